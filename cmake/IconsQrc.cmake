@@ -1,0 +1,8 @@
+file(GLOB icons RELATIVE ${ICON_DIR} ${ICON_DIR}/*.svg)
+list(SORT icons)
+set(body "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/icons\">\n")
+foreach(icon IN LISTS icons)
+  string(APPEND body "  <file alias=\"${icon}\">${ICON_DIR}/${icon}</file>\n")
+endforeach()
+string(APPEND body "</qresource>\n</RCC>\n")
+file(WRITE ${QRC} "${body}")

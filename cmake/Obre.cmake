@@ -1,0 +1,21 @@
+# obre_library(<name> SOURCES ... [LIBS ...])
+#   One static library per area: obre_<area> for logic, obre_<area>_ui for its widgets.
+function(obre_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# obre_test(<name> SOURCES ... [LIBS ...])
+#   One test executable per area. Each source holds QtTest classes registered with
+#   OBRE_TEST(Class); tests/support's main runs them all inside a throwaway home.
+function(obre_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE obre_test_support ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OBRE_SOURCE_DIR=${PROJECT_SOURCE_DIR};OBRE_BINARY_DIR=${PROJECT_BINARY_DIR}"
+    TIMEOUT 900)
+endfunction()

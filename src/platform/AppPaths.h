@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace obre {
+
+// Where OBRE keeps its files on this machine.
+namespace AppPaths {
+
+// The application-support folder "OBRE" (~/.local/share/OBRE), created with mode 0700.
+QString dataDirectory();
+
+// A file by name inside dataDirectory().
+QString dataFile(const QString &name);
+
+// The private per-user runtime folder ($XDG_RUNTIME_DIR/obre, else ~/.cache/obre), mode 0700.
+QString runtimeDirectory();
+
+// The SSH control-socket path for a control name: every character outside [A-Za-z0-9._-]
+// becomes "_", inside runtimeDirectory(). Every caller that names a control socket uses this.
+QString controlSocketPath(const QString &name);
+
+// Makes a folder (and its parents) and sets its mode to 0700. False when it can't.
+bool ensurePrivateDirectory(const QString &path);
+
+} // namespace AppPaths
+} // namespace obre

@@ -1,0 +1,155 @@
+#include "UserDefaults.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QStandardPaths>
+
+namespace obre {
+
+namespace {
+QString configPath(const QString &name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/OBRE/" + name + ".conf";
+}
+
+// QSettings escapes "/" as a group separator; keep keys flat and exact.
+QString encodeKey(const QString &key)
+{
+    QString out = key;
+    out.replace('%', "%25").replace('/', "%2F").replace('\\', "%5C");
+    return out;
+}
+
+QString decodeKey(const QString &key)
+{
+    QString out = key;
+    out.replace("%5C", "\\").replace("%2F", "/").replace("%25", "%");
+    return out;
+}
+} // namespace
+
+UserDefaults &UserDefaults::standard()
+{
+    static UserDefaults defaults(configPath("OBRE"));
+    return defaults;
+}
+
+UserDefaults &UserDefaults::suite(const QString &name)
+{
+    static QMutex mutex;
+    static QHash<QString, UserDefaults *> suites;
+    QMutexLocker lock(&mutex);
+    auto it = suites.find(name);
+    if (it == suites.end())
+        it = suites.insert(name, new UserDefaults(configPath(name)));
+    return **it;
+}
+
+UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
+    : QObject(parent)
+    , m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{
+}
+
+bool UserDefaults::contains(const QString &key) const
+{
+    return m_settings->contains(encodeKey(key));
+}
+
+QVariant UserDefaults::value(const QString &key) const
+{
+    return m_settings->value(encodeKey(key));
+}
+
+std::optional<bool> UserDefaults::boolValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (!v.isValid())
+        return std::nullopt;
+    // INI stores everything as text; accept the forms QSettings and people write.
+    const QString text = v.toString().trimmed().toLower();
+    if (text == "true" || text == "1" || text == "yes")
+        return true;
+    if (text == "false" || text == "0" || text == "no" || text.isEmpty())
+        return false;
+    return std::nullopt;
+}
+
+std::optional<qint64> UserDefaults::intValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (!v.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = v.toDouble(&ok);
+    return ok ? std::optional<qint64>(qint64(d)) : std::nullopt;
+}
+
+std::optional<double> UserDefaults::doubleValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (!v.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+std::optional<QString> UserDefaults::stringValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toString();
+}
+
+std::optional<QByteArray> UserDefaults::dataValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toByteArray();
+}
+
+std::optional<QStringList> UserDefaults::stringListValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toStringList();
+}
+
+void UserDefaults::setValue(const QString &key, const QVariant &value)
+{
+    m_settings->setValue(encodeKey(key), value);
+    emit changed(key);
+}
+
+void UserDefaults::remove(const QString &key)
+{
+    m_settings->remove(encodeKey(key));
+    emit changed(key);
+}
+
+QVariantMap UserDefaults::dictionary() const
+{
+    QVariantMap map;
+    for (const QString &key : m_settings->allKeys())
+        map.insert(decodeKey(key), m_settings->value(key));
+    return map;
+}
+
+QString UserDefaults::filePath() const
+{
+    return m_settings->fileName();
+}
+
+void UserDefaults::sync()
+{
+    m_settings->sync();
+}
+
+} // namespace obre

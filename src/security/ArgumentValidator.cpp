@@ -1,0 +1,69 @@
+#include "ArgumentValidator.h"
+
+namespace obre {
+
+QString ArgumentProblem::description() const
+{
+    switch (error) {
+    case ArgumentError::Empty:
+        return QStringLiteral("The %1 is empty.").arg(field);
+    case ArgumentError::LeadingDash:
+        return QStringLiteral("The %1 must not start with \"-\".").arg(field);
+    case ArgumentError::WhiteSpace:
+        return QStringLiteral("The %1 must not contain spaces.").arg(field);
+    case ArgumentError::ControlCharacter:
+        return QStringLiteral("The %1 contains a control character.").arg(field);
+    case ArgumentError::InvalidPort:
+        return QStringLiteral("The %1 must be a number from 1 to 65535.").arg(field);
+    }
+    return {};
+}
+
+namespace ArgumentValidator {
+
+std::expected<QString, ArgumentProblem> value(const QString &text, const QString &field)
+{
+    if (text.isEmpty())
+        return std::unexpected(ArgumentProblem{ArgumentError::Empty, field});
+    if (text.startsWith('-'))
+        return std::unexpected(ArgumentProblem{ArgumentError::LeadingDash, field});
+    for (const QChar c : text) {
+        const auto category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format || c.unicode() == 0x7f)
+            return std::unexpected(ArgumentProblem{ArgumentError::ControlCharacter, field});
+        if (c.isSpace())
+            return std::unexpected(ArgumentProblem{ArgumentError::WhiteSpace, field});
+    }
+    return text;
+}
+
+std::expected<QString, ArgumentProblem> host(const QString &text)
+{
+    return value(text, QStringLiteral("host"));
+}
+
+std::expected<QString, ArgumentProblem> user(const QString &text)
+{
+    return value(text, QStringLiteral("user"));
+}
+
+std::expected<int, ArgumentProblem> port(int number)
+{
+    if (number < 1 || number > 65535)
+        return std::unexpected(ArgumentProblem{ArgumentError::InvalidPort, QStringLiteral("port")});
+    return number;
+}
+
+std::expected<int, ArgumentProblem> port(const QString &text)
+{
+    const ArgumentProblem invalid{ArgumentError::InvalidPort, QStringLiteral("port")};
+    if (text.isEmpty() || text.size() > 5)
+        return std::unexpected(invalid);
+    for (const QChar c : text)
+        if (c < '0' || c > '9')
+            return std::unexpected(invalid);
+    return port(text.toInt());
+}
+
+} // namespace ArgumentValidator
+} // namespace obre

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <expected>
+
+namespace obre {
+
+// Checks every host, user and port before it reaches ssh, scp, ssh-keyscan, tar or kubectl.
+// A value that starts with "-" could be read as an option; white space and control
+// characters could split or smuggle arguments. Such values are refused.
+enum class ArgumentError {
+    Empty,
+    LeadingDash,
+    WhiteSpace,
+    ControlCharacter,
+    InvalidPort,
+};
+
+struct ArgumentProblem {
+    ArgumentError error;
+    QString field; // "host", "user", "port"
+
+    QString description() const;
+};
+
+namespace ArgumentValidator {
+
+std::expected<QString, ArgumentProblem> host(const QString &value);
+std::expected<QString, ArgumentProblem> user(const QString &value);
+// A port given as text: digits only, 1…65535.
+std::expected<int, ArgumentProblem> port(const QString &value);
+std::expected<int, ArgumentProblem> port(int value);
+
+// A generic value that reaches a command-line tool in an argument position.
+std::expected<QString, ArgumentProblem> value(const QString &value, const QString &field);
+
+} // namespace ArgumentValidator
+} // namespace obre

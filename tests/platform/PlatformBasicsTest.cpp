@@ -1,0 +1,121 @@
+#include "TestHome.h"
+#include "TestRegistry.h"
+#include "platform/AppPaths.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace obre;
+
+class UserDefaultsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void typedValuesRoundTripThroughTheFile()
+    {
+        const QString path = test::TestHome::current().root() + "/defaults-roundtrip.conf";
+        {
+            UserDefaults defaults(path);
+            QSignalSpy changed(&defaults, &UserDefaults::changed);
+            defaults.setValue("secpol.requireTouchID", true);
+            defaults.setValue("audit.retentionDays", 30);
+            defaults.setValue("terminal.fontSize", 13.5);
+            defaults.setValue("name/with/slashes", "value");
+            defaults.setValue("blob", QByteArray("\x00\x01\xff", 3));
+            QCOMPARE(changed.count(), 5);
+            QCOMPARE(changed.first().first().toString(), "secpol.requireTouchID");
+            defaults.sync();
+        }
+        UserDefaults reread(path);
+        QCOMPARE(reread.boolValue("secpol.requireTouchID"), std::optional<bool>(true));
+        QCOMPARE(reread.intValue("audit.retentionDays"), std::optional<qint64>(30));
+        QCOMPARE(reread.doubleValue("terminal.fontSize"), std::optional<double>(13.5));
+        QCOMPARE(reread.stringValue("name/with/slashes"), std::optional<QString>("value"));
+        QCOMPARE(reread.dataValue("blob"), std::optional<QByteArray>(QByteArray("\x00\x01\xff", 3)));
+        QVERIFY(!reread.boolValue("missing").has_value());
+        QCOMPARE(reread.intOr("missing", 7), 7);
+        QVERIFY(reread.dictionary().contains("name/with/slashes"));
+
+        reread.remove("blob");
+        QVERIFY(!reread.contains("blob"));
+    }
+
+    void suitesAreSeparateFiles()
+    {
+        UserDefaults &a = UserDefaults::suite("com.obre.test-suite");
+        a.setValue("k", "suite");
+        UserDefaults::standard().setValue("k", "standard");
+        QCOMPARE(&UserDefaults::suite("com.obre.test-suite"), &a);
+        QVERIFY(a.filePath() != UserDefaults::standard().filePath());
+        QVERIFY(a.filePath().startsWith(test::TestHome::current().root()));
+        QCOMPARE(a.stringValue("k"), std::optional<QString>("suite"));
+        QCOMPARE(UserDefaults::standard().stringValue("k"), std::optional<QString>("standard"));
+    }
+};
+
+class NotificationCenterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void deliversByNameUntilTheOwnerGoes()
+    {
+        NotificationCenter center;
+        QStringList seen;
+        auto *owner = new QObject;
+        center.observe("com.ferrun.obre.newSessionRequested", owner,
+                       [&](const QVariantMap &info) { seen << info.value("who").toString(); });
+        center.observe("other", owner, [&](const QVariantMap &) { seen << "other"; });
+
+        center.post("com.ferrun.obre.newSessionRequested", {{"who", "menu"}});
+        QCOMPARE(seen, QStringList{"menu"});
+        delete owner;
+        center.post("com.ferrun.obre.newSessionRequested", {{"who", "late"}});
+        QCOMPARE(seen, QStringList{"menu"});
+    }
+
+    void handlerMayRemoveObserversWhileDelivering()
+    {
+        NotificationCenter center;
+        int first = 0, second = 0;
+        int secondToken = 0;
+        center.observe("n", nullptr, [&](const QVariantMap &) {
+            ++first;
+            center.removeObserver(secondToken);
+        });
+        secondToken = center.observe("n", nullptr, [&](const QVariantMap &) { ++second; });
+        center.post("n");
+        center.post("n");
+        QCOMPARE(first, 2);
+        QCOMPARE(second, 0);
+    }
+};
+
+class AppPathsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void foldersArePrivate()
+    {
+        const QString data = AppPaths::dataDirectory();
+        QVERIFY(data.startsWith(test::TestHome::current().root()));
+        QVERIFY(data.endsWith("/OBRE"));
+        QCOMPARE(QFileInfo(data).permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(AppPaths::dataFile("obre_config.json"), data + "/obre_config.json");
+        const QString runtime = AppPaths::runtimeDirectory();
+        QCOMPARE(runtime, qEnvironmentVariable("XDG_RUNTIME_DIR") + "/obre");
+        QCOMPARE(QFileInfo(runtime).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    void controlSocketNamesAreSanitised()
+    {
+        const QString path = AppPaths::controlSocketPath("obre-ctl-root@db 1:22/../x");
+        QCOMPARE(QFileInfo(path).fileName(), "obre-ctl-root_db_1_22_.._x");
+        QCOMPARE(QFileInfo(path).absolutePath(), AppPaths::runtimeDirectory());
+    }
+};
+
+OBRE_TEST(UserDefaultsTest)
+OBRE_TEST(NotificationCenterTest)
+OBRE_TEST(AppPathsTest)
+#include "PlatformBasicsTest.moc"
