@@ -19,3 +19,15 @@ function(obre_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OBRE_SOURCE_DIR=${PROJECT_SOURCE_DIR};OBRE_BINARY_DIR=${PROJECT_BINARY_DIR}"
     TIMEOUT 900)
 endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt, so a
+# new area needs no edit here. Targets may refer to each other in any order.
+function(obre_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
