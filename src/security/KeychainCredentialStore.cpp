@@ -84,6 +84,24 @@ std::optional<QJsonArray> legacyEntries(const QByteArray &data)
 
 } // namespace
 
+// Off the UI thread: the one keychain read of a load.
+namespace credentialstore_detail {
+
+struct CredentialRead {
+    std::optional<QByteArray> data;
+    std::optional<KeychainError> error;
+};
+
+QFuture<CredentialRead> readCredentialInBackground(Keychain &keychain, const QString &key)
+{
+    return QtConcurrent::run([&keychain, key] {
+        const auto result = keychain.read(KeychainCredentialStore::service, key);
+        return result ? CredentialRead{*result, std::nullopt} : CredentialRead{std::nullopt, result.error()};
+    });
+}
+
+} // namespace credentialstore_detail
+
 QString toRaw(CredentialType)
 {
     return QStringLiteral("sudo");
@@ -351,21 +369,14 @@ KeychainCredentialStore::load(QString host, qint64 port, QString username, Crede
     credentialLog(LogCategory::info, "[Credential] load: starting biometric gate for key=" + key);
 
     // A fresh authentication for every read: nothing is reused between loads.
-    const LocalAuthenticator::Result gate = co_await m_authenticator.authenticate(reason);
-    if (gate == LocalAuthenticator::Result::cancelled)
+    const LocalAuthResult gate = co_await m_authenticator.authenticate(reason);
+    if (gate == LocalAuthResult::Cancelled)
         co_return Result(std::unexpect, KeychainCredentialError{Kind::authenticationCancelled});
-    if (gate != LocalAuthenticator::Result::success)
+    if (gate != LocalAuthResult::Allowed)
         co_return Result(std::unexpect, KeychainCredentialError{Kind::authenticationFailed});
 
-    Keychain *keychain = &m_keychain;
-    struct Read {
-        std::optional<QByteArray> data;
-        std::optional<KeychainError> error;
-    };
-    Read read = co_await QtConcurrent::run([keychain, key] {
-        const auto result = keychain->read(service, key);
-        return result ? Read{*result, std::nullopt} : Read{std::nullopt, result.error()};
-    });
+    credentialstore_detail::CredentialRead read =
+        co_await credentialstore_detail::readCredentialInBackground(m_keychain, key);
     const qint32 status = read.error ? statusOf(*read.error) : statusSuccess;
     credentialLog(LogCategory::info,
                   "[Credential] load: SecItemCopyMatching OSStatus=" + QString::number(status) + " key=" + key);
