@@ -99,6 +99,20 @@ QFuture<bool> verifyInBackground(const QString &host, int port)
 
 } // namespace
 
+std::optional<QString> strictHostKeyChecking(HostTrustDecision decision)
+{
+    switch (decision) {
+    case HostTrustDecision::alreadyTrusted:
+    case HostTrustDecision::trustedAndPinned:
+        return QStringLiteral("yes");
+    case HostTrustDecision::acceptedUnverified:
+        return QStringLiteral("accept-new");
+    case HostTrustDecision::rejected:
+        break;
+    }
+    return std::nullopt;
+}
+
 void HostTrustManager::setPresenter(HostTrustPresenter *presenter)
 {
     currentPresenter = presenter;

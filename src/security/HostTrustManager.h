@@ -20,6 +20,9 @@ enum class HostTrustDecision : quint8 {
     rejected = 3,           // don't connect
 };
 
+// The value of ssh's StrictHostKeyChecking for a decision; nothing for `rejected` (don't connect).
+std::optional<QString> strictHostKeyChecking(HostTrustDecision decision);
+
 // One modal alert of the trust flow, described as data so the flow is testable without
 // widgets; the app installs a presenter that shows it (src/security/ui).
 struct HostTrustAlert {
