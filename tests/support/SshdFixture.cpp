@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <pwd.h>
 #include <sys/prctl.h>
@@ -277,7 +278,12 @@ std::expected<void, QString> SshdFixture::writeConfig()
         QStringLiteral("MaxSessions 64"),
         QStringLiteral("Subsystem sftp internal-sftp"),
     };
-    if (!sshdWriteFile(m_dir + "/sshd_config", lines.join('\n').toUtf8() + '\n', QFile::ReadOwner | QFile::WriteOwner))
+    const QStringList &extra = m_options.extraConfig;
+    const qsizetype match = std::find_if(extra.begin(), extra.end(),
+                                         [](const QString &line) { return line.trimmed().startsWith("Match "); })
+        - extra.begin();
+    lines = extra.mid(0, match) + lines + extra.mid(match);
+    if (!sshdWriteFile(configPath(), lines.join('\n').toUtf8() + '\n', QFile::ReadOwner | QFile::WriteOwner))
         return std::unexpected(QStringLiteral("cannot write sshd_config"));
     return {};
 }
@@ -292,7 +298,7 @@ std::expected<void, QString> SshdFixture::launch()
     const qint64 logStart = QFileInfo(logPath()).size();
     auto process = std::make_unique<QProcess>();
     process->setProgram(kSshd);
-    process->setArguments({"-f", m_dir + "/sshd_config", "-D", "-e"});
+    process->setArguments({"-f", configPath(), "-D", "-e"});
     process->setStandardInputFile(QProcess::nullDevice());
     // A file rather than a pipe: a busy sshd must never block on a pipe nobody reads.
     process->setStandardOutputFile(logPath(), QIODevice::Append);

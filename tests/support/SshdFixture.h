@@ -28,6 +28,9 @@ class SshdFixture {
 public:
     struct Options {
         bool passwordUser = false; // make the throwaway account (root only)
+        // sshd_config lines of the test's own. sshd keeps the first value of a keyword, so
+        // these come before the fixture's; a "Match" block goes at the end.
+        QStringList extraConfig;
     };
 
     SshdFixture()
@@ -50,8 +53,11 @@ public:
     QString host() const { return QStringLiteral("127.0.0.1"); }
     quint16 port() const { return m_port; }
     QString directory() const { return m_dir; }
+    QString configPath() const { return m_dir + "/sshd_config"; }
     QString logPath() const;
     QByteArray log() const;
+    // Config lines for the next start (see Options::extraConfig).
+    void setExtraConfig(const QStringList &lines) { m_options.extraConfig = lines; }
 
     QString hostKeyPath() const; // private key; its ".pub" beside it
     QString hostPublicKey() const; // "ssh-ed25519 AAAA…" (no comment)

@@ -102,36 +102,42 @@ std::expected<TestCertificates, QString> TestCertificates::create(const QString 
     return certs;
 }
 
+QSslCertificate TestCertificates::certificate(const QString &name) const
+{
+    return QSslCertificate(certsReadFile(m_dir + '/' + name + ".crt"), QSsl::Pem);
+}
+
+QSslKey TestCertificates::key(const QString &name) const
+{
+    return QSslKey(certsReadFile(m_dir + '/' + name + ".key"), QSsl::Ec, QSsl::Pem);
+}
+
 QSslCertificate TestCertificates::caCertificate() const
 {
-    return QSslCertificate(certsReadFile(caCertificatePath()), QSsl::Pem);
+    return certificate(QStringLiteral("ca"));
 }
-
 QSslCertificate TestCertificates::serverCertificate() const
 {
-    return QSslCertificate(certsReadFile(serverCertificatePath()), QSsl::Pem);
+    return certificate(QStringLiteral("server"));
 }
-
 QSslCertificate TestCertificates::clientCertificate() const
 {
-    return QSslCertificate(certsReadFile(clientCertificatePath()), QSsl::Pem);
+    return certificate(QStringLiteral("client"));
 }
-
 QSslKey TestCertificates::serverKey() const
 {
-    return QSslKey(certsReadFile(serverKeyPath()), QSsl::Ec, QSsl::Pem);
+    return key(QStringLiteral("server"));
 }
-
 QSslKey TestCertificates::clientKey() const
 {
-    return QSslKey(certsReadFile(clientKeyPath()), QSsl::Ec, QSsl::Pem);
+    return key(QStringLiteral("client"));
 }
 
-QSslConfiguration TestCertificates::serverConfiguration(ClientCertificateMode mode) const
+QSslConfiguration TestCertificates::serverConfiguration(ClientCertificateMode mode, const QString &name) const
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificateChain({serverCertificate(), caCertificate()});
-    config.setPrivateKey(serverKey());
+    config.setLocalCertificateChain({certificate(name), caCertificate()});
+    config.setPrivateKey(key(name));
     switch (mode) {
     case NoClientCertificate:
         config.setPeerVerifyMode(QSslSocket::VerifyNone);

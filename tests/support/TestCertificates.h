@@ -39,15 +39,20 @@ public:
     QSslCertificate clientCertificate() const;
     QSslKey serverKey() const;
     QSslKey clientKey() const;
+    // By name: "ca", "server", "client" or one made by issue().
+    QSslCertificate certificate(const QString &name) const;
+    QSslKey key(const QString &name) const;
 
-    // The server's side: its certificate and key; with a client certificate mode, the CA as
-    // the only trusted issuer of client certificates.
-    QSslConfiguration serverConfiguration(ClientCertificateMode mode = NoClientCertificate) const;
+    // The server's side: the named certificate (with the CA) and its key; with a client
+    // certificate mode, the CA as the only trusted issuer of client certificates.
+    QSslConfiguration serverConfiguration(ClientCertificateMode mode = NoClientCertificate,
+                                          const QString &name = QStringLiteral("server")) const;
     // A client that trusts only the test CA, optionally presenting the client certificate.
     QSslConfiguration clientConfiguration(bool withClientCertificate = false) const;
 
-    // Another certificate signed by this CA (e.g. an expired or wrong-host server); `extensions`
-    // is an openssl extension section ("subjectAltName=DNS:other\nextendedKeyUsage=serverAuth").
+    // Another certificate signed by this CA (e.g. a wrong-host server) as <name>.crt and
+    // <name>.key; `extensions` is an openssl extension section
+    // ("subjectAltName=DNS:other\nextendedKeyUsage=serverAuth").
     std::expected<void, QString> issue(const QString &name, const QString &commonName, const QString &extensions,
                                        int days = 2) const;
 
