@@ -275,10 +275,10 @@ void AuditLogWriter::flush()
 bool AuditLogWriter::writeBatch(const QByteArray &batch)
 {
     const QByteArray path = QFile::encodeName(m_path);
-    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0 && errno == ENOENT) {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
-        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     }
     if (fd < 0) {
         fail(QStringLiteral("Audit log could not be opened for writing: %1").arg(errnoText()));
