@@ -12,6 +12,7 @@
 
 namespace obre {
 
+class JsonWriter;
 struct LegacySessionV1;
 
 // One saved connection of the inventory.
@@ -39,6 +40,8 @@ struct Session {
     // fallback. Fails only when the value is not a JSON object.
     static std::optional<Session> fromJson(const QJsonValue &value);
     QJsonObject toJson() const;
+    // The stored object, members in key order; absent optionals are left out.
+    void write(JsonWriter &writer) const;
 
     // A session of the first file layout; its password is dropped.
     static Session fromLegacy(const LegacySessionV1 &legacy);
