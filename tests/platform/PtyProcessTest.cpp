@@ -196,7 +196,7 @@ private slots:
     void destructorEndsTheWholeProcessGroup()
     {
         auto run = std::make_unique<PtyRun>();
-        QVERIFY(run->process.start("bash", {"-c", "trap '' TERM; sleep 300 & echo bg=$!; wait"},
+        QVERIFY(run->process.start("bash", {"-c", "trap '' HUP TERM; sleep 300 & echo bg=$!; wait"},
                                    minimalEnvironment())
                     .has_value());
         QVERIFY(run->waitForOutput("\r\n"));
