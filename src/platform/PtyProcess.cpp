@@ -15,6 +15,7 @@
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -102,6 +103,13 @@ winsize toWinsize(QSize size)
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    // Text is UTF-8: line editing then erases whole characters, not single bytes.
+    termios modes{};
+    if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_iflag |= IUTF8;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    }
 
     if (workingDirectory && ::chdir(workingDirectory) != 0) {
         const int error = errno;

@@ -97,13 +97,15 @@ private slots:
         QCOMPARE(run.process.pid(), 0);
     }
 
-    void resizeReachesTheChild()
+    void theTerminalHasItsSizeAndUtf8Mode()
     {
         PtyRun run;
-        QVERIFY(run.process.start("bash", {"-c", "stty size; read line; stty size"}, minimalEnvironment(),
+        QVERIFY(run.process.start("bash", {"-c", "stty size; stty -a | grep -o -- '-*iutf8'; read line; stty size"}, minimalEnvironment(),
                                   QSize(80, 24))
                     .has_value());
         QVERIFY(run.waitForOutput("24 80\r\n"));
+        QVERIFY(run.waitForOutput("iutf8\r\n"));
+        QVERIFY(!run.output.contains("-iutf8")); // UTF-8 line editing is on
         QVERIFY(run.process.resize(QSize(132, 43)));
         QCOMPARE(run.process.size(), QSize(132, 43));
         run.process.write("\n");
