@@ -30,8 +30,7 @@ static void BM_PtyThroughput(benchmark::State &state)
         PtyProcess process;
         qint64 received = 0;
         QEventLoop loop;
-        QObject::connect(&process, &PtyProcess::dataReceived,
-                         [&](const QByteArray &data) { received += data.size(); });
+        QObject::connect(&process, &PtyProcess::dataReceived, [&](const QByteArray &data) { received += data.size(); });
         QObject::connect(&process, &PtyProcess::finished, &loop, &QEventLoop::quit);
         if (!process.start("head", {"-c", QString::number(bytes), "/dev/zero"}, env)) {
             state.SkipWithError("cannot start head");

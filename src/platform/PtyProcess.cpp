@@ -38,9 +38,9 @@ QString describe(PtyError error)
 
 namespace {
 
-constexpr int kLingerMs = 100;       // how long output may trail the child's exit
-constexpr int kExitPollMs = 100;     // without pidfd: how often to look for the child's exit
-constexpr int kDestroyWaitMs = 200;  // the destructor's grace before SIGKILL
+constexpr int kLingerMs = 100;      // how long output may trail the child's exit
+constexpr int kExitPollMs = 100;    // without pidfd: how often to look for the child's exit
+constexpr int kDestroyWaitMs = 200; // the destructor's grace before SIGKILL
 
 // Keeps the bytes alive for the child's argv/envp arrays, built before fork.
 struct CStringArray {

@@ -1,5 +1,5 @@
-#include "TestRegistry.h"
 #include "platform/LocalAuthenticator.h"
+#include "TestRegistry.h"
 #include "platform/LoginPassword.h"
 #include "platform/ui/LocalAuthDialog.h"
 
