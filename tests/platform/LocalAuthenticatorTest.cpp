@@ -1,5 +1,5 @@
-#include "TestRegistry.h"
 #include "platform/LocalAuthenticator.h"
+#include "TestRegistry.h"
 #include "platform/LoginPassword.h"
 #include "platform/ui/LocalAuthDialog.h"
 
@@ -19,6 +19,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <future>
 #include <unistd.h>
 
 using namespace obre;
@@ -222,12 +223,18 @@ private slots:
         QVERIFY(LoginPassword::verify(user.name, right));
         QVERIFY(right.isEmpty()); // wiped
 
-        QByteArray wrong = user.password + "x";
-        QVERIFY(!LoginPassword::verify(user.name, wrong));
+        // Each refusal costs the stack's failure delay: check them side by side.
+        auto wrong = std::async(std::launch::async, [name = user.name, password = user.password + "x"]() mutable {
+            return LoginPassword::verify(name, password);
+        });
+        auto unknownUser = std::async(std::launch::async, [] {
+            QByteArray password = "whatever";
+            return LoginPassword::verify("obre-no-such-user", password);
+        });
         QByteArray empty;
         QVERIFY(!LoginPassword::verify(user.name, empty));
-        QByteArray any = "whatever";
-        QVERIFY(!LoginPassword::verify("obre-no-such-user", any));
+        QVERIFY(!wrong.get());
+        QVERIFY(!unknownUser.get());
     }
 };
 

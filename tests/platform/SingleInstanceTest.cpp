@@ -1,6 +1,6 @@
+#include "platform/SingleInstance.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
-#include "platform/SingleInstance.h"
 #include "platform/UnixSignalWatcher.h"
 
 #include <QDir>
@@ -109,7 +109,7 @@ class UnixSignalWatcherTest : public QObject {
 private slots:
     void deliversSignalsOnTheEventLoopAndRestoresHandlers()
     {
-        struct sigaction before {};
+        struct sigaction before { };
         ::sigaction(SIGUSR1, nullptr, &before);
         {
             UnixSignalWatcher watcher({SIGUSR1, SIGUSR2});
@@ -121,7 +121,7 @@ private slots:
             QCOMPARE(received.at(0).first().toInt(), int(SIGUSR1));
             QCOMPARE(received.at(1).first().toInt(), int(SIGUSR2));
         }
-        struct sigaction after {};
+        struct sigaction after { };
         ::sigaction(SIGUSR1, nullptr, &after);
         QCOMPARE(reinterpret_cast<void *>(after.sa_handler), reinterpret_cast<void *>(before.sa_handler));
     }

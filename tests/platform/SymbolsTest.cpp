@@ -1,5 +1,5 @@
-#include "TestRegistry.h"
 #include "platform/ui/Symbols.h"
+#include "TestRegistry.h"
 
 #include <QFile>
 #include <QImage>
@@ -61,9 +61,12 @@ private slots:
     {
         QTest::addColumn<QString>("filled");
         QTest::addColumn<QString>("plain");
-        QTest::newRow("lock") << "lock.fill" << "lock";
-        QTest::newRow("xmark circle") << "xmark.circle.fill" << "xmark.circle";
-        QTest::newRow("warning") << "exclamationmark.triangle.fill" << "exclamationmark.triangle";
+        QTest::newRow("lock") << "lock.fill"
+                              << "lock";
+        QTest::newRow("xmark circle") << "xmark.circle.fill"
+                                      << "xmark.circle";
+        QTest::newRow("warning") << "exclamationmark.triangle.fill"
+                                 << "exclamationmark.triangle";
     }
     void filledVariantsUseThePlainIcon()
     {
