@@ -154,7 +154,9 @@ private slots:
 
     void passwordLoginThroughTheAskpassChannel()
     {
-        test::SshdFixture sshd(test::SshdFixture::Options{.passwordUser = true});
+        test::SshdFixture::Options options;
+        options.passwordUser = true;
+        test::SshdFixture sshd(options);
         if (!sshd.hasPasswordUser())
             QSKIP(qPrintable("no password user: " + sshd.passwordUserUnavailableReason()));
         const auto started = sshd.start();
