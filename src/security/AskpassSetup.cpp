@@ -220,6 +220,18 @@ void AskpassSetup::cleanup(const QString &tag) const
     logAskpass(LogCategory::info, '[' + tag + "] askpass materials removed.");
 }
 
+void AskpassSetup::cleanupWhenFinished(QProcess &child, const QString &tag) const
+{
+    if (!tempDirURL)
+        return;
+    const AskpassSetup copy = *this;
+    QObject::connect(&child, &QProcess::finished, &child, [copy, tag] { copy.cleanup(tag); });
+    QObject::connect(&child, &QProcess::errorOccurred, &child, [copy, tag](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            copy.cleanup(tag);
+    });
+}
+
 QProcessEnvironment AskpassSetup::processEnvironment() const
 {
     QProcessEnvironment environment;

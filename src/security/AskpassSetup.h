@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -39,6 +40,9 @@ struct AskpassSetup {
 
     // Removes the folder when there is one; a writer still waiting then gives up.
     void cleanup(const QString &tag) const;
+
+    // Cleans up when the child ends (or fails to start), so the materials never outlive it.
+    void cleanupWhenFinished(QProcess &child, const QString &tag) const;
 
     QProcessEnvironment processEnvironment() const;
     AskpassDelivery delivery() const;

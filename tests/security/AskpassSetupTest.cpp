@@ -118,6 +118,25 @@ private slots:
         QVERIFY(!logsMention(password));
     }
 
+    void materialsGoWhenTheChildEnds()
+    {
+        const AskpassSetup setup = AskpassSetup::make("pw", "child");
+        QProcess child;
+        child.setProcessEnvironment(setup.processEnvironment());
+        setup.cleanupWhenFinished(child, "child");
+        child.start("/bin/sh", {"-c", "\"$SSH_ASKPASS\""});
+        QVERIFY(child.waitForFinished(5000));
+        QCOMPARE(child.readAllStandardOutput(), QByteArray("pw\n"));
+        QTRY_VERIFY(!QFileInfo::exists(*setup.tempDirURL));
+
+        const AskpassSetup unstarted = AskpassSetup::make("pw", "child");
+        QProcess missing;
+        unstarted.cleanupWhenFinished(missing, "child");
+        missing.start("/nonexistent/ssh", {});
+        QVERIFY(!missing.waitForStarted(2000));
+        QTRY_VERIFY(!QFileInfo::exists(*unstarted.tempDirURL));
+    }
+
     void cleanupBeforeTheAskAbortsTheWriter()
     {
         const AskpassSetup setup = AskpassSetup::make("pw", "tunnel");
