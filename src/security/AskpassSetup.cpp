@@ -99,9 +99,9 @@ struct AskpassSetup::Writer {
         payload.fill('\0');
     }
 
+    // The line first, then the state: whoever sees the state finds the line queued.
     void finish(AskpassDelivery outcome, const QString &prefix)
     {
-        state.store(outcome);
         switch (outcome) {
         case AskpassDelivery::delivered:
             logAskpass(LogCategory::info, prefix + "askpass writer delivered credential to askpass script.");
@@ -119,6 +119,7 @@ struct AskpassSetup::Writer {
         default:
             break;
         }
+        state.store(outcome);
     }
 };
 

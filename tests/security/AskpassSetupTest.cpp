@@ -113,7 +113,7 @@ private slots:
 
         setup.cleanup("files");
         QVERIFY(!QFileInfo::exists(dir));
-        QVERIFY(logsMention("[files] askpass writer delivered credential to askpass script."));
+        QTRY_VERIFY(logsMention("[files] askpass writer delivered credential to askpass script."));
         QVERIFY(logsMention("[files] askpass materials removed."));
         QVERIFY(!logsMention(password));
     }
@@ -145,7 +145,7 @@ private slots:
         copy.cleanup("tunnel");
         QVERIFY(!QFileInfo::exists(*setup.tempDirURL));
         QVERIFY(waitForDelivery(setup, AskpassDelivery::aborted, 1000));
-        QVERIFY(logsMention("[tunnel] askpass writer aborted — resources removed before invocation."));
+        QTRY_VERIFY(logsMention("[tunnel] askpass writer aborted — resources removed before invocation."));
     }
 
     void writerGivesUpWhenNobodyAsks()
@@ -153,7 +153,7 @@ private slots:
         AskpassSetup::setWriterDeadlineMs(200);
         const AskpassSetup setup = AskpassSetup::make("pw", "probe2");
         QVERIFY(waitForDelivery(setup, AskpassDelivery::timedOut, 3000));
-        QVERIFY(logsMention("[probe2] askpass writer timed out — SSH used key-based authentication."));
+        QTRY_VERIFY(logsMention("[probe2] askpass writer timed out — SSH used key-based authentication."));
         setup.cleanup("probe2");
     }
 
@@ -166,7 +166,7 @@ private slots:
         reader.start("/bin/sh", {"-c", "head -c 10 \"$0\" >/dev/null", *setup.tempDirURL + "/p"});
         QVERIFY(reader.waitForFinished(5000));
         QVERIFY(waitForDelivery(setup, AskpassDelivery::failed));
-        QVERIFY(logsMention("[partial] askpass writer failed"));
+        QTRY_VERIFY(logsMention("[partial] askpass writer failed"));
         QVERIFY(!logsMention("[partial] askpass writer delivered"));
         setup.cleanup("partial");
     }

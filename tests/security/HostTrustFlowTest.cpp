@@ -38,7 +38,8 @@ QStringList logLines()
     QCoreApplication::processEvents();
     QStringList lines;
     for (const auto &message : AppLogger::shared().logs())
-        lines << message.text;
+        if (message.text.startsWith("Host trust"))
+            lines << message.text;
     return lines;
 }
 

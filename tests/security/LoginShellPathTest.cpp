@@ -26,11 +26,15 @@ QString fakeShell(const QByteArray &body)
     return path;
 }
 
+// The last line the login-shell lookup wrote (other areas may log in between).
 QString lastLine()
 {
     QCoreApplication::processEvents();
     const auto &logs = AppLogger::shared().logs();
-    return logs.isEmpty() ? QString() : logs.last().text;
+    for (auto it = logs.crbegin(); it != logs.crend(); ++it)
+        if (it->text.startsWith("[LoginShellPath]"))
+            return it->text;
+    return {};
 }
 
 } // namespace
