@@ -30,7 +30,7 @@ std::optional<Session> Session::fromJson(const QJsonValue &value)
     s.username = json::string(o.value(QLatin1String("username"))).value_or(QString());
     if (auto type = json::string(o.value(QLatin1String("type"))))
         s.type = fromRaw<SessionType>(*type).value_or(SessionType::ssh);
-    s.colorHex = json::string(o.value(QLatin1String("colorHex"))).value_or(defaultColorHex);
+    s.colorHex = json::string(o.value(QLatin1String("colorHex"))).value_or(QStringLiteral("#4A90D9"));
     s.group = json::string(o.value(QLatin1String("group"))).value_or(QStringLiteral("DEV"));
     s.subgroup = json::string(o.value(QLatin1String("subgroup"))).value_or(QString());
 

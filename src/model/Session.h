@@ -17,15 +17,13 @@ struct LegacySessionV1;
 
 // One saved connection of the inventory.
 struct Session {
-    static inline const QString defaultColorHex = QStringLiteral("#4A90D9");
-
     QUuid id = QUuid::createUuid();
     QString name;
     QString host;
     qint64 port = 22;
     QString username;
     SessionType type = SessionType::ssh;
-    QString colorHex = defaultColorHex;
+    QString colorHex = QStringLiteral("#4A90D9");
     QString group = QStringLiteral("DEV");
     QString subgroup;
     bool isFavorite = false;
