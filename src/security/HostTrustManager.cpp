@@ -19,7 +19,6 @@
 #include <cerrno>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace obre {
@@ -60,8 +59,9 @@ QStringList splitLines(const QString &text)
     return text.split(lineBreaks);
 }
 
-// Runs a tool to its end; its standard error goes nowhere. Nothing when it can't start.
-std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
+// Runs a tool to its end and answers its standard output; its standard error goes nowhere.
+// Nothing when it can't start.
+std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -70,8 +70,6 @@ std::optional<QByteArray> runTool(const QString &program, const QStringList &arg
     if (!process.waitForStarted(-1))
         return std::nullopt;
     process.waitForFinished(-1);
-    if (exitCode)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return process.readAllStandardOutput();
 }
 
@@ -384,7 +382,6 @@ bool HostTrustManager::verifySavedKey(const QString &host, int port)
 {
     if (!ArgumentValidator::host(host) || !ArgumentValidator::port(port))
         return false;
-    int exitCode = -1;
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -393,8 +390,7 @@ bool HostTrustManager::verifySavedKey(const QString &host, int port)
     if (!process.waitForStarted(-1))
         return false;
     process.waitForFinished(-1);
-    exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return exitCode == 0;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, int port, EnvironmentID environment)
