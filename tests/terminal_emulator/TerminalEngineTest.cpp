@@ -209,6 +209,17 @@ private slots:
         QCOMPARE(e.screen().lineText(e.screen().screenTopId()), QString::fromUtf8(text));
     }
 
+    void oneHugeChunkIsTakenWhole()
+    {
+        TerminalEngine e(5, 80);
+        QByteArray big(6 * 1024 * 1024, 'x');
+        big += "\r\nend";
+        e.feed(big);
+        QCOMPARE(e.screen().lineText(e.screen().screenTopId() + 4), "end");
+        QCOMPARE(e.screen().lineText(e.screen().screenTopId() + 3), QString(big.size() % 80 - 5, 'x'));
+        QCOMPARE(e.screen().lineText(e.screen().screenTopId() + 2), QString(80, 'x'));
+    }
+
     void wrappedLinesJoinAndBreakAtRealLineEnds()
     {
         TerminalEngine e(4, 10);

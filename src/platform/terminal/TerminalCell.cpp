@@ -6,9 +6,19 @@ namespace obre {
 
 void TerminalLine::clear(int columns, TerminalColor background)
 {
-    TerminalCell blank;
-    blank.bg = background;
-    cells.assign(size_t(columns), blank);
+    if (cells.size() != size_t(columns)) {
+        cells.assign(size_t(columns), TerminalCell{});
+        used = 0;
+    }
+    if (!background.isDefault()) {
+        TerminalCell blank;
+        blank.bg = background;
+        std::fill(cells.begin(), cells.end(), blank);
+        used = columns;
+    } else {
+        std::fill(cells.begin(), cells.begin() + std::min(used, columns), TerminalCell{});
+        used = 0;
+    }
     combining.clear();
     wrapped = false;
 }

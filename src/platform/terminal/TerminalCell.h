@@ -78,8 +78,11 @@ struct TerminalLine {
     // Combining marks by column; rare, so kept out of the cells.
     std::vector<std::pair<int, std::u32string>> combining;
     bool wrapped = false;
+    // Cells from here on are known to be default blanks, so clearing and packing stop here.
+    int used = 0;
 
     void clear(int columns, TerminalColor background);
+    void markUsed(int end) { used = end > used ? end : used; }
     std::u32string combiningAt(int col) const;
     void setCombining(int col, std::u32string marks);
     void removeCombining(int fromCol, int toCol);

@@ -200,8 +200,10 @@ TerminalEngine::~TerminalEngine()
 
 void TerminalEngine::write(const char *bytes, size_t length)
 {
-    if (length > 0)
-        vterm_input_write(m_vt, bytes, length);
+    // libvterm sizes a buffer on the stack by the length it is given: keep the pieces small.
+    constexpr size_t kPiece = 4096;
+    for (size_t done = 0; done < length; done += kPiece)
+        vterm_input_write(m_vt, bytes + done, std::min(kPiece, length - done));
 }
 
 void TerminalEngine::feed(QByteArrayView bytes)
@@ -231,7 +233,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
             const char c = data[i++];
             if (c == '[') {
                 m_scanState = ScanState::Csi;
-                m_scanBuffer.clear();
+                m_csiLength = 0;
             } else if (c == ']') {
                 m_scanState = ScanState::Osc;
                 m_scanBuffer.clear();
@@ -243,11 +245,12 @@ void TerminalEngine::scan(QByteArrayView bytes)
         case ScanState::Csi: {
             const unsigned char c = static_cast<unsigned char>(data[i++]);
             if (c >= 0x20 && c <= 0x3f) {
-                if (m_scanBuffer.size() < 16)
-                    m_scanBuffer.append(char(c));
+                if (m_csiLength < int(sizeof m_csi))
+                    m_csi[m_csiLength] = char(c);
+                ++m_csiLength;
             } else if (c >= 0x40 && c <= 0x7e) {
                 m_scanState = ScanState::Ground;
-                if (c == 'J' && m_scanBuffer == "3") {
+                if (c == 'J' && m_csiLength == 1 && m_csi[0] == '3') {
                     write(data + flushed, i - flushed);
                     flushed = i;
                     m_screen.clearScrollback();

@@ -110,7 +110,9 @@ private:
     // splits at chunk borders or ignores.
     enum class ScanState { Ground, Escape, Csi, Osc, OscEscape };
     ScanState m_scanState = ScanState::Ground;
-    QByteArray m_scanBuffer;
+    QByteArray m_scanBuffer; // OSC text
+    char m_csi[8] = {};
+    int m_csiLength = 0;
 
     // Signals waiting for the end of the chunk.
     bool m_titleDirty = false;

@@ -65,6 +65,7 @@ void TerminalScreen::putGlyph(const uint32_t *chars, int width, int row, int col
         right.flags = 0;
     }
 
+    line.markUsed(std::min(col + width, m_cols));
     m_wrapPending = col + width >= m_cols - 1;
     m_wrapRow = row;
     m_wrapCol = col;
@@ -157,6 +158,8 @@ void TerminalScreen::moveRect(int destTop, int destLeft, int srcTop, int srcLeft
         } else {
             std::copy_n(src.cells.begin() + srcLeft, width, dest.cells.begin() + destLeft);
         }
+        if (src.used > srcLeft)
+            dest.markUsed(destLeft + width);
         if (!dest.combining.empty() || !marks.empty()) {
             dest.removeCombining(destLeft, destLeft + width);
             for (auto &[c, m] : marks) {
@@ -194,6 +197,8 @@ void TerminalScreen::erase(int top, int bottom, int left, int right)
         if (right < m_cols && cells[right].width == 0)
             cells[right].width = 1;
         std::fill(cells + left, cells + right, blank);
+        if (!blank.bg.isDefault())
+            line.markUsed(right);
         line.removeCombining(left, right);
         if (right == m_cols)
             line.wrapped = false;
@@ -232,6 +237,7 @@ void TerminalScreen::resizeBuffer(Buffer &buffer, int rows, int columns, bool ma
                 line.cells[size_t(columns - 1)] = TerminalCell{};
             line.removeCombining(columns, m_cols);
             line.cells.resize(size_t(columns));
+            line.used = std::min(line.used, columns);
         } else if (columns > m_cols) {
             line.cells.resize(size_t(columns), TerminalCell{});
             line.wrapped = false;

@@ -58,7 +58,7 @@ char32_t charAt(const uint8_t *chars, int charBytes, int i)
 std::unique_ptr<uint8_t[]> pack(const TerminalLine &line)
 {
     const auto &cells = line.cells;
-    int n = int(cells.size());
+    int n = std::min(int(cells.size()), line.used);
     while (n > 0 && cells[size_t(n - 1)].isBlank() && !(cells[size_t(n - 1)].flags & TerminalCell::HasCombining))
         --n;
     char32_t widest = 0;
@@ -131,6 +131,7 @@ void unpackInto(const uint8_t *p, int columns, TerminalLine &out)
 {
     const Header h = headerOf(p);
     out.cells.assign(size_t(columns), TerminalCell{});
+    out.used = std::min<int>(h.cells, columns);
     out.combining.clear();
     out.wrapped = h.flags & PackedWrapped;
     const uint8_t *runs = p + sizeof(Header);
