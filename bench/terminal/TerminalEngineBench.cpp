@@ -3,6 +3,7 @@
 #include "platform/terminal/TerminalEngine.h"
 
 #include <benchmark/benchmark.h>
+#include <vterm.h>
 
 #include <malloc.h>
 
@@ -75,6 +76,37 @@ void BM_EngineThroughput(benchmark::State &state)
     state.counters["MB"] = double(data.size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_EngineThroughput)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The ceiling: libvterm's state layer with callbacks that do nothing.
+void BM_ParserAlone(benchmark::State &state)
+{
+    const QByteArray &data = output();
+    static const VTermStateCallbacks nothing = {
+        [](VTermGlyphInfo *, VTermPos, void *) { return 1; },
+        [](VTermPos, VTermPos, int, void *) { return 1; },
+        [](VTermRect, int, int, void *) { return 1; },
+        [](VTermRect, VTermRect, void *) { return 1; },
+        [](VTermRect, int, void *) { return 1; },
+        [](void *) { return 1; },
+        [](VTermAttr, VTermValue *, void *) { return 1; },
+        [](VTermProp, VTermValue *, void *) { return 1; },
+        [](void *) { return 1; },
+        [](int, int, VTermPos *, void *) { return 1; },
+        [](int, const VTermLineInfo *, const VTermLineInfo *, void *) { return 1; },
+    };
+    for (auto _ : state) {
+        VTerm *vt = vterm_new(50, 200);
+        vterm_set_utf8(vt, 1);
+        VTermState *vts = vterm_obtain_state(vt);
+        vterm_state_set_callbacks(vts, &nothing, nullptr);
+        vterm_state_reset(vts, 1);
+        for (qsizetype i = 0; i < data.size(); i += 4096)
+            vterm_input_write(vt, data.constData() + i, size_t(std::min<qsizetype>(4096, data.size() - i)));
+        vterm_free(vt);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * data.size());
+}
+BENCHMARK(BM_ParserAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 size_t heapInUse()
 {

@@ -18,14 +18,31 @@ TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit)
 
 void TerminalScreen::putGlyph(const uint32_t *chars, int width, int row, int col)
 {
-    if (row < 0 || row >= m_rows || col < 0 || col >= m_cols)
+    if (unsigned(row) >= unsigned(m_rows) || unsigned(col) >= unsigned(m_cols))
         return;
     ++m_changes;
     TerminalLine &line = rowRef(row);
-
-    if (m_wrapPending && col == 0 && row == m_wrapRow + 1)
+    if (m_wrapPending && col == 0 && row == m_wrapRow + 1) [[unlikely]]
         rowRef(m_wrapRow).wrapped = true;
 
+    TerminalCell &cell = line.cells[size_t(col)];
+    if (width == 1 && chars[1] == 0 && cell.width == 1 && cell.flags == 0) [[likely]] {
+        cell.ch = chars[0];
+        cell.fg = m_pen.fg;
+        cell.bg = m_pen.bg;
+        cell.attrs = m_pen.attrs;
+    } else {
+        putWideOrCombining(line, chars, width, col);
+    }
+    line.markUsed(std::min(col + width, m_cols));
+    m_wrapPending = col + width >= m_cols - 1;
+    m_wrapRow = row;
+    m_wrapCol = col;
+    m_wrapEnd = col + width;
+}
+
+void TerminalScreen::putWideOrCombining(TerminalLine &line, const uint32_t *chars, int width, int col)
+{
     TerminalCell *cells = line.cells.data();
     TerminalCell &cell = cells[col];
     // Writing over half of a wide character blanks its other half.
@@ -64,12 +81,6 @@ void TerminalScreen::putGlyph(const uint32_t *chars, int width, int row, int col
         right.width = 0;
         right.flags = 0;
     }
-
-    line.markUsed(std::min(col + width, m_cols));
-    m_wrapPending = col + width >= m_cols - 1;
-    m_wrapRow = row;
-    m_wrapCol = col;
-    m_wrapEnd = col + width;
 }
 
 void TerminalScreen::cursorMoved(int row, int col)
