@@ -260,6 +260,18 @@ private slots:
         QVERIFY(f.cursor().col <= 3);
     }
 
+    void resizeDuringAFullScreenProgramKeepsTheShellTextInHistory()
+    {
+        TerminalEngine e(4, 10);
+        e.feed("s1\r\ns2\r\ns3\r\n$ top\x1b[?1049h\x1b[Happ");
+        e.resize(2, 10);
+        e.feed("\x1b[?1049l");
+        const TerminalScreen &s = e.screen();
+        QCOMPARE(s.scrollback().count(), 2);
+        QCOMPARE(s.lineText(s.firstLineId()), "s1");
+        QCOMPARE(screenRows(e), (QStringList{"s3", "$ top"}));
+    }
+
     void resizeWhileTheCursorSitsOnTheTopRowKeepsItOnScreen()
     {
         TerminalEngine e(6, 10);

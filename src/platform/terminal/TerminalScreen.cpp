@@ -238,7 +238,8 @@ void TerminalScreen::linearize(Buffer &buffer)
     buffer.top = 0;
 }
 
-void TerminalScreen::resizeBuffer(Buffer &buffer, int rows, int columns, bool main, int cursorRow, int &delta)
+void TerminalScreen::resizeBuffer(Buffer &buffer, int rows, int columns, bool keepHistory, bool restoreHistory,
+                                  int cursorRow, int &delta)
 {
     linearize(buffer);
     auto &lines = buffer.lines;
@@ -264,10 +265,9 @@ void TerminalScreen::resizeBuffer(Buffer &buffer, int rows, int columns, bool ma
             lines.pop_back();
             --excess;
         }
-        for (int i = 0; i < excess; ++i) {
-            if (main)
+        if (keepHistory)
+            for (int i = 0; i < excess; ++i)
                 m_scrollback.push(lines[size_t(i)]);
-        }
         lines.erase(lines.begin(), lines.begin() + excess);
         if (lines.size() > size_t(rows))
             lines.resize(size_t(rows));
@@ -275,7 +275,7 @@ void TerminalScreen::resizeBuffer(Buffer &buffer, int rows, int columns, bool ma
     } else if (rows > m_rows) {
         int gained = rows - m_rows;
         std::vector<TerminalLine> restored;
-        if (main) {
+        if (restoreHistory) {
             TerminalLine line;
             while (gained > 0 && m_scrollback.popNewest(columns, line)) {
                 restored.push_back(std::move(line));
@@ -304,8 +304,10 @@ int TerminalScreen::resize(int rows, int columns, int cursorRow)
     for (Buffer *b : {&m_main, &m_alt}) {
         int delta = 0;
         const bool active = b == m_active;
-        // The screen that is not shown keeps its top rows; the shown one keeps the cursor's row.
-        resizeBuffer(*b, rows, columns, b == &m_main && active, active ? cursorRow : 0, delta);
+        // Rows leaving the main screen always go to the history; rows come back from it only to
+        // the shown screen, whose cursor can follow them.
+        const bool main = b == &m_main;
+        resizeBuffer(*b, rows, columns, main, main && active, active ? cursorRow : 0, delta);
         if (active)
             activeDelta = delta;
     }

@@ -94,7 +94,8 @@ private:
     void putWideOrCombining(TerminalLine &line, const uint32_t *chars, int width, int col);
     void clearRow(TerminalLine &line) { line.clear(m_cols, m_pen.bg); }
     void linearize(Buffer &buffer);
-    void resizeBuffer(Buffer &buffer, int rows, int columns, bool main, int cursorRow, int &delta);
+    void resizeBuffer(Buffer &buffer, int rows, int columns, bool keepHistory, bool restoreHistory, int cursorRow,
+                      int &delta);
     qint64 logicalStart(qint64 id) const;
     // Text of the logical line starting at `id`, the point of every UTF-16 unit, and the id after it.
     qint64 logicalText(qint64 id, std::u16string &text, std::vector<TerminalPoint> &points) const;
