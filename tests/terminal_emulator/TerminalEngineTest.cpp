@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <random>
+
 using namespace obre;
 
 namespace {
@@ -395,6 +397,59 @@ private slots:
         } else if (action == "focus")
             e.focusChanged(true);
         QCOMPARE(out, sent);
+    }
+
+    // Random mixes of text, wide and combining characters, invalid bytes, margins, scrolling,
+    // insert mode, alternate screens and resizes: no crash, and every row stays well formed.
+    void randomOutputKeepsEveryRowWellFormed()
+    {
+        static const char *const pieces[] = {
+            "\x1b[", "\x1b]", "\x07", "\x1b\\", "\r\n", "\n", "\x1b[?1049h", "\x1b[?1049l", "\x1b[?47h", "\x1b[2J",
+            "\x1b[3J", "\x1b[K", "\x1b[1K", "\x1b[@", "\x1b[P", "\x1b[L", "\x1b[M", "\x1b[S", "\x1b[T", "\x1bM",
+            "\x1b[r", "\x1b[2;5r", "\x1b[?69h", "\x1b[3;10s", "\x1b[4h", "\x1b[4l", "\x1b#6", "\x1b#8",
+            "\xe4\xb8\xad", "\xcc\x81", "\xf0\x9f\x98\x80", "\x93", "\x1b[41m", "\x1b[0m", "\x1b[X", "\x1b[?7l",
+            "\x1b[?7h", "\x1b[H", "\x1b[999;999H", "\t", "\x08", "\x1bc", "\x1b[6n",
+        };
+        for (unsigned seed = 0; seed < 6; ++seed) {
+            std::mt19937 rng(seed);
+            TerminalEngine e(1 + int(rng() % 20), 1 + int(rng() % 60));
+            e.setScrollbackLimit(int(rng() % 40));
+            e.setOutputHandler([](QByteArrayView) {});
+            for (int step = 0; step < 1500; ++step) {
+                QByteArray chunk;
+                for (int i = 0, n = 1 + int(rng() % 16); i < n; ++i) {
+                    const unsigned r = rng() % 10;
+                    if (r < 4)
+                        chunk += pieces[rng() % std::size(pieces)];
+                    else if (r < 5)
+                        chunk += char(rng() % 256);
+                    else if (r < 6)
+                        chunk += QByteArray::number(rng() % 100) + ';';
+                    else
+                        chunk += char('a' + rng() % 26);
+                }
+                e.feed(chunk);
+                if (rng() % 150 == 0)
+                    e.resize(1 + int(rng() % 20), 1 + int(rng() % 60));
+                const TerminalScreen &s = e.screen();
+                for (int r = 0; r < s.rows(); ++r) {
+                    const TerminalLine &line = s.row(r);
+                    QCOMPARE(int(line.cells.size()), s.columns());
+                    for (int c = 0; c < s.columns(); ++c) {
+                        const TerminalCell &cell = line.cells[size_t(c)];
+                        if (cell.width == 0)
+                            QVERIFY2(c > 0 && line.cells[size_t(c - 1)].width == 2, qPrintable(QString("seed %1 step %2").arg(seed).arg(step)));
+                        if (cell.width == 2)
+                            QVERIFY2(c + 1 < s.columns() && line.cells[size_t(c + 1)].width == 0, qPrintable(QString("seed %1 step %2").arg(seed).arg(step)));
+                        if (c >= line.used)
+                            QVERIFY(cell == TerminalCell{});
+                    }
+                }
+            }
+            const TerminalScreen &s = e.screen();
+            s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
+            s.find("a", {s.lastLineId(), 0}, true);
+        }
     }
 
     void childRequestsReachTheViewState()

@@ -21,6 +21,8 @@ void TerminalScreen::putGlyph(const uint32_t *chars, int width, int row, int col
     if (unsigned(row) >= unsigned(m_rows) || unsigned(col) >= unsigned(m_cols))
         return;
     ++m_changes;
+    // A combining mark with nothing to combine with arrives as a glyph of width 0: give it a cell.
+    width = width == 2 && col + 1 < m_cols ? 2 : 1;
     TerminalLine &line = rowRef(row);
     if (m_wrapPending && col == 0 && row == m_wrapRow + 1) [[unlikely]]
         rowRef(m_wrapRow).wrapped = true;
@@ -143,6 +145,15 @@ bool TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
     return true;
 }
 
+void TerminalScreen::repairWideEdge(TerminalLine &line, int col) const
+{
+    TerminalCell *cells = line.cells.data();
+    if (col < m_cols && cells[col].width == 0 && (col == 0 || cells[col - 1].width != 2))
+        cells[col].width = 1, cells[col].ch = 0;
+    if (col > 0 && cells[col - 1].width == 2 && (col >= m_cols || cells[col].width != 0))
+        cells[col - 1].width = 1, cells[col - 1].ch = 0;
+}
+
 void TerminalScreen::moveRect(int destTop, int destLeft, int srcTop, int srcLeft, int height, int width)
 {
     if (height <= 0 || width <= 0)
@@ -178,14 +189,9 @@ void TerminalScreen::moveRect(int destTop, int destLeft, int srcTop, int srcLeft
                 dest.combining.emplace_back(c, std::move(m));
             }
         }
-        // Halves of wide characters cut off at the edges of the moved block become blanks.
-        if (dest.cells[size_t(destLeft)].width == 0) {
-            dest.cells[size_t(destLeft)].ch = 0;
-            dest.cells[size_t(destLeft)].width = 1;
-        }
-        const int last = destLeft + width - 1;
-        if (dest.cells[size_t(last)].width == 2 && (last + 1 >= m_cols || dest.cells[size_t(last + 1)].width != 0))
-            dest.cells[size_t(last)].width = 1, dest.cells[size_t(last)].ch = 0;
+        // Halves of wide characters cut apart at the edges of the moved block become blanks.
+        repairWideEdge(dest, destLeft);
+        repairWideEdge(dest, destLeft + width);
     }
 }
 
@@ -203,11 +209,9 @@ void TerminalScreen::erase(int top, int bottom, int left, int right)
     for (int r = top; r < bottom; ++r) {
         TerminalLine &line = rowRef(r);
         TerminalCell *cells = line.cells.data();
-        if (cells[left].width == 0 && left > 0)
-            cells[left - 1].ch = 0, cells[left - 1].width = 1;
-        if (right < m_cols && cells[right].width == 0)
-            cells[right].width = 1;
         std::fill(cells + left, cells + right, blank);
+        repairWideEdge(line, left);
+        repairWideEdge(line, right);
         if (!blank.bg.isDefault())
             line.markUsed(right);
         line.removeCombining(left, right);
