@@ -18,9 +18,9 @@ namespace {
 
 const char *const kLevels[] = {"\x1b[32mINFO\x1b[0m ", "\x1b[33mWARN\x1b[0m ", "\x1b[1;31mERROR\x1b[0m",
                                "\x1b[2mDEBUG\x1b[0m"};
-const char *const kWords[] = {"request", "handled", "upstream", "timeout", "connection", "pool", "retry",
-                              "pod/api-7f9c", "GET", "/v1/orders", "200", "latency_ms=", "user=", "bytes=",
-                              "cache", "miss", "réplica", "节点", "shard", "commit"};
+const char *const kWords[] = {"request",      "handled", "upstream",   "timeout", "connection",  "pool",  "retry",
+                              "pod/api-7f9c", "GET",     "/v1/orders", "200",     "latency_ms=", "user=", "bytes=",
+                              "cache",        "miss",    "réplica",    "节点",    "shard",       "commit"};
 
 // Coloured log lines, long lines that wrap several times, 256-colour and 24-bit runs, and
 // the odd full-screen redraw, as a busy `kubectl logs -f` or build would print.
@@ -32,8 +32,8 @@ QByteArray mixedOutput(qsizetype minimumBytes)
     int line = 0;
     while (out.size() < minimumBytes) {
         ++line;
-        out += "2026-12-16T12:" + QByteArray::number(10 + line % 50) + ":" + QByteArray::number(10 + line % 49)
-               + "." + QByteArray::number(100 + line % 900) + "Z ";
+        out += "2026-12-16T12:" + QByteArray::number(10 + line % 50) + ":" + QByteArray::number(10 + line % 49) + "."
+            + QByteArray::number(100 + line % 900) + "Z ";
         out += kLevels[rng() % 4];
         out += " \x1b[36msvc-" + QByteArray::number(rng() % 20) + "\x1b[0m ";
         const int words = line % 17 == 0 ? 120 : 6 + int(rng() % 14); // some lines wrap
@@ -42,7 +42,7 @@ QByteArray mixedOutput(qsizetype minimumBytes)
                 out += "\x1b[38;5;" + QByteArray::number(rng() % 256) + "m";
             else if (rng() % 41 == 0)
                 out += "\x1b[38;2;" + QByteArray::number(rng() % 256) + ";" + QByteArray::number(rng() % 256) + ";"
-                       + QByteArray::number(rng() % 256) + "m";
+                    + QByteArray::number(rng() % 256) + "m";
             out += kWords[rng() % 20];
             out += QByteArray::number(rng() % 10000);
             out += ' ';
@@ -127,8 +127,11 @@ void BM_IdleScrollbackMemory(benchmark::State &state)
             text += QByteArray(kWords[rng() % 20]) + ' ';
         // Exactly 200 columns of visible text: cut the plain tail.
         QByteArray visible = text;
-        visible.replace(QByteArray("\x1b[32m"), "").replace("\x1b[33m", "").replace("\x1b[1;31m", "")
-            .replace("\x1b[2m", "").replace("\x1b[0m", "");
+        visible.replace(QByteArray("\x1b[32m"), "")
+            .replace("\x1b[33m", "")
+            .replace("\x1b[1;31m", "")
+            .replace("\x1b[2m", "")
+            .replace("\x1b[0m", "");
         const qsizetype extra = text.size() - visible.size();
         lines += text.left(200 + extra) + "\r\n";
     }

@@ -1,5 +1,5 @@
-#include "TestRegistry.h"
 #include "platform/terminal/TerminalEngine.h"
+#include "TestRegistry.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -43,19 +43,16 @@ private slots:
 
         QTest::newRow("plain lines") << QByteArray("one\r\ntwo\r\n") << QStringList{"one", "two", "", ""}
                                      << QPoint(0, 2);
-        QTest::newRow("cursor addressing")
-            << QByteArray("\x1b[3;5HX\x1b[1;1HY\x1b[2;2H\x1b[1CZ") << QStringList{"Y", "  Z", "    X", ""}
-            << QPoint(3, 1);
-        QTest::newRow("erase line and screen")
-            << QByteArray("aaaa\r\nbbbb\r\ncccc\x1b[2;3H\x1b[K\x1b[3;1H\x1b[1K") << QStringList{"aaaa", "bb", " ccc", ""}
-            << QPoint(0, 2);
+        QTest::newRow("cursor addressing") << QByteArray("\x1b[3;5HX\x1b[1;1HY\x1b[2;2H\x1b[1CZ")
+                                           << QStringList{"Y", "  Z", "    X", ""} << QPoint(3, 1);
+        QTest::newRow("erase line and screen") << QByteArray("aaaa\r\nbbbb\r\ncccc\x1b[2;3H\x1b[K\x1b[3;1H\x1b[1K")
+                                               << QStringList{"aaaa", "bb", " ccc", ""} << QPoint(0, 2);
         QTest::newRow("erase display below")
             << QByteArray("aaaa\r\nbbbb\r\ncccc\x1b[2;2H\x1b[J") << QStringList{"aaaa", "b", "", ""} << QPoint(1, 1);
-        QTest::newRow("wrap at the margin") << QByteArray("0123456789abc") << QStringList{"0123456789", "abc", "", ""}
-                                            << QPoint(3, 1);
-        QTest::newRow("insert and delete characters")
-            << QByteArray("abcdef\x1b[1;2H\x1b[2@\x1b[1;7H\x1b[1P") << QStringList{"a  bcdf", "", "", ""}
-            << QPoint(6, 0);
+        QTest::newRow("wrap at the margin")
+            << QByteArray("0123456789abc") << QStringList{"0123456789", "abc", "", ""} << QPoint(3, 1);
+        QTest::newRow("insert and delete characters") << QByteArray("abcdef\x1b[1;2H\x1b[2@\x1b[1;7H\x1b[1P")
+                                                      << QStringList{"a  bcdf", "", "", ""} << QPoint(6, 0);
         QTest::newRow("scroll region keeps the rows outside")
             << QByteArray("top\r\n1\r\n2\r\nbottom\x1b[2;3r\x1b[3;1H\n\x1b[r") << QStringList{"top", "2", "", "bottom"}
             << QPoint(0, 0);
@@ -96,14 +93,14 @@ private slots:
 
         const uint def = TerminalColor().raw();
         QTest::newRow("default") << QByteArray("x") << def << def << 0;
-        QTest::newRow("ansi red on green") << QByteArray("\x1b[31;42mx") << TerminalColor::indexed(1).raw()
-                                           << TerminalColor::indexed(2).raw() << 0;
+        QTest::newRow("ansi red on green")
+            << QByteArray("\x1b[31;42mx") << TerminalColor::indexed(1).raw() << TerminalColor::indexed(2).raw() << 0;
         QTest::newRow("bright colours") << QByteArray("\x1b[97;100mx") << TerminalColor::indexed(15).raw()
                                         << TerminalColor::indexed(8).raw() << 0;
         QTest::newRow("256 palette") << QByteArray("\x1b[38;5;208;48;5;17mx") << TerminalColor::indexed(208).raw()
                                      << TerminalColor::indexed(17).raw() << 0;
-        QTest::newRow("24-bit") << QByteArray("\x1b[38;2;1;2;3;48;2;250;251;252mx")
-                                << TerminalColor::rgb(1, 2, 3).raw() << TerminalColor::rgb(250, 251, 252).raw() << 0;
+        QTest::newRow("24-bit") << QByteArray("\x1b[38;2;1;2;3;48;2;250;251;252mx") << TerminalColor::rgb(1, 2, 3).raw()
+                                << TerminalColor::rgb(250, 251, 252).raw() << 0;
         QTest::newRow("bold italic underline inverse strike")
             << QByteArray("\x1b[1;3;4;7;9mx") << def << def
             << int(TerminalAttr::Bold | TerminalAttr::Italic | TerminalAttr::Underline | TerminalAttr::Inverse
@@ -292,16 +289,15 @@ private slots:
 
         QTest::newRow("title with BEL") << QByteArray("\x1b]0;user@host: ~\x07") << "user@host: ~" << QStringList{};
         QTest::newRow("title with ST") << QByteArray("\x1b]2;vim\x1b\\") << "vim" << QStringList{};
-        QTest::newRow("long UTF-8 title")
-            << (QByteArray("\x1b]2;") + QByteArray(300, 'x') + "\xc3\xa9\x07") << QString(300, 'x') + "é"
-            << QStringList{};
-        QTest::newRow("control characters leave the title") << QByteArray("\x1b]2;a\x01\x7f" "b\x07") << "ab"
-                                                             << QStringList{};
+        QTest::newRow("long UTF-8 title") << (QByteArray("\x1b]2;") + QByteArray(300, 'x') + "\xc3\xa9\x07")
+                                          << QString(300, 'x') + "é" << QStringList{};
+        QTest::newRow("control characters leave the title") << QByteArray("\x1b]2;a\x01\x7f"
+                                                                          "b\x07")
+                                                            << "ab" << QStringList{};
         QTest::newRow("OSC 7") << QByteArray("\x1b]7;file://web1/var/log\x07") << QString()
                                << QStringList{"file://web1/var/log"};
-        QTest::newRow("two OSC 7 in one chunk")
-            << QByteArray("\x1b]7;file:///a\x1b\\text\x1b]7;file:///b\x07") << QString()
-            << QStringList{"file:///a", "file:///b"};
+        QTest::newRow("two OSC 7 in one chunk") << QByteArray("\x1b]7;file:///a\x1b\\text\x1b]7;file:///b\x07")
+                                                << QString() << QStringList{"file:///a", "file:///b"};
         QTest::newRow("cancelled OSC") << QByteArray("\x1b]2;abc\x18\x1b]7;file:///ok\x07") << QString()
                                        << QStringList{"file:///ok"};
         QTest::newRow("oversized OSC is dropped")
@@ -346,18 +342,19 @@ private slots:
         QTest::newRow("backspace") << QByteArray() << "backspace" << QByteArray("\x7f");
         QTest::newRow("ctrl c") << QByteArray() << "ctrl+c" << QByteArray("\x03");
         QTest::newRow("ctrl space") << QByteArray() << "ctrl+ " << QByteArray("\0", 1);
-        QTest::newRow("alt as meta") << QByteArray() << "alt+b" << QByteArray("\x1b" "b");
+        QTest::newRow("alt as meta") << QByteArray() << "alt+b"
+                                     << QByteArray("\x1b"
+                                                   "b");
         QTest::newRow("alt not as meta") << QByteArray() << "altplain+b" << QByteArray("b");
         QTest::newRow("plain paste") << QByteArray() << "paste:ls -l\nwc\r\n" << QByteArray("ls -l\rwc\r");
         QTest::newRow("bracketed paste") << QByteArray("\x1b[?2004h") << "paste:echo hi\n"
                                          << QByteArray("\x1b[200~echo hi\r\x1b[201~");
-        QTest::newRow("paste cannot end the bracket early")
-            << QByteArray("\x1b[?2004h") << "paste:a\x1b[201~rm -rf ~\n"
-            << QByteArray("\x1b[200~arm -rf ~\r\x1b[201~");
-        QTest::newRow("mouse click in SGR mode") << QByteArray("\x1b[?1000h\x1b[?1006h") << "click:2,4"
-                                                 << QByteArray("\x1b[<0;5;3M\x1b[<0;5;3m");
-        QTest::newRow("mouse click in X10 form") << QByteArray("\x1b[?1000h") << "click:0,0"
-                                                 << QByteArray("\x1b[M !!\x1b[M#!!");
+        QTest::newRow("paste cannot end the bracket early") << QByteArray("\x1b[?2004h") << "paste:a\x1b[201~rm -rf ~\n"
+                                                            << QByteArray("\x1b[200~arm -rf ~\r\x1b[201~");
+        QTest::newRow("mouse click in SGR mode")
+            << QByteArray("\x1b[?1000h\x1b[?1006h") << "click:2,4" << QByteArray("\x1b[<0;5;3M\x1b[<0;5;3m");
+        QTest::newRow("mouse click in X10 form")
+            << QByteArray("\x1b[?1000h") << "click:0,0" << QByteArray("\x1b[M !!\x1b[M#!!");
         QTest::newRow("focus report") << QByteArray("\x1b[?1004h") << "focus" << QByteArray("\x1b[I");
     }
     void repliesAndInputReachTheChild()
@@ -404,11 +401,49 @@ private slots:
     void randomOutputKeepsEveryRowWellFormed()
     {
         static const char *const pieces[] = {
-            "\x1b[", "\x1b]", "\x07", "\x1b\\", "\r\n", "\n", "\x1b[?1049h", "\x1b[?1049l", "\x1b[?47h", "\x1b[2J",
-            "\x1b[3J", "\x1b[K", "\x1b[1K", "\x1b[@", "\x1b[P", "\x1b[L", "\x1b[M", "\x1b[S", "\x1b[T", "\x1bM",
-            "\x1b[r", "\x1b[2;5r", "\x1b[?69h", "\x1b[3;10s", "\x1b[4h", "\x1b[4l", "\x1b#6", "\x1b#8",
-            "\xe4\xb8\xad", "\xcc\x81", "\xf0\x9f\x98\x80", "\x93", "\x1b[41m", "\x1b[0m", "\x1b[X", "\x1b[?7l",
-            "\x1b[?7h", "\x1b[H", "\x1b[999;999H", "\t", "\x08", "\x1bc", "\x1b[6n",
+            "\x1b[",
+            "\x1b]",
+            "\x07",
+            "\x1b\\",
+            "\r\n",
+            "\n",
+            "\x1b[?1049h",
+            "\x1b[?1049l",
+            "\x1b[?47h",
+            "\x1b[2J",
+            "\x1b[3J",
+            "\x1b[K",
+            "\x1b[1K",
+            "\x1b[@",
+            "\x1b[P",
+            "\x1b[L",
+            "\x1b[M",
+            "\x1b[S",
+            "\x1b[T",
+            "\x1bM",
+            "\x1b[r",
+            "\x1b[2;5r",
+            "\x1b[?69h",
+            "\x1b[3;10s",
+            "\x1b[4h",
+            "\x1b[4l",
+            "\x1b#6",
+            "\x1b#8",
+            "\xe4\xb8\xad",
+            "\xcc\x81",
+            "\xf0\x9f\x98\x80",
+            "\x93",
+            "\x1b[41m",
+            "\x1b[0m",
+            "\x1b[X",
+            "\x1b[?7l",
+            "\x1b[?7h",
+            "\x1b[H",
+            "\x1b[999;999H",
+            "\t",
+            "\x08",
+            "\x1bc",
+            "\x1b[6n",
         };
         for (unsigned seed = 0; seed < 6; ++seed) {
             std::mt19937 rng(seed);
@@ -438,9 +473,11 @@ private slots:
                     for (int c = 0; c < s.columns(); ++c) {
                         const TerminalCell &cell = line.cells[size_t(c)];
                         if (cell.width == 0)
-                            QVERIFY2(c > 0 && line.cells[size_t(c - 1)].width == 2, qPrintable(QString("seed %1 step %2").arg(seed).arg(step)));
+                            QVERIFY2(c > 0 && line.cells[size_t(c - 1)].width == 2,
+                                     qPrintable(QString("seed %1 step %2").arg(seed).arg(step)));
                         if (cell.width == 2)
-                            QVERIFY2(c + 1 < s.columns() && line.cells[size_t(c + 1)].width == 0, qPrintable(QString("seed %1 step %2").arg(seed).arg(step)));
+                            QVERIFY2(c + 1 < s.columns() && line.cells[size_t(c + 1)].width == 0,
+                                     qPrintable(QString("seed %1 step %2").arg(seed).arg(step)));
                         if (c >= line.used)
                             QVERIFY(cell == TerminalCell{});
                     }

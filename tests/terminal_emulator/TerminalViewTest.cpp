@@ -1,5 +1,5 @@
-#include "TestRegistry.h"
 #include "platform/terminal/ui/TerminalView.h"
+#include "TestRegistry.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -148,22 +148,20 @@ private slots:
         QTest::newRow("tab stays in the terminal") << int(Qt::Key_Tab) << 0 << "\t" << true << QByteArray("\t");
         QTest::newRow("shift tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "" << true
                                    << QByteArray("\x1b[Z");
-        QTest::newRow("ctrl c") << int(Qt::Key_C) << int(Qt::ControlModifier) << "\x03" << true
-                                << QByteArray("\x03");
+        QTest::newRow("ctrl c") << int(Qt::Key_C) << int(Qt::ControlModifier) << "\x03" << true << QByteArray("\x03");
         QTest::newRow("ctrl [") << int(Qt::Key_BracketLeft) << int(Qt::ControlModifier) << "\x1b" << true
                                 << QByteArray("\x1b");
         QTest::newRow("up") << int(Qt::Key_Up) << 0 << "" << true << QByteArray("\x1b[A");
-        QTest::newRow("shift up") << int(Qt::Key_Up) << int(Qt::ShiftModifier) << "" << true
-                                  << QByteArray("\x1b[1;2A");
+        QTest::newRow("shift up") << int(Qt::Key_Up) << int(Qt::ShiftModifier) << "" << true << QByteArray("\x1b[1;2A");
         QTest::newRow("delete") << int(Qt::Key_Delete) << 0 << "" << true << QByteArray("\x1b[3~");
         QTest::newRow("F12") << int(Qt::Key_F12) << 0 << "" << true << QByteArray("\x1b[24~");
         QTest::newRow("alt as meta") << int(Qt::Key_B) << int(Qt::AltModifier) << "b" << true
-                                     << QByteArray("\x1b" "b");
-        QTest::newRow("alt as itself") << int(Qt::Key_B) << int(Qt::AltModifier) << "b" << false
-                                       << QByteArray("b");
+                                     << QByteArray("\x1b"
+                                                   "b");
+        QTest::newRow("alt as itself") << int(Qt::Key_B) << int(Qt::AltModifier) << "b" << false << QByteArray("b");
         QTest::newRow("non-ASCII text") << int(Qt::Key_unknown) << 0 << "é" << true << QByteArray("\xc3\xa9");
-        QTest::newRow("ctrl shift c copies") << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier)
-                                             << "" << true << QByteArray();
+        QTest::newRow("ctrl shift c copies")
+            << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier) << "" << true << QByteArray();
     }
     void keysAreEncodedAsXtermDoes()
     {
@@ -204,8 +202,9 @@ private slots:
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         // Drag from "line" on the first row to "admin" on the second.
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, cellCentre(*view, 6, 0));
-        QMouseEvent move(QEvent::MouseMove, cellCentre(*view, 8, 1), view->viewport()->mapToGlobal(cellCentre(*view, 8, 1)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, cellCentre(*view, 8, 1),
+                         view->viewport()->mapToGlobal(cellCentre(*view, 8, 1)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &move);
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cellCentre(*view, 8, 1));
         QCOMPARE(view->selectedText(), "line here\nssh admin");
@@ -310,8 +309,9 @@ private slots:
             QCOMPARE(view->cursorStyle(), style);
             const QImage image = view->viewport()->grab().toImage();
             QCOMPARE(image.pixelColor(cellCentre(*view, 1, 0)), QColor(0xcd, 0x31, 0x31)); // ANSI red
-            QCOMPARE(image.pixelColor(QPoint(int(view->cellSize().width() * 1.5), int(view->cellSize().height() * 1.1))),
-                     view->paletteColor(21));
+            QCOMPARE(
+                image.pixelColor(QPoint(int(view->cellSize().width() * 1.5), int(view->cellSize().height() * 1.1))),
+                view->paletteColor(21));
         }
         view->installPalette({Qt::black, QColor(1, 2, 3)});
         QTest::qWait(40);

@@ -32,7 +32,10 @@ public:
     constexpr bool operator==(const TerminalColor &) const = default;
 
 private:
-    constexpr explicit TerminalColor(uint32_t value) : m_value(value) { }
+    constexpr explicit TerminalColor(uint32_t value)
+        : m_value(value)
+    {
+    }
     uint32_t m_value = 0;
 };
 

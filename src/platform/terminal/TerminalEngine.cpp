@@ -48,7 +48,8 @@ struct TerminalEngineCallbacks {
     {
         if (rightward != 0)
             return 0;
-        return self(user)->m_screen.scroll(rect.start_row, rect.end_row, rect.start_col, rect.end_col, downward) ? 1 : 0;
+        TerminalScreen &screen = self(user)->m_screen;
+        return int(screen.scroll(rect.start_row, rect.end_row, rect.start_col, rect.end_col, downward));
     }
     static int moverect(VTermRect dest, VTermRect src, void *user)
     {
@@ -114,8 +115,8 @@ struct TerminalEngineCallbacks {
             break;
         case VTERM_PROP_CURSORSHAPE:
             e->m_cursor.shape = val->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? TerminalCursorShape::Underline
-                                : val->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? TerminalCursorShape::Bar
-                                                                                  : TerminalCursorShape::Block;
+                : val->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT                ? TerminalCursorShape::Bar
+                                                                                : TerminalCursorShape::Block;
             e->m_cursorStyleDirty = true;
             break;
         case VTERM_PROP_ALTSCREEN:
@@ -169,10 +170,10 @@ struct TerminalEngineCallbacks {
 };
 
 static const VTermStateCallbacks kStateCallbacks = {
-    TerminalEngineCallbacks::putglyph,    TerminalEngineCallbacks::movecursor, TerminalEngineCallbacks::scrollrect,
-    TerminalEngineCallbacks::moverect,    TerminalEngineCallbacks::erase,      TerminalEngineCallbacks::initpen,
-    TerminalEngineCallbacks::setpenattr,  TerminalEngineCallbacks::settermprop, TerminalEngineCallbacks::bell,
-    TerminalEngineCallbacks::resize,      TerminalEngineCallbacks::setlineinfo,
+    TerminalEngineCallbacks::putglyph,   TerminalEngineCallbacks::movecursor,  TerminalEngineCallbacks::scrollrect,
+    TerminalEngineCallbacks::moverect,   TerminalEngineCallbacks::erase,       TerminalEngineCallbacks::initpen,
+    TerminalEngineCallbacks::setpenattr, TerminalEngineCallbacks::settermprop, TerminalEngineCallbacks::bell,
+    TerminalEngineCallbacks::resize,     TerminalEngineCallbacks::setlineinfo,
 };
 
 static const VTermParserCallbacks kFallbacks = {
@@ -375,25 +376,16 @@ void TerminalEngine::reset()
 
 void TerminalEngine::sendKey(TerminalKey key, int modifiers)
 {
-    VTermKey k = VTERM_KEY_NONE;
-    switch (key) {
-    case TerminalKey::Enter: k = VTERM_KEY_ENTER; break;
-    case TerminalKey::Tab: k = VTERM_KEY_TAB; break;
-    case TerminalKey::Backspace: k = VTERM_KEY_BACKSPACE; break;
-    case TerminalKey::Escape: k = VTERM_KEY_ESCAPE; break;
-    case TerminalKey::Up: k = VTERM_KEY_UP; break;
-    case TerminalKey::Down: k = VTERM_KEY_DOWN; break;
-    case TerminalKey::Left: k = VTERM_KEY_LEFT; break;
-    case TerminalKey::Right: k = VTERM_KEY_RIGHT; break;
-    case TerminalKey::Insert: k = VTERM_KEY_INS; break;
-    case TerminalKey::Delete: k = VTERM_KEY_DEL; break;
-    case TerminalKey::Home: k = VTERM_KEY_HOME; break;
-    case TerminalKey::End: k = VTERM_KEY_END; break;
-    case TerminalKey::PageUp: k = VTERM_KEY_PAGEUP; break;
-    case TerminalKey::PageDown: k = VTERM_KEY_PAGEDOWN; break;
-    case TerminalKey::KeypadEnter: k = VTERM_KEY_KP_ENTER; break;
-    default: k = VTermKey(VTERM_KEY_FUNCTION(1 + int(key) - int(TerminalKey::F1)));
-    }
+    // In the order of TerminalKey, up to F1.
+    static constexpr VTermKey keys[] = {
+        VTERM_KEY_ENTER, VTERM_KEY_TAB,  VTERM_KEY_BACKSPACE, VTERM_KEY_ESCAPE,   VTERM_KEY_UP,
+        VTERM_KEY_DOWN,  VTERM_KEY_LEFT, VTERM_KEY_RIGHT,     VTERM_KEY_INS,      VTERM_KEY_DEL,
+        VTERM_KEY_HOME,  VTERM_KEY_END,  VTERM_KEY_PAGEUP,    VTERM_KEY_PAGEDOWN, VTERM_KEY_KP_ENTER,
+    };
+    static_assert(std::size(keys) == size_t(TerminalKey::F1));
+    const int index = int(key);
+    const VTermKey k =
+        index < int(TerminalKey::F1) ? keys[index] : VTermKey(VTERM_KEY_FUNCTION(1 + index - int(TerminalKey::F1)));
     vterm_keyboard_key(m_vt, k, VTermModifier(modifiers & VTERM_ALL_MODS_MASK));
 }
 

@@ -31,8 +31,33 @@ enum TerminalModifier { TerminalModNone = 0, TerminalModShift = 1, TerminalModAl
 
 // Keys with their own escape sequences. Function keys are F1 + n.
 enum class TerminalKey {
-    Enter, Tab, Backspace, Escape, Up, Down, Left, Right, Insert, Delete, Home, End, PageUp, PageDown,
-    KeypadEnter, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Enter,
+    Tab,
+    Backspace,
+    Escape,
+    Up,
+    Down,
+    Left,
+    Right,
+    Insert,
+    Delete,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    KeypadEnter,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
 };
 
 // The terminal without a widget: libvterm's state layer parses the child's output and drives

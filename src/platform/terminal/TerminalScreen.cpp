@@ -392,7 +392,9 @@ TerminalRange TerminalScreen::wordAt(TerminalPoint p) const
     int col = std::clamp(p.col, 0, m_cols - 1);
     if (l.cells[size_t(col)].width == 0 && col > 0)
         --col;
-    auto charAt = [&](int c) { return l.cells[size_t(c)].width == 0 ? l.cells[size_t(c - 1)].ch : l.cells[size_t(c)].ch; };
+    auto charAt = [&](int c) {
+        return l.cells[size_t(c)].width == 0 ? l.cells[size_t(c - 1)].ch : l.cells[size_t(c)].ch;
+    };
     const bool word = isWordChar(charAt(col));
     auto same = [&](int c) { return word ? isWordChar(charAt(c)) : charAt(c) == charAt(col); };
     int start = col, end = col;
@@ -478,7 +480,8 @@ std::optional<TerminalRange> TerminalScreen::find(const QString &needle, Termina
                 break;
             }
         } else {
-            for (qsizetype i = hay.lastIndexOf(needle, -1, cs); i >= 0; i = i > 0 ? hay.lastIndexOf(needle, i - 1, cs) : -1) {
+            for (qsizetype i = hay.lastIndexOf(needle, -1, cs); i >= 0;
+                 i = i > 0 ? hay.lastIndexOf(needle, i - 1, cs) : -1) {
                 const TerminalPoint p = points[size_t(i)];
                 if ((firstVisit && p >= from) || (revisit && p < from))
                     continue;

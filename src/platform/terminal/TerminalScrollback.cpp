@@ -36,7 +36,10 @@ template<typename T> T readAt(const uint8_t *p)
     return value;
 }
 
-Header headerOf(const uint8_t *p) { return readAt<Header>(p); }
+Header headerOf(const uint8_t *p)
+{
+    return readAt<Header>(p);
+}
 
 size_t packedSize(const Header &h)
 {
@@ -179,7 +182,10 @@ void unpackInto(const uint8_t *p, int columns, TerminalLine &out)
 
 } // namespace
 
-TerminalScrollback::TerminalScrollback(int limit) : m_limit(std::max(0, limit)) { }
+TerminalScrollback::TerminalScrollback(int limit)
+    : m_limit(std::max(0, limit))
+{
+}
 
 void TerminalScrollback::setLimit(int limit)
 {

@@ -32,22 +32,38 @@ const QRgb kDefaultAnsi[16] = {
 std::optional<TerminalKey> terminalKeyFor(int key)
 {
     switch (key) {
-    case Qt::Key_Return: return TerminalKey::Enter;
-    case Qt::Key_Enter: return TerminalKey::KeypadEnter;
-    case Qt::Key_Tab: return TerminalKey::Tab;
-    case Qt::Key_Backtab: return TerminalKey::Tab;
-    case Qt::Key_Backspace: return TerminalKey::Backspace;
-    case Qt::Key_Escape: return TerminalKey::Escape;
-    case Qt::Key_Up: return TerminalKey::Up;
-    case Qt::Key_Down: return TerminalKey::Down;
-    case Qt::Key_Left: return TerminalKey::Left;
-    case Qt::Key_Right: return TerminalKey::Right;
-    case Qt::Key_Insert: return TerminalKey::Insert;
-    case Qt::Key_Delete: return TerminalKey::Delete;
-    case Qt::Key_Home: return TerminalKey::Home;
-    case Qt::Key_End: return TerminalKey::End;
-    case Qt::Key_PageUp: return TerminalKey::PageUp;
-    case Qt::Key_PageDown: return TerminalKey::PageDown;
+    case Qt::Key_Return:
+        return TerminalKey::Enter;
+    case Qt::Key_Enter:
+        return TerminalKey::KeypadEnter;
+    case Qt::Key_Tab:
+        return TerminalKey::Tab;
+    case Qt::Key_Backtab:
+        return TerminalKey::Tab;
+    case Qt::Key_Backspace:
+        return TerminalKey::Backspace;
+    case Qt::Key_Escape:
+        return TerminalKey::Escape;
+    case Qt::Key_Up:
+        return TerminalKey::Up;
+    case Qt::Key_Down:
+        return TerminalKey::Down;
+    case Qt::Key_Left:
+        return TerminalKey::Left;
+    case Qt::Key_Right:
+        return TerminalKey::Right;
+    case Qt::Key_Insert:
+        return TerminalKey::Insert;
+    case Qt::Key_Delete:
+        return TerminalKey::Delete;
+    case Qt::Key_Home:
+        return TerminalKey::Home;
+    case Qt::Key_End:
+        return TerminalKey::End;
+    case Qt::Key_PageUp:
+        return TerminalKey::PageUp;
+    case Qt::Key_PageDown:
+        return TerminalKey::PageDown;
     default:
         if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
             return TerminalKey(int(TerminalKey::F1) + (key - Qt::Key_F1));
@@ -89,9 +105,8 @@ TerminalView::TerminalView(QWidget *parent)
         m_childCursorStyle = true;
         restartBlink();
     });
-    connect(&m_engine, &TerminalEngine::mouseModeChanged, this, [this](TerminalMouseMode mode) {
-        viewport()->setMouseTracking(mode == TerminalMouseMode::Move);
-    });
+    connect(&m_engine, &TerminalEngine::mouseModeChanged, this,
+            [this](TerminalMouseMode mode) { viewport()->setMouseTracking(mode == TerminalMouseMode::Move); });
     connect(&m_engine, &TerminalEngine::alternateScreenChanged, this, [this] { m_scrolledTop.reset(); });
 
     m_frameTimer.setSingleShot(true);
@@ -252,12 +267,18 @@ std::pair<TerminalCursorShape, bool> TerminalView::effectiveCursor() const
     if (m_childCursorStyle)
         return {m_engine.cursor().shape, m_engine.cursor().blink};
     switch (m_cursorStyle) {
-    case CursorStyle::BlinkingBlock: return {TerminalCursorShape::Block, true};
-    case CursorStyle::SteadyBlock: return {TerminalCursorShape::Block, false};
-    case CursorStyle::BlinkingUnderline: return {TerminalCursorShape::Underline, true};
-    case CursorStyle::SteadyUnderline: return {TerminalCursorShape::Underline, false};
-    case CursorStyle::BlinkingBar: return {TerminalCursorShape::Bar, true};
-    case CursorStyle::SteadyBar: return {TerminalCursorShape::Bar, false};
+    case CursorStyle::BlinkingBlock:
+        return {TerminalCursorShape::Block, true};
+    case CursorStyle::SteadyBlock:
+        return {TerminalCursorShape::Block, false};
+    case CursorStyle::BlinkingUnderline:
+        return {TerminalCursorShape::Underline, true};
+    case CursorStyle::SteadyUnderline:
+        return {TerminalCursorShape::Underline, false};
+    case CursorStyle::BlinkingBar:
+        return {TerminalCursorShape::Bar, true};
+    case CursorStyle::SteadyBar:
+        return {TerminalCursorShape::Bar, false};
     }
     return {TerminalCursorShape::Block, true};
 }
@@ -419,9 +440,7 @@ void TerminalView::paintLine(QPainter &p, const TerminalLine &line, qint64 id, q
 {
     const int cols = int(line.cells.size());
     const bool selectedRow = m_selection && m_selection->start.line <= id && id <= m_selection->end.line;
-    auto isSelected = [&](int col) {
-        return selectedRow && m_selection->contains({id, col});
-    };
+    auto isSelected = [&](int col) { return selectedRow && m_selection->contains({id, col}); };
     QString run;
     int col = 0;
     while (col < cols) {
@@ -450,7 +469,8 @@ void TerminalView::paintLine(QPainter &p, const TerminalLine &line, qint64 id, q
         if (first.width == 2)
             spanEnd = std::min(cols, col + 2);
         const QRectF rect(x, y, (spanEnd - col) * m_cellWidth, m_cellHeight);
-        const bool defaultBackground = !selected && bg == (m_engine.isReverseVideo() ? m_foreground : m_background).rgb();
+        const bool defaultBackground =
+            !selected && bg == (m_engine.isReverseVideo() ? m_foreground : m_background).rgb();
         if (!defaultBackground)
             p.fillRect(rect, QColor::fromRgb(bg));
 
@@ -680,10 +700,14 @@ bool TerminalView::reportsMouse(Qt::KeyboardModifiers modifiers) const
 static int buttonNumber(Qt::MouseButton button)
 {
     switch (button) {
-    case Qt::LeftButton: return 1;
-    case Qt::MiddleButton: return 2;
-    case Qt::RightButton: return 3;
-    default: return 0;
+    case Qt::LeftButton:
+        return 1;
+    case Qt::MiddleButton:
+        return 2;
+    case Qt::RightButton:
+        return 3;
+    default:
+        return 0;
     }
 }
 
@@ -713,8 +737,8 @@ void TerminalView::mousePressEvent(QMouseEvent *event)
     }
     const TerminalPoint point = pointAt(pos);
     const bool triple = m_lastDoubleClick.isValid()
-                        && m_lastDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval()
-                        && (event->position().toPoint() - m_lastDoubleClickPos).manhattanLength() < 6;
+        && m_lastDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval()
+        && (event->position().toPoint() - m_lastDoubleClickPos).manhattanLength() < 6;
     m_mouseSelecting = true;
     m_selectAnchor = point;
     if (triple) {
@@ -880,7 +904,8 @@ void TerminalView::paste()
 void TerminalView::pasteSelection()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    const QString text = clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
+    const QString text =
+        clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
     if (text.isEmpty())
         return;
     m_engine.paste(text);
