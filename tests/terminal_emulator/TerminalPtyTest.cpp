@@ -1,39 +1,26 @@
 #include "TestRegistry.h"
-#include "platform/PtyProcess.h"
 #include "platform/terminal/ui/TerminalView.h"
 
 #include <QDir>
 #include <QProcessEnvironment>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <csignal>
 
 using namespace obre;
 
 namespace {
 
-// bash on a pseudo-terminal wired to a view: output into receive(), dataToChild into the
-// child, the grid size onto the terminal.
-struct PtyBash {
-    PtyProcess process;
-    bool finished = false;
-
-    explicit PtyBash(TerminalView &view)
-    {
-        QObject::connect(&process, &PtyProcess::dataReceived, &view,
-                         [&view](const QByteArray &bytes) { view.receive(bytes); });
-        QObject::connect(&view, &TerminalView::dataToChild, &process, &PtyProcess::write);
-        QObject::connect(&view, &TerminalView::sizeChanged, &process,
-                         [this](int columns, int rows) { process.resize(QSize(columns, rows)); });
-        QObject::connect(&process, &PtyProcess::finished, &process, [this] { finished = true; });
-        QProcessEnvironment env;
-        env.insert("PATH", qEnvironmentVariable("PATH"));
-        env.insert("HOME", QDir::homePath());
-        env.insert("TERM", "xterm-256color");
-        env.insert("PS1", "$ ");
-        started = process.start("/bin/bash", {"--noprofile", "--norc", "-i"}, env, QSize(view.columns(), view.rows()))
-                      .has_value();
-    }
-    bool started = false;
-};
+QProcessEnvironment bashEnvironment()
+{
+    QProcessEnvironment env;
+    env.insert("PATH", qEnvironmentVariable("PATH"));
+    env.insert("HOME", QDir::homePath());
+    env.insert("TERM", "xterm-256color");
+    env.insert("PS1", "$ ");
+    return env;
+}
 
 QString screenText(const TerminalView &view)
 {
@@ -53,8 +40,9 @@ private slots:
         view.show();
         view.setFocus();
         QCoreApplication::processEvents();
-        PtyBash bash(view);
-        QVERIFY(bash.started);
+        QSignalSpy finished(&view, &TerminalView::processFinished);
+        QVERIFY(view.startProcess("/bin/bash", {"--noprofile", "--norc", "-i"}, bashEnvironment()).has_value());
+        QVERIFY(view.isProcessRunning());
         // Copied text drops trailing blanks, so the prompt "$ " reads "$".
         QTRY_VERIFY_WITH_TIMEOUT(screenText(view).startsWith("$"), 10000);
 
@@ -90,8 +78,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(screenText(view).contains("^C\n$"), 10000);
         QTest::keyClicks(&view, "exit 3");
         QTest::keyClick(&view, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(bash.finished, 10000);
-        QCOMPARE(bash.process.exitCode(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finished.first().first().value<std::optional<int>>(), std::optional<int>(3));
+        QVERIFY(!view.isProcessRunning());
+    }
+
+    void hiddenViewKeepsReadingAndSignalledEndHasNoCode()
+    {
+        TerminalView view;
+        view.resize(view.sizeForGrid(60, 10));
+        QSignalSpy finished(&view, &TerminalView::processFinished);
+        // Never shown: output still reaches the screen model, and nothing is lost.
+        QVERIFY(view.startProcess("/bin/sh", {"-c", "seq 1 5000; kill -9 $$"}, bashEnvironment()).has_value());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finished.first().first().value<std::optional<int>>(), std::nullopt);
+        const TerminalScreen &s = view.engine().screen();
+        QVERIFY(screenText(view).contains("\n4999\n5000"));
+        QCOMPARE(s.lineText(s.firstLineId()), "1");
+    }
+
+    void closingTheViewEndsTheProcessGroup()
+    {
+        pid_t pid = 0;
+        {
+            TerminalView view;
+            QVERIFY(view.startProcess("/bin/sleep", {"60"}, bashEnvironment()).has_value());
+            pid = view.processId();
+            QVERIFY(pid > 0);
+            QCOMPARE(::kill(pid, 0), 0);
+        }
+        QCOMPARE(::kill(pid, 0), -1);
     }
 };
 

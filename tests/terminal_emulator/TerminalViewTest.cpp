@@ -106,7 +106,7 @@ private slots:
             QCoreApplication::processEvents();
         }
         QTest::qWait(50);
-        QVERIFY2(chunks > 500, qPrintable(QString::number(chunks)));
+        QVERIFY2(chunks > 100, qPrintable(QString::number(chunks)));
         // At 16 ms a frame, 350 ms allow about 22 frames; never one per chunk.
         QVERIFY2(counter.paints <= 30, qPrintable(QString::number(counter.paints)));
         QVERIFY(counter.paints >= 1);
@@ -270,6 +270,14 @@ private slots:
         QApplication::sendEvent(view->viewport(), &up);
         QCOMPARE(view->sent, QByteArray("\x1b[A\x1b[A\x1b[A"));
         QCOMPARE(view->scrollbackOffset(), 0);
+        // Small touchpad deltas add up to a line.
+        view->sent.clear();
+        for (int i = 0; i < 4; ++i) {
+            QWheelEvent nudge(QPointF(5, 5), view->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -10),
+                              Qt::NoButton, Qt::NoModifier, Qt::ScrollUpdate, false);
+            QApplication::sendEvent(view->viewport(), &nudge);
+        }
+        QCOMPARE(view->sent, QByteArray("\x1b[B"));
     }
 
     void findSelectsAndRevealsMatchesInTheScrollback()

@@ -47,7 +47,6 @@ enum : uint8_t {
     Inverse = 1 << 3,
     Strike = 1 << 4,
     Blink = 1 << 5,
-    Conceal = 1 << 6,
 };
 }
 

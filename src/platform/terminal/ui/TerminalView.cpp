@@ -97,6 +97,7 @@ TerminalView::TerminalView(QWidget *parent)
         m_colors[size_t(i)] = qRgb(level, level, level);
     }
 
+    qRegisterMetaType<std::optional<int>>();
     m_engine.setOutputHandler([this](QByteArrayView bytes) { send(bytes); });
     connect(&m_engine, &TerminalEngine::titleChanged, this, &TerminalView::titleChanged);
     connect(&m_engine, &TerminalEngine::currentDirectoryReported, this, &TerminalView::currentDirectoryReported);
@@ -138,6 +139,35 @@ TerminalView::~TerminalView() = default;
 
 // ---- data in and out ----
 
+std::expected<void, PtyError> TerminalView::startProcess(const QString &program, const QStringList &arguments,
+                                                         const QProcessEnvironment &environment,
+                                                         const QString &workingDirectory)
+{
+    if (!m_process) {
+        m_process = new PtyProcess(this);
+        connect(m_process, &PtyProcess::dataReceived, this, [this](const QByteArray &bytes) { receive(bytes); });
+        connect(m_process, &PtyProcess::finished, this, [this](int exitCode, int exitSignal) {
+            processEnded(exitSignal != 0 ? std::nullopt : std::optional<int>(exitCode));
+        });
+        connect(this, &TerminalView::sizeChanged, m_process, [this](int columns, int rows) {
+            if (m_process->isRunning())
+                m_process->resize(QSize(columns, rows));
+        });
+    }
+    return m_process->start(program, arguments, environment, QSize(columns(), rows()), workingDirectory);
+}
+
+void TerminalView::terminateProcess(int gracePeriodMs)
+{
+    if (m_process)
+        m_process->stop(gracePeriodMs);
+}
+
+void TerminalView::processEnded(std::optional<int> exitCode)
+{
+    emit processFinished(exitCode);
+}
+
 void TerminalView::receive(QByteArrayView bytes)
 {
     dataReceived(bytes);
@@ -175,7 +205,10 @@ void TerminalView::send(const QString &text)
 
 void TerminalView::sendData(QByteArrayView bytes)
 {
-    emit dataToChild(bytes.toByteArray());
+    const QByteArray data = bytes.toByteArray();
+    if (isProcessRunning())
+        m_process->write(data);
+    emit dataToChild(data);
 }
 
 // ---- appearance ----
@@ -488,7 +521,7 @@ void TerminalView::paintLine(QPainter &p, const TerminalLine &line, qint64 id, q
                 for (char32_t mark : line.combiningAt(c))
                     run.append(QString::fromUcs4(&mark, 1));
         }
-        if (!blank && !(first.attrs & TerminalAttr::Conceal)) {
+        if (!blank) {
             const bool bold = first.attrs & TerminalAttr::Bold;
             const bool italic = first.attrs & TerminalAttr::Italic;
             p.setFont(bold && italic ? m_boldItalicFont : bold ? m_boldFont : italic ? m_italicFont : m_font);
@@ -841,7 +874,10 @@ void TerminalView::mouseReleaseEvent(QMouseEvent *event)
 
 void TerminalView::wheelEvent(QWheelEvent *event)
 {
-    const int steps = event->angleDelta().y() / 40; // three lines per notch
+    // Three lines per notch of 120; touchpads send smaller deltas that add up.
+    m_wheelRemainder += event->angleDelta().y();
+    const int steps = m_wheelRemainder / 40;
+    m_wheelRemainder -= steps * 40;
     if (steps == 0) {
         event->accept();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PtyProcess.h"
 #include "platform/terminal/TerminalEngine.h"
 
 #include <QAbstractScrollArea>
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <array>
+#include <expected>
 #include <optional>
 
 class QClipboard;
@@ -19,9 +21,10 @@ class QClipboard;
 namespace obre {
 
 // The terminal emulator's view: paints the engine's screen and scrollback, turns keys, mouse
-// and pastes into what the child expects, and selects, copies and searches. It runs no
-// process: child output arrives through receive() and everything for the child leaves through
-// sendData(), which a process-backed subclass overrides (the base emits dataToChild()).
+// and pastes into what the child expects, and selects, copies and searches. The child is a
+// program it starts on a pseudo-terminal of the grid's size (startProcess), or whatever the
+// owner wires to receive() and dataToChild(). Child output passes through dataReceived() and
+// everything for the child through sendData(); the child's end calls processEnded().
 class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -32,6 +35,17 @@ public:
 
     TerminalEngine &engine() { return m_engine; }
     const TerminalEngine &engine() const { return m_engine; }
+
+    // Runs a program on a pseudo-terminal of the current grid size: its output is read from the
+    // event loop (also while the view is hidden) and its terminal follows the grid. Closing the
+    // view ends the program's whole process group.
+    std::expected<void, PtyError> startProcess(const QString &program, const QStringList &arguments,
+                                               const QProcessEnvironment &environment,
+                                               const QString &workingDirectory = {});
+    bool isProcessRunning() const { return m_process && m_process->isRunning(); }
+    pid_t processId() const { return m_process ? m_process->pid() : 0; }
+    // Hangs up on the program's process group, and kills it after the grace period.
+    void terminateProcess(int gracePeriodMs = 500);
 
     // Output of the child: passes through dataReceived() on its way to the emulator.
     void receive(QByteArrayView bytes);
@@ -103,8 +117,10 @@ signals:
     void currentDirectoryReported(const QString &url);
     void bell();
     void selectionChanged();
-    // What the base sendData() does with bytes for the child.
+    // Every byte sendData() passes on (to the program, when one runs).
     void dataToChild(const QByteArray &bytes);
+    // From the base processEnded(): the exit code, absent when a signal ended the program.
+    void processFinished(std::optional<int> exitCode);
 
 protected:
     // Every chunk of child output; the base feeds it to the emulator. Overrides see the bytes
@@ -112,6 +128,8 @@ protected:
     virtual void dataReceived(QByteArrayView bytes);
     // Every byte for the child: keys, pastes, mouse reports, the emulator's replies.
     virtual void sendData(QByteArrayView bytes);
+    // The program ended, after all its output has been received. Absent: no exit code (a signal).
+    virtual void processEnded(std::optional<int> exitCode);
 
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -151,6 +169,7 @@ private:
     std::pair<TerminalCursorShape, bool> effectiveCursor() const;
 
     TerminalEngine m_engine;
+    PtyProcess *m_process = nullptr;
 
     QFont m_font;
     QFont m_boldFont;
@@ -188,6 +207,7 @@ private:
     QElapsedTimer m_lastDoubleClick;
     QPoint m_lastDoubleClickPos;
     int m_pressedButtons = 0;
+    int m_wheelRemainder = 0;
 };
 
 } // namespace obre
