@@ -125,12 +125,12 @@ private slots:
         // Feeding shows text without touching either hook.
         view->sent.clear();
         view->received.clear();
-        view->feed(QString("\r\nnotice"));
+        view->feedText("\r\nnotice");
         QVERIFY(view->received.isEmpty());
         QVERIFY(view->sent.isEmpty());
         QCOMPARE(view->engine().screen().lineText(view->engine().screen().screenTopId() + 1), "notice");
         QSignalSpy toChild(view.get(), &TerminalView::dataToChild);
-        view->send(QString("ls\r"));
+        view->sendText("ls\r");
         QCOMPARE(view->sent, QByteArray("ls\r"));
         QCOMPARE(toChild.count(), 1);
     }
@@ -324,6 +324,14 @@ private slots:
         view->installPalette({Qt::black, QColor(1, 2, 3)});
         QTest::qWait(40);
         QCOMPARE(view->viewport()->grab().toImage().pixelColor(cellCentre(*view, 1, 0)), QColor(1, 2, 3));
+        // A combining mark is drawn with its base: "é" does not look like "e".
+        view->receive("\r\ne\r\ne\xcc\x81");
+        QTest::qWait(40);
+        const QImage shot = view->viewport()->grab().toImage();
+        const QSize cell = view->cellSize().toSize();
+        const QImage plain = shot.copy(QRect(QPoint(0, 2 * cell.height()), cell));
+        const QImage accented = shot.copy(QRect(QPoint(0, 3 * cell.height()), cell));
+        QVERIFY(plain != accented);
         // The child's cursor request wins over the preference until the preference is set again.
         view->receive("\x1b[4 q");
         QCOMPARE(view->cursorStyle(), TerminalView::CursorStyle::SteadyUnderline);

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -186,7 +187,7 @@ void TerminalView::feed(QByteArrayView bytes)
     scheduleRepaint();
 }
 
-void TerminalView::feed(const QString &text)
+void TerminalView::feedText(const QString &text)
 {
     feed(QByteArrayView(text.toUtf8()));
 }
@@ -197,7 +198,7 @@ void TerminalView::send(QByteArrayView bytes)
         sendData(bytes);
 }
 
-void TerminalView::send(const QString &text)
+void TerminalView::sendText(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
     send(QByteArrayView(bytes));
@@ -225,6 +226,20 @@ void TerminalView::setTerminalFont(const QFont &font)
     m_italicFont.setItalic(true);
     m_boldItalicFont = m_boldFont;
     m_boldItalicFont.setItalic(true);
+    const QFont *fonts[4] = {&m_font, &m_boldFont, &m_italicFont, &m_boldItalicFont};
+    for (int i = 0; i < 4; ++i) {
+        Face &face = m_faces[size_t(i)];
+        face.raw = QRawFont::fromFont(*fonts[i]);
+        face.ascii.fill(0);
+        for (char16_t c = 0x21; c < 0x7f; ++c) {
+            const QChar ch(c);
+            quint32 glyph = 0;
+            int count = 1;
+            if (face.raw.isValid() && face.raw.supportsCharacter(ch)
+                && face.raw.glyphIndexesForChars(&ch, 1, &glyph, &count))
+                face.ascii[c] = glyph;
+        }
+    }
     updateMetrics();
     updateGrid();
     updateGeometry();
@@ -374,8 +389,9 @@ void TerminalView::scheduleRepaint()
     if (m_repaintPending)
         return;
     m_repaintPending = true;
-    const qint64 since = m_sinceLastFrame.elapsed();
-    m_frameTimer.start(int(std::max<qint64>(0, kFrameMs - since)));
+    // A frame every 16 ms, stretched so that painting never takes more than half the time.
+    const qint64 frame = std::max<qint64>(kFrameMs, 2 * m_lastPaintMs);
+    m_frameTimer.start(int(std::max<qint64>(0, frame - m_sinceLastFrame.elapsed())));
 }
 
 void TerminalView::syncScrollBar()
@@ -454,7 +470,8 @@ QRgb TerminalView::resolve(TerminalColor color, bool background) const
 
 void TerminalView::paintEvent(QPaintEvent *)
 {
-    m_sinceLastFrame.restart();
+    QElapsedTimer paintClock;
+    paintClock.start();
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), m_engine.isReverseVideo() ? m_foreground : m_background);
     const TerminalScreen &s = m_engine.screen();
@@ -467,6 +484,7 @@ void TerminalView::paintEvent(QPaintEvent *)
         paintLine(p, s.line(id, scratch), id, r * m_cellHeight);
     }
     drawCursor(p);
+    m_lastPaintMs = paintClock.elapsed();
 }
 
 void TerminalView::paintLine(QPainter &p, const TerminalLine &line, qint64 id, qreal y)
@@ -524,9 +542,34 @@ void TerminalView::paintLine(QPainter &p, const TerminalLine &line, qint64 id, q
         if (!blank) {
             const bool bold = first.attrs & TerminalAttr::Bold;
             const bool italic = first.attrs & TerminalAttr::Italic;
-            p.setFont(bold && italic ? m_boldItalicFont : bold ? m_boldFont : italic ? m_italicFont : m_font);
+            const Face &face = m_faces[size_t((bold ? 1 : 0) + (italic ? 2 : 0))];
             p.setPen(QColor::fromRgb(fg));
-            p.drawText(QPointF(x, y + m_ascent), run);
+            m_glyphScratch.clear();
+            m_positionScratch.clear();
+            bool direct = face.raw.isValid();
+            for (int c = col; c < end && direct; ++c) {
+                const TerminalCell &cell = line.cells[size_t(c)];
+                const char32_t ch = cell.ch;
+                if (cell.flags & TerminalCell::HasCombining) {
+                    direct = false;
+                    break;
+                }
+                if (ch == 0 || ch == U' ')
+                    continue;
+                direct = ch < 0x7f && face.ascii[ch] != 0;
+                m_glyphScratch.append(face.ascii[ch & 0x7f]);
+                m_positionScratch.append(QPointF((c - col) * m_cellWidth, 0));
+            }
+            if (direct) {
+                QGlyphRun glyphs;
+                glyphs.setRawFont(face.raw);
+                glyphs.setGlyphIndexes(m_glyphScratch);
+                glyphs.setPositions(m_positionScratch);
+                p.drawGlyphRun(QPointF(x, y + m_ascent), glyphs);
+            } else {
+                p.setFont(bold && italic ? m_boldItalicFont : bold ? m_boldFont : italic ? m_italicFont : m_font);
+                p.drawText(QPointF(x, y + m_ascent), run);
+            }
         }
         if (first.attrs & (TerminalAttr::Underline | TerminalAttr::Strike)) {
             p.setPen(QColor::fromRgb(fg));
@@ -676,7 +719,7 @@ void TerminalView::keyPressEvent(QKeyEvent *event)
 void TerminalView::inputMethodEvent(QInputMethodEvent *event)
 {
     if (!event->commitString().isEmpty()) {
-        send(event->commitString());
+        sendText(event->commitString());
         scrollToBottom();
     }
     event->accept();

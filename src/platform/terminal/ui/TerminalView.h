@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QList>
 #include <QPointer>
+#include <QRawFont>
 #include <QTimer>
 
 #include <array>
@@ -51,10 +52,10 @@ public:
     void receive(QByteArrayView bytes);
     // Into the emulator as if the child had printed it; nothing reaches the child.
     void feed(QByteArrayView bytes);
-    void feed(const QString &text);
+    void feedText(const QString &text);
     // To the child, through sendData().
     void send(QByteArrayView bytes);
-    void send(const QString &text);
+    void sendText(const QString &text);
 
     // Appearance.
     void setTerminalFont(const QFont &font);
@@ -175,6 +176,15 @@ private:
     QFont m_boldFont;
     QFont m_italicFont;
     QFont m_boldItalicFont;
+    // Glyphs of printable ASCII per face (regular, bold, italic, bold italic), so most text is
+    // drawn straight onto the grid without shaping; 0 where the face lacks the character.
+    struct Face {
+        QRawFont raw;
+        std::array<quint32, 128> ascii{};
+    };
+    std::array<Face, 4> m_faces;
+    QList<quint32> m_glyphScratch;
+    QList<QPointF> m_positionScratch;
     qreal m_cellWidth = 8;
     qreal m_cellHeight = 16;
     qreal m_ascent = 12;
@@ -194,6 +204,7 @@ private:
     // Repaints: at most one per frame however many chunks arrive.
     QTimer m_frameTimer;
     QElapsedTimer m_sinceLastFrame;
+    qint64 m_lastPaintMs = 0;
     bool m_repaintPending = false;
 
     // Top row when scrolled back; absent while following the live screen.
