@@ -105,6 +105,9 @@ AuditLogStore::AuditLogStore(std::optional<QString> logFilePath, UserDefaults &d
     m_writer = std::make_unique<AuditLogWriter>(*m_logFilePath, [](const QString &problem) {
         AppLogger::shared().warning(problem, LogSource::security);
     });
+    // Nothing recorded before the program ends is left behind in the writer's queue.
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &AuditLogStore::waitForWrites);
     std::optional<QDateTime> cutoff;
     if (const auto days = retentionDays(m_defaults)) {
         const QDateTime moved = QDateTime::currentDateTimeUtc().addDays(-*days);
@@ -213,7 +216,7 @@ void AuditLogStore::record(AuditEvent event)
     if (m_recentEvents.size() > maxMemoryEvents)
         m_recentEvents.resize(maxMemoryEvents);
     if (m_writer)
-        m_writer->append(event.toJsonLine());
+        m_writer->append(event);
     emit recentEventsChanged();
     emit eventRecorded(event);
     if (m_siem.enqueue && m_siem.isExportEnabled && m_siem.isExportEnabled())
