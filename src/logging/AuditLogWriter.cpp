@@ -362,7 +362,7 @@ void AuditLogWriter::sync()
 
 void AuditLogWriter::flush()
 {
-    std::vector<std::optional<AuditEvent>> queue;
+    std::deque<std::optional<AuditEvent>> queue;
     {
         QMutexLocker lock(&m_mutex);
         queue.swap(m_queue);

@@ -1,5 +1,7 @@
 #include "model/AppSavedData.h"
 
+#include "model/JsonWriter.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -32,11 +34,6 @@ std::expected<QList<Record>, DecodingError> readRecords(const QJsonValue &value,
             ++skipped;
     }
     return records;
-}
-
-QJsonArray toArray(const QStringList &texts)
-{
-    return QJsonArray::fromStringList(texts);
 }
 
 } // namespace
@@ -113,42 +110,70 @@ std::expected<AppSavedData, DecodingError> AppSavedData::decode(const QByteArray
 
 QJsonObject AppSavedData::toJson() const
 {
-    QJsonArray sessionArray;
-    for (const Session &session : sessions)
-        sessionArray.append(session.toJson());
-    QJsonArray tunnelArray;
-    for (const TunnelConfig &tunnel : tunnels)
-        tunnelArray.append(tunnel.toJson());
-    QJsonArray siteArray;
-    for (const Site &site : sites)
-        siteArray.append(site.toJson());
-    QJsonObject subgroups;
-    for (auto it = customSubgroups.constBegin(); it != customSubgroups.constEnd(); ++it)
-        subgroups.insert(it.key(), toArray(it.value()));
-    QJsonObject groupColorObject;
-    for (auto it = groupColors.constBegin(); it != groupColors.constEnd(); ++it)
-        groupColorObject.insert(it.key(), it.value());
-    QJsonObject subgroupColorObject;
-    for (auto it = subgroupColors.constBegin(); it != subgroupColors.constEnd(); ++it)
-        subgroupColorObject.insert(it.key(), it.value());
-
-    return QJsonObject{
-        {QLatin1String("schemaVersion"), schemaVersion},
-        {QLatin1String("sessions"), sessionArray},
-        {QLatin1String("tunnels"), tunnelArray},
-        {QLatin1String("sites"), siteArray},
-        {QLatin1String("customLabels"), toArray(customLabels)},
-        {QLatin1String("customSubgroups"), subgroups},
-        {QLatin1String("groupColors"), groupColorObject},
-        {QLatin1String("subgroupColors"), subgroupColorObject},
-        {QLatin1String("groupOrder"), toArray(groupOrder)},
-    };
+    return QJsonDocument::fromJson(encode()).object();
 }
+
+namespace {
+
+void writeTexts(JsonWriter &w, const QStringList &texts)
+{
+    w.beginArray();
+    for (const QString &text : texts)
+        w.string(text);
+    w.endArray();
+}
+
+void writeTextMap(JsonWriter &w, const QMap<QString, QString> &map)
+{
+    w.beginObject();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        w.key(it.key());
+        w.string(it.value());
+    }
+    w.endObject();
+}
+
+template <typename Record>
+void writeRecords(JsonWriter &w, const QList<Record> &records)
+{
+    w.beginArray();
+    for (const Record &record : records)
+        record.write(w);
+    w.endArray();
+}
+
+} // namespace
 
 QByteArray AppSavedData::encode() const
 {
-    // QJsonObject keeps its members sorted by key, so the document comes out in key order.
-    return QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
+    // Members in ascending key order; QMap iterates its keys in order too.
+    JsonWriter w;
+    w.beginObject();
+    w.key(QLatin1StringView("customLabels"));
+    writeTexts(w, customLabels);
+    w.key(QLatin1StringView("customSubgroups"));
+    w.beginObject();
+    for (auto it = customSubgroups.constBegin(); it != customSubgroups.constEnd(); ++it) {
+        w.key(it.key());
+        writeTexts(w, it.value());
+    }
+    w.endObject();
+    w.key(QLatin1StringView("groupColors"));
+    writeTextMap(w, groupColors);
+    w.key(QLatin1StringView("groupOrder"));
+    writeTexts(w, groupOrder);
+    w.key(QLatin1StringView("schemaVersion"));
+    w.integer(schemaVersion);
+    w.key(QLatin1StringView("sessions"));
+    writeRecords(w, sessions);
+    w.key(QLatin1StringView("sites"));
+    writeRecords(w, sites);
+    w.key(QLatin1StringView("subgroupColors"));
+    writeTextMap(w, subgroupColors);
+    w.key(QLatin1StringView("tunnels"));
+    writeRecords(w, tunnels);
+    w.endObject();
+    return w.take();
 }
 
 } // namespace obre

@@ -31,30 +31,43 @@ std::optional<qint64> integer(const QJsonValue &value)
     return std::nullopt;
 }
 
-static bool isStandardUuidText(QStringView text)
+static int hexValue(char16_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<QUuid> parseUuid(QStringView text)
 {
     if (text.size() != 36)
-        return false;
+        return std::nullopt;
+    uchar bytes[16];
+    int n = 0;
     for (qsizetype i = 0; i < 36; ++i) {
-        const char16_t c = text.at(i).unicode();
         if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-')
-                return false;
-        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
-            return false;
+            if (text[i] != u'-')
+                return std::nullopt;
+            continue;
         }
+        const int high = hexValue(text[i].unicode());
+        const int low = hexValue(text[++i].unicode());
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[n++] = uchar(high << 4 | low);
     }
-    return true;
+    return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
 }
 
 std::optional<QUuid> uuid(const QJsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;
-    const QString text = value.toString();
-    if (!isStandardUuidText(text))
-        return std::nullopt;
-    return QUuid::fromString(text);
+    return parseUuid(value.toString());
 }
 
 std::optional<qint64> parseDecimalInt64(QStringView text)

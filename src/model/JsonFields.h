@@ -18,6 +18,9 @@ std::optional<qint64> integer(const QJsonValue &value);
 // A text in the standard 36-character UUID form (either letter case).
 std::optional<QUuid> uuid(const QJsonValue &value);
 
+// The standard 36-character form only (no braces).
+std::optional<QUuid> parseUuid(QStringView text);
+
 // Decimal text with an optional leading "+" or "-", digits only, within 64 bits.
 std::optional<qint64> parseDecimalInt64(QStringView text);
 // True when, after leading white space and an optional sign and zeros, the text begins

@@ -39,8 +39,13 @@ bool copyTree(const QString &from, const QString &to)
         const QFileInfo info = it.fileInfo();
         const QString target = to + u'/' + QDir(from).relativeFilePath(source);
         if (info.isSymLink()) {
-            const QByteArray link = QFile::encodeName(info.symLinkTarget());
-            if (::symlink(link.constData(), QFile::encodeName(target).constData()) != 0)
+            // Keep the link as written (a relative link stays relative).
+            char link[4096];
+            const ssize_t length = ::readlink(QFile::encodeName(source).constData(), link, sizeof link - 1);
+            if (length < 0)
+                return false;
+            link[length] = '\0';
+            if (::symlink(link, QFile::encodeName(target).constData()) != 0)
                 return false;
         } else if (info.isDir()) {
             if (!QDir().mkpath(target))

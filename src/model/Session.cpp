@@ -1,9 +1,11 @@
 #include "model/Session.h"
 
 #include "model/JsonFields.h"
+#include "model/JsonWriter.h"
 #include "model/LegacyConfig.h"
 
 #include <QHashFunctions>
+#include <QJsonDocument>
 
 namespace obre {
 
@@ -28,7 +30,7 @@ std::optional<Session> Session::fromJson(const QJsonValue &value)
     s.username = json::string(o.value(QLatin1String("username"))).value_or(QString());
     if (auto type = json::string(o.value(QLatin1String("type"))))
         s.type = fromRaw<SessionType>(*type).value_or(SessionType::ssh);
-    s.colorHex = json::string(o.value(QLatin1String("colorHex"))).value_or(defaultColorHex);
+    s.colorHex = json::string(o.value(QLatin1String("colorHex"))).value_or(QStringLiteral("#4A90D9"));
     s.group = json::string(o.value(QLatin1String("group"))).value_or(QStringLiteral("DEV"));
     s.subgroup = json::string(o.value(QLatin1String("subgroup"))).value_or(QString());
 
@@ -53,28 +55,53 @@ std::optional<Session> Session::fromJson(const QJsonValue &value)
 
 QJsonObject Session::toJson() const
 {
-    QJsonObject o{
-        {QLatin1String("id"), json::uuidText(id)},
-        {QLatin1String("name"), name},
-        {QLatin1String("host"), host},
-        {QLatin1String("port"), port},
-        {QLatin1String("username"), username},
-        {QLatin1String("type"), toRaw(type)},
-        {QLatin1String("colorHex"), colorHex},
-        {QLatin1String("group"), group},
-        {QLatin1String("subgroup"), subgroup},
-        {QLatin1String("isFavorite"), isFavorite},
-        {QLatin1String("environment"), toRaw(environment)},
-        {QLatin1String("notes"), notes},
-        {QLatin1String("domain"), domain},
-    };
-    if (siteId)
-        o.insert(QLatin1String("siteId"), json::uuidText(*siteId));
-    if (tunnelId)
-        o.insert(QLatin1String("tunnelId"), json::uuidText(*tunnelId));
-    if (secretRef)
-        o.insert(QLatin1String("secretRef"), *secretRef);
-    return o;
+    JsonWriter writer;
+    write(writer);
+    return QJsonDocument::fromJson(writer.take()).object();
+}
+
+void Session::write(JsonWriter &w) const
+{
+    w.beginObject();
+    w.key(QLatin1StringView("colorHex"));
+    w.string(colorHex);
+    w.key(QLatin1StringView("domain"));
+    w.string(domain);
+    w.key(QLatin1StringView("environment"));
+    w.string(toRaw(environment));
+    w.key(QLatin1StringView("group"));
+    w.string(group);
+    w.key(QLatin1StringView("host"));
+    w.string(host);
+    w.key(QLatin1StringView("id"));
+    w.uuid(id);
+    w.key(QLatin1StringView("isFavorite"));
+    w.boolean(isFavorite);
+    w.key(QLatin1StringView("name"));
+    w.string(name);
+    w.key(QLatin1StringView("notes"));
+    w.string(notes);
+    w.key(QLatin1StringView("port"));
+    w.integer(port);
+    if (secretRef) {
+        w.key(QLatin1StringView("secretRef"));
+        w.string(*secretRef);
+    }
+    if (siteId) {
+        w.key(QLatin1StringView("siteId"));
+        w.uuid(*siteId);
+    }
+    w.key(QLatin1StringView("subgroup"));
+    w.string(subgroup);
+    if (tunnelId) {
+        w.key(QLatin1StringView("tunnelId"));
+        w.uuid(*tunnelId);
+    }
+    w.key(QLatin1StringView("type"));
+    w.string(toRaw(type));
+    w.key(QLatin1StringView("username"));
+    w.string(username);
+    w.endObject();
 }
 
 Session Session::fromLegacy(const LegacySessionV1 &legacy)

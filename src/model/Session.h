@@ -12,19 +12,18 @@
 
 namespace obre {
 
+class JsonWriter;
 struct LegacySessionV1;
 
 // One saved connection of the inventory.
 struct Session {
-    static inline const QString defaultColorHex = QStringLiteral("#4A90D9");
-
     QUuid id = QUuid::createUuid();
     QString name;
     QString host;
     qint64 port = 22;
     QString username;
     SessionType type = SessionType::ssh;
-    QString colorHex = defaultColorHex;
+    QString colorHex = QStringLiteral("#4A90D9");
     QString group = QStringLiteral("DEV");
     QString subgroup;
     bool isFavorite = false;
@@ -39,6 +38,8 @@ struct Session {
     // fallback. Fails only when the value is not a JSON object.
     static std::optional<Session> fromJson(const QJsonValue &value);
     QJsonObject toJson() const;
+    // The stored object, members in key order; absent optionals are left out.
+    void write(JsonWriter &writer) const;
 
     // A session of the first file layout; its password is dropped.
     static Session fromLegacy(const LegacySessionV1 &legacy);

@@ -1,8 +1,10 @@
 #include "model/Site.h"
 
 #include "model/JsonFields.h"
+#include "model/JsonWriter.h"
 
 #include <QHashFunctions>
+#include <QJsonDocument>
 
 namespace obre {
 
@@ -22,12 +24,23 @@ std::optional<Site> Site::fromJson(const QJsonValue &value)
 
 QJsonObject Site::toJson() const
 {
-    return QJsonObject{
-        {QLatin1String("id"), json::uuidText(id)},
-        {QLatin1String("name"), name},
-        {QLatin1String("colorHex"), colorHex},
-        {QLatin1String("order"), order},
-    };
+    JsonWriter writer;
+    write(writer);
+    return QJsonDocument::fromJson(writer.take()).object();
+}
+
+void Site::write(JsonWriter &w) const
+{
+    w.beginObject();
+    w.key(QLatin1StringView("colorHex"));
+    w.string(colorHex);
+    w.key(QLatin1StringView("id"));
+    w.uuid(id);
+    w.key(QLatin1StringView("name"));
+    w.string(name);
+    w.key(QLatin1StringView("order"));
+    w.integer(order);
+    w.endObject();
 }
 
 size_t qHash(const Site &site, size_t seed)

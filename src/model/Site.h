@@ -9,6 +9,8 @@
 
 namespace obre {
 
+class JsonWriter;
+
 // A named, coloured location that sessions can belong to (Session::siteId).
 struct Site {
     QUuid id = QUuid::createUuid();
@@ -19,6 +21,7 @@ struct Site {
     // Fails only when the value is not a JSON object.
     static std::optional<Site> fromJson(const QJsonValue &value);
     QJsonObject toJson() const;
+    void write(JsonWriter &writer) const;
 
     bool operator==(const Site &) const = default;
 };

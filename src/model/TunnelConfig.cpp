@@ -1,6 +1,9 @@
 #include "model/TunnelConfig.h"
 
 #include "model/JsonFields.h"
+#include "model/JsonWriter.h"
+
+#include <QJsonDocument>
 
 namespace obre {
 
@@ -74,26 +77,49 @@ std::optional<TunnelConfig> TunnelConfig::fromJson(const QJsonValue &value)
 
 QJsonObject TunnelConfig::toJson() const
 {
-    QJsonObject o{
-        {QLatin1String("id"), json::uuidText(id)},
-        {QLatin1String("label"), label},
-        {QLatin1String("type"), toRaw(type)},
-        {QLatin1String("localPort"), localPort},
-        {QLatin1String("bindAddress"), bindAddress},
-        {QLatin1String("destinationAddress"), destinationAddress},
-        {QLatin1String("destinationPort"), destinationPort},
-        {QLatin1String("targetSessionName"), targetSessionName},
-        {QLatin1String("autoStart"), autoStart},
-        {QLatin1String("openWebOnStart"), openWebOnStart},
-        {QLatin1String("useDirectHost"), useDirectHost},
-        {QLatin1String("directHost"), directHost},
-        {QLatin1String("directSSHPort"), directSSHPort},
-        {QLatin1String("directUsername"), directUsername},
-        {QLatin1String("ownerKind"), toRaw(ownerKind)},
-    };
-    if (targetSessionId)
-        o.insert(QLatin1String("targetSessionId"), json::uuidText(*targetSessionId));
-    return o;
+    JsonWriter writer;
+    write(writer);
+    return QJsonDocument::fromJson(writer.take()).object();
+}
+
+void TunnelConfig::write(JsonWriter &w) const
+{
+    w.beginObject();
+    w.key(QLatin1StringView("autoStart"));
+    w.boolean(autoStart);
+    w.key(QLatin1StringView("bindAddress"));
+    w.string(bindAddress);
+    w.key(QLatin1StringView("destinationAddress"));
+    w.string(destinationAddress);
+    w.key(QLatin1StringView("destinationPort"));
+    w.string(destinationPort);
+    w.key(QLatin1StringView("directHost"));
+    w.string(directHost);
+    w.key(QLatin1StringView("directSSHPort"));
+    w.string(directSSHPort);
+    w.key(QLatin1StringView("directUsername"));
+    w.string(directUsername);
+    w.key(QLatin1StringView("id"));
+    w.uuid(id);
+    w.key(QLatin1StringView("label"));
+    w.string(label);
+    w.key(QLatin1StringView("localPort"));
+    w.string(localPort);
+    w.key(QLatin1StringView("openWebOnStart"));
+    w.boolean(openWebOnStart);
+    w.key(QLatin1StringView("ownerKind"));
+    w.string(toRaw(ownerKind));
+    if (targetSessionId) {
+        w.key(QLatin1StringView("targetSessionId"));
+        w.uuid(*targetSessionId);
+    }
+    w.key(QLatin1StringView("targetSessionName"));
+    w.string(targetSessionName);
+    w.key(QLatin1StringView("type"));
+    w.string(toRaw(type));
+    w.key(QLatin1StringView("useDirectHost"));
+    w.boolean(useDirectHost);
+    w.endObject();
 }
 
 std::optional<QUrl> TunnelConfig::webURL() const

@@ -14,6 +14,8 @@
 
 namespace obre {
 
+class JsonWriter;
+
 // The kind of an SSH port forward (-L, -R, -D).
 enum class TunnelForwardingType { local, remote, dynamic };
 
@@ -54,6 +56,7 @@ struct TunnelConfig {
     static std::optional<TunnelConfig> fromJson(const QJsonValue &value);
     // Every field but isRunning.
     QJsonObject toJson() const;
+    void write(JsonWriter &writer) const;
 
     // The loopback address of a forwarded web port (local forwards to port 80 or 443).
     std::optional<QUrl> webURL() const;

@@ -31,6 +31,7 @@ class LegacyMigrationTest : public QObject {
         QDir().mkpath(support() + '/' + name + "/runbooks");
         writeFile(support() + '/' + name + "/obre_config.json", content);
         writeFile(support() + '/' + name + "/runbooks/pipeline.json", content + "-nested");
+        QFile::link("runbooks", support() + '/' + name + "/latest");
     }
 
     static void resetDefaults()
@@ -68,6 +69,7 @@ private slots:
         QCOMPARE(readAll(support() + "/OBRE/obre_config.json"), QByteArray("pellum"));
         QCOMPARE(readAll(support() + "/OBRE/runbooks/pipeline.json"), QByteArray("pellum-nested"));
         QCOMPARE(fileMode(support() + "/OBRE"), 0700);
+        QCOMPARE(QFileInfo(support() + "/OBRE/latest").symLinkTarget(), support() + "/OBRE/runbooks");
         QVERIFY(QFileInfo::exists(support() + "/Pellum/obre_config.json"));
         QVERIFY(UserDefaults::standard().boolOr("obre.migration.v1.done", false));
         QVERIFY(QDir(support()).entryList({".OBRE.migrating-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -298,6 +299,35 @@ private slots:
         QVERIFY(manager().save(sampleData()));
         QCOMPARE(fileMode(configPath()), 0600);
         QVERIFY(!QFileInfo::exists(leftover));
+    }
+
+    // The file is written by our own streaming writer: it must read back exactly and keep
+    // every object's members in key order, as a sorted-keys JSON writer would.
+    void encodedFileRoundTripsWithSortedKeys()
+    {
+        AppSavedData data = sampleData();
+        data.sessions[0].notes = QString::fromUtf8("quote \" backslash \\ line\nfeed\ttab \x01 Zürich 🚀 ✓");
+        data.customSubgroups.insert(QString::fromUtf8("Zürich \"HQ\""), {"a/b"});
+        data.groupColors.insert("", "#000000");
+        const QByteArray bytes = data.encode();
+        QCOMPARE(AppSavedData::decode(bytes).value(), data);
+
+        QByteArray compact;
+        bool inString = false;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (inString) {
+                compact += c;
+                if (c == '\\')
+                    compact += bytes[++i];
+                else if (c == '"')
+                    inString = false;
+            } else if (c != ' ' && c != '\n') {
+                compact += c;
+                inString = c == '"';
+            }
+        }
+        QCOMPARE(compact + '\n', QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Compact) + '\n');
     }
 
     void emptyObjectIsASchemaOneFile()
