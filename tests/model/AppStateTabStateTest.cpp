@@ -180,7 +180,9 @@ private slots:
         const WorkspaceTab sftp1 = makeTab(TabKind::sftp, ssh);
         const WorkspaceTab sftp2 = makeTab(TabKind::sftp, ssh);
         const WorkspaceTab local = makeTab(TabKind::localFiles, ssh);
-        w.state->setActiveTabs(QList<WorkspaceTab>(w.state->activeTabs()) << sftp1 << sftp2 << local);
+        w.state->addTab(sftp1);
+        w.state->addTab(sftp2);
+        w.state->addTab(local);
         w.state->setSessionFileBrowserOpen(ssh.id, true);
         w.state->recordSFTPDirectory(ssh.id, QStringLiteral("/etc"));
         w.state->recordLocalDirectory(ssh.id, QUrl::fromLocalFile(QStringLiteral("/tmp")));
@@ -242,7 +244,9 @@ private slots:
         const WorkspaceTab first = yamlTab(false);
         const WorkspaceTab second = yamlTab(false);
         const WorkspaceTab create = yamlTab(true);
-        w.state->setActiveTabs(QList<WorkspaceTab>(w.state->activeTabs()) << first << second << create);
+        w.state->addTab(first);
+        w.state->addTab(second);
+        w.state->addTab(create);
         const QString resourceKey = QStringLiteral("yaml-res-") + cluster.toString(QUuid::WithoutBraces).toUpper() + path;
         const QString createKey = QStringLiteral("yaml-create-") + create.id.toString(QUuid::WithoutBraces).toUpper();
         w.h.editorHosts.hosts.insert(resourceKey, std::make_shared<QObject>());
@@ -264,7 +268,8 @@ private slots:
         TerminalWindow w;
         const WorkspaceTab web = makeTab(TabKind::web, makeSession(QStringLiteral("w"), SessionType::web));
         const WorkspaceTab rdp = makeTab(TabKind::rdp, makeSession(QStringLiteral("r"), SessionType::rdp));
-        w.state->setActiveTabs(QList<WorkspaceTab>(w.state->activeTabs()) << web << rdp);
+        w.state->addTab(web);
+        w.state->addTab(rdp);
         const std::shared_ptr<WebTabState> state = w.state->webTabState(web.id);
         state->proxiedUpstream = std::pair(QStringLiteral("Grafana.example"), 443);
         std::optional<AuthChallengeDisposition> answered;

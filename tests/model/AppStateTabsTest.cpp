@@ -17,9 +17,13 @@ struct TabsWindow {
     AppStateHarness h;
     std::unique_ptr<AppState> state = h.make();
 
+    // Closes what is open and shows the tabs instead.
     void show(const QList<WorkspaceTab> &tabs, std::optional<QUuid> selected)
     {
-        state->setActiveTabs(tabs);
+        while (!state->activeTabs().isEmpty())
+            state->closeTab(state->activeTabs().first().id, true);
+        for (const WorkspaceTab &tab : tabs)
+            state->addTab(tab);
         state->setSelectedTabId(selected);
     }
     QList<QUuid> tabIds() const
@@ -359,7 +363,7 @@ private slots:
         QCOMPARE(w.state->sidebarSection(), SidebarSection::tunnels);
 
         const WorkspaceTab web = makeTab(TabKind::web, makeSession(QStringLiteral("ui"), SessionType::web));
-        w.state->setActiveTabs(QList<WorkspaceTab>(w.state->activeTabs()) << web);
+        w.state->addTab(web);
         w.state->navigate(TopologyNodeDestination::kubernetesWebUISession(web.id));
         QCOMPARE(w.state->selectedTabId(), web.id);
         QCOMPARE(w.state->sidebarSection(), SidebarSection::sessions);
