@@ -58,13 +58,8 @@ void AppState::focusClusterTab(const QUuid &id)
 
 void AppState::insertSessionTab(const WorkspaceTab &tab)
 {
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    if (m_newTabInsertIndex)
-        tabs.insert(std::clamp<qsizetype>(*m_newTabInsertIndex, 0, tabs.size()), tab);
-    else
-        tabs.append(tab);
-    m_newTabInsertIndex.reset();
-    setActiveTabs(tabs);
+    const std::optional<qsizetype> position = std::exchange(m_newTabInsertIndex, std::nullopt);
+    addTab(tab, position);
 }
 
 void AppState::openSession(const Session &session)
@@ -140,11 +135,7 @@ void AppState::reconnectSession(const Session &session)
     const QUuid id = session.id;
     const auto saved = std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) { return s.id == id; });
     if (saved != m_sessions.cend()) {
-        if (const qsizetype index = indexOfTab(id, TabKind::terminal); index >= 0) {
-            QList<WorkspaceTab> tabs = m_activeTabs;
-            tabs[index] = WorkspaceTab::make(id, *saved, TabKind::terminal);
-            setActiveTabs(tabs);
-        }
+        updateTab(WorkspaceTab::make(id, *saved, TabKind::terminal));
     }
     m_terminals.restart(id);
     notify(&AppState::reconnectTokensChanged);
@@ -230,9 +221,7 @@ void AppState::openKubernetesTab(const KubernetesClusterRecord &record)
         tab.kubernetesClusterDisplayName = record.contextName;
         tab.kubernetesEnvironmentLabel = displayName(record.environmentId);
         tab.kubernetesContextName = record.contextName;
-        QList<WorkspaceTab> tabs = m_activeTabs;
-        tabs.append(tab);
-        setActiveTabs(tabs);
+        addTab(tab);
     }
     focusClusterTab(record.id);
 }
