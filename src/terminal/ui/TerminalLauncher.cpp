@@ -118,6 +118,9 @@ PasswordAwareTerminalView *makeConfiguredTerminalView(const Session &session,
     auto *view = new PasswordAwareTerminalView(parent);
     applyFont(*view, fontSize);
     applyTerminalAppearance(*view);
+    // A usual grid until the window lays the view out, so that early notices and a child
+    // started before then don't see a sliver of a terminal.
+    view->engine().resize(24, 80);
     if (session.type == SessionType::ssh)
         view->biometricSession = session;
     view->onPwdChange = std::move(onPwdChange);
