@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "security/AskpassSetup.h"
 #include "terminal/SSHConnectGate.h"
+#include "terminal/TerminalLaunchGates.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalAppearance.h"
@@ -72,6 +73,25 @@ TerminalLaunchConfig &TerminalLaunchConfig::shared()
 {
     static TerminalLaunchConfig config;
     return config;
+}
+
+void installInteractiveSSHRegistry()
+{
+    auto factory = []() -> std::shared_ptr<InteractiveTerminalView> {
+        auto *view = new PasswordAwareTerminalView;
+        applyFont(*view, storedTerminalFontSize());
+        applyTerminalAppearance(*view);
+        view->engine().resize(24, 80);
+        // The registry holds the view; deleteLater lets pending output and exit handling finish.
+        return std::shared_ptr<InteractiveTerminalView>(view, [](InteractiveTerminalView *v) {
+            static_cast<PasswordAwareTerminalView *>(v)->deleteLater();
+        });
+    };
+    auto start = [](const Session &session, InteractiveTerminalView &view) {
+        if (auto *terminal = dynamic_cast<PasswordAwareTerminalView *>(&view))
+            startShellProcess(session, *terminal);
+    };
+    InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(factory, gatedLaunch(start)));
 }
 
 double storedTerminalFontSize()
