@@ -137,7 +137,10 @@ public:
             // one of them so a refused client certificate is a failed connect, not lost events.
             settle.setSingleShot(true);
             QObject::connect(&settle, &QTimer::timeout, &waiter, [&] { waiter.finish(std::nullopt); });
-            QObject::connect(ssl, &QSslSocket::newSessionTicketReceived, &waiter, [&] { waiter.finish(std::nullopt); });
+            QObject::connect(ssl, &QSslSocket::newSessionTicketReceived, &waiter, [&, ssl] {
+                if (ssl->isEncrypted())
+                    waiter.finish(std::nullopt);
+            });
             QObject::connect(ssl, &QSslSocket::encrypted, &waiter, [&, ssl] {
                 if (ssl->sessionProtocol() == QSsl::TlsV1_3)
                     settle.start(qMin(1000, qMax(1, deadline.remainingTime())));
