@@ -7,26 +7,15 @@
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
-#include <QSysInfo>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include <cmath>
 
 namespace obre {
 
 namespace {
-QString accountShortName()
-{
-    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name);
-    return qEnvironmentVariable("USER");
-}
-
 void warn(const QString &text)
 {
     AppLogger::shared().warning(text, LogSource::system);
@@ -38,8 +27,9 @@ AuditEvent makeSIEMTestEvent()
     AuditEvent event;
     event.id = QUuid::createUuid();
     event.timestamp = QDateTime::currentDateTimeUtc();
-    event.macUsername = accountShortName();
-    event.machineName = QSysInfo::machineHostName();
+    const AuditIdentity identity = AuditIdentity::current();
+    event.macUsername = identity.userName;
+    event.machineName = identity.machineName;
     event.category = AuditCategory::settings;
     event.action = QStringLiteral("siem_test");
     event.severity = AuditSeverity::info;

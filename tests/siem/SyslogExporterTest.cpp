@@ -3,6 +3,7 @@
 #include "SiemCertificates.h"
 #include "TestRegistry.h"
 #include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
 #include "logging/SIEMKeychain.h"
 #include "logging/SIEMSettings.h"
 #include "logging/SyslogExporter.h"
@@ -160,6 +161,37 @@ private slots:
         QVERIFY(got[2].startsWith("<130>1 "));
         QVERIFY(got[0].contains("[obreMeta@32473 org=\"Acme\"]"));
         collector.stop();
+    }
+
+    void auditLogForwardsRecordedEventsWhileExportIsOn()
+    {
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp), qPrintable(collector.log()));
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setValue("siem.host", "127.0.0.1");
+        defaults.setValue("siem.port", collector.port());
+        defaults.setValue("siem.transport", "tcp");
+        defaults.setValue("siem.enterpriseId", "32473");
+
+        AuditLogStore &store = AuditLogStore::shared();
+        store.log(AuditCategory::session, "session_deleted", AuditSeverity::info, AuditTargetType::session,
+                  std::nullopt, "db-1", "prod", std::nullopt, std::nullopt, "Deleted db-1", {}, AuditResult::success);
+        defaults.setValue("siem.enabled", true);
+        store.log(AuditCategory::session, "session_duplicated", AuditSeverity::info, AuditTargetType::session,
+                  std::nullopt, "db-2", "prod", std::nullopt, std::nullopt, "Duplicated db-2",
+                  {{"host", "db-2.internal"}, {"password", "hunter2"}}, AuditResult::success);
+        QVERIFY2(collector.waitForMessages(1), qPrintable(diagnostics(collector)));
+        QTest::qWait(200);
+        for (const QString &key : defaults.dictionary().keys())
+            if (key.startsWith("siem."))
+                defaults.remove(key);
+
+        // Only the event recorded while export was on leaves, and no secret goes with it.
+        const QList<QByteArray> got = collector.messages();
+        QCOMPARE(got.size(), 1);
+        QVERIFY2(got[0].contains(" session_duplicated [obre@32473 ") && got[0].contains("target=\"db-2\"")
+                     && got[0].contains("host=\"db-2.internal\"") && !got[0].contains("hunter2"),
+                 got[0].constData());
     }
 
     void tlsTrustAndHostNameAreChecked_data()
