@@ -215,7 +215,7 @@ void AuditLogStore::record(AuditEvent event)
     if (m_recentEvents.size() > maxMemoryEvents)
         m_recentEvents.resize(maxMemoryEvents);
     if (m_writer)
-        m_writer->append(event.toJsonLine());
+        m_writer->append(event);
     emit recentEventsChanged();
     emit eventRecorded(event);
     if (m_siem.enqueue && m_siem.isExportEnabled && m_siem.isExportEnabled())

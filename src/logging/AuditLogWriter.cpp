@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -60,7 +63,37 @@ bool newerThanCutoff(const char *line, qsizetype size, const QByteArray &cutoff)
     return std::memcmp(v, cutoff.constData(), 20) >= 0;
 }
 
-bool rewriteAtomically(const QString &path, const QByteArray &data, const std::vector<std::pair<qsizetype, qsizetype>> &ranges,
+bool copyRange(int from, int to, off_t offset, qsizetype length)
+{
+    while (length > 0) {
+        const ssize_t n = ::copy_file_range(from, &offset, to, nullptr, size_t(length), 0);
+        if (n > 0) {
+            length -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)
+            break;
+        return false;
+    }
+    // Fallback where the kernel cannot copy between these files.
+    QByteArray buffer(qsizetype(std::min<qsizetype>(length, 1 << 20)), Qt::Uninitialized);
+    while (length > 0) {
+        const ssize_t n = ::pread(from, buffer.data(), size_t(std::min<qsizetype>(length, buffer.size())), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || !writeAll(to, buffer.constData(), n))
+            return false;
+        offset += n;
+        length -= n;
+    }
+    return true;
+}
+
+// Writes the kept byte ranges of `source` to a temporary file beside `path`, syncs it and
+// renames it over `path`.
+bool rewriteAtomically(const QString &path, int source, const std::vector<std::pair<qsizetype, qsizetype>> &ranges,
                        bool addFinalLineFeed, QString *error)
 {
     const QFileInfo info(path);
@@ -75,7 +108,7 @@ bool rewriteAtomically(const QString &path, const QByteArray &data, const std::v
     ::fchmod(fd, 0600);
     bool ok = true;
     for (const auto &[start, length] : ranges) {
-        if (!writeAll(fd, data.constData() + start, length)) {
+        if (!copyRange(source, fd, off_t(start), length)) {
             ok = false;
             break;
         }
@@ -101,74 +134,165 @@ bool rewriteAtomically(const QString &path, const QByteArray &data, const std::v
     }
     return true;
 }
+
+ssize_t preadAll(int fd, char *data, qsizetype size, off_t offset)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, data + done, size_t(size - done), offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+// The newest `maxEvents` events that decode, read backwards from the end of the file.
+bool readNewest(int fd, qsizetype size, int maxEvents, QList<AuditEvent> &out)
+{
+    constexpr qsizetype chunkSize = 1 << 20;
+    QByteArray carry; // the start of a line whose beginning lies further back
+    qsizetype pos = size;
+    while (pos > 0 && out.size() < maxEvents) {
+        const qsizetype length = std::min(chunkSize, pos);
+        pos -= length;
+        QByteArray data(length, Qt::Uninitialized);
+        if (preadAll(fd, data.data(), length, off_t(pos)) != length)
+            return false;
+        data += carry;
+        qsizetype end = data.size();
+        while (end > 0 && out.size() < maxEvents) {
+            const void *nl = ::memrchr(data.constData(), '\n', size_t(end));
+            if (!nl && pos > 0)
+                break; // incomplete: carried into the next chunk
+            const qsizetype start = nl ? static_cast<const char *>(nl) - data.constData() + 1 : 0;
+            if (end > start) {
+                if (auto event = AuditEvent::fromJsonLine(QByteArrayView(data.constData() + start, end - start)))
+                    out.append(std::move(*event));
+            }
+            end = start > 0 ? start - 1 : 0;
+        }
+        carry = data.left(end);
+    }
+    return true;
+}
 } // namespace
 
 AuditLogLoadResult loadAndPruneAuditLog(const QString &path, std::optional<QDateTime> cutoff, int maxEvents)
 {
     AuditLogLoadResult result;
-    QFile file(path);
-    if (!file.exists())
-        return result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
-    // A private copy, not a mapping: the rewrite must not depend on the old file staying put.
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) // no file yet
+            result.error = errnoText();
         return result;
     }
-    file.close();
-    const char *base = data.constData();
-    const qsizetype size = data.size();
-
-    // Newest first: walk lines back from the end until enough events decode.
-    qsizetype end = size;
-    while (end > 0 && result.newestFirst.size() < maxEvents) {
-        const void *nl = end > 0 ? ::memrchr(base, '\n', size_t(end)) : nullptr;
-        const qsizetype start = nl ? static_cast<const char *>(nl) - base + 1 : 0;
-        if (end > start) {
-            if (auto event = AuditEvent::fromJsonLine(QByteArrayView(base + start, end - start)))
-                result.newestFirst.append(std::move(*event));
-        }
-        end = start > 0 ? start - 1 : 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !readNewest(fd, qsizetype(st.st_size), maxEvents, result.newestFirst)) {
+        result.error = errnoText();
+        ::close(fd);
+        return result;
+    }
+    if (!cutoff) {
+        ::close(fd);
+        return result;
     }
 
-    if (!cutoff)
-        return result;
+    // Retention: one pass forward through a reused buffer, noting the byte ranges to keep.
     const QByteArray cutoffText = AuditEvent::formatTimestamp(*cutoff).toLatin1();
-    std::vector<std::pair<qsizetype, qsizetype>> kept; // merged byte ranges, line feeds included
+    std::vector<std::pair<qsizetype, qsizetype>> kept; // merged, line feeds included
     bool lastHasLineFeed = true;
-    for (qsizetype start = 0; start < size;) {
-        const void *nl = ::memchr(base + start, '\n', size_t(size - start));
-        const qsizetype lineEnd = nl ? static_cast<const char *>(nl) - base : size;
-        const qsizetype length = lineEnd - start;
-        if (length > 0) {
-            ++result.lines;
-            bool keep = newerThanCutoff(base + start, length, cutoffText);
-            if (!keep) {
-                const auto event = AuditEvent::fromJsonLine(QByteArrayView(base + start, length));
-                keep = !event || event->timestamp >= *cutoff;
-            }
-            if (keep) {
-                const qsizetype withFeed = nl ? length + 1 : length;
-                if (!kept.empty() && kept.back().first + kept.back().second == start)
-                    kept.back().second += withFeed;
-                else
-                    kept.emplace_back(start, withFeed);
-                lastHasLineFeed = nl != nullptr;
-            } else {
-                ++result.removed;
-            }
+    struct Line {
+        const char *data;
+        qsizetype length;
+        qsizetype fileOffset;
+        bool hasFeed;
+        bool keep;
+    };
+    std::vector<Line> lines;
+    std::vector<Line *> undecided;
+    // Lines the fast path can't keep are decoded, in parallel when there are many of them.
+    auto settle = [&] {
+        undecided.clear();
+        for (Line &line : lines) {
+            line.keep = newerThanCutoff(line.data, line.length, cutoffText);
+            if (!line.keep)
+                undecided.push_back(&line);
         }
-        start = lineEnd + 1;
+        auto decide = [&](Line *line) {
+            const auto event = AuditEvent::fromJsonLine(QByteArrayView(line->data, line->length));
+            line->keep = !event || event->timestamp >= *cutoff;
+        };
+        if (undecided.size() > 256)
+            QtConcurrent::blockingMap(undecided, decide);
+        else
+            std::for_each(undecided.begin(), undecided.end(), decide);
+        for (const Line &line : lines) {
+            ++result.lines;
+            if (!line.keep) {
+                ++result.removed;
+                continue;
+            }
+            const qsizetype withFeed = line.hasFeed ? line.length + 1 : line.length;
+            if (!kept.empty() && kept.back().first + kept.back().second == line.fileOffset)
+                kept.back().second += withFeed;
+            else
+                kept.emplace_back(line.fileOffset, withFeed);
+            lastHasLineFeed = line.hasFeed;
+        }
+        lines.clear();
+    };
+    auto consider = [&](const char *line, qsizetype length, qsizetype fileOffset, bool hasFeed) {
+        if (length > 0)
+            lines.push_back({line, length, fileOffset, hasFeed, false});
+    };
+    QByteArray buffer(8 << 20, Qt::Uninitialized);
+    qsizetype filled = 0;     // bytes in buffer
+    qsizetype bufferAt = 0;   // file offset of buffer[0]
+    bool readOk = true;
+    for (;;) {
+        if (filled == buffer.size())
+            buffer.resize(buffer.size() * 2); // one line longer than the buffer
+        const ssize_t n = ::read(fd, buffer.data() + filled, size_t(buffer.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            readOk = false;
+            break;
+        }
+        if (n == 0) {
+            consider(buffer.constData(), filled, bufferAt, false);
+            settle();
+            break;
+        }
+        filled += n;
+        const char *base = buffer.constData();
+        qsizetype start = 0;
+        while (start < filled) {
+            const void *nl = ::memchr(base + start, '\n', size_t(filled - start));
+            if (!nl)
+                break;
+            const qsizetype lineEnd = static_cast<const char *>(nl) - base;
+            consider(base + start, lineEnd - start, bufferAt + start, true);
+            start = lineEnd + 1;
+        }
+        settle();
+        std::memmove(buffer.data(), buffer.constData() + start, size_t(filled - start));
+        filled -= start;
+        bufferAt += start;
     }
-    if (result.removed == 0)
-        return result;
-    QString error;
-    if (!rewriteAtomically(path, data, kept, !kept.empty() && !lastHasLineFeed, &error))
-        result.error = error;
+    if (!readOk) {
+        result.error = errnoText();
+    } else if (result.removed > 0) {
+        QString error;
+        if (!rewriteAtomically(path, fd, kept, !kept.empty() && !lastHasLineFeed, &error))
+            result.error = error;
+    }
+    ::close(fd);
     return result;
 }
 
@@ -205,10 +329,10 @@ void AuditLogWriter::loadAndPrune(std::optional<QDateTime> cutoff, int maxEvents
     });
 }
 
-void AuditLogWriter::append(QByteArray line)
+void AuditLogWriter::append(AuditEvent event)
 {
     QMutexLocker lock(&m_mutex);
-    m_queue.emplace_back(std::move(line));
+    m_queue.emplace_back(std::move(event));
     scheduleFlush();
 }
 
@@ -236,7 +360,7 @@ void AuditLogWriter::sync()
 
 void AuditLogWriter::flush()
 {
-    std::vector<std::optional<QByteArray>> queue;
+    std::vector<std::optional<AuditEvent>> queue;
     {
         QMutexLocker lock(&m_mutex);
         queue.swap(m_queue);
@@ -259,7 +383,7 @@ void AuditLogWriter::flush()
     };
     for (auto &item : queue) {
         if (item) {
-            batch += *item;
+            batch += item->toJsonLine();
             batch += '\n';
             continue;
         }
@@ -275,10 +399,10 @@ void AuditLogWriter::flush()
 bool AuditLogWriter::writeBatch(const QByteArray &batch)
 {
     const QByteArray path = QFile::encodeName(m_path);
-    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0 && errno == ENOENT) {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
-        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     }
     if (fd < 0) {
         fail(QStringLiteral("Audit log could not be opened for writing: %1").arg(errnoText()));

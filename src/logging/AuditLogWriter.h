@@ -40,8 +40,8 @@ public:
 
     // done is called on the writer thread with the result.
     void loadAndPrune(std::optional<QDateTime> cutoff, int maxEvents, std::function<void(AuditLogLoadResult)> done);
-    // One event's line, without its line feed.
-    void append(QByteArray line);
+    // Encoded and written on the writer thread.
+    void append(AuditEvent event);
     // Deletes the file; lines appended earlier go with it, later ones start a new file.
     void clear();
     // Returns once everything asked for so far is done.
@@ -60,7 +60,7 @@ private:
     QObject *m_worker = nullptr;
 
     QMutex m_mutex;
-    std::vector<std::optional<QByteArray>> m_queue; // nothing: clear
+    std::vector<std::optional<AuditEvent>> m_queue; // nothing: clear
     bool m_flushScheduled = false;
 
     // Writer thread only.
