@@ -95,15 +95,16 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("commonNames");
         const QByteArray ca = m_certs.read(m_certs.caPem());
-        const QByteArray other = m_certs.read(m_certs.otherCaPem());
+        const QByteArray other = m_certs.read(m_certs.serverPem());
         QByteArray damaged = ca;
         damaged.replace(damaged.indexOf('\n', 30) + 5, 4, "!!!!");
+        const QString caName = QSslCertificate(ca).subjectInfo(QSslCertificate::CommonName).join(',');
         const QByteArray body = ca.mid(ca.indexOf('\n') + 1, ca.indexOf("-----END") - ca.indexOf('\n') - 1);
 
-        QTest::newRow("two blocks in file order") << ca + "\n" + other << QStringList{"OBRE Test CA", "Unrelated CA"};
-        QTest::newRow("damaged block skipped") << damaged + other << QStringList{"Unrelated CA"};
+        QTest::newRow("two blocks in file order") << ca + "\n" + other << QStringList{caName, "localhost"};
+        QTest::newRow("damaged block skipped") << damaged + other << QStringList{"localhost"};
         QTest::newRow("BEGIN without END") << ca.left(ca.indexOf("-----END")) << QStringList{};
-        QTest::newRow("DER") << QSslCertificate(ca).toDer() << QStringList{"OBRE Test CA"};
+        QTest::newRow("DER") << QSslCertificate(ca).toDer() << QStringList{caName};
         QTest::newRow("bare base64") << body << QStringList{};
         QTest::newRow("empty") << QByteArray() << QStringList{};
     }
@@ -120,7 +121,7 @@ private slots:
 
     void installedCustomCAIsPrivateAndReachesTheSnapshot()
     {
-        const QByteArray pem = m_certs.read(m_certs.caPem()) + m_certs.read(m_certs.otherCaPem());
+        const QByteArray pem = m_certs.read(m_certs.caPem()) + m_certs.read(m_certs.serverPem());
         QVERIFY(SIEMSettings::installCustomCA(pem).has_value());
         QVERIFY(SIEMSettings::customCAInstalled());
         QCOMPARE(QFile::permissions(SIEMSettings::customCAURL()) & 0x7777,

@@ -77,10 +77,10 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("passphrase");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("right pass phrase") << "client.p12" << SiemCertificates::p12Passphrase() << true;
-        QTest::newRow("wrong pass phrase") << "client.p12" << "wrong" << false;
-        QTest::newRow("empty pass phrase") << "client.p12" << "" << false;
-        QTest::newRow("certificate only") << "cert-only.p12" << SiemCertificates::p12Passphrase() << false;
+        QTest::newRow("right pass phrase") << m_certs.clientP12() << m_certs.p12Passphrase() << true;
+        QTest::newRow("wrong pass phrase") << m_certs.clientP12() << "wrong" << false;
+        QTest::newRow("empty pass phrase") << m_certs.clientP12() << "" << false;
+        QTest::newRow("certificate only") << m_certs.certOnlyP12() << m_certs.p12Passphrase() << false;
     }
 
     void identityOpensOnlyWithTheRightPassphraseAndAKey()
@@ -90,11 +90,11 @@ private slots:
         QFETCH(bool, opens);
         MemoryKeychain keychain;
         SIEMKeychain store("com.obre.siem", &keychain);
-        QVERIFY(store.save(m_certs.read(m_certs.dir + '/' + file), passphrase).has_value());
+        QVERIFY(store.save(m_certs.read(file), passphrase).has_value());
         const std::optional<SIEMClientIdentity> identity = store.identity();
         QCOMPARE(identity.has_value(), opens);
         if (opens) {
-            QCOMPARE(identity->certificate.subjectInfo(QSslCertificate::CommonName), QStringList{"obre-client"});
+            QCOMPARE(identity->certificate.subjectInfo(QSslCertificate::CommonName), m_certs.pki.clientCertificate().subjectInfo(QSslCertificate::CommonName));
             QVERIFY(!identity->privateKey.isNull());
             QCOMPARE(identity->chain.size(), 1);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestCertificates.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,22 +9,21 @@
 
 namespace obre::test {
 
-// Certificates for the syslog TLS tests, made by the real openssl: a test CA; a server
-// certificate for "localhost" only (so 127.0.0.1 is a name mismatch); a client certificate
-// with its PKCS#12 file (key, certificate, CA; pass phrase "p12-secret"); a PKCS#12 file
-// holding only a certificate; and a second, unrelated CA.
+// The shared test PKI plus what the syslog TLS tests need on top: a server certificate for
+// "localhost" only (so 127.0.0.1 is a name mismatch) and a PKCS#12 file holding only a
+// certificate, no key.
 struct SiemCertificates {
-    QString dir;
+    TestCertificates pki;
 
-    QString caPem() const { return dir + "/ca.pem"; }
-    QString serverPem() const { return dir + "/server.pem"; }
-    QString serverKey() const { return dir + "/server.key"; }
-    QString clientP12() const { return dir + "/client.p12"; }
-    QString certOnlyP12() const { return dir + "/cert-only.p12"; }
-    QString otherCaPem() const { return dir + "/other-ca.pem"; }
-    static QString p12Passphrase() { return QStringLiteral("p12-secret"); }
+    QString dir() const { return pki.directory(); }
+    QString caPem() const { return pki.caCertificatePath(); }
+    QString serverPem() const { return dir() + "/localhost-only.crt"; }
+    QString serverKey() const { return dir() + "/localhost-only.key"; }
+    QString clientP12() const { return pki.clientPkcs12Path(); }
+    QString certOnlyP12() const { return dir() + "/cert-only.p12"; }
+    QString p12Passphrase() const { return pki.pkcs12Password(); }
 
-    QByteArray read(const QString &path) const;
+    static QByteArray read(const QString &path);
 
     // Made once per test run and shared by every test that needs them.
     static std::expected<SiemCertificates, QString> shared();

@@ -134,6 +134,9 @@ private slots:
 
     void init()
     {
+        for (const QString &key : UserDefaults::standard().dictionary().keys())
+            if (key.startsWith("siem."))
+                UserDefaults::standard().remove(key);
         SIEMSettings::removeCustomCA();
         SIEMKeychain().remove();
     }
@@ -270,7 +273,7 @@ private slots:
         QCOMPARE(exporter->pendingEvents(), 2);
 
         // Importing the identity (as the settings page does) lets the queued events through.
-        QVERIFY(SIEMKeychain().save(m_certs.read(m_certs.clientP12()), SiemCertificates::p12Passphrase()).has_value());
+        QVERIFY(SIEMKeychain().save(m_certs.read(m_certs.clientP12()), m_certs.p12Passphrase()).has_value());
         settings->set(configFor(SIEMTransportKind::tls, "localhost", collector.port()));
         QVERIFY(settings->get().hasClientIdentity);
         exporter->resetTransport();
