@@ -237,8 +237,17 @@ private:
 
     void dropSocket()
     {
+        const bool healthy = m_ready && isLive();
         m_ready = false;
         if (m_socket) {
+            // A clean close (TLS close_notify, then FIN) lets the collector read what we sent
+            // last; an abort could reset the connection before it did. Flushing a few bytes
+            // to the kernel is immediate, the wait only bounds a stuck socket.
+            if (healthy) {
+                m_socket->disconnectFromHost();
+                if (m_socket->state() != QAbstractSocket::UnconnectedState)
+                    m_socket->waitForDisconnected(1000);
+            }
             m_socket->abort();
             m_socket->deleteLater();
         }

@@ -101,10 +101,36 @@ class SyslogExporterTest : public QObject {
         return false;
     }
 
+    // rsyslog 8.2302's TLS reader (ossl, TLS 1.3) can leave records that arrived together with
+    // the end of the handshake in its OpenSSL buffer until the connection sees more traffic.
+    // Sends small "nudge" events until `count` other messages arrived; returns those.
+    static std::optional<QList<QByteArray>> receiveWithNudges(const RsyslogFixture &collector,
+                                                              SyslogExporter &exporter, int count)
+    {
+        auto real = [&] {
+            QList<QByteArray> got = collector.messages();
+            got.removeIf([](const QByteArray &line) { return line.contains(" nudge "); });
+            return got;
+        };
+        for (int round = 0; round < 30; ++round) {
+            if (collector.waitForMessages(collector.messages().size() + 1, 500) && real().size() >= count)
+                return real();
+            if (real().size() >= count)
+                return real();
+            AuditEvent extra = event(999);
+            extra.action = "nudge";
+            exporter.enqueue(extra);
+        }
+        return std::nullopt;
+    }
+
     // What the exporter and the collector said, for a failed wait.
     static QString diagnostics(const RsyslogFixture &collector)
     {
         QStringList lines{collector.log()};
+        for (const QByteArray &m : collector.messages())
+            lines << "received: " + QString::fromUtf8(m);
+
         for (const LogMessage &m : AppLogger::shared().logs())
             lines << "console: " + m.text;
         return lines.join('\n');
@@ -152,7 +178,8 @@ private slots:
         const QList<AuditEvent> events{event(1), event(2, AuditSeverity::debug), event(3), event(4, AuditSeverity::critical)};
         for (const AuditEvent &e : events)
             exporter->enqueue(e);
-        QVERIFY2(collector.waitForMessages(3), qPrintable(diagnostics(collector)));
+        if (!collector.waitForMessages(3))
+            QFAIL(qPrintable(diagnostics(collector)));
         QTest::qWait(200);
         // The debug event is below the minimum severity and never leaves.
         const QList<QByteArray> got = collector.messages();
@@ -183,7 +210,8 @@ private slots:
         store.log(AuditCategory::session, "session_duplicated", AuditSeverity::info, AuditTargetType::session,
                   std::nullopt, "db-2", "prod", std::nullopt, std::nullopt, "Duplicated db-2",
                   {{"host", "db-2.internal"}, {"password", "hunter2"}}, AuditResult::success);
-        QVERIFY2(collector.waitForMessages(1), qPrintable(diagnostics(collector)));
+        if (!collector.waitForMessages(1))
+            QFAIL(qPrintable(diagnostics(collector)));
         QTest::qWait(200);
         for (const QString &key : defaults.dictionary().keys())
             if (key.startsWith("siem."))
@@ -235,7 +263,8 @@ private slots:
         }
         QVERIFY2(result, qPrintable(result ? QString() : result.error().description()));
         QCOMPARE(*result, QString("Connected and sent a test event over TLS to %1:%2.").arg(host).arg(collector.port()));
-        QVERIFY2(collector.waitForMessages(1), qPrintable(diagnostics(collector)));
+        if (!collector.waitForMessages(1))
+            QFAIL(qPrintable(diagnostics(collector)));
         const QByteArray test = collector.messages().constFirst();
         QVERIFY2(test.contains(" siem_test [obre@32473 "), test.constData());
         QVERIFY(test.contains("category=\"settings\"") && test.contains("result=\"success\"")
@@ -245,8 +274,10 @@ private slots:
         // The exporter's own traffic goes over the same kind of connection.
         const AuditEvent e = event(1);
         exporter->enqueue(e);
-        QVERIFY2(collector.waitForMessages(2), qPrintable(diagnostics(collector)));
-        QCOMPARE(collector.messages().at(1), expected(e, config));
+        const auto got = receiveWithNudges(collector, *exporter, 2);
+        if (!got)
+            QFAIL(qPrintable(diagnostics(collector)));
+        QCOMPARE(got->at(1), expected(e, config));
     }
 
     void mutualTlsNeedsTheStoredClientIdentityAndLosesNothingMeanwhile()
@@ -282,9 +313,11 @@ private slots:
 
         const AuditEvent third = event(3);
         exporter->enqueue(third);
-        QVERIFY2(collector.waitForMessages(4), qPrintable(diagnostics(collector)));
+        const auto received = receiveWithNudges(collector, *exporter, 4);
+        if (!received)
+            QFAIL(qPrintable(diagnostics(collector)));
         // The test message may overtake the waiting events or follow them; the events keep their order.
-        QList<QByteArray> got = collector.messages();
+        QList<QByteArray> got = *received;
         QCOMPARE(got.removeIf([](const QByteArray &line) { return line.contains(" siem_test "); }), qsizetype(1));
         QCOMPARE(got, (QList<QByteArray>{expected(events[0], settings->get()), expected(events[1], settings->get()),
                                          expected(third, settings->get())}));
@@ -309,7 +342,8 @@ private slots:
 
         RsyslogFixture collector;
         QVERIFY2(collector.start(RsyslogFixture::Tcp, port), qPrintable(collector.log()));
-        QVERIFY2(collector.waitForMessages(20), qPrintable(diagnostics(collector)));
+        if (!collector.waitForMessages(20))
+            QFAIL(qPrintable(diagnostics(collector)));
         const QList<QByteArray> got = collector.messages();
         QCOMPARE(got.size(), 20);
         for (int i = 0; i < 20; ++i)
@@ -336,7 +370,8 @@ private slots:
 
         RsyslogFixture collector;
         QVERIFY2(collector.start(RsyslogFixture::Tcp, port), qPrintable(collector.log()));
-        QVERIFY2(collector.waitForMessages(3), qPrintable(diagnostics(collector)));
+        if (!collector.waitForMessages(3))
+            QFAIL(qPrintable(diagnostics(collector)));
         const QList<QByteArray> got = collector.messages();
         QCOMPARE(got, (QList<QByteArray>{expected(events[2], settings->get()), expected(events[3], settings->get()),
                                          expected(events[4], settings->get())}));
@@ -353,14 +388,16 @@ private slots:
 
         const AuditEvent first = event(1);
         exporter->enqueue(first);
-        QVERIFY2(collector.waitForMessages(1), qPrintable(diagnostics(collector)));
+        if (!collector.waitForMessages(1))
+            QFAIL(qPrintable(diagnostics(collector)));
         collector.stop();
         QVERIFY2(collector.start(RsyslogFixture::Tcp, collector.port()), qPrintable(collector.log()));
         QTest::qWait(200);
 
         const AuditEvent second = event(2);
         exporter->enqueue(second);
-        QVERIFY2(collector.waitForMessages(2), qPrintable(diagnostics(collector)));
+        if (!collector.waitForMessages(2))
+            QFAIL(qPrintable(diagnostics(collector)));
         QCOMPARE(collector.messages().at(1), expected(second, settings->get()));
     }
 

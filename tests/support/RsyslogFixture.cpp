@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
-#include <QTcpSocket>
 #include <QTest>
 #include <QUuid>
 
@@ -17,6 +16,22 @@ namespace obre::test {
 
 namespace {
 const QString kRsyslogd = QStringLiteral("/usr/sbin/rsyslogd");
+
+// Whether something listens on 127.0.0.1:port, read from the kernel's table rather than by
+// connecting: a probe connection that leaves mid-handshake upsets rsyslog's TLS listener.
+bool isListening(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields[1] == local && fields[3] == "0A")
+            return true;
+    }
+    return false;
+}
 
 QString quoted(const QString &text)
 {
@@ -82,12 +97,8 @@ bool RsyslogFixture::start(Mode mode, quint16 port, const TlsFiles &tls)
             m_process.reset();
             return false;
         }
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, m_port);
-        if (probe.waitForConnected(200)) {
-            probe.abort();
+        if (isListening(m_port))
             return true;
-        }
         QTest::qWait(50);
     }
     m_problem = QStringLiteral("rsyslogd did not listen on port %1").arg(m_port);
