@@ -289,9 +289,99 @@ std::optional<AuditEvent> AuditEvent::fromJson(const QJsonValue &json)
     return e;
 }
 
+namespace {
+// Compact JSON text, written directly: the file's hot path.
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (u < 0x20) {
+                static constexpr char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[u >> 4];
+                out += hex[u & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendKey(QByteArray &out, const char *key)
+{
+    if (out.size() > 1)
+        out += ',';
+    out += '"';
+    out += key;
+    out += "\":";
+}
+
+void appendField(QByteArray &out, const char *key, const QString &value)
+{
+    appendKey(out, key);
+    appendJsonString(out, value);
+}
+
+void appendField(QByteArray &out, const char *key, const std::optional<QString> &value)
+{
+    if (value)
+        appendField(out, key, *value);
+}
+} // namespace
+
 QByteArray AuditEvent::toJsonLine() const
 {
-    return QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
+    // Keys in sorted order, as the JSON document writer would put them.
+    QByteArray out;
+    out.reserve(384 + message.size() * 2);
+    out += '{';
+    appendField(out, "action", action);
+    appendField(out, "category", toRaw(category));
+    appendKey(out, "details");
+    out += '{';
+    bool first = true;
+    for (auto it = details.cbegin(); it != details.cend(); ++it) {
+        if (!first)
+            out += ',';
+        first = false;
+        appendJsonString(out, it.key());
+        out += ':';
+        appendJsonString(out, it.value());
+    }
+    out += '}';
+    appendField(out, "environment", environment);
+    appendField(out, "errorMessage", errorMessage);
+    appendField(out, "fullUserName", fullUserName);
+    appendField(out, "id", formatUuid(id));
+    appendField(out, "macUsername", macUsername);
+    appendField(out, "machineName", machineName);
+    appendField(out, "message", message);
+    appendKey(out, "redacted");
+    out += redacted ? "true" : "false";
+    appendField(out, "result", toRaw(result));
+    appendField(out, "severity", toRaw(severity));
+    appendField(out, "sidebarSection", sidebarSection);
+    appendField(out, "tabKind", tabKind);
+    if (targetId)
+        appendField(out, "targetId", formatUuid(*targetId));
+    appendField(out, "targetName", targetName);
+    if (targetType)
+        appendField(out, "targetType", toRaw(*targetType));
+    appendField(out, "timestamp", formatTimestamp(timestamp));
+    out += '}';
+    return out;
 }
 
 std::optional<AuditEvent> AuditEvent::fromJsonLine(QByteArrayView line)

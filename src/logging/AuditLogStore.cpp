@@ -107,6 +107,9 @@ AuditLogStore::AuditLogStore(std::optional<QString> logFilePath, UserDefaults &d
     m_writer = std::make_unique<AuditLogWriter>(*m_logFilePath, [](const QString &problem) {
         AppLogger::shared().warning(problem, LogSource::security);
     });
+    // Nothing recorded before the program ends is left behind in the writer's queue.
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &AuditLogStore::waitForWrites);
     std::optional<QDateTime> cutoff;
     if (const auto days = retentionDays(m_defaults)) {
         const QDateTime moved = QDateTime::currentDateTimeUtc().addDays(-*days);

@@ -1,5 +1,7 @@
 #include "AuditLogWriter.h"
 
+#include "platform/AppPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -360,7 +362,7 @@ void AuditLogWriter::sync()
 
 void AuditLogWriter::flush()
 {
-    std::vector<std::optional<AuditEvent>> queue;
+    std::deque<std::optional<AuditEvent>> queue;
     {
         QMutexLocker lock(&m_mutex);
         queue.swap(m_queue);
@@ -401,7 +403,7 @@ bool AuditLogWriter::writeBatch(const QByteArray &batch)
     const QByteArray path = QFile::encodeName(m_path);
     int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0 && errno == ENOENT) {
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        AppPaths::ensurePrivateDirectory(QFileInfo(m_path).absolutePath());
         fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     }
     if (fd < 0) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QThread>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -60,7 +61,7 @@ private:
     QObject *m_worker = nullptr;
 
     QMutex m_mutex;
-    std::vector<std::optional<AuditEvent>> m_queue; // nothing: clear
+    std::deque<std::optional<AuditEvent>> m_queue; // nothing: clear
     bool m_flushScheduled = false;
 
     // Writer thread only.

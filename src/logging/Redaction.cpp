@@ -57,6 +57,12 @@ std::vector<Rule> sharedRules(const QString &marker)
 
 QString apply(const std::vector<Rule> &rules, const QString &text, bool *changed)
 {
+    // Every rule needs a ":" or an "=" to match; most texts have neither.
+    if (!text.contains(u':') && !text.contains(u'=')) {
+        if (changed)
+            *changed = false;
+        return text;
+    }
     QString result = text;
     bool any = false;
     for (const Rule &r : rules) {

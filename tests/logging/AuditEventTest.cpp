@@ -40,6 +40,7 @@ private slots:
         e.redacted = true;
         const QByteArray line = e.toJsonLine();
         QVERIFY(!line.contains('\n'));
+        QCOMPARE(line, QJsonDocument(e.toJson()).toJson(QJsonDocument::Compact));
         QCOMPARE(AuditEvent::fromJsonLine(line), std::optional<AuditEvent>(e));
 
         const QJsonObject json = e.toJson();
@@ -47,6 +48,20 @@ private slots:
         QCOMPARE(json["timestamp"].toString(), QStringLiteral("2025-03-04T09:15:00Z"));
         QCOMPARE(json["id"].toString(), e.id.toString(QUuid::WithoutBraces).toUpper());
         QCOMPARE(json["targetType"].toString(), QStringLiteral("monitoringTarget"));
+    }
+
+    void lineEscapesEveryCharacter()
+    {
+        AuditEvent e = minimal();
+        QString awkward = QStringLiteral("quote \" backslash \\ tab \t cr \r ff \f bs \b ä € 😀 ");
+        awkward += QChar(0x01);
+        awkward += QChar(0x1f);
+        e.message = awkward;
+        e.details = {{"k\"ey", awkward}};
+        const QByteArray line = e.toJsonLine();
+        QVERIFY(!line.contains('\n'));
+        QCOMPARE(AuditEvent::fromJsonLine(line), std::optional<AuditEvent>(e));
+        QCOMPARE(AuditEvent::fromJson(QJsonDocument::fromJson(line).object()), std::optional<AuditEvent>(e));
     }
 
     void minimalEventHasTenKeys()

@@ -214,6 +214,33 @@ private slots:
         QCOMPARE(f.lines().size(), 1501); // nothing old: not rewritten, garbage stays
     }
 
+    void linesAcrossReadChunks()
+    {
+        // Long lines straddle the reader's chunks; one line is longer than its whole buffer.
+        AuditFixture f;
+        QList<QByteArray> lines{QByteArray(9 << 20, 'x')};
+        QList<AuditEvent> all, recent;
+        for (int i = 0; i < 1300; ++i) {
+            AuditEvent e = AuditFixture::event(i % 2 ? 1 : 200);
+            e.message = QString(1000 + i, QChar('m'));
+            all << e;
+            if (i % 2)
+                recent << e;
+            lines << e.toJsonLine();
+        }
+        f.write(lines);
+        auto store = f.open();
+        store->waitForWrites();
+        // The list is read before retention and so still holds old events.
+        QCOMPARE(store->recentEvents().size(), 1000);
+        QCOMPARE(store->recentEvents().first(), all.last());
+        QCOMPARE(store->recentEvents().last(), all[300]);
+        const QList<QByteArray> after = f.lines();
+        QCOMPARE(after.size(), 651);
+        QCOMPARE(after.first().size(), qsizetype(9 << 20));
+        QCOMPARE(AuditEvent::fromJsonLine(after.last()), std::optional<AuditEvent>(recent.last()));
+    }
+
     void eventsRecordedDuringLoadComeFirst()
     {
         AuditFixture f;

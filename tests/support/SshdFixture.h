@@ -55,9 +55,9 @@ public:
     QString directory() const { return m_dir; }
     QString configPath() const { return m_dir + "/sshd_config"; }
     QString logPath() const;
+    QByteArray log() const;
     // Config lines for the next start (see Options::extraConfig).
     void setExtraConfig(const QStringList &lines) { m_options.extraConfig = lines; }
-    QByteArray log() const;
 
     QString hostKeyPath() const; // private key; its ".pub" beside it
     QString hostPublicKey() const; // "ssh-ed25519 AAAA…" (no comment)

@@ -16,52 +16,29 @@ constexpr qsizetype kMaxHeadSize = 1 << 20;
 
 QByteArray httpReasonPhrase(int status)
 {
-    switch (status) {
-    case 100:
-        return "Continue";
-    case 200:
-        return "OK";
-    case 201:
-        return "Created";
-    case 202:
-        return "Accepted";
-    case 204:
-        return "No Content";
-    case 301:
-        return "Moved Permanently";
-    case 302:
-        return "Found";
-    case 304:
-        return "Not Modified";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 409:
-        return "Conflict";
-    case 410:
-        return "Gone";
-    case 413:
-        return "Payload Too Large";
-    case 422:
-        return "Unprocessable Entity";
-    case 429:
-        return "Too Many Requests";
-    case 500:
-        return "Internal Server Error";
-    case 502:
-        return "Bad Gateway";
-    case 503:
-        return "Service Unavailable";
-    default:
-        return "Status";
-    }
+    static const QHash<int, QByteArray> phrases {{100, "Continue"},
+                                                 {200, "OK"},
+                                                 {201, "Created"},
+                                                 {202, "Accepted"},
+                                                 {204, "No Content"},
+                                                 {301, "Moved Permanently"},
+                                                 {302, "Found"},
+                                                 {304, "Not Modified"},
+                                                 {400, "Bad Request"},
+                                                 {401, "Unauthorized"},
+                                                 {403, "Forbidden"},
+                                                 {404, "Not Found"},
+                                                 {405, "Method Not Allowed"},
+                                                 {409, "Conflict"},
+                                                 {410, "Gone"},
+                                                 {413, "Payload Too Large"},
+                                                 {422, "Unprocessable Entity"},
+                                                 {429, "Too Many Requests"},
+                                                 {500, "Internal Server Error"},
+                                                 {502, "Bad Gateway"},
+                                                 {503, "Service Unavailable"},
+                                                 {504, "Gateway Timeout"}};
+    return phrases.value(status, "Status");
 }
 
 bool httpHasHeader(const HttpHeaders &headers, const QByteArray &name)
@@ -124,7 +101,6 @@ public:
             readAvailable();
     }
 
-    QTcpSocket *socket() const { return m_socket; }
     bool isOpen() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
 
     void write(const QByteArray &data)
