@@ -113,8 +113,7 @@ class SyslogExporterTest : public QObject {
             return got;
         };
         for (int round = 0; round < 30; ++round) {
-            if (collector.waitForMessages(collector.messages().size() + 1, 500) && real().size() >= count)
-                return real();
+            collector.waitForMessages(collector.messages().size() + 1, 500);
             if (real().size() >= count)
                 return real();
             AuditEvent extra = event(999);
@@ -130,7 +129,6 @@ class SyslogExporterTest : public QObject {
         QStringList lines{collector.log()};
         for (const QByteArray &m : collector.messages())
             lines << "received: " + QString::fromUtf8(m);
-
         for (const LogMessage &m : AppLogger::shared().logs())
             lines << "console: " + m.text;
         return lines.join('\n');
