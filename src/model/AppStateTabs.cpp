@@ -254,7 +254,8 @@ void AppState::setSFTPAttachmentState(const RuntimeIdentity &identity, const SFT
 
 void AppState::setSessionFileBrowserOpen(const QUuid &sessionId, bool open)
 {
-    const bool changed = open ? !m_files.sessionFilesOpen.contains(sessionId) : m_files.sessionFilesOpen.contains(sessionId);
+    const bool changed =
+        open ? !m_files.sessionFilesOpen.contains(sessionId) : m_files.sessionFilesOpen.contains(sessionId);
     if (!changed)
         return;
     if (open)
@@ -311,7 +312,8 @@ void AppState::navigateTerminalBack(const QUuid &sessionId)
     notify(&AppState::modelChanged);
     const TerminalTabState::Sender sender = m_terminals.terminalSenders.value(sessionId);
     sender(*command);
-    scheduleTerminalWork(sessionId, navigationGuardTime, [this, sessionId] { m_terminals.navigatingSessionIds.remove(sessionId); });
+    scheduleTerminalWork(sessionId, navigationGuardTime,
+                         [this, sessionId] { m_terminals.navigatingSessionIds.remove(sessionId); });
 }
 
 void AppState::navigateTerminalForward(const QUuid &sessionId)
@@ -322,7 +324,8 @@ void AppState::navigateTerminalForward(const QUuid &sessionId)
     notify(&AppState::modelChanged);
     const TerminalTabState::Sender sender = m_terminals.terminalSenders.value(sessionId);
     sender(*command);
-    scheduleTerminalWork(sessionId, navigationGuardTime, [this, sessionId] { m_terminals.navigatingSessionIds.remove(sessionId); });
+    scheduleTerminalWork(sessionId, navigationGuardTime,
+                         [this, sessionId] { m_terminals.navigatingSessionIds.remove(sessionId); });
 }
 
 } // namespace obre
