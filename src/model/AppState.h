@@ -238,6 +238,8 @@ public:
     // Leaves a command for the terminal to type once it registers its sender.
     void queueTerminalCommand(const QUuid &sessionId, const QString &command);
     void setTerminalContextStack(const TerminalContextStack &stack);
+    // For the terminal container: stores each stack a terminal reports while this model lives.
+    std::function<void(const TerminalContextStack &)> terminalContextReporter();
 
     // ---- file browsers ------------------------------------------------------------------
     const FileBrowserState &files() const { return m_files; }

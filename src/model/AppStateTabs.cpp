@@ -9,6 +9,8 @@
 #include "web/KubernetesWebUIService.h"
 #include "web/OBRETLSProxyManager.h"
 
+#include <QPointer>
+
 namespace obre {
 
 using namespace std::chrono_literals;
@@ -295,6 +297,14 @@ void AppState::setTerminalContextStack(const TerminalContextStack &stack)
 {
     m_terminals.terminalContextStacks.insert(stack.sessionId, stack);
     notify(&AppState::terminalContextStacksChanged);
+}
+
+std::function<void(const TerminalContextStack &)> AppState::terminalContextReporter()
+{
+    return [model = QPointer<AppState>(this)](const TerminalContextStack &stack) {
+        if (model)
+            model->setTerminalContextStack(stack);
+    };
 }
 
 void AppState::recordTerminalDirectory(const QUuid &sessionId, const QString &path)

@@ -340,6 +340,22 @@ private slots:
         QCOMPARE(mirror.webStateBindingCount(), 0);
     }
 
+    void contextStacksAreKeptByTerminal()
+    {
+        std::function<void(const TerminalContextStack &)> report;
+        {
+            TerminalWindow w;
+            report = w.state->terminalContextReporter();
+            const RuntimeContext shell{RuntimeContextKind::localShell(), std::nullopt};
+            report({w.id, shell, {}});
+            const RuntimeContext hop{RuntimeContextKind::sshHost(QStringLiteral("db"), QStringLiteral("ops")), 12};
+            report({w.id, shell, {hop}});
+            QCOMPARE(w.state->terminals().terminalContextStacks.size(), 1);
+            QCOMPARE(w.state->terminals().terminalContextStacks.value(w.id).nested, QList<RuntimeContext>{hop});
+        }
+        report({QUuid::createUuid(), {}, {}}); // the window is gone: nothing happens
+    }
+
     void splitMembership()
     {
         TerminalWindow w;
