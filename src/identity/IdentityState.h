@@ -102,6 +102,10 @@ public:
 
     static QString describe(SignedOutReason reason);
 
+    // Restores the stored session (refreshing it when 30 seconds or less remain). The
+    // program's constructor starts it once; tests start it on a state they built.
+    QCoro::Task<> restoreSession();
+
 signals:
     void phaseChanged();
     void diagnosticsChanged();
@@ -119,7 +123,6 @@ private:
     QDateTime now() const { return m_clock(); }
     StoredAuthSession storedFrom(const SupabaseTokenResponse &response) const;
 
-    QCoro::Task<> restoreSession();
     QCoro::Task<> completeSignIn(QString code, QString verifier, std::shared_ptr<SignInDiagnostics> diagnostics);
     QCoro::Task<> materializeSession(StoredAuthSession stored, SupabaseTokenResponse response,
                                      std::shared_ptr<SignInDiagnostics> diagnostics);

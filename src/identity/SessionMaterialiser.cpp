@@ -153,8 +153,8 @@ QCoro::Task<> OBREIdentityState::materializeSession(StoredAuthSession stored, Su
     }
     diagnostics->record(QStringLiteral("authenticated"), QStringLiteral("ok"));
     publish(*diagnostics);
-    setPhase(Phase::authenticated(*built.session));
     m_stored = stored;
+    setPhase(Phase::authenticated(*built.session));
 }
 
 QCoro::Task<bool> OBREIdentityState::materializeRestoredSession(StoredAuthSession stored, SupabaseTokenResponse response)
@@ -181,8 +181,8 @@ QCoro::Task<bool> OBREIdentityState::materializeRestoredSession(StoredAuthSessio
     const BuildResult built = buildSession(userRow, chosen ? chosen->organizations : std::nullopt, chosen, stored);
     if (!built.session)
         co_return false;
-    setPhase(Phase::authenticated(*built.session));
     m_stored = stored;
+    setPhase(Phase::authenticated(*built.session));
     co_return true;
 }
 
