@@ -176,7 +176,9 @@ QCoro::Task<SupabaseResult<std::monostate>> SupabaseAuthClient::signOut(QString 
         co_return std::unexpected(*answer.failure);
     if (answer.failure || answer.status < 200 || answer.status > 299)
         co_return std::unexpected(SupabaseAuthError::invalid());
-    co_return std::monostate{};
+    // g++ 12 never resumes the awaiting coroutine after `co_return std::monostate{}`.
+    SupabaseResult<std::monostate> done;
+    co_return done;
 }
 
 QCoro::Task<SupabaseResult<std::optional<OBREUserRow>>> SupabaseAuthClient::fetchUserRow(QString accessToken,
