@@ -115,9 +115,8 @@ private slots:
         QCOMPARE(counter.running, 1);
         connect(&signedIn, &OBREIdentityState::sessionEnding, this, [&] { runningWhenEnding = counter.running; });
 
-        QSignalSpy phases(&signedIn, &OBREIdentityState::phaseChanged);
         signedIn.signOut();
-        QVERIFY(phases.wait());
+        QTRY_COMPARE(signedIn.phase().kind, OBREIdentityState::Phase::Kind::signedOut);
         QCOMPARE(runningWhenEnding, 1); // the hook fires while the window still exists
         QCOMPARE(windowRoot.shown(), AuthenticatedRoot::Shown::welcome);
         QCOMPARE(counter.running, 0);
@@ -163,10 +162,8 @@ private slots:
         QTRY_VERIFY(!chip->menu());
 
         chip->showMenu();
-        QSignalSpy phases(&identity, &OBREIdentityState::phaseChanged);
         chip->menu()->findChild<QPushButton *>("SignOutRow")->click();
-        QVERIFY(phases.wait());
-        QCOMPARE(identity.phase().kind, OBREIdentityState::Phase::Kind::signedOut);
+        QTRY_COMPARE(identity.phase().kind, OBREIdentityState::Phase::Kind::signedOut);
         QVERIFY(!chip->isVisible());
     }
 };
