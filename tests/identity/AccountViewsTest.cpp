@@ -6,6 +6,7 @@
 #include "identity/ui/SignInPanel.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -119,11 +120,31 @@ private slots:
         QTRY_COMPARE(signedIn.phase().kind, OBREIdentityState::Phase::Kind::signedOut);
         QCOMPARE(runningWhenEnding, 1); // the hook fires while the window still exists
         QCOMPARE(windowRoot.shown(), AuthenticatedRoot::Shown::welcome);
-        QCOMPARE(counter.running, 0);
+        QTRY_COMPARE(counter.running, 0);
         auto *panel = qobject_cast<SignInPanel *>(windowRoot.currentContent());
         QVERIFY(panel);
         QCOMPARE(panel->statusText(), QString("You are signed out."));
         QCOMPARE(counter.started, 1);
+    }
+
+    // The chip lives inside the window that its sign-out discards.
+    void signOutFromTheChipInsideTheWindow()
+    {
+        MemoryKeychain store;
+        OBREIdentityState identity(nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+                                   [] { return QDateTime::currentDateTimeUtc(); },
+                                   OBREIdentityState::Phase::authenticated(sampleSession(true, true)));
+        QPointer<AccountIdentityChip> chip;
+        AuthenticatedRoot root(identity, [&](OBREIdentityState &state, QWidget *parent) {
+            auto *window = new QWidget(parent);
+            chip = new AccountIdentityChip(state, {}, window);
+            return window;
+        });
+        root.show();
+        chip->showMenu();
+        chip->menu()->findChild<QPushButton *>("SignOutRow")->click();
+        QTRY_COMPARE(root.shown(), AuthenticatedRoot::Shown::welcome);
+        QTRY_VERIFY(!chip);
     }
 
     void chipMenu_data()

@@ -198,7 +198,9 @@ QFrame *AccountIdentityChip::buildMenu()
     });
     connect(signOut, &QPushButton::clicked, this, [this] {
         hideMenu();
-        m_identity.signOut();
+        // Started from the event loop: signing out discards the window this chip lives in.
+        QMetaObject::invokeMethod(
+            &m_identity, [identity = &m_identity] { identity->signOut(); }, Qt::QueuedConnection);
     });
     return menu;
 }

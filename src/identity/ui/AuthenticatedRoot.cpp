@@ -32,8 +32,14 @@ void AuthenticatedRoot::update()
     const Shown wanted = shownFor(m_identity);
     if (m_hasContent && wanted == m_shown)
         return; // same group: the content keeps its state
-    // Deleted now, not later: whatever the content started stops before the next one shows.
-    delete m_current.data();
+    // The leaving content is hidden now and deleted once control is back in the event loop:
+    // the phase may change inside a call that started in that content (its sign-out button).
+    // What it started was stopped at sessionEnding, before the phase changed.
+    if (m_current) {
+        m_layout->removeWidget(m_current);
+        m_current->hide();
+        m_current->deleteLater();
+    }
     m_shown = wanted;
     m_hasContent = true;
     switch (wanted) {

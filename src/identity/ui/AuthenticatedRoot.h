@@ -12,8 +12,8 @@ namespace obre {
 class OBREIdentityState;
 
 // The window's root: the main window content while signed in, a splash while the stored
-// session is restored, the welcome screen otherwise. Leaving the signed-in phase deletes the
-// content at once (its owners stop what they started); the next sign-in builds a new one.
+// session is restored, the welcome screen otherwise. Leaving the signed-in phase discards the
+// content with everything it owns; the next sign-in builds a new one from the saved data.
 class AuthenticatedRoot : public QWidget {
     Q_OBJECT
 public:
