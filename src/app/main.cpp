@@ -2,7 +2,11 @@
 #include "identity/ui/AccountIdentityChip.h"
 #include "identity/ui/AuthenticatedRoot.h"
 #include "identity/ui/SystemBrowser.h"
+#include "platform/LocalAuthenticator.h"
 #include "platform/SingleInstance.h"
+#include "platform/UnixSignalWatcher.h"
+#include "platform/ui/LocalAuthDialog.h"
+#include "platform/ui/Symbols.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -10,10 +14,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
 
-// Sign-in callbacks ("obre://auth/callback?…") arrive as arguments, of this start or of a
-// later one handed over by the single instance.
+// Sign-in callbacks ("obre://auth/callback?…") arrive as arguments of a later start.
 void routeCallbacks(obre::OBREIdentityState &identity, const QStringList &arguments)
 {
     for (const QString &argument : arguments)
@@ -21,14 +28,14 @@ void routeCallbacks(obre::OBREIdentityState &identity, const QStringList &argume
             identity.handleCallbackURL(QUrl(argument, QUrl::StrictMode));
 }
 
-// Until the main window lands: the product name and the account chip.
+// A placeholder until the main window arrives: the product name and the account chip.
 QWidget *placeholderMainWindow(obre::OBREIdentityState &identity, QWidget *parent)
 {
     auto *content = new QWidget(parent);
     auto *layout = new QVBoxLayout(content);
-    layout->addStretch();
-    layout->addWidget(new QLabel(QStringLiteral("OBRE"), content), 0, Qt::AlignCenter);
-    layout->addStretch();
+    auto *name = new QLabel(QStringLiteral("OBRE"), content);
+    name->setAlignment(Qt::AlignCenter);
+    layout->addWidget(name, 1);
     auto *footer = new QHBoxLayout;
     footer->addWidget(new obre::AccountIdentityChip(identity, {}, content));
     footer->addStretch();
@@ -40,26 +47,54 @@ QWidget *placeholderMainWindow(obre::OBREIdentityState &identity, QWidget *paren
 
 int main(int argc, char **argv)
 {
+    // WebEngine's sandbox cannot run as root; anyone else keeps it.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
     QApplication app(argc, argv);
-    app.setApplicationName("OBRE");
-    const QStringList arguments = app.arguments().mid(1);
+    app.setApplicationName(QStringLiteral("OBRE"));
+    app.setDesktopFileName(QStringLiteral("obre"));
 
     obre::SingleInstance instance;
-    if (instance.start(arguments) == obre::SingleInstance::Role::Forwarded)
+    switch (instance.start(app.arguments().mid(1))) {
+    case obre::SingleInstance::Role::Primary:
+        break;
+    case obre::SingleInstance::Role::Forwarded:
         return 0;
+    case obre::SingleInstance::Role::Failed:
+        std::fprintf(stderr, "obre: %s\n", qPrintable(instance.errorText()));
+        return 1;
+    }
 
+    obre::UnixSignalWatcher quitSignals({SIGINT, SIGTERM});
+    QObject::connect(&quitSignals, &obre::UnixSignalWatcher::received, &app, [](int signal) {
+        qInfo("[App] Quitting on signal %d", signal);
+        QApplication::quit();
+    });
+
+    obre::Symbols::registerIconResource();
+    obre::LocalAuthenticator::setShared(std::make_unique<obre::PasswordAuthenticator>());
     obre::installSystemBrowser();
-    obre::OBREIdentityState identity;
-    QObject::connect(&instance, &obre::SingleInstance::argumentsReceived, &identity,
-                     [&identity](const QStringList &received) { routeCallbacks(identity, received); });
+    app.setWindowIcon(obre::Symbols::icon(QStringLiteral("terminal")));
 
+    obre::OBREIdentityState identity;
     obre::AuthenticatedRoot window(identity, placeholderMainWindow);
-    window.setWindowTitle("OBRE");
+    window.setWindowTitle(QStringLiteral("OBRE"));
     window.setMinimumSize(900, 500);
     window.show();
-    QObject::connect(&instance, &obre::SingleInstance::argumentsReceived, &window, [&window] {
-        window.raise();
-        window.activateWindow();
-    });
-    return app.exec();
+    qInfo("[App] Window shown");
+
+    QObject::connect(&instance, &obre::SingleInstance::argumentsReceived, &window,
+                     [&window, &identity](const QStringList &arguments) {
+                         // The arguments may carry a sign-in callback: they are not logged.
+                         qInfo("[App] Received %d argument(s) from a later start", int(arguments.size()));
+                         routeCallbacks(identity, arguments);
+                         window.raise();
+                         window.activateWindow();
+                     });
+
+    const int code = app.exec();
+    obre::LocalAuthenticator::setShared(nullptr);
+    qInfo("[App] Exited cleanly");
+    return code;
 }

@@ -15,6 +15,7 @@
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,9 +38,9 @@ QString describe(PtyError error)
 
 namespace {
 
-constexpr int kLingerMs = 100;       // how long output may trail the child's exit
-constexpr int kExitPollMs = 100;     // without pidfd: how often to look for the child's exit
-constexpr int kDestroyWaitMs = 200;  // the destructor's grace before SIGKILL
+constexpr int kLingerMs = 100;      // how long output may trail the child's exit
+constexpr int kExitPollMs = 100;    // without pidfd: how often to look for the child's exit
+constexpr int kDestroyWaitMs = 200; // the destructor's grace before SIGKILL
 
 // Keeps the bytes alive for the child's argv/envp arrays, built before fork.
 struct CStringArray {
@@ -102,6 +103,13 @@ winsize toWinsize(QSize size)
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    // Text is UTF-8: line editing then erases whole characters, not single bytes.
+    termios modes{};
+    if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_iflag |= IUTF8;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    }
 
     if (workingDirectory && ::chdir(workingDirectory) != 0) {
         const int error = errno;

@@ -16,10 +16,10 @@ class QTimer;
 namespace obre {
 
 enum class PtyError {
-    AlreadyRunning,   // start() on a process that still runs
-    ProgramNotFound,  // no executable at the given path (or on the environment's PATH)
-    OpenFailed,       // no pseudo-terminal could be opened
-    StartFailed,      // the program could not be executed (see errorText())
+    AlreadyRunning,  // start() on a process that still runs
+    ProgramNotFound, // no executable at the given path (or on the environment's PATH)
+    OpenFailed,      // no pseudo-terminal could be opened
+    StartFailed,     // the program could not be executed (see errorText())
 };
 
 QString describe(PtyError error);

@@ -36,11 +36,11 @@ UnixSignalWatcher::UnixSignalWatcher(const QList<int> &watched, QObject *parent)
     connect(m_notifier, &QSocketNotifier::activated, this, &UnixSignalWatcher::readPipe);
 
     for (int signal : std::as_const(m_signals)) {
-        struct sigaction action {};
+        struct sigaction action { };
         action.sa_handler = writeSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        struct sigaction previous {};
+        struct sigaction previous { };
         if (::sigaction(signal, &action, &previous) == 0)
             g_previous[signal] = previous;
     }

@@ -1,6 +1,6 @@
+#include "platform/PtyProcess.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
-#include "platform/PtyProcess.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -97,13 +97,16 @@ private slots:
         QCOMPARE(run.process.pid(), 0);
     }
 
-    void resizeReachesTheChild()
+    void theTerminalHasItsSizeAndUtf8Mode()
     {
         PtyRun run;
-        QVERIFY(run.process.start("bash", {"-c", "stty size; read line; stty size"}, minimalEnvironment(),
-                                  QSize(80, 24))
+        QVERIFY(run.process
+                    .start("bash", {"-c", "stty size; stty -a | grep -o -- '-*iutf8'; read line; stty size"},
+                           minimalEnvironment(), QSize(80, 24))
                     .has_value());
         QVERIFY(run.waitForOutput("24 80\r\n"));
+        QVERIFY(run.waitForOutput("iutf8\r\n"));
+        QVERIFY(!run.output.contains("-iutf8")); // UTF-8 line editing is on
         QVERIFY(run.process.resize(QSize(132, 43)));
         QCOMPARE(run.process.size(), QSize(132, 43));
         run.process.write("\n");
@@ -136,8 +139,8 @@ private slots:
     void everyByteArrivesBeforeFinished()
     {
         PtyRun run;
-        QVERIFY(run.process.start("bash", {"-c", "head -c 1000000 /dev/zero | tr '\\0' x; printf END"},
-                                  minimalEnvironment())
+        QVERIFY(run.process
+                    .start("bash", {"-c", "head -c 1000000 /dev/zero | tr '\\0' x; printf END"}, minimalEnvironment())
                     .has_value());
         QVERIFY(run.waitForFinished(15000));
         QCOMPARE(run.outputAtFinish.count('x'), 1000000);
@@ -151,7 +154,8 @@ private slots:
         QTest::addColumn<PtyError>("error");
         QTest::newRow("missing path") << "/nonexistent/program" << QString() << PtyError::ProgramNotFound;
         QTest::newRow("not on PATH") << "obre-no-such-program" << QString() << PtyError::ProgramNotFound;
-        QTest::newRow("missing folder") << "/bin/true" << "/nonexistent/folder" << PtyError::StartFailed;
+        QTest::newRow("missing folder") << "/bin/true"
+                                        << "/nonexistent/folder" << PtyError::StartFailed;
     }
     void refusesWhatItCannotStart()
     {
@@ -196,9 +200,9 @@ private slots:
     void destructorEndsTheWholeProcessGroup()
     {
         auto run = std::make_unique<PtyRun>();
-        QVERIFY(run->process.start("bash", {"-c", "trap '' TERM; sleep 300 & echo bg=$!; wait"},
-                                   minimalEnvironment())
-                    .has_value());
+        QVERIFY(
+            run->process.start("bash", {"-c", "trap '' HUP TERM; sleep 300 & echo bg=$!; wait"}, minimalEnvironment())
+                .has_value());
         QVERIFY(run->waitForOutput("\r\n"));
         const pid_t shell = run->process.pid();
         const pid_t background = run->output.mid(run->output.indexOf("bg=") + 3).trimmed().toInt();

@@ -1,0 +1,449 @@
+#include "AuditEvent.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QTimeZone>
+
+#include <array>
+
+namespace obre {
+
+namespace {
+struct CategoryInfo {
+    AuditCategory value;
+    const char *raw;
+    const char *display;
+    const char *icon;
+    const char *color; // nullptr: neutral grey
+};
+
+const std::array<CategoryInfo, 16> kCategories{{
+    {AuditCategory::session, "session", "Session", "server.rack", "#64B5F6"},
+    {AuditCategory::terminal, "terminal", "Terminal", "terminal", "#4ADE80"},
+    {AuditCategory::sftp, "sftp", "SFTP", "folder.fill", "#FB923C"},
+    {AuditCategory::tunnel, "tunnel", "Tunnel", "arrow.left.arrow.right", "#22D3EE"},
+    {AuditCategory::web, "web", "Web", "globe", "#34C759"},
+    {AuditCategory::monitoring, "monitoring", "Monitoring", "chart.bar.xaxis", "#64B5F6"},
+    {AuditCategory::healthCheck, "healthCheck", "Health", "heart.text.square", "#4ADE80"},
+    {AuditCategory::issues, "issues", "Issues", "exclamationmark.triangle.fill", "#F59E0B"},
+    {AuditCategory::runbook, "runbook", "Runbook", "gearshape.arrow.trianglehead.2.clockwise.rotate.90", "#818CF8"},
+    {AuditCategory::security, "security", "Security", "lock.shield.fill", "#F87171"},
+    {AuditCategory::importFlow, "importFlow", "Import", "arrow.down.doc.fill", "#818CF8"},
+    {AuditCategory::settings, "settings", "Settings", "gear", nullptr},
+    {AuditCategory::splitView, "splitView", "Split View", "rectangle.split.2x1", nullptr},
+    {AuditCategory::system, "system", "System", "macmini.fill", nullptr},
+    {AuditCategory::kubernetes, "kubernetes", "Kubernetes", "square.3.layers.3d", "#38BDF8"},
+    {AuditCategory::rdp, "rdp", "RDP", "pc", "#60A5FA"},
+}};
+
+struct TargetInfo {
+    AuditTargetType value;
+    const char *raw;
+    const char *display;
+};
+
+const std::array<TargetInfo, 11> kTargets{{
+    {AuditTargetType::session, "session", "Session"},
+    {AuditTargetType::host, "host", "Host"},
+    {AuditTargetType::tunnel, "tunnel", "Tunnel"},
+    {AuditTargetType::file, "file", "File"},
+    {AuditTargetType::tab, "tab", "Tab"},
+    {AuditTargetType::webTab, "webTab", "Web Tab"},
+    {AuditTargetType::runbook, "runbook", "Runbook"},
+    {AuditTargetType::issue, "issue", "Issue"},
+    {AuditTargetType::preset, "preset", "Preset"},
+    {AuditTargetType::monitoringTarget, "monitoringTarget", "Monitor"},
+    {AuditTargetType::system, "system", "System"},
+}};
+
+const std::array<const char *, 4> kSeverities{"debug", "info", "warning", "critical"};
+const std::array<const char *, 5> kResults{"success", "failure", "cancelled", "denied", "started"};
+
+template<typename E, std::size_t N>
+std::optional<E> indexFromRaw(const std::array<const char *, N> &raws, const QString &raw)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (raw == QLatin1String(raws[i]))
+            return E(i);
+    return std::nullopt;
+}
+
+template<typename E, std::size_t N>
+QList<E> allOf()
+{
+    QList<E> out;
+    for (std::size_t i = 0; i < N; ++i)
+        out << E(i);
+    return out;
+}
+
+bool isDigits(const QString &s, int from, int count)
+{
+    for (int i = from; i < from + count; ++i)
+        if (s[i] < u'0' || s[i] > u'9')
+            return false;
+    return true;
+}
+
+// Optional fields: absent or null is nothing; any other non-text value fails the whole event.
+bool readOptionalString(const QJsonObject &o, const char *key, std::optional<QString> &out)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return true;
+    if (!v.isString())
+        return false;
+    out = v.toString();
+    return true;
+}
+
+std::optional<QUuid> parseUuid(const QJsonValue &v)
+{
+    if (!v.isString())
+        return std::nullopt;
+    const QString text = v.toString();
+    if (text.size() != 36)
+        return std::nullopt;
+    const QUuid uuid = QUuid::fromString(text);
+    if (uuid.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
+    return uuid;
+}
+} // namespace
+
+QString toRaw(AuditCategory value)
+{
+    return QLatin1String(kCategories[std::size_t(value)].raw);
+}
+QString toRaw(AuditSeverity value)
+{
+    return QLatin1String(kSeverities[std::size_t(value)]);
+}
+QString toRaw(AuditResult value)
+{
+    return QLatin1String(kResults[std::size_t(value)]);
+}
+QString toRaw(AuditTargetType value)
+{
+    return QLatin1String(kTargets[std::size_t(value)].raw);
+}
+
+std::optional<AuditCategory> auditCategoryFromRaw(const QString &raw)
+{
+    for (const auto &c : kCategories)
+        if (raw == QLatin1String(c.raw))
+            return c.value;
+    return std::nullopt;
+}
+
+std::optional<AuditSeverity> auditSeverityFromRaw(const QString &raw)
+{
+    return indexFromRaw<AuditSeverity>(kSeverities, raw);
+}
+std::optional<AuditResult> auditResultFromRaw(const QString &raw)
+{
+    return indexFromRaw<AuditResult>(kResults, raw);
+}
+
+std::optional<AuditTargetType> auditTargetTypeFromRaw(const QString &raw)
+{
+    for (const auto &t : kTargets)
+        if (raw == QLatin1String(t.raw))
+            return t.value;
+    return std::nullopt;
+}
+
+QList<AuditCategory> allAuditCategories()
+{
+    return allOf<AuditCategory, 16>();
+}
+QList<AuditSeverity> allAuditSeverities()
+{
+    return allOf<AuditSeverity, 4>();
+}
+QList<AuditResult> allAuditResults()
+{
+    return allOf<AuditResult, 5>();
+}
+QList<AuditTargetType> allAuditTargetTypes()
+{
+    return allOf<AuditTargetType, 11>();
+}
+
+QString displayName(AuditCategory category)
+{
+    return QString::fromUtf8(kCategories[std::size_t(category)].display);
+}
+QString iconName(AuditCategory category)
+{
+    return QString::fromUtf8(kCategories[std::size_t(category)].icon);
+}
+
+QString colorHex(AuditCategory category)
+{
+    const char *color = kCategories[std::size_t(category)].color;
+    return color ? QString::fromLatin1(color) : neutralGreyHex;
+}
+
+QString displayName(AuditTargetType type)
+{
+    return QString::fromUtf8(kTargets[std::size_t(type)].display);
+}
+
+QString AuditEvent::formatTimestamp(const QDateTime &time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + 'Z';
+}
+
+std::optional<QDateTime> AuditEvent::parseTimestamp(const QString &s)
+{
+    // Exactly yyyy-MM-ddTHH:mm:ssZ.
+    if (s.size() != 20 || s[4] != u'-' || s[7] != u'-' || s[10] != u'T' || s[13] != u':' || s[16] != u':'
+        || s[19] != u'Z' || !isDigits(s, 0, 4) || !isDigits(s, 5, 2) || !isDigits(s, 8, 2) || !isDigits(s, 11, 2)
+        || !isDigits(s, 14, 2) || !isDigits(s, 17, 2))
+        return std::nullopt;
+    const QDate date(s.mid(0, 4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt());
+    const QTime time(s.mid(11, 2).toInt(), s.mid(14, 2).toInt(), s.mid(17, 2).toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QString AuditEvent::formatUuid(const QUuid &uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QJsonObject AuditEvent::toJson() const
+{
+    QJsonObject o;
+    o.insert("id", formatUuid(id));
+    o.insert("timestamp", formatTimestamp(timestamp));
+    o.insert("macUsername", macUsername);
+    if (fullUserName)
+        o.insert("fullUserName", *fullUserName);
+    if (machineName)
+        o.insert("machineName", *machineName);
+    o.insert("category", toRaw(category));
+    o.insert("action", action);
+    o.insert("severity", toRaw(severity));
+    if (targetType)
+        o.insert("targetType", toRaw(*targetType));
+    if (targetId)
+        o.insert("targetId", formatUuid(*targetId));
+    if (targetName)
+        o.insert("targetName", *targetName);
+    if (environment)
+        o.insert("environment", *environment);
+    if (tabKind)
+        o.insert("tabKind", *tabKind);
+    if (sidebarSection)
+        o.insert("sidebarSection", *sidebarSection);
+    o.insert("message", message);
+    QJsonObject d;
+    for (auto it = details.cbegin(); it != details.cend(); ++it)
+        d.insert(it.key(), it.value());
+    o.insert("details", d);
+    o.insert("result", toRaw(result));
+    if (errorMessage)
+        o.insert("errorMessage", *errorMessage);
+    o.insert("redacted", redacted);
+    return o;
+}
+
+std::optional<AuditEvent> AuditEvent::fromJson(const QJsonValue &json)
+{
+    if (!json.isObject())
+        return std::nullopt;
+    const QJsonObject o = json.toObject();
+    AuditEvent e;
+
+    const auto id = parseUuid(o.value("id"));
+    if (!id)
+        return std::nullopt;
+    e.id = *id;
+
+    const QJsonValue ts = o.value("timestamp");
+    if (!ts.isString())
+        return std::nullopt;
+    const auto time = parseTimestamp(ts.toString());
+    if (!time)
+        return std::nullopt;
+    e.timestamp = *time;
+
+    const QJsonValue user = o.value("macUsername"), action = o.value("action"), message = o.value("message");
+    if (!user.isString() || !action.isString() || !message.isString())
+        return std::nullopt;
+    e.macUsername = user.toString();
+    e.action = action.toString();
+    e.message = message.toString();
+
+    const QJsonValue category = o.value("category"), severity = o.value("severity"), result = o.value("result");
+    if (!category.isString() || !severity.isString() || !result.isString())
+        return std::nullopt;
+    const auto c = auditCategoryFromRaw(category.toString());
+    const auto s = auditSeverityFromRaw(severity.toString());
+    const auto r = auditResultFromRaw(result.toString());
+    if (!c || !s || !r)
+        return std::nullopt;
+    e.category = *c;
+    e.severity = *s;
+    e.result = *r;
+
+    const QJsonValue details = o.value("details");
+    if (!details.isObject())
+        return std::nullopt;
+    const QJsonObject d = details.toObject();
+    for (auto it = d.begin(); it != d.end(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+        e.details.insert(it.key(), it.value().toString());
+    }
+
+    const QJsonValue redacted = o.value("redacted");
+    if (!redacted.isBool())
+        return std::nullopt;
+    e.redacted = redacted.toBool();
+
+    if (!readOptionalString(o, "fullUserName", e.fullUserName) || !readOptionalString(o, "machineName", e.machineName)
+        || !readOptionalString(o, "targetName", e.targetName) || !readOptionalString(o, "environment", e.environment)
+        || !readOptionalString(o, "tabKind", e.tabKind) || !readOptionalString(o, "sidebarSection", e.sidebarSection)
+        || !readOptionalString(o, "errorMessage", e.errorMessage))
+        return std::nullopt;
+
+    std::optional<QString> targetType;
+    if (!readOptionalString(o, "targetType", targetType))
+        return std::nullopt;
+    if (targetType) {
+        e.targetType = auditTargetTypeFromRaw(*targetType);
+        if (!e.targetType)
+            return std::nullopt;
+    }
+    const QJsonValue targetId = o.value("targetId");
+    if (!targetId.isUndefined() && !targetId.isNull()) {
+        e.targetId = parseUuid(targetId);
+        if (!e.targetId)
+            return std::nullopt;
+    }
+    return e;
+}
+
+namespace {
+// Compact JSON text, written directly: the file's hot path.
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            if (u < 0x20) {
+                static constexpr char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[u >> 4];
+                out += hex[u & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendKey(QByteArray &out, const char *key)
+{
+    if (out.size() > 1)
+        out += ',';
+    out += '"';
+    out += key;
+    out += "\":";
+}
+
+void appendField(QByteArray &out, const char *key, const QString &value)
+{
+    appendKey(out, key);
+    appendJsonString(out, value);
+}
+
+void appendField(QByteArray &out, const char *key, const std::optional<QString> &value)
+{
+    if (value)
+        appendField(out, key, *value);
+}
+} // namespace
+
+QByteArray AuditEvent::toJsonLine() const
+{
+    // Keys in sorted order, as the JSON document writer would put them.
+    QByteArray out;
+    out.reserve(384 + message.size() * 2);
+    out += '{';
+    appendField(out, "action", action);
+    appendField(out, "category", toRaw(category));
+    appendKey(out, "details");
+    out += '{';
+    bool first = true;
+    for (auto it = details.cbegin(); it != details.cend(); ++it) {
+        if (!first)
+            out += ',';
+        first = false;
+        appendJsonString(out, it.key());
+        out += ':';
+        appendJsonString(out, it.value());
+    }
+    out += '}';
+    appendField(out, "environment", environment);
+    appendField(out, "errorMessage", errorMessage);
+    appendField(out, "fullUserName", fullUserName);
+    appendField(out, "id", formatUuid(id));
+    appendField(out, "macUsername", macUsername);
+    appendField(out, "machineName", machineName);
+    appendField(out, "message", message);
+    appendKey(out, "redacted");
+    out += redacted ? "true" : "false";
+    appendField(out, "result", toRaw(result));
+    appendField(out, "severity", toRaw(severity));
+    appendField(out, "sidebarSection", sidebarSection);
+    appendField(out, "tabKind", tabKind);
+    if (targetId)
+        appendField(out, "targetId", formatUuid(*targetId));
+    appendField(out, "targetName", targetName);
+    if (targetType)
+        appendField(out, "targetType", toRaw(*targetType));
+    appendField(out, "timestamp", formatTimestamp(timestamp));
+    out += '}';
+    return out;
+}
+
+std::optional<AuditEvent> AuditEvent::fromJsonLine(QByteArrayView line)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(line.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return fromJson(doc.object());
+}
+
+} // namespace obre

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace obre {
+
+enum class LogCategory { activity, info, warning, error };
+
+// The area of the application that wrote a console line.
+enum class LogSource { sessions, tunnels, files, storage, terminal, cameras, security, system, runbooks, kubernetes };
+
+QString toRaw(LogCategory category);
+QString toRaw(LogSource source);
+std::optional<LogCategory> logCategoryFromRaw(const QString &raw);
+std::optional<LogSource> logSourceFromRaw(const QString &raw);
+QList<LogCategory> allLogCategories();
+QList<LogSource> allLogSources();
+
+// One console line. Every construction takes a fresh id and the current time.
+struct LogMessage {
+    LogMessage();
+    LogMessage(const QString &text, LogCategory category, LogSource source);
+
+    QUuid id;
+    QDateTime timestamp;
+    QString text;
+    LogCategory category = LogCategory::info;
+    LogSource source = LogSource::system;
+
+    bool operator==(const LogMessage &) const = default;
+};
+
+} // namespace obre
+
+Q_DECLARE_METATYPE(obre::LogMessage)

@@ -1,0 +1,45 @@
+#include "ConsoleExport.h"
+
+#include "logging/AppLogger.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace obre::ConsoleExport {
+
+namespace {
+void save(QWidget *parent, const QString &text, const QString &prefix)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilter(QObject::tr("Plain text (*.log *.txt)"));
+    dialog->selectFile(AppLogger::exportFileName(prefix));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [text](const QString &path) {
+        if (!path.isEmpty())
+            AppLogger::writeExport(path, text); // a failed write is passed over, as before
+    });
+    dialog->open();
+}
+} // namespace
+
+void exportLogs(QWidget *parent)
+{
+    save(parent, AppLogger::exportText(AppLogger::shared().logs()), QStringLiteral("obre-"));
+}
+
+void exportSecurityLogs(QWidget *parent)
+{
+    const QList<LogMessage> security = AppLogger::shared().securityLogs();
+    if (security.isEmpty()) {
+        QMessageBox box(parent);
+        box.setText(QStringLiteral("No Security Events"));
+        box.setInformativeText(QStringLiteral("There are no security events in the current log buffer to export."));
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.exec();
+        return;
+    }
+    save(parent, AppLogger::exportText(security), QStringLiteral("obre-security-"));
+}
+
+} // namespace obre::ConsoleExport

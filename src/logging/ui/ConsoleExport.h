@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace obre::ConsoleExport {
+
+// Saves every stored console line to a text file chosen in a save dialog.
+void exportLogs(QWidget *parent);
+// Saves the lines of the security source, or tells the user there are none.
+void exportSecurityLogs(QWidget *parent);
+
+} // namespace obre::ConsoleExport

@@ -1,0 +1,72 @@
+#include "model/EnvironmentID.h"
+
+#include <QSet>
+
+namespace obre {
+
+QString toRaw(EnvironmentID environment)
+{
+    switch (environment) {
+    case EnvironmentID::dev:
+        return QStringLiteral("dev");
+    case EnvironmentID::staging:
+        return QStringLiteral("staging");
+    case EnvironmentID::prod:
+        return QStringLiteral("prod");
+    }
+    return {};
+}
+
+template <>
+std::optional<EnvironmentID> fromRaw<EnvironmentID>(QStringView raw)
+{
+    for (EnvironmentID environment : allEnvironments)
+        if (raw == toRaw(environment))
+            return environment;
+    return std::nullopt;
+}
+
+QString displayName(EnvironmentID environment)
+{
+    return toRaw(environment).toUpper();
+}
+
+QStringList displayNames(const QList<EnvironmentID> &environments)
+{
+    QStringList names;
+    names.reserve(environments.size());
+    for (EnvironmentID environment : environments)
+        names << displayName(environment);
+    return names;
+}
+
+static void collectWords(const QString &text, QSet<QString> &words)
+{
+    const QString lower = text.toLower();
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= lower.size(); ++i) {
+        const bool inWord = i < lower.size() && lower.at(i).isLetterOrNumber();
+        if (inWord && start < 0)
+            start = i;
+        else if (!inWord && start >= 0) {
+            words.insert(lower.mid(start, i - start));
+            start = -1;
+        }
+    }
+}
+
+EnvironmentID inferEnvironment(const QString &group, const QString &subgroup, const QString &name)
+{
+    QSet<QString> words;
+    collectWords(group, words);
+    collectWords(subgroup, words);
+    collectWords(name, words);
+    if (words.contains(QStringLiteral("prod")) || words.contains(QStringLiteral("production")))
+        return EnvironmentID::prod;
+    for (const char *word : {"staging", "stage", "preprod", "uat"})
+        if (words.contains(QLatin1String(word)))
+            return EnvironmentID::staging;
+    return EnvironmentID::dev;
+}
+
+} // namespace obre

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/RawValue.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace obre {
+
+// The environment a session belongs to; it decides the session's safeguards.
+enum class EnvironmentID { dev, staging, prod };
+
+inline constexpr std::array<EnvironmentID, 3> allEnvironments{EnvironmentID::dev, EnvironmentID::staging,
+                                                              EnvironmentID::prod};
+
+QString toRaw(EnvironmentID environment);
+template <>
+std::optional<EnvironmentID> fromRaw<EnvironmentID>(QStringView raw);
+
+// "DEV", "STAGING", "PROD".
+QString displayName(EnvironmentID environment);
+QStringList displayNames(const QList<EnvironmentID> &environments);
+
+// Guesses the environment from the words of a session's group, subgroup and name: a word
+// is a maximal run of letters and digits, compared in lower case.
+EnvironmentID inferEnvironment(const QString &group, const QString &subgroup, const QString &name);
+
+} // namespace obre

@@ -1,0 +1,22 @@
+#include "model/TunnelsStore.h"
+
+namespace obre {
+
+TunnelsStore &TunnelsStore::shared()
+{
+    static TunnelsStore store;
+    return store;
+}
+
+TunnelsStore::TunnelsStore(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void TunnelsStore::setTunnels(const QList<TunnelConfig> &tunnels)
+{
+    m_tunnels = tunnels;
+    emit tunnelsChanged();
+}
+
+} // namespace obre

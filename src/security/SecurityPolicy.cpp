@@ -1,0 +1,65 @@
+#include "SecurityPolicy.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+
+namespace obre {
+
+SecurityPolicy &SecurityPolicy::shared()
+{
+    static SecurityPolicy *const policy = [] {
+        auto *made = new SecurityPolicy(UserDefaults::standard());
+        if (auto *app = QCoreApplication::instance(); app && made->thread() != app->thread())
+            made->moveToThread(app->thread());
+        return made;
+    }();
+    return *policy;
+}
+
+SecurityPolicy::SecurityPolicy(UserDefaults &defaults, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+{
+    // A missing value or one that isn't a boolean keeps the default; nothing is written here.
+    m_blockUnverifiedTrustForProtected = defaults.boolValue(blockUnverifiedTrustForProtectedKey).value_or(true);
+    m_requireLocalAuthForProtected = defaults.boolValue(requireLocalAuthForProtectedKey).value_or(true);
+    m_requireFreshAuthForProd = defaults.boolValue(requireFreshAuthForProdKey).value_or(false);
+    m_forceKeyOnlyAuthentication = defaults.boolValue(forceKeyOnlyAuthenticationKey).value_or(false);
+}
+
+bool SecurityPolicy::assign(bool &field, bool value, const char *key)
+{
+    // Every assignment is written, also one that keeps the value.
+    m_defaults.setValue(QString::fromLatin1(key), value);
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+void SecurityPolicy::setBlockUnverifiedTrustForProtected(bool value)
+{
+    if (assign(m_blockUnverifiedTrustForProtected, value, blockUnverifiedTrustForProtectedKey))
+        emit blockUnverifiedTrustForProtectedChanged(value);
+}
+
+void SecurityPolicy::setRequireLocalAuthForProtected(bool value)
+{
+    if (assign(m_requireLocalAuthForProtected, value, requireLocalAuthForProtectedKey))
+        emit requireLocalAuthForProtectedChanged(value);
+}
+
+void SecurityPolicy::setRequireFreshAuthForProd(bool value)
+{
+    if (assign(m_requireFreshAuthForProd, value, requireFreshAuthForProdKey))
+        emit requireFreshAuthForProdChanged(value);
+}
+
+void SecurityPolicy::setForceKeyOnlyAuthentication(bool value)
+{
+    if (assign(m_forceKeyOnlyAuthentication, value, forceKeyOnlyAuthenticationKey))
+        emit forceKeyOnlyAuthenticationChanged(value);
+}
+
+} // namespace obre

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace obre::test {
+
+// Console lines written while one of these lives (the logger inserts them on the event loop).
+class ConsoleCapture {
+public:
+    ConsoleCapture();
+    // "warning: text" for each line since construction, in order.
+    QStringList lines() const;
+    // Only the texts.
+    QStringList texts() const;
+
+private:
+    qsizetype m_start = 0;
+};
+
+// The bytes of a file under tests/model/fixtures.
+QByteArray modelFixture(const QString &name);
+// Single quotes stand for double quotes, so tables stay readable: "{'port':'22'}".
+QJsonObject parseObject(QByteArray json);
+// The POSIX permission bits of a path.
+int fileMode(const QString &path);
+QByteArray readAll(const QString &path);
+void writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace obre::test

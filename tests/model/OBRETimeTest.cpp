@@ -1,0 +1,153 @@
+#include "TestRegistry.h"
+#include "model/OBRETime.h"
+
+#include <QLocale>
+#include <QTest>
+#include <QTimeZone>
+
+#include <ctime>
+
+using namespace obre;
+using Style = OBRETime::Style;
+
+// Texts in a pinned locale (en_US) and time zone (Europe/Berlin), against a fixed "now".
+class OBRETimeTest : public QObject {
+    Q_OBJECT
+
+    QByteArray m_savedTz;
+    bool m_hadTz = false;
+    QLocale m_savedLocale;
+
+    // Wednesday 2025-06-18 10:00 in Berlin (UTC+2).
+    static QDateTime now() { return QDateTime(QDate(2025, 6, 18), QTime(8, 0), QTimeZone::utc()); }
+
+private slots:
+    void initTestCase()
+    {
+        m_hadTz = qEnvironmentVariableIsSet("TZ");
+        m_savedTz = qgetenv("TZ");
+        m_savedLocale = QLocale();
+        qputenv("TZ", "Europe/Berlin");
+        ::tzset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_hadTz)
+            qputenv("TZ", m_savedTz);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+        QLocale::setDefault(m_savedLocale);
+    }
+
+    void parseISO_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("moment");
+        const QDateTime base(QDate(2025, 3, 1), QTime(9, 15, 42), QTimeZone::utc());
+        QTest::newRow("Z") << "2025-03-01T09:15:42Z" << base;
+        QTest::newRow("fractions") << "2025-03-01T09:15:42.250Z" << base.addMSecs(250);
+        QTest::newRow("offset") << "2025-03-01T10:15:42+01:00" << base;
+        QTest::newRow("no zone") << "2025-03-01T09:15:42" << QDateTime();
+        QTest::newRow("offset without colon") << "2025-03-01T10:15:42+0100" << QDateTime();
+        QTest::newRow("date only") << "2025-03-01" << QDateTime();
+        QTest::newRow("bad month") << "2025-13-01T09:15:42Z" << QDateTime();
+        QTest::newRow("empty") << "" << QDateTime();
+    }
+
+    void parseISO()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, moment);
+        const auto parsed = OBRETime::parseISO(text);
+        QCOMPARE(parsed.value_or(QDateTime()), moment);
+    }
+
+    void textOfMissingOrRaw_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Style>("style");
+        QTest::addColumn<QString>("expected");
+        for (Style style : {Style::relative, Style::relativeShort, Style::compact, Style::absoluteShort, Style::full, Style::raw})
+            QTest::addRow("empty, style %d", int(style)) << "" << style << "—";
+        QTest::newRow("raw keeps any text") << "not a date" << Style::raw << "not a date";
+        QTest::newRow("no zone gives dash") << "2025-06-18T07:00:00" << Style::relative << "—";
+        QTest::newRow("raw of a date") << "2025-06-18T09:00:00+02:00" << Style::raw << "2025-06-18T09:00:00+02:00";
+        QTest::newRow("relative") << "2025-06-18T07:00:00Z" << Style::relative << "1h ago";
+        QTest::newRow("compact") << "2025-03-01T09:15:42Z" << Style::compact << "Mar 1, 2025, 10:15 AM";
+    }
+
+    void textOfMissingOrRaw()
+    {
+        QFETCH(QString, text);
+        QFETCH(Style, style);
+        QTEST(OBRETime::text(text, style, now()), "expected");
+    }
+
+    void formatStyles()
+    {
+        QCOMPARE(OBRETime::format(std::nullopt, Style::full, now()), "—");
+        const QDateTime moment(QDate(2025, 3, 1), QTime(9, 15, 42), QTimeZone::utc());
+        QCOMPARE(OBRETime::format(moment, Style::raw, now()), "2025-03-01T09:15:42Z");
+        QCOMPARE(OBRETime::format(moment.addMSecs(500), Style::raw, now()), "2025-03-01T09:15:42Z");
+        QCOMPARE(OBRETime::format(moment, Style::absoluteShort, now()), "Mar 1");
+        const QString full = OBRETime::format(moment, Style::full, now());
+        QVERIFY2(full.startsWith("March 1, 2025, 10:15:42 AM"), qPrintable(full));
+    }
+
+    void relativeText_data()
+    {
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<QString>("longForm");
+        QTest::addColumn<QString>("shortForm");
+        QTest::newRow("3s ago") << qint64(3) << "just now" << "3s";
+        QTest::newRow("3s ahead") << qint64(-3) << "just now" << "3s";
+        QTest::newRow("5s ago") << qint64(5) << "5s ago" << "5s";
+        QTest::newRow("59s") << qint64(59) << "59s ago" << "59s";
+        QTest::newRow("60s") << qint64(60) << "1m ago" << "1m";
+        QTest::newRow("3599s") << qint64(3599) << "59m ago" << "59m";
+        QTest::newRow("3600s") << qint64(3600) << "1h ago" << "1h";
+        QTest::newRow("86399s") << qint64(86399) << "23h ago" << "23h";
+        QTest::newRow("86400s") << qint64(86400) << "1d ago" << "1d";
+        QTest::newRow("365 days") << qint64(31'536'000) << "365d ago" << "365d";
+        QTest::newRow("2h ahead") << qint64(-7200) << "in 2h" << "2h";
+        QTest::newRow("one second past 365 days") << qint64(31'536'001) << "Jun 18, 2024, 9:59 AM" << "Jun 18, 2024, 9:59 AM";
+    }
+
+    void relativeText()
+    {
+        QFETCH(qint64, secondsAgo);
+        const QDateTime moment = now().addSecs(-secondsAgo);
+        QTEST(OBRETime::relativeText(moment, false, now()), "longForm");
+        QTEST(OBRETime::relativeText(moment, true, now()), "shortForm");
+    }
+
+    void absoluteShortText_data()
+    {
+        // Local Berlin moments; now is Wednesday 2025-06-18 10:00.
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<QString>("expected");
+        const QTimeZone berlin("Europe/Berlin");
+        const auto at = [&](int y, int m, int d, int h, int min) { return QDateTime(QDate(y, m, d), QTime(h, min), berlin); };
+        QTest::newRow("earlier today") << at(2025, 6, 18, 0, 5) << "Today";
+        QTest::newRow("later today") << at(2025, 6, 18, 23, 0) << "Today";
+        QTest::newRow("yesterday") << at(2025, 6, 17, 23, 59) << "Yesterday";
+        QTest::newRow("three days ago") << at(2025, 6, 15, 12, 0) << "Sunday";
+        QTest::newRow("tomorrow within 24h") << at(2025, 6, 19, 8, 0) << "Thursday";
+        QTest::newRow("more than 24h ahead") << at(2025, 6, 19, 11, 0) << "Jun 19";
+        QTest::newRow("ahead into next year") << at(2026, 1, 2, 9, 0) << "Jan 2, 2026";
+        QTest::newRow("ten days ago") << at(2025, 6, 8, 10, 0) << "Jun 8";
+        QTest::newRow("previous year") << at(2024, 12, 31, 10, 0) << "Dec 31, 2024";
+    }
+
+    void absoluteShortText()
+    {
+        QFETCH(QDateTime, moment);
+        QTEST(OBRETime::absoluteShortText(moment, now()), "expected");
+    }
+};
+
+OBRE_TEST(OBRETimeTest)
+#include "OBRETimeTest.moc"

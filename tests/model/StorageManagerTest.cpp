@@ -1,0 +1,347 @@
+#include "ModelTestSupport.h"
+#include "TestHome.h"
+#include "TestRegistry.h"
+#include "model/StorageManager.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/resource.h>
+
+using namespace obre;
+using namespace obre::test;
+
+class StorageManagerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString folder() const { return m_dir->path() + "/OBRE"; }
+    QString configPath() const { return folder() + "/obre_config.json"; }
+    StorageManager manager() const { return StorageManager(StorageManager::defaultFileName, folder()); }
+
+    void placeConfig(const QByteArray &bytes)
+    {
+        QDir().mkpath(folder());
+        writeFile(configPath(), bytes);
+    }
+
+    QStringList copiesAside() const
+    {
+        return QDir(folder()).entryList({"obre_config_*.json"}, QDir::Files, QDir::Name);
+    }
+
+    static AppSavedData sampleData()
+    {
+        AppSavedData data;
+        Session session;
+        session.name = "web-01";
+        session.host = "10.0.0.1";
+        session.secretRef = "kv/web#pw";
+        data.sessions << session;
+        TunnelConfig tunnel;
+        tunnel.label = "grafana";
+        tunnel.localPort = "3000";
+        tunnel.targetSessionId = session.id;
+        data.tunnels << tunnel;
+        data.customSubgroups.insert("PROD", {"edge", "core"});
+        data.groupColors.insert("DEV", "#48BB78");
+        data.subgroupColors.insert("PROD/edge", "#123456");
+        data.groupOrder = {"LOCAL", "DEV", "STAGING", "PROD"};
+        return data;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void defaultFolderIsPrivateAndNamedOBRE()
+    {
+        const auto directory = StorageManager().configDirectory();
+        QVERIFY(directory);
+        QCOMPARE(*directory, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/OBRE");
+        QVERIFY(directory->startsWith(TestHome::current().root()));
+        QCOMPARE(fileMode(*directory), 0700);
+    }
+
+    void noFileThenFirstSaveThenRoundTrip()
+    {
+        ConsoleCapture console;
+        QVERIFY(std::holds_alternative<StorageLoadNoFile>(manager().load()));
+        QCOMPARE(fileMode(folder()), 0700);
+        QVERIFY(!QFileInfo::exists(configPath()));
+        QVERIFY(console.lines().isEmpty());
+
+        const AppSavedData data = sampleData();
+        QVERIFY(manager().save(data));
+        QCOMPARE(fileMode(configPath()), 0600);
+        const QByteArray bytes = readAll(configPath());
+        const QJsonObject top = parseObject(bytes);
+        QCOMPARE(top.keys(), (QStringList{"customLabels", "customSubgroups", "groupColors", "groupOrder", "schemaVersion",
+                                          "sessions", "sites", "subgroupColors", "tunnels"}));
+        QCOMPARE(top.value("schemaVersion").toInt(), 7);
+        // Members come out in key order, pretty-printed.
+        QVERIFY(bytes.indexOf("\"customLabels\"") < bytes.indexOf("\"tunnels\""));
+        QVERIFY(bytes.indexOf("\"colorHex\"") < bytes.indexOf("\"username\""));
+        QVERIFY(bytes.count('\n') > 20);
+
+        const auto loaded = manager().load();
+        const auto *success = std::get_if<StorageLoadSuccess>(&loaded);
+        QVERIFY(success);
+        QCOMPARE(success->data, data);
+        QVERIFY(!success->migratedFromLegacy);
+        QVERIFY(!success->backupPath);
+        QVERIFY(copiesAside().isEmpty());
+    }
+
+    void unreadableFileIsCopiedAsideAndReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("atRoot");
+        QTest::newRow("zero bytes") << QByteArray() << true;
+        QTest::newRow("invalid JSON") << modelFixture("truncated.json") << true;
+        QTest::newRow("top level list") << modelFixture("top_level_list.json") << true;
+        QTest::newRow("map of numbers") << modelFixture("wrong_shape_map.json") << false;
+    }
+
+    void unreadableFileIsCopiedAsideAndReplaced()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, atRoot);
+        placeConfig(content);
+        ::chmod(QFile::encodeName(configPath()).constData(), 0644);
+        ConsoleCapture console;
+
+        const auto loaded = manager().load();
+        const auto *failure = std::get_if<StorageLoadFailure>(&loaded);
+        QVERIFY(failure);
+        QVERIFY(failure->message.startsWith("Failed to load config from " + configPath()
+                                            + "\n\nCurrent schema error:\n"));
+        QVERIFY(failure->message.contains("\n\nLegacy schema error:\n"));
+        if (atRoot) {
+            const QStringList parts = failure->message.split("\n\n");
+            QVERIFY(parts[1].endsWith(" @ <root>"));
+            QVERIFY(parts[2].endsWith(" @ <root>"));
+        } else {
+            QVERIFY2(failure->message.contains("Type mismatch for String: ") && failure->message.contains(" @ groupColors.DEV"),
+                     qPrintable(failure->message));
+        }
+
+        QVERIFY(failure->backupPath);
+        const QString copyName = QFileInfo(*failure->backupPath).fileName();
+        QVERIFY2(QRegularExpression("^obre_config_unreadable_\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\dZ\\.json$")
+                     .match(copyName)
+                     .hasMatch(),
+                 qPrintable(copyName));
+        QCOMPARE(readAll(*failure->backupPath), content);
+        QCOMPARE(fileMode(*failure->backupPath), 0600);
+
+        // The file itself now holds the empty configuration of the current schema.
+        QCOMPARE(fileMode(configPath()), 0600);
+        const auto reread = manager().load();
+        const auto *success = std::get_if<StorageLoadSuccess>(&reread);
+        QVERIFY(success);
+        QCOMPARE(success->data, AppSavedData{});
+        QVERIFY(!success->migratedFromLegacy);
+
+        const QStringList lines = console.lines();
+        QVERIFY(lines.contains("Error: " + failure->message.trimmed()));
+        QVERIFY(lines.contains("Warning: Corrupt config backed up to: " + copyName));
+    }
+
+    void unreadableFileWhoseCopyFailsIsLeftUntouched()
+    {
+        placeConfig("not json");
+        // Occupy the copy names of this and the next seconds, as a copy made a moment ago would.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int s = 0; s < 5; ++s)
+            writeFile(folder() + "/obre_config_unreadable_"
+                          + now.addSecs(s).toString(Qt::ISODate).replace(':', '-') + ".json",
+                      "earlier copy");
+        ConsoleCapture console;
+
+        const auto loaded = manager().load();
+        const auto *failure = std::get_if<StorageLoadFailure>(&loaded);
+        QVERIFY(failure);
+        QVERIFY(!failure->backupPath);
+        QCOMPARE(readAll(configPath()), QByteArray("not json"));
+        QVERIFY(console.texts().filter("Failed to create backup for unreadable config: ").size() == 1);
+        QVERIFY(console.texts().filter("Corrupt config backed up").isEmpty());
+    }
+
+    void folderMissingIsNoFile()
+    {
+        QVERIFY(!QFileInfo::exists(folder()));
+        QVERIFY(std::holds_alternative<StorageLoadNoFile>(manager().load()));
+        QVERIFY(QFileInfo(folder()).isDir());
+    }
+
+    void unreadableSessionElementsAreSkipped()
+    {
+        placeConfig(modelFixture("schema7_skipped_sessions.json"));
+        ConsoleCapture console;
+        const auto loaded = manager().load();
+        const auto *success = std::get_if<StorageLoadSuccess>(&loaded);
+        QVERIFY(success);
+        QCOMPARE(success->data.sessions.size(), 1);
+        QCOMPARE(success->data.sessions[0].name, "web-01");
+        QVERIFY(console.lines().contains("Warning: Skipped 2 unreadable session record(s) during load."));
+        // What the next save drops stays in a copy.
+        QVERIFY(success->backupPath);
+        QCOMPARE(readAll(*success->backupPath), modelFixture("schema7_skipped_sessions.json"));
+    }
+
+    void oneBadTunnelOrSiteKeepsTheRest()
+    {
+        const QByteArray original = modelFixture("schema7_bad_tunnel_and_site.json");
+        placeConfig(original);
+        ConsoleCapture console;
+        const auto loaded = manager().load();
+        const auto *success = std::get_if<StorageLoadSuccess>(&loaded);
+        QVERIFY(success);
+        QCOMPARE(success->data.sessions.size(), 1);
+        QCOMPARE(success->data.tunnels.size(), 2);
+        QCOMPARE(success->data.tunnels[0].label, "grafana");
+        QCOMPARE(success->data.tunnels[1].type, TunnelForwardingType::dynamic);
+        QCOMPARE(success->data.sites.size(), 1);
+        QCOMPARE(success->data.sites[0].name, "Paris");
+        QCOMPARE(success->data.groupOrder.size(), 4);
+
+        const QStringList lines = console.lines();
+        QVERIFY(lines.contains("Warning: Skipped 1 unreadable tunnel record(s) during load."));
+        QVERIFY(lines.contains("Warning: Skipped 1 unreadable site record(s) during load."));
+        QVERIFY(success->backupPath);
+        QVERIFY(QFileInfo(*success->backupPath).fileName().startsWith("obre_config_unreadable_"));
+        QCOMPARE(readAll(*success->backupPath), original);
+        QVERIFY(lines.contains("Warning: Config with unreadable records backed up to: "
+                               + QFileInfo(*success->backupPath).fileName()));
+        // Loading writes nothing over the file itself.
+        QCOMPARE(readAll(configPath()), original);
+    }
+
+    void newerSchemaIsCopiedAsideBeforeItIsOverwritten()
+    {
+        const QByteArray original = modelFixture("schema9.json");
+        placeConfig(original);
+        ConsoleCapture console;
+        const auto loaded = manager().load();
+        const auto *success = std::get_if<StorageLoadSuccess>(&loaded);
+        QVERIFY(success);
+        QCOMPARE(success->data.schemaVersion, 7);
+        QVERIFY(!success->migratedFromLegacy);
+        QCOMPARE(success->data.sessions.size(), 1);
+        QCOMPARE(success->data.sessions[0].group, "Tools"); // no migration step ran
+        QVERIFY(success->backupPath);
+        QVERIFY(QFileInfo(*success->backupPath).fileName().startsWith("obre_config_schema9_"));
+        QCOMPARE(readAll(*success->backupPath), original);
+        QVERIFY(console.texts().filter("Config migrated").isEmpty());
+
+        QVERIFY(manager().save(success->data));
+        QVERIFY(!readAll(configPath()).contains("futureKey"));
+        QVERIFY(readAll(*success->backupPath).contains("futureKey"));
+    }
+
+    void failedSaveLeavesTheOldFileIntact()
+    {
+        const AppSavedData old = sampleData();
+        QVERIFY(manager().save(old));
+        const QByteArray before = readAll(configPath());
+
+        AppSavedData bigger = old;
+        for (int i = 0; i < 200; ++i) {
+            Session session;
+            session.name = QString("host-%1").arg(i);
+            bigger.sessions << session;
+        }
+        // A file-size limit below the new content makes the write stop part-way (EFBIG).
+        ConsoleCapture console;
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = rlim_t(before.size() + 100);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool written = manager().save(bigger);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(!written);
+        QCOMPARE(readAll(configPath()), before);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"obre_config.json"});
+        QCOMPARE(console.texts().filter("Config save failed: ").size(), 1);
+
+        // The next save goes through.
+        QVERIFY(manager().save(bigger));
+        QCOMPARE(std::get<StorageLoadSuccess>(manager().load()).data.sessions.size(), 201);
+    }
+
+    void saveTightensTheModeAndReplacesALeftoverTemporaryFile()
+    {
+        QVERIFY(manager().save(sampleData()));
+        ::chmod(QFile::encodeName(configPath()).constData(), 0644);
+        const QString leftover = folder() + "/.obre_config.json.tmp-" + QString::number(QCoreApplication::applicationPid());
+        writeFile(leftover, "half a file");
+        ::chmod(QFile::encodeName(leftover).constData(), 0644);
+
+        QVERIFY(manager().save(sampleData()));
+        QCOMPARE(fileMode(configPath()), 0600);
+        QVERIFY(!QFileInfo::exists(leftover));
+    }
+
+    // The file is written by our own streaming writer: it must read back exactly and keep
+    // every object's members in key order, as a sorted-keys JSON writer would.
+    void encodedFileRoundTripsWithSortedKeys()
+    {
+        AppSavedData data = sampleData();
+        data.sessions[0].notes = QString::fromUtf8("quote \" backslash \\ line\nfeed\ttab \x01 Zürich 🚀 ✓");
+        data.customSubgroups.insert(QString::fromUtf8("Zürich \"HQ\""), {"a/b"});
+        data.groupColors.insert("", "#000000");
+        const QByteArray bytes = data.encode();
+        QCOMPARE(AppSavedData::decode(bytes).value(), data);
+
+        QByteArray compact;
+        bool inString = false;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (inString) {
+                compact += c;
+                if (c == '\\')
+                    compact += bytes[++i];
+                else if (c == '"')
+                    inString = false;
+            } else if (c != ' ' && c != '\n') {
+                compact += c;
+                inString = c == '"';
+            }
+        }
+        QCOMPARE(compact + '\n', QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Compact) + '\n');
+    }
+
+    void emptyObjectIsASchemaOneFile()
+    {
+        placeConfig(modelFixture("empty_object.json"));
+        const auto loaded = manager().load();
+        const auto *success = std::get_if<StorageLoadSuccess>(&loaded);
+        QVERIFY(success);
+        AppSavedData expected;
+        expected.customSubgroups = {{"DEV", {}}, {"STAGING", {}}, {"PROD", {}}};
+        QCOMPARE(success->data, expected);
+        QVERIFY(success->migratedFromLegacy);
+    }
+};
+
+OBRE_TEST(StorageManagerTest)
+#include "StorageManagerTest.moc"
