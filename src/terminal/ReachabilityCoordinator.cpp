@@ -424,17 +424,17 @@ QCoro::Task<std::optional<QString>> ReachabilityCoordinator::verdict(QUuid targe
 
 // What the sidebar shows for an SSH session row.
 
-ReachabilityCoordinator::Presentation ReachabilityCoordinator::presentation(const QUuid &targetId) const
+ReachabilityCoordinator::Presentation ReachabilityCoordinator::describe(bool networkUp,
+                                                                      const std::optional<Reachability> &record,
+                                                                      const QDateTime &time)
 {
     using State = ClusterConnectionVisualState;
-    if (!m_networkUp)
+    if (!networkUp)
         return {State::unknown, QStringLiteral("No network")};
-    const auto record = state(targetId);
     if (!record)
         return {State::unknown, QStringLiteral("Status unknown")};
     if (record->probeInFlight)
         return {State::connecting, QStringLiteral("Verifying…")};
-    const QDateTime time = now();
     const auto age = [&time](const QDateTime &at) { return double(at.msecsTo(time)) / 1000.0; };
     if (record->lastSuccess && age(*record->lastSuccess) <= double(T_GREEN.count()))
         return {State::healthy, QStringLiteral("Reachable (verified %1 ago)").arg(ageText(age(*record->lastSuccess)))};
