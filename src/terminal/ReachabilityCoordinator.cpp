@@ -39,16 +39,18 @@ void writeStandardOutput(const QString &line)
 ReachabilityCoordinator &ReachabilityCoordinator::shared()
 {
     static ReachabilityCoordinator *coordinator = [] {
+        auto *sleepMonitor = new LogindSleepMonitor;
+        auto *pathMonitor = new SystemNetworkPathMonitor;
         Environment environment;
         environment.now = [] { return QDateTime::currentDateTimeUtc(); };
         environment.queue = &MainQueue::system();
-        environment.sleepMonitor = new LogindSleepMonitor;
-        environment.pathMonitor = new SystemNetworkPathMonitor;
+        environment.sleepMonitor = sleepMonitor;
+        environment.pathMonitor = pathMonitor;
         environment.diagnostic = writeStandardOutput;
         environment.consoleNote = [](const QString &line) { AppLogger::shared().info(line, LogSource::system); };
         auto *made = new ReachabilityCoordinator(std::move(environment));
-        environment.sleepMonitor->setParent(made);
-        environment.pathMonitor->setParent(made);
+        sleepMonitor->setParent(made);
+        pathMonitor->setParent(made);
         return made;
     }();
     return *coordinator;
