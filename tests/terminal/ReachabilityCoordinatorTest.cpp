@@ -1,6 +1,8 @@
 #include "ReachabilityTestSupport.h"
 #include "TestRegistry.h"
 
+#include "logging/AppLogger.h"
+
 #include <QtTest>
 
 using namespace obre;
@@ -237,6 +239,18 @@ private slots:
         QCOMPARE(notes.size(), 2);
         QVERIFY(notes.filter("network status is not available").size() == 1);
         QVERIFY(coordinator.networkUp());
+    }
+
+    void sharedCoordinatorNotesOnceWhatTheSystemLacks()
+    {
+        ReachabilityCoordinator &shared = ReachabilityCoordinator::shared();
+        QCOMPARE(&ReachabilityCoordinator::shared(), &shared);
+        QTest::qWait(20); // console lines land from the event loop
+        QStringList texts;
+        for (const auto &message : AppLogger::shared().logs())
+            texts << message.text;
+        const LogindSleepMonitor sleepMonitor;
+        QCOMPARE(texts.filter("sleep and wake notices are not available").size(), sleepMonitor.isAvailable() ? 0 : 1);
     }
 
     void presentation_data()
