@@ -94,8 +94,8 @@ ReachabilityCoordinator::ReachabilityCoordinator(Environment environment, QObjec
 
 ReachabilityCoordinator::~ReachabilityCoordinator()
 {
-    for (auto it = m_ownerWatches.cbegin(); it != m_ownerWatches.cend(); ++it)
-        disconnect(it.value());
+    for (const OwnerWatch &watch : std::as_const(m_ownerWatches))
+        disconnect(watch.destroyed);
     for (auto &inflight : m_inflight)
         inflight.stop.request_stop();
 }
@@ -261,8 +261,11 @@ void ReachabilityCoordinator::registerVerifier(std::shared_ptr<ReachabilityVerif
     m_verifiers.insert(targetId, std::move(verifier));
 
     ++m_owners[targetId][owner];
-    if (owner && !m_ownerWatches.contains(owner)) {
-        m_ownerWatches.insert(owner, connect(owner, &QObject::destroyed, this, [this, owner] { ownerDestroyed(owner); }));
+    if (owner) {
+        OwnerWatch &watch = m_ownerWatches[owner];
+        if (!watch.destroyed)
+            watch.destroyed = connect(owner, &QObject::destroyed, this, [this, owner] { ownerDestroyed(owner); });
+        watch.targets.insert(targetId);
     }
 
     if (replacing) {
@@ -287,6 +290,13 @@ void ReachabilityCoordinator::unregister(const QUuid &targetId, QObject *owner)
     if (--*count > 0)
         return;
     owners->erase(count);
+    if (const auto watch = m_ownerWatches.find(owner); watch != m_ownerWatches.end()) {
+        watch->targets.remove(targetId);
+        if (watch->targets.isEmpty()) {
+            disconnect(watch->destroyed);
+            m_ownerWatches.erase(watch);
+        }
+    }
     if (!owners->isEmpty())
         return;
     m_owners.erase(owners);
@@ -295,8 +305,7 @@ void ReachabilityCoordinator::unregister(const QUuid &targetId, QObject *owner)
 
 void ReachabilityCoordinator::ownerDestroyed(QObject *owner)
 {
-    m_ownerWatches.remove(owner);
-    const QList<QUuid> targets = m_owners.keys();
+    const QSet<QUuid> targets = m_ownerWatches.take(owner).targets;
     for (const QUuid &targetId : targets) {
         auto owners = m_owners.find(targetId);
         if (owners == m_owners.end() || !owners->remove(owner) || !owners->isEmpty())
