@@ -45,9 +45,9 @@ public:
     struct Environment {
         std::function<QDateTime()> now;
         MainQueue *queue = nullptr;
-        SleepWakeMonitor *sleepMonitor = nullptr;   // none: sleep is never seen
-        NetworkPathMonitor *pathMonitor = nullptr;  // none: the network counts as up
-        std::function<void(const QString &line)> diagnostic; // "[Reach]" lines
+        SleepWakeMonitor *sleepMonitor = nullptr;             // none: sleep is never seen
+        NetworkPathMonitor *pathMonitor = nullptr;            // none: the network counts as up
+        std::function<void(const QString &line)> diagnostic;  // "[Reach]" lines
         std::function<void(const QString &line)> consoleNote; // once-only notes for the console log
     };
 

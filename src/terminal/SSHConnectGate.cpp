@@ -54,24 +54,29 @@ QCoro::Task<SSHConnectGate::Outcome> SSHConnectGate::run(Session session, Termin
     if (display.write)
         display.write(verifyingText(host));
     reachability.registerVerifier(SSHReachabilityVerifier::forSession(session), owner);
-    writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] awaiting verdict id=%1 host=%2 path=%3").arg(shortId, host, pathTag));
+    writeGateDiagnostic(
+        display, QStringLiteral("[SSH-Gate] awaiting verdict id=%1 host=%2 path=%3").arg(shortId, host, pathTag));
 
     const std::optional<QString> reason = co_await reachability.verdict(session.id, verdictTimeoutSeconds);
 
     const bool shown = terminal && (!display.isInWindow || display.isInWindow());
     if (!shown) {
-        writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] aborting id=%1 reason=tv-detached path=%2").arg(shortId, pathTag));
+        writeGateDiagnostic(
+            display, QStringLiteral("[SSH-Gate] aborting id=%1 reason=tv-detached path=%2").arg(shortId, pathTag));
         co_return Outcome::aborted;
     }
     if (!reason) {
-        writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] allowed id=%1 host=%2 path=%3").arg(shortId, host, pathTag));
+        writeGateDiagnostic(display,
+                            QStringLiteral("[SSH-Gate] allowed id=%1 host=%2 path=%3").arg(shortId, host, pathTag));
         co_return Outcome::allowed;
     }
-    writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] blocked id=%1 host=%2 reason=%3 path=%4")
-                                     .arg(shortId, host, *reason, pathTag));
+    writeGateDiagnostic(
+        display,
+        QStringLiteral("[SSH-Gate] blocked id=%1 host=%2 reason=%3 path=%4").arg(shortId, host, *reason, pathTag));
     if (display.write)
         display.write(skippedText(host, *reason));
-    writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] skipped id=%1 host=%2 reason=%3").arg(shortId, host, *reason));
+    writeGateDiagnostic(display,
+                        QStringLiteral("[SSH-Gate] skipped id=%1 host=%2 reason=%3").arg(shortId, host, *reason));
     co_return Outcome::blocked;
 }
 
