@@ -148,13 +148,17 @@ private slots:
         ManualReachability r;
         r.pathMonitor.report(false, "none");
         GateTerminal terminal;
-        const Session session = sessionOf(SessionType(type), EnvironmentID::dev);
+        // A stored host carrying a terminal escape (here: set the window title).
+        const Session session = sessionOf(SessionType(type), EnvironmentID::dev, "db-1\033]0;owned\007");
         QVERIFY(SSHConnectGate::applies(session));
         auto outcome = capture(
             SSHConnectGate::run(session, terminal.display(), terminal.tab.get(), "makeNSView", r.coordinator.get()));
         QCOMPARE(outcome->value(), SSHConnectGate::Outcome::blocked);
         QVERIFY(terminal.written.endsWith("is unreachable.\033[0m\r\n  No network\r\n"
                                           "  Close this tab and reopen when reachability is restored.\r\n"));
+        QCOMPARE(terminal.written.count(QChar(0x1B)), 4); // only the gate's own colours
+        QVERIFY(terminal.written.contains(QStringLiteral("db-1\uFFFD]0;owned\uFFFD")));
+        QVERIFY(!terminal.diagnostics.join('\n').contains(QChar(0x1B)));
         QVERIFY(r.coordinator->isRegistered(session.id));
         terminal.tab.reset(); // the tab closes: its registration ends with it
         QVERIFY(!r.coordinator->isRegistered(session.id));
