@@ -9,6 +9,8 @@
 #include "web/KubernetesWebUIService.h"
 #include "web/OBRETLSProxyManager.h"
 
+#include <QPointer>
+
 namespace obre {
 
 using namespace std::chrono_literals;
@@ -24,6 +26,36 @@ QString upperUuid(const QUuid &id)
 }
 
 } // namespace
+
+void AppState::addTab(const WorkspaceTab &tab, std::optional<qsizetype> position)
+{
+    QList<WorkspaceTab> tabs = m_activeTabs;
+    if (position)
+        tabs.insert(std::clamp<qsizetype>(*position, 0, tabs.size()), tab);
+    else
+        tabs.append(tab);
+    setActiveTabs(tabs);
+}
+
+bool AppState::updateTab(const WorkspaceTab &tab)
+{
+    const qsizetype index = indexOfTab(tab.id, tab.kind);
+    if (index < 0)
+        return false;
+    QList<WorkspaceTab> tabs = m_activeTabs;
+    tabs[index] = tab;
+    setActiveTabs(tabs);
+    return true;
+}
+
+void AppState::moveTab(qsizetype from, qsizetype to)
+{
+    if (from < 0 || from >= m_activeTabs.size() || to < 0 || to >= m_activeTabs.size() || from == to)
+        return;
+    QList<WorkspaceTab> tabs = m_activeTabs;
+    tabs.move(from, to);
+    setActiveTabs(tabs);
+}
 
 void AppState::closeTab(const QUuid &id, bool force)
 {
@@ -224,7 +256,8 @@ void AppState::setSFTPAttachmentState(const RuntimeIdentity &identity, const SFT
 
 void AppState::setSessionFileBrowserOpen(const QUuid &sessionId, bool open)
 {
-    const bool changed = open ? !m_files.sessionFilesOpen.contains(sessionId) : m_files.sessionFilesOpen.contains(sessionId);
+    const bool changed =
+        open ? !m_files.sessionFilesOpen.contains(sessionId) : m_files.sessionFilesOpen.contains(sessionId);
     if (!changed)
         return;
     if (open)
@@ -266,6 +299,14 @@ void AppState::setTerminalContextStack(const TerminalContextStack &stack)
     notify(&AppState::terminalContextStacksChanged);
 }
 
+std::function<void(const TerminalContextStack &)> AppState::terminalContextReporter()
+{
+    return [model = QPointer<AppState>(this)](const TerminalContextStack &stack) {
+        if (model)
+            model->setTerminalContextStack(stack);
+    };
+}
+
 void AppState::recordTerminalDirectory(const QUuid &sessionId, const QString &path)
 {
     m_terminals.recordDirectory(sessionId, path);
@@ -281,7 +322,8 @@ void AppState::navigateTerminalBack(const QUuid &sessionId)
     notify(&AppState::modelChanged);
     const TerminalTabState::Sender sender = m_terminals.terminalSenders.value(sessionId);
     sender(*command);
-    scheduleTerminalWork(sessionId, navigationGuardTime, [this, sessionId] { m_terminals.navigatingSessionIds.remove(sessionId); });
+    scheduleTerminalWork(sessionId, navigationGuardTime,
+                         [this, sessionId] { m_terminals.navigatingSessionIds.remove(sessionId); });
 }
 
 void AppState::navigateTerminalForward(const QUuid &sessionId)
@@ -292,7 +334,8 @@ void AppState::navigateTerminalForward(const QUuid &sessionId)
     notify(&AppState::modelChanged);
     const TerminalTabState::Sender sender = m_terminals.terminalSenders.value(sessionId);
     sender(*command);
-    scheduleTerminalWork(sessionId, navigationGuardTime, [this, sessionId] { m_terminals.navigatingSessionIds.remove(sessionId); });
+    scheduleTerminalWork(sessionId, navigationGuardTime,
+                         [this, sessionId] { m_terminals.navigatingSessionIds.remove(sessionId); });
 }
 
 } // namespace obre
