@@ -9,7 +9,7 @@ SystemNetworkPathMonitor::SystemNetworkPathMonitor(QObject *parent)
     : NetworkPathMonitor(parent)
 {
     if (!QNetworkInformation::loadDefaultBackend()
-        && !QNetworkInformation::load(QNetworkInformation::Feature::Reachability))
+        && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         return;
     QNetworkInformation *information = QNetworkInformation::instance();
     if (!information || !information->supports(QNetworkInformation::Feature::Reachability))
