@@ -19,11 +19,6 @@ QString shortId(const QUuid &id)
     return id.toString(QUuid::WithoutBraces).toUpper().left(8);
 }
 
-QString sidebarSectionCaseName(SidebarSection section)
-{
-    return toRaw(section);
-}
-
 } // namespace
 
 Session AppState::placeholderSession(const QUuid &id, const QString &name)
@@ -100,7 +95,8 @@ void AppState::openSession(const Session &session)
 
 void AppState::openSession(const QUuid &id)
 {
-    const auto found = std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) { return s.id == id; });
+    const auto found =
+        std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) { return s.id == id; });
     if (found == m_sessions.cend())
         return;
     ChangeBatch batch(*this);
@@ -112,7 +108,8 @@ void AppState::openSession(const QUuid &id)
 void AppState::navigateToTunnelHost(const QUuid &tunnelId)
 {
     const QList<TunnelConfig> &tunnels = m_services.tunnelsStore->tunnels();
-    const auto tunnel = std::find_if(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == tunnelId; });
+    const auto tunnel =
+        std::find_if(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == tunnelId; });
     if (tunnel == tunnels.cend())
         return;
     const auto host = std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) {
@@ -133,7 +130,8 @@ void AppState::reconnectSession(const Session &session)
 {
     ChangeBatch batch(*this);
     const QUuid id = session.id;
-    const auto saved = std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) { return s.id == id; });
+    const auto saved =
+        std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) { return s.id == id; });
     if (saved != m_sessions.cend()) {
         updateTab(WorkspaceTab::make(id, *saved, TabKind::terminal));
     }
@@ -215,8 +213,8 @@ void AppState::openKubernetesTab(const KubernetesClusterRecord &record)
 {
     ChangeBatch batch(*this);
     if (indexOfTab(record.id, TabKind::kubernetes) < 0) {
-        WorkspaceTab tab = WorkspaceTab::make(record.id, placeholderSession(record.id, record.contextName),
-                                              TabKind::kubernetes);
+        WorkspaceTab tab =
+            WorkspaceTab::make(record.id, placeholderSession(record.id, record.contextName), TabKind::kubernetes);
         tab.kubernetesClusterId = record.id;
         tab.kubernetesClusterDisplayName = record.contextName;
         tab.kubernetesEnvironmentLabel = displayName(record.environmentId);
@@ -244,13 +242,14 @@ void AppState::activateKubernetesCluster(const QUuid &clusterId, K8sResource res
     const auto write = m_services.writeDiagnosticLine;
     write(QStringLiteral("[K8sNav] activate ENTER clusterId=%1 resource=%2 beforeTab=%3 beforeSel=%4 sidebarSection=%5")
               .arg(shortId(clusterId), title(resource), selectedTabText(), navigationSelectionText(),
-                   sidebarSectionCaseName(m_sidebarSection)));
+                   toRaw(m_sidebarSection)));
 
     KubernetesStore &store = *m_services.kubernetesStore;
     const auto record = std::find_if(store.clusters().cbegin(), store.clusters().cend(),
                                      [&](const KubernetesClusterRecord &r) { return r.id == clusterId; });
     if (record == store.clusters().cend()) {
-        write(QStringLiteral("[K8sNav] activate ABORT \u2014 cluster record not found for clusterId=") + shortId(clusterId));
+        write(QStringLiteral("[K8sNav] activate ABORT \u2014 cluster record not found for clusterId=")
+              + shortId(clusterId));
         return;
     }
     const KubernetesClusterRecord found = *record;
@@ -260,7 +259,7 @@ void AppState::activateKubernetesCluster(const QUuid &clusterId, K8sResource res
     store.setSearchText(QString());
     openKubernetesTab(found);
     write(QStringLiteral("[K8sNav] activate EXIT  afterTab=%1 sidebarSection=%2")
-              .arg(selectedTabText(), sidebarSectionCaseName(m_sidebarSection)));
+              .arg(selectedTabText(), toRaw(m_sidebarSection)));
 }
 
 } // namespace obre

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QUuid>
 
 #include <QCoro/QCoroTask>
@@ -44,9 +45,9 @@ public:
     struct Environment {
         std::function<QDateTime()> now;
         MainQueue *queue = nullptr;
-        SleepWakeMonitor *sleepMonitor = nullptr;   // none: sleep is never seen
-        NetworkPathMonitor *pathMonitor = nullptr;  // none: the network counts as up
-        std::function<void(const QString &line)> diagnostic; // "[Reach]" lines
+        SleepWakeMonitor *sleepMonitor = nullptr;             // none: sleep is never seen
+        NetworkPathMonitor *pathMonitor = nullptr;            // none: the network counts as up
+        std::function<void(const QString &line)> diagnostic;  // "[Reach]" lines
         std::function<void(const QString &line)> consoleNote; // once-only notes for the console log
     };
 
@@ -85,6 +86,13 @@ public:
     QString statusText(const QUuid &targetId) const { return presentation(targetId).text; }
     static QString ageText(double seconds);
 
+    struct Presentation {
+        ClusterConnectionVisualState state;
+        QString text;
+    };
+    // The dot and tooltip of a record (none: not registered) at a moment.
+    static Presentation describe(bool networkUp, const std::optional<Reachability> &record, const QDateTime &now);
+
     void handlePathUpdate(bool isUp, const QString &interfaceType);
     void handleWillSleep();
     void handleDidWake();
@@ -94,11 +102,7 @@ signals:
     void networkUpChanged(bool up);
 
 private:
-    struct Presentation {
-        ClusterConnectionVisualState state;
-        QString text;
-    };
-    Presentation presentation(const QUuid &targetId) const;
+    Presentation presentation(const QUuid &targetId) const { return describe(m_networkUp, state(targetId), now()); }
 
     struct Inflight {
         quint64 serial = 0;
@@ -125,8 +129,12 @@ private:
     QHash<QUuid, std::shared_ptr<ReachabilityVerifier>> m_verifiers;
     QHash<QUuid, Inflight> m_inflight;
     QHash<QUuid, QDateTime> m_nextDueAt;
+    struct OwnerWatch {
+        QSet<QUuid> targets;
+        QMetaObject::Connection destroyed;
+    };
     QHash<QUuid, QHash<QObject *, int>> m_owners; // registrations per target and owner
-    QHash<QObject *, QMetaObject::Connection> m_ownerWatches;
+    QHash<QObject *, OwnerWatch> m_ownerWatches;
     quint64 m_nextSerial = 1;
 };
 
