@@ -30,3 +30,17 @@ function(obre_add_subdirectories)
     add_subdirectory(${child})
   endforeach()
 endfunction()
+
+# obre_bench(<name> SOURCES ... [LIBS ...])
+#   A Google Benchmark program, built with the tree into build/bench/ and run by `make bench`
+#   (never by ctest). Sources provide their own main when they need an application object;
+#   otherwise benchmark_main supplies one.
+function(obre_bench name)
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark_main)
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()

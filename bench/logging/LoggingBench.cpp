@@ -20,14 +20,21 @@ using namespace obre;
 namespace {
 QTemporaryDir *workDir = nullptr;
 
-QString workPath(const QString &name) { return workDir->path() + '/' + name; }
+QString workPath(const QString &name)
+{
+    return workDir->path() + '/' + name;
+}
 
-AuditIdentity benchIdentity() { return {"alice", "Alice Example", "ws-01"}; }
+AuditIdentity benchIdentity()
+{
+    return {"alice", "Alice Example", "ws-01"};
+}
 
 void logOne(AuditLogStore &store, int i)
 {
-    store.log(AuditCategory::kubernetes, "resource_scaled", AuditSeverity::info, AuditTargetType::host, QUuid::createUuid(),
-              "web-7f9c", "prod", "kubernetes", "Clusters", QStringLiteral("Scaled deployment web-7f9c to %1 replicas").arg(i % 10),
+    store.log(AuditCategory::kubernetes, "resource_scaled", AuditSeverity::info, AuditTargetType::host,
+              QUuid::createUuid(), "web-7f9c", "prod", "kubernetes", "Clusters",
+              QStringLiteral("Scaled deployment web-7f9c to %1 replicas").arg(i % 10),
               {{"namespace", "payments"}, {"cluster", "prod-eu-1"}}, AuditResult::success);
 }
 

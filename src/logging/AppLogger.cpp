@@ -15,7 +15,8 @@ const std::vector<redaction::Rule> &consoleRules()
         const QString marker = QStringLiteral("[redacted]");
         std::vector<redaction::Rule> list;
         // The user name and password before "@" of any address.
-        list.push_back({QRegularExpression("([a-zA-Z][a-zA-Z0-9+\\-.]*://)([^:@/\\s]+:[^@/\\s]+@)"), "\\1" + marker + "@"});
+        list.push_back(
+            {QRegularExpression("([a-zA-Z][a-zA-Z0-9+\\-.]*://)([^:@/\\s]+:[^@/\\s]+@)"), "\\1" + marker + "@"});
         list.push_back({QRegularExpression("(?i)(password\\s*[:=]\\s*)\\S+"), "\\1" + marker});
         for (auto &r : redaction::sharedRules(marker))
             list.push_back(std::move(r));
@@ -44,10 +45,22 @@ AppLogger::AppLogger(QObject *parent)
     qRegisterMetaType<LogMessage>();
 }
 
-void AppLogger::info(const QString &text, LogSource source) { log(text, LogCategory::info, source); }
-void AppLogger::warning(const QString &text, LogSource source) { log(text, LogCategory::warning, source); }
-void AppLogger::error(const QString &text, LogSource source) { log(text, LogCategory::error, source); }
-void AppLogger::activity(const QString &text, LogSource source) { log(text, LogCategory::activity, source); }
+void AppLogger::info(const QString &text, LogSource source)
+{
+    log(text, LogCategory::info, source);
+}
+void AppLogger::warning(const QString &text, LogSource source)
+{
+    log(text, LogCategory::warning, source);
+}
+void AppLogger::error(const QString &text, LogSource source)
+{
+    log(text, LogCategory::error, source);
+}
+void AppLogger::activity(const QString &text, LogSource source)
+{
+    log(text, LogCategory::activity, source);
+}
 
 void AppLogger::log(const QString &text, LogCategory category, LogSource source)
 {
@@ -65,7 +78,8 @@ QString AppLogger::redact(const QString &text)
 void AppLogger::append(const LogMessage &message)
 {
     const LogMessage stored(redact(message.text), message.category, message.source);
-    QMetaObject::invokeMethod(this, [this, stored] { insert(stored); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, stored] { insert(stored); }, Qt::QueuedConnection);
 }
 
 void AppLogger::insert(const LogMessage &message)
@@ -136,7 +150,7 @@ void AppLogger::setSecurityFilterActive(bool active)
 QString AppLogger::formatLine(const LogMessage &message, const QString &dateFormat)
 {
     return message.timestamp.toLocalTime().toString(dateFormat) + "  [" + toRaw(message.category).toUpper() + "]  ["
-           + toRaw(message.source) + "]  " + message.text;
+        + toRaw(message.source) + "]  " + message.text;
 }
 
 QString AppLogger::exportText(const QList<LogMessage> &messages)

@@ -16,7 +16,8 @@ namespace obre {
 class AppLogger : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isVisible READ isVisible WRITE setVisible NOTIFY isVisibleChanged)
-    Q_PROPERTY(bool securityFilterActive READ securityFilterActive WRITE setSecurityFilterActive NOTIFY securityFilterActiveChanged)
+    Q_PROPERTY(bool securityFilterActive READ securityFilterActive WRITE setSecurityFilterActive NOTIFY
+                   securityFilterActiveChanged)
 public:
     static constexpr int maxLogs = 1500;
 

@@ -59,7 +59,7 @@ const std::array<TargetInfo, 11> kTargets{{
 const std::array<const char *, 4> kSeverities{"debug", "info", "warning", "critical"};
 const std::array<const char *, 5> kResults{"success", "failure", "cancelled", "denied", "started"};
 
-template <typename E, std::size_t N>
+template<typename E, std::size_t N>
 std::optional<E> indexFromRaw(const std::array<const char *, N> &raws, const QString &raw)
 {
     for (std::size_t i = 0; i < N; ++i)
@@ -68,7 +68,7 @@ std::optional<E> indexFromRaw(const std::array<const char *, N> &raws, const QSt
     return std::nullopt;
 }
 
-template <typename E, std::size_t N>
+template<typename E, std::size_t N>
 QList<E> allOf()
 {
     QList<E> out;
@@ -111,10 +111,22 @@ std::optional<QUuid> parseUuid(const QJsonValue &v)
 }
 } // namespace
 
-QString toRaw(AuditCategory value) { return QLatin1String(kCategories[std::size_t(value)].raw); }
-QString toRaw(AuditSeverity value) { return QLatin1String(kSeverities[std::size_t(value)]); }
-QString toRaw(AuditResult value) { return QLatin1String(kResults[std::size_t(value)]); }
-QString toRaw(AuditTargetType value) { return QLatin1String(kTargets[std::size_t(value)].raw); }
+QString toRaw(AuditCategory value)
+{
+    return QLatin1String(kCategories[std::size_t(value)].raw);
+}
+QString toRaw(AuditSeverity value)
+{
+    return QLatin1String(kSeverities[std::size_t(value)]);
+}
+QString toRaw(AuditResult value)
+{
+    return QLatin1String(kResults[std::size_t(value)]);
+}
+QString toRaw(AuditTargetType value)
+{
+    return QLatin1String(kTargets[std::size_t(value)].raw);
+}
 
 std::optional<AuditCategory> auditCategoryFromRaw(const QString &raw)
 {
@@ -124,8 +136,14 @@ std::optional<AuditCategory> auditCategoryFromRaw(const QString &raw)
     return std::nullopt;
 }
 
-std::optional<AuditSeverity> auditSeverityFromRaw(const QString &raw) { return indexFromRaw<AuditSeverity>(kSeverities, raw); }
-std::optional<AuditResult> auditResultFromRaw(const QString &raw) { return indexFromRaw<AuditResult>(kResults, raw); }
+std::optional<AuditSeverity> auditSeverityFromRaw(const QString &raw)
+{
+    return indexFromRaw<AuditSeverity>(kSeverities, raw);
+}
+std::optional<AuditResult> auditResultFromRaw(const QString &raw)
+{
+    return indexFromRaw<AuditResult>(kResults, raw);
+}
 
 std::optional<AuditTargetType> auditTargetTypeFromRaw(const QString &raw)
 {
@@ -135,13 +153,31 @@ std::optional<AuditTargetType> auditTargetTypeFromRaw(const QString &raw)
     return std::nullopt;
 }
 
-QList<AuditCategory> allAuditCategories() { return allOf<AuditCategory, 16>(); }
-QList<AuditSeverity> allAuditSeverities() { return allOf<AuditSeverity, 4>(); }
-QList<AuditResult> allAuditResults() { return allOf<AuditResult, 5>(); }
-QList<AuditTargetType> allAuditTargetTypes() { return allOf<AuditTargetType, 11>(); }
+QList<AuditCategory> allAuditCategories()
+{
+    return allOf<AuditCategory, 16>();
+}
+QList<AuditSeverity> allAuditSeverities()
+{
+    return allOf<AuditSeverity, 4>();
+}
+QList<AuditResult> allAuditResults()
+{
+    return allOf<AuditResult, 5>();
+}
+QList<AuditTargetType> allAuditTargetTypes()
+{
+    return allOf<AuditTargetType, 11>();
+}
 
-QString displayName(AuditCategory category) { return QString::fromUtf8(kCategories[std::size_t(category)].display); }
-QString iconName(AuditCategory category) { return QString::fromUtf8(kCategories[std::size_t(category)].icon); }
+QString displayName(AuditCategory category)
+{
+    return QString::fromUtf8(kCategories[std::size_t(category)].display);
+}
+QString iconName(AuditCategory category)
+{
+    return QString::fromUtf8(kCategories[std::size_t(category)].icon);
+}
 
 QString colorHex(AuditCategory category)
 {
@@ -149,7 +185,10 @@ QString colorHex(AuditCategory category)
     return color ? QString::fromLatin1(color) : neutralGreyHex;
 }
 
-QString displayName(AuditTargetType type) { return QString::fromUtf8(kTargets[std::size_t(type)].display); }
+QString displayName(AuditTargetType type)
+{
+    return QString::fromUtf8(kTargets[std::size_t(type)].display);
+}
 
 QString AuditEvent::formatTimestamp(const QDateTime &time)
 {
@@ -298,13 +337,27 @@ void appendJsonString(QByteArray &out, const QString &text)
     for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
         default:
             if (u < 0x20) {
                 static constexpr char hex[] = "0123456789abcdef";

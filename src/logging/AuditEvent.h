@@ -39,7 +39,19 @@ enum class AuditSeverity { debug, info, warning, critical };
 
 enum class AuditResult { success, failure, cancelled, denied, started };
 
-enum class AuditTargetType { session, host, tunnel, file, tab, webTab, runbook, issue, preset, monitoringTarget, system };
+enum class AuditTargetType {
+    session,
+    host,
+    tunnel,
+    file,
+    tab,
+    webTab,
+    runbook,
+    issue,
+    preset,
+    monitoringTarget,
+    system
+};
 
 QString toRaw(AuditCategory value);
 QString toRaw(AuditSeverity value);

@@ -22,12 +22,18 @@ namespace {
 std::optional<std::pair<QString, bool>> categorySwitch(AuditCategory category)
 {
     switch (category) {
-    case AuditCategory::terminal: return std::pair{QStringLiteral("audit.terminal"), false};
-    case AuditCategory::sftp: return std::pair{QStringLiteral("audit.files"), true};
-    case AuditCategory::tunnel: return std::pair{QStringLiteral("audit.tunnels"), true};
-    case AuditCategory::runbook: return std::pair{QStringLiteral("audit.runbooks"), true};
-    case AuditCategory::security: return std::pair{QStringLiteral("audit.security"), true};
-    default: return std::nullopt;
+    case AuditCategory::terminal:
+        return std::pair{QStringLiteral("audit.terminal"), false};
+    case AuditCategory::sftp:
+        return std::pair{QStringLiteral("audit.files"), true};
+    case AuditCategory::tunnel:
+        return std::pair{QStringLiteral("audit.tunnels"), true};
+    case AuditCategory::runbook:
+        return std::pair{QStringLiteral("audit.runbooks"), true};
+    case AuditCategory::security:
+        return std::pair{QStringLiteral("audit.security"), true};
+    default:
+        return std::nullopt;
     }
 }
 
@@ -68,7 +74,7 @@ AuditIdentity AuditIdentity::current()
     identity.machineName = QSysInfo::machineHostName();
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     QByteArray buffer(size > 0 ? size : 16384, '\0');
-    struct passwd entry {};
+    struct passwd entry { };
     struct passwd *found = nullptr;
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found) {
         identity.userName = QString::fromLocal8Bit(found->pw_name);
@@ -91,7 +97,8 @@ AuditLogStore &AuditLogStore::shared()
     return *store;
 }
 
-AuditLogStore::AuditLogStore(std::optional<QString> logFilePath, UserDefaults &defaults, AuditIdentity identity, QObject *parent)
+AuditLogStore::AuditLogStore(std::optional<QString> logFilePath, UserDefaults &defaults, AuditIdentity identity,
+                             QObject *parent)
     : QObject(parent)
     , m_logFilePath(std::move(logFilePath))
     , m_defaults(defaults)
@@ -102,9 +109,8 @@ AuditLogStore::AuditLogStore(std::optional<QString> logFilePath, UserDefaults &d
         m_loaded = true;
         return;
     }
-    m_writer = std::make_unique<AuditLogWriter>(*m_logFilePath, [](const QString &problem) {
-        AppLogger::shared().warning(problem, LogSource::security);
-    });
+    m_writer = std::make_unique<AuditLogWriter>(
+        *m_logFilePath, [](const QString &problem) { AppLogger::shared().warning(problem, LogSource::security); });
     // Nothing recorded before the program ends is left behind in the writer's queue.
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &AuditLogStore::waitForWrites);
@@ -239,7 +245,8 @@ void AuditLogStore::clear()
                                                           : m_identity.fullUserName + " (" + m_identity.userName + ")";
     log(AuditCategory::system, QStringLiteral("audit_log_cleared"), AuditSeverity::warning, AuditTargetType::system,
         std::nullopt, QStringLiteral("Audit log"), std::nullopt, std::nullopt, std::nullopt,
-        QStringLiteral("Audit log cleared by %1 at %2").arg(who, AuditEvent::formatTimestamp(QDateTime::currentDateTimeUtc())),
+        QStringLiteral("Audit log cleared by %1 at %2")
+            .arg(who, AuditEvent::formatTimestamp(QDateTime::currentDateTimeUtc())),
         {}, AuditResult::success);
 }
 
@@ -251,7 +258,8 @@ void AuditLogStore::waitForWrites()
 
 QString AuditLogStore::csvHeader()
 {
-    return QStringLiteral("timestamp,category,action,result,severity,user,targetType,targetName,environment,message,redacted,error");
+    return QStringLiteral(
+        "timestamp,category,action,result,severity,user,targetType,targetName,environment,message,redacted,error");
 }
 
 QString AuditLogStore::exportCSV() const

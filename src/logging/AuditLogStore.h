@@ -56,10 +56,9 @@ public:
     // Records one event; may be called from any thread (it is carried to the UI thread).
     void log(AuditCategory category, const QString &action, AuditSeverity severity,
              std::optional<AuditTargetType> targetType, std::optional<QUuid> targetId,
-             std::optional<QString> targetName, std::optional<QString> environment,
-             std::optional<QString> tabKind, std::optional<QString> sidebarSection,
-             const QString &message, const QMap<QString, QString> &details, AuditResult result,
-             std::optional<QString> errorMessage = std::nullopt);
+             std::optional<QString> targetName, std::optional<QString> environment, std::optional<QString> tabKind,
+             std::optional<QString> sidebarSection, const QString &message, const QMap<QString, QString> &details,
+             AuditResult result, std::optional<QString> errorMessage = std::nullopt);
 
     // Newest first, at most maxMemoryEvents.
     const QList<AuditEvent> &recentEvents() const { return m_recentEvents; }

@@ -21,7 +21,10 @@ namespace obre {
 namespace {
 constexpr qsizetype kMaxUnwritten = 64 * 1024 * 1024;
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 bool writeAll(int fd, const char *data, qsizetype size)
 {
@@ -100,8 +103,8 @@ bool rewriteAtomically(const QString &path, int source, const std::vector<std::p
 {
     const QFileInfo info(path);
     const QByteArray dir = QFile::encodeName(info.absolutePath());
-    const QByteArray temp = QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".tmp-"
-                                              + QString::number(::getpid()));
+    const QByteArray temp =
+        QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".tmp-" + QString::number(::getpid()));
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         *error = errnoText();
@@ -193,7 +196,7 @@ AuditLogLoadResult loadAndPruneAuditLog(const QString &path, std::optional<QDate
             result.error = errnoText();
         return result;
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !readNewest(fd, qsizetype(st.st_size), maxEvents, result.newestFirst)) {
         result.error = errnoText();
         ::close(fd);
@@ -253,8 +256,8 @@ AuditLogLoadResult loadAndPruneAuditLog(const QString &path, std::optional<QDate
             lines.push_back({line, length, fileOffset, hasFeed, false});
     };
     QByteArray buffer(8 << 20, Qt::Uninitialized);
-    qsizetype filled = 0;     // bytes in buffer
-    qsizetype bufferAt = 0;   // file offset of buffer[0]
+    qsizetype filled = 0;   // bytes in buffer
+    qsizetype bufferAt = 0; // file offset of buffer[0]
     bool readOk = true;
     for (;;) {
         if (filled == buffer.size())
@@ -321,7 +324,8 @@ void AuditLogWriter::post(std::function<void()> job)
     QMetaObject::invokeMethod(m_worker, std::move(job), Qt::QueuedConnection);
 }
 
-void AuditLogWriter::loadAndPrune(std::optional<QDateTime> cutoff, int maxEvents, std::function<void(AuditLogLoadResult)> done)
+void AuditLogWriter::loadAndPrune(std::optional<QDateTime> cutoff, int maxEvents,
+                                  std::function<void(AuditLogLoadResult)> done)
 {
     post([this, cutoff, maxEvents, done = std::move(done)] {
         AuditLogLoadResult result = loadAndPruneAuditLog(m_path, cutoff, maxEvents);
@@ -357,7 +361,8 @@ void AuditLogWriter::sync()
 {
     if (QThread::currentThread() == &m_thread)
         return;
-    QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [] {}, Qt::BlockingQueuedConnection);
 }
 
 void AuditLogWriter::flush()
@@ -412,7 +417,7 @@ bool AuditLogWriter::writeBatch(const QByteArray &batch)
     }
     // After an earlier torn write, start on a line of our own.
     bool ok = true;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
         char last = '\n';
         if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')

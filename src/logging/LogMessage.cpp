@@ -3,19 +3,24 @@
 namespace obre {
 
 namespace {
-const QList<LogCategory> kLogCategories{LogCategory::activity, LogCategory::info, LogCategory::warning, LogCategory::error};
-const QList<LogSource> kLogSources{LogSource::sessions, LogSource::tunnels, LogSource::files,    LogSource::storage,
-                                LogSource::terminal, LogSource::cameras, LogSource::security, LogSource::system,
-                                LogSource::runbooks, LogSource::kubernetes};
+const QList<LogCategory> kLogCategories{LogCategory::activity, LogCategory::info, LogCategory::warning,
+                                        LogCategory::error};
+const QList<LogSource> kLogSources{LogSource::sessions, LogSource::tunnels,   LogSource::files,    LogSource::storage,
+                                   LogSource::terminal, LogSource::cameras,   LogSource::security, LogSource::system,
+                                   LogSource::runbooks, LogSource::kubernetes};
 } // namespace
 
 QString toRaw(LogCategory category)
 {
     switch (category) {
-    case LogCategory::activity: return QStringLiteral("Activity");
-    case LogCategory::info: return QStringLiteral("Info");
-    case LogCategory::warning: return QStringLiteral("Warning");
-    case LogCategory::error: return QStringLiteral("Error");
+    case LogCategory::activity:
+        return QStringLiteral("Activity");
+    case LogCategory::info:
+        return QStringLiteral("Info");
+    case LogCategory::warning:
+        return QStringLiteral("Warning");
+    case LogCategory::error:
+        return QStringLiteral("Error");
     }
     return {};
 }
@@ -23,16 +28,26 @@ QString toRaw(LogCategory category)
 QString toRaw(LogSource source)
 {
     switch (source) {
-    case LogSource::sessions: return QStringLiteral("Sessions");
-    case LogSource::tunnels: return QStringLiteral("Tunnels");
-    case LogSource::files: return QStringLiteral("Files");
-    case LogSource::storage: return QStringLiteral("Storage");
-    case LogSource::terminal: return QStringLiteral("Terminal");
-    case LogSource::cameras: return QStringLiteral("Cameras");
-    case LogSource::security: return QStringLiteral("Security");
-    case LogSource::system: return QStringLiteral("System");
-    case LogSource::runbooks: return QStringLiteral("Runbooks");
-    case LogSource::kubernetes: return QStringLiteral("Kubernetes");
+    case LogSource::sessions:
+        return QStringLiteral("Sessions");
+    case LogSource::tunnels:
+        return QStringLiteral("Tunnels");
+    case LogSource::files:
+        return QStringLiteral("Files");
+    case LogSource::storage:
+        return QStringLiteral("Storage");
+    case LogSource::terminal:
+        return QStringLiteral("Terminal");
+    case LogSource::cameras:
+        return QStringLiteral("Cameras");
+    case LogSource::security:
+        return QStringLiteral("Security");
+    case LogSource::system:
+        return QStringLiteral("System");
+    case LogSource::runbooks:
+        return QStringLiteral("Runbooks");
+    case LogSource::kubernetes:
+        return QStringLiteral("Kubernetes");
     }
     return {};
 }
@@ -53,8 +68,14 @@ std::optional<LogSource> logSourceFromRaw(const QString &raw)
     return std::nullopt;
 }
 
-QList<LogCategory> allLogCategories() { return kLogCategories; }
-QList<LogSource> allLogSources() { return kLogSources; }
+QList<LogCategory> allLogCategories()
+{
+    return kLogCategories;
+}
+QList<LogSource> allLogSources()
+{
+    return kLogSources;
+}
 
 LogMessage::LogMessage()
     : id(QUuid::createUuid())

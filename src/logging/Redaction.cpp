@@ -6,9 +6,26 @@ namespace obre {
 const QStringList &sensitiveKeyWords()
 {
     static const QStringList words{
-        "password", "passwd",     "pwd",      "token",       "secret",    "api_key",  "apikey",
-        "authorization", "bearer", "cookie",  "set-cookie",  "private_key", "sshpass", "ssh_pass",
-        "ssh-pass", "aws_secret_access_key", "aws_access_key_id", "keychain", "credential", "sudo",
+        "password",
+        "passwd",
+        "pwd",
+        "token",
+        "secret",
+        "api_key",
+        "apikey",
+        "authorization",
+        "bearer",
+        "cookie",
+        "set-cookie",
+        "private_key",
+        "sshpass",
+        "ssh_pass",
+        "ssh-pass",
+        "aws_secret_access_key",
+        "aws_access_key_id",
+        "keychain",
+        "credential",
+        "sudo",
     };
     return words;
 }
@@ -39,17 +56,21 @@ std::vector<Rule> sharedRules(const QString &marker)
     const QString words = keyWordAlternation();
     std::vector<Rule> rules;
     // ?access_token=…, &client_secret=…, &sig=…: the value up to the next parameter.
-    rules.push_back(rule("([?&;](?:[^=&\\s#?]*(?:token|secret|passw(?:or)?d|pwd|api_?key|signature|credential)[^=&\\s#?]*"
-                         "|key|code|sig)=)" + notDone + "[^&\\s#]+",
-                         "\\1" + marker));
+    rules.push_back(
+        rule("([?&;](?:[^=&\\s#?]*(?:token|secret|passw(?:or)?d|pwd|api_?key|signature|credential)[^=&\\s#?]*"
+             "|key|code|sig)=)"
+                 + notDone + "[^&\\s#]+",
+             "\\1" + marker));
     // "password": "…" and other JSON values whose key holds a key word.
-    rules.push_back(rule("(\"[^\"\\s]*(?:" + words + ")[^\"\\s]*\"\\s*:\\s*)(?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s,}\\]\"]+)",
-                         "\\1\"" + marker + "\""));
+    rules.push_back(
+        rule("(\"[^\"\\s]*(?:" + words + ")[^\"\\s]*\"\\s*:\\s*)(?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s,}\\]\"]+)",
+             "\\1\"" + marker + "\""));
     // Authorization: <scheme> <credentials> keeps the scheme word.
     rules.push_back(rule("(Authorization\\s*:\\s*\\S+\\s+)" + notDone + "\\S+", "\\1" + marker));
     // Authorization: <credentials> with no scheme word.
-    rules.push_back(rule("(Authorization\\s*:\\s*)(?!(?:Bearer|Basic|Digest|Negotiate|NTLM|Token)\\s)" + notDone + "\\S+",
-                         "\\1" + marker));
+    rules.push_back(
+        rule("(Authorization\\s*:\\s*)(?!(?:Bearer|Basic|Digest|Negotiate|NTLM|Token)\\s)" + notDone + "\\S+",
+             "\\1" + marker));
     rules.push_back(rule("(passw(?:or)?d\\s*:\\s*)" + notDone + "\\S+", "\\1" + marker));
     rules.push_back(rule("((?:" + words + ")\\s*=\\s*)" + notDone + "\\S+", "\\1" + marker));
     return rules;

@@ -17,7 +17,8 @@ struct Rule {
 // "password: value" and "<key word>=value". Values already replaced are left alone.
 std::vector<Rule> sharedRules(const QString &marker);
 
-// Applies the rules in order (each rule must need a ":" or an "=" to match); `changed` (when given) tells whether any of them changed the text.
+// Applies the rules in order (each rule must need a ":" or an "=" to match); `changed` (when given) tells whether any
+// of them changed the text.
 QString apply(const std::vector<Rule> &rules, const QString &text, bool *changed = nullptr);
 
 } // namespace obre::redaction

@@ -266,9 +266,7 @@ void AppState::ensureLocalSession()
     const Session session = *std::find_if(m_sessions.cbegin(), m_sessions.cend(), isLocal);
     if (indexOfTab(session.id) >= 0)
         return;
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs.append(WorkspaceTab::make(session.id, session, TabKind::terminal));
-    setActiveTabs(tabs);
+    addTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
     setSelectedTabId(session.id);
     selectedTabDidChange();
 }

@@ -126,8 +126,14 @@ public:
     void setSelectedMonitoringSection(MonitoringSection value) { assign(m_selectedMonitoringSection, value, &AppState::selectedMonitoringSectionChanged); }
 
     // ---- workspace tabs and split view --------------------------------------------------
+    // The open tabs in strip order. They are added, changed and moved here; they leave only
+    // through closeTab(), which drops everything kept for them.
     const QList<WorkspaceTab> &activeTabs() const { return m_activeTabs; }
-    void setActiveTabs(const QList<WorkspaceTab> &value) { assign(m_activeTabs, value, &AppState::activeTabsChanged); }
+    // Inserts a tab at the position (clamped to the strip), or appends it.
+    void addTab(const WorkspaceTab &tab, std::optional<qsizetype> position = std::nullopt);
+    // Replaces, in place, the first tab with the same id and kind. False when there is none.
+    bool updateTab(const WorkspaceTab &tab);
+    void moveTab(qsizetype from, qsizetype to);
     const std::optional<QUuid> &selectedTabId() const { return m_selectedTabId; }
     // Every assignment runs selectedTabDidChange(), also one made from a handler of a signal
     // that the reaction itself sent.
@@ -342,6 +348,7 @@ private:
     void notify(Signal changed);
     void flushSignals();
 
+    void setActiveTabs(const QList<WorkspaceTab> &value) { assign(m_activeTabs, value, &AppState::activeTabsChanged); }
     void load();
     Session makeLocalSession() const;
     qsizetype indexOfTab(const QUuid &id) const;

@@ -19,11 +19,6 @@ QString shortId(const QUuid &id)
     return id.toString(QUuid::WithoutBraces).toUpper().left(8);
 }
 
-QString sidebarSectionCaseName(SidebarSection section)
-{
-    return toRaw(section);
-}
-
 } // namespace
 
 Session AppState::placeholderSession(const QUuid &id, const QString &name)
@@ -58,13 +53,8 @@ void AppState::focusClusterTab(const QUuid &id)
 
 void AppState::insertSessionTab(const WorkspaceTab &tab)
 {
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    if (m_newTabInsertIndex)
-        tabs.insert(std::clamp<qsizetype>(*m_newTabInsertIndex, 0, tabs.size()), tab);
-    else
-        tabs.append(tab);
-    m_newTabInsertIndex.reset();
-    setActiveTabs(tabs);
+    const std::optional<qsizetype> position = std::exchange(m_newTabInsertIndex, std::nullopt);
+    addTab(tab, position);
 }
 
 void AppState::openSession(const Session &session)
@@ -140,11 +130,7 @@ void AppState::reconnectSession(const Session &session)
     const QUuid id = session.id;
     const auto saved = std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) { return s.id == id; });
     if (saved != m_sessions.cend()) {
-        if (const qsizetype index = indexOfTab(id, TabKind::terminal); index >= 0) {
-            QList<WorkspaceTab> tabs = m_activeTabs;
-            tabs[index] = WorkspaceTab::make(id, *saved, TabKind::terminal);
-            setActiveTabs(tabs);
-        }
+        updateTab(WorkspaceTab::make(id, *saved, TabKind::terminal));
     }
     m_terminals.restart(id);
     notify(&AppState::reconnectTokensChanged);
@@ -230,9 +216,7 @@ void AppState::openKubernetesTab(const KubernetesClusterRecord &record)
         tab.kubernetesClusterDisplayName = record.contextName;
         tab.kubernetesEnvironmentLabel = displayName(record.environmentId);
         tab.kubernetesContextName = record.contextName;
-        QList<WorkspaceTab> tabs = m_activeTabs;
-        tabs.append(tab);
-        setActiveTabs(tabs);
+        addTab(tab);
     }
     focusClusterTab(record.id);
 }
@@ -255,7 +239,7 @@ void AppState::activateKubernetesCluster(const QUuid &clusterId, K8sResource res
     const auto write = m_services.writeDiagnosticLine;
     write(QStringLiteral("[K8sNav] activate ENTER clusterId=%1 resource=%2 beforeTab=%3 beforeSel=%4 sidebarSection=%5")
               .arg(shortId(clusterId), title(resource), selectedTabText(), navigationSelectionText(),
-                   sidebarSectionCaseName(m_sidebarSection)));
+                   toRaw(m_sidebarSection)));
 
     KubernetesStore &store = *m_services.kubernetesStore;
     const auto record = std::find_if(store.clusters().cbegin(), store.clusters().cend(),
@@ -271,7 +255,7 @@ void AppState::activateKubernetesCluster(const QUuid &clusterId, K8sResource res
     store.setSearchText(QString());
     openKubernetesTab(found);
     write(QStringLiteral("[K8sNav] activate EXIT  afterTab=%1 sidebarSection=%2")
-              .arg(selectedTabText(), sidebarSectionCaseName(m_sidebarSection)));
+              .arg(selectedTabText(), toRaw(m_sidebarSection)));
 }
 
 } // namespace obre

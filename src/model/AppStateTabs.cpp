@@ -25,6 +25,36 @@ QString upperUuid(const QUuid &id)
 
 } // namespace
 
+void AppState::addTab(const WorkspaceTab &tab, std::optional<qsizetype> position)
+{
+    QList<WorkspaceTab> tabs = m_activeTabs;
+    if (position)
+        tabs.insert(std::clamp<qsizetype>(*position, 0, tabs.size()), tab);
+    else
+        tabs.append(tab);
+    setActiveTabs(tabs);
+}
+
+bool AppState::updateTab(const WorkspaceTab &tab)
+{
+    const qsizetype index = indexOfTab(tab.id, tab.kind);
+    if (index < 0)
+        return false;
+    QList<WorkspaceTab> tabs = m_activeTabs;
+    tabs[index] = tab;
+    setActiveTabs(tabs);
+    return true;
+}
+
+void AppState::moveTab(qsizetype from, qsizetype to)
+{
+    if (from < 0 || from >= m_activeTabs.size() || to < 0 || to >= m_activeTabs.size() || from == to)
+        return;
+    QList<WorkspaceTab> tabs = m_activeTabs;
+    tabs.move(from, to);
+    setActiveTabs(tabs);
+}
+
 void AppState::closeTab(const QUuid &id, bool force)
 {
     if (!force && m_pinnedTabIds.contains(id))

@@ -31,8 +31,8 @@ QString runtimeDirectory()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString dir = !runtime.isEmpty() && QDir(runtime).exists()
-                            ? runtime + "/obre"
-                            : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/obre";
+        ? runtime + "/obre"
+        : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/obre";
     ensurePrivateDirectory(dir);
     return dir;
 }
@@ -42,8 +42,8 @@ QString controlSocketPath(const QString &name)
     QString safe = name;
     for (QChar &c : safe) {
         const char16_t u = c.unicode();
-        const bool allowed = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
-                             || u == '.' || u == '_' || u == '-';
+        const bool allowed = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.'
+            || u == '_' || u == '-';
         if (!allowed)
             c = '_';
     }

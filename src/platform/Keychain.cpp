@@ -69,7 +69,7 @@ std::expected<void, KeychainError> Keychain::removeAll(const QString &service)
     auto names = accounts(service);
     if (!names)
         return names.error() == KeychainError::NotFound ? std::expected<void, KeychainError>{}
-                                                         : std::unexpected(names.error());
+                                                        : std::unexpected(names.error());
     for (const QString &account : *names)
         if (auto removed = remove(service, account); !removed && removed.error() != KeychainError::NotFound)
             return removed;

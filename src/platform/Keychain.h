@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 #include <QMap>
+#include <QString>
 #include <QStringList>
 
 #include <expected>

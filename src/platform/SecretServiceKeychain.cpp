@@ -19,7 +19,14 @@ const SecretSchema *schema()
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SecretSchemaAttributeType(0)},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &s;
 }
@@ -59,9 +66,9 @@ std::expected<void, KeychainError> store(const QString &service, const QString &
     const QByteArray label = service.toUtf8() + " (" + account.toUtf8() + ")";
     SecretValue *value = secret_value_new(secret.constData(), secret.size(), "application/octet-stream");
     GError *error = nullptr;
-    const gboolean ok = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), value,
-                                                          nullptr, &error, "service", s.constData(), "account",
-                                                          a.constData(), nullptr);
+    const gboolean ok =
+        secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), value, nullptr,
+                                          &error, "service", s.constData(), "account", a.constData(), nullptr);
     secret_value_unref(value);
     if (!ok || error)
         return std::unexpected(classify(error));
@@ -118,8 +125,8 @@ std::expected<QStringList, KeychainError> SecretServiceKeychain::accounts(const 
 {
     const QByteArray s = service.toUtf8();
     GError *error = nullptr;
-    GList *items = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &error, "service",
-                                               s.constData(), nullptr);
+    GList *items =
+        secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &error, "service", s.constData(), nullptr);
     if (error)
         return std::unexpected(classify(error));
     QStringList result;

@@ -10,10 +10,14 @@ class UserDefaults;
 // assignment is written straight back under its "secpol." key. UI thread only.
 class SecurityPolicy : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool blockUnverifiedTrustForProtected READ blockUnverifiedTrustForProtected WRITE setBlockUnverifiedTrustForProtected NOTIFY blockUnverifiedTrustForProtectedChanged)
-    Q_PROPERTY(bool requireLocalAuthForProtected READ requireLocalAuthForProtected WRITE setRequireLocalAuthForProtected NOTIFY requireLocalAuthForProtectedChanged)
-    Q_PROPERTY(bool requireFreshAuthForProd READ requireFreshAuthForProd WRITE setRequireFreshAuthForProd NOTIFY requireFreshAuthForProdChanged)
-    Q_PROPERTY(bool forceKeyOnlyAuthentication READ forceKeyOnlyAuthentication WRITE setForceKeyOnlyAuthentication NOTIFY forceKeyOnlyAuthenticationChanged)
+    Q_PROPERTY(bool blockUnverifiedTrustForProtected READ blockUnverifiedTrustForProtected WRITE
+                   setBlockUnverifiedTrustForProtected NOTIFY blockUnverifiedTrustForProtectedChanged)
+    Q_PROPERTY(bool requireLocalAuthForProtected READ requireLocalAuthForProtected WRITE setRequireLocalAuthForProtected
+                   NOTIFY requireLocalAuthForProtectedChanged)
+    Q_PROPERTY(bool requireFreshAuthForProd READ requireFreshAuthForProd WRITE setRequireFreshAuthForProd NOTIFY
+                   requireFreshAuthForProdChanged)
+    Q_PROPERTY(bool forceKeyOnlyAuthentication READ forceKeyOnlyAuthentication WRITE setForceKeyOnlyAuthentication
+                   NOTIFY forceKeyOnlyAuthenticationChanged)
 public:
     static SecurityPolicy &shared();
 

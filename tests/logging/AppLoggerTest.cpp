@@ -1,6 +1,6 @@
-#include "TestRegistry.h"
-#include "TestHome.h"
 #include "logging/AppLogger.h"
+#include "TestHome.h"
+#include "TestRegistry.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,7 +36,8 @@ private slots:
         AppLogger logger;
         logger.error("sync to https://bob:hunter2@git.example.com failed, password=abc", LogSource::storage);
         settle();
-        QCOMPARE(logger.logs().at(0).text, QStringLiteral("sync to https://[redacted]@git.example.com failed, password=[redacted]"));
+        QCOMPARE(logger.logs().at(0).text,
+                 QStringLiteral("sync to https://[redacted]@git.example.com failed, password=[redacted]"));
     }
 
     void keepsNewest1500()
@@ -72,7 +73,8 @@ private slots:
         AppLogger logger;
         QThread *const ui = QThread::currentThread();
         bool offThread = false;
-        connect(&logger, &AppLogger::logsChanged, this, [&] { offThread = offThread || QThread::currentThread() != ui; });
+        connect(&logger, &AppLogger::logsChanged, this,
+                [&] { offThread = offThread || QThread::currentThread() != ui; });
         std::vector<std::thread> workers;
         for (int t = 0; t < 4; ++t)
             workers.emplace_back([&logger, t] {

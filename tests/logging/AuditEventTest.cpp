@@ -1,5 +1,5 @@
-#include "TestRegistry.h"
 #include "logging/AuditEvent.h"
+#include "TestRegistry.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -79,8 +79,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QJsonValue>("value"); // undefined: remove the key
         QTest::addColumn<bool>("decodes");
-        for (const char *key : {"id", "timestamp", "macUsername", "category", "action", "severity", "message", "details",
-                                "result", "redacted"})
+        for (const char *key : {"id", "timestamp", "macUsername", "category", "action", "severity", "message",
+                                "details", "result", "redacted"})
             QTest::addRow("missing %s", key) << key << QJsonValue(QJsonValue::Undefined) << false;
         QTest::newRow("category with capital") << "category" << QJsonValue("Session") << false;
         QTest::newRow("fractional seconds") << "timestamp" << QJsonValue("2025-03-04T09:15:00.250Z") << false;
@@ -89,7 +89,8 @@ private slots:
         QTest::newRow("unknown severity") << "severity" << QJsonValue("fatal") << false;
         QTest::newRow("unknown target type") << "targetType" << QJsonValue("pod") << false;
         QTest::newRow("bad target id") << "targetId" << QJsonValue("not-a-uuid") << false;
-        QTest::newRow("lower-case target id") << "targetId" << QJsonValue("0f8fad5b-d9cb-469f-a165-70867728950e") << true;
+        QTest::newRow("lower-case target id")
+            << "targetId" << QJsonValue("0f8fad5b-d9cb-469f-a165-70867728950e") << true;
         QTest::newRow("details number") << "details" << QJsonValue(QJsonObject{{"n", 1}}) << false;
         QTest::newRow("redacted as text") << "redacted" << QJsonValue("false") << false;
         QTest::newRow("null optional") << "environment" << QJsonValue(QJsonValue::Null) << true;

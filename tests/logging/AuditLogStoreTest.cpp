@@ -1,7 +1,7 @@
+#include "logging/AuditLogStore.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "logging/AppLogger.h"
-#include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -83,8 +83,11 @@ private slots:
         QTest::addColumn<Settings>("settings");
         QTest::addColumn<int>("category");
         QTest::addColumn<bool>("recorded");
-        const Settings allOff{{"audit.terminal", "false"}, {"audit.files", "false"}, {"audit.tunnels", "false"},
-                              {"audit.runbooks", "false"}, {"audit.security", "false"}};
+        const Settings allOff{{"audit.terminal", "false"},
+                              {"audit.files", "false"},
+                              {"audit.tunnels", "false"},
+                              {"audit.runbooks", "false"},
+                              {"audit.security", "false"}};
         QTest::newRow("defaults, session") << Settings{} << int(AuditCategory::session) << true;
         QTest::newRow("audit off") << Settings{{"audit.enabled", "false"}} << int(AuditCategory::kubernetes) << false;
         QTest::newRow("terminal absent") << Settings{} << int(AuditCategory::terminal) << false;
@@ -133,8 +136,9 @@ private slots:
         AuditFixture f;
         auto store = f.open();
         const QUuid target = QUuid::createUuid();
-        store->log(AuditCategory::kubernetes, "pod_deleted", AuditSeverity::warning, AuditTargetType::host, target, "pod-1",
-                   "staging", "k8s", "Clusters", "Pod deleted", {{"namespace", "web"}}, AuditResult::success, std::nullopt);
+        store->log(AuditCategory::kubernetes, "pod_deleted", AuditSeverity::warning, AuditTargetType::host, target,
+                   "pod-1", "staging", "k8s", "Clusters", "Pod deleted", {{"namespace", "web"}}, AuditResult::success,
+                   std::nullopt);
         store->waitForWrites();
         const AuditEvent e = store->recentEvents().first();
         QCOMPARE(e.macUsername, QStringLiteral("alice"));
@@ -145,7 +149,7 @@ private slots:
         QCOMPARE(f.lines().size(), 1);
         QCOMPARE(AuditEvent::fromJsonLine(f.lines()[0]), std::optional<AuditEvent>(e));
 
-        struct stat st {};
+        struct stat st { };
         QCOMPARE(::stat(QFile::encodeName(f.logPath).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0600u);
     }
@@ -175,8 +179,9 @@ private slots:
         QCOMPARE(second.errorMessage, QStringLiteral("rtsp://cam:[REDACTED]@10.0.0.9 refused"));
         QVERIFY(!second.redacted);
 
-        store->log(AuditCategory::session, "x", AuditSeverity::info, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                   std::nullopt, std::nullopt, "clean", {{"sshPassword", "pw"}}, AuditResult::success, std::nullopt);
+        store->log(AuditCategory::session, "x", AuditSeverity::info, std::nullopt, std::nullopt, std::nullopt,
+                   std::nullopt, std::nullopt, std::nullopt, "clean", {{"sshPassword", "pw"}}, AuditResult::success,
+                   std::nullopt);
         QCOMPARE(store->recentEvents().first().details.value("sshPassword"), QStringLiteral("[REDACTED]"));
         QVERIFY(store->recentEvents().first().redacted);
         store->waitForWrites();
@@ -293,7 +298,7 @@ private slots:
         store->waitForWrites();
         QCOMPARE(f.lines(), expected);
         if (expected.size() < lines.size()) { // rewritten
-            struct stat st {};
+            struct stat st { };
             QCOMPARE(::stat(QFile::encodeName(f.logPath).constData(), &st), 0);
             QCOMPARE(st.st_mode & 0777, 0600u);
         }
@@ -304,11 +309,11 @@ private slots:
     {
         AuditFixture f;
         f.write({AuditFixture::event(1).toJsonLine(), AuditFixture::event(2).toJsonLine()});
-        struct stat before {};
+        struct stat before { };
         ::stat(QFile::encodeName(f.logPath).constData(), &before);
         auto store = f.open();
         store->waitForWrites();
-        struct stat after {};
+        struct stat after { };
         ::stat(QFile::encodeName(f.logPath).constData(), &after);
         QCOMPARE(after.st_ino, before.st_ino);
     }
@@ -342,7 +347,8 @@ private slots:
                    AuditResult::success, std::nullopt);
         QCOMPARE(store->exportCSV().section('\n', 0, 0), AuditLogStore::csvHeader());
         QCOMPARE(AuditLogStore::csvHeader(),
-                 QStringLiteral("timestamp,category,action,result,severity,user,targetType,targetName,environment,message,redacted,error"));
+                 QStringLiteral("timestamp,category,action,result,severity,user,targetType,targetName,environment,"
+                                "message,redacted,error"));
         const AuditEvent e = store->recentEvents().first();
         QCOMPARE(store->exportCSV(),
                  AuditLogStore::csvHeader() + "\n\"" + AuditEvent::formatTimestamp(e.timestamp)

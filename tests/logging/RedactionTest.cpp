@@ -1,6 +1,6 @@
+#include "logging/Redaction.h"
 #include "TestRegistry.h"
 #include "logging/AppLogger.h"
-#include "logging/Redaction.h"
 
 #include <QTest>
 
@@ -20,29 +20,38 @@ private slots:
                                         << "rtsp://admin:[REDACTED]@10.0.0.5:554/stream" << true;
         QTest::newRow("https user:pass") << "clone https://bob:hunter2@git.example.com/repo.git"
                                          << "clone https://bob:[REDACTED]@git.example.com/repo.git" << true;
-        QTest::newRow("ssh user:pass") << "ssh://root:toor@host:22" << "ssh://root:[REDACTED]@host:22" << true;
+        QTest::newRow("ssh user:pass") << "ssh://root:toor@host:22"
+                                       << "ssh://root:[REDACTED]@host:22" << true;
         QTest::newRow("postgres") << "postgresql://app:pa$$w0rd@db:5432/main"
                                   << "postgresql://app:[REDACTED]@db:5432/main" << true;
-        QTest::newRow("rtsp user only") << "rtsp://admin@cam/stream" << "rtsp://admin@cam/stream" << false;
-        QTest::newRow("at sign in path") << "https://example.com/a:b@c" << "https://example.com/a:b@c" << false;
-        QTest::newRow("authorization bearer, lower case")
-            << "authorization: Bearer abc.def.ghi" << "authorization: Bearer [REDACTED]" << true;
+        QTest::newRow("rtsp user only") << "rtsp://admin@cam/stream"
+                                        << "rtsp://admin@cam/stream" << false;
+        QTest::newRow("at sign in path") << "https://example.com/a:b@c"
+                                         << "https://example.com/a:b@c" << false;
+        QTest::newRow("authorization bearer, lower case") << "authorization: Bearer abc.def.ghi"
+                                                          << "authorization: Bearer [REDACTED]" << true;
         QTest::newRow("authorization basic") << "Authorization: Basic dXNlcjpwYXNz"
                                              << "Authorization: Basic [REDACTED]" << true;
-        QTest::newRow("authorization bare token") << "Authorization: abc123" << "Authorization: [REDACTED]" << true;
-        QTest::newRow("password = value") << "Password = hunter2 and more" << "Password = [REDACTED] and more" << true;
-        QTest::newRow("password: value") << "password: hunter2" << "password: [REDACTED]" << true;
-        QTest::newRow("db_password=") << "db_password=xyz next" << "db_password=[REDACTED] next" << true;
-        QTest::newRow("TOKEN=") << "TOKEN=abc" << "TOKEN=[REDACTED]" << true;
-        QTest::newRow("ssh-pass=") << "ssh-pass=abc" << "ssh-pass=[REDACTED]" << true;
+        QTest::newRow("authorization bare token") << "Authorization: abc123"
+                                                  << "Authorization: [REDACTED]" << true;
+        QTest::newRow("password = value") << "Password = hunter2 and more"
+                                          << "Password = [REDACTED] and more" << true;
+        QTest::newRow("password: value") << "password: hunter2"
+                                         << "password: [REDACTED]" << true;
+        QTest::newRow("db_password=") << "db_password=xyz next"
+                                      << "db_password=[REDACTED] next" << true;
+        QTest::newRow("TOKEN=") << "TOKEN=abc"
+                                << "TOKEN=[REDACTED]" << true;
+        QTest::newRow("ssh-pass=") << "ssh-pass=abc"
+                                   << "ssh-pass=[REDACTED]" << true;
         QTest::newRow("json password") << "{\"user\":\"bob\",\"password\":\"p@ss word\",\"note\":\"x\"}"
                                        << "{\"user\":\"bob\",\"password\":\"[REDACTED]\",\"note\":\"x\"}" << true;
-        QTest::newRow("json escaped quote") << "{\"apiKey\": \"a\\\"b\", \"n\": 1}" << "{\"apiKey\": \"[REDACTED]\", \"n\": 1}"
-                                            << true;
-        QTest::newRow("json number") << "{\"pin\":1,\"password\":12345}" << "{\"pin\":1,\"password\":\"[REDACTED]\"}"
-                                     << true;
-        QTest::newRow("json header") << "{\"Authorization\": \"Bearer abc\"}" << "{\"Authorization\": \"[REDACTED]\"}"
-                                     << true;
+        QTest::newRow("json escaped quote") << "{\"apiKey\": \"a\\\"b\", \"n\": 1}"
+                                            << "{\"apiKey\": \"[REDACTED]\", \"n\": 1}" << true;
+        QTest::newRow("json number") << "{\"pin\":1,\"password\":12345}"
+                                     << "{\"pin\":1,\"password\":\"[REDACTED]\"}" << true;
+        QTest::newRow("json header") << "{\"Authorization\": \"Bearer abc\"}"
+                                     << "{\"Authorization\": \"[REDACTED]\"}" << true;
         QTest::newRow("query token") << "GET https://api.example.com/v1?access_token=abc123&page=2"
                                      << "GET https://api.example.com/v1?access_token=[REDACTED]&page=2" << true;
         QTest::newRow("query signature")
@@ -50,10 +59,14 @@ private slots:
             << "https://s3.example.com/x?X-Amz-Credential=[REDACTED]&X-Amz-Signature=[REDACTED]&v=1" << true;
         QTest::newRow("query code") << "obre://auth/callback?code=xyz&state=1"
                                     << "obre://auth/callback?code=[REDACTED]&state=1" << true;
-        QTest::newRow("plain") << "Deployment web scaled to 3" << "Deployment web scaled to 3" << false;
-        QTest::newRow("word alone") << "password reset requested" << "password reset requested" << false;
-        QTest::newRow("already redacted") << "password=[REDACTED]" << "password=[REDACTED]" << false;
-        QTest::newRow("empty") << "" << "" << false;
+        QTest::newRow("plain") << "Deployment web scaled to 3"
+                               << "Deployment web scaled to 3" << false;
+        QTest::newRow("word alone") << "password reset requested"
+                                    << "password reset requested" << false;
+        QTest::newRow("already redacted") << "password=[REDACTED]"
+                                          << "password=[REDACTED]" << false;
+        QTest::newRow("empty") << ""
+                               << "" << false;
     }
     void auditText()
     {
@@ -70,14 +83,15 @@ private slots:
         QTest::addColumn<StringMap>("input");
         QTest::addColumn<StringMap>("expected");
         QTest::addColumn<bool>("changed");
-        QTest::newRow("sensitive key, empty value") << StringMap{{"dbPassword", ""}} << StringMap{{"dbPassword", "[REDACTED]"}}
-                                                    << true;
+        QTest::newRow("sensitive key, empty value")
+            << StringMap{{"dbPassword", ""}} << StringMap{{"dbPassword", "[REDACTED]"}} << true;
         QTest::newRow("sensitive key, already redacted")
             << StringMap{{"X-Token", "[REDACTED]"}} << StringMap{{"X-Token", "[REDACTED]"}} << true;
-        QTest::newRow("cookie jar") << StringMap{{"Cookie-Jar", "x"}} << StringMap{{"Cookie-Jar", "[REDACTED]"}} << true;
+        QTest::newRow("cookie jar") << StringMap{{"Cookie-Jar", "x"}} << StringMap{{"Cookie-Jar", "[REDACTED]"}}
+                                    << true;
         QTest::newRow("sudo user") << StringMap{{"sudoUser", "root"}} << StringMap{{"sudoUser", "[REDACTED]"}} << true;
-        QTest::newRow("value with address") << StringMap{{"host", "rtsp://u:p@cam"}}
-                                            << StringMap{{"host", "rtsp://u:[REDACTED]@cam"}} << true;
+        QTest::newRow("value with address")
+            << StringMap{{"host", "rtsp://u:p@cam"}} << StringMap{{"host", "rtsp://u:[REDACTED]@cam"}} << true;
         QTest::newRow("clean") << StringMap{{"host", "web01"}, {"stepsSkipped", "2"}}
                                << StringMap{{"host", "web01"}, {"stepsSkipped", "2"}} << false;
     }
@@ -95,15 +109,24 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("address credentials") << "connecting to ssh://alice:pw@host" << "connecting to ssh://[redacted]@host";
-        QTest::newRow("rtsp") << "rtsp://admin:s3cret@cam/1" << "rtsp://[redacted]@cam/1";
-        QTest::newRow("user only") << "https://bob@host/x" << "https://bob@host/x";
-        QTest::newRow("Password =") << "Password = secret rest" << "Password = [redacted] rest";
-        QTest::newRow("no separator") << "Password secret" << "Password secret";
-        QTest::newRow("db_password:") << "db_password:x" << "db_password:[redacted]";
-        QTest::newRow("json") << "{\"password\":\"x y\"}" << "{\"password\":\"[redacted]\"}";
-        QTest::newRow("header") << "Authorization: Bearer tok" << "Authorization: Bearer [redacted]";
-        QTest::newRow("query") << "GET /a?token=abc&x=1" << "GET /a?token=[redacted]&x=1";
+        QTest::newRow("address credentials") << "connecting to ssh://alice:pw@host"
+                                             << "connecting to ssh://[redacted]@host";
+        QTest::newRow("rtsp") << "rtsp://admin:s3cret@cam/1"
+                              << "rtsp://[redacted]@cam/1";
+        QTest::newRow("user only") << "https://bob@host/x"
+                                   << "https://bob@host/x";
+        QTest::newRow("Password =") << "Password = secret rest"
+                                    << "Password = [redacted] rest";
+        QTest::newRow("no separator") << "Password secret"
+                                      << "Password secret";
+        QTest::newRow("db_password:") << "db_password:x"
+                                      << "db_password:[redacted]";
+        QTest::newRow("json") << "{\"password\":\"x y\"}"
+                              << "{\"password\":\"[redacted]\"}";
+        QTest::newRow("header") << "Authorization: Bearer tok"
+                                << "Authorization: Bearer [redacted]";
+        QTest::newRow("query") << "GET /a?token=abc&x=1"
+                               << "GET /a?token=[redacted]&x=1";
     }
     void console()
     {

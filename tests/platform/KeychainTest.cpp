@@ -1,5 +1,5 @@
-#include "TestRegistry.h"
 #include "platform/Keychain.h"
+#include "TestRegistry.h"
 
 #include <QTest>
 #include <QUuid>

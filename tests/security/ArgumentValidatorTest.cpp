@@ -1,5 +1,5 @@
-#include "TestRegistry.h"
 #include "security/ArgumentValidator.h"
+#include "TestRegistry.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
+#include "security/SecurityPolicy.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "platform/UserDefaults.h"
-#include "security/SecurityPolicy.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

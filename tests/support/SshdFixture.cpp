@@ -80,7 +80,7 @@ QList<pid_t> sshdDescendants(pid_t root)
             children[fields[1].toInt()].append(pid);
     }
     QList<pid_t> result;
-    QList<pid_t> queue {root};
+    QList<pid_t> queue{root};
     while (!queue.isEmpty()) {
         const pid_t pid = queue.takeFirst();
         for (pid_t child : children.value(pid)) {
@@ -227,8 +227,8 @@ std::expected<void, QString> SshdFixture::prepare()
     }
     if (auto made = makeHostKey(); !made)
         return made;
-    const ProgramResult client
-        = runProgram(kSshKeygen, {"-q", "-t", "ed25519", "-N", "", "-C", "obre-test-client", "-f", clientKeyPath()});
+    const ProgramResult client =
+        runProgram(kSshKeygen, {"-q", "-t", "ed25519", "-N", "", "-C", "obre-test-client", "-f", clientKeyPath()});
     if (!client.ok())
         return std::unexpected("ssh-keygen (client key): " + client.describe());
     if (!sshdWriteFile(m_dir + "/authorized_keys", clientPublicKey().toLatin1() + '\n',
@@ -245,8 +245,8 @@ std::expected<void, QString> SshdFixture::makeHostKey()
 {
     QFile::remove(hostKeyPath());
     QFile::remove(hostKeyPath() + ".pub");
-    const ProgramResult result
-        = runProgram(kSshKeygen, {"-q", "-t", "ed25519", "-N", "", "-C", "obre-test-host", "-f", hostKeyPath()});
+    const ProgramResult result =
+        runProgram(kSshKeygen, {"-q", "-t", "ed25519", "-N", "", "-C", "obre-test-host", "-f", hostKeyPath()});
     if (!result.ok())
         return std::unexpected("ssh-keygen (host key): " + result.describe());
     return {};
@@ -255,7 +255,7 @@ std::expected<void, QString> SshdFixture::makeHostKey()
 std::expected<void, QString> SshdFixture::writeConfig()
 {
     const bool root = ::geteuid() == 0;
-    QStringList lines {
+    QStringList lines{
         QStringLiteral("ListenAddress %1").arg(host()),
         QStringLiteral("Port %1").arg(m_port),
         QStringLiteral("HostKey %1").arg(hostKeyPath()),
@@ -424,7 +424,7 @@ ProgramResult SshdFixture::runSsh(const QStringList &remoteCommand, const QStrin
 {
     // ssh keeps the first value it sees of an option, so the test's own come first.
     const QStringList arguments = extraOptions + sshBaseArguments() + sshKeyArguments()
-        + QStringList {"-l", userName(), "--", host()} + remoteCommand;
+        + QStringList{"-l", userName(), "--", host()} + remoteCommand;
     return runProgram(kSsh, arguments);
 }
 
@@ -434,12 +434,12 @@ ProgramResult SshdFixture::runSshWithPassword(const QStringList &remoteCommand, 
     environment.insert("SSH_ASKPASS", askpassProgramPath());
     environment.insert("SSH_ASKPASS_REQUIRE", "force");
     environment.insert("OBRE_TEST_ASKPASS_SECRET", password);
-    const QStringList arguments = sshBaseArguments() + QStringList {"-o", "BatchMode=no",
-                                                                    "-o", "PubkeyAuthentication=no",
-                                                                    "-o", "PreferredAuthentications=password",
-                                                                    "-o", "NumberOfPasswordPrompts=1",
-                                                                    "-l", m_passwordUser,
-                                                                    "--", host()}
+    const QStringList arguments = sshBaseArguments() + QStringList{"-o", "BatchMode=no",
+                                                                   "-o", "PubkeyAuthentication=no",
+                                                                   "-o", "PreferredAuthentications=password",
+                                                                   "-o", "NumberOfPasswordPrompts=1",
+                                                                   "-l", m_passwordUser,
+                                                                   "--", host()}
         + remoteCommand;
     ProgramOptions options;
     options.environment = environment;
@@ -461,8 +461,8 @@ void SshdFixture::createPasswordUser()
     }
     const QString password = sshdRandomText(24);
     // chpasswd reads "name:password" on stdin, so the password never shows in a process list.
-    const ProgramResult set
-        = sshdRunAccountTool(QStringLiteral("/usr/sbin/chpasswd"), {}, (name + ':' + password + '\n').toUtf8());
+    const ProgramResult set =
+        sshdRunAccountTool(QStringLiteral("/usr/sbin/chpasswd"), {}, (name + ':' + password + '\n').toUtf8());
     if (!set.ok()) {
         sshdRunAccountTool(QStringLiteral("/usr/sbin/userdel"), {"-r", "-f", name});
         m_passwordUserReason = "chpasswd failed: " + set.describe();

@@ -34,7 +34,7 @@ public:
     };
 
     SshdFixture()
-        : SshdFixture(Options {})
+        : SshdFixture(Options{})
     {
     }
     explicit SshdFixture(Options options);
@@ -59,11 +59,11 @@ public:
     // Config lines for the next start (see Options::extraConfig).
     void setExtraConfig(const QStringList &lines) { m_options.extraConfig = lines; }
 
-    QString hostKeyPath() const; // private key; its ".pub" beside it
-    QString hostPublicKey() const; // "ssh-ed25519 AAAA…" (no comment)
+    QString hostKeyPath() const;        // private key; its ".pub" beside it
+    QString hostPublicKey() const;      // "ssh-ed25519 AAAA…" (no comment)
     QString hostKeyFingerprint() const; // "SHA256:…"
-    QString knownHostsLine() const; // "[127.0.0.1]:<port> ssh-ed25519 AAAA…"
-    QString knownHostsPath() const; // a file holding knownHostsLine(), kept current
+    QString knownHostsLine() const;     // "[127.0.0.1]:<port> ssh-ed25519 AAAA…"
+    QString knownHostsPath() const;     // a file holding knownHostsLine(), kept current
     // A new host key; a running sshd is restarted to serve it (same port). The fixture's
     // known-hosts file follows; copies a test made earlier do not.
     std::expected<void, QString> replaceHostKey();

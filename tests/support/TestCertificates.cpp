@@ -81,8 +81,8 @@ std::expected<TestCertificates, QString> TestCertificates::create(const QString 
                             "keyUsage=critical,keyCertSign,cRLSign"});
         !ca)
         return std::unexpected(ca.error());
-    if (auto server
-        = certs.issue("server", "localhost", "subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth");
+    if (auto server = certs.issue("server", "localhost",
+                                  "subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth");
         !server)
         return std::unexpected(server.error());
     if (auto client = certs.issue("client", "obre-test-client", "extendedKeyUsage=clientAuth"); !client)
@@ -91,12 +91,12 @@ std::expected<TestCertificates, QString> TestCertificates::create(const QString 
     ProgramOptions options;
     options.environment = QProcessEnvironment::systemEnvironment();
     options.environment.insert("OBRE_TEST_P12_PASSWORD", password);
-    const ProgramResult p12
-        = runProgram(kOpenssl,
-                     {"pkcs12", "-export", "-inkey", certs.clientKeyPath(), "-in", certs.clientCertificatePath(),
-                      "-certfile", certs.caCertificatePath(), "-name", "obre-test-client", "-passout",
-                      "env:OBRE_TEST_P12_PASSWORD", "-out", certs.clientPkcs12Path()},
-                     options);
+    const ProgramResult p12 =
+        runProgram(kOpenssl,
+                   {"pkcs12", "-export", "-inkey", certs.clientKeyPath(), "-in", certs.clientCertificatePath(),
+                    "-certfile", certs.caCertificatePath(), "-name", "obre-test-client", "-passout",
+                    "env:OBRE_TEST_P12_PASSWORD", "-out", certs.clientPkcs12Path()},
+                   options);
     if (!p12.ok())
         return std::unexpected("openssl pkcs12: " + p12.describe());
     return certs;

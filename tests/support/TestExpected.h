@@ -12,7 +12,8 @@ namespace obre::test {
 // error that is not there.
 //
 //     QVERIFY2(started, errorText(started));
-template<typename T> QByteArray errorText(const std::expected<T, QString> &result)
+template<typename T>
+QByteArray errorText(const std::expected<T, QString> &result)
 {
     return result ? QByteArray() : result.error().toLocal8Bit();
 }

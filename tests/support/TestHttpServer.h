@@ -30,7 +30,7 @@ class TestHttpConnection;
 struct HttpRequest {
     QByteArray method;
     QByteArray target; // as sent: "/api/v1/pods?watch=1"
-    QString path; // decoded path: "/api/v1/pods"
+    QString path;      // decoded path: "/api/v1/pods"
     QUrlQuery query;
     QHash<QString, QString> pathParameters; // from "{name}" segments of the route
     HttpHeaders headers;
@@ -119,7 +119,7 @@ public:
     bool isListening() const;
     quint16 port() const;
     bool isTls() const { return m_tls; }
-    QUrl baseUrl() const; // "http(s)://127.0.0.1:<port>"
+    QUrl baseUrl() const;                        // "http(s)://127.0.0.1:<port>"
     QUrl url(const QString &pathAndQuery) const; // baseUrl() + "/path?query"
 
     QList<HttpRequest> requests() const { return m_requests; } // every request, in order

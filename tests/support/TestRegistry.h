@@ -24,6 +24,6 @@ struct TestRegistrar {
 } // namespace obre::test
 
 // Registers a QtTest class with the executable's main. One executable holds many classes.
-#define OBRE_TEST(Class)                                                                       \
-    static const ::obre::test::TestRegistrar obreTestRegistrar_##Class(                        \
+#define OBRE_TEST(Class)                                                                                               \
+    static const ::obre::test::TestRegistrar obreTestRegistrar_##Class(                                                \
         #Class, [] { return std::unique_ptr<QObject>(new Class); });

@@ -1,0 +1,249 @@
+#include "AskpassSetup.h"
+
+#include "logging/AppLogger.h"
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace obre {
+
+namespace {
+
+std::atomic<int> writerDeadlineMs{15000};
+
+void logAskpass(LogCategory category, const QString &text)
+{
+    AppLogger::shared().log(text, category, LogSource::security);
+}
+
+QString shellSingleQuoted(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace('\'', QStringLiteral("'\\''"));
+    return '\'' + quoted + '\'';
+}
+
+} // namespace
+
+struct AskpassSetup::Writer {
+    QByteArray fifoPath;
+    QString tag;
+    std::atomic<AskpassDelivery> state{AskpassDelivery::waiting};
+    std::atomic<bool> cancelled{false};
+
+    // Runs once on its own thread: hands the payload to the first reader of the pipe.
+    static void run(std::shared_ptr<Writer> self, QByteArray payload)
+    {
+        const auto deadline = std::chrono::steady_clock::now()
+                              + std::chrono::milliseconds(writerDeadlineMs.load());
+        const QString prefix = '[' + self->tag + "] ";
+        // A reader that goes away mid-write must give EPIPE here, not kill the program.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        for (;;) {
+            if (self->cancelled.load()) {
+                self->finish(AskpassDelivery::aborted, prefix);
+                break;
+            }
+            const int fd = ::open(self->fifoPath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                // A reader is there: write in blocking mode so the whole payload goes through.
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+                qsizetype written = 0;
+                while (written < payload.size()) {
+                    const ssize_t n = ::write(fd, payload.constData() + written, size_t(payload.size() - written));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                        break;
+                    written += n;
+                }
+                ::close(fd);
+                const timespec noWait{0, 0};
+                while (::sigtimedwait(&pipeSignal, nullptr, &noWait) > 0) {
+                }
+                // Read once: a second run of the script finds no pipe and fails at once.
+                ::unlink(self->fifoPath.constData());
+                self->finish(written == payload.size() ? AskpassDelivery::delivered : AskpassDelivery::failed,
+                             prefix);
+                break;
+            }
+            if (errno == ENOENT || errno == ENOTDIR) {
+                self->finish(AskpassDelivery::aborted, prefix);
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                self->finish(AskpassDelivery::timedOut, prefix);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        payload.fill('\0');
+    }
+
+    // The line first, then the state: whoever sees the state finds the line queued.
+    void finish(AskpassDelivery outcome, const QString &prefix)
+    {
+        switch (outcome) {
+        case AskpassDelivery::delivered:
+            logAskpass(LogCategory::info, prefix + "askpass writer delivered credential to askpass script.");
+            break;
+        case AskpassDelivery::failed:
+            logAskpass(LogCategory::error,
+                       prefix + "askpass writer failed — the credential was only partly written.");
+            break;
+        case AskpassDelivery::aborted:
+            logAskpass(LogCategory::info, prefix + "askpass writer aborted — resources removed before invocation.");
+            break;
+        case AskpassDelivery::timedOut:
+            logAskpass(LogCategory::info, prefix + "askpass writer timed out — SSH used key-based authentication.");
+            break;
+        default:
+            break;
+        }
+        state.store(outcome);
+    }
+};
+
+const QStringList &AskpassSetup::allowList()
+{
+    static const QStringList names{"HOME", "PATH",   "USER", "LOGNAME",      "TMPDIR",
+                                   "LANG", "LC_ALL", "TERM", "SSH_AUTH_SOCK"};
+    return names;
+}
+
+void AskpassSetup::setWriterDeadlineMs(int milliseconds)
+{
+    writerDeadlineMs.store(milliseconds);
+}
+
+AskpassSetup AskpassSetup::make(const QString &password, const QString &tag)
+{
+    AskpassSetup setup;
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : allowList())
+        if (own.contains(name))
+            setup.env.insert(name, own.value(name));
+
+    const QString agentSocket = own.value("SSH_AUTH_SOCK");
+    const bool agentExists = own.contains("SSH_AUTH_SOCK") && !agentSocket.isEmpty() && QFileInfo::exists(agentSocket);
+    const QString prefix = '[' + tag + "] ";
+    const bool passwordMode = !password.isEmpty();
+
+    logAskpass(LogCategory::info,
+               prefix + "AskpassProvider.build — authMode="
+                   + (passwordMode ? QStringLiteral("password+askpass") : QStringLiteral("key-only(no-askpass)"))
+                   + " SSH_AUTH_SOCK=" + (own.contains("SSH_AUTH_SOCK") ? agentSocket : QStringLiteral("<absent>"))
+                   + " agentSocketExists=" + (agentExists ? "true" : "false") + " SSH_AUTH_SOCK_IDENTITY="
+                   + (own.contains("SSH_AUTH_SOCK_IDENTITY") ? own.value("SSH_AUTH_SOCK_IDENTITY")
+                                                             : QStringLiteral("<absent>"))
+                   + " envAllowList=" + allowList().join(',')
+                   + " NOTE: SSH_AUTH_SOCK IS forwarded — agent-backed keys (incl. hardware tokens) are reachable "
+                     "in the subprocess");
+
+    if (!passwordMode) {
+        logAskpass(LogCategory::info,
+                   prefix + "key-only path: no SSH_ASKPASS created. SSH subprocess will attempt pubkey via agent (socket="
+                       + (agentExists ? "present, forwarded via SSH_AUTH_SOCK" : "absent")
+                       + ") and identity files. With stdin=/dev/null, interactive password prompt is impossible. If "
+                         "pubkey fails, auth will fail with 'Permission denied'.");
+        return setup;
+    }
+
+    // The private runtime folder is 0700 and ours alone; the materials' own folder is made
+    // with its final mode so it is never open to others, not even for a moment.
+    const QString dir = AppPaths::runtimeDirectory() + "/mm_" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QByteArray dirBytes = QFile::encodeName(dir);
+    if (::mkdir(dirBytes.constData(), 0700) != 0) {
+        logAskpass(LogCategory::error, prefix + "askpass dir creation failed: " + QString::fromLocal8Bit(strerror(errno)));
+        return setup;
+    }
+    const auto removeDir = [&dir] { QDir(dir).removeRecursively(); };
+
+    const QString fifo = dir + "/p";
+    const QByteArray fifoBytes = QFile::encodeName(fifo);
+    if (::mkfifo(fifoBytes.constData(), 0600) != 0) {
+        logAskpass(LogCategory::error, prefix + "mkfifo failed (errno " + QString::number(errno) + ")");
+        removeDir();
+        return setup;
+    }
+
+    const QString script = dir + "/a";
+    QSaveFile file(script);
+    const QByteArray text = "#!/bin/sh\ncat " + shellSingleQuoted(fifo).toUtf8() + "\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        logAskpass(LogCategory::error, prefix + "askpass script write failed");
+        removeDir();
+        return setup;
+    }
+    ::chmod(QFile::encodeName(script).constData(), 0700);
+
+    auto writer = std::make_shared<Writer>();
+    writer->fifoPath = fifoBytes;
+    writer->tag = tag;
+    QByteArray payload = password.toUtf8() + '\n';
+    logAskpass(LogCategory::info, prefix + "askpass writer started — waiting for SSH askpass invocation.");
+    std::thread(&Writer::run, writer, std::move(payload)).detach();
+
+    setup.m_writer = writer;
+    setup.tempDirURL = dir;
+    setup.env.insert("SSH_ASKPASS", script);
+    setup.env.insert("SSH_ASKPASS_REQUIRE", "force");
+    setup.env.insert("DISPLAY", "dummy:0");
+    return setup;
+}
+
+void AskpassSetup::cleanup(const QString &tag) const
+{
+    if (!tempDirURL)
+        return;
+    if (m_writer)
+        m_writer->cancelled.store(true);
+    QDir(*tempDirURL).removeRecursively();
+    logAskpass(LogCategory::info, '[' + tag + "] askpass materials removed.");
+}
+
+void AskpassSetup::cleanupWhenFinished(QProcess &child, const QString &tag) const
+{
+    if (!tempDirURL)
+        return;
+    const AskpassSetup copy = *this;
+    QObject::connect(&child, &QProcess::finished, &child, [copy, tag] { copy.cleanup(tag); });
+    QObject::connect(&child, &QProcess::errorOccurred, &child, [copy, tag](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            copy.cleanup(tag);
+    });
+}
+
+QProcessEnvironment AskpassSetup::processEnvironment() const
+{
+    QProcessEnvironment environment;
+    for (auto it = env.cbegin(); it != env.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    return environment;
+}
+
+AskpassDelivery AskpassSetup::delivery() const
+{
+    return m_writer ? m_writer->state.load() : AskpassDelivery::none;
+}
+
+} // namespace obre

@@ -1,0 +1,461 @@
+#include "HostTrustManager.h"
+
+#include "ArgumentValidator.h"
+#include "logging/AppLogger.h"
+#include "model/KnownHosts.h"
+#include "security/SecurityPolicy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace obre {
+
+namespace {
+
+HostTrustPresenter *currentPresenter = nullptr;
+
+const QString keyscanProgram = QStringLiteral("/usr/bin/ssh-keyscan");
+const QString keygenProgram = QStringLiteral("/usr/bin/ssh-keygen");
+
+void trustLog(LogCategory category, const QString &text)
+{
+    AppLogger::shared().log(text, category, LogSource::security);
+}
+
+// UTF-8 or nothing: undecodable tool output counts as empty.
+QString strictUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return decoder.hasError() ? QString() : text;
+}
+
+QString trimSpacesAndTabs(const QString &text)
+{
+    qsizetype start = 0, end = text.size();
+    while (start < end && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QStringList splitLines(const QString &text)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("\r\n|[\n\r\v\f\u0085\u2028\u2029]"));
+    return text.split(lineBreaks);
+}
+
+// Runs a tool to its end and answers its standard output; its standard error goes nowhere.
+// Nothing when it can't start.
+std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1))
+        return std::nullopt;
+    process.waitForFinished(-1);
+    return process.readAllStandardOutput();
+}
+
+void showFailureAlert(const QString &title, const QString &text)
+{
+    HostTrustAlert alert;
+    alert.style = HostTrustAlert::Style::critical;
+    alert.messageText = title;
+    alert.informativeText = text + appKnownHostsPath();
+    alert.buttons = {"OK"};
+    if (currentPresenter)
+        currentPresenter->present(alert);
+}
+
+// The two blocking tool runs, off the UI thread.
+QFuture<HostTrustManager::KeyscanData> scanInBackground(const QString &host, int port)
+{
+    return QtConcurrent::run([host, port] { return HostTrustManager::scanHostKeys(host, port); });
+}
+
+QFuture<bool> verifyInBackground(const QString &host, int port)
+{
+    return QtConcurrent::run([host, port] { return HostTrustManager::verifySavedKey(host, port); });
+}
+
+} // namespace
+
+std::optional<QString> strictHostKeyChecking(HostTrustDecision decision)
+{
+    switch (decision) {
+    case HostTrustDecision::alreadyTrusted:
+    case HostTrustDecision::trustedAndPinned:
+        return QStringLiteral("yes");
+    case HostTrustDecision::acceptedUnverified:
+        return QStringLiteral("accept-new");
+    case HostTrustDecision::rejected:
+        break;
+    }
+    return std::nullopt;
+}
+
+void HostTrustManager::setPresenter(HostTrustPresenter *presenter)
+{
+    currentPresenter = presenter;
+}
+
+QString HostTrustManager::knownHostsPath()
+{
+    return appKnownHostsPath();
+}
+
+QString HostTrustManager::lookupKey(const QString &host, int port)
+{
+    return port == 22 ? host : "[" + host + "]:" + QString::number(port);
+}
+
+bool HostTrustManager::knownHostsLineMatches(const QString &line, const QString &key)
+{
+    const QString trimmed = trimSpacesAndTabs(line);
+    if (trimmed.isEmpty() || trimmed.startsWith('#'))
+        return false;
+    const QString hostField = trimmed.section(' ', 0, 0);
+    const QStringList names = hostField.split(',', Qt::SkipEmptyParts);
+    return names.contains(key);
+}
+
+bool HostTrustManager::isKnownHost(const QString &host, int port)
+{
+    QFile file(knownHostsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString key = lookupKey(host, port);
+    const QStringList lines = splitLines(QString::fromUtf8(file.readAll()));
+    for (const QString &line : lines)
+        if (knownHostsLineMatches(line, key))
+            return true;
+    return false;
+}
+
+HostTrustManager::KeyscanData HostTrustManager::scanHostKeys(const QString &host, int port)
+{
+    if (!ArgumentValidator::host(host) || !ArgumentValidator::port(port))
+        return {};
+    const auto output = runTool(keyscanProgram, {"-p", QString::number(port), "-T", "5", "-t", "ed25519,ecdsa,rsa",
+                                                 "--", host});
+    if (!output)
+        return {};
+    const QString rawKeys = strictUtf8(*output);
+    if (rawKeys.trimmed().isEmpty())
+        return {};
+
+    const QString scanFile =
+        QDir::tempPath() + "/mm_scan_" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".txt";
+    QSaveFile save(scanFile);
+    const QByteArray bytes = rawKeys.toUtf8();
+    if (!save.open(QIODevice::WriteOnly) || save.write(bytes) != bytes.size() || !save.commit()) {
+        QFile::remove(scanFile);
+        return {rawKeys, {}};
+    }
+    const auto listing = runTool(keygenProgram, {"-l", "-f", scanFile});
+    QFile::remove(scanFile);
+    if (!listing)
+        return {rawKeys, {}};
+
+    QStringList lines;
+    for (const QString &line : splitLines(strictUtf8(*listing)))
+        if (!trimSpacesAndTabs(line).isEmpty())
+            lines << line;
+    return {rawKeys, parseFingerprints(lines)};
+}
+
+QList<HostTrustManager::ParsedFingerprint> HostTrustManager::parseFingerprints(const QStringList &lines)
+{
+    QList<ParsedFingerprint> parsed;
+    for (const QString &line : lines) {
+        const QString trimmed = trimSpacesAndTabs(line);
+        if (trimmed.isEmpty())
+            continue;
+        ParsedFingerprint fingerprint;
+        const qsizetype open = trimmed.lastIndexOf('(');
+        const qsizetype close = trimmed.lastIndexOf(')');
+        fingerprint.algorithm =
+            open >= 0 && close >= 0 && open < close ? trimmed.mid(open + 1, close - open - 1).toUpper() : "RSA";
+        fingerprint.hash = trimmed;
+        for (const QString &word : trimmed.split(' '))
+            if (word.startsWith("SHA256:") || word.startsWith("MD5:")) {
+                fingerprint.hash = word;
+                break;
+            }
+        fingerprint.rawLine = line;
+        parsed << fingerprint;
+    }
+    return sortFingerprints(parsed);
+}
+
+QList<HostTrustManager::ParsedFingerprint> HostTrustManager::sortFingerprints(QList<ParsedFingerprint> fingerprints)
+{
+    const auto rank = [](const ParsedFingerprint &f) {
+        if (f.algorithm == "ED25519")
+            return 0;
+        return f.algorithm.startsWith("ECDSA") ? 1 : 2;
+    };
+    std::stable_sort(fingerprints.begin(), fingerprints.end(),
+                     [&](const ParsedFingerprint &a, const ParsedFingerprint &b) { return rank(a) < rank(b); });
+    return fingerprints;
+}
+
+HostTrustAlert HostTrustManager::trustAlert(const QString &label, const QList<ParsedFingerprint> &fingerprints,
+                                            EnvironmentID environment)
+{
+    HostTrustAlert alert;
+    alert.messageText = label + " is not trusted";
+    alert.showsFingerprintCard = true;
+    alert.fingerprints = fingerprints;
+    QString sentence;
+    switch (environment) {
+    case EnvironmentID::dev:
+        alert.style = HostTrustAlert::Style::warning;
+        sentence = "DEV host — confirm the fingerprint before accepting.";
+        alert.buttons = {"Trust and Connect", "Cancel"};
+        break;
+    case EnvironmentID::staging:
+        alert.style = HostTrustAlert::Style::warning;
+        sentence = "STAGING host — verify before pinning.";
+        alert.buttons = {"Pin Key — STAGING", "Cancel"};
+        break;
+    case EnvironmentID::prod:
+        alert.style = HostTrustAlert::Style::critical;
+        sentence = "PROD host — verify carefully before pinning.";
+        alert.buttons = {"Pin Key — PROD", "Cancel"};
+        break;
+    }
+    alert.informativeText = sentence + " Once pinned, a changed key will be blocked on reconnection.";
+    return alert;
+}
+
+HostTrustAlert HostTrustManager::unverifiableAlert(const QString &label, EnvironmentID environment,
+                                                   bool blockUnverifiedForProtected)
+{
+    HostTrustAlert alert;
+    alert.style = HostTrustAlert::Style::critical;
+    QString rest;
+    switch (environment) {
+    case EnvironmentID::dev:
+        alert.style = HostTrustAlert::Style::warning;
+        alert.messageText = "Cannot Verify Host — DEV";
+        rest = "\" [DEV] is not in the OBRE trusted hosts list, and the host key fingerprint could not be retrieved "
+               "(host unreachable or behind a firewall).\n\nYou should verify the host identity out-of-band before "
+               "proceeding. Continuing will trust the host key on first contact without prior fingerprint "
+               "verification.";
+        alert.buttons = {"Connect Without Verification", "Cancel"};
+        break;
+    case EnvironmentID::staging:
+        if (blockUnverifiedForProtected) {
+            alert.messageText = "STAGING Connection Blocked — Cannot Verify Host";
+            rest = "\" [STAGING] is not in the OBRE trusted hosts list, and the host key fingerprint could not be "
+                   "retrieved.\n\nThe current security policy blocks unverified trust for protected environments. "
+                   "Change this in Settings > Security if you need to connect without fingerprint verification.";
+            alert.buttons = {"OK"};
+        } else {
+            alert.messageText = "Cannot Verify Host — STAGING";
+            rest = "\" [STAGING] is not in the OBRE trusted hosts list, and the host key fingerprint could not be "
+                   "retrieved (host unreachable or behind a firewall).\n\nProceeding will trust the host key on first "
+                   "contact without prior fingerprint verification. This creates a window for a man-in-the-middle "
+                   "attack.\n\nThis decision will be logged as a security exception.";
+            alert.buttons = {"Cancel", "Accept Risk — Connect Unverified"};
+        }
+        break;
+    case EnvironmentID::prod:
+        alert.messageText = "PROD Connection Blocked — Cannot Verify Host";
+        rest = "\" [PROD] is not in the OBRE trusted hosts list, and the host key fingerprint could not be "
+               "retrieved.\n\nConnecting to PROD infrastructure without fingerprint verification is not permitted. "
+               "Ensure the host is reachable via ssh-keyscan from this network, or add the host key manually from a "
+               "verified network and retry.";
+        alert.buttons = {"OK"};
+        break;
+    }
+    alert.informativeText = "\"" + label + rest;
+    return alert;
+}
+
+HostTrustDecision HostTrustManager::promptForTrust(const QString &host, int port, const KeyscanData &keyscan,
+                                                   EnvironmentID environment)
+{
+    const QString label = port == 22 ? host : host + ":" + QString::number(port);
+    if (!keyscan.rawKeys.trimmed().isEmpty()) {
+        const HostTrustAlert alert = trustAlert(label, keyscan.parsedFingerprints, environment);
+        const int chosen = currentPresenter ? currentPresenter->present(alert) : -1;
+        return chosen == 0 ? HostTrustDecision::trustedAndPinned : HostTrustDecision::rejected;
+    }
+
+    const bool block = environment == EnvironmentID::staging && SecurityPolicy::shared().blockUnverifiedTrustForProtected();
+    const HostTrustAlert alert = unverifiableAlert(label, environment, block);
+    const int chosen = currentPresenter ? currentPresenter->present(alert) : -1;
+    switch (environment) {
+    case EnvironmentID::dev:
+        return chosen == 0 ? HostTrustDecision::acceptedUnverified : HostTrustDecision::rejected;
+    case EnvironmentID::staging:
+        if (block) {
+            trustLog(LogCategory::warning,
+                     "Host trust [STAGING]: BLOCKED by policy — keyscan failed for '" + label + "'.");
+            return HostTrustDecision::rejected;
+        }
+        return chosen == 1 ? HostTrustDecision::acceptedUnverified : HostTrustDecision::rejected;
+    case EnvironmentID::prod:
+        trustLog(LogCategory::warning, "Host trust [PROD]: BLOCKED — keyscan failed for '" + label
+                                           + "', fingerprint verification not possible.");
+        return HostTrustDecision::rejected;
+    }
+    return HostTrustDecision::rejected;
+}
+
+QString HostTrustManager::bracketHostField(const QString &line, const QString &host, int port)
+{
+    QStringList pieces = line.split(' ');
+    if (pieces.size() > 2 && pieces.first() == host) {
+        pieces.first() = "[" + host + "]:" + QString::number(port);
+        return pieces.join(' ');
+    }
+    return line;
+}
+
+bool HostTrustManager::appendToKnownHosts(const QString &rawKeys, const QString &host, int port)
+{
+    QStringList lines;
+    for (const QString &line : splitLines(rawKeys))
+        if (!trimSpacesAndTabs(line).isEmpty())
+            lines << (port == 22 ? line : bracketHostField(line, host, port));
+    const QByteArray bytes = (lines.join('\n') + '\n').toUtf8();
+
+    const QString path = knownHostsPath();
+    const QByteArray nativePath = QFile::encodeName(path);
+    const auto writeAll = [&bytes](int fd) {
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            written += n;
+        }
+        return ::fsync(fd) == 0;
+    };
+
+    // Only ever appended to: an existing file that can't be opened is left alone, never replaced.
+    int fd = ::open(nativePath.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd >= 0) {
+        const bool ok = writeAll(fd);
+        ::close(fd);
+        return ok;
+    }
+    if (QFile::exists(path)) {
+        trustLog(LogCategory::error, "Host trust: FileHandle open failed but '" + path
+                                         + "' still exists — refusing to overwrite. Check file permissions.");
+        return false;
+    }
+    fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool created = fd >= 0 && writeAll(fd);
+    if (fd >= 0)
+        ::close(fd);
+    if (created)
+        trustLog(LogCategory::info, "Host trust: created new known_hosts file at '" + path + "'.");
+    else
+        trustLog(LogCategory::error, "Host trust: failed to create known_hosts file at '" + path + "'.");
+    return created;
+}
+
+bool HostTrustManager::verifySavedKey(const QString &host, int port)
+{
+    if (!ArgumentValidator::host(host) || !ArgumentValidator::port(port))
+        return false;
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(keygenProgram, {"-F", lookupKey(host, port), "-f", knownHostsPath()});
+    if (!process.waitForStarted(-1))
+        return false;
+    process.waitForFinished(-1);
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, int port, EnvironmentID environment)
+{
+    host = host.trimmed();
+    if (host.isEmpty())
+        co_return HostTrustDecision::alreadyTrusted;
+
+    const QString env = displayName(environment);
+    const QString hostPort = host + ":" + QString::number(port);
+    const auto validHost = ArgumentValidator::host(host);
+    const auto validPort = ArgumentValidator::port(port);
+    if (!validHost || !validPort) {
+        const QString problem = !validHost ? validHost.error().description() : validPort.error().description();
+        trustLog(LogCategory::warning, "Host trust [" + env + "]: refused — " + problem);
+        co_return HostTrustDecision::rejected;
+    }
+
+    if (isKnownHost(host, port)) {
+        trustLog(LogCategory::info, "Host trust [" + env + "]: '" + hostPort + "' found in known_hosts — proceeding.");
+        co_return HostTrustDecision::alreadyTrusted;
+    }
+    trustLog(LogCategory::info, "Host trust [" + env + "]: '" + hostPort + "' unknown — running ssh-keyscan.");
+    const KeyscanData keyscan = co_await scanInBackground(host, port);
+
+    switch (promptForTrust(host, port, keyscan, environment)) {
+    case HostTrustDecision::acceptedUnverified:
+        trustLog(LogCategory::warning, "Host trust [" + env + "]: POLICY EXCEPTION — '" + hostPort
+                                           + "' accepted without fingerprint verification. "
+                                             "StrictHostKeyChecking=accept-new in effect.");
+        co_return HostTrustDecision::acceptedUnverified;
+    case HostTrustDecision::trustedAndPinned:
+        break;
+    default:
+        trustLog(LogCategory::warning, "Host trust [" + env + "]: '" + hostPort + "' — connection cancelled by user.");
+        co_return HostTrustDecision::rejected;
+    }
+
+    if (!appendToKnownHosts(keyscan.rawKeys, host, port)) {
+        showFailureAlert("Failed to Save Host Key",
+                     "The fingerprint was accepted, but OBRE could not write the key to the trusted hosts file.\n\n"
+                     "Connection aborted. Check that OBRE has write access to:\n");
+        trustLog(LogCategory::error,
+                 "Host trust [" + env + "]: known_hosts write FAILED for '" + hostPort + "' — connection aborted.");
+        co_return HostTrustDecision::rejected;
+    }
+
+    const bool confirmed = co_await verifyInBackground(host, port);
+    if (!confirmed) {
+        showFailureAlert("Host Key Verification Failed After Save",
+                     "The key was written to the trusted hosts file, but ssh-keygen could not find it immediately "
+                     "after saving. The connection was aborted to avoid a strict-checking failure in the SSH "
+                     "process.\n\nTry again. If the problem persists, check the known_hosts file at:\n");
+        trustLog(LogCategory::error, "Host trust [" + env + "]: ssh-keygen post-write verification FAILED for '"
+                                         + hostPort + "' — connection aborted.");
+        co_return HostTrustDecision::rejected;
+    }
+
+    const QString fingerprint = keyscan.parsedFingerprints.isEmpty()
+                                    ? QStringLiteral("algorithm unknown")
+                                    : keyscan.parsedFingerprints.first().algorithm + ": "
+                                          + keyscan.parsedFingerprints.first().hash;
+    trustLog(LogCategory::activity, "Host trust [" + env + "]: FIRST TRUST — '" + hostPort
+                                        + "' fingerprint accepted and pinned (" + fingerprint + ").");
+    co_return HostTrustDecision::trustedAndPinned;
+}
+
+} // namespace obre

@@ -1,0 +1,93 @@
+#include "FingerprintCardView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace obre {
+
+namespace {
+
+QString fingerprintText(const HostTrustManager::ParsedFingerprint &fingerprint)
+{
+    return fingerprint.algorithm + "  " + fingerprint.hash;
+}
+
+const QString showTitle = QStringLiteral("▶  Show other offered key types");
+const QString hideTitle = QStringLiteral("▼  Hide other offered key types");
+
+} // namespace
+
+FingerprintCardView::FingerprintCardView(const std::optional<HostTrustManager::ParsedFingerprint> &primary,
+                                         const QList<HostTrustManager::ParsedFingerprint> &fingerprints, int width,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_viewWidth(width)
+{
+    setFixedSize(width, collapsedHeight);
+
+    m_primaryField = new QLineEdit(primary ? fingerprintText(*primary) : QStringLiteral("(fingerprint unavailable)"),
+                                   this);
+    m_primaryField->setReadOnly(true);
+    m_primaryField->setAlignment(Qt::AlignCenter);
+    QFont primaryFont = m_primaryField->font();
+    primaryFont.setPointSize(12);
+    m_primaryField->setFont(primaryFont);
+    m_primaryField->setGeometry(0, 0, width, 28);
+    m_primaryField->setCursorPosition(0);
+
+    auto *note = new QLabel(QStringLiteral("Verify this fingerprint out-of-band before accepting."), this);
+    QFont small = note->font();
+    small.setPointSize(11);
+    note->setFont(small);
+    note->setWordWrap(true);
+    note->setForegroundRole(QPalette::PlaceholderText);
+    note->setGeometry(0, 34, width, 18);
+
+    if (fingerprints.size() < 2)
+        return;
+
+    m_disclosureBtn = new QPushButton(showTitle, this);
+    m_disclosureBtn->setFlat(true);
+    m_disclosureBtn->setFont(small);
+    m_disclosureBtn->setStyleSheet(QStringLiteral("text-align: left; border: none;"));
+    m_disclosureBtn->setGeometry(0, 58, width, 18);
+    connect(m_disclosureBtn, &QPushButton::clicked, this, &FingerprintCardView::toggleDetails);
+
+    QStringList others;
+    for (qsizetype i = 1; i < fingerprints.size(); ++i)
+        others << fingerprintText(fingerprints[i]);
+    m_detailsLabel = new QLabel(others.join('\n'), this);
+    QFont tiny = m_detailsLabel->font();
+    tiny.setPointSize(10);
+    m_detailsLabel->setFont(tiny);
+    m_detailsLabel->setForegroundRole(QPalette::PlaceholderText);
+    m_detailsLabel->setGeometry(0, 82, width, int(fingerprints.size() - 1) * 16);
+    m_detailsLabel->setVisible(false);
+}
+
+QSize FingerprintCardView::sizeHint() const
+{
+    return {m_viewWidth, m_isExpanded ? expandedHeight : collapsedHeight};
+}
+
+void FingerprintCardView::toggleDetails()
+{
+    if (!m_detailsLabel || !m_disclosureBtn)
+        return;
+    m_isExpanded = !m_isExpanded;
+    m_detailsLabel->setVisible(m_isExpanded);
+    m_disclosureBtn->setText(m_isExpanded ? hideTitle : showTitle);
+    const int newHeight = m_isExpanded ? expandedHeight : collapsedHeight;
+    const int difference = newHeight - height();
+    setFixedSize(m_viewWidth, newHeight);
+    // The window grows or shrinks downward; its top edge stays where it is.
+    if (QWidget *top = window(); top && top != this) {
+        QRect frame = top->geometry();
+        frame.setHeight(frame.height() + difference);
+        top->setMinimumHeight(0);
+        top->setGeometry(frame);
+    }
+}
+
+} // namespace obre

@@ -1,0 +1,102 @@
+#include "platform/ui/Symbols.h"
+#include "TestRegistry.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+using namespace obre;
+
+namespace {
+QStringList g_symbolMessages;
+
+void collectSymbolMessages(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.startsWith("[Symbols]"))
+        g_symbolMessages << message;
+}
+
+// Pixels the icon actually paints, and whether they are all of one colour.
+struct Painted {
+    int count = 0;
+    int offColour = 0;
+};
+
+Painted paintedPixels(const QIcon &icon, QColor expected)
+{
+    const QImage image = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+    Painted painted;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < 128)
+                continue;
+            ++painted.count;
+            if (pixel.red() != expected.red() || pixel.green() != expected.green() || pixel.blue() != expected.blue())
+                ++painted.offColour;
+        }
+    }
+    return painted;
+}
+} // namespace
+
+class SymbolsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(Symbols::registerIconResource()); }
+
+    void everySymbolInTheTableHasAnIconFile()
+    {
+        const QStringList names = Symbols::knownNames();
+        QVERIFY(names.size() > 100);
+        QStringList missing;
+        for (const QString &name : names) {
+            if (!QFile::exists(Symbols::resourcePath(name)))
+                missing << name + " -> " + Symbols::resourcePath(name);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+    }
+
+    void filledVariantsUseThePlainIcon_data()
+    {
+        QTest::addColumn<QString>("filled");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("lock") << "lock.fill"
+                              << "lock";
+        QTest::newRow("xmark circle") << "xmark.circle.fill"
+                                      << "xmark.circle";
+        QTest::newRow("warning") << "exclamationmark.triangle.fill"
+                                 << "exclamationmark.triangle";
+    }
+    void filledVariantsUseThePlainIcon()
+    {
+        QFETCH(QString, filled);
+        QFETCH(QString, plain);
+        QVERIFY(!Symbols::resourcePath(plain).isEmpty());
+        QCOMPARE(Symbols::resourcePath(filled), Symbols::resourcePath(plain));
+    }
+
+    void iconsArePaintedInTheirTint()
+    {
+        const QColor amber("#F59E0B");
+        const Painted painted = paintedPixels(Symbols::icon("server.rack", amber), amber);
+        QVERIFY(painted.count > 20);
+        QCOMPARE(painted.offColour, 0);
+    }
+
+    void anUnknownNameGivesAVisiblePlaceholderAndOneDebugLine()
+    {
+        g_symbolMessages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectSymbolMessages);
+        const QIcon first = Symbols::icon("no.such.symbol", Qt::red);
+        const QIcon second = Symbols::icon("no.such.symbol", Qt::red);
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(g_symbolMessages, QStringList{"[Symbols] No icon for the symbol \"no.such.symbol\""});
+        QVERIFY(paintedPixels(first, Qt::red).count > 20);
+        QVERIFY(paintedPixels(second, Qt::red).count > 20);
+    }
+};
+
+OBRE_TEST(SymbolsTest)
+#include "SymbolsTest.moc"

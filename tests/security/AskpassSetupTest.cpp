@@ -1,0 +1,176 @@
+#include "TestRegistry.h"
+#include "security/AskpassSetup.h"
+
+#include "logging/AppLogger.h"
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace obre;
+
+namespace {
+
+// Runs the askpass script as ssh would and returns what it printed (nothing when it failed).
+std::optional<QByteArray> runAskpassScript(const AskpassSetup &setup, int timeoutMs = 5000)
+{
+    QProcess script;
+    script.start(setup.env.value("SSH_ASKPASS"), {});
+    if (!script.waitForFinished(timeoutMs)) {
+        script.kill();
+        script.waitForFinished();
+        return std::nullopt;
+    }
+    if (script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
+        return std::nullopt;
+    return script.readAllStandardOutput();
+}
+
+bool waitForDelivery(const AskpassSetup &setup, AskpassDelivery expected, int timeoutMs = 5000)
+{
+    return QTest::qWaitFor([&] { return setup.delivery() == expected; }, timeoutMs);
+}
+
+bool logsMention(const QString &text)
+{
+    QCoreApplication::processEvents();
+    for (const auto &message : AppLogger::shared().logs())
+        if (message.text.contains(text))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class AskpassSetupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { AskpassSetup::setWriterDeadlineMs(15000); }
+
+    void keyOnlyCopiesTheAllowListOnly()
+    {
+        qputenv("SSH_ASKPASS", "/tmp/evil");
+        qputenv("SSH_AUTH_SOCK", "/nonexistent/agent.sock");
+        qputenv("SSH_AUTH_SOCK_IDENTITY", "work-key");
+        qputenv("LD_PRELOAD", "/tmp/x.so");
+        const AskpassSetup setup = AskpassSetup::make(QString(), "probe");
+        qunsetenv("SSH_ASKPASS");
+        qunsetenv("SSH_AUTH_SOCK_IDENTITY");
+        qunsetenv("LD_PRELOAD");
+
+        QVERIFY(!setup.tempDirURL);
+        QCOMPARE(setup.delivery(), AskpassDelivery::none);
+        for (auto it = setup.env.cbegin(); it != setup.env.cend(); ++it)
+            QVERIFY2(AskpassSetup::allowList().contains(it.key()), qPrintable(it.key()));
+        QCOMPARE(setup.env.value("SSH_AUTH_SOCK"), QString("/nonexistent/agent.sock"));
+        QCOMPARE(setup.env.value("HOME"), qEnvironmentVariable("HOME"));
+        QVERIFY(logsMention("[probe] AskpassProvider.build — authMode=key-only(no-askpass)"));
+        QVERIFY(logsMention("agentSocketExists=false SSH_AUTH_SOCK_IDENTITY=work-key"));
+        QVERIFY(logsMention("[probe] key-only path: no SSH_ASKPASS created. SSH subprocess will attempt pubkey via "
+                            "agent (socket=absent)"));
+        setup.cleanup("probe"); // nothing to remove, nothing logged
+        QVERIFY(!logsMention("[probe] askpass materials removed."));
+        qunsetenv("SSH_AUTH_SOCK");
+    }
+
+    void passwordIsHandedOverOnceThroughAPrivatePipe()
+    {
+        const QString password = "correct horse 'battery' $staple";
+        const AskpassSetup setup = AskpassSetup::make(password, "files");
+        QVERIFY(setup.tempDirURL);
+        const QString dir = *setup.tempDirURL;
+        QVERIFY(dir.startsWith(AppPaths::runtimeDirectory() + "/mm_"));
+
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(dir).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 (QStringList{"a", "p"}));
+        QCOMPARE(::stat(QFile::encodeName(dir + "/p").constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QCOMPARE(info.st_mode & 0777, 0600u);
+        QCOMPARE(::stat(QFile::encodeName(dir + "/a").constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+        QFile script(dir + "/a");
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        QCOMPARE(script.readAll(), "#!/bin/sh\ncat '" + QFile::encodeName(dir) + "/p'\n");
+
+        QCOMPARE(setup.env.value("SSH_ASKPASS"), dir + "/a");
+        QCOMPARE(setup.env.value("SSH_ASKPASS_REQUIRE"), QString("force"));
+        QCOMPARE(setup.env.value("DISPLAY"), QString("dummy:0"));
+        for (const QString &value : setup.env)
+            QVERIFY(!value.contains(password));
+
+        QCOMPARE(runAskpassScript(setup).value_or("<failed>"), password.toUtf8() + "\n");
+        QVERIFY(waitForDelivery(setup, AskpassDelivery::delivered));
+        // Read once: asking again fails at once instead of handing the password out twice.
+        QCOMPARE(runAskpassScript(setup), std::nullopt);
+
+        setup.cleanup("files");
+        QVERIFY(!QFileInfo::exists(dir));
+        QTRY_VERIFY(logsMention("[files] askpass writer delivered credential to askpass script."));
+        QVERIFY(logsMention("[files] askpass materials removed."));
+        QVERIFY(!logsMention(password));
+    }
+
+    void materialsGoWhenTheChildEnds()
+    {
+        const AskpassSetup setup = AskpassSetup::make("pw", "child");
+        QProcess child;
+        child.setProcessEnvironment(setup.processEnvironment());
+        setup.cleanupWhenFinished(child, "child");
+        child.start("/bin/sh", {"-c", "\"$SSH_ASKPASS\""});
+        QVERIFY(child.waitForFinished(5000));
+        QCOMPARE(child.readAllStandardOutput(), QByteArray("pw\n"));
+        QTRY_VERIFY(!QFileInfo::exists(*setup.tempDirURL));
+
+        const AskpassSetup unstarted = AskpassSetup::make("pw", "child");
+        QProcess missing;
+        unstarted.cleanupWhenFinished(missing, "child");
+        missing.start("/nonexistent/ssh", {});
+        QVERIFY(!missing.waitForStarted(2000));
+        QTRY_VERIFY(!QFileInfo::exists(*unstarted.tempDirURL));
+    }
+
+    void cleanupBeforeTheAskAbortsTheWriter()
+    {
+        const AskpassSetup setup = AskpassSetup::make("pw", "tunnel");
+        const AskpassSetup copy = setup;
+        QCOMPARE(setup.delivery(), AskpassDelivery::waiting);
+        copy.cleanup("tunnel");
+        QVERIFY(!QFileInfo::exists(*setup.tempDirURL));
+        QVERIFY(waitForDelivery(setup, AskpassDelivery::aborted, 1000));
+        QTRY_VERIFY(logsMention("[tunnel] askpass writer aborted — resources removed before invocation."));
+    }
+
+    void writerGivesUpWhenNobodyAsks()
+    {
+        AskpassSetup::setWriterDeadlineMs(200);
+        const AskpassSetup setup = AskpassSetup::make("pw", "probe2");
+        QVERIFY(waitForDelivery(setup, AskpassDelivery::timedOut, 3000));
+        QTRY_VERIFY(logsMention("[probe2] askpass writer timed out — SSH used key-based authentication."));
+        setup.cleanup("probe2");
+    }
+
+    void partialWriteIsAFailure()
+    {
+        // More than a pipe holds, and a reader that stops after a few bytes.
+        const QString password(300000, 'x');
+        const AskpassSetup setup = AskpassSetup::make(password, "partial");
+        QProcess reader;
+        reader.start("/bin/sh", {"-c", "head -c 10 \"$0\" >/dev/null", *setup.tempDirURL + "/p"});
+        QVERIFY(reader.waitForFinished(5000));
+        QVERIFY(waitForDelivery(setup, AskpassDelivery::failed));
+        QTRY_VERIFY(logsMention("[partial] askpass writer failed"));
+        QVERIFY(!logsMention("[partial] askpass writer delivered"));
+        setup.cleanup("partial");
+    }
+};
+
+OBRE_TEST(AskpassSetupTest)
+#include "AskpassSetupTest.moc"

@@ -1,0 +1,63 @@
+#include "TestRegistry.h"
+#include "security/ui/FingerprintCardView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace obre;
+
+class FingerprintCardViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void singleFingerprintHasNoDisclosure()
+    {
+        const HostTrustManager::ParsedFingerprint only{"ED25519", "SHA256:abc", "line"};
+        FingerprintCardView card(only, {only}, 380);
+        QCOMPARE(card.primaryField()->text(), QString("ED25519  SHA256:abc"));
+        QVERIFY(card.primaryField()->isReadOnly());
+        QVERIFY(!card.disclosureButton());
+        QVERIFY(!card.detailsLabel());
+        card.toggleDetails();
+        QVERIFY(!card.isExpanded());
+        QCOMPARE(card.height(), 86);
+
+        FingerprintCardView unavailable(std::nullopt, {}, 380);
+        QCOMPARE(unavailable.primaryField()->text(), QString("(fingerprint unavailable)"));
+    }
+
+    void otherKeyTypesUnfoldAndTheWindowGrowsDownward()
+    {
+        const QList<HostTrustManager::ParsedFingerprint> all{
+            {"ED25519", "SHA256:e", "1"}, {"ECDSA", "SHA256:c", "2"}, {"RSA", "SHA256:r", "3"}};
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *card = new FingerprintCardView(all.first(), all, 380);
+        layout->addWidget(card);
+        window.setGeometry(100, 100, 420, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QCOMPARE(card->detailsLabel()->height(), 32);
+        QCOMPARE(card->detailsLabel()->text(), QString("ECDSA  SHA256:c\nRSA  SHA256:r"));
+        QVERIFY(card->detailsLabel()->isHidden());
+        const QRect before = window.geometry();
+
+        card->disclosureButton()->click();
+        QVERIFY(card->isExpanded());
+        QVERIFY(!card->detailsLabel()->isHidden());
+        QCOMPARE(card->disclosureButton()->text(), QString("▼  Hide other offered key types"));
+        QCOMPARE(card->height(), 130);
+        QCOMPARE(window.geometry().top(), before.top());
+        QCOMPARE(window.geometry().height(), before.height() + 44);
+
+        card->toggleDetails();
+        QCOMPARE(card->disclosureButton()->text(), QString("▶  Show other offered key types"));
+        QCOMPARE(window.geometry().height(), before.height());
+    }
+};
+
+OBRE_TEST(FingerprintCardViewTest)
+#include "FingerprintCardViewTest.moc"

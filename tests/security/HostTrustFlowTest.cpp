@@ -1,0 +1,179 @@
+#include "TestRegistry.h"
+#include "security/HostTrustManager.h"
+
+#include "FreePort.h"
+#include "logging/AppLogger.h"
+#include "security/SecurityPolicy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+
+// Answers each alert by the title of a button and remembers what it was shown.
+struct HostTrustScriptedPresenter final : HostTrustPresenter {
+    QStringList answers;
+    QList<HostTrustAlert> shown;
+
+    int present(const HostTrustAlert &alert) override
+    {
+        shown << alert;
+        const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+        return int(alert.buttons.indexOf(answer));
+    }
+};
+
+namespace {
+
+HostTrustDecision verify(const QString &host, int port, EnvironmentID environment)
+{
+    return QCoro::waitFor(HostTrustManager::verifyHostTrust(host, port, environment));
+}
+
+QStringList logLines()
+{
+    QCoreApplication::processEvents();
+    QStringList lines;
+    for (const auto &message : AppLogger::shared().logs())
+        if (message.text.startsWith("Host trust"))
+            lines << message.text;
+    return lines;
+}
+
+QByteArray knownHosts()
+{
+    QFile file(HostTrustManager::knownHostsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A real public key line for "host", made by ssh-keygen in a scratch folder.
+QString keyLine(const QString &host)
+{
+    QTemporaryDir dir;
+    QProcess::execute("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", dir.filePath("k")});
+    QFile pub(dir.filePath("k.pub"));
+    pub.open(QIODevice::ReadOnly);
+    const QStringList parts = QString::fromUtf8(pub.readAll()).split(' ');
+    return host + " " + parts.value(0) + " " + parts.value(1);
+}
+
+} // namespace
+
+class HostTrustFlowTest : public QObject {
+    Q_OBJECT
+    HostTrustScriptedPresenter m_presenter;
+
+private slots:
+    void init()
+    {
+        m_presenter = {};
+        HostTrustManager::setPresenter(&m_presenter);
+        SecurityPolicy::shared().setBlockUnverifiedTrustForProtected(true);
+    }
+    void cleanup() { HostTrustManager::setPresenter(nullptr); }
+
+    void blankHostIsTrustedWithoutALook()
+    {
+        const auto before = logLines().size();
+        QCOMPARE(verify("  \n ", 22, EnvironmentID::prod), HostTrustDecision::alreadyTrusted);
+        QCOMPARE(logLines().size(), before);
+        QVERIFY(m_presenter.shown.isEmpty());
+    }
+
+    void optionLikeHostIsRefusedBeforeAnyTool()
+    {
+        QCOMPARE(verify("-oProxyCommand=touch /tmp/obre-pwned", 22, EnvironmentID::dev), HostTrustDecision::rejected);
+        QCOMPARE(verify("db1", 0, EnvironmentID::dev), HostTrustDecision::rejected);
+        QVERIFY(m_presenter.shown.isEmpty());
+        QVERIFY(!QFile::exists("/tmp/obre-pwned"));
+    }
+
+    void unreachableHost_data()
+    {
+        QTest::addColumn<EnvironmentID>("environment");
+        QTest::addColumn<bool>("block");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<HostTrustDecision>("decision");
+        QTest::addColumn<QString>("line");
+        using E = EnvironmentID;
+        using D = HostTrustDecision;
+        QTest::newRow("DEV connect") << E::dev << true << "Connect Without Verification" << "Cannot Verify Host — DEV"
+                                     << D::acceptedUnverified << "Host trust [DEV]: POLICY EXCEPTION — ";
+        QTest::newRow("DEV cancel") << E::dev << true << "Cancel" << "Cannot Verify Host — DEV" << D::rejected
+                                    << "connection cancelled by user.";
+        QTest::newRow("STAGING blocked") << E::staging << true << "OK"
+                                         << "STAGING Connection Blocked — Cannot Verify Host" << D::rejected
+                                         << "Host trust [STAGING]: BLOCKED by policy — keyscan failed for '";
+        QTest::newRow("STAGING risk") << E::staging << false << "Accept Risk — Connect Unverified"
+                                      << "Cannot Verify Host — STAGING" << D::acceptedUnverified
+                                      << "Host trust [STAGING]: POLICY EXCEPTION — ";
+        QTest::newRow("STAGING default") << E::staging << false << "Cancel" << "Cannot Verify Host — STAGING"
+                                         << D::rejected << "connection cancelled by user.";
+        QTest::newRow("PROD") << E::prod << false << "OK" << "PROD Connection Blocked — Cannot Verify Host"
+                              << D::rejected << "Host trust [PROD]: BLOCKED — keyscan failed for '";
+    }
+    void unreachableHost()
+    {
+        QFETCH(EnvironmentID, environment);
+        QFETCH(bool, block);
+        QFETCH(QString, answer);
+        QFETCH(QString, title);
+        QFETCH(HostTrustDecision, decision);
+        QFETCH(QString, line);
+        SecurityPolicy::shared().setBlockUnverifiedTrustForProtected(block);
+        m_presenter.answers = {answer};
+        const int closedPort = test::freeLoopbackPort();
+        const QByteArray before = knownHosts();
+
+        QCOMPARE(verify("127.0.0.1", closedPort, environment), decision);
+        QCOMPARE(m_presenter.shown.size(), 1);
+        QCOMPARE(m_presenter.shown[0].messageText, title);
+        QVERIFY(m_presenter.shown[0].informativeText.startsWith("\"127.0.0.1:" + QString::number(closedPort) + "\" ["));
+        QVERIFY(!m_presenter.shown[0].showsFingerprintCard);
+        QCOMPARE(knownHosts(), before);
+        const QStringList lines = logLines();
+        QVERIFY2(lines.last().contains(line) || lines.value(lines.size() - 2).contains(line),
+                 qPrintable(lines.last()));
+        if (decision == HostTrustDecision::rejected)
+            QVERIFY(lines.last().endsWith("' — connection cancelled by user."));
+    }
+
+    void appendsBracketedLinesThatSshKeygenFinds()
+    {
+        const QString host = "pin.example";
+        const QString rawKeys = keyLine(host) + "\n\n" + keyLine("[" + host + "]:2222") + "\n";
+        QVERIFY(!HostTrustManager::isKnownHost(host, 2222));
+        QVERIFY(HostTrustManager::appendToKnownHosts(rawKeys, host, 2222));
+        const QStringList lines = QString::fromUtf8(knownHosts()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.last().startsWith("[pin.example]:2222 ssh-ed25519 "));
+        QVERIFY(lines.value(lines.size() - 2).startsWith("[pin.example]:2222 ssh-ed25519 "));
+        QVERIFY(HostTrustManager::isKnownHost(host, 2222));
+        QVERIFY(!HostTrustManager::isKnownHost(host, 22));
+        QVERIFY(HostTrustManager::verifySavedKey(host, 2222));
+        QVERIFY(!HostTrustManager::verifySavedKey(host, 22));
+        QCOMPARE(verify(host, 2222, EnvironmentID::prod), HostTrustDecision::alreadyTrusted);
+        QVERIFY(m_presenter.shown.isEmpty());
+    }
+
+    void existingFileThatCannotBeOpenedIsNeverReplaced()
+    {
+        // A folder where the file should be: it exists, but can't be opened for writing.
+        const QString path = HostTrustManager::knownHostsPath();
+        const QString kept = path + ".kept";
+        QVERIFY(QFile::rename(path, kept));
+        QVERIFY(QDir().mkdir(path));
+        const bool appended = HostTrustManager::appendToKnownHosts(keyLine("x.example"), "x.example", 22);
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QDir().rmdir(path));
+        QVERIFY(QFile::rename(kept, path));
+        QVERIFY(!appended);
+        QVERIFY(logLines().last().contains("still exists — refusing to overwrite. Check file permissions."));
+    }
+};
+
+OBRE_TEST(HostTrustFlowTest)
+#include "HostTrustFlowTest.moc"

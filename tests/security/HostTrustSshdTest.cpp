@@ -1,0 +1,188 @@
+#include "TestRegistry.h"
+#include "security/AskpassSetup.h"
+#include "security/HostTrustManager.h"
+
+#include "SshdFixture.h"
+#include "TestExpected.h"
+#include "logging/AppLogger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+using namespace obre;
+
+// Answers each alert by a button title and keeps what it was shown.
+struct SshdScriptedPresenter final : HostTrustPresenter {
+    QStringList answers;
+    QList<HostTrustAlert> shown;
+
+    int present(const HostTrustAlert &alert) override
+    {
+        shown << alert;
+        return int(alert.buttons.indexOf(answers.isEmpty() ? QString() : answers.takeFirst()));
+    }
+};
+
+namespace {
+
+struct SshRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// A real ssh to the fixture with our own known-hosts file and strict checking.
+SshRun sshWithAppKnownHosts(const test::SshdFixture &sshd, const QStringList &auth, const QString &user,
+                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess ssh;
+    ssh.setProcessEnvironment(environment);
+    ssh.setStandardInputFile(QProcess::nullDevice());
+    QStringList arguments{"-F", "/dev/null", "-o", "UserKnownHostsFile=" + HostTrustManager::knownHostsPath(),
+                          "-o", "GlobalKnownHostsFile=/dev/null", "-o", "StrictHostKeyChecking=yes",
+                          "-o", "ConnectTimeout=10", "-p", QString::number(sshd.port()), "-l", user};
+    arguments << auth << "--" << sshd.host() << "echo" << "ok";
+    ssh.start("/usr/bin/ssh", arguments);
+    if (!ssh.waitForFinished(30000)) {
+        ssh.kill();
+        ssh.waitForFinished();
+    }
+    return {ssh.exitStatus() == QProcess::NormalExit ? ssh.exitCode() : -1, ssh.readAllStandardOutput(),
+            ssh.readAllStandardError()};
+}
+
+QStringList keyAuth(const test::SshdFixture &sshd)
+{
+    return {"-i", sshd.clientKeyPath(), "-o", "IdentitiesOnly=yes", "-o", "BatchMode=yes"};
+}
+
+QStringList passwordAuth()
+{
+    return {"-o", "PubkeyAuthentication=no", "-o", "PreferredAuthentications=password,keyboard-interactive",
+            "-o", "IdentitiesOnly=yes", "-o", "IdentityFile=/dev/null"};
+}
+
+QStringList trustLogLines()
+{
+    QCoreApplication::processEvents();
+    QStringList lines;
+    for (const auto &message : AppLogger::shared().logs())
+        lines << message.text;
+    return lines;
+}
+
+} // namespace
+
+class HostTrustSshdTest : public QObject {
+    Q_OBJECT
+    SshdScriptedPresenter m_presenter;
+
+private slots:
+    void init()
+    {
+        m_presenter = {};
+        HostTrustManager::setPresenter(&m_presenter);
+    }
+    void cleanup() { HostTrustManager::setPresenter(nullptr); }
+
+    void scanPinAndRefuseAChangedKey()
+    {
+        test::SshdFixture sshd;
+        const auto started = sshd.start();
+        QVERIFY2(started, test::errorText(started));
+        const QString label = "127.0.0.1:" + QString::number(sshd.port());
+
+        // Before any pin, strict ssh against our file refuses the host.
+        QCOMPARE(sshWithAppKnownHosts(sshd, keyAuth(sshd), sshd.userName()).exitCode, 255);
+
+        m_presenter.answers = {"Pin Key — PROD"};
+        const auto decision = QCoro::waitFor(HostTrustManager::verifyHostTrust(" 127.0.0.1 ", sshd.port(), EnvironmentID::prod));
+        QCOMPARE(decision, HostTrustDecision::trustedAndPinned);
+        QCOMPARE(m_presenter.shown.size(), 1);
+        const HostTrustAlert &alert = m_presenter.shown[0];
+        QCOMPARE(alert.messageText, label + " is not trusted");
+        QVERIFY(alert.showsFingerprintCard);
+        QVERIFY(!alert.fingerprints.isEmpty());
+        QCOMPARE(alert.fingerprints.first().algorithm, QString("ED25519"));
+        QCOMPARE(alert.fingerprints.first().hash, sshd.hostKeyFingerprint());
+
+        QFile file(HostTrustManager::knownHostsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString pinned = QString::fromUtf8(file.readAll());
+        QVERIFY2(pinned.contains("[127.0.0.1]:" + QString::number(sshd.port()) + " " + sshd.hostPublicKey()),
+                 qPrintable(pinned));
+        QVERIFY(trustLogLines().contains("Host trust [PROD]: FIRST TRUST — '" + label
+                                         + "' fingerprint accepted and pinned (ED25519: " + sshd.hostKeyFingerprint()
+                                         + ")."));
+
+        QCOMPARE(sshWithAppKnownHosts(sshd, keyAuth(sshd), sshd.userName()).out, QByteArray("ok\n"));
+        QCOMPARE(QCoro::waitFor(HostTrustManager::verifyHostTrust("127.0.0.1", sshd.port(), EnvironmentID::prod)),
+                 HostTrustDecision::alreadyTrusted);
+        QCOMPARE(m_presenter.shown.size(), 1);
+
+        // A new host key: the pin stays, and ssh with strict checking refuses the host.
+        const auto replaced = sshd.replaceHostKey();
+        QVERIFY2(replaced, test::errorText(replaced));
+        const SshRun changed = sshWithAppKnownHosts(sshd, keyAuth(sshd), sshd.userName());
+        QCOMPARE(changed.exitCode, 255);
+        QVERIFY2(changed.err.contains("REMOTE HOST IDENTIFICATION HAS CHANGED"), changed.err.constData());
+        QVERIFY(changed.out.isEmpty());
+        QCOMPARE(QCoro::waitFor(HostTrustManager::verifyHostTrust("127.0.0.1", sshd.port(), EnvironmentID::prod)),
+                 HostTrustDecision::alreadyTrusted);
+    }
+
+    void cancelPinsNothing()
+    {
+        test::SshdFixture sshd;
+        const auto started = sshd.start();
+        QVERIFY2(started, test::errorText(started));
+        QFile file(HostTrustManager::knownHostsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        m_presenter.answers = {"Cancel"};
+        QCOMPARE(QCoro::waitFor(HostTrustManager::verifyHostTrust("127.0.0.1", sshd.port(), EnvironmentID::staging)),
+                 HostTrustDecision::rejected);
+        QCOMPARE(m_presenter.shown.first().buttons, (QStringList{"Pin Key — STAGING", "Cancel"}));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    void passwordLoginThroughTheAskpassChannel()
+    {
+        test::SshdFixture::Options options;
+        options.passwordUser = true;
+        test::SshdFixture sshd(options);
+        if (!sshd.hasPasswordUser())
+            QSKIP(qPrintable("no password user: " + sshd.passwordUserUnavailableReason()));
+        const auto started = sshd.start();
+        QVERIFY2(started, test::errorText(started));
+        m_presenter.answers = {"Trust and Connect"};
+        QCOMPARE(QCoro::waitFor(HostTrustManager::verifyHostTrust("127.0.0.1", sshd.port(), EnvironmentID::dev)),
+                 HostTrustDecision::trustedAndPinned);
+
+        const AskpassSetup setup = AskpassSetup::make(sshd.password(), "sshd-test");
+        const SshRun run = sshWithAppKnownHosts(sshd, passwordAuth(), sshd.passwordUser(), setup.processEnvironment());
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.out, QByteArray("ok\n"));
+        QCOMPARE(setup.delivery(), AskpassDelivery::delivered);
+        setup.cleanup("sshd-test");
+        QVERIFY(!QFileInfo::exists(*setup.tempDirURL));
+        for (const QString &line : trustLogLines())
+            QVERIFY(!line.contains(sshd.password()));
+
+        // A wrong password is handed over once; ssh's next ask fails at once instead of hanging.
+        const AskpassSetup wrong = AskpassSetup::make("not-" + sshd.password(), "sshd-test");
+        const SshRun refused = sshWithAppKnownHosts(sshd, passwordAuth(), sshd.passwordUser(), wrong.processEnvironment());
+        QCOMPARE(refused.exitCode, 255);
+        QVERIFY(refused.out.isEmpty());
+        wrong.cleanup("sshd-test");
+    }
+};
+
+OBRE_TEST(HostTrustSshdTest)
+#include "HostTrustSshdTest.moc"
