@@ -171,9 +171,7 @@ void AppState::openAttachedSFTPTab(const SFTPAttachment &attachment)
     machine.group = QStringLiteral("DEV");
     machine.environment = EnvironmentID::dev;
 
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs.append(WorkspaceTab::make(attachment.id, machine, TabKind::sftp));
-    setActiveTabs(tabs);
+    addTab(WorkspaceTab::make(attachment.id, machine, TabKind::sftp));
     setSelectedTabId(attachment.id);
     setSessionFileBrowserOpen(machine.id, true);
     if (m_sidebarSection != SidebarSection::sessions)

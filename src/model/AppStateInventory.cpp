@@ -178,14 +178,12 @@ void AppState::updateSession(const Session &session)
 
     if (const qsizetype terminal = indexOfTab(session.id, TabKind::terminal); terminal >= 0) {
         if (sameConnection(m_activeTabs.at(terminal).session, session)) {
-            QList<WorkspaceTab> tabs = m_activeTabs;
-            tabs[terminal] = WorkspaceTab::make(session.id, session, TabKind::terminal);
-            const auto sftp = std::find_if(tabs.begin(), tabs.end(), [&](const WorkspaceTab &tab) {
+            updateTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
+            const auto sftp = std::find_if(m_activeTabs.cbegin(), m_activeTabs.cend(), [&](const WorkspaceTab &tab) {
                 return tab.session.id == session.id && tab.kind == TabKind::sftp;
             });
-            if (sftp != tabs.end())
-                *sftp = WorkspaceTab::make(sftp->id, session, TabKind::sftp);
-            setActiveTabs(tabs);
+            if (sftp != m_activeTabs.cend())
+                updateTab(WorkspaceTab::make(sftp->id, session, TabKind::sftp));
         } else {
             closeTab(session.id, true);
             QList<QUuid> fileTabs;
@@ -373,16 +371,16 @@ void AppState::deleteTunnel(const QUuid &id)
     if (tunnels.removeIf([&](const TunnelConfig &t) { return t.id == id; }) > 0)
         store.setTunnels(tunnels);
 
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    for (WorkspaceTab &tab : tabs) {
+    const QList<WorkspaceTab> tabs = m_activeTabs;
+    for (WorkspaceTab tab : tabs) {
         if (tab.linkedTunnelId != id)
             continue;
         if (const std::shared_ptr<WebTabState> state = m_web->webStatesByTabId().value(tab.id))
             state->invalidate(QStringLiteral("Tunnel deleted"), *m_services.tlsProxies);
         tab.linkedTunnelId.reset();
         tab.webTunnelWasDeleted = true;
+        updateTab(tab);
     }
-    setActiveTabs(tabs);
 
     AppLogger::shared().activity(QStringLiteral("Tunnel '%1' stopped and deleted.").arg(label), LogSource::tunnels);
 }

@@ -144,9 +144,9 @@ void AppState::switchKubernetesWebUIStrategy(const QUuid &tabId, const QUrl &url
     if (index < 0)
         return;
     ChangeBatch batch(*this);
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs[index].webURL = url;
-    setActiveTabs(tabs);
+    WorkspaceTab tab = m_activeTabs.at(index);
+    tab.webURL = url;
+    updateTab(tab);
     if (const std::shared_ptr<WebTabState> state = m_web->webStatesByTabId().value(tabId)) {
         state->setKubernetesContext(context);
         state->hasLoadedSuccessfully = false;
@@ -161,9 +161,9 @@ void AppState::setWebPageTitle(const QString &title, const QUuid &tabId)
     const qsizetype index = indexOfTab(tabId, TabKind::web);
     if (index < 0)
         return;
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs[index].webPageTitle = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
-    setActiveTabs(tabs);
+    WorkspaceTab tab = m_activeTabs.at(index);
+    tab.webPageTitle = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
+    updateTab(tab);
 }
 
 bool AppState::isAllowedMonitoringSection(MonitoringTarget::Kind target, MonitoringSection section)
@@ -203,9 +203,9 @@ void AppState::setDashboardSection(DashboardSection section, const QUuid &tabId)
     const qsizetype index = indexOfTab(tabId);
     if (index < 0)
         return;
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs[index].dashboardSection = section;
-    setActiveTabs(tabs);
+    WorkspaceTab tab = m_activeTabs.at(index);
+    tab.dashboardSection = section;
+    updateTab(tab);
 }
 
 void AppState::openLocalFilesTab(const Session &session)
@@ -327,9 +327,7 @@ void AppState::openKubernetesYAMLTab(const QUuid &clusterId, const QString &clus
     tab.k8sYAMLResourceName = resourceName;
     tab.k8sYAMLNamespace = namespace_;
     tab.k8sYAMLInitialText = initialText;
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs.append(tab);
-    setActiveTabs(tabs);
+    addTab(tab);
     focusClusterTab(id);
 }
 
@@ -348,9 +346,7 @@ void AppState::openKubernetesYAMLCreateTab(const QUuid &clusterId, const QString
     tab.k8sYAMLIsCreate = true;
     tab.k8sYAMLTemplate = templateText;
     tab.k8sYAMLInitialText = initialText;
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs.append(tab);
-    setActiveTabs(tabs);
+    addTab(tab);
     focusClusterTab(id);
 }
 
@@ -380,9 +376,7 @@ void AppState::openLocalTextFile(const QUrl &url)
     const Session session = local != m_sessions.cend() ? *local : placeholderSession(id, QStringLiteral("My Computer"));
     WorkspaceTab tab = WorkspaceTab::make(id, session, TabKind::localTextFile);
     tab.localTextFilePath = path;
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs.append(tab);
-    setActiveTabs(tabs);
+    addTab(tab);
     focusClusterTab(id);
 }
 
