@@ -2,6 +2,7 @@
 #include "AppLogger.h"
 #include "AuditLogWriter.h"
 #include "Redaction.h"
+#include "SyslogExporter.h"
 
 #include "platform/AppPaths.h"
 #include "platform/UserDefaults.h"
@@ -90,6 +91,7 @@ AuditLogStore &AuditLogStore::shared()
 {
     static AuditLogStore *const store = [] {
         auto *made = new AuditLogStore(AppPaths::dataFile(QStringLiteral("audit.log.jsonl")), UserDefaults::standard());
+        made->setSiemHandOff(syslogExportHandOff());
         if (auto *app = QCoreApplication::instance(); app && made->thread() != app->thread())
             made->moveToThread(app->thread());
         return made;

@@ -132,8 +132,8 @@ void AppState::load()
         setSubgroupColors({});
         if (const auto *failure = std::get_if<StorageLoadFailure>(&result)) {
             const QString text = failure->backupPath
-                                     ? failure->message + QStringLiteral("\nBackup at: ") + *failure->backupPath
-                                     : failure->message;
+                ? failure->message + QStringLiteral("\nBackup at: ") + *failure->backupPath
+                : failure->message;
             assign(m_storageLoadError, std::optional<QString>(text), &AppState::storageLoadErrorChanged);
             m_canPersistToDisk = failure->backupPath.has_value();
             AppLogger::shared().error(text, LogSource::storage);
@@ -148,8 +148,8 @@ void AppState::load()
 void AppState::save()
 {
     if (!m_canPersistToDisk) {
-        AppLogger::shared().warning(QStringLiteral("Skipping save: disk persistence blocked due to earlier load failure."),
-                                    LogSource::storage);
+        AppLogger::shared().warning(
+            QStringLiteral("Skipping save: disk persistence blocked due to earlier load failure."), LogSource::storage);
         return;
     }
     AppSavedData data;
@@ -175,10 +175,9 @@ void AppState::autoStartTunnels(const QList<TunnelConfig> &tunnels)
                 return tunnel.targetSessionId && s.id == *tunnel.targetSessionId;
             });
             const auto byName = byId != m_sessions.cend()
-                                    ? byId
-                                    : std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) {
-                                          return s.name == tunnel.targetSessionName;
-                                      });
+                ? byId
+                : std::find_if(m_sessions.cbegin(), m_sessions.cend(),
+                               [&](const Session &s) { return s.name == tunnel.targetSessionName; });
             if (byName != m_sessions.cend())
                 session = *byName;
         }
@@ -190,7 +189,8 @@ void AppState::autoStartTunnels(const QList<TunnelConfig> &tunnels)
         // Each start runs on its own turn of the event loop; nobody waits for its outcome.
         const QPointer<TunnelManager> manager = m_services.tunnelManager;
         QMetaObject::invokeMethod(
-            manager, [manager, tunnel, session] {
+            manager,
+            [manager, tunnel, session] {
                 if (manager)
                     manager->start(tunnel, session);
             },

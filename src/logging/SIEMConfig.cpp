@@ -1,0 +1,160 @@
+// The stored SIEM configuration: the "siem." defaults, the custom CA file and the
+// snapshot built from them.
+#include "SIEMConfig.h"
+
+#include "SIEMKeychain.h"
+#include "SIEMSettings.h"
+#include "platform/AppPaths.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace obre {
+
+QString toRaw(SIEMTransportKind kind)
+{
+    return kind == SIEMTransportKind::tcp ? QStringLiteral("tcp") : QStringLiteral("tls");
+}
+
+SIEMTransportKind siemTransportKindFromStored(const QString &text)
+{
+    return text == QLatin1String("tcp") ? SIEMTransportKind::tcp : SIEMTransportKind::tls;
+}
+
+SyslogFormatter::Options SIEMConfig::formatterOptions() const
+{
+    SyslogFormatter::Options options;
+    options.appName = appName;
+    options.facility = facility;
+    options.enterpriseId = enterpriseId;
+    if (!organization.isEmpty())
+        options.organization = organization;
+    options.includeBOM = true;
+    return options;
+}
+
+QString SIEMConfig::transportKey() const
+{
+    return toRaw(transport) + u'|' + host + u'|' + QString::number(port) + u'|'
+           + (tlsVerify ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+namespace {
+AuditSeverity severityFromStored(const std::optional<QString> &text)
+{
+    for (AuditSeverity s : {AuditSeverity::debug, AuditSeverity::info, AuditSeverity::warning, AuditSeverity::critical})
+        if (text && *text == toRaw(s))
+            return s;
+    return AuditSeverity::info;
+}
+} // namespace
+
+SIEMConfig SIEMSettings::loadConfig()
+{
+    return loadConfig(UserDefaults::standard());
+}
+
+SIEMConfig SIEMSettings::loadConfig(UserDefaults &ud)
+{
+    SIEMConfig config;
+    config.enabled = ud.boolOr("siem.enabled", false);
+    config.host = ud.stringOr("siem.host", QString());
+    config.port = ud.intOr("siem.port", 6514);
+    config.transport = siemTransportKindFromStored(ud.stringOr("siem.transport", QString()));
+    config.tlsVerify = ud.boolOr("siem.tlsVerify", true);
+    config.facility = ud.intOr("siem.facility", 16);
+    config.minSeverity = severityFromStored(ud.stringValue("siem.minSeverity"));
+    config.appName = ud.stringOr("siem.appName", QStringLiteral("OBRE"));
+    config.enterpriseId = ud.stringOr("siem.enterpriseId", QString());
+    config.organization = ud.stringOr("siem.organization", QString());
+    if (customCAInstalled())
+        config.caCertPath = customCAURL();
+    config.hasClientIdentity = SIEMKeychain().hasStoredIdentity();
+    return config;
+}
+
+bool SIEMSettings::isExportEnabled()
+{
+    return UserDefaults::standard().boolOr("siem.enabled", false);
+}
+
+QString SIEMSettings::customCAURL()
+{
+    return AppPaths::dataFile(QStringLiteral("siem_ca.pem"));
+}
+
+bool SIEMSettings::customCAInstalled()
+{
+    return QFileInfo(customCAURL()).isFile();
+}
+
+std::expected<void, QString> SIEMSettings::installCustomCA(const QByteArray &bytes)
+{
+    const QString path = customCAURL();
+    if (!AppPaths::ensurePrivateDirectory(QFileInfo(path).absolutePath()))
+        return std::unexpected(QStringLiteral("Could not create the folder for %1.").arg(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(file.errorString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return std::unexpected(file.errorString());
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return std::unexpected(QStringLiteral("Could not set the permissions of %1.").arg(path));
+    return {};
+}
+
+void SIEMSettings::removeCustomCA()
+{
+    QFile::remove(customCAURL());
+}
+
+QList<QSslCertificate> SIEMSettings::parseCertificates(const QByteArray &bytes)
+{
+    static const QByteArray begin = "-----BEGIN CERTIFICATE-----";
+    static const QByteArray end = "-----END CERTIFICATE-----";
+    QList<QSslCertificate> certificates;
+    const QString text = QString::fromUtf8(bytes);
+    const bool isText = text.toUtf8() == bytes;
+    if (isText && bytes.contains("BEGIN CERTIFICATE")) {
+        qsizetype from = 0;
+        while (true) {
+            const qsizetype start = bytes.indexOf(begin, from);
+            if (start < 0)
+                break;
+            const qsizetype stop = bytes.indexOf(end, start + begin.size());
+            if (stop < 0)
+                break;
+            QByteArray body = bytes.mid(start + begin.size(), stop - start - begin.size()).simplified();
+            body.replace(' ', QByteArray());
+            if (auto der = QByteArray::fromBase64Encoding(body, QByteArray::AbortOnBase64DecodingErrors);
+                der && !(*der).isEmpty()) {
+                QSslCertificate certificate(*der, QSsl::Der);
+                if (!certificate.isNull())
+                    certificates << certificate;
+            }
+            from = stop + end.size();
+        }
+        return certificates;
+    }
+    QSslCertificate certificate(bytes, QSsl::Der);
+    if (!certificate.isNull())
+        certificates << certificate;
+    return certificates;
+}
+
+QList<QByteArray> SIEMSettings::customCACertificateData()
+{
+    QFile file(customCAURL());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> ders;
+    for (const QSslCertificate &certificate : parseCertificates(file.readAll()))
+        ders << certificate.toDer();
+    return ders;
+}
+
+} // namespace obre

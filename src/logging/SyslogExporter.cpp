@@ -1,0 +1,299 @@
+#include "SyslogExporter.h"
+
+#include "AppLogger.h"
+#include "AuditLogStore.h"
+#include "SIEMSettings.h"
+#include "SyslogFormatter.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <cmath>
+
+namespace obre {
+
+namespace {
+void warn(const QString &text)
+{
+    AppLogger::shared().warning(text, LogSource::system);
+}
+} // namespace
+
+AuditEvent makeSIEMTestEvent()
+{
+    AuditEvent event;
+    event.id = QUuid::createUuid();
+    event.timestamp = QDateTime::currentDateTimeUtc();
+    const AuditIdentity identity = AuditIdentity::current();
+    event.macUsername = identity.userName;
+    event.machineName = identity.machineName;
+    event.category = AuditCategory::settings;
+    event.action = QStringLiteral("siem_test");
+    event.severity = AuditSeverity::info;
+    event.message = QStringLiteral("OBRE SIEM connectivity test");
+    event.result = AuditResult::success;
+    event.redacted = false;
+    return event;
+}
+
+SiemHandOff syslogExportHandOff()
+{
+    return SiemHandOff{[] { return SIEMSettings::isExportEnabled(); },
+                       [](const AuditEvent &event) { SyslogExporter::shared().enqueue(event); }};
+}
+
+SyslogExporter &SyslogExporter::shared()
+{
+    // Made on first use and kept for the life of the process; its thread ends with the application.
+    static SyslogExporter *exporter = [] {
+        auto *made = new SyslogExporter(Options{});
+        if (auto *app = QCoreApplication::instance()) {
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [made] {
+                made->m_thread.quit();
+                made->m_thread.wait();
+            });
+        }
+        return made;
+    }();
+    return *exporter;
+}
+
+SyslogExporter::SyslogExporter(Options options)
+    : m_options(std::move(options))
+{
+    if (!m_options.configProvider)
+        m_options.configProvider = [] { return SIEMSettings::loadConfig(); };
+    if (!m_options.makeTransport)
+        m_options.makeTransport = makeSyslogTransport;
+
+    // Settings are read once and again only after they change, never per message (the
+    // snapshot includes a keychain lookup).
+    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString &key) {
+        if (key.startsWith(QLatin1String("siem.")))
+            m_config.reset();
+    });
+
+    m_thread.setObjectName(QStringLiteral("obre.siem.syslog"));
+    moveToThread(&m_thread);
+    m_thread.start();
+}
+
+SyslogExporter::~SyslogExporter()
+{
+    if (m_thread.isRunning()) {
+        QMetaObject::invokeMethod(this, [this] {
+            closeTransport();
+            m_thread.quit();
+        });
+        m_thread.wait();
+    }
+}
+
+void SyslogExporter::enqueue(const AuditEvent &event)
+{
+    QMetaObject::invokeMethod(this, [this, event] { enqueueOnWorker(event); });
+}
+
+void SyslogExporter::resetTransport()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        closeTransport();
+        m_consecutiveFailures = 0;
+        m_config.reset();
+    });
+}
+
+QFuture<SyslogExporter::TestResult> SyslogExporter::testConnection(const SIEMConfig &config)
+{
+    auto promise = std::make_shared<QPromise<TestResult>>();
+    QFuture<TestResult> future = promise->future();
+    promise->start();
+    QMetaObject::invokeMethod(this, [this, config, promise] { runTest(config, promise); });
+    return future;
+}
+
+const SIEMConfig &SyslogExporter::currentConfig()
+{
+    if (!m_config)
+        m_config = m_options.configProvider();
+    return *m_config;
+}
+
+void SyslogExporter::enqueueOnWorker(const AuditEvent &event)
+{
+    const SIEMConfig &config = currentConfig();
+    if (!config.isAddressed())
+        return;
+    if (event.severity < config.minSeverity)
+        return;
+    appendBounded(event);
+    if (!m_draining)
+        startDrain();
+}
+
+void SyslogExporter::appendBounded(const AuditEvent &event)
+{
+    if (qsizetype(m_queue.size()) >= m_options.maxQueue && !m_queue.empty()) {
+        // The head may be on the wire right now; it leaves the queue only when its send ends.
+        const bool canDropHead = !m_headInFlight;
+        if (canDropHead || m_queue.size() > 1) {
+            m_queue.erase(m_queue.begin() + (canDropHead ? 0 : 1));
+            const qint64 total = ++m_dropped;
+            if (m_droppedSinceReport++ == 0)
+                warn(QStringLiteral("SIEM export queue is full (%1 events) — the oldest waiting events are being "
+                                    "dropped until the collector accepts events again.")
+                         .arg(m_options.maxQueue));
+            emit droppedEventsChanged(total);
+        }
+    }
+    m_queue.push_back(event);
+    updatePendingCount();
+}
+
+void SyslogExporter::reportDrops()
+{
+    if (m_droppedSinceReport == 0)
+        return;
+    warn(QStringLiteral("SIEM export dropped %1 audit events because its queue was full.").arg(m_droppedSinceReport));
+    m_droppedSinceReport = 0;
+}
+
+void SyslogExporter::updatePendingCount()
+{
+    m_pending.store(int(m_queue.size()));
+}
+
+void SyslogExporter::startDrain()
+{
+    (void)drain(); // runs on this thread; the task keeps itself alive until it ends
+}
+
+QCoro::Task<> SyslogExporter::drain()
+{
+    if (m_draining)
+        co_return;
+    m_draining = true;
+    while (true) {
+        if (m_queue.empty()) {
+            m_draining = false;
+            reportDrops();
+            co_return;
+        }
+        const SIEMConfig config = currentConfig();
+        if (!config.isAddressed()) {
+            stop();
+            co_return;
+        }
+        const QString key = config.transportKey();
+        if (!m_transport || m_transportKey != key) {
+            closeTransport();
+            m_transport = m_options.makeTransport(config, m_options.connectTimeout);
+            m_transportKey = key;
+        }
+        const std::shared_ptr<SyslogTransport> transport = m_transport;
+
+        if (const SyslogResult failed = co_await transport->connect()) {
+            if (!co_await recordFailure(QStringLiteral("connect"), config, *failed))
+                co_return;
+            continue;
+        }
+
+        // The event stays at the head of the queue until the socket took all its bytes.
+        m_headInFlight = true;
+        const QUuid sending = m_queue.front().id;
+        const QByteArray frame =
+            SyslogFormatter::frame(SyslogFormatter::format(m_queue.front(), config.formatterOptions()));
+        const SyslogResult failed = co_await transport->send(frame);
+        m_headInFlight = false;
+        if (!failed) {
+            if (!m_queue.empty() && m_queue.front().id == sending)
+                m_queue.pop_front();
+            m_consecutiveFailures = 0;
+            updatePendingCount();
+            continue;
+        }
+        if (!co_await recordFailure(QStringLiteral("send"), config, *failed))
+            co_return;
+    }
+}
+
+QCoro::Task<bool> SyslogExporter::recordFailure(const QString &operation, const SIEMConfig &config,
+                                                const SyslogTransportError &error)
+{
+    ++m_consecutiveFailures;
+    warn(QStringLiteral("SIEM export %1 failed for %2:%3 — %4")
+             .arg(operation, config.host, QString::number(config.port), error.description()));
+    closeTransport();
+
+    if (m_consecutiveFailures >= m_options.maxConnectAttempts) {
+        if (m_options.retryEnabled && !m_retryScheduled) {
+            m_retryScheduled = true;
+            QTimer::singleShot(m_options.cooldown, this, [this] {
+                m_retryScheduled = false;
+                m_consecutiveFailures = 0;
+                if (!m_queue.empty())
+                    startDrain();
+            });
+        }
+        m_draining = false;
+        co_return false;
+    }
+
+    const double factor = std::min(std::pow(2.0, m_consecutiveFailures - 1), 16.0);
+    const double seconds = std::max(0.0, factor * m_options.backoffUnitSeconds);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(seconds * 1000)));
+    co_return true;
+}
+
+void SyslogExporter::stop()
+{
+    closeTransport();
+    m_consecutiveFailures = 0;
+    if (!m_queue.empty())
+        warn(QStringLiteral("SIEM export is off or has no collector — %1 waiting audit events were not sent.")
+                 .arg(m_queue.size()));
+    m_queue.clear();
+    m_droppedSinceReport = 0;
+    updatePendingCount();
+    m_draining = false;
+}
+
+void SyslogExporter::closeTransport()
+{
+    if (m_transport)
+        m_transport->close();
+    m_transport.reset();
+    m_transportKey.clear();
+}
+
+QCoro::Task<> SyslogExporter::runTest(SIEMConfig config, std::shared_ptr<QPromise<TestResult>> promise)
+{
+    promise->addResult(co_await testSteps(std::move(config), m_options));
+    promise->finish();
+}
+
+QCoro::Task<SyslogExporter::TestResult> SyslogExporter::testSteps(SIEMConfig config, Options options)
+{
+    if (config.host.isEmpty() || config.port < 1)
+        co_return std::unexpected(SyslogTransportError{SyslogTransportError::Kind::invalidEndpoint, {}});
+    const std::shared_ptr<SyslogTransport> transport = options.makeTransport(config, options.connectTimeout);
+    if (const SyslogResult failed = co_await transport->connect()) {
+        transport->close();
+        co_return std::unexpected(*failed);
+    }
+    const QByteArray frame =
+        SyslogFormatter::frame(SyslogFormatter::format(makeSIEMTestEvent(), config.formatterOptions()));
+    if (const SyslogResult failed = co_await transport->send(frame)) {
+        transport->close();
+        co_return std::unexpected(*failed);
+    }
+    transport->close();
+    co_return QStringLiteral("Connected and sent a test event over %1 to %2:%3.")
+        .arg(config.transport == SIEMTransportKind::tcp ? QStringLiteral("TCP") : QStringLiteral("TLS"), config.host,
+             QString::number(config.port));
+}
+
+} // namespace obre

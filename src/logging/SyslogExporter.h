@@ -1,0 +1,104 @@
+#pragma once
+
+#include "AuditEvent.h"
+#include "SIEMConfig.h"
+#include "SyslogTransport.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QObject>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace obre {
+
+// Forwards audit events to the SIEM collector. One worker thread of its own does all the
+// work in order: filtering, the bounded queue, connecting with backoff and cooldown, and
+// sending one RFC 5424 message per event over a reused connection. Callers on any thread
+// hand work over and never wait for the network.
+class SyslogExporter : public QObject {
+    Q_OBJECT
+public:
+    using ConfigProvider = std::function<SIEMConfig()>;
+    using TransportFactory = std::function<std::shared_ptr<SyslogTransport>(const SIEMConfig &, double)>;
+    using TestResult = std::expected<QString, SyslogTransportError>;
+
+    struct Options {
+        int maxQueue = 1000;
+        int maxConnectAttempts = 5;
+        double connectTimeout = 8.0;                    // seconds
+        std::chrono::milliseconds cooldown{30000};      // pause after maxConnectAttempts failures
+        double backoffUnitSeconds = 1.0;
+        bool retryEnabled = true;
+        ConfigProvider configProvider;                  // default: SIEMSettings::loadConfig()
+        TransportFactory makeTransport;                 // default: makeSyslogTransport()
+    };
+
+    static SyslogExporter &shared();
+    explicit SyslogExporter(Options options);
+    ~SyslogExporter() override;
+
+    // Queues a copy of the event unless the settings filter it out; starts sending.
+    void enqueue(const AuditEvent &event);
+    // Drops the connection and re-reads the settings for the next event; the queue stays.
+    void resetTransport();
+    // Connects with the given settings, sends one test event and closes; touches nothing else.
+    QFuture<TestResult> testConnection(const SIEMConfig &config);
+
+    // Events waiting or in flight.
+    int pendingEvents() const { return m_pending.load(); }
+    // Events pushed out of the full queue since this exporter was made.
+    qint64 droppedEvents() const { return m_dropped.load(); }
+
+signals:
+    void droppedEventsChanged(qint64 total);
+
+private:
+    // Everything below runs on the worker thread only.
+    void enqueueOnWorker(const AuditEvent &event);
+    void appendBounded(const AuditEvent &event);
+    void startDrain();
+    QCoro::Task<> drain();
+    // A connect or send failed: count, warn, back off. False when the loop must end.
+    QCoro::Task<bool> recordFailure(const QString &operation, const SIEMConfig &config,
+                                    const SyslogTransportError &error);
+    void stop();
+    void closeTransport();
+    const SIEMConfig &currentConfig();
+    void reportDrops();
+    void updatePendingCount();
+    QCoro::Task<> runTest(SIEMConfig config, std::shared_ptr<QPromise<TestResult>> promise);
+    static QCoro::Task<TestResult> testSteps(SIEMConfig config, Options options);
+
+    Options m_options;
+    QThread m_thread;
+
+    std::deque<AuditEvent> m_queue;
+    bool m_headInFlight = false;
+    bool m_draining = false;
+    std::shared_ptr<SyslogTransport> m_transport;
+    QString m_transportKey;
+    int m_consecutiveFailures = 0;
+    bool m_retryScheduled = false;
+    std::optional<SIEMConfig> m_config; // read again after the settings change
+    qint64 m_droppedSinceReport = 0;
+
+    std::atomic<int> m_pending{0};
+    std::atomic<qint64> m_dropped{0};
+};
+
+// The event the connectivity test sends.
+AuditEvent makeSIEMTestEvent();
+
+struct SiemHandOff;
+// How the audit log hands its events to the shared exporter.
+SiemHandOff syslogExportHandOff();
+
+} // namespace obre

@@ -1,0 +1,105 @@
+#include "SiemCertificates.h"
+#include "TestRegistry.h"
+#include "logging/SIEMKeychain.h"
+#include "platform/Keychain.h"
+
+#include <QTest>
+
+using namespace obre;
+using obre::test::SiemCertificates;
+
+class SIEMKeychainTest : public QObject {
+    Q_OBJECT
+
+    SiemCertificates m_certs;
+
+private slots:
+    void initTestCase()
+    {
+        auto certs = SiemCertificates::shared();
+        QVERIFY2(certs, qPrintable(certs.error()));
+        m_certs = *certs;
+    }
+
+    void keepsOneRecordPerService()
+    {
+        MemoryKeychain keychain;
+        SIEMKeychain store("com.obre.siem", &keychain);
+        QCOMPARE(store.load().value(), std::optional<StoredSIEMIdentity>());
+        store.remove(); // silent on an empty keychain
+
+        QVERIFY(store.save("first", "one").has_value());
+        QVERIFY(store.save(QByteArray("\x30\x82\x00", 3), "").has_value());
+        QCOMPARE(keychain.accounts("com.obre.siem").value(), QStringList{"clientIdentity"});
+        QCOMPARE(store.load().value(), std::optional(StoredSIEMIdentity{QByteArray("\x30\x82\x00", 3), ""}));
+        // The item is JSON with the file as standard Base64.
+        QCOMPARE(keychain.read("com.obre.siem", "clientIdentity").value(),
+                 QByteArray(R"({"passphrase":"","pkcs12":"MIIA"})"));
+
+        store.remove();
+        QVERIFY(!store.hasStoredIdentity());
+    }
+
+    void unreadableRecordsCountAsNone_data()
+    {
+        QTest::addColumn<QByteArray>("item");
+        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::newRow("not JSON") << QByteArray("not json at all");
+        QTest::newRow("wrong types") << QByteArray(R"({"pkcs12":1,"passphrase":"x"})");
+    }
+
+    void unreadableRecordsCountAsNone()
+    {
+        QFETCH(QByteArray, item);
+        MemoryKeychain keychain;
+        QVERIFY(keychain.add("com.obre.siem", "clientIdentity", item).has_value());
+        SIEMKeychain store("com.obre.siem", &keychain);
+        auto loaded = store.load();
+        QVERIFY(loaded.has_value());
+        QVERIFY(!loaded->has_value());
+        QVERIFY(!store.identity());
+    }
+
+    void keychainFailuresAreReported()
+    {
+        MemoryKeychain keychain;
+        keychain.failWith = KeychainError::Unavailable;
+        SIEMKeychain store("com.obre.siem", &keychain);
+        auto saved = store.save("x", "y");
+        QVERIFY(!saved);
+        QCOMPARE(saved.error().description(), QString("SIEM identity save failed (The keychain is not available.)."));
+        QCOMPARE(store.load().error().kind, SIEMKeychainError::Kind::loadFailed);
+        QVERIFY(!store.hasStoredIdentity());
+    }
+
+    void identityOpensOnlyWithTheRightPassphraseAndAKey_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("passphrase");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("right pass phrase") << m_certs.clientP12() << m_certs.p12Passphrase() << true;
+        QTest::newRow("wrong pass phrase") << m_certs.clientP12() << "wrong" << false;
+        QTest::newRow("empty pass phrase") << m_certs.clientP12() << "" << false;
+        QTest::newRow("certificate only") << m_certs.certOnlyP12() << m_certs.p12Passphrase() << false;
+    }
+
+    void identityOpensOnlyWithTheRightPassphraseAndAKey()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, passphrase);
+        QFETCH(bool, opens);
+        MemoryKeychain keychain;
+        SIEMKeychain store("com.obre.siem", &keychain);
+        QVERIFY(store.save(m_certs.read(file), passphrase).has_value());
+        const std::optional<SIEMClientIdentity> identity = store.identity();
+        QCOMPARE(identity.has_value(), opens);
+        if (opens) {
+            QCOMPARE(identity->certificate.subjectInfo(QSslCertificate::CommonName), m_certs.pki.clientCertificate().subjectInfo(QSslCertificate::CommonName));
+            QVERIFY(!identity->privateKey.isNull());
+            QCOMPARE(identity->chain.size(), 1);
+        }
+    }
+};
+
+OBRE_TEST(SIEMKeychainTest)
+#include "SIEMKeychainTest.moc"

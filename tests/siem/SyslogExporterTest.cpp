@@ -1,0 +1,456 @@
+#include "FreePort.h"
+#include "RsyslogFixture.h"
+#include "SiemCertificates.h"
+#include "TestRegistry.h"
+#include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
+#include "logging/SIEMKeychain.h"
+#include "logging/SIEMSettings.h"
+#include "logging/SyslogExporter.h"
+#include "logging/SyslogFormatter.h"
+#include "platform/Keychain.h"
+#include "platform/UserDefaults.h"
+
+#include <QMutex>
+#include <QTcpServer>
+#include <QTest>
+
+#include <memory>
+
+using namespace obre;
+using obre::test::RsyslogFixture;
+using obre::test::SiemCertificates;
+
+// Settings the exporter reads on its own thread while the test changes them.
+class SharedSiemConfig {
+public:
+    SIEMConfig get() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_config;
+    }
+    void set(const SIEMConfig &config)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_config = config;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    SIEMConfig m_config;
+};
+
+class SyslogExporterTest : public QObject {
+    Q_OBJECT
+
+    SiemCertificates m_certs;
+
+    static SIEMConfig configFor(SIEMTransportKind kind, const QString &host, quint16 port)
+    {
+        SIEMConfig config;
+        config.enabled = true;
+        config.host = host;
+        config.port = port;
+        config.transport = kind;
+        config.enterpriseId = "32473";
+        config.organization = "Acme";
+        // Through the real snapshot rules: the CA file and the keychain decide these.
+        config.caCertPath = SIEMSettings::customCAInstalled() ? std::optional(SIEMSettings::customCAURL()) : std::nullopt;
+        config.hasClientIdentity = SIEMKeychain().hasStoredIdentity();
+        return config;
+    }
+
+    static std::unique_ptr<SyslogExporter> makeExporter(const std::shared_ptr<SharedSiemConfig> &settings,
+                                                        int maxQueue = 1000)
+    {
+        SyslogExporter::Options options;
+        options.maxQueue = maxQueue;
+        options.connectTimeout = 3.0;
+        options.backoffUnitSeconds = 0.02;
+        options.cooldown = std::chrono::milliseconds(200);
+        options.configProvider = [settings] { return settings->get(); };
+        return std::make_unique<SyslogExporter>(options);
+    }
+
+    static AuditEvent event(int n, AuditSeverity severity = AuditSeverity::info)
+    {
+        AuditEvent e;
+        e.id = QUuid::createUuid();
+        e.timestamp = QDateTime::currentDateTimeUtc();
+        e.macUsername = "alice";
+        e.machineName = "ws-01";
+        e.category = AuditCategory::tunnel;
+        e.action = "tunnel.started";
+        e.severity = severity;
+        e.result = AuditResult::success;
+        e.message = QString::fromUtf8("Tunnel %1 started — café").arg(n);
+        e.details = {{"localPort", QString::number(8000 + n)}};
+        return e;
+    }
+
+    static QByteArray expected(const AuditEvent &e, const SIEMConfig &config)
+    {
+        return SyslogFormatter::format(e, config.formatterOptions());
+    }
+
+    static bool consoleHas(const QString &needle)
+    {
+        for (const LogMessage &m : AppLogger::shared().logs())
+            if (m.text.contains(needle))
+                return true;
+        return false;
+    }
+
+    // rsyslog 8.2302's TLS reader (ossl, TLS 1.3) can leave records that arrived together with
+    // the end of the handshake in its OpenSSL buffer until the connection sees more traffic.
+    // Sends small "nudge" events until `count` other messages arrived; returns those.
+    static std::optional<QList<QByteArray>> receiveWithNudges(const RsyslogFixture &collector,
+                                                              SyslogExporter &exporter, int count)
+    {
+        auto real = [&] {
+            QList<QByteArray> got = collector.messages();
+            got.removeIf([](const QByteArray &line) { return line.contains(" nudge "); });
+            return got;
+        };
+        for (int round = 0; round < 30; ++round) {
+            collector.waitForMessages(collector.messages().size() + 1, 500);
+            if (real().size() >= count)
+                return real();
+            AuditEvent extra = event(999);
+            extra.action = "nudge";
+            exporter.enqueue(extra);
+        }
+        return std::nullopt;
+    }
+
+    // What the exporter and the collector said, for a failed wait.
+    static QString diagnostics(const RsyslogFixture &collector)
+    {
+        QStringList lines{collector.log()};
+        for (const QByteArray &m : collector.messages())
+            lines << "received: " + QString::fromUtf8(m);
+        for (const LogMessage &m : AppLogger::shared().logs())
+            lines << "console: " + m.text;
+        return lines.join('\n');
+    }
+
+    static SyslogExporter::TestResult runTest(SyslogExporter &exporter, const SIEMConfig &config)
+    {
+        QFuture<SyslogExporter::TestResult> future = exporter.testConnection(config);
+        while (!future.isFinished())
+            QTest::qWait(20);
+        return future.result();
+    }
+
+    RsyslogFixture::TlsFiles tlsFiles() const
+    {
+        return {m_certs.caPem(), m_certs.serverPem(), m_certs.serverKey()};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Keychain::setShared(std::make_unique<MemoryKeychain>());
+        auto certs = SiemCertificates::shared();
+        QVERIFY2(certs, qPrintable(certs.error()));
+        m_certs = *certs;
+    }
+
+    void init()
+    {
+        for (const QString &key : UserDefaults::standard().dictionary().keys())
+            if (key.startsWith("siem."))
+                UserDefaults::standard().remove(key);
+        SIEMSettings::removeCustomCA();
+        SIEMKeychain().remove();
+    }
+
+    void plainTcpDeliversEachEventAsOneFrameInOrder()
+    {
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp), qPrintable(collector.log()));
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", collector.port()));
+        auto exporter = makeExporter(settings);
+
+        const QList<AuditEvent> events{event(1), event(2, AuditSeverity::debug), event(3), event(4, AuditSeverity::critical)};
+        for (const AuditEvent &e : events)
+            exporter->enqueue(e);
+        if (!collector.waitForMessages(3))
+            QFAIL(qPrintable(diagnostics(collector)));
+        QTest::qWait(200);
+        // The debug event is below the minimum severity and never leaves.
+        const QList<QByteArray> got = collector.messages();
+        QCOMPARE(got.size(), 3);
+        QCOMPARE(got[0], expected(events[0], settings->get()));
+        QCOMPARE(got[1], expected(events[2], settings->get()));
+        QCOMPARE(got[2], expected(events[3], settings->get()));
+        QVERIFY(got[0].startsWith("<134>1 "));
+        QVERIFY(got[2].startsWith("<130>1 "));
+        QVERIFY(got[0].contains("[obreMeta@32473 org=\"Acme\"]"));
+        collector.stop();
+    }
+
+    void auditLogForwardsRecordedEventsWhileExportIsOn()
+    {
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp), qPrintable(collector.log()));
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setValue("siem.host", "127.0.0.1");
+        defaults.setValue("siem.port", collector.port());
+        defaults.setValue("siem.transport", "tcp");
+        defaults.setValue("siem.enterpriseId", "32473");
+
+        AuditLogStore &store = AuditLogStore::shared();
+        store.log(AuditCategory::session, "session_deleted", AuditSeverity::info, AuditTargetType::session,
+                  std::nullopt, "db-1", "prod", std::nullopt, std::nullopt, "Deleted db-1", {}, AuditResult::success);
+        defaults.setValue("siem.enabled", true);
+        store.log(AuditCategory::session, "session_duplicated", AuditSeverity::info, AuditTargetType::session,
+                  std::nullopt, "db-2", "prod", std::nullopt, std::nullopt, "Duplicated db-2",
+                  {{"host", "db-2.internal"}, {"password", "hunter2"}}, AuditResult::success);
+        if (!collector.waitForMessages(1))
+            QFAIL(qPrintable(diagnostics(collector)));
+        QTest::qWait(200);
+        for (const QString &key : defaults.dictionary().keys())
+            if (key.startsWith("siem."))
+                defaults.remove(key);
+
+        // Only the event recorded while export was on leaves, and no secret goes with it.
+        const QList<QByteArray> got = collector.messages();
+        QCOMPARE(got.size(), 1);
+        QVERIFY2(got[0].contains(" session_duplicated [obre@32473 ") && got[0].contains("target=\"db-2\"")
+                     && got[0].contains("host=\"db-2.internal\"") && !got[0].contains("hunter2"),
+                 got[0].constData());
+    }
+
+    void tlsTrustAndHostNameAreChecked_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("verify");
+        QTest::addColumn<bool>("customCA");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("custom CA, matching name") << "localhost" << true << true << true;
+        QTest::newRow("unknown issuer") << "localhost" << true << false << false;
+        QTest::newRow("name mismatch") << "127.0.0.1" << true << true << false;
+        QTest::newRow("verification off") << "127.0.0.1" << false << false << true;
+    }
+
+    void tlsTrustAndHostNameAreChecked()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, verify);
+        QFETCH(bool, customCA);
+        QFETCH(bool, accepted);
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tls, 0, tlsFiles()), qPrintable(collector.log()));
+        if (customCA)
+            QVERIFY(SIEMSettings::installCustomCA(m_certs.read(m_certs.caPem())).has_value());
+        auto settings = std::make_shared<SharedSiemConfig>();
+        SIEMConfig config = configFor(SIEMTransportKind::tls, host, collector.port());
+        config.tlsVerify = verify;
+        settings->set(config);
+        auto exporter = makeExporter(settings);
+
+        const SyslogExporter::TestResult result = runTest(*exporter, config);
+        if (!accepted) {
+            QVERIFY(!result);
+            QCOMPARE(result.error().kind, SyslogTransportError::Kind::tlsFailed);
+            QVERIFY2(result.error().description().startsWith("TLS handshake with SIEM failed: "),
+                     qPrintable(result.error().description()));
+            return;
+        }
+        QVERIFY2(result, qPrintable(result ? QString() : result.error().description()));
+        QCOMPARE(*result, QString("Connected and sent a test event over TLS to %1:%2.").arg(host).arg(collector.port()));
+        if (!collector.waitForMessages(1))
+            QFAIL(qPrintable(diagnostics(collector)));
+        const QByteArray test = collector.messages().constFirst();
+        QVERIFY2(test.contains(" siem_test [obre@32473 "), test.constData());
+        QVERIFY(test.contains("category=\"settings\"") && test.contains("result=\"success\"")
+                && test.contains("redacted=\"false\""));
+        QVERIFY(test.endsWith("\xEF\xBB\xBF" "OBRE SIEM connectivity test"));
+
+        // The exporter's own traffic goes over the same kind of connection.
+        const AuditEvent e = event(1);
+        exporter->enqueue(e);
+        const auto got = receiveWithNudges(collector, *exporter, 2);
+        if (!got)
+            QFAIL(qPrintable(diagnostics(collector)));
+        QCOMPARE(got->at(1), expected(e, config));
+    }
+
+    void mutualTlsNeedsTheStoredClientIdentityAndLosesNothingMeanwhile()
+    {
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::MutualTls, 0, tlsFiles()), qPrintable(collector.log()));
+        QVERIFY(SIEMSettings::installCustomCA(m_certs.read(m_certs.caPem())).has_value());
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(SIEMTransportKind::tls, "localhost", collector.port()));
+        auto exporter = makeExporter(settings);
+
+        // Without a client certificate the collector refuses us, and the test says so.
+        const SyslogExporter::TestResult refused = runTest(*exporter, settings->get());
+        QVERIFY2(!refused, "a refused client certificate must not report success");
+        QCOMPARE(refused.error().kind, SyslogTransportError::Kind::tlsFailed);
+
+        const QList<AuditEvent> events{event(1), event(2)};
+        for (const AuditEvent &e : events)
+            exporter->enqueue(e);
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(QString("SIEM export connect failed for localhost:%1 — TLS handshake with SIEM failed: ")
+                                                .arg(collector.port())),
+                                 10000);
+        QCOMPARE(collector.messages().size(), 0);
+        QCOMPARE(exporter->pendingEvents(), 2);
+
+        // Importing the identity (as the settings page does) lets the queued events through.
+        QVERIFY(SIEMKeychain().save(m_certs.read(m_certs.clientP12()), m_certs.p12Passphrase()).has_value());
+        settings->set(configFor(SIEMTransportKind::tls, "localhost", collector.port()));
+        QVERIFY(settings->get().hasClientIdentity);
+        exporter->resetTransport();
+        const SyslogExporter::TestResult accepted = runTest(*exporter, settings->get());
+        QVERIFY2(accepted, qPrintable(accepted ? QString() : accepted.error().description()));
+
+        const AuditEvent third = event(3);
+        exporter->enqueue(third);
+        const auto received = receiveWithNudges(collector, *exporter, 4);
+        if (!received)
+            QFAIL(qPrintable(diagnostics(collector)));
+        // The test message may overtake the waiting events or follow them; the events keep their order.
+        QList<QByteArray> got = *received;
+        QCOMPARE(got.removeIf([](const QByteArray &line) { return line.contains(" siem_test "); }), qsizetype(1));
+        QCOMPARE(got, (QList<QByteArray>{expected(events[0], settings->get()), expected(events[1], settings->get()),
+                                         expected(third, settings->get())}));
+    }
+
+    void eventsQueuedWhileTheCollectorIsDownArriveInOrder()
+    {
+        const quint16 port = test::freeLoopbackPort();
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", port));
+        auto exporter = makeExporter(settings);
+
+        QList<AuditEvent> events;
+        for (int i = 0; i < 20; ++i) {
+            events << event(i);
+            exporter->enqueue(events.last());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(QString("SIEM export connect failed for 127.0.0.1:%1 — Connection to SIEM failed: ").arg(port)),
+                                 10000);
+        QTest::qWait(600); // through a cooldown or two
+        QCOMPARE(exporter->pendingEvents(), 20);
+
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp, port), qPrintable(collector.log()));
+        if (!collector.waitForMessages(20))
+            QFAIL(qPrintable(diagnostics(collector)));
+        const QList<QByteArray> got = collector.messages();
+        QCOMPARE(got.size(), 20);
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(got[i], expected(events[i], settings->get()));
+        QTRY_COMPARE(exporter->pendingEvents(), 0);
+    }
+
+    void fullQueueDropsTheOldestAndSaysSo()
+    {
+        const quint16 port = test::freeLoopbackPort();
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", port));
+        auto exporter = makeExporter(settings, 3);
+        SIEMSettings status(UserDefaults::standard(), *exporter);
+
+        QList<AuditEvent> events;
+        for (int i = 0; i < 5; ++i) {
+            events << event(i);
+            exporter->enqueue(events.last());
+        }
+        QTRY_COMPARE(exporter->droppedEvents(), qint64(2));
+        QTRY_COMPARE(status.droppedEvents(), qint64(2));
+        QTRY_VERIFY(consoleHas("SIEM export queue is full (3 events)"));
+
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp, port), qPrintable(collector.log()));
+        if (!collector.waitForMessages(3))
+            QFAIL(qPrintable(diagnostics(collector)));
+        const QList<QByteArray> got = collector.messages();
+        QCOMPARE(got, (QList<QByteArray>{expected(events[2], settings->get()), expected(events[3], settings->get()),
+                                         expected(events[4], settings->get())}));
+        QTRY_VERIFY(consoleHas("SIEM export dropped 2 audit events because its queue was full."));
+    }
+
+    void reusedConnectionSurvivesACollectorRestart()
+    {
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp), qPrintable(collector.log()));
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", collector.port()));
+        auto exporter = makeExporter(settings);
+
+        const AuditEvent first = event(1);
+        exporter->enqueue(first);
+        if (!collector.waitForMessages(1))
+            QFAIL(qPrintable(diagnostics(collector)));
+        collector.stop();
+        QVERIFY2(collector.start(RsyslogFixture::Tcp, collector.port()), qPrintable(collector.log()));
+        QTest::qWait(200);
+
+        const AuditEvent second = event(2);
+        exporter->enqueue(second);
+        if (!collector.waitForMessages(2))
+            QFAIL(qPrintable(diagnostics(collector)));
+        QCOMPARE(collector.messages().at(1), expected(second, settings->get()));
+    }
+
+    void switchingExportOffDiscardsTheWaitingEvents()
+    {
+        const quint16 port = test::freeLoopbackPort();
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", port));
+        auto exporter = makeExporter(settings);
+        exporter->enqueue(event(1));
+        exporter->enqueue(event(2));
+        QTRY_COMPARE(exporter->pendingEvents(), 2);
+
+        SIEMConfig off = settings->get();
+        off.enabled = false;
+        settings->set(off);
+        exporter->resetTransport();
+        QTRY_COMPARE_WITH_TIMEOUT(exporter->pendingEvents(), 0, 5000);
+        QTRY_VERIFY(consoleHas("2 waiting audit events were not sent"));
+
+        // Events that arrive while export is off are not even queued.
+        exporter->enqueue(event(3));
+        QTest::qWait(100);
+        QCOMPARE(exporter->pendingEvents(), 0);
+    }
+
+    void testConnectionRefusesBadEndpointsAndTimesOut_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("empty host") << "" << 6514 << "Invalid SIEM host/port.";
+        QTest::newRow("blank host") << "   " << 6514 << "Invalid SIEM host/port.";
+        QTest::newRow("port 0") << "localhost" << 0 << "Invalid SIEM host/port.";
+        QTest::newRow("port 65536") << "localhost" << 65536 << "Invalid SIEM host/port.";
+        QTest::newRow("silent TLS peer") << "127.0.0.1" << -1 << "Connection to SIEM timed out.";
+    }
+
+    void testConnectionRefusesBadEndpointsAndTimesOut()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, description);
+        // A peer that accepts TCP and never answers the TLS handshake.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        SIEMConfig config = configFor(SIEMTransportKind::tls, host, port < 0 ? silent.serverPort() : port);
+        SyslogExporter::Options options;
+        options.connectTimeout = 0.5;
+        SyslogExporter exporter(options);
+        const SyslogExporter::TestResult result = runTest(exporter, config);
+        QVERIFY(!result);
+        QCOMPARE(result.error().description(), description);
+    }
+};
+
+OBRE_TEST(SyslogExporterTest)
+#include "SyslogExporterTest.moc"
