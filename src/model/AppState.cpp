@@ -107,6 +107,7 @@ void AppState::load()
         setGroupColors(data.groupColors);
         setSubgroupColors(data.subgroupColors);
         setGroupOrder(data.groupOrder);
+        m_sites = data.sites;
         assign(m_storageLoadError, std::optional<QString>(), &AppState::storageLoadErrorChanged);
         m_canPersistToDisk = true;
         m_services.tunnelsStore->setTunnels(data.tunnels);
@@ -161,6 +162,7 @@ void AppState::save()
     data.groupColors = m_groupColors;
     data.subgroupColors = m_subgroupColors;
     data.groupOrder = m_groupOrder;
+    data.sites = m_sites;
     m_services.storage.save(data);
 }
 

@@ -7,6 +7,7 @@
 #include "model/AppStateServices.h"
 #include "model/FileBrowserState.h"
 #include "model/Session.h"
+#include "model/Site.h"
 #include "model/SplitPaneState.h"
 #include "model/TerminalTabState.h"
 #include "model/TunnelConfig.h"
@@ -446,6 +447,9 @@ private:
     QMap<QString, QString> m_groupColors;
     QMap<QString, QString> m_subgroupColors;
     QStringList m_groupOrder;
+    // The window shows no sites, but the file may hold them (shared inventory, a newer
+    // release): keep what was loaded so a save never drops them.
+    QList<Site> m_sites;
     std::optional<QString> m_storageLoadError;
     bool m_canPersistToDisk = true;
 

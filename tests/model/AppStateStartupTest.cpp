@@ -102,7 +102,7 @@ private slots:
         const auto written = AppSavedData::decode(h.readConfig());
         QVERIFY(written);
         QCOMPARE(written->schemaVersion, 7);
-        QVERIFY(written->sites.isEmpty());
+        QCOMPARE(written->sites, QList<Site>{site});
         QCOMPARE(written->tunnels.size(), 1);
         QVERIFY(!h.readConfig().contains("isRunning"));
 
