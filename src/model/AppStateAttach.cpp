@@ -55,7 +55,8 @@ QString AppState::hopDiagnosticLine(qsizetype index, const SshHop &hop)
     QString line = QStringLiteral("  [%1] ").arg(index);
     if (hop.user)
         line += *hop.user + QLatin1Char('@');
-    line += hop.host + QLatin1Char(':') + QString::number(hop.port) + QStringLiteral(" strict=") + hop.strictHostKeyChecking;
+    line += hop.host + QLatin1Char(':') + QString::number(hop.port) + QStringLiteral(" strict=")
+        + hop.strictHostKeyChecking;
     if (hop.pinnedControlPath)
         line += QStringLiteral(" pinnedControlPath=YES");
     return line;
@@ -109,9 +110,10 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
 
     AppLogger &log = AppLogger::shared();
     const QString description = transport->logDescription();
-    log.info(QStringLiteral("SFTP attach transport resolve: identity.primary='%1' identity.aliases={%2} \u2192 transport=%3")
-                 .arg(identity.primaryHost, identity.aliases.join(QLatin1Char(',')), description),
-             LogSource::files);
+    log.info(
+        QStringLiteral("SFTP attach transport resolve: identity.primary='%1' identity.aliases={%2} \u2192 transport=%3")
+            .arg(identity.primaryHost, identity.aliases.join(QLatin1Char(',')), description),
+        LogSource::files);
 
     SFTPAttachment attachment;
     attachment.id = QUuid::createUuid();
@@ -124,21 +126,23 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
     attachment.attachedAtSeq = top.confirmedAtSeq;
     const QUuid id = attachment.id;
 
-    log.info(QStringLiteral("[SFTP-DIAG-B] PRE-store attachment attachmentId=%1 transportDesc=%2 transportEndpointHost='%3' "
-                            "originTerminalSessionId=%4 identityPrimary='%5' dictCountBefore=%6")
-                 .arg(shortUuid(id), description, last.host, shortUuid(terminalTabId), identity.primaryHost,
-                      QString::number(m_files.sftpAttachments.size())),
-             LogSource::files);
+    log.info(
+        QStringLiteral("[SFTP-DIAG-B] PRE-store attachment attachmentId=%1 transportDesc=%2 transportEndpointHost='%3' "
+                       "originTerminalSessionId=%4 identityPrimary='%5' dictCountBefore=%6")
+            .arg(shortUuid(id), description, last.host, shortUuid(terminalTabId), identity.primaryHost,
+                 QString::number(m_files.sftpAttachments.size())),
+        LogSource::files);
 
     const QList<SshHop> hops = transport->chain;
     const QString target = (last.user ? *last.user + QLatin1Char('@') : QString()) + last.host + QLatin1Char(':')
-                           + QString::number(last.port);
+        + QString::number(last.port);
     log.info(QStringLiteral("[SFTP-DIAG-CHAIN]\nattachment=%1\ntransport=%2\nhops=[\n%3\n]\ndepth=%4\ntargetHost=%5\n"
                             "transportEndpoint.host='%6'")
                  .arg(shortUuid(id),
                       transport->kind == FilesystemTransport::Kind::direct ? QStringLiteral("direct")
                                                                            : QStringLiteral("nestedExec"),
-                      hopDiagnosticLines(hops).join(QLatin1Char('\n')), QString::number(hops.size()), target, last.host),
+                      hopDiagnosticLines(hops).join(QLatin1Char('\n')), QString::number(hops.size()), target,
+                      last.host),
              LogSource::files);
 
     ChangeBatch batch(*this);

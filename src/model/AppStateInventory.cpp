@@ -102,9 +102,10 @@ void AppState::moveSession(const QUuid &id, const QString &group, const QString 
         return;
     const Session before = m_sessions.at(index);
     if (before.type == SessionType::local) {
-        AppLogger::shared().warning(QStringLiteral("Rejected move of system-pinned session '%1' to '%2' \u2014 anchored to LOCAL.")
-                                        .arg(before.displayName(), group),
-                                    LogSource::sessions);
+        AppLogger::shared().warning(
+            QStringLiteral("Rejected move of system-pinned session '%1' to '%2' \u2014 anchored to LOCAL.")
+                .arg(before.displayName(), group),
+            LogSource::sessions);
         return;
     }
     if (before.group == group && before.subgroup == subgroup)
@@ -124,8 +125,9 @@ void AppState::moveSession(const QUuid &id, const QString &group, const QString 
     setSessions(sessions);
 
     const QString destination = subgroup.isEmpty() ? group : group + QStringLiteral(" / ") + subgroup;
-    AppLogger::shared().activity(QStringLiteral("Moved '%1' from %2 \u2192 %3").arg(before.name, before.group, destination),
-                                 LogSource::sessions);
+    AppLogger::shared().activity(
+        QStringLiteral("Moved '%1' from %2 \u2192 %3").arg(before.name, before.group, destination),
+        LogSource::sessions);
     if (moved.environment != before.environment)
         recordSessionAudit(QStringLiteral("session_environment_changed"), moved,
                            QStringLiteral("Session '%1' moved from %2 to %3")
@@ -156,9 +158,10 @@ void AppState::deleteSession(const Session &session)
     for (const QUuid &id : fileTabs)
         closeTab(id, true);
 
-    AppLogger::shared().activity(QStringLiteral("Deleted session '%1' [%2]").arg(session.name, session.sidebarGroupName()),
-                                 LogSource::sessions);
-    recordSessionAudit(QStringLiteral("session_deleted"), session, QStringLiteral("Session '%1' deleted").arg(session.name));
+    AppLogger::shared().activity(
+        QStringLiteral("Deleted session '%1' [%2]").arg(session.name, session.sidebarGroupName()), LogSource::sessions);
+    recordSessionAudit(QStringLiteral("session_deleted"), session,
+                       QStringLiteral("Session '%1' deleted").arg(session.name));
     forgetSessionCaches(session.id);
     save();
 }
@@ -199,8 +202,8 @@ void AppState::updateSession(const Session &session)
         }
     }
 
-    AppLogger::shared().activity(QStringLiteral("Updated session '%1' [%2]").arg(session.name, session.sidebarGroupName()),
-                                 LogSource::sessions);
+    AppLogger::shared().activity(
+        QStringLiteral("Updated session '%1' [%2]").arg(session.name, session.sidebarGroupName()), LogSource::sessions);
     if (old && old->environment != session.environment)
         recordSessionAudit(QStringLiteral("session_environment_changed"), session,
                            QStringLiteral("Session '%1' moved from %2 to %3")
@@ -225,9 +228,9 @@ void AppState::toggleFavorite(const Session &session)
     sessions[index].isFavorite = !sessions[index].isFavorite;
     const bool starred = sessions[index].isFavorite;
     setSessions(sessions);
-    AppLogger::shared().activity(QStringLiteral("%1 '%2'").arg(starred ? QStringLiteral("Starred") : QStringLiteral("Unstarred"),
-                                                              session.name),
-                                 LogSource::sessions);
+    AppLogger::shared().activity(
+        QStringLiteral("%1 '%2'").arg(starred ? QStringLiteral("Starred") : QStringLiteral("Unstarred"), session.name),
+        LogSource::sessions);
     save();
 }
 
@@ -272,7 +275,8 @@ qsizetype AppState::deleteSessionsWhere(const std::function<bool(const Session &
 
     for (const Session &session : doomed) {
         deleteSessionTunnels(session);
-        recordSessionAudit(QStringLiteral("session_deleted"), session, QStringLiteral("Session '%1' deleted").arg(session.name));
+        recordSessionAudit(QStringLiteral("session_deleted"), session,
+                           QStringLiteral("Session '%1' deleted").arg(session.name));
         forgetSessionCaches(session.id);
     }
 
@@ -296,7 +300,8 @@ qsizetype AppState::deleteSessionsWhere(const std::function<bool(const Session &
     for (const QUuid &id : tabIds)
         closeTab(id, true);
     if (selectedClosed) {
-        const std::optional<QUuid> last = m_activeTabs.isEmpty() ? std::nullopt : std::optional<QUuid>(m_activeTabs.last().id);
+        const std::optional<QUuid> last =
+            m_activeTabs.isEmpty() ? std::nullopt : std::optional<QUuid>(m_activeTabs.last().id);
         setSelectedTabId(last);
     }
     return doomed.size();
@@ -305,7 +310,8 @@ qsizetype AppState::deleteSessionsWhere(const std::function<bool(const Session &
 void AppState::deleteGroup(const QString &group)
 {
     if (isBuiltInGroup(group)) {
-        AppLogger::shared().warning(QStringLiteral("Cannot delete built-in group '%1'.").arg(group), LogSource::sessions);
+        AppLogger::shared().warning(QStringLiteral("Cannot delete built-in group '%1'.").arg(group),
+                                    LogSource::sessions);
         return;
     }
     ChangeBatch batch(*this);
@@ -348,8 +354,9 @@ void AppState::deleteSubgroup(const QString &subgroup, const QString &group)
     subgroupColors.remove(group + QLatin1Char('/') + subgroup);
     setSubgroupColors(subgroupColors);
 
-    AppLogger::shared().activity(QStringLiteral("Deleted subgroup '%1' from %2 (%3)").arg(subgroup, group, sessionCountText(count)),
-                                 LogSource::sessions);
+    AppLogger::shared().activity(
+        QStringLiteral("Deleted subgroup '%1' from %2 (%3)").arg(subgroup, group, sessionCountText(count)),
+        LogSource::sessions);
     save();
 }
 
@@ -365,7 +372,8 @@ void AppState::deleteTunnel(const QUuid &id)
     TunnelsStore &store = *m_services.tunnelsStore;
     QString label = id.toString(QUuid::WithoutBraces).toUpper();
     QList<TunnelConfig> tunnels = store.tunnels();
-    if (const auto found = std::find_if(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == id; });
+    if (const auto found =
+            std::find_if(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == id; });
         found != tunnels.cend())
         label = found->label;
     if (tunnels.removeIf([&](const TunnelConfig &t) { return t.id == id; }) > 0)

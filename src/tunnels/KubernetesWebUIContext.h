@@ -16,7 +16,7 @@ struct WebUIAccessStrategy {
     enum class Kind { directURL, kubectlPortForward };
 
     Kind kind = Kind::directURL;
-    QUrl url; // directURL
+    QUrl url;            // directURL
     QString serviceName; // kubectlPortForward, and the fields below
     int port = 0;
     int localPort = 0;

@@ -50,8 +50,8 @@ private slots:
         using C = RuntimeContextKind::Case;
         QTest::newRow("kubernetes exec on top")
             << QList<RuntimeContext>{layer(C::kubernetesExec)} << AttachError::Kind::unsupportedRuntimeKind;
-        QTest::newRow("container on top") << QList<RuntimeContext>{ssh("db"), layer(C::container)}
-                                          << AttachError::Kind::unsupportedRuntimeKind;
+        QTest::newRow("container on top")
+            << QList<RuntimeContext>{ssh("db"), layer(C::container)} << AttachError::Kind::unsupportedRuntimeKind;
         QTest::newRow("local shell over an ssh layer")
             << QList<RuntimeContext>{ssh("db"), layer(C::localShell)} << AttachError::Kind::localShellNotSupported;
         QTest::newRow("ssh reached through a container")
@@ -115,7 +115,8 @@ private slots:
 
         const auto second = a.w.state->attachSFTP(a.terminal.id);
         QVERIFY(second && *second != first);
-        QCOMPARE(a.w.state->files().sftpAttachmentStateByIdentity.value(orphan.runtimeIdentity).cwd, QStringLiteral("/var/log"));
+        QCOMPARE(a.w.state->files().sftpAttachmentStateByIdentity.value(orphan.runtimeIdentity).cwd,
+                 QStringLiteral("/var/log"));
     }
 
     void theTerminalsOwnHostReusesItsControlSocket()
@@ -141,7 +142,8 @@ private slots:
         QCOMPARE(hop.strictHostKeyChecking, QStringLiteral("accept-new"));
         QVERIFY(!w.state->terminalEndpointHop(nullptr));
         QCOMPARE(w.state->terminalHostAliases(&tab), (QSet<QString>{"web", "web 1"}));
-        QCOMPARE(AppState::hopDiagnosticLine(0, hop), QStringLiteral("  [0] web 1:22 strict=accept-new pinnedControlPath=YES"));
+        QCOMPARE(AppState::hopDiagnosticLine(0, hop),
+                 QStringLiteral("  [0] web 1:22 strict=accept-new pinnedControlPath=YES"));
     }
 };
 

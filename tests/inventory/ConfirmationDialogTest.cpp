@@ -120,8 +120,9 @@ private slots:
         const QString tail = ".\n\nThis cannot be undone.";
         QTest::newRow("DEV and PROD") << qint64(4)
                                       << QList<EnvironmentCount>{{EnvironmentID::dev, 1}, {EnvironmentID::prod, 3}}
-                                      << QString::fromUtf8("Permanently deleting 4 sessions: 1 DEV session  \u00B7  3 PROD sessions") + tail
-                                      << "Delete 4 Sessions?";
+                                      << QString::fromUtf8(
+                                             "Permanently deleting 4 sessions: 1 DEV session  \u00B7  3 PROD sessions")
+                + tail << "Delete 4 Sessions?";
         QTest::newRow("one PROD") << qint64(1) << QList<EnvironmentCount>{{EnvironmentID::prod, 1}}
                                   << "Permanently deleting 1 session: 1 PROD session" + tail << "Delete 1 Session?";
         QTest::newRow("no counts") << qint64(2) << QList<EnvironmentCount>{}
@@ -141,13 +142,15 @@ private slots:
     {
         const QList<EnvironmentCount> two{{EnvironmentID::staging, 2}, {EnvironmentID::prod, 3}};
         const auto first = ConfirmationTexts::protectedDeletionStep(0, two, "M", 5);
-        QCOMPARE(first, (ProtectedDeletionStep{"Confirm STAGING Deletion (1 of 2)", "M\n\nNext you will confirm PROD.",
-                                               "STAGING", "Confirm STAGING"}));
+        QCOMPARE(first,
+                 (ProtectedDeletionStep{"Confirm STAGING Deletion (1 of 2)", "M\n\nNext you will confirm PROD.",
+                                        "STAGING", "Confirm STAGING"}));
         const auto second = ConfirmationTexts::protectedDeletionStep(1, two, "M", 5);
         QCOMPARE(second, (ProtectedDeletionStep{"Confirm PROD Deletion (2 of 2)", "M", "PROD", "Delete All 5"}));
         const auto only = ConfirmationTexts::protectedDeletionStep(0, {{EnvironmentID::prod, 1}}, "M", 3);
         QCOMPARE(only, (ProtectedDeletionStep{"Confirm PROD Deletion", "M", "PROD", "Delete All 3"}));
-        QCOMPARE(ConfirmationTexts::protectedCounts({{EnvironmentID::prod, 1}, {EnvironmentID::dev, 2}, {EnvironmentID::staging, 1}}),
+        QCOMPARE(ConfirmationTexts::protectedCounts(
+                     {{EnvironmentID::prod, 1}, {EnvironmentID::dev, 2}, {EnvironmentID::staging, 1}}),
                  (QList<EnvironmentCount>{{EnvironmentID::prod, 1}, {EnvironmentID::staging, 1}}));
     }
 
@@ -186,11 +189,16 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("runs");
         QTest::addColumn<bool>("incorrectShown");
-        QTest::newRow("exact word, button") << "PROD" << "Delete" << true << false;
-        QTest::newRow("exact word, Return") << "PROD" << "Return" << true << false;
-        QTest::newRow("lower case, Return") << "prod" << "Return" << false << true;
-        QTest::newRow("empty, Return") << "" << "Return" << false << true;
-        QTest::newRow("cancel") << "PROD" << "Cancel" << false << false;
+        QTest::newRow("exact word, button") << "PROD"
+                                            << "Delete" << true << false;
+        QTest::newRow("exact word, Return") << "PROD"
+                                            << "Return" << true << false;
+        QTest::newRow("lower case, Return") << "prod"
+                                            << "Return" << false << true;
+        QTest::newRow("empty, Return") << ""
+                                       << "Return" << false << true;
+        QTest::newRow("cancel") << "PROD"
+                                << "Cancel" << false << false;
     }
     void typedFlow()
     {
@@ -221,8 +229,9 @@ private slots:
         confirmBulkSessionDeletion(2, {{EnvironmentID::dev, 2}}, [&] { ++ran; });
         QVERIFY(driver.finish());
         QCOMPARE(ran, 1);
-        QCOMPARE(driver.seen, QStringList{"Delete 2 Sessions? | Permanently deleting 2 sessions: 2 DEV sessions.\n\n"
-                                          "This cannot be undone."});
+        QCOMPARE(driver.seen,
+                 QStringList{"Delete 2 Sessions? | Permanently deleting 2 sessions: 2 DEV sessions.\n\n"
+                             "This cannot be undone."});
     }
 
     void bulkDeletionChain_data()
@@ -243,8 +252,9 @@ private slots:
                                    [&] { ++runs; });
         QVERIFY(driver.finish());
         QCOMPARE(runs, ran);
-        QCOMPARE(driver.seen, (QStringList{"Confirm STAGING Deletion (1 of 2) | Confirm STAGING",
-                                           "Confirm PROD Deletion (2 of 2) | Delete All 5"}));
+        QCOMPARE(driver.seen,
+                 (QStringList{"Confirm STAGING Deletion (1 of 2) | Confirm STAGING",
+                              "Confirm PROD Deletion (2 of 2) | Delete All 5"}));
     }
 
     void plainConfirmationCancelled()

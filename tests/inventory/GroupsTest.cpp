@@ -24,9 +24,8 @@ private slots:
         QTest::newRow("saved order first, unknown entries skipped")
             << QStringList{"Apps"} << QStringList{} << QStringList{"PROD", "Gone", "DEV"}
             << QStringList{"PROD", "DEV", "LOCAL", "STAGING", "Apps"};
-        QTest::newRow("repeated entries repeat")
-            << QStringList{} << QStringList{} << QStringList{"PROD", "PROD"}
-            << QStringList{"PROD", "PROD", "LOCAL", "DEV", "STAGING"};
+        QTest::newRow("repeated entries repeat") << QStringList{} << QStringList{} << QStringList{"PROD", "PROD"}
+                                                 << QStringList{"PROD", "PROD", "LOCAL", "DEV", "STAGING"};
         QTest::newRow("an empty group name sorts first")
             << QStringList{"", "Apps"} << QStringList{} << QStringList{} << builtIn + QStringList{"", "Apps"};
         QTest::newRow("lower-case built-in names are groups of their own")
@@ -63,10 +62,18 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("subgroup");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("subgroup colour wins") << "PROD" << "api" << "#AAAAAA";
-        QTest::newRow("group colour without subgroup") << "PROD" << "" << "#BBBBBB";
-        QTest::newRow("group colour for an uncoloured subgroup") << "PROD" << "web" << "#BBBBBB";
-        QTest::newRow("own colour otherwise") << "Apps" << "api" << "#123456";
+        QTest::newRow("subgroup colour wins") << "PROD"
+                                              << "api"
+                                              << "#AAAAAA";
+        QTest::newRow("group colour without subgroup") << "PROD"
+                                                       << ""
+                                                       << "#BBBBBB";
+        QTest::newRow("group colour for an uncoloured subgroup") << "PROD"
+                                                                 << "web"
+                                                                 << "#BBBBBB";
+        QTest::newRow("own colour otherwise") << "Apps"
+                                              << "api"
+                                              << "#123456";
     }
     void groupColorHex()
     {
@@ -120,7 +127,8 @@ private slots:
         QCOMPARE(subgroups, (QStringList{"PROD/web", "PROD/web", "DEV/api"}));
         QCOMPARE(w.state->customSubgroups().value("PROD"), (QStringList{"db", "web", "x"}));
         QVERIFY(w.state->subgroupColors().contains("PROD/api"));
-        QCOMPARE(console.lines(), QStringList{QString::fromUtf8("Activity: Renamed subgroup 'api' \u2192 'web' in PROD")});
+        QCOMPARE(console.lines(),
+                 QStringList{QString::fromUtf8("Activity: Renamed subgroup 'api' \u2192 'web' in PROD")});
     }
 
     void renameSubgroupRefusals_data()

@@ -58,22 +58,39 @@ private slots:
 
         const int dev = int(EnvironmentID::dev), staging = int(EnvironmentID::staging), prod = int(EnvironmentID::prod);
         QTest::newRow("into STAGING changes the environment")
-            << "DEV" << dev << "STAGING" << "" << "STAGING" << "" << staging << QStringList{} << true
+            << "DEV" << dev << "STAGING"
+            << ""
+            << "STAGING"
+            << "" << staging << QStringList{} << true
             << QString::fromUtf8("Activity: Moved 'db-2' from DEV \u2192 STAGING") << true;
         QTest::newRow("into a custom group keeps it")
-            << "STAGING" << staging << "Apps" << "" << "Apps" << "" << staging << QStringList{} << true
+            << "STAGING" << staging << "Apps"
+            << ""
+            << "Apps"
+            << "" << staging << QStringList{} << true
             << QString::fromUtf8("Activity: Moved 'db-2' from STAGING \u2192 Apps") << false;
         QTest::newRow("lower-case staging is a custom group")
-            << "DEV" << dev << "staging" << "" << "staging" << "" << dev << QStringList{} << true
-            << QString::fromUtf8("Activity: Moved 'db-2' from DEV \u2192 staging") << false;
+            << "DEV" << dev << "staging"
+            << ""
+            << "staging"
+            << "" << dev << QStringList{} << true << QString::fromUtf8("Activity: Moved 'db-2' from DEV \u2192 staging")
+            << false;
         QTest::newRow("into PROD with a subgroup registers it")
-            << "DEV" << dev << "PROD" << "api" << "PROD" << "api" << prod << QStringList{"api"} << true
+            << "DEV" << dev << "PROD"
+            << "api"
+            << "PROD"
+            << "api" << prod << QStringList{"api"} << true
             << QString::fromUtf8("Activity: Moved 'db-2' from DEV \u2192 PROD / api") << true;
         QTest::newRow("a subgroup typed with a space: trimmed when registered only")
-            << "DEV" << dev << "Apps" << " api" << "Apps" << " api" << dev << QStringList{"api"} << true
+            << "DEV" << dev << "Apps"
+            << " api"
+            << "Apps"
+            << " api" << dev << QStringList{"api"} << true
             << QString::fromUtf8("Activity: Moved 'db-2' from DEV \u2192 Apps /  api") << false;
-        QTest::newRow("where it already is: nothing")
-            << "DEV" << dev << "DEV" << "" << "DEV" << "" << dev << QStringList{} << false << QString() << false;
+        QTest::newRow("where it already is: nothing") << "DEV" << dev << "DEV"
+                                                      << ""
+                                                      << "DEV"
+                                                      << "" << dev << QStringList{} << false << QString() << false;
     }
     void move()
     {
@@ -120,9 +137,10 @@ private slots:
         w.state->deleteSession(local);
         QCOMPARE(storedSession(w, local.id)->group, QStringLiteral("LOCAL"));
         QVERIFY(!w.saved());
-        QCOMPARE(console.lines(),
-                 QStringList{QString::fromUtf8("Warning: Rejected move of system-pinned session 'My Computer' to 'PROD' "
-                                               "\u2014 anchored to LOCAL.")});
+        QCOMPARE(
+            console.lines(),
+            QStringList{QString::fromUtf8("Warning: Rejected move of system-pinned session 'My Computer' to 'PROD' "
+                                          "\u2014 anchored to LOCAL.")});
     }
 
     void deleteCascades_data()
@@ -227,13 +245,15 @@ private slots:
         w.drain();
 
         QCOMPARE(*storedSession(w, s.id), edited);
-        const QString updated = QStringLiteral("Activity: Updated session '%1' [%2]").arg(edited.name, edited.sidebarGroupName());
+        const QString updated =
+            QStringLiteral("Activity: Updated session '%1' [%2]").arg(edited.name, edited.sidebarGroupName());
         if (tabsClose) {
             QVERIFY(w.tabIds().isEmpty());
-            QCOMPARE(console.lines(),
-                     (QStringList{QString::fromUtf8("Activity: Closed tab for 'db': connection parameters changed \u2014 "
-                                                    "reopen the session to apply the new settings."),
-                                  updated}));
+            QCOMPARE(
+                console.lines(),
+                (QStringList{QString::fromUtf8("Activity: Closed tab for 'db': connection parameters changed \u2014 "
+                                               "reopen the session to apply the new settings."),
+                             updated}));
         } else {
             QCOMPARE(w.tabIds(), (QList<QUuid>{terminal.id, sftp.id}));
             QCOMPARE(w.state->activeTabs().at(0).session, edited);
@@ -423,8 +443,9 @@ private slots:
         QCOMPARE(w.state->subgroupColors().keys(), QStringList{"PROD/web"});
         QVERIFY(!w.inventory.inventories().contains(gone.id));
         QCOMPARE(w.auditActions(), QStringList{"session_deleted"});
-        QCOMPARE(console.lines(), (QStringList{"Activity: Tunnel 't' stopped and deleted.",
-                                               "Activity: Deleted subgroup 'api' from PROD (1 session)"}));
+        QCOMPARE(console.lines(),
+                 (QStringList{"Activity: Tunnel 't' stopped and deleted.",
+                              "Activity: Deleted subgroup 'api' from PROD (1 session)"}));
     }
 
     void deleteSubgroupNeverTakesTheLocalSession()

@@ -72,9 +72,9 @@ Session sessionIn(const QString &name, const QString &group, const QString &subg
     Session session = makeSession(name, type, name + QStringLiteral(".example"));
     session.group = group;
     session.subgroup = subgroup;
-    session.environment = group == QLatin1String("PROD")      ? EnvironmentID::prod
-                          : group == QLatin1String("STAGING") ? EnvironmentID::staging
-                                                              : EnvironmentID::dev;
+    session.environment = group == QLatin1String("PROD") ? EnvironmentID::prod
+        : group == QLatin1String("STAGING")              ? EnvironmentID::staging
+                                                         : EnvironmentID::dev;
     return session;
 }
 

@@ -17,12 +17,27 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("pageTitle");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("generic title") << "metrics" << "http://127.0.0.1:3000/" << QString::fromUtf8(" LOADING\u2026 ") << "metrics";
-        QTest::newRow("title naming the label") << "metrics" << "http://127.0.0.1:3000/" << "Metrics - Home" << "Metrics - Home";
-        QTest::newRow("label and title") << "db01" << "http://127.0.0.1:3000/" << "Sign in" << QString::fromUtf8("db01 \u00B7 Sign in");
-        QTest::newRow("host and port") << "" << "http://127.0.0.1:8080/x" << "" << "127.0.0.1:8080";
-        QTest::newRow("host only") << "" << "http://10.0.0.5/" << "" << "10.0.0.5";
-        QTest::newRow("no host") << "" << "file:///tmp/x" << "" << "Web";
+        QTest::newRow("generic title") << "metrics"
+                                       << "http://127.0.0.1:3000/" << QString::fromUtf8(" LOADING\u2026 ") << "metrics";
+        QTest::newRow("title naming the label") << "metrics"
+                                                << "http://127.0.0.1:3000/"
+                                                << "Metrics - Home"
+                                                << "Metrics - Home";
+        QTest::newRow("label and title") << "db01"
+                                         << "http://127.0.0.1:3000/"
+                                         << "Sign in" << QString::fromUtf8("db01 \u00B7 Sign in");
+        QTest::newRow("host and port") << ""
+                                       << "http://127.0.0.1:8080/x"
+                                       << ""
+                                       << "127.0.0.1:8080";
+        QTest::newRow("host only") << ""
+                                   << "http://10.0.0.5/"
+                                   << ""
+                                   << "10.0.0.5";
+        QTest::newRow("no host") << ""
+                                 << "file:///tmp/x"
+                                 << ""
+                                 << "Web";
     }
     void webTabTitle()
     {
@@ -96,8 +111,9 @@ private slots:
         w.state->switchKubernetesWebUIStrategy(a, QUrl("http://127.0.0.1:41000/"), forwarded);
         QCOMPARE(w.state->activeTabs().at(1).webURL, std::optional<QUrl>(QUrl("http://127.0.0.1:41000/")));
         QVERIFY(!w.state->webTabState(a)->hasLoadedSuccessfully);
-        QCOMPARE(console.lines().first(),
-                 QString::fromUtf8("Activity: K8s Web UI tab opened: [prod-eu] monitoring/grafana \u2014 via direct URL"));
+        QCOMPARE(
+            console.lines().first(),
+            QString::fromUtf8("Activity: K8s Web UI tab opened: [prod-eu] monitoring/grafana \u2014 via direct URL"));
         QCOMPARE(console.lines().last(),
                  QString::fromUtf8("Activity: K8s Web UI tab swapped strategy: monitoring/grafana \u2192 via kubectl "
                                    "port-forward (127.0.0.1:41000 \u2192 svc/grafana:80)"));
@@ -116,7 +132,8 @@ private slots:
         QTest::newRow("host stream") << int(K::host) << S::stream << S::overview;
         QTest::newRow("host thermal") << int(K::host) << S::thermal << S::thermal;
         QTest::newRow("tunnel cpu") << int(K::tunnel) << S::cpu << S::overview;
-        QTest::newRow("port forward connectivity") << int(K::kubernetesPortForward) << S::connectivity << S::connectivity;
+        QTest::newRow("port forward connectivity")
+            << int(K::kubernetesPortForward) << S::connectivity << S::connectivity;
     }
     void monitoringSections()
     {

@@ -37,11 +37,21 @@ private slots:
         QTest::addColumn<QString>("toggles"); // letters toggled in turn
         QTest::addColumn<QString>("order");
         QTest::addColumn<QString>("pinned");
-        QTest::newRow("pinning C moves it to the front") << "C" << "CABD" << "C";
-        QTest::newRow("pinned tabs keep their relative order") << "CB" << "CBAD" << "BC";
-        QTest::newRow("C then A") << "CA" << "CABD" << "AC";
-        QTest::newRow("unpinning leaves the tab where it is") << "CC" << "CABD" << "";
-        QTest::newRow("unpin C, pin D") << "CCD" << "DCAB" << "D";
+        QTest::newRow("pinning C moves it to the front") << "C"
+                                                         << "CABD"
+                                                         << "C";
+        QTest::newRow("pinned tabs keep their relative order") << "CB"
+                                                               << "CBAD"
+                                                               << "BC";
+        QTest::newRow("C then A") << "CA"
+                                  << "CABD"
+                                  << "AC";
+        QTest::newRow("unpinning leaves the tab where it is") << "CC"
+                                                              << "CABD"
+                                                              << "";
+        QTest::newRow("unpin C, pin D") << "CCD"
+                                        << "DCAB"
+                                        << "D";
     }
     void pinOrder()
     {
@@ -74,12 +84,30 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("on");
         QTest::addColumn<QString>("left");
-        QTest::newRow("close others keeps pinned") << "A" << "others" << "C" << "AC";
-        QTest::newRow("close others, nothing pinned") << "" << "others" << "B" << "B";
-        QTest::newRow("to the right of the first") << "A" << "right" << "A" << "A";
-        QTest::newRow("to the right keeps pinned ones") << "D" << "right" << "B" << "DAB"; // D moved to the front
-        QTest::newRow("to the right of the last") << "" << "right" << "D" << "ABCD";
-        QTest::newRow("to the right of an unknown tab") << "" << "right" << "X" << "ABCD";
+        QTest::newRow("close others keeps pinned") << "A"
+                                                   << "others"
+                                                   << "C"
+                                                   << "AC";
+        QTest::newRow("close others, nothing pinned") << ""
+                                                      << "others"
+                                                      << "B"
+                                                      << "B";
+        QTest::newRow("to the right of the first") << "A"
+                                                   << "right"
+                                                   << "A"
+                                                   << "A";
+        QTest::newRow("to the right keeps pinned ones") << "D"
+                                                        << "right"
+                                                        << "B"
+                                                        << "DAB"; // D moved to the front
+        QTest::newRow("to the right of the last") << ""
+                                                  << "right"
+                                                  << "D"
+                                                  << "ABCD";
+        QTest::newRow("to the right of an unknown tab") << ""
+                                                        << "right"
+                                                        << "X"
+                                                        << "ABCD";
     }
     void bulkClose()
     {
