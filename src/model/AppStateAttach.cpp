@@ -3,7 +3,7 @@
 #include "model/AppState.h"
 
 #include "logging/AppLogger.h"
-#include "platform/AppPaths.h"
+#include "terminal/SSHControlSocket.h"
 
 namespace obre {
 
@@ -33,8 +33,7 @@ std::optional<SshHop> AppState::terminalEndpointHop(const WorkspaceTab *tab) con
     hop.port = int(session.port);
     hop.strictHostKeyChecking = QStringLiteral("accept-new");
     // The socket under which the terminal's own ssh keeps its master connection.
-    hop.pinnedControlPath = AppPaths::controlSocketPath(
-        QStringLiteral("obre-ssh-%1-%2-%3").arg(session.host).arg(session.port).arg(session.username));
+    hop.pinnedControlPath = sshControlSocketPath(session.host, session.port, session.username);
     return hop;
 }
 
