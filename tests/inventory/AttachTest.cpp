@@ -104,6 +104,28 @@ private slots:
         QCOMPARE(a.w.state->activeTabs().size(), 2);
     }
 
+    void diagnosticLinesNameTheChain()
+    {
+        AttachWindow a({ssh("db.internal", "root")});
+        ConsoleCapture console;
+        const QUuid id = *a.w.state->attachSFTP(a.terminal.id);
+        const QString shortId = id.toString(QUuid::WithoutBraces).toUpper().left(8);
+        const QStringList lines = console.texts();
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0),
+                 QString::fromUtf8("SFTP attach transport resolve: identity.primary='db.internal' "
+                                   "identity.aliases={} \u2192 transport=nested(ops@bastion.example:22 "
+                                   "\u2192 root@db.internal:22)"));
+        QCOMPARE(lines.at(2),
+                 "[SFTP-DIAG-CHAIN]\nattachment=" + shortId
+                     + "\ntransport=nestedExec\nhops=[\n"
+                       "  [0] ops@bastion.example:22 strict=accept-new pinnedControlPath=YES\n"
+                       "  [1] root@db.internal:22 strict=accept-new\n]\ndepth=2\n"
+                       "targetHost=root@db.internal:22\ntransportEndpoint.host='db.internal'");
+        QVERIFY(lines.at(3).startsWith("[SFTP-DIAG-C] POST-store attachment containsKey=true"));
+        QVERIFY(lines.at(3).endsWith("dictCountAfter=1"));
+    }
+
     void anOrphanedAttachmentIsNotReusedButItsFolderIs()
     {
         AttachWindow a({ssh("db.internal", "root")});

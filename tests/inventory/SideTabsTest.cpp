@@ -51,6 +51,15 @@ private slots:
         QCOMPARE(w.state->tabTitle(w.state->activeTabs().last()), expected);
     }
 
+    void otherTabTitles()
+    {
+        InventoryWindow w;
+        const Session s = sessionIn("db", "DEV");
+        QCOMPARE(w.state->tabTitle(makeTab(TabKind::dashboard, s)), QStringLiteral("db Dashboard"));
+        QCOMPARE(w.state->tabTitle(makeTab(TabKind::sftp, s)), QStringLiteral("db"));
+        QCOMPARE(w.state->tabTitle(makeTab(TabKind::rdp, s)), QStringLiteral("db"));
+    }
+
     void webTabLabelFollowsTheTunnel()
     {
         InventoryWindow w;
