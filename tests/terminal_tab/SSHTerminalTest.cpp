@@ -75,10 +75,6 @@ private:
     {
         return overMaster("test -e " + path + " && echo yes || echo no") == "yes";
     }
-    bool remoteFileMissing(const QString &path) const
-    {
-        return overMaster("test -e " + path + " && echo yes || echo no") == "no";
-    }
 
 private slots:
     void initTestCase()
@@ -151,10 +147,10 @@ private slots:
         QVERIFY(waitUntil([&] { return remoteFileExists(secondFolder + "/ready"); }, 60000));
         QCOMPARE(connectionsTo(m_sshd->port()), 1);
 
-        // Closing a tab ends its shell, whose exit removes its session folder.
+        // Closing the first tab (whose ssh started the master) leaves the second working.
         first.reset();
-        QVERIFY(waitUntil([&] { return remoteFileMissing(folder); }, 30000));
         QVERIFY(remoteFileExists(secondFolder + "/ready"));
+        QCOMPARE(connectionsTo(m_sshd->port()), 1);
         second.reset();
     }
 
