@@ -1,4 +1,5 @@
 #include "identity/IdentityRecords.h"
+#include "identity/StrictJsonReader.h"
 
 #include <QJsonValue>
 
@@ -8,30 +9,9 @@ namespace {
 
 // Reads the camel-case JSON form of the records: a missing or null required key, a wrong
 // type or an unknown enumeration text fails the whole record.
-struct RecordReader {
-    const QJsonObject &json;
-    bool ok = true;
+struct RecordReader : StrictJsonReader {
+    using StrictJsonReader::StrictJsonReader;
 
-    QString text(const char *key)
-    {
-        const QJsonValue value = json.value(QLatin1String(key));
-        if (!value.isString()) {
-            ok = false;
-            return {};
-        }
-        return value.toString();
-    }
-    std::optional<QString> optionalText(const char *key)
-    {
-        const QJsonValue value = json.value(QLatin1String(key));
-        if (value.isUndefined() || value.isNull())
-            return std::nullopt;
-        if (!value.isString()) {
-            ok = false;
-            return std::nullopt;
-        }
-        return value.toString();
-    }
     QDateTime date(const char *key)
     {
         const QDateTime when = QDateTime::fromString(text(key), Qt::ISODateWithMs);
@@ -48,23 +28,6 @@ struct RecordReader {
         if (!when.isValid())
             ok = false;
         return when;
-    }
-    bool boolean(const char *key)
-    {
-        const QJsonValue value = json.value(QLatin1String(key));
-        if (!value.isBool())
-            ok = false;
-        return value.toBool();
-    }
-    template <class E>
-    E enumeration(const char *key, std::optional<E> (*fromRaw)(const QString &))
-    {
-        const auto value = fromRaw(text(key));
-        if (!value) {
-            ok = false;
-            return E{};
-        }
-        return *value;
     }
 };
 

@@ -1,4 +1,5 @@
 #include "identity/SupabaseRows.h"
+#include "identity/StrictJsonReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,39 +55,9 @@ namespace {
 
 // Reads the snake-case rows: a required key that is missing, null or of another type fails
 // the row; an optional key may be missing or null, but not of another type.
-struct RowReader {
-    QJsonObject json;
-    bool ok;
+struct RowReader : StrictJsonReader {
+    using StrictJsonReader::StrictJsonReader;
 
-    explicit RowReader(const QJsonValue &value) : json(value.toObject()), ok(value.isObject()) {}
-
-    QString text(const char *key)
-    {
-        const QJsonValue value = json.value(QLatin1String(key));
-        if (!value.isString())
-            ok = false;
-        return value.toString();
-    }
-    std::optional<QString> optionalText(const char *key)
-    {
-        const QJsonValue value = json.value(QLatin1String(key));
-        if (value.isUndefined() || value.isNull())
-            return std::nullopt;
-        if (!value.isString()) {
-            ok = false;
-            return std::nullopt;
-        }
-        return value.toString();
-    }
-    qint64 integer(const char *key)
-    {
-        const QJsonValue value = json.value(QLatin1String(key));
-        if (!value.isDouble() || value.toVariant().typeId() != QMetaType::LongLong) {
-            ok = false;
-            return 0;
-        }
-        return value.toInteger();
-    }
     QDateTime timestamp(const char *key)
     {
         const auto when = parseBackendTimestamp(text(key));
