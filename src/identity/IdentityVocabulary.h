@@ -1,0 +1,80 @@
+#pragma once
+
+#include "identity/IdentityIDs.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+namespace obre {
+
+enum class OBREIdentityProviderKind { local, microsoftEntra, googleWorkspace, okta, githubEnterprise, supabase };
+
+QList<OBREIdentityProviderKind> allIdentityProviderKinds();
+QString toRaw(OBREIdentityProviderKind kind);
+std::optional<OBREIdentityProviderKind> identityProviderKindFromRaw(const QString &raw);
+QString displayName(OBREIdentityProviderKind kind);
+
+// The provider picked on the sign-in screen; the raw value is what the backend expects.
+enum class OBREOAuthProvider { google, microsoft };
+
+QList<OBREOAuthProvider> allOAuthProviders();
+QString toRaw(OBREOAuthProvider provider);
+std::optional<OBREOAuthProvider> oauthProviderFromRaw(const QString &raw);
+QString displayName(OBREOAuthProvider provider);
+// Scopes asked for at the authorize step; empty means no scopes parameter.
+QStringList scopes(OBREOAuthProvider provider);
+
+struct OBREIdentityError {
+    enum class Kind {
+        unavailable,
+        noMembership,
+        providerError,
+        cancelled,
+        requiresReauthentication,
+        membershipRevoked,
+        networkUnavailable,
+    };
+    Kind kind = Kind::unavailable;
+    QString text; // reason (unavailable) or message (providerError)
+    OrganizationID organization; // noMembership
+
+    QString description() const;
+    bool operator==(const OBREIdentityError &) const = default;
+};
+
+// Where the identity backend lives. Each setting comes from a non-empty environment variable
+// of its name, else from the settings file (OBRE.conf).
+struct OBREBackendConfiguration {
+    QUrl supabaseURL;
+    QString supabaseAnonKey;
+    QUrl oauthRedirectURL;
+
+    QString callbackScheme() const;
+
+    static constexpr auto redirectAddress = "obre://auth/callback";
+
+    struct ConfigurationError {
+        enum class Kind { malformedSupabaseURL, missingSupabaseURL, missingSupabaseAnonKey };
+        Kind kind = Kind::missingSupabaseURL;
+        QString text; // the address text that did not parse
+
+        QString description() const;
+        bool operator==(const ConfigurationError &) const = default;
+    };
+
+    // A source of settings: the value of a key, or nothing when it has none.
+    using SettingSource = std::function<std::optional<QString>(const QString &key)>;
+
+    // Reads the process environment, then the standard settings file.
+    static std::expected<OBREBackendConfiguration, ConfigurationError> load();
+    static std::expected<OBREBackendConfiguration, ConfigurationError> load(const SettingSource &environment,
+                                                                            const SettingSource &settingsFile);
+};
+
+} // namespace obre

@@ -1,0 +1,208 @@
+#include "identity/ui/AccountIdentityChip.h"
+
+#include "identity/IdentityState.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace {
+const QColor kDisc(0x4A, 0x4A, 0x4C);
+const QColor kPrimary(0xE8, 0xE8, 0xE8);
+const QColor kSecondary(0xA0, 0xA0, 0xA0);
+const QColor kSignOut(0xF8, 0x71, 0x71);
+
+std::optional<QString> firstLetterOrNumber(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const char32_t code = text.at(i).isHighSurrogate() && i + 1 < text.size()
+                                  ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                  : char32_t(text.at(i).unicode());
+        if (QChar::isLetterOrNumber(code))
+            return QString::fromUcs4(&code, 1);
+        if (code > 0xFFFF)
+            ++i;
+    }
+    return std::nullopt;
+}
+
+QLabel *menuLabel(const QString &text, double pointSize, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSizeF(pointSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return label;
+}
+
+QPushButton *menuRow(const QString &text, const QColor &color, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; padding: 10px 12px; border: none; "
+                                         "font-weight: 500; }")
+                              .arg(color.name()));
+    return button;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #34373F;"));
+    return line;
+}
+} // namespace
+
+std::optional<QString> AccountIdentityChip::avatarInitial(const QString &displayName, const QString &email)
+{
+    const QStringList words = displayName.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (!words.isEmpty())
+        if (auto initial = firstLetterOrNumber(words.first()))
+            return initial;
+    const QStringList pieces = email.split(QLatin1Char('@'), Qt::SkipEmptyParts);
+    return firstLetterOrNumber(pieces.isEmpty() ? email : pieces.first());
+}
+
+AccountIdentityChip::AccountIdentityChip(OBREIdentityState &identity, std::function<void()> openSettings, QWidget *parent)
+    : QAbstractButton(parent), m_identity(identity), m_openSettings(std::move(openSettings))
+{
+    setObjectName(QStringLiteral("AccountIdentityChip"));
+    setFixedSize(30, 30);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [this] { m_menu ? hideMenu() : showMenu(); });
+    connect(&identity, &OBREIdentityState::phaseChanged, this, &AccountIdentityChip::refresh);
+    refresh();
+}
+
+void AccountIdentityChip::refresh()
+{
+    const OBREIdentitySession *session = m_identity.session();
+    setVisible(session != nullptr);
+    if (!session)
+        hideMenu();
+    setToolTip(session ? session->user.email : QString());
+    update();
+}
+
+bool AccountIdentityChip::hitButton(const QPoint &position) const
+{
+    const QPointF centre = QRectF(rect()).center();
+    const double radius = std::min(width(), height()) / 2.0;
+    return QLineF(centre, position).length() <= radius;
+}
+
+void AccountIdentityChip::paintEvent(QPaintEvent *)
+{
+    const OBREIdentitySession *session = m_identity.session();
+    if (!session)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kDisc);
+    painter.drawEllipse(rect());
+    painter.setPen(kPrimary);
+    QFont font = painter.font();
+    font.setWeight(QFont::DemiBold);
+    if (const auto initial = avatarInitial(session->user.displayName, session->user.email)) {
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.drawText(rect(), Qt::AlignCenter, initial->toUpper());
+    } else {
+        // A person: head and shoulders.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kPrimary);
+        const QPointF c = QRectF(rect()).center();
+        painter.drawEllipse(QPointF(c.x(), c.y() - 3), 3.5, 3.5);
+        QPainterPath body;
+        body.addRoundedRect(QRectF(c.x() - 6, c.y() + 2, 12, 6), 3, 3);
+        painter.drawPath(body);
+    }
+}
+
+void AccountIdentityChip::showMenu()
+{
+    if (m_menu || !m_identity.session())
+        return;
+    m_menu = buildMenu();
+    m_menu->move(mapToGlobal(QPoint(width() / 2 - 120, height() + 4)));
+    m_menu->show();
+}
+
+void AccountIdentityChip::hideMenu()
+{
+    if (m_menu)
+        m_menu->close();
+}
+
+QFrame *AccountIdentityChip::buildMenu()
+{
+    const OBREIdentitySession &session = *m_identity.session();
+    auto *menu = new QFrame(this, Qt::Popup);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("AccountMenu"));
+    menu->setFixedWidth(240);
+    menu->setStyleSheet(QStringLiteral("#AccountMenu { background: #191A1B; border: 1px solid #34373F; }"));
+    auto *layout = new QVBoxLayout(menu);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QWidget(menu);
+    auto *headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(12, 12, 12, 12);
+    headerLayout->setSpacing(2);
+    const QString name = session.user.displayName.isEmpty() ? session.user.email : session.user.displayName;
+    headerLayout->addWidget(menuLabel(name, 13, QFont::DemiBold, kPrimary, header));
+    headerLayout->addWidget(menuLabel(session.user.email, 11, QFont::Normal, kSecondary, header));
+    layout->addWidget(header);
+
+    if (session.organization || session.membership) {
+        layout->addWidget(divider(menu));
+        auto *block = new QWidget(menu);
+        auto *blockLayout = new QVBoxLayout(block);
+        blockLayout->setContentsMargins(12, 8, 12, 8);
+        blockLayout->setSpacing(6);
+        if (session.organization)
+            blockLayout->addWidget(menuLabel(QStringLiteral("Organization: ") + session.organization->displayName, 11.5,
+                                             QFont::Normal, kSecondary, block));
+        if (session.membership)
+            blockLayout->addWidget(menuLabel(QStringLiteral("Role: ") + displayName(session.membership->role), 11.5,
+                                             QFont::Normal, kSecondary, block));
+        layout->addWidget(block);
+    }
+
+    layout->addWidget(divider(menu));
+    auto *settings = menuRow(QStringLiteral("Settings…"), kPrimary, menu);
+    settings->setObjectName(QStringLiteral("SettingsRow"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Comma));
+    layout->addWidget(settings);
+    layout->addWidget(divider(menu));
+    auto *signOut = menuRow(QStringLiteral("Sign Out"), kSignOut, menu);
+    signOut->setObjectName(QStringLiteral("SignOutRow"));
+    layout->addWidget(signOut);
+
+    connect(settings, &QPushButton::clicked, this, [this] {
+        hideMenu();
+        if (m_openSettings)
+            m_openSettings();
+    });
+    connect(signOut, &QPushButton::clicked, this, [this] {
+        hideMenu();
+        // Started from the event loop: signing out discards the window this chip lives in.
+        QMetaObject::invokeMethod(
+            &m_identity, [identity = &m_identity] { identity->signOut(); }, Qt::QueuedConnection);
+    });
+    return menu;
+}
+
+} // namespace obre

@@ -1,0 +1,193 @@
+#include "TestRegistry.h"
+#include "identity/IdentityState.h"
+#include "identity/ui/AccountIdentityChip.h"
+#include "identity/ui/AuthenticatedRoot.h"
+#include "identity/ui/CheckingSplash.h"
+#include "identity/ui/SignInPanel.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace obre;
+
+namespace {
+// Stands in for the main window: counts what it "started" and stops it when it goes.
+struct WorkCounter {
+    int running = 0;
+    int started = 0;
+};
+
+class FakeMainWindow : public QWidget {
+public:
+    FakeMainWindow(WorkCounter &counter, QWidget *parent) : QWidget(parent), m_counter(counter)
+    {
+        ++m_counter.running;
+        ++m_counter.started;
+    }
+    ~FakeMainWindow() override { --m_counter.running; }
+
+private:
+    WorkCounter &m_counter;
+};
+
+OBREIdentitySession sampleSession(bool organization, bool membership)
+{
+    OBREIdentitySession session;
+    session.user.id = UserID("u-1");
+    session.user.email = "ada@example.org";
+    session.user.displayName = "Ada Lovelace";
+    if (organization) {
+        session.organization = OBREOrganization{};
+        session.organization->displayName = "Analytical Engines";
+    }
+    if (membership) {
+        session.membership = OBREMembership{};
+        session.membership->role = OBRERole::admin;
+    }
+    session.sessionToken = "token";
+    session.tokenExpiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
+    return session;
+}
+
+QStringList labelTexts(QWidget *widget)
+{
+    QStringList texts;
+    for (auto *label : widget->findChildren<QLabel *>())
+        texts << label->text();
+    return texts;
+}
+} // namespace
+
+class AccountViewsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void avatarInitial_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("initial"); // empty: the person symbol
+        QTest::newRow("first word") << "alpha team" << "x@y" << "a";
+        QTest::newRow("accented, padded") << "  écran principal " << "x@y" << "é";
+        QTest::newRow("digit") << "42 ops" << "x@y" << "4";
+        QTest::newRow("first word without letters") << "-- alpha" << "zed@y" << "z";
+        QTest::newRow("blank name") << "   " << "zed@y" << "z";
+        QTest::newRow("address starting with @") << "" << "@@mia@y" << "m";
+        QTest::newRow("nothing usable") << "--" << "@@" << "";
+    }
+
+    void avatarInitial()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QFETCH(QString, initial);
+        QCOMPARE(AccountIdentityChip::avatarInitial(name, email).value_or(QString()), initial);
+    }
+
+    // The root shows one of three contents; leaving the signed-in phase deletes the main
+    // window (stopping what it started) before the welcome screen shows, and the next
+    // sign-in starts one new main window.
+    void rootFollowsThePhase()
+    {
+        MemoryKeychain store;
+        OBREIdentityState identity(nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+                                   [] { return QDateTime::currentDateTimeUtc(); },
+                                   OBREIdentityState::Phase::checking());
+        WorkCounter counter;
+        AuthenticatedRoot root(identity, [&](OBREIdentityState &, QWidget *parent) {
+            return new FakeMainWindow(counter, parent);
+        });
+        QCOMPARE(root.shown(), AuthenticatedRoot::Shown::splash);
+        QVERIFY(qobject_cast<CheckingSplash *>(root.currentContent()));
+
+        int runningWhenEnding = -1;
+
+        // Only the state changes the phase; drive it through a sign-out from authenticated.
+        OBREIdentityState signedIn(nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+                                   [] { return QDateTime::currentDateTimeUtc(); },
+                                   OBREIdentityState::Phase::authenticated(sampleSession(true, true)));
+        AuthenticatedRoot windowRoot(signedIn, [&](OBREIdentityState &, QWidget *parent) {
+            return new FakeMainWindow(counter, parent);
+        });
+        QCOMPARE(windowRoot.shown(), AuthenticatedRoot::Shown::mainWindow);
+        QCOMPARE(counter.running, 1);
+        connect(&signedIn, &OBREIdentityState::sessionEnding, this, [&] { runningWhenEnding = counter.running; });
+
+        signedIn.signOut();
+        QTRY_COMPARE(signedIn.phase().kind, OBREIdentityState::Phase::Kind::signedOut);
+        QCOMPARE(runningWhenEnding, 1); // the hook fires while the window still exists
+        QCOMPARE(windowRoot.shown(), AuthenticatedRoot::Shown::welcome);
+        QTRY_COMPARE(counter.running, 0);
+        auto *panel = qobject_cast<SignInPanel *>(windowRoot.currentContent());
+        QVERIFY(panel);
+        QCOMPARE(panel->statusText(), QString("You are signed out."));
+        QCOMPARE(counter.started, 1);
+    }
+
+    // The chip lives inside the window that its sign-out discards.
+    void signOutFromTheChipInsideTheWindow()
+    {
+        MemoryKeychain store;
+        OBREIdentityState identity(nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+                                   [] { return QDateTime::currentDateTimeUtc(); },
+                                   OBREIdentityState::Phase::authenticated(sampleSession(true, true)));
+        QPointer<AccountIdentityChip> chip;
+        AuthenticatedRoot root(identity, [&](OBREIdentityState &state, QWidget *parent) {
+            auto *window = new QWidget(parent);
+            chip = new AccountIdentityChip(state, {}, window);
+            return window;
+        });
+        root.show();
+        chip->showMenu();
+        chip->menu()->findChild<QPushButton *>("SignOutRow")->click();
+        QTRY_COMPARE(root.shown(), AuthenticatedRoot::Shown::welcome);
+        QTRY_VERIFY(!chip);
+    }
+
+    void chipMenu_data()
+    {
+        QTest::addColumn<bool>("organization");
+        QTest::addColumn<bool>("membership");
+        QTest::newRow("both") << true << true;
+        QTest::newRow("organisation only") << true << false;
+        QTest::newRow("membership only") << false << true;
+        QTest::newRow("individual") << false << false;
+    }
+
+    void chipMenu()
+    {
+        QFETCH(bool, organization);
+        QFETCH(bool, membership);
+        MemoryKeychain store;
+        OBREIdentityState identity(nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+                                   [] { return QDateTime::currentDateTimeUtc(); },
+                                   OBREIdentityState::Phase::authenticated(sampleSession(organization, membership)));
+        QWidget window;
+        int settingsOpened = 0;
+        auto *chip = new AccountIdentityChip(identity, [&] { ++settingsOpened; }, &window);
+        window.show();
+        QVERIFY(chip->isVisible());
+        QCOMPARE(chip->toolTip(), QString("ada@example.org"));
+        chip->showMenu();
+        QVERIFY(chip->menu());
+        const QStringList texts = labelTexts(chip->menu());
+        QVERIFY(texts.contains("Ada Lovelace"));
+        QCOMPARE(texts.contains("Organization: Analytical Engines"), organization);
+        QCOMPARE(texts.contains("Role: Admin"), membership);
+
+        chip->menu()->findChild<QPushButton *>("SettingsRow")->click();
+        QCOMPARE(settingsOpened, 1);
+        QTRY_VERIFY(!chip->menu());
+
+        chip->showMenu();
+        chip->menu()->findChild<QPushButton *>("SignOutRow")->click();
+        QTRY_COMPARE(identity.phase().kind, OBREIdentityState::Phase::Kind::signedOut);
+        QVERIFY(!chip->isVisible());
+    }
+};
+
+OBRE_TEST(AccountViewsTest)
+#include "AccountViewsTest.moc"
