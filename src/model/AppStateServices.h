@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/StorageManager.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace obre {
+
+class KubernetesStore;
+class KubernetesWebUIService;
+class MainQueue;
+class MonacoHostStore;
+class NotificationCenter;
+class OBRETLSProxyManager;
+class RDPSessionManager;
+class TunnelManager;
+class TunnelsStore;
+class YAMLDocumentCache;
+
+// The services a window's AppState works with. shared() names the application's own;
+// tests replace any of them.
+struct AppStateServices {
+    StorageManager storage;
+    TunnelsStore *tunnelsStore = nullptr;
+    TunnelManager *tunnelManager = nullptr;
+    KubernetesStore *kubernetesStore = nullptr;
+    RDPSessionManager *rdpSessions = nullptr;
+    MonacoHostStore *editorHosts = nullptr;
+    YAMLDocumentCache *yamlDocuments = nullptr;
+    KubernetesWebUIService *webUIService = nullptr;
+    OBRETLSProxyManager *tlsProxies = nullptr;
+    NotificationCenter *notifications = nullptr;
+    MainQueue *mainQueue = nullptr;
+    std::function<void()> purgeLegacySSHPasswords;
+    // Diagnostic lines that go to standard output rather than the console log.
+    std::function<void(const QString &line)> writeDiagnosticLine;
+
+    static AppStateServices shared();
+};
+
+} // namespace obre

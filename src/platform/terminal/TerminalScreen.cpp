@@ -1,0 +1,505 @@
+#include "platform/terminal/TerminalScreen.h"
+
+#include <algorithm>
+
+namespace obre {
+
+TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit)
+    : m_rows(std::max(1, rows))
+    , m_cols(std::max(1, columns))
+    , m_scrollback(scrollbackLimit)
+{
+    for (Buffer *b : {&m_main, &m_alt}) {
+        b->lines.resize(size_t(m_rows));
+        for (auto &l : b->lines)
+            l.clear(m_cols, {});
+    }
+}
+
+void TerminalScreen::putGlyph(const uint32_t *chars, int width, int row, int col)
+{
+    if (unsigned(row) >= unsigned(m_rows) || unsigned(col) >= unsigned(m_cols))
+        return;
+    ++m_changes;
+    // A combining mark with nothing to combine with arrives as a glyph of width 0: give it a cell.
+    width = width == 2 && col + 1 < m_cols ? 2 : 1;
+    TerminalLine &line = rowRef(row);
+    if (m_wrapPending && col == 0 && row == m_wrapRow + 1) [[unlikely]]
+        rowRef(m_wrapRow).wrapped = true;
+
+    TerminalCell &cell = line.cells[size_t(col)];
+    if (width == 1 && chars[1] == 0 && cell.width == 1 && cell.flags == 0) [[likely]] {
+        cell.ch = chars[0];
+        cell.fg = m_pen.fg;
+        cell.bg = m_pen.bg;
+        cell.attrs = m_pen.attrs;
+    } else {
+        putWideOrCombining(line, chars, width, col);
+    }
+    line.markUsed(std::min(col + width, m_cols));
+    m_wrapPending = col + width >= m_cols - 1;
+    m_wrapRow = row;
+    m_wrapCol = col;
+    m_wrapEnd = col + width;
+}
+
+void TerminalScreen::putWideOrCombining(TerminalLine &line, const uint32_t *chars, int width, int col)
+{
+    TerminalCell *cells = line.cells.data();
+    TerminalCell &cell = cells[col];
+    // Writing over half of a wide character blanks its other half.
+    if (cell.width == 0 && col > 0) {
+        cells[col - 1].ch = 0;
+        cells[col - 1].width = 1;
+    } else if (cell.width == 2 && col + 1 < m_cols) {
+        cells[col + 1].ch = 0;
+        cells[col + 1].width = 1;
+    }
+    if (cell.flags & TerminalCell::HasCombining)
+        line.removeCombining(col, col + 1);
+    cell.ch = chars[0];
+    cell.fg = m_pen.fg;
+    cell.bg = m_pen.bg;
+    cell.attrs = m_pen.attrs;
+    cell.width = uint8_t(width);
+    cell.flags = 0;
+    if (chars[1] != 0) {
+        std::u32string marks;
+        for (int i = 1; chars[i] != 0; ++i)
+            marks.push_back(chars[i]);
+        cell.flags = TerminalCell::HasCombining;
+        line.setCombining(col, std::move(marks));
+    }
+    if (width == 2 && col + 1 < m_cols) {
+        TerminalCell &right = cells[col + 1];
+        if (right.width == 2 && col + 2 < m_cols) {
+            cells[col + 2].ch = 0;
+            cells[col + 2].width = 1;
+        }
+        if (right.flags & TerminalCell::HasCombining)
+            line.removeCombining(col + 1, col + 2);
+        right = cell;
+        right.ch = 0;
+        right.width = 0;
+        right.flags = 0;
+    }
+}
+
+void TerminalScreen::cursorMoved(int row, int col)
+{
+    if (m_wrapPending && !(row == m_wrapRow && (col == m_wrapCol || col == m_wrapEnd)))
+        m_wrapPending = false;
+}
+
+bool TerminalScreen::scroll(int top, int bottom, int left, int right, int downward)
+{
+    if (left != 0 || right != m_cols)
+        return false;
+    top = std::clamp(top, 0, m_rows);
+    bottom = std::clamp(bottom, top, m_rows);
+    const int height = bottom - top;
+    if (height == 0 || downward == 0)
+        return true;
+    ++m_changes;
+    const int n = std::min(std::abs(downward), height);
+    const bool toScrollback = !isAlternateScreen() && top == 0;
+
+    if (m_wrapPending) {
+        if (m_wrapRow >= top && m_wrapRow < bottom)
+            m_wrapRow -= downward;
+        if (m_wrapRow < top || m_wrapRow >= bottom)
+            m_wrapPending = false;
+    }
+
+    if (height == m_rows) {
+        // The whole screen: turn the ring.
+        for (int i = 0; i < n; ++i) {
+            if (downward > 0) {
+                TerminalLine &leaving = rowRef(0);
+                if (toScrollback)
+                    m_scrollback.push(leaving);
+                clearRow(leaving);
+                m_active->top = slot(1);
+            } else {
+                m_active->top = slot(m_rows - 1);
+                clearRow(rowRef(0));
+            }
+        }
+        return true;
+    }
+
+    if (downward > 0) {
+        if (toScrollback)
+            for (int r = top; r < top + n; ++r)
+                m_scrollback.push(rowRef(r));
+        for (int r = top; r + n < bottom; ++r)
+            std::swap(rowRef(r), rowRef(r + n));
+        for (int r = bottom - n; r < bottom; ++r)
+            clearRow(rowRef(r));
+    } else {
+        for (int r = bottom - 1; r - n >= top; --r)
+            std::swap(rowRef(r), rowRef(r - n));
+        for (int r = top; r < top + n; ++r)
+            clearRow(rowRef(r));
+    }
+    return true;
+}
+
+void TerminalScreen::repairWideEdge(TerminalLine &line, int col) const
+{
+    TerminalCell *cells = line.cells.data();
+    if (col < m_cols && cells[col].width == 0 && (col == 0 || cells[col - 1].width != 2))
+        cells[col].width = 1, cells[col].ch = 0;
+    if (col > 0 && cells[col - 1].width == 2 && (col >= m_cols || cells[col].width != 0))
+        cells[col - 1].width = 1, cells[col - 1].ch = 0;
+}
+
+void TerminalScreen::moveRect(int destTop, int destLeft, int srcTop, int srcLeft, int height, int width)
+{
+    if (height <= 0 || width <= 0)
+        return;
+    ++m_changes;
+    const bool downwards = destTop > srcTop;
+    for (int i = 0; i < height; ++i) {
+        const int k = downwards ? height - 1 - i : i;
+        const int srcRow = srcTop + k, destRow = destTop + k;
+        if (srcRow < 0 || srcRow >= m_rows || destRow < 0 || destRow >= m_rows)
+            continue;
+        TerminalLine &src = rowRef(srcRow);
+        TerminalLine &dest = rowRef(destRow);
+        std::vector<std::pair<int, std::u32string>> marks;
+        for (const auto &[c, m] : src.combining)
+            if (c >= srcLeft && c < srcLeft + width)
+                marks.emplace_back(c - srcLeft + destLeft, m);
+        if (&src == &dest) {
+            auto first = src.cells.begin() + srcLeft;
+            if (destLeft < srcLeft)
+                std::copy(first, first + width, dest.cells.begin() + destLeft);
+            else
+                std::copy_backward(first, first + width, dest.cells.begin() + destLeft + width);
+        } else {
+            std::copy_n(src.cells.begin() + srcLeft, width, dest.cells.begin() + destLeft);
+        }
+        if (src.used > srcLeft)
+            dest.markUsed(destLeft + width);
+        if (!dest.combining.empty() || !marks.empty()) {
+            dest.removeCombining(destLeft, destLeft + width);
+            for (auto &[c, m] : marks) {
+                dest.cells[size_t(c)].flags |= TerminalCell::HasCombining;
+                dest.combining.emplace_back(c, std::move(m));
+            }
+        }
+        // Halves of wide characters cut apart at the edges of the moved block become blanks.
+        repairWideEdge(dest, destLeft);
+        repairWideEdge(dest, destLeft + width);
+    }
+}
+
+void TerminalScreen::erase(int top, int bottom, int left, int right)
+{
+    top = std::max(top, 0);
+    bottom = std::min(bottom, m_rows);
+    left = std::max(left, 0);
+    right = std::min(right, m_cols);
+    if (top >= bottom || left >= right)
+        return;
+    ++m_changes;
+    TerminalCell blank;
+    blank.bg = m_pen.bg;
+    for (int r = top; r < bottom; ++r) {
+        TerminalLine &line = rowRef(r);
+        TerminalCell *cells = line.cells.data();
+        std::fill(cells + left, cells + right, blank);
+        repairWideEdge(line, left);
+        repairWideEdge(line, right);
+        if (!blank.bg.isDefault())
+            line.markUsed(right);
+        line.removeCombining(left, right);
+        if (right == m_cols)
+            line.wrapped = false;
+    }
+}
+
+void TerminalScreen::setAlternateScreen(bool on)
+{
+    Buffer *target = on ? &m_alt : &m_main;
+    if (target == m_active)
+        return;
+    ++m_changes;
+    m_active = target;
+    m_wrapPending = false;
+}
+
+void TerminalScreen::clearScrollback()
+{
+    ++m_changes;
+    m_scrollback.clear();
+}
+
+void TerminalScreen::linearize(Buffer &buffer)
+{
+    std::rotate(buffer.lines.begin(), buffer.lines.begin() + buffer.top, buffer.lines.end());
+    buffer.top = 0;
+}
+
+void TerminalScreen::resizeBuffer(Buffer &buffer, int rows, int columns, bool keepHistory, bool restoreHistory,
+                                  int cursorRow, int &delta)
+{
+    linearize(buffer);
+    auto &lines = buffer.lines;
+    for (auto &line : lines) {
+        if (columns < m_cols) {
+            if (line.cells[size_t(columns - 1)].width == 2)
+                line.cells[size_t(columns - 1)] = TerminalCell{};
+            line.removeCombining(columns, m_cols);
+            line.cells.resize(size_t(columns));
+            line.used = std::min(line.used, columns);
+        } else if (columns > m_cols) {
+            line.cells.resize(size_t(columns), TerminalCell{});
+            line.wrapped = false;
+        }
+    }
+    if (rows < m_rows) {
+        int excess = m_rows - rows;
+        // Blank rows below the cursor go first, then rows from the top.
+        while (excess > 0 && int(lines.size()) - 1 > cursorRow) {
+            const auto &last = lines.back();
+            if (!std::all_of(last.cells.begin(), last.cells.end(), [](const TerminalCell &c) { return c.isBlank(); }))
+                break;
+            lines.pop_back();
+            --excess;
+        }
+        if (keepHistory)
+            for (int i = 0; i < excess; ++i)
+                m_scrollback.push(lines[size_t(i)]);
+        lines.erase(lines.begin(), lines.begin() + excess);
+        if (lines.size() > size_t(rows))
+            lines.resize(size_t(rows));
+        delta = -excess;
+    } else if (rows > m_rows) {
+        int gained = rows - m_rows;
+        std::vector<TerminalLine> restored;
+        if (restoreHistory) {
+            TerminalLine line;
+            while (gained > 0 && m_scrollback.popNewest(columns, line)) {
+                restored.push_back(std::move(line));
+                --gained;
+            }
+            std::reverse(restored.begin(), restored.end());
+        }
+        delta = int(restored.size());
+        lines.insert(lines.begin(), std::make_move_iterator(restored.begin()), std::make_move_iterator(restored.end()));
+        while (lines.size() < size_t(rows)) {
+            lines.emplace_back();
+            lines.back().clear(columns, {});
+        }
+    }
+}
+
+int TerminalScreen::resize(int rows, int columns, int cursorRow)
+{
+    rows = std::max(1, rows);
+    columns = std::max(1, columns);
+    if (rows == m_rows && columns == m_cols)
+        return 0;
+    ++m_changes;
+    m_wrapPending = false;
+    int activeDelta = 0;
+    for (Buffer *b : {&m_main, &m_alt}) {
+        int delta = 0;
+        const bool active = b == m_active;
+        // Rows leaving the main screen always go to the history; rows come back from it only to
+        // the shown screen, whose cursor can follow them.
+        const bool main = b == &m_main;
+        resizeBuffer(*b, rows, columns, main, main && active, active ? cursorRow : 0, delta);
+        if (active)
+            activeDelta = delta;
+    }
+    m_rows = rows;
+    m_cols = columns;
+    return activeDelta;
+}
+
+const TerminalLine &TerminalScreen::line(qint64 id, TerminalLine &scratch) const
+{
+    const qint64 top = screenTopId();
+    if (id >= top)
+        return row(int(std::min<qint64>(id - top, m_rows - 1)));
+    const qint64 index = id - firstLineId();
+    if (index < 0) {
+        scratch.clear(m_cols, {});
+        return scratch;
+    }
+    m_scrollback.unpack(int(index), m_cols, scratch);
+    return scratch;
+}
+
+bool TerminalScreen::isWrapped(qint64 id) const
+{
+    const qint64 top = screenTopId();
+    if (id >= top)
+        return id - top < m_rows && row(int(id - top)).wrapped;
+    const qint64 index = id - firstLineId();
+    return index >= 0 && m_scrollback.isWrapped(int(index));
+}
+
+QString TerminalScreen::lineText(qint64 id) const
+{
+    TerminalLine scratch;
+    std::u16string text;
+    line(id, scratch).appendText(text, nullptr, true);
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+QString TerminalScreen::text(TerminalRange range) const
+{
+    if (range.end < range.start)
+        std::swap(range.start, range.end);
+    range.start.line = std::max(range.start.line, firstLineId());
+    range.end.line = std::min(range.end.line, lastLineId());
+    std::u16string out;
+    TerminalLine scratch;
+    for (qint64 id = range.start.line; id <= range.end.line; ++id) {
+        const TerminalLine &l = line(id, scratch);
+        const int from = id == range.start.line ? range.start.col : 0;
+        const int to = id == range.end.line ? std::min(range.end.col + 1, m_cols) : m_cols;
+        TerminalLine part;
+        part.cells.assign(l.cells.begin() + std::clamp(from, 0, m_cols), l.cells.begin() + std::clamp(to, 0, m_cols));
+        for (const auto &[c, m] : l.combining)
+            if (c >= from && c < to)
+                part.combining.emplace_back(c - from, m);
+        const bool wrapped = l.wrapped && to == m_cols;
+        part.appendText(out, nullptr, !wrapped);
+        if (id != range.end.line && !wrapped)
+            out.push_back(u'\n');
+    }
+    return QString::fromUtf16(out.data(), qsizetype(out.size()));
+}
+
+static bool isWordChar(char32_t ch)
+{
+    if (ch == 0 || ch == U' ' || ch == U'\t')
+        return false;
+    if (ch >= 0x80)
+        return true;
+    return QChar::isLetterOrNumber(ch) || std::u32string_view(U"_-./~:@%+#?=&").find(ch) != std::u32string_view::npos;
+}
+
+TerminalRange TerminalScreen::wordAt(TerminalPoint p) const
+{
+    TerminalLine scratch;
+    const TerminalLine &l = line(p.line, scratch);
+    int col = std::clamp(p.col, 0, m_cols - 1);
+    if (l.cells[size_t(col)].width == 0 && col > 0)
+        --col;
+    auto charAt = [&](int c) {
+        return l.cells[size_t(c)].width == 0 ? l.cells[size_t(c - 1)].ch : l.cells[size_t(c)].ch;
+    };
+    const bool word = isWordChar(charAt(col));
+    auto same = [&](int c) { return word ? isWordChar(charAt(c)) : charAt(c) == charAt(col); };
+    int start = col, end = col;
+    while (start > 0 && same(start - 1))
+        --start;
+    while (end + 1 < m_cols && same(end + 1))
+        ++end;
+    return {{p.line, start}, {p.line, end}};
+}
+
+qint64 TerminalScreen::logicalStart(qint64 id) const
+{
+    while (id > firstLineId() && isWrapped(id - 1))
+        --id;
+    return id;
+}
+
+TerminalRange TerminalScreen::logicalLineAt(TerminalPoint p) const
+{
+    qint64 end = p.line;
+    while (end < lastLineId() && isWrapped(end))
+        ++end;
+    return {{logicalStart(p.line), 0}, {end, m_cols - 1}};
+}
+
+qint64 TerminalScreen::logicalText(qint64 id, std::u16string &text, std::vector<TerminalPoint> &points) const
+{
+    text.clear();
+    points.clear();
+    std::vector<int> cols;
+    const qint64 top = screenTopId();
+    for (;;) {
+        cols.clear();
+        const bool wrapped = isWrapped(id) && id < lastLineId();
+        if (id >= top)
+            row(int(id - top)).appendText(text, &cols, !wrapped);
+        else
+            m_scrollback.appendText(int(id - firstLineId()), text, &cols, !wrapped);
+        for (int c : cols)
+            points.push_back({id, c});
+        ++id;
+        if (!wrapped)
+            return id;
+    }
+}
+
+std::optional<TerminalRange> TerminalScreen::find(const QString &needle, TerminalPoint from, bool backward,
+                                                  Qt::CaseSensitivity cs) const
+{
+    if (needle.isEmpty())
+        return std::nullopt;
+    const qint64 first = firstLineId(), last = lastLineId();
+    from.line = std::clamp(from.line, first, last);
+    std::u16string text;
+    std::vector<TerminalPoint> points;
+
+    auto matchAt = [&](qsizetype index) {
+        const TerminalPoint start = points[size_t(index)];
+        TerminalPoint end = points[size_t(index + needle.size() - 1)];
+        TerminalLine scratch;
+        if (line(end.line, scratch).cells[size_t(end.col)].width == 2)
+            end.col = std::min(end.col + 1, m_cols - 1);
+        return TerminalRange{start, end};
+    };
+
+    // Logical lines in search order, starting with the one holding `from`; the first line is
+    // visited again at the end for matches on the far side of `from`.
+    const qint64 startLine = logicalStart(from.line);
+    qint64 id = startLine;
+    const qint64 total = last - first + 2;
+    for (qint64 step = 0; step <= total; ++step) {
+        const qint64 next = logicalText(id, text, points);
+        const QString hay = QString::fromRawData(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
+        const bool firstVisit = step == 0;
+        const bool revisit = step > 0 && id == startLine;
+        std::optional<TerminalRange> found;
+        if (!backward) {
+            for (qsizetype i = hay.indexOf(needle, 0, cs); i >= 0; i = hay.indexOf(needle, i + 1, cs)) {
+                const TerminalPoint p = points[size_t(i)];
+                if ((firstVisit && p <= from) || (revisit && p > from))
+                    continue;
+                found = matchAt(i);
+                break;
+            }
+        } else {
+            for (qsizetype i = hay.lastIndexOf(needle, -1, cs); i >= 0;
+                 i = i > 0 ? hay.lastIndexOf(needle, i - 1, cs) : -1) {
+                const TerminalPoint p = points[size_t(i)];
+                if ((firstVisit && p >= from) || (revisit && p < from))
+                    continue;
+                found = matchAt(i);
+                break;
+            }
+        }
+        if (found)
+            return found;
+        if (revisit)
+            break;
+        if (!backward) {
+            id = next > last ? first : next;
+        } else {
+            id = id <= first ? logicalStart(last) : logicalStart(id - 1);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace obre

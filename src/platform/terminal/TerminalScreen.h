@@ -1,0 +1,121 @@
+#pragma once
+
+#include "platform/terminal/TerminalCell.h"
+#include "platform/terminal/TerminalScrollback.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <compare>
+#include <optional>
+#include <vector>
+
+namespace obre {
+
+// A place in the terminal's text. `line` numbers every line that was ever on the screen,
+// counting up as the screen scrolls, so a point keeps naming the same text while output
+// moves it into the scrollback. `col` is a cell column.
+struct TerminalPoint {
+    qint64 line = 0;
+    int col = 0;
+    auto operator<=>(const TerminalPoint &) const = default;
+};
+
+// Both ends included.
+struct TerminalRange {
+    TerminalPoint start;
+    TerminalPoint end;
+    bool operator==(const TerminalRange &) const = default;
+    bool contains(TerminalPoint p) const { return start <= p && p <= end; }
+};
+
+// The cells on the screen, the alternate screen and the scrollback. Rows live in a ring, so
+// scrolling the whole screen moves no rows: the ring's top advances, the departing row is
+// packed into the scrollback and reused as the new bottom row.
+class TerminalScreen {
+public:
+    TerminalScreen(int rows, int columns, int scrollbackLimit = 10000);
+
+    int rows() const { return m_rows; }
+    int columns() const { return m_cols; }
+
+    // Writing, as the parser reports it.
+    void setPen(const TerminalPen &pen) { m_pen = pen; }
+    const TerminalPen &pen() const { return m_pen; }
+    void putGlyph(const uint32_t *chars, int width, int row, int col);
+    void cursorMoved(int row, int col);
+    // Moves a rectangle by `downward` rows (positive: the content moves up). Handles full-width
+    // rectangles and returns false for narrower ones, which the caller breaks into moves and erases.
+    bool scroll(int top, int bottom, int left, int right, int downward);
+    void moveRect(int destTop, int destLeft, int srcTop, int srcLeft, int height, int width);
+    void erase(int top, int bottom, int left, int right);
+    // Resizes both screens. On the main screen rows leaving the top go to the scrollback and
+    // rows gained come back from it; `cursorRow` is where the cursor is, and the return value is
+    // how far it must move to stay on the same text.
+    int resize(int rows, int columns, int cursorRow);
+    void setAlternateScreen(bool on);
+    bool isAlternateScreen() const { return m_active == &m_alt; }
+    void clearScrollback();
+    void setScrollbackLimit(int limit) { m_scrollback.setLimit(limit); }
+    const TerminalScrollback &scrollback() const { return m_scrollback; }
+
+    // Reading.
+    const TerminalLine &row(int r) const { return m_active->lines[size_t(slot(r))]; }
+    qint64 firstLineId() const { return m_scrollback.dropped(); }
+    qint64 screenTopId() const { return m_scrollback.dropped() + m_scrollback.count(); }
+    qint64 lastLineId() const { return screenTopId() + m_rows - 1; }
+    // The line with that number: a screen row, or a scrollback line unpacked into `scratch`.
+    const TerminalLine &line(qint64 id, TerminalLine &scratch) const;
+    bool isWrapped(qint64 id) const;
+    QString lineText(qint64 id) const;
+    QString text(TerminalRange range) const;
+    TerminalRange wordAt(TerminalPoint p) const;
+    TerminalRange logicalLineAt(TerminalPoint p) const;
+    // The next match of `needle` after `from` (before it when backward), wrapping around the
+    // whole text once. Matches may run across wrapped rows.
+    std::optional<TerminalRange> find(const QString &needle, TerminalPoint from, bool backward,
+                                      Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
+
+    // Counts every change, so a view can tell whether it has anything new to paint.
+    quint64 changeCount() const { return m_changes; }
+
+private:
+    struct Buffer {
+        std::vector<TerminalLine> lines;
+        int top = 0; // the ring's first row
+    };
+
+    int slot(int r) const
+    {
+        int i = m_active->top + r;
+        return i >= m_rows ? i - m_rows : i;
+    }
+    TerminalLine &rowRef(int r) { return m_active->lines[size_t(slot(r))]; }
+    void repairWideEdge(TerminalLine &line, int col) const;
+    void putWideOrCombining(TerminalLine &line, const uint32_t *chars, int width, int col);
+    void clearRow(TerminalLine &line) { line.clear(m_cols, m_pen.bg); }
+    void linearize(Buffer &buffer);
+    void resizeBuffer(Buffer &buffer, int rows, int columns, bool keepHistory, bool restoreHistory, int cursorRow,
+                      int &delta);
+    qint64 logicalStart(qint64 id) const;
+    // Text of the logical line starting at `id`, the point of every UTF-16 unit, and the id after it.
+    qint64 logicalText(qint64 id, std::u16string &text, std::vector<TerminalPoint> &points) const;
+
+    int m_rows;
+    int m_cols;
+    Buffer m_main;
+    Buffer m_alt;
+    Buffer *m_active = &m_main;
+    TerminalScrollback m_scrollback;
+    TerminalPen m_pen;
+    quint64 m_changes = 0;
+
+    // Whether the last glyph ended at the right margin, so that a glyph at the start of the next
+    // row with no cursor movement between means the child's text wrapped.
+    bool m_wrapPending = false;
+    int m_wrapRow = 0;
+    int m_wrapCol = 0;
+    int m_wrapEnd = 0;
+};
+
+} // namespace obre

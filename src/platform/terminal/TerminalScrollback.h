@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/terminal/TerminalCell.h"
+
+#include <QtGlobal>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace obre {
+
+// Lines that scrolled off the top of the screen, oldest first, at most `limit` of them.
+// Each line is packed into one allocation: its characters at 1, 2 or 4 bytes each (the
+// narrowest that holds them), runs of equal colours and attributes, trailing blanks
+// dropped. A screen's worth of cells costs 16 bytes each; a scrollback cell about one.
+class TerminalScrollback {
+public:
+    explicit TerminalScrollback(int limit = 10000);
+
+    int count() const { return m_count; }
+    int limit() const { return m_limit; }
+    // Keeps the newest lines when the limit shrinks.
+    void setLimit(int limit);
+    // Lines ever dropped off the front (limit or clear); the stable number of line 0.
+    qint64 dropped() const { return m_dropped; }
+
+    void push(const TerminalLine &line);
+    // Index 0 is the oldest line. `columns` pads or cuts the cells.
+    void unpack(int index, int columns, TerminalLine &out) const;
+    bool isWrapped(int index) const;
+    void appendText(int index, std::u16string &out, std::vector<int> *columnOfChar, bool trimRight) const;
+    // Takes the newest line out again (the screen grows back into the scrollback).
+    bool popNewest(int columns, TerminalLine &out);
+    void clear();
+
+    // Bytes held by the packed lines (not counting the index of pointers).
+    size_t packedBytes() const;
+
+private:
+    using Packed = std::unique_ptr<uint8_t[]>;
+    const Packed &at(int index) const { return m_ring[size_t((m_head + index) % m_ring.size())]; }
+
+    std::vector<Packed> m_ring;
+    int m_head = 0;
+    int m_count = 0;
+    int m_limit;
+    qint64 m_dropped = 0;
+};
+
+} // namespace obre

@@ -1,0 +1,1033 @@
+#include "platform/terminal/ui/TerminalView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace obre {
+
+namespace {
+
+constexpr int kFrameMs = 16;
+constexpr int kBlinkMs = 530;
+
+const QRgb kDefaultAnsi[16] = {
+    0x000000, 0xcd3131, 0x0dbc79, 0xe5e510, 0x2472c8, 0xbc3fbc, 0x11a8cd, 0xe5e5e5,
+    0x666666, 0xf14c4c, 0x23d18b, 0xf5f543, 0x3b8eea, 0xd670d6, 0x29b8db, 0xffffff,
+};
+
+std::optional<TerminalKey> terminalKeyFor(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+        return TerminalKey::Enter;
+    case Qt::Key_Enter:
+        return TerminalKey::KeypadEnter;
+    case Qt::Key_Tab:
+        return TerminalKey::Tab;
+    case Qt::Key_Backtab:
+        return TerminalKey::Tab;
+    case Qt::Key_Backspace:
+        return TerminalKey::Backspace;
+    case Qt::Key_Escape:
+        return TerminalKey::Escape;
+    case Qt::Key_Up:
+        return TerminalKey::Up;
+    case Qt::Key_Down:
+        return TerminalKey::Down;
+    case Qt::Key_Left:
+        return TerminalKey::Left;
+    case Qt::Key_Right:
+        return TerminalKey::Right;
+    case Qt::Key_Insert:
+        return TerminalKey::Insert;
+    case Qt::Key_Delete:
+        return TerminalKey::Delete;
+    case Qt::Key_Home:
+        return TerminalKey::Home;
+    case Qt::Key_End:
+        return TerminalKey::End;
+    case Qt::Key_PageUp:
+        return TerminalKey::PageUp;
+    case Qt::Key_PageDown:
+        return TerminalKey::PageDown;
+    default:
+        if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+            return TerminalKey(int(TerminalKey::F1) + (key - Qt::Key_F1));
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+TerminalView::TerminalView(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+
+    for (int i = 0; i < 16; ++i)
+        m_colors[size_t(i)] = kDefaultAnsi[i];
+    static const int steps[6] = {0, 95, 135, 175, 215, 255};
+    for (int i = 16; i < 232; ++i) {
+        const int n = i - 16;
+        m_colors[size_t(i)] = qRgb(steps[n / 36], steps[(n / 6) % 6], steps[n % 6]);
+    }
+    for (int i = 232; i < 256; ++i) {
+        const int level = 8 + 10 * (i - 232);
+        m_colors[size_t(i)] = qRgb(level, level, level);
+    }
+
+    qRegisterMetaType<std::optional<int>>();
+    m_engine.setOutputHandler([this](QByteArrayView bytes) { send(bytes); });
+    connect(&m_engine, &TerminalEngine::titleChanged, this, &TerminalView::titleChanged);
+    connect(&m_engine, &TerminalEngine::currentDirectoryReported, this, &TerminalView::currentDirectoryReported);
+    connect(&m_engine, &TerminalEngine::bell, this, &TerminalView::bell);
+    connect(&m_engine, &TerminalEngine::cursorStyleChanged, this, [this] {
+        m_childCursorStyle = true;
+        restartBlink();
+    });
+    connect(&m_engine, &TerminalEngine::mouseModeChanged, this,
+            [this](TerminalMouseMode mode) { viewport()->setMouseTracking(mode == TerminalMouseMode::Move); });
+    connect(&m_engine, &TerminalEngine::alternateScreenChanged, this, [this] { m_scrolledTop.reset(); });
+
+    m_frameTimer.setSingleShot(true);
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] {
+        m_repaintPending = false;
+        // Count the frame from its request: chunks arriving before the paint wait for the next one.
+        m_sinceLastFrame.restart();
+        syncScrollBar();
+        viewport()->update();
+    });
+    m_sinceLastFrame.start();
+
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_syncingScrollBar)
+            return;
+        const TerminalScreen &s = m_engine.screen();
+        if (value >= verticalScrollBar()->maximum())
+            m_scrolledTop.reset();
+        else
+            m_scrolledTop = s.firstLineId() + value;
+        viewport()->update();
+    });
+
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    setTerminalFont(font);
+}
+
+TerminalView::~TerminalView() = default;
+
+// ---- data in and out ----
+
+std::expected<void, PtyError> TerminalView::startProcess(const QString &program, const QStringList &arguments,
+                                                         const QProcessEnvironment &environment,
+                                                         const QString &workingDirectory)
+{
+    if (!m_process) {
+        m_process = new PtyProcess(this);
+        connect(m_process, &PtyProcess::dataReceived, this, [this](const QByteArray &bytes) { receive(bytes); });
+        connect(m_process, &PtyProcess::finished, this, [this](int exitCode, int exitSignal) {
+            processEnded(exitSignal != 0 ? std::nullopt : std::optional<int>(exitCode));
+        });
+        connect(this, &TerminalView::sizeChanged, m_process, [this](int columns, int rows) {
+            if (m_process->isRunning())
+                m_process->resize(QSize(columns, rows));
+        });
+    }
+    return m_process->start(program, arguments, environment, QSize(columns(), rows()), workingDirectory);
+}
+
+void TerminalView::terminateProcess(int gracePeriodMs)
+{
+    if (m_process)
+        m_process->stop(gracePeriodMs);
+}
+
+void TerminalView::processEnded(std::optional<int> exitCode)
+{
+    emit processFinished(exitCode);
+}
+
+void TerminalView::receive(QByteArrayView bytes)
+{
+    dataReceived(bytes);
+}
+
+void TerminalView::dataReceived(QByteArrayView bytes)
+{
+    feed(bytes);
+}
+
+void TerminalView::feed(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    m_engine.feed(bytes);
+    scheduleRepaint();
+}
+
+void TerminalView::feedText(const QString &text)
+{
+    feed(QByteArrayView(text.toUtf8()));
+}
+
+void TerminalView::send(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty())
+        sendData(bytes);
+}
+
+void TerminalView::sendText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    send(QByteArrayView(bytes));
+}
+
+void TerminalView::sendData(QByteArrayView bytes)
+{
+    const QByteArray data = bytes.toByteArray();
+    if (isProcessRunning())
+        m_process->write(data);
+    emit dataToChild(data);
+}
+
+// ---- appearance ----
+
+void TerminalView::setTerminalFont(const QFont &font)
+{
+    m_font = font;
+    m_font.setStyleHint(QFont::Monospace);
+    m_font.setFixedPitch(true);
+    m_font.setKerning(false);
+    m_boldFont = m_font;
+    m_boldFont.setBold(true);
+    m_italicFont = m_font;
+    m_italicFont.setItalic(true);
+    m_boldItalicFont = m_boldFont;
+    m_boldItalicFont.setItalic(true);
+    const QFont *fonts[4] = {&m_font, &m_boldFont, &m_italicFont, &m_boldItalicFont};
+    for (int i = 0; i < 4; ++i) {
+        Face &face = m_faces[size_t(i)];
+        face.raw = QRawFont::fromFont(*fonts[i]);
+        face.ascii.fill(0);
+        for (char16_t c = 0x21; c < 0x7f; ++c) {
+            const QChar ch(c);
+            quint32 glyph = 0;
+            int count = 1;
+            if (face.raw.isValid() && face.raw.supportsCharacter(ch)
+                && face.raw.glyphIndexesForChars(&ch, 1, &glyph, &count))
+                face.ascii[c] = glyph;
+        }
+    }
+    updateMetrics();
+    updateGrid();
+    updateGeometry();
+    viewport()->update();
+}
+
+void TerminalView::updateMetrics()
+{
+    const QFontMetricsF fm(m_font);
+    m_cellWidth = std::max<qreal>(1, fm.horizontalAdvance(QLatin1Char('M')));
+    m_cellHeight = std::max<qreal>(1, std::ceil(fm.height()));
+    m_ascent = fm.ascent();
+}
+
+void TerminalView::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    viewport()->update();
+}
+
+void TerminalView::setForegroundColor(const QColor &color)
+{
+    m_foreground = color;
+    viewport()->update();
+}
+
+void TerminalView::setCursorColor(const QColor &color)
+{
+    m_cursorColor = color;
+    viewport()->update();
+}
+
+void TerminalView::setSelectionColor(const QColor &color)
+{
+    m_selectionColor = color;
+    viewport()->update();
+}
+
+void TerminalView::installPalette(const QList<QColor> &colors)
+{
+    for (int i = 0; i < std::min<int>(16, int(colors.size())); ++i)
+        m_colors[size_t(i)] = colors[i].rgb();
+    viewport()->update();
+}
+
+QColor TerminalView::paletteColor(int index) const
+{
+    return QColor::fromRgb(m_colors[size_t(std::clamp(index, 0, 255))]);
+}
+
+void TerminalView::setCursorStyle(CursorStyle style)
+{
+    m_cursorStyle = style;
+    m_childCursorStyle = false;
+    restartBlink();
+}
+
+TerminalView::CursorStyle TerminalView::cursorStyle() const
+{
+    const auto [shape, blink] = effectiveCursor();
+    switch (shape) {
+    case TerminalCursorShape::Underline:
+        return blink ? CursorStyle::BlinkingUnderline : CursorStyle::SteadyUnderline;
+    case TerminalCursorShape::Bar:
+        return blink ? CursorStyle::BlinkingBar : CursorStyle::SteadyBar;
+    default:
+        return blink ? CursorStyle::BlinkingBlock : CursorStyle::SteadyBlock;
+    }
+}
+
+std::pair<TerminalCursorShape, bool> TerminalView::effectiveCursor() const
+{
+    if (m_childCursorStyle)
+        return {m_engine.cursor().shape, m_engine.cursor().blink};
+    switch (m_cursorStyle) {
+    case CursorStyle::BlinkingBlock:
+        return {TerminalCursorShape::Block, true};
+    case CursorStyle::SteadyBlock:
+        return {TerminalCursorShape::Block, false};
+    case CursorStyle::BlinkingUnderline:
+        return {TerminalCursorShape::Underline, true};
+    case CursorStyle::SteadyUnderline:
+        return {TerminalCursorShape::Underline, false};
+    case CursorStyle::BlinkingBar:
+        return {TerminalCursorShape::Bar, true};
+    case CursorStyle::SteadyBar:
+        return {TerminalCursorShape::Bar, false};
+    }
+    return {TerminalCursorShape::Block, true};
+}
+
+void TerminalView::restartBlink()
+{
+    m_blinkOn = true;
+    if (effectiveCursor().second && hasFocus())
+        m_blinkTimer.start(kBlinkMs, this);
+    else
+        m_blinkTimer.stop();
+    viewport()->update();
+}
+
+void TerminalView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_blinkTimer.timerId()) {
+        m_blinkOn = !m_blinkOn;
+        viewport()->update();
+        return;
+    }
+    QAbstractScrollArea::timerEvent(event);
+}
+
+// ---- grid ----
+
+QSize TerminalView::sizeForGrid(int columns, int rows) const
+{
+    const int scrollBar = verticalScrollBar()->sizeHint().width();
+    return {int(std::ceil(columns * m_cellWidth)) + scrollBar, int(std::ceil(rows * m_cellHeight))};
+}
+
+QSize TerminalView::sizeHint() const
+{
+    return sizeForGrid(80, 24);
+}
+
+void TerminalView::updateGrid()
+{
+    const QSize area = viewport()->size();
+    const int cols = std::max(1, int(area.width() / m_cellWidth));
+    const int rowCount = std::max(1, int(area.height() / m_cellHeight));
+    if (cols == columns() && rowCount == rows())
+        return;
+    m_engine.resize(rowCount, cols);
+    scheduleRepaint();
+    emit sizeChanged(cols, rowCount);
+}
+
+void TerminalView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateGrid();
+}
+
+// ---- painting ----
+
+void TerminalView::scheduleRepaint()
+{
+    if (m_repaintPending)
+        return;
+    m_repaintPending = true;
+    // A frame every 16 ms, stretched so that painting never takes more than half the time.
+    const qint64 frame = std::max<qint64>(kFrameMs, 2 * m_lastPaintMs);
+    m_frameTimer.start(int(std::max<qint64>(0, frame - m_sinceLastFrame.elapsed())));
+}
+
+void TerminalView::syncScrollBar()
+{
+    const TerminalScreen &s = m_engine.screen();
+    const int history = s.scrollback().count();
+    if (m_scrolledTop && *m_scrolledTop >= s.screenTopId())
+        m_scrolledTop.reset();
+    m_syncingScrollBar = true;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, history);
+    bar->setPageStep(rows());
+    bar->setSingleStep(1);
+    bar->setValue(int(topLineId() - s.firstLineId()));
+    m_syncingScrollBar = false;
+}
+
+void TerminalView::scrollContentsBy(int, int)
+{
+    // The scroll bar drives the top line through valueChanged; nothing to move by pixels.
+}
+
+qint64 TerminalView::topLineId() const
+{
+    const TerminalScreen &s = m_engine.screen();
+    if (!m_scrolledTop)
+        return s.screenTopId();
+    return std::clamp(*m_scrolledTop, s.firstLineId(), s.screenTopId());
+}
+
+int TerminalView::scrollbackOffset() const
+{
+    return int(m_engine.screen().screenTopId() - topLineId());
+}
+
+void TerminalView::scrollToBottom()
+{
+    if (!m_scrolledTop)
+        return;
+    m_scrolledTop.reset();
+    syncScrollBar();
+    viewport()->update();
+}
+
+void TerminalView::scrollLines(int delta)
+{
+    const TerminalScreen &s = m_engine.screen();
+    const qint64 top = std::clamp(topLineId() + delta, s.firstLineId(), s.screenTopId());
+    if (top >= s.screenTopId())
+        m_scrolledTop.reset();
+    else
+        m_scrolledTop = top;
+    syncScrollBar();
+    viewport()->update();
+}
+
+void TerminalView::revealLine(qint64 id)
+{
+    const qint64 top = topLineId();
+    if (id >= top && id < top + rows())
+        return;
+    scrollLines(int(id - top - rows() / 2));
+}
+
+QRgb TerminalView::resolve(TerminalColor color, bool background) const
+{
+    switch (color.kind()) {
+    case TerminalColor::Kind::Indexed:
+        return m_colors[color.index()];
+    case TerminalColor::Kind::Rgb:
+        return qRgb(color.red(), color.green(), color.blue());
+    default:
+        return (background != m_engine.isReverseVideo() ? m_background : m_foreground).rgb();
+    }
+}
+
+void TerminalView::paintEvent(QPaintEvent *)
+{
+    QElapsedTimer paintClock;
+    paintClock.start();
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), m_engine.isReverseVideo() ? m_foreground : m_background);
+    const TerminalScreen &s = m_engine.screen();
+    const qint64 top = topLineId();
+    TerminalLine scratch;
+    for (int r = 0; r < rows(); ++r) {
+        const qint64 id = top + r;
+        if (id > s.lastLineId())
+            break;
+        paintLine(p, s.line(id, scratch), id, r * m_cellHeight);
+    }
+    drawCursor(p);
+    m_lastPaintMs = paintClock.elapsed();
+}
+
+void TerminalView::paintLine(QPainter &p, const TerminalLine &line, qint64 id, qreal y)
+{
+    const int cols = int(line.cells.size());
+    const bool selectedRow = m_selection && m_selection->start.line <= id && id <= m_selection->end.line;
+    auto isSelected = [&](int col) { return selectedRow && m_selection->contains({id, col}); };
+    QString run;
+    int col = 0;
+    while (col < cols) {
+        const TerminalCell &first = line.cells[size_t(col)];
+        const bool selected = isSelected(col);
+        // A run: cells of one look, narrow and without combining marks, drawn with one call.
+        int end = col;
+        while (end < cols) {
+            const TerminalCell &c = line.cells[size_t(end)];
+            if (c.attrs != first.attrs || c.fg != first.fg || c.bg != first.bg || isSelected(end) != selected)
+                break;
+            if (end > col && (c.width != 1 || c.flags || first.width != 1 || first.flags || c.ch >= 0x10000))
+                break;
+            ++end;
+            if (first.width != 1 || first.flags || first.ch >= 0x10000)
+                break;
+        }
+        QRgb fg = resolve(first.fg, false);
+        QRgb bg = resolve(first.bg, true);
+        if (first.attrs & TerminalAttr::Inverse)
+            std::swap(fg, bg);
+        if (selected)
+            bg = m_selectionColor.rgb();
+        const qreal x = col * m_cellWidth;
+        int spanEnd = end;
+        if (first.width == 2)
+            spanEnd = std::min(cols, col + 2);
+        const QRectF rect(x, y, (spanEnd - col) * m_cellWidth, m_cellHeight);
+        const bool defaultBackground =
+            !selected && bg == (m_engine.isReverseVideo() ? m_foreground : m_background).rgb();
+        if (!defaultBackground)
+            p.fillRect(rect, QColor::fromRgb(bg));
+
+        run.clear();
+        bool blank = true;
+        for (int c = col; c < end; ++c) {
+            const TerminalCell &cell = line.cells[size_t(c)];
+            if (cell.width == 0)
+                continue;
+            const char32_t ch = cell.ch == 0 ? U' ' : cell.ch;
+            if (ch != U' ')
+                blank = false;
+            run.append(QString::fromUcs4(&ch, 1));
+            if (cell.flags & TerminalCell::HasCombining)
+                for (char32_t mark : line.combiningAt(c))
+                    run.append(QString::fromUcs4(&mark, 1));
+        }
+        if (!blank) {
+            const bool bold = first.attrs & TerminalAttr::Bold;
+            const bool italic = first.attrs & TerminalAttr::Italic;
+            const Face &face = m_faces[size_t((bold ? 1 : 0) + (italic ? 2 : 0))];
+            p.setPen(QColor::fromRgb(fg));
+            m_glyphScratch.clear();
+            m_positionScratch.clear();
+            bool direct = face.raw.isValid();
+            for (int c = col; c < end && direct; ++c) {
+                const TerminalCell &cell = line.cells[size_t(c)];
+                const char32_t ch = cell.ch;
+                if (cell.flags & TerminalCell::HasCombining) {
+                    direct = false;
+                    break;
+                }
+                if (ch == 0 || ch == U' ')
+                    continue;
+                direct = ch < 0x7f && face.ascii[ch] != 0;
+                m_glyphScratch.append(face.ascii[ch & 0x7f]);
+                m_positionScratch.append(QPointF((c - col) * m_cellWidth, 0));
+            }
+            if (direct) {
+                QGlyphRun glyphs;
+                glyphs.setRawFont(face.raw);
+                glyphs.setGlyphIndexes(m_glyphScratch);
+                glyphs.setPositions(m_positionScratch);
+                p.drawGlyphRun(QPointF(x, y + m_ascent), glyphs);
+            } else {
+                p.setFont(bold && italic ? m_boldItalicFont : bold ? m_boldFont : italic ? m_italicFont : m_font);
+                p.drawText(QPointF(x, y + m_ascent), run);
+            }
+        }
+        if (first.attrs & (TerminalAttr::Underline | TerminalAttr::Strike)) {
+            p.setPen(QColor::fromRgb(fg));
+            if (first.attrs & TerminalAttr::Underline)
+                p.drawLine(QPointF(rect.left(), y + m_ascent + 1.5), QPointF(rect.right(), y + m_ascent + 1.5));
+            if (first.attrs & TerminalAttr::Strike)
+                p.drawLine(QPointF(rect.left(), y + m_cellHeight / 2), QPointF(rect.right(), y + m_cellHeight / 2));
+        }
+        col = std::max(end, spanEnd);
+    }
+}
+
+void TerminalView::drawCursor(QPainter &p)
+{
+    const TerminalCursor cursor = m_engine.cursor();
+    if (!cursor.visible)
+        return;
+    const qint64 id = m_engine.screen().screenTopId() + cursor.row;
+    const qint64 top = topLineId();
+    if (id < top || id >= top + rows())
+        return;
+    const auto [shape, blink] = effectiveCursor();
+    if (blink && hasFocus() && !m_blinkOn)
+        return;
+    const TerminalLine &line = m_engine.screen().row(cursor.row);
+    const int col = std::clamp(cursor.col, 0, columns() - 1);
+    const int width = line.cells[size_t(col)].width == 2 ? 2 : 1;
+    const QRectF cell(col * m_cellWidth, (id - top) * m_cellHeight, width * m_cellWidth, m_cellHeight);
+    p.save();
+    if (!hasFocus()) {
+        p.setPen(m_cursorColor);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));
+    } else if (shape == TerminalCursorShape::Block) {
+        p.fillRect(cell, m_cursorColor);
+        const TerminalCell &c = line.cells[size_t(col)];
+        if (c.ch != 0 && c.ch != U' ') {
+            const char32_t ch = c.ch;
+            p.setFont(c.attrs & TerminalAttr::Bold ? m_boldFont : m_font);
+            p.setPen(m_background);
+            p.drawText(QPointF(cell.left(), cell.top() + m_ascent), QString::fromUcs4(&ch, 1));
+        }
+    } else if (shape == TerminalCursorShape::Underline) {
+        p.fillRect(QRectF(cell.left(), cell.bottom() - 2, cell.width(), 2), m_cursorColor);
+    } else {
+        p.fillRect(QRectF(cell.left(), cell.top(), 2, cell.height()), m_cursorColor);
+    }
+    p.restore();
+}
+
+// ---- keys ----
+
+int TerminalView::modifiersOf(Qt::KeyboardModifiers modifiers) const
+{
+    int mods = TerminalModNone;
+    if (modifiers & Qt::ShiftModifier)
+        mods |= TerminalModShift;
+    if (modifiers & Qt::AltModifier)
+        mods |= TerminalModAlt;
+    if (modifiers & Qt::ControlModifier)
+        mods |= TerminalModCtrl;
+    return mods;
+}
+
+bool TerminalView::event(QEvent *event)
+{
+    // Plain and Ctrl keys belong to the child, not to the window's shortcuts; the window's own
+    // shortcuts use Ctrl+Shift, Ctrl+Alt and Alt+digit.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+        const bool ctrlAlt = (mods & Qt::ControlModifier) && (mods & Qt::AltModifier);
+        const bool altDigit = mods == Qt::AltModifier && key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9;
+        if (!ctrlShift && !ctrlAlt && !altDigit) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool TerminalView::focusNextPrevChild(bool)
+{
+    return false; // Tab goes to the child
+}
+
+void TerminalView::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers qtMods = event->modifiers();
+    const int key = event->key();
+    const bool ctrlShift = (qtMods & Qt::ControlModifier) && (qtMods & Qt::ShiftModifier);
+    if (ctrlShift && key == Qt::Key_C) {
+        copy();
+        return;
+    }
+    if ((ctrlShift && key == Qt::Key_V) || (qtMods == Qt::ShiftModifier && key == Qt::Key_Insert)) {
+        paste();
+        return;
+    }
+    if (qtMods == Qt::ShiftModifier && !m_engine.isAlternateScreen()) {
+        switch (key) {
+        case Qt::Key_PageUp:
+            scrollLines(-std::max(1, rows() - 1));
+            return;
+        case Qt::Key_PageDown:
+            scrollLines(std::max(1, rows() - 1));
+            return;
+        case Qt::Key_Home:
+            scrollLines(-int(m_engine.screen().scrollback().count()));
+            return;
+        case Qt::Key_End:
+            scrollToBottom();
+            return;
+        default:
+            break;
+        }
+    }
+    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+        || key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock) {
+        return;
+    }
+
+    int mods = modifiersOf(qtMods);
+    if (const auto special = terminalKeyFor(key)) {
+        if (key == Qt::Key_Backtab)
+            mods |= TerminalModShift;
+        m_engine.sendKey(*special, mods);
+    } else if ((mods & TerminalModCtrl) && key > 0 && key < 0x7f) {
+        m_engine.sendCharacter(char32_t(QChar::toLower(char32_t(key))), mods, m_altAsMeta);
+    } else if (!event->text().isEmpty()) {
+        const QString text = event->text();
+        const QList<uint> ucs = text.toUcs4();
+        if ((mods & TerminalModAlt) && m_altAsMeta && ucs.size() == 1)
+            m_engine.sendCharacter(char32_t(ucs.first()), mods & ~TerminalModShift, true);
+        else
+            m_engine.sendText(text);
+    } else {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    scrollToBottom();
+    restartBlink();
+}
+
+void TerminalView::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!event->commitString().isEmpty()) {
+        sendText(event->commitString());
+        scrollToBottom();
+    }
+    event->accept();
+}
+
+QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle || query == Qt::ImInputItemClipRectangle) {
+        const TerminalCursor c = m_engine.cursor();
+        return QRectF(c.col * m_cellWidth, c.row * m_cellHeight, m_cellWidth, m_cellHeight).toRect();
+    }
+    if (query == Qt::ImFont)
+        return m_font;
+    if (query == Qt::ImEnabled)
+        return true;
+    return QAbstractScrollArea::inputMethodQuery(query);
+}
+
+void TerminalView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    m_engine.focusChanged(true);
+    restartBlink();
+}
+
+void TerminalView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    m_engine.focusChanged(false);
+    restartBlink();
+}
+
+// ---- mouse ----
+
+QPoint TerminalView::cellAt(QPointF pos) const
+{
+    const int col = std::clamp(int(pos.x() / m_cellWidth), 0, columns() - 1);
+    const int row = std::clamp(int(pos.y() / m_cellHeight), 0, rows() - 1);
+    return {col, row};
+}
+
+TerminalPoint TerminalView::pointAt(QPointF pos) const
+{
+    const QPoint cell = cellAt(pos);
+    return {topLineId() + cell.y(), cell.x()};
+}
+
+bool TerminalView::reportsMouse(Qt::KeyboardModifiers modifiers) const
+{
+    // Shift keeps the mouse for selecting, as in xterm.
+    return m_engine.mouseMode() != TerminalMouseMode::None && !(modifiers & Qt::ShiftModifier);
+}
+
+static int buttonNumber(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::MiddleButton:
+        return 2;
+    case Qt::RightButton:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+void TerminalView::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const QPointF pos = event->position();
+    if (reportsMouse(event->modifiers())) {
+        const int button = buttonNumber(event->button());
+        if (button == 0)
+            return;
+        const QPoint cell = cellAt(pos);
+        const int mods = modifiersOf(event->modifiers());
+        m_engine.mouseMove(cell.y(), cell.x(), mods);
+        m_engine.mouseButton(button, true, mods);
+        m_pressedButtons |= 1 << button;
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::MiddleButton) {
+        pasteSelection();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const TerminalPoint point = pointAt(pos);
+    const bool triple = m_lastDoubleClick.isValid()
+        && m_lastDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval()
+        && (event->position().toPoint() - m_lastDoubleClickPos).manhattanLength() < 6;
+    m_mouseSelecting = true;
+    m_selectAnchor = point;
+    if (triple) {
+        m_selectUnit = SelectUnit::Line;
+        m_lastDoubleClick.invalidate();
+        setSelection(m_engine.screen().logicalLineAt(point));
+    } else if (event->modifiers() & Qt::ShiftModifier && m_selection) {
+        // Shift-click extends the current selection.
+        m_selectUnit = SelectUnit::Character;
+        m_selectAnchor = m_selection->start;
+        extendSelection(point);
+    } else {
+        m_selectUnit = SelectUnit::Character;
+        setSelection(std::nullopt);
+    }
+    event->accept();
+}
+
+void TerminalView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (reportsMouse(event->modifiers()) || event->button() != Qt::LeftButton) {
+        mousePressEvent(event);
+        return;
+    }
+    const TerminalPoint point = pointAt(event->position());
+    m_mouseSelecting = true;
+    m_selectUnit = SelectUnit::Word;
+    m_selectAnchor = point;
+    setSelection(m_engine.screen().wordAt(point));
+    m_lastDoubleClick.start();
+    m_lastDoubleClickPos = event->position().toPoint();
+    event->accept();
+}
+
+void TerminalView::extendSelection(TerminalPoint to)
+{
+    if (!m_selectAnchor)
+        return;
+    const TerminalScreen &s = m_engine.screen();
+    TerminalPoint from = *m_selectAnchor;
+    if (to == from && m_selectUnit == SelectUnit::Character) {
+        setSelection(std::nullopt);
+        return;
+    }
+    TerminalRange range{std::min(from, to), std::max(from, to)};
+    if (m_selectUnit == SelectUnit::Word) {
+        range.start = s.wordAt(range.start).start;
+        range.end = s.wordAt(range.end).end;
+    } else if (m_selectUnit == SelectUnit::Line) {
+        range.start = s.logicalLineAt(range.start).start;
+        range.end = s.logicalLineAt(range.end).end;
+    } else if (to < from) {
+        // Dragging left: the anchor cell itself is not taken.
+        range.end.col -= 1;
+        if (range.end.col < 0) {
+            range.end.line -= 1;
+            range.end.col = columns() - 1;
+        }
+    }
+    setSelection(range);
+}
+
+void TerminalView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (reportsMouse(event->modifiers())) {
+        const TerminalMouseMode mode = m_engine.mouseMode();
+        if (mode == TerminalMouseMode::Move || (mode == TerminalMouseMode::Drag && m_pressedButtons)) {
+            const QPoint cell = cellAt(event->position());
+            m_engine.mouseMove(cell.y(), cell.x(), modifiersOf(event->modifiers()));
+        }
+        return;
+    }
+    if (!m_mouseSelecting || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPointF pos = event->position();
+    if (pos.y() < 0)
+        scrollLines(-1);
+    else if (pos.y() > viewport()->height())
+        scrollLines(1);
+    extendSelection(pointAt(pos));
+}
+
+void TerminalView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int button = buttonNumber(event->button());
+    if (button != 0 && (m_pressedButtons & (1 << button))) {
+        m_pressedButtons &= ~(1 << button);
+        const QPoint cell = cellAt(event->position());
+        m_engine.mouseMove(cell.y(), cell.x(), modifiersOf(event->modifiers()));
+        m_engine.mouseButton(button, false, modifiersOf(event->modifiers()));
+        return;
+    }
+    if (event->button() == Qt::LeftButton && m_mouseSelecting) {
+        m_mouseSelecting = false;
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (m_selection && clipboard->supportsSelection())
+            clipboard->setText(selectedText(), QClipboard::Selection);
+    }
+}
+
+void TerminalView::wheelEvent(QWheelEvent *event)
+{
+    // Three lines per notch of 120; touchpads send smaller deltas that add up.
+    m_wheelRemainder += event->angleDelta().y();
+    const int steps = m_wheelRemainder / 40;
+    m_wheelRemainder -= steps * 40;
+    if (steps == 0) {
+        event->accept();
+        return;
+    }
+    if (reportsMouse(event->modifiers())) {
+        const QPoint cell = cellAt(event->position());
+        const int mods = modifiersOf(event->modifiers());
+        m_engine.mouseMove(cell.y(), cell.x(), mods);
+        for (int i = 0; i < std::abs(steps); ++i)
+            m_engine.mouseButton(steps > 0 ? 4 : 5, true, mods);
+    } else if (m_engine.isAlternateScreen()) {
+        // Full-screen programs without mouse reporting (less, man) scroll by arrow keys.
+        for (int i = 0; i < std::abs(steps); ++i)
+            m_engine.sendKey(steps > 0 ? TerminalKey::Up : TerminalKey::Down, TerminalModNone);
+    } else {
+        scrollLines(-steps);
+    }
+    event->accept();
+}
+
+// ---- selection and clipboard ----
+
+void TerminalView::setSelection(std::optional<TerminalRange> range)
+{
+    if (range && range->end < range->start)
+        std::swap(range->start, range->end);
+    if (range == m_selection)
+        return;
+    m_selection = range;
+    viewport()->update();
+    emit selectionChanged();
+}
+
+QString TerminalView::selectedText() const
+{
+    return m_selection ? m_engine.screen().text(*m_selection) : QString();
+}
+
+void TerminalView::selectAll()
+{
+    const TerminalScreen &s = m_engine.screen();
+    setSelection(TerminalRange{{s.firstLineId(), 0}, {s.lastLineId(), columns() - 1}});
+}
+
+void TerminalView::copy()
+{
+    if (m_selection)
+        QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Clipboard);
+}
+
+void TerminalView::paste()
+{
+    const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+    if (text.isEmpty())
+        return;
+    m_engine.paste(text);
+    scrollToBottom();
+}
+
+void TerminalView::pasteSelection()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString text =
+        clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
+    if (text.isEmpty())
+        return;
+    m_engine.paste(text);
+    scrollToBottom();
+}
+
+// ---- search ----
+
+bool TerminalView::find(const QString &text, bool backward)
+{
+    if (text.isEmpty()) {
+        clearSearch();
+        return false;
+    }
+    const TerminalScreen &s = m_engine.screen();
+    TerminalPoint from;
+    if (m_selection)
+        from = m_selection->start;
+    else if (backward)
+        from = {s.lastLineId(), columns()};
+    else
+        from = {topLineId(), -1};
+    const auto match = s.find(text, from, backward);
+    if (!match)
+        return false;
+    setSelection(*match);
+    revealLine(match->start.line);
+    return true;
+}
+
+bool TerminalView::findNext(const QString &text)
+{
+    return find(text, false);
+}
+
+bool TerminalView::findPrevious(const QString &text)
+{
+    return find(text, true);
+}
+
+void TerminalView::clearSearch()
+{
+    setSelection(std::nullopt);
+}
+
+} // namespace obre

@@ -1,0 +1,1 @@
+#include "runbooks/RunbookSSHRetryContext.h"

@@ -1,0 +1,104 @@
+#include "security/InteractiveSSHRegistry.h"
+
+namespace obre {
+
+namespace {
+
+// A view without a terminal behind it, for the registry the program has not replaced yet.
+class DetachedTerminalView final : public InteractiveTerminalView {
+public:
+    void setBiometricSession(std::optional<Session>) override {}
+    void setOnPtyExitObserved(std::function<void(std::optional<qint32>)>) override {}
+    void feed(const QString &) override {}
+    QObject *object() override { return &m_object; }
+
+private:
+    QObject m_object;
+};
+
+QCoro::Task<bool> refuseLaunch(Session, std::shared_ptr<InteractiveTerminalView>)
+{
+    co_return false;
+}
+
+std::unique_ptr<InteractiveSSHRegistry> &sharedRegistry()
+{
+    static std::unique_ptr<InteractiveSSHRegistry> registry = std::make_unique<InteractiveSSHRegistry>(
+        [] { return std::make_shared<DetachedTerminalView>(); }, &refuseLaunch);
+    return registry;
+}
+
+// Runs the launch; a terminal whose shell was not allowed to start counts as ended, so the
+// next request makes a new one (and asks its gates again).
+QCoro::Task<void> startShell(InteractiveSSHRegistry::Launch launch, Session session,
+                             std::shared_ptr<InteractiveTerminalView> view, std::weak_ptr<InteractiveSSHSession> owner)
+{
+    const bool started = co_await launch(std::move(session), std::move(view));
+    if (!started) {
+        if (const auto live = owner.lock())
+            live->didDie = true;
+    }
+}
+
+} // namespace
+
+InteractiveSSHSessionKey InteractiveSSHSessionKey::from(const Session &session)
+{
+    return {session.host.trimmed(), session.port == 0 ? 22 : session.port, session.username.trimmed(),
+            session.environment};
+}
+
+size_t qHash(const InteractiveSSHSessionKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.host, key.port, key.user, int(key.environment));
+}
+
+InteractiveSSHRegistry::InteractiveSSHRegistry(TerminalViewFactory terminalViewFactory, Launch launch, bool autoStart)
+    : m_terminalViewFactory(std::move(terminalViewFactory))
+    , m_launch(std::move(launch))
+    , m_autoStart(autoStart)
+{
+}
+
+InteractiveSSHRegistry &InteractiveSSHRegistry::shared()
+{
+    return *sharedRegistry();
+}
+
+void InteractiveSSHRegistry::setShared(std::unique_ptr<InteractiveSSHRegistry> registry)
+{
+    if (registry)
+        sharedRegistry() = std::move(registry);
+}
+
+std::shared_ptr<InteractiveSSHSession> InteractiveSSHRegistry::session(const Session &session)
+{
+    const InteractiveSSHSessionKey key = InteractiveSSHSessionKey::from(session);
+    if (const auto existing = m_sessions.value(key); existing && !existing->didDie)
+        return existing;
+    m_sessions.remove(key);
+
+    auto made = makeSession(session);
+    m_sessions.insert(key, made);
+    if (m_autoStart && !made->didStart) {
+        made->didStart = true;
+        startShell(m_launch, session, made->terminalView, made);
+    }
+    return made;
+}
+
+std::shared_ptr<InteractiveSSHSession> InteractiveSSHRegistry::makeSession(const Session &session)
+{
+    auto made = std::make_shared<InteractiveSSHSession>();
+    made->key = InteractiveSSHSessionKey::from(session);
+    made->session = session;
+    made->terminalView = m_terminalViewFactory();
+    made->terminalView->setBiometricSession(session.type == SessionType::ssh ? std::optional(session) : std::nullopt);
+    made->terminalView->setOnPtyExitObserved([weak = std::weak_ptr(made)](std::optional<qint32>) {
+        if (const auto live = weak.lock())
+            live->didDie = true;
+    });
+    return made;
+}
+
+} // namespace obre

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "model/Session.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace obre {
+
+// What the registry needs of a terminal view: the terminal view of a terminal tab provides it.
+class InteractiveTerminalView {
+public:
+    virtual ~InteractiveTerminalView() = default;
+
+    // The saved session whose sudo password the view may keep and fill in.
+    virtual void setBiometricSession(std::optional<Session> session) = 0;
+    // Called when the view's child process ends, with its exit status when known.
+    virtual void setOnPtyExitObserved(std::function<void(std::optional<qint32> status)> observer) = 0;
+    // Writes text into the terminal for the operator to read; the child never sees it.
+    virtual void feed(const QString &text) = 0;
+    // The view as an object: it owns what the view registered while starting its shell.
+    virtual QObject *object() = 0;
+};
+
+// One shared terminal: per host, port, user and environment, so a session never rides on a
+// terminal opened for another environment (and its safeguards).
+struct InteractiveSSHSessionKey {
+    QString host; // trimmed
+    qint64 port = 22; // a stored 0 counts as 22
+    QString user; // trimmed
+    EnvironmentID environment = EnvironmentID::dev;
+
+    static InteractiveSSHSessionKey from(const Session &session);
+    bool operator==(const InteractiveSSHSessionKey &) const = default;
+};
+
+size_t qHash(const InteractiveSSHSessionKey &key, size_t seed = 0);
+
+struct InteractiveSSHSession {
+    InteractiveSSHSessionKey key;
+    Session session; // the session it was made from; never updated
+    std::shared_ptr<InteractiveTerminalView> terminalView;
+    bool didStart = false;
+    bool didDie = false; // its process ended, or its shell was not allowed to start
+};
+
+// The long-lived interactive terminals the runbook features share: one per key, started at
+// once, and replaced on the next request after its process has ended. UI thread only.
+class InteractiveSSHRegistry {
+public:
+    using TerminalViewFactory = std::function<std::shared_ptr<InteractiveTerminalView>()>;
+    // Starts the session's shell in the view once its gates allow it; answers whether it started.
+    using Launch = std::function<QCoro::Task<bool>(Session session, std::shared_ptr<InteractiveTerminalView> view)>;
+
+    InteractiveSSHRegistry(TerminalViewFactory terminalViewFactory, Launch launch, bool autoStart = true);
+
+    // The process's registry. The program installs it once terminal views exist; until then
+    // requests are answered by a registry whose views never start a shell.
+    static InteractiveSSHRegistry &shared();
+    static void setShared(std::unique_ptr<InteractiveSSHRegistry> registry);
+
+    // The live terminal for the session's key; made (and started) when there is none or the
+    // previous one has ended. Never fails.
+    std::shared_ptr<InteractiveSSHSession> session(const Session &session);
+
+    int sessionCount() const { return int(m_sessions.size()); }
+
+private:
+    std::shared_ptr<InteractiveSSHSession> makeSession(const Session &session);
+
+    TerminalViewFactory m_terminalViewFactory;
+    Launch m_launch;
+    bool m_autoStart = true;
+    QHash<InteractiveSSHSessionKey, std::shared_ptr<InteractiveSSHSession>> m_sessions;
+};
+
+} // namespace obre

@@ -1,0 +1,97 @@
+#include "terminal/ProdTerminalGate.h"
+
+#include "platform/LocalAuthenticator.h"
+#include "security/SecurityPolicy.h"
+
+namespace obre {
+
+namespace {
+
+SecurityPolicy &policyOf(const ProdTerminalGate::Services &services)
+{
+    return services.policy ? *services.policy : SecurityPolicy::shared();
+}
+
+LocalAuthenticator &authenticatorOf(const ProdTerminalGate::Services &services)
+{
+    return services.authenticator ? *services.authenticator : LocalAuthenticator::shared();
+}
+
+} // namespace
+
+ProdTerminalGate::ProdTerminalGate(Session session, Services services, QObject *parent)
+    : QObject(parent)
+    , m_session(std::move(session))
+    , m_services(services)
+{
+}
+
+bool ProdTerminalGate::needsAuthentication(const Session &session, const SecurityPolicy &policy)
+{
+    const bool remoteShell = session.type == SessionType::ssh || session.type == SessionType::telnet;
+    return remoteShell && session.environment == EnvironmentID::prod && policy.requireLocalAuthForProtected();
+}
+
+QString ProdTerminalGate::authenticationReason(const Session &session)
+{
+    return QStringLiteral("Open a PROD terminal to %1").arg(session.host.trimmed());
+}
+
+QString ProdTerminalGate::message() const
+{
+    switch (m_state) {
+    case GateState::evaluating:
+        return QStringLiteral("Authenticating…");
+    case GateState::denied:
+        return QStringLiteral("PROD authentication required");
+    case GateState::approved:
+        break;
+    }
+    return {};
+}
+
+void ProdTerminalGate::setState(GateState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit gateStateChanged(state);
+}
+
+void ProdTerminalGate::evaluate()
+{
+    if (m_state != GateState::evaluating || m_evaluationRunning)
+        return;
+    if (!needsAuthentication(m_session, policyOf(m_services))) {
+        setState(GateState::approved);
+        return;
+    }
+    m_evaluationRunning = true;
+    QCoro::connect(authenticatorOf(m_services).authenticate(authenticationReason(m_session)), this,
+                   [this](LocalAuthResult result) {
+                       m_evaluationRunning = false;
+                       setState(result == LocalAuthResult::Allowed ? GateState::approved : GateState::denied);
+                   });
+}
+
+void ProdTerminalGate::tryAgain()
+{
+    if (m_state != GateState::denied)
+        return;
+    setState(GateState::evaluating);
+    evaluate();
+}
+
+QCoro::Task<bool> ProdTerminalGate::authorize(Session session, TerminalGateDisplay display, Services services)
+{
+    if (!needsAuthentication(session, policyOf(services)))
+        co_return true;
+    const LocalAuthResult result = co_await authenticatorOf(services).authenticate(authenticationReason(session));
+    if (result == LocalAuthResult::Allowed)
+        co_return true;
+    if (display.write)
+        display.write(QStringLiteral("\033[31m• PROD authentication required\033[0m\r\n"));
+    co_return false;
+}
+
+} // namespace obre

@@ -1,0 +1,78 @@
+#include "terminal/SSHConnectGate.h"
+
+#include "model/Session.h"
+#include "terminal/ReachabilityCoordinator.h"
+#include "terminal/SSHReachabilityVerifier.h"
+
+#include <QPointer>
+
+#include <cstdio>
+
+namespace obre {
+
+namespace {
+
+void writeGateDiagnostic(const TerminalGateDisplay &display, const QString &line)
+{
+    if (display.diagnostic) {
+        display.diagnostic(line);
+        return;
+    }
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+bool SSHConnectGate::applies(const Session &session)
+{
+    return session.type == SessionType::ssh || session.type == SessionType::telnet;
+}
+
+QString SSHConnectGate::verifyingText(const QString &host)
+{
+    return QStringLiteral("\033[36m• Verifying reachability of %1…\033[0m\r\n").arg(host);
+}
+
+QString SSHConnectGate::skippedText(const QString &host, const QString &reason)
+{
+    return QStringLiteral("\033[31m• Skipped connect — %1 is unreachable.\033[0m\r\n"
+                          "  %2\r\n"
+                          "  Close this tab and reopen when reachability is restored.\r\n")
+        .arg(host, reason);
+}
+
+QCoro::Task<SSHConnectGate::Outcome> SSHConnectGate::run(Session session, TerminalGateDisplay display, QObject *owner,
+                                                         QString pathTag, ReachabilityCoordinator *coordinator)
+{
+    ReachabilityCoordinator &reachability = coordinator ? *coordinator : ReachabilityCoordinator::shared();
+    const QPointer<QObject> terminal(owner);
+    const QString shortId = session.id.toString(QUuid::WithoutBraces).toUpper().left(8);
+    const QString &host = session.host;
+
+    if (display.write)
+        display.write(verifyingText(host));
+    reachability.registerVerifier(SSHReachabilityVerifier::forSession(session), owner);
+    writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] awaiting verdict id=%1 host=%2 path=%3").arg(shortId, host, pathTag));
+
+    const std::optional<QString> reason = co_await reachability.verdict(session.id, verdictTimeoutSeconds);
+
+    const bool shown = terminal && (!display.isInWindow || display.isInWindow());
+    if (!shown) {
+        writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] aborting id=%1 reason=tv-detached path=%2").arg(shortId, pathTag));
+        co_return Outcome::aborted;
+    }
+    if (!reason) {
+        writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] allowed id=%1 host=%2 path=%3").arg(shortId, host, pathTag));
+        co_return Outcome::allowed;
+    }
+    writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] blocked id=%1 host=%2 reason=%3 path=%4")
+                                     .arg(shortId, host, *reason, pathTag));
+    if (display.write)
+        display.write(skippedText(host, *reason));
+    writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] skipped id=%1 host=%2 reason=%3").arg(shortId, host, *reason));
+    co_return Outcome::blocked;
+}
+
+} // namespace obre

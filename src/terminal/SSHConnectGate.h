@@ -1,0 +1,38 @@
+#pragma once
+
+#include "terminal/TerminalGateDisplay.h"
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+namespace obre {
+
+class ReachabilityCoordinator;
+struct Session;
+
+// Before a terminal connects to a remote host, asks the reachability coordinator for a fresh
+// verdict and lets the connection go ahead only when the host was reached; otherwise it
+// explains in the terminal why nothing was started.
+class SSHConnectGate {
+public:
+    enum class Outcome { allowed, blocked, aborted };
+
+    static constexpr double verdictTimeoutSeconds = 4.0;
+
+    // SSH and Telnet terminals (both run ssh to the session's host) pass this gate.
+    static bool applies(const Session &session);
+
+    // Writes the "Verifying reachability" line and registers the session's verifier on behalf
+    // of owner (the terminal; its registration ends when it is destroyed) before the first
+    // suspension, then waits for the verdict. `aborted` when the terminal went away meanwhile.
+    // pathTag names the caller in the diagnostic lines.
+    static QCoro::Task<Outcome> run(Session session, TerminalGateDisplay display, QObject *owner, QString pathTag,
+                                    ReachabilityCoordinator *coordinator = nullptr);
+
+    static QString verifyingText(const QString &host);
+    static QString skippedText(const QString &host, const QString &reason);
+};
+
+} // namespace obre

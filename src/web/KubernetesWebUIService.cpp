@@ -1,0 +1,28 @@
+#include "web/KubernetesWebUIService.h"
+
+#include "logging/AppLogger.h"
+
+namespace obre {
+
+KubernetesWebUIService &KubernetesWebUIService::shared()
+{
+    static KubernetesWebUIService service;
+    return service;
+}
+
+void KubernetesWebUIService::stop(const QUuid &sessionId, const QString &reason)
+{
+    const auto found = sessions.constFind(sessionId);
+    if (found == sessions.constEnd())
+        return;
+    const ActiveSession session = *found;
+    sessions.erase(found);
+    AppLogger::shared().info(QStringLiteral("[webui.cleanup] sessionId=%1 pid=%2 localPort=%3 reason=%4")
+                                 .arg(sessionId.toString(QUuid::WithoutBraces).left(8))
+                                 .arg(session.pid)
+                                 .arg(session.localPort)
+                                 .arg(reason),
+                             LogSource::kubernetes);
+}
+
+} // namespace obre

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QUuid>
+
+namespace obre {
+
+// Opens cluster web UIs in web tabs and keeps what each such tab holds, by tab id.
+class KubernetesWebUIService {
+public:
+    struct ActiveSession {
+        qint64 pid = 0; // the kubectl port-forward, 0 without one
+        int localPort = 0; // 0 without one
+    };
+
+    static KubernetesWebUIService &shared();
+    virtual ~KubernetesWebUIService() = default;
+
+    QHash<QUuid, ActiveSession> sessions;
+
+    // Ends what runs for the tab; nothing when no session is registered under the id.
+    virtual void stop(const QUuid &sessionId, const QString &reason);
+};
+
+} // namespace obre

@@ -1,0 +1,60 @@
+#include "web/WebTabState.h"
+
+namespace obre {
+
+WebTabState::WebTabState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void WebTabState::setCurrentURL(const std::optional<QUrl> &url)
+{
+    m_currentURL = url;
+    emit currentURLChanged();
+}
+
+void WebTabState::setCanGoBack(bool value)
+{
+    m_canGoBack = value;
+    emit canGoBackChanged();
+}
+
+void WebTabState::setCanGoForward(bool value)
+{
+    m_canGoForward = value;
+    emit canGoForwardChanged();
+}
+
+void WebTabState::setLoading(bool value)
+{
+    m_isLoading = value;
+    emit isLoadingChanged();
+}
+
+void WebTabState::setSecurityState(const WebSecurityState &state)
+{
+    m_securityState = state;
+    emit securityStateChanged();
+}
+
+void WebTabState::setDisplayUpstreamURL(const std::optional<QUrl> &url)
+{
+    m_displayUpstreamURL = url;
+    emit displayUpstreamURLChanged();
+}
+
+void WebTabState::holdTLSChallenge(ChallengeCompletion completion)
+{
+    m_heldChallenge = std::move(completion);
+}
+
+void WebTabState::releaseHeldTLSChallenge(AuthChallengeDisposition disposition,
+                                          std::optional<ServerTrustCredential> credential)
+{
+    // Cleared before the call: the completion may hold the last reference to its page.
+    ChallengeCompletion completion = std::exchange(m_heldChallenge, nullptr);
+    if (completion)
+        completion(disposition, std::move(credential));
+}
+
+} // namespace obre

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "web/WebSecurityState.h"
+
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace obre {
+
+// The page view of a web tab, as the tab's state drives it.
+class WebViewControl {
+public:
+    virtual ~WebViewControl() = default;
+    virtual void stopLoading() = 0;
+    virtual void reload() = 0;
+};
+
+// How a held TLS server-trust challenge is answered.
+enum class AuthChallengeDisposition { useCredential, performDefaultHandling, cancelAuthenticationChallenge, rejectProtectionSpace };
+
+// The certificates accepted when a challenge is answered with a credential.
+struct ServerTrustCredential {
+    QList<QSslCertificate> chain;
+};
+
+// The observable state of one web tab; compared by identity.
+class WebTabState : public QObject {
+    Q_OBJECT
+public:
+    using ChallengeCompletion = std::function<void(AuthChallengeDisposition, std::optional<ServerTrustCredential>)>;
+
+    explicit WebTabState(QObject *parent = nullptr);
+
+    const std::optional<QUrl> &currentURL() const { return m_currentURL; }
+    void setCurrentURL(const std::optional<QUrl> &url);
+    bool canGoBack() const { return m_canGoBack; }
+    void setCanGoBack(bool value);
+    bool canGoForward() const { return m_canGoForward; }
+    void setCanGoForward(bool value);
+    bool isLoading() const { return m_isLoading; }
+    void setLoading(bool value);
+    const WebSecurityState &securityState() const { return m_securityState; }
+    void setSecurityState(const WebSecurityState &state);
+    const std::optional<QUrl> &displayUpstreamURL() const { return m_displayUpstreamURL; }
+    void setDisplayUpstreamURL(const std::optional<QUrl> &url);
+
+    // The tab's page view; absent until it exists. Set and cleared by the view.
+    WebViewControl *webView = nullptr;
+    bool hasLoadedSuccessfully = false;
+    // The loopback TLS proxy the tab holds: upstream host and port.
+    std::optional<std::pair<QString, int>> proxiedUpstream;
+
+    // Keeps the completion of a TLS server-trust challenge until it is answered.
+    void holdTLSChallenge(ChallengeCompletion completion);
+    bool holdsTLSChallenge() const { return bool(m_heldChallenge); }
+    // Answers a held challenge; nothing when none is held.
+    void releaseHeldTLSChallenge(AuthChallengeDisposition disposition,
+                                 std::optional<ServerTrustCredential> credential = std::nullopt);
+
+signals:
+    void currentURLChanged();
+    void canGoBackChanged();
+    void canGoForwardChanged();
+    void isLoadingChanged();
+    void securityStateChanged();
+    void displayUpstreamURLChanged();
+
+private:
+    std::optional<QUrl> m_currentURL;
+    bool m_canGoBack = false;
+    bool m_canGoForward = false;
+    bool m_isLoading = false;
+    WebSecurityState m_securityState;
+    std::optional<QUrl> m_displayUpstreamURL;
+    ChallengeCompletion m_heldChallenge;
+};
+
+} // namespace obre

@@ -1,0 +1,66 @@
+#include "AppStateHarness.h"
+
+#include <QFile>
+
+namespace obre::test {
+
+AppStateHarness::AppStateHarness() = default;
+
+AppStateServices AppStateHarness::services()
+{
+    AppStateServices s;
+    s.storage = StorageManager(StorageManager::defaultFileName, folder.path());
+    s.tunnelsStore = &tunnels;
+    s.tunnelManager = &tunnelManager;
+    s.kubernetesStore = &kubernetes;
+    s.rdpSessions = &rdp;
+    s.editorHosts = &editorHosts;
+    s.yamlDocuments = &yamlDocuments;
+    s.webUIService = &webUI;
+    s.tlsProxies = &tlsProxies;
+    s.notifications = &notifications;
+    s.mainQueue = &queue;
+    s.purgeLegacySSHPasswords = [this] { ++purgeCalls; };
+    s.writeDiagnosticLine = [this](const QString &line) { diagnosticLines << line; };
+    return s;
+}
+
+std::unique_ptr<AppState> AppStateHarness::make()
+{
+    return std::make_unique<AppState>(services());
+}
+
+QString AppStateHarness::configPath() const
+{
+    return folder.filePath(StorageManager::defaultFileName);
+}
+
+void AppStateHarness::writeConfig(const QByteArray &json) const
+{
+    QFile file(configPath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(json);
+}
+
+QByteArray AppStateHarness::readConfig() const
+{
+    QFile file(configPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Session makeSession(const QString &name, SessionType type, const QString &host)
+{
+    Session session;
+    session.name = name;
+    session.type = type;
+    session.host = host;
+    session.username = QStringLiteral("ops");
+    return session;
+}
+
+WorkspaceTab makeTab(TabKind kind, const Session &session, std::optional<QUuid> id)
+{
+    return WorkspaceTab::make(id.value_or(QUuid::createUuid()), session, kind);
+}
+
+} // namespace obre::test

@@ -1,0 +1,115 @@
+#include "TestRegistry.h"
+#include "platform/terminal/ui/TerminalView.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+
+using namespace obre;
+
+namespace {
+
+QProcessEnvironment bashEnvironment()
+{
+    QProcessEnvironment env;
+    env.insert("PATH", qEnvironmentVariable("PATH"));
+    env.insert("HOME", QDir::homePath());
+    env.insert("TERM", "xterm-256color");
+    env.insert("PS1", "$ ");
+    return env;
+}
+
+QString screenText(const TerminalView &view)
+{
+    const TerminalScreen &s = view.engine().screen();
+    return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
+}
+
+} // namespace
+
+class TerminalPtyTest : public QObject {
+    Q_OBJECT
+private slots:
+    void realBashTypesAndReadsBack()
+    {
+        TerminalView view;
+        view.resize(view.sizeForGrid(80, 24));
+        view.show();
+        view.setFocus();
+        QCoreApplication::processEvents();
+        QSignalSpy finished(&view, &TerminalView::processFinished);
+        QVERIFY(view.startProcess("/bin/bash", {"--noprofile", "--norc", "-i"}, bashEnvironment()).has_value());
+        QVERIFY(view.isProcessRunning());
+        // Copied text drops trailing blanks, so the prompt "$ " reads "$".
+        QTRY_VERIFY_WITH_TIMEOUT(screenText(view).startsWith("$"), 10000);
+
+        QTest::keyClicks(&view, "echo $((6*7)) done");
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(screenText(view).contains("\n42 done\n$"), 10000);
+
+        // The grid size reaches the child.
+        view.resize(view.sizeForGrid(100, 30));
+        QCoreApplication::processEvents();
+        QCOMPARE(view.columns(), 100);
+        QTest::keyClicks(&view, "stty size");
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(screenText(view).contains("\n30 100\n"), 10000);
+
+        // Colours and a full-screen program on the alternate screen, left again.
+        QTest::keyClicks(
+            &view, "printf '\\033[31mred\\033[0m\\n'; printf '\\033[?1049hALT'; sleep 0.3; printf '\\033[?1049l'");
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(view.engine().isAlternateScreen(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.engine().isAlternateScreen(), 10000);
+        const auto red =
+            view.engine().screen().find("red", {view.engine().screen().lastLineId(), 0}, true, Qt::CaseSensitive);
+        QVERIFY(red);
+        TerminalLine scratch;
+        QCOMPARE(view.engine().screen().line(red->start.line, scratch).cells[0].fg, TerminalColor::indexed(1));
+
+        // Ctrl+C reaches the foreground job, and exit ends the shell.
+        QTest::keyClicks(&view, "sleep 30");
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTest::qWait(200);
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(screenText(view).contains("^C\n$"), 10000);
+        QTest::keyClicks(&view, "exit 3");
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finished.first().first().value<std::optional<int>>(), std::optional<int>(3));
+        QVERIFY(!view.isProcessRunning());
+    }
+
+    void hiddenViewKeepsReadingAndSignalledEndHasNoCode()
+    {
+        TerminalView view;
+        view.resize(view.sizeForGrid(60, 10));
+        QSignalSpy finished(&view, &TerminalView::processFinished);
+        // Never shown: output still reaches the screen model, and nothing is lost.
+        QVERIFY(view.startProcess("/bin/sh", {"-c", "seq 1 5000; kill -9 $$"}, bashEnvironment()).has_value());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finished.first().first().value<std::optional<int>>(), std::nullopt);
+        const TerminalScreen &s = view.engine().screen();
+        QVERIFY(screenText(view).contains("\n4999\n5000"));
+        QCOMPARE(s.lineText(s.firstLineId()), "1");
+    }
+
+    void closingTheViewEndsTheProcessGroup()
+    {
+        pid_t pid = 0;
+        {
+            TerminalView view;
+            QVERIFY(view.startProcess("/bin/sleep", {"60"}, bashEnvironment()).has_value());
+            pid = view.processId();
+            QVERIFY(pid > 0);
+            QCOMPARE(::kill(pid, 0), 0);
+        }
+        QCOMPARE(::kill(pid, 0), -1);
+    }
+};
+
+OBRE_TEST(TerminalPtyTest)
+#include "TerminalPtyTest.moc"

@@ -1,0 +1,344 @@
+#include "platform/terminal/ui/TerminalView.h"
+#include "TestRegistry.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyleHints>
+#include <QTest>
+
+using namespace obre;
+
+namespace {
+
+// Counts paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Records what the view hands to the child and what the child's output looked like before
+// the emulator saw it.
+class RecordingView : public TerminalView {
+public:
+    QByteArray sent;
+    QByteArray received;
+    QString screenWhenReceived;
+
+protected:
+    void dataReceived(QByteArrayView bytes) override
+    {
+        received += bytes.toByteArray();
+        screenWhenReceived = engine().screen().lineText(engine().screen().screenTopId());
+        TerminalView::dataReceived(bytes);
+    }
+    void sendData(QByteArrayView bytes) override
+    {
+        sent += bytes.toByteArray();
+        TerminalView::sendData(bytes);
+    }
+};
+
+QPoint cellCentre(const TerminalView &view, int col, int row)
+{
+    return QPoint(int((col + 0.5) * view.cellSize().width()), int((row + 0.5) * view.cellSize().height()));
+}
+
+} // namespace
+
+class TerminalViewTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<RecordingView> makeView(int columns = 40, int rows = 10)
+    {
+        auto view = std::make_unique<RecordingView>();
+        QFont font("DejaVu Sans Mono");
+        font.setPixelSize(14);
+        view->setTerminalFont(font);
+        view->resize(view->sizeForGrid(columns, rows));
+        view->show();
+        view->setFocus();
+        QCoreApplication::processEvents();
+        return view;
+    }
+
+private slots:
+    void widgetSizeDecidesTheGrid()
+    {
+        auto view = makeView(40, 10);
+        QCOMPARE(view->columns(), 40);
+        QCOMPARE(view->rows(), 10);
+        QSignalSpy size(view.get(), &TerminalView::sizeChanged);
+        view->resize(view->sizeForGrid(100, 30));
+        QCoreApplication::processEvents();
+        QCOMPARE(size.count(), 1);
+        QCOMPARE(size.first().at(0).toInt(), 100);
+        QCOMPARE(size.first().at(1).toInt(), 30);
+        QCOMPARE(view->engine().columns(), 100);
+        // A bigger font means fewer cells in the same widget.
+        QFont big = view->terminalFont();
+        big.setPixelSize(28);
+        view->setTerminalFont(big);
+        QVERIFY(view->columns() < 100);
+        QCOMPARE(size.count(), 2);
+        QCOMPARE(view->gridSize().width(), view->columns() * view->cellSize().width());
+    }
+
+    void manyChunksArePaintedOncePerFrame()
+    {
+        auto view = makeView();
+        PaintCounter counter;
+        view->viewport()->installEventFilter(&counter);
+        QElapsedTimer clock;
+        clock.start();
+        int chunks = 0;
+        while (clock.elapsed() < 300) {
+            view->receive("line " + QByteArray::number(chunks++) + "\r\n");
+            QCoreApplication::processEvents();
+        }
+        QTest::qWait(50);
+        QVERIFY2(chunks > 100, qPrintable(QString::number(chunks)));
+        // At 16 ms a frame, 350 ms allow about 22 frames; never one per chunk.
+        QVERIFY2(counter.paints <= 30, qPrintable(QString::number(counter.paints)));
+        QVERIFY(counter.paints >= 1);
+        QCOMPARE(view->engine().screen().lineText(view->engine().screen().lastLineId() - 1),
+                 "line " + QString::number(chunks - 1));
+    }
+
+    void hooksSeeChildOutputBeforeTheParserAndEveryByteForTheChild()
+    {
+        auto view = makeView();
+        view->receive("hello\x1b[c");
+        QCOMPARE(view->received, QByteArray("hello\x1b[c"));
+        QCOMPARE(view->screenWhenReceived, QString()); // not yet parsed when the hook ran
+        QCOMPARE(view->engine().screen().lineText(view->engine().screen().screenTopId()), "hello");
+        QCOMPARE(view->sent, QByteArray("\x1b[?1;2c")); // the reply went through the send hook
+        // Feeding shows text without touching either hook.
+        view->sent.clear();
+        view->received.clear();
+        view->feedText("\r\nnotice");
+        QVERIFY(view->received.isEmpty());
+        QVERIFY(view->sent.isEmpty());
+        QCOMPARE(view->engine().screen().lineText(view->engine().screen().screenTopId() + 1), "notice");
+        QSignalSpy toChild(view.get(), &TerminalView::dataToChild);
+        view->sendText("ls\r");
+        QCOMPARE(view->sent, QByteArray("ls\r"));
+        QCOMPARE(toChild.count(), 1);
+    }
+
+    void keysAreEncodedAsXtermDoes_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("altAsMeta");
+        QTest::addColumn<QByteArray>("sent");
+
+        QTest::newRow("letter") << int(Qt::Key_A) << 0 << "a" << true << QByteArray("a");
+        QTest::newRow("return") << int(Qt::Key_Return) << 0 << "\r" << true << QByteArray("\r");
+        QTest::newRow("tab stays in the terminal") << int(Qt::Key_Tab) << 0 << "\t" << true << QByteArray("\t");
+        QTest::newRow("shift tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "" << true
+                                   << QByteArray("\x1b[Z");
+        QTest::newRow("ctrl c") << int(Qt::Key_C) << int(Qt::ControlModifier) << "\x03" << true << QByteArray("\x03");
+        QTest::newRow("ctrl [") << int(Qt::Key_BracketLeft) << int(Qt::ControlModifier) << "\x1b" << true
+                                << QByteArray("\x1b");
+        QTest::newRow("up") << int(Qt::Key_Up) << 0 << "" << true << QByteArray("\x1b[A");
+        QTest::newRow("shift up") << int(Qt::Key_Up) << int(Qt::ShiftModifier) << "" << true << QByteArray("\x1b[1;2A");
+        QTest::newRow("delete") << int(Qt::Key_Delete) << 0 << "" << true << QByteArray("\x1b[3~");
+        QTest::newRow("F12") << int(Qt::Key_F12) << 0 << "" << true << QByteArray("\x1b[24~");
+        QTest::newRow("alt as meta") << int(Qt::Key_B) << int(Qt::AltModifier) << "b" << true
+                                     << QByteArray("\x1b"
+                                                   "b");
+        QTest::newRow("alt as itself") << int(Qt::Key_B) << int(Qt::AltModifier) << "b" << false << QByteArray("b");
+        QTest::newRow("non-ASCII text") << int(Qt::Key_unknown) << 0 << "é" << true << QByteArray("\xc3\xa9");
+        QTest::newRow("ctrl shift c copies")
+            << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier) << "" << true << QByteArray();
+    }
+    void keysAreEncodedAsXtermDoes()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(bool, altAsMeta);
+        QFETCH(QByteArray, sent);
+        auto view = makeView();
+        view->setAltAsMeta(altAsMeta);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+        QApplication::sendEvent(view.get(), &press);
+        QCOMPARE(view->sent, sent);
+    }
+
+    void plainCtrlKeysWinOverWindowShortcuts()
+    {
+        auto view = makeView();
+        QKeyEvent ctrlW(QEvent::ShortcutOverride, Qt::Key_W, Qt::ControlModifier, "\x17");
+        QApplication::sendEvent(view.get(), &ctrlW);
+        QVERIFY(ctrlW.isAccepted());
+        QKeyEvent ctrlShiftT(QEvent::ShortcutOverride, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        ctrlShiftT.setAccepted(false);
+        QApplication::sendEvent(view.get(), &ctrlShiftT);
+        QVERIFY(!ctrlShiftT.isAccepted());
+    }
+
+    void mouseSelectsWordsLinesAndDraggedText()
+    {
+        auto view = makeView(40, 10);
+        view->receive("first line here\r\nssh admin@web-01.example.org -p 22\r\n");
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cellCentre(*view, 10, 1));
+        QCOMPARE(view->selectedText(), "admin@web-01.example.org");
+        // Third click soon after the double click takes the whole line.
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, cellCentre(*view, 10, 1));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cellCentre(*view, 10, 1));
+        QCOMPARE(view->selectedText(), "ssh admin@web-01.example.org -p 22");
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        // Drag from "line" on the first row to "admin" on the second.
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, cellCentre(*view, 6, 0));
+        QMouseEvent move(QEvent::MouseMove, cellCentre(*view, 8, 1),
+                         view->viewport()->mapToGlobal(cellCentre(*view, 8, 1)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cellCentre(*view, 8, 1));
+        QCOMPARE(view->selectedText(), "line here\nssh admin");
+        view->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), "line here\nssh admin");
+        // A plain click clears it.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(*view, 2, 3));
+        QVERIFY(!view->hasSelection());
+    }
+
+    void pasteHonoursBracketedPasteMode()
+    {
+        auto view = makeView();
+        QGuiApplication::clipboard()->setText("echo one\necho two");
+        view->paste();
+        QCOMPARE(view->sent, QByteArray("echo one\recho two"));
+        view->sent.clear();
+        view->receive("\x1b[?2004h");
+        QKeyEvent ctrlShiftV(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QApplication::sendEvent(view.get(), &ctrlShiftV);
+        QCOMPARE(view->sent, QByteArray("\x1b[200~echo one\recho two\x1b[201~"));
+    }
+
+    void mouseGoesToTheChildWhenItAsksUnlessShiftIsHeld()
+    {
+        auto view = makeView();
+        view->receive("some text\x1b[?1000h\x1b[?1006h");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(*view, 3, 2));
+        QCOMPARE(view->sent, QByteArray("\x1b[<0;4;3M\x1b[<0;4;3m"));
+        view->sent.clear();
+        QWheelEvent wheel(cellCentre(*view, 1, 1), view->viewport()->mapToGlobal(cellCentre(*view, 1, 1)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        QCOMPARE(view->sent, QByteArray("\x1b[<64;2;2M\x1b[<64;2;2M\x1b[<64;2;2M"));
+        view->sent.clear();
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(*view, 1, 0));
+        QVERIFY(view->sent.isEmpty());
+        QCOMPARE(view->selectedText(), "some");
+    }
+
+    void wheelOnTheAlternateScreenSendsArrowsAndElsewhereScrollsBack()
+    {
+        auto view = makeView(40, 5);
+        for (int i = 0; i < 50; ++i)
+            view->receive("out " + QByteArray::number(i) + "\r\n");
+        QTest::qWait(40);
+        QCOMPARE(view->verticalScrollBar()->maximum(), view->engine().screen().scrollback().count());
+        QWheelEvent up(QPointF(5, 5), view->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &up);
+        QCOMPARE(view->scrollbackOffset(), 3);
+        const qint64 top = view->topLineId();
+        // New output does not move what the user is reading.
+        view->receive("more\r\nand more\r\n");
+        QTest::qWait(40);
+        QCOMPARE(view->topLineId(), top);
+        // Typing returns to the live screen.
+        QTest::keyClick(view.get(), Qt::Key_X);
+        QCOMPARE(view->scrollbackOffset(), 0);
+
+        view->receive("\x1b[?1049h");
+        view->sent.clear();
+        QApplication::sendEvent(view->viewport(), &up);
+        QCOMPARE(view->sent, QByteArray("\x1b[A\x1b[A\x1b[A"));
+        QCOMPARE(view->scrollbackOffset(), 0);
+        // Small touchpad deltas add up to a line.
+        view->sent.clear();
+        for (int i = 0; i < 4; ++i) {
+            QWheelEvent nudge(QPointF(5, 5), view->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -10),
+                              Qt::NoButton, Qt::NoModifier, Qt::ScrollUpdate, false);
+            QApplication::sendEvent(view->viewport(), &nudge);
+        }
+        QCOMPARE(view->sent, QByteArray("\x1b[B"));
+    }
+
+    void findSelectsAndRevealsMatchesInTheScrollback()
+    {
+        auto view = makeView(40, 5);
+        view->receive("needle in the scrollback\r\n");
+        for (int i = 0; i < 30; ++i)
+            view->receive("hay " + QByteArray::number(i) + "\r\n");
+        view->receive("NEEDLE on screen\r\n");
+        QTest::qWait(40);
+        QVERIFY(view->findPrevious("needle"));
+        QCOMPARE(view->selectedText(), "NEEDLE");
+        QCOMPARE(view->scrollbackOffset(), 0);
+        QVERIFY(view->findPrevious("needle"));
+        QCOMPARE(view->selectedText(), "needle");
+        QCOMPARE(view->selection()->start.line, view->engine().screen().firstLineId());
+        QVERIFY(view->scrollbackOffset() > 0);
+        const qint64 top = view->topLineId();
+        QVERIFY(view->selection()->start.line >= top && view->selection()->start.line < top + view->rows());
+        QVERIFY(view->findNext("needle"));
+        QCOMPARE(view->selectedText(), "NEEDLE");
+        QVERIFY(!view->findNext("absent"));
+        view->clearSearch();
+        QVERIFY(!view->hasSelection());
+    }
+
+    void paintsColoursWideCharactersAndEveryCursorShape()
+    {
+        auto view = makeView(20, 4);
+        view->setBackgroundColor(Qt::black);
+        view->receive("\x1b[41m    \x1b[0m \xe4\xb8\xad\xe6\x96\x87 \x1b[1;3;4;9mstyled\x1b[0m\r\n"
+                      "\x1b[38;2;0;255;0m\x1b[48;5;21mtrue\x1b[0m");
+        QTest::qWait(40);
+        for (auto style : {TerminalView::CursorStyle::SteadyBlock, TerminalView::CursorStyle::SteadyUnderline,
+                           TerminalView::CursorStyle::SteadyBar, TerminalView::CursorStyle::BlinkingBlock}) {
+            view->setCursorStyle(style);
+            QCOMPARE(view->cursorStyle(), style);
+            const QImage image = view->viewport()->grab().toImage();
+            QCOMPARE(image.pixelColor(cellCentre(*view, 1, 0)), QColor(0xcd, 0x31, 0x31)); // ANSI red
+            QCOMPARE(
+                image.pixelColor(QPoint(int(view->cellSize().width() * 1.5), int(view->cellSize().height() * 1.1))),
+                view->paletteColor(21));
+        }
+        view->installPalette({Qt::black, QColor(1, 2, 3)});
+        QTest::qWait(40);
+        QCOMPARE(view->viewport()->grab().toImage().pixelColor(cellCentre(*view, 1, 0)), QColor(1, 2, 3));
+        // A combining mark is drawn with its base: "é" does not look like "e".
+        view->receive("\r\ne\r\ne\xcc\x81");
+        QTest::qWait(40);
+        const QImage shot = view->viewport()->grab().toImage();
+        const QSize cell = view->cellSize().toSize();
+        const QImage plain = shot.copy(QRect(QPoint(0, 2 * cell.height()), cell));
+        const QImage accented = shot.copy(QRect(QPoint(0, 3 * cell.height()), cell));
+        QVERIFY(plain != accented);
+        // The child's cursor request wins over the preference until the preference is set again.
+        view->receive("\x1b[4 q");
+        QCOMPARE(view->cursorStyle(), TerminalView::CursorStyle::SteadyUnderline);
+        view->setCursorStyle(TerminalView::CursorStyle::BlinkingBar);
+        QCOMPARE(view->cursorStyle(), TerminalView::CursorStyle::BlinkingBar);
+    }
+};
+
+OBRE_TEST(TerminalViewTest)
+#include "TerminalViewTest.moc"
