@@ -2,6 +2,7 @@
 
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "model/ActiveWebMirror.h"
 #include "model/AppStateServices.h"
 #include "model/FileBrowserState.h"
@@ -12,6 +13,9 @@
 #include "model/WorkspacePlaces.h"
 #include "model/WorkspaceTab.h"
 #include "runbooks/RunbookSSHRetryContext.h"
+#include "terminal/AttachError.h"
+#include "terminal/TerminalContext.h"
+#include "tunnels/KubernetesWebUIContext.h"
 #include "tunnels/ConnectivitySelection.h"
 #include "tunnels/TunnelPreset.h"
 
@@ -24,6 +28,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <expected>
+#include <functional>
 #include <optional>
 
 namespace obre {
@@ -202,6 +208,74 @@ public:
     // The name of this computer as the local session shows it.
     static QString localHostName();
 
+    // ---- groups, subgroups and colours --------------------------------------------------
+    // "LOCAL" and the environment names lead; the rest in code-point order, then groupOrder.
+    QStringList orderedGroupNames() const;
+    QStringList subgroups(const QString &group) const;
+    QString groupColorHex(const Session &session) const;
+    void addSubgroup(const QString &subgroup, const QString &group);
+    void renameSubgroup(const QString &group, const QString &from, const QString &to);
+    // "LOCAL", or a group that reads "DEV", "STAGING" or "PROD" in upper case.
+    static bool isBuiltInGroup(const QString &group);
+
+    // ---- inventory edits (they ask nothing: callers confirm first) ----------------------
+    void addSession(const Session &session);
+    void moveSession(const QUuid &id, const QString &group, const QString &subgroup);
+    void deleteSession(const Session &session);
+    void updateSession(const Session &session);
+    void toggleFavorite(const Session &session);
+    Session duplicateSession(const Session &session);
+    void duplicateSelectedSessions();
+    void deleteGroup(const QString &group);
+    void deleteSubgroup(const QString &subgroup, const QString &group);
+    // Callers save afterwards.
+    void deleteTunnel(const QUuid &id);
+    void deleteAllTunnels();
+
+    // ---- web, file-browser and monitoring tabs ------------------------------------------
+    QString tabTitle(const WorkspaceTab &tab) const;
+    QString webDestinationLabel(const WorkspaceTab &tab) const;
+    QUuid openWebTab(const QUrl &url, const QString &title, const std::optional<QUuid> &linkedTunnelId = std::nullopt);
+    QUuid openKubernetesWebUITab(const QUuid &id, const QUrl &url, const KubernetesWebUIContext &context);
+    void switchKubernetesWebUIStrategy(const QUuid &tabId, const QUrl &url, const KubernetesWebUIContext &context);
+    void setWebPageTitle(const QString &title, const QUuid &tabId);
+    void openMonitoring(const MonitoringTarget &target, MonitoringSection section);
+    void openMonitoring(const QUuid &hostId, DashboardSection section);
+    void setDashboardSection(DashboardSection section, const QUuid &tabId);
+    void openLocalFilesTab(const Session &session);
+    void openSFTPTab(const Session &session);
+    // The activity rail's sessions button: back from file browsers to the terminals.
+    void selectSessionsSection();
+    static bool isAllowedMonitoringSection(MonitoringTarget::Kind target, MonitoringSection section);
+
+    // ---- YAML editor and text-file tabs -------------------------------------------------
+    void openKubernetesYAMLTab(const QUuid &clusterId, const QString &clusterName, const QString &path,
+                               const QString &resourceKind, const QString &resourceName, const QString &namespace_,
+                               const std::optional<QString> &initialText);
+    void openKubernetesYAMLCreateTab(const QUuid &clusterId, const QString &clusterName, const QString &resourceKind,
+                                     const QString &templateText, const std::optional<QString> &initialText);
+    // Routes a Kubernetes view's request to one of the two above.
+    void openKubernetesYAMLTab(const K8sYAMLTabRequest &request);
+    void openLocalTextFile(const QUrl &url);
+    static bool isKubernetesYAMLTab(const WorkspaceTab &tab, const QUuid &clusterId, const QString &path);
+
+    // ---- tab strip commands -------------------------------------------------------------
+    void duplicateTab(const WorkspaceTab &tab);
+    void togglePin(const QUuid &tabId);
+    void closeOtherTabs(const QUuid &keeping);
+    void closeTabsToTheRight(const QUuid &tabId);
+    void startSplit(const QUuid &tabId, SplitPaneMode mode);
+    void setSplitRightPane(const std::optional<QUuid> &id);
+    void swapSplitPanes();
+
+    // ---- file browser attached to a terminal's machine ----------------------------------
+    std::expected<QUuid, AttachError> attachSFTP(const QUuid &terminalTabId);
+    std::optional<SshHop> terminalEndpointHop(const WorkspaceTab *tab) const;
+    QSet<QString> terminalHostAliases(const WorkspaceTab *tab) const;
+    void openAttachedSFTPTab(const SFTPAttachment &attachment);
+    static QString hopDiagnosticLine(qsizetype index, const SshHop &hop);
+    static QStringList hopDiagnosticLines(const QList<SshHop> &hops);
+
 signals:
     // Something not announced by a property of its own changed (paths, histories).
     void modelChanged();
@@ -287,6 +361,16 @@ private:
     void scheduleTerminalWork(const QUuid &id, std::chrono::milliseconds delay, std::function<void()> work);
     QString navigationSelectionText() const;
     QString selectedTabText() const;
+
+    // Inventory helpers.
+    qsizetype indexOfSession(const QUuid &id) const;
+    void recordSessionAudit(const QString &action, const Session &session, const QString &message,
+                            const QMap<QString, QString> &details = {});
+    void forgetSessionCaches(const QUuid &sessionId);
+    void deleteSessionTunnels(const Session &session);
+    // Deletes the sessions matching the filter as deleteSession() does, closing every tab
+    // whose session copy matches through closeTab(). Returns how many sessions went.
+    qsizetype deleteSessionsWhere(const std::function<bool(const Session &)> &matches);
 
     AppStateServices m_services;
 

@@ -19,11 +19,6 @@ QString shortId(const QUuid &id)
     return id.toString(QUuid::WithoutBraces).toUpper().left(8);
 }
 
-QString sidebarSectionCaseName(SidebarSection section)
-{
-    return toRaw(section);
-}
-
 } // namespace
 
 Session AppState::placeholderSession(const QUuid &id, const QString &name)
@@ -244,7 +239,7 @@ void AppState::activateKubernetesCluster(const QUuid &clusterId, K8sResource res
     const auto write = m_services.writeDiagnosticLine;
     write(QStringLiteral("[K8sNav] activate ENTER clusterId=%1 resource=%2 beforeTab=%3 beforeSel=%4 sidebarSection=%5")
               .arg(shortId(clusterId), title(resource), selectedTabText(), navigationSelectionText(),
-                   sidebarSectionCaseName(m_sidebarSection)));
+                   toRaw(m_sidebarSection)));
 
     KubernetesStore &store = *m_services.kubernetesStore;
     const auto record = std::find_if(store.clusters().cbegin(), store.clusters().cend(),
@@ -260,7 +255,7 @@ void AppState::activateKubernetesCluster(const QUuid &clusterId, K8sResource res
     store.setSearchText(QString());
     openKubernetesTab(found);
     write(QStringLiteral("[K8sNav] activate EXIT  afterTab=%1 sidebarSection=%2")
-              .arg(selectedTabText(), sidebarSectionCaseName(m_sidebarSection)));
+              .arg(selectedTabText(), toRaw(m_sidebarSection)));
 }
 
 } // namespace obre

@@ -8,6 +8,9 @@
 
 namespace obre {
 
+class AuditLogStore;
+class HostInventoryService;
+class HostMetricsService;
 class KubernetesStore;
 class KubernetesWebUIService;
 class MainQueue;
@@ -15,6 +18,7 @@ class MonacoHostStore;
 class NotificationCenter;
 class OBRETLSProxyManager;
 class RDPSessionManager;
+class SessionFingerprintService;
 class TunnelManager;
 class TunnelsStore;
 class YAMLDocumentCache;
@@ -33,6 +37,10 @@ struct AppStateServices {
     OBRETLSProxyManager *tlsProxies = nullptr;
     NotificationCenter *notifications = nullptr;
     MainQueue *mainQueue = nullptr;
+    AuditLogStore *audit = nullptr;
+    SessionFingerprintService *fingerprints = nullptr;
+    HostInventoryService *hostInventory = nullptr;
+    HostMetricsService *hostMetrics = nullptr;
     std::function<void()> purgeLegacySSHPasswords;
     // Diagnostic lines that go to standard output rather than the console log.
     std::function<void(const QString &line)> writeDiagnosticLine;

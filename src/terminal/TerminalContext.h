@@ -4,6 +4,7 @@
 
 #include <QHashFunctions>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -86,6 +87,13 @@ struct FilesystemTransport {
 
     Kind kind = Kind::direct;
     QList<SshHop> chain; // one hop for direct
+
+    // The transport that reaches the files of a terminal's top layer, or nothing.
+    static std::optional<FilesystemTransport> resolve(const RuntimeContext &context, const TerminalContextStack &stack,
+                                                      const std::optional<SshHop> &terminalHop,
+                                                      const QSet<QString> &sessionAliases);
+    // "direct(user@host:port)" or "nested(hop → hop …)".
+    QString logDescription() const;
 
     bool operator==(const FilesystemTransport &) const = default;
 };

@@ -57,4 +57,23 @@ void WebTabState::releaseHeldTLSChallenge(AuthChallengeDisposition disposition,
         completion(disposition, std::move(credential));
 }
 
+void WebTabState::setKubernetesContext(const std::optional<KubernetesWebUIContext> &context)
+{
+    m_kubernetesContext = context;
+    emit kubernetesContextChanged();
+}
+
+void WebTabState::invalidate(const QString &reason, OBRETLSProxyManager &proxies)
+{
+    if (webView)
+        webView->stopLoading();
+    setLoading(false);
+    m_isInvalidated = true;
+    m_invalidationReason = reason;
+    releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
+    if (const auto upstream = std::exchange(proxiedUpstream, std::nullopt))
+        proxies.release(upstream->first, upstream->second);
+    emit invalidated();
+}
+
 } // namespace obre

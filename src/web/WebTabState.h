@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tunnels/KubernetesWebUIContext.h"
+#include "web/OBRETLSProxyManager.h"
 #include "web/WebSecurityState.h"
 
 #include <QList>
@@ -57,6 +59,16 @@ public:
     // The loopback TLS proxy the tab holds: upstream host and port.
     std::optional<std::pair<QString, int>> proxiedUpstream;
 
+    // The cluster web UI the tab shows, if it shows one.
+    const std::optional<KubernetesWebUIContext> &kubernetesContext() const { return m_kubernetesContext; }
+    void setKubernetesContext(const std::optional<KubernetesWebUIContext> &context);
+
+    bool isInvalidated() const { return m_isInvalidated; }
+    const QString &invalidationReason() const { return m_invalidationReason; }
+    // The page can no longer be shown (its tunnel is gone): stops loading, cancels a held
+    // TLS challenge and releases the loopback proxy the tab holds.
+    void invalidate(const QString &reason, OBRETLSProxyManager &proxies = OBRETLSProxyManager::shared());
+
     // Keeps the completion of a TLS server-trust challenge until it is answered.
     void holdTLSChallenge(ChallengeCompletion completion);
     bool holdsTLSChallenge() const { return bool(m_heldChallenge); }
@@ -71,6 +83,8 @@ signals:
     void isLoadingChanged();
     void securityStateChanged();
     void displayUpstreamURLChanged();
+    void kubernetesContextChanged();
+    void invalidated();
 
 private:
     std::optional<QUrl> m_currentURL;
@@ -80,6 +94,9 @@ private:
     WebSecurityState m_securityState;
     std::optional<QUrl> m_displayUpstreamURL;
     ChallengeCompletion m_heldChallenge;
+    std::optional<KubernetesWebUIContext> m_kubernetesContext;
+    bool m_isInvalidated = false;
+    QString m_invalidationReason;
 };
 
 } // namespace obre

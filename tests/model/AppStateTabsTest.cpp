@@ -133,6 +133,29 @@ private slots:
         QCOMPARE(seen.last(), std::optional(ssh2.id));
     }
 
+    // Observers hear of a close once it is complete: the selection already names an open
+    // tab, and a handler may close another tab straight away.
+    void handlersSeeAFinishedClose()
+    {
+        TabsWindow w;
+        const WorkspaceTab a = makeTab(TabKind::web, makeSession(QStringLiteral("a"), SessionType::web));
+        const WorkspaceTab b = makeTab(TabKind::web, makeSession(QStringLiteral("b"), SessionType::web));
+        const WorkspaceTab c = makeTab(TabKind::web, makeSession(QStringLiteral("c"), SessionType::web));
+        w.show({a, b, c}, b.id);
+        QStringList seen;
+        connect(w.state.get(), &AppState::activeTabsChanged, w.state.get(), [&] {
+            const bool selectionOpen = std::any_of(w.state->activeTabs().cbegin(), w.state->activeTabs().cend(),
+                                                   [&](const WorkspaceTab &t) { return t.id == w.state->selectedTabId(); });
+            seen << (selectionOpen ? QStringLiteral("consistent") : QStringLiteral("dangling"));
+            if (w.state->activeTabs().size() == 2)
+                w.state->closeTab(w.state->activeTabs().first().id);
+        });
+        w.state->closeTab(b.id);
+        QCOMPARE(seen, QStringList({"consistent", "consistent"}));
+        QCOMPARE(w.tabIds(), QList<QUuid>{c.id});
+        QCOMPARE(w.state->selectedTabId(), c.id);
+    }
+
     void openOrFocus_data()
     {
         QTest::addColumn<SessionType>("type");

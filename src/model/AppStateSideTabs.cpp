@@ -1,0 +1,389 @@
+// Tabs that are not a saved session's own: web pages, cluster web UIs, file browsers, YAML
+// editors and local text files, their titles, and the monitoring page.
+#include "model/AppState.h"
+
+#include "logging/AppLogger.h"
+#include "model/TunnelsStore.h"
+
+namespace obre {
+
+namespace {
+
+bool isGenericPageTitle(const QString &lowered)
+{
+    static const QSet<QString> generic{QString(),
+                                       QStringLiteral("login"),
+                                       QStringLiteral("web login"),
+                                       QStringLiteral("index"),
+                                       QStringLiteral("home"),
+                                       QStringLiteral("untitled"),
+                                       QStringLiteral("welcome"),
+                                       QStringLiteral("dashboard"),
+                                       QStringLiteral("loading\u2026"),
+                                       QStringLiteral("loading")};
+    return generic.contains(lowered);
+}
+
+// The address without its user and password, fit for the console log.
+QString loggableURL(const QUrl &url)
+{
+    const QUrl stripped = url.adjusted(QUrl::RemoveUserInfo);
+    return stripped.isValid() ? stripped.toString() : url.toString();
+}
+
+bool isFileBrowserTab(const WorkspaceTab &tab)
+{
+    return tab.kind == TabKind::sftp || tab.kind == TabKind::localFiles;
+}
+
+} // namespace
+
+QString AppState::webDestinationLabel(const WorkspaceTab &tab) const
+{
+    if (tab.linkedTunnelId) {
+        const QList<TunnelConfig> &tunnels = m_services.tunnelsStore->tunnels();
+        const auto tunnel = std::find_if(tunnels.cbegin(), tunnels.cend(),
+                                         [&](const TunnelConfig &t) { return t.id == *tab.linkedTunnelId; });
+        if (tunnel != tunnels.cend()) {
+            if (tunnel->targetSessionId) {
+                if (const qsizetype index = indexOfSession(*tunnel->targetSessionId); index >= 0) {
+                    const Session &target = m_sessions.at(index);
+                    return target.name.isEmpty() ? target.connectionLabel() : target.name;
+                }
+            }
+            if (!tunnel->targetSessionName.isEmpty())
+                return tunnel->targetSessionName;
+            if (!tunnel->label.isEmpty())
+                return tunnel->label;
+        }
+    }
+    if (!tab.session.name.isEmpty())
+        return tab.session.name;
+    if (tab.webURL && !tab.webURL->host().isEmpty()) {
+        const int port = tab.webURL->port();
+        return port >= 0 ? tab.webURL->host() + QLatin1Char(':') + QString::number(port) : tab.webURL->host();
+    }
+    return QStringLiteral("Web");
+}
+
+QString AppState::tabTitle(const WorkspaceTab &tab) const
+{
+    switch (tab.kind) {
+    case TabKind::dashboard:
+        return tab.session.name + QStringLiteral(" Dashboard");
+    case TabKind::web: {
+        const QString label = webDestinationLabel(tab);
+        const QString page = tab.webPageTitle.value_or(QString()).trimmed();
+        if (isGenericPageTitle(page.toLower()))
+            return label;
+        if (page.contains(label, Qt::CaseInsensitive))
+            return page;
+        return label + QStringLiteral(" \u00B7 ") + page;
+    }
+    default:
+        return tab.session.name;
+    }
+}
+
+QUuid AppState::openWebTab(const QUrl &url, const QString &title, const std::optional<QUuid> &linkedTunnelId)
+{
+    ChangeBatch batch(*this);
+    for (const WorkspaceTab &tab : m_activeTabs) {
+        if (tab.kind == TabKind::web && tab.webURL == url) {
+            const QUuid id = tab.id;
+            focusSessionTab(id);
+            return id;
+        }
+    }
+
+    const QUuid id = QUuid::createUuid();
+    WorkspaceTab tab = WorkspaceTab::make(id, placeholderSession(id, title), TabKind::web);
+    tab.webURL = url;
+    tab.linkedTunnelId = linkedTunnelId;
+    if (linkedTunnelId) {
+        const QList<TunnelConfig> &tunnels = m_services.tunnelsStore->tunnels();
+        const auto tunnel = std::find_if(tunnels.cbegin(), tunnels.cend(),
+                                         [&](const TunnelConfig &t) { return t.id == *linkedTunnelId; });
+        if (tunnel != tunnels.cend()) {
+            if (!tunnel->destinationAddress.isEmpty())
+                tab.webDestinationAddress = tunnel->destinationAddress;
+            if (!tunnel->destinationPort.isEmpty())
+                tab.webDestinationPort = tunnel->destinationPort;
+            tab.webTargetSessionId = tunnel->targetSessionId;
+            if (!tunnel->targetSessionName.isEmpty())
+                tab.webTargetSessionName = tunnel->targetSessionName;
+        }
+    }
+    insertSessionTab(tab);
+    setSelectedTabId(id);
+    setSelectedWebDashboardSubpanel(WebDashboardSubpanel::web);
+    setSidebarSection(SidebarSection::sessions);
+    AppLogger::shared().activity(QStringLiteral("Web tab opened: %1 [%2]").arg(loggableURL(url), title), LogSource::sessions);
+    return id;
+}
+
+QUuid AppState::openKubernetesWebUITab(const QUuid &id, const QUrl &url, const KubernetesWebUIContext &context)
+{
+    ChangeBatch batch(*this);
+    WorkspaceTab tab = WorkspaceTab::make(id, placeholderSession(id, context.displayName), TabKind::web);
+    tab.webURL = url;
+    insertSessionTab(tab);
+    setSelectedTabId(id);
+    webTabState(id)->setKubernetesContext(context);
+    setSidebarSection(SidebarSection::sessions);
+    AppLogger::shared().activity(QStringLiteral("K8s Web UI tab opened: [%1] %2/%3 \u2014 %4")
+                                     .arg(context.clusterName, context.namespace_, context.resourceName,
+                                          context.strategy.label()),
+                                 LogSource::kubernetes);
+    return id;
+}
+
+void AppState::switchKubernetesWebUIStrategy(const QUuid &tabId, const QUrl &url, const KubernetesWebUIContext &context)
+{
+    const qsizetype index = indexOfTab(tabId, TabKind::web);
+    if (index < 0)
+        return;
+    ChangeBatch batch(*this);
+    QList<WorkspaceTab> tabs = m_activeTabs;
+    tabs[index].webURL = url;
+    setActiveTabs(tabs);
+    if (const std::shared_ptr<WebTabState> state = m_web->webStatesByTabId().value(tabId)) {
+        state->setKubernetesContext(context);
+        state->hasLoadedSuccessfully = false;
+    }
+    AppLogger::shared().activity(QStringLiteral("K8s Web UI tab swapped strategy: %1/%2 \u2192 %3")
+                                     .arg(context.namespace_, context.resourceName, context.strategy.label()),
+                                 LogSource::kubernetes);
+}
+
+void AppState::setWebPageTitle(const QString &title, const QUuid &tabId)
+{
+    const qsizetype index = indexOfTab(tabId, TabKind::web);
+    if (index < 0)
+        return;
+    QList<WorkspaceTab> tabs = m_activeTabs;
+    tabs[index].webPageTitle = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
+    setActiveTabs(tabs);
+}
+
+bool AppState::isAllowedMonitoringSection(MonitoringTarget::Kind target, MonitoringSection section)
+{
+    using S = MonitoringSection;
+    switch (target) {
+    case MonitoringTarget::Kind::host:
+        return section == S::overview || section == S::cpu || section == S::ram || section == S::disk
+               || section == S::gpu || section == S::processes || section == S::thermal || section == S::raw;
+    case MonitoringTarget::Kind::tunnel:
+    case MonitoringTarget::Kind::kubernetesPortForward:
+    case MonitoringTarget::Kind::rdp:
+        return section == S::overview || section == S::runtime || section == S::connectivity || section == S::issues;
+    case MonitoringTarget::Kind::global:
+        return section == S::overview || section == S::issues;
+    }
+    return false;
+}
+
+void AppState::openMonitoring(const MonitoringTarget &target, MonitoringSection section)
+{
+    ChangeBatch batch(*this);
+    setSelectedMonitoringTarget(target);
+    setSelectedMonitoringSection(isAllowedMonitoringSection(target.kind, section) ? section : MonitoringSection::overview);
+    setSidebarSection(SidebarSection::monitoring);
+}
+
+void AppState::openMonitoring(const QUuid &hostId, DashboardSection section)
+{
+    // Every dashboard section has the monitoring section of the same name.
+    const std::optional<MonitoringSection> same = fromRaw<MonitoringSection>(toRaw(section));
+    openMonitoring(MonitoringTarget::host(hostId), same.value_or(MonitoringSection::overview));
+}
+
+void AppState::setDashboardSection(DashboardSection section, const QUuid &tabId)
+{
+    const qsizetype index = indexOfTab(tabId);
+    if (index < 0)
+        return;
+    QList<WorkspaceTab> tabs = m_activeTabs;
+    tabs[index].dashboardSection = section;
+    setActiveTabs(tabs);
+}
+
+void AppState::openLocalFilesTab(const Session &session)
+{
+    if (session.type != SessionType::local)
+        return;
+    ChangeBatch batch(*this);
+    const auto found = std::find_if(m_activeTabs.cbegin(), m_activeTabs.cend(), [&](const WorkspaceTab &tab) {
+        return tab.session.id == session.id && tab.kind == TabKind::localFiles;
+    });
+    QUuid id;
+    if (found != m_activeTabs.cend()) {
+        id = found->id;
+    } else {
+        id = QUuid::createUuid();
+        insertSessionTab(WorkspaceTab::make(id, session, TabKind::localFiles));
+    }
+    setSelectedTabId(id);
+    setSessionFileBrowserOpen(session.id, true);
+    setSidebarSection(SidebarSection::sessions);
+}
+
+void AppState::openSFTPTab(const Session &session)
+{
+    if (session.type != SessionType::ssh)
+        return;
+    ChangeBatch batch(*this);
+    const auto found = std::find_if(m_activeTabs.cbegin(), m_activeTabs.cend(), [&](const WorkspaceTab &tab) {
+        return tab.session.id == session.id && tab.kind == TabKind::sftp;
+    });
+    QUuid id;
+    if (found != m_activeTabs.cend()) {
+        id = found->id;
+    } else {
+        id = QUuid::createUuid();
+        insertSessionTab(WorkspaceTab::make(id, session, TabKind::sftp));
+    }
+    setSelectedTabId(id);
+    setSessionFileBrowserOpen(session.id, true);
+    setSidebarSection(SidebarSection::sessions);
+}
+
+void AppState::selectSessionsSection()
+{
+    ChangeBatch batch(*this);
+    if (m_splitState && m_splitState->mode == SplitPaneMode::tab && m_splitState->rightSessionId) {
+        const qsizetype left = indexOfTab(m_splitState->leftSessionId);
+        const qsizetype right = indexOfTab(*m_splitState->rightSessionId);
+        if (left >= 0 && right >= 0 && isFileBrowserTab(m_activeTabs.at(left)) && isFileBrowserTab(m_activeTabs.at(right))) {
+            const Session leftSession = m_activeTabs.at(left).session;
+            const Session rightSession = m_activeTabs.at(right).session;
+            openSession(leftSession);
+            if (!m_selectedTabId)
+                return;
+            const QUuid newLeft = *m_selectedTabId;
+            openSession(rightSession);
+            if (!m_selectedTabId)
+                return;
+            const QUuid newRight = *m_selectedTabId;
+            if (m_splitState) {
+                SplitPaneState split = *m_splitState;
+                split.leftSessionId = newLeft;
+                split.rightSessionId = newRight;
+                setSplitState(split);
+            }
+            return;
+        }
+    }
+    if (const std::optional<WorkspaceTab> tab = selectedTab(); tab && isFileBrowserTab(*tab)) {
+        openSession(Session(tab->session));
+        return;
+    }
+    setSidebarSection(SidebarSection::sessions);
+}
+
+bool AppState::isKubernetesYAMLTab(const WorkspaceTab &tab, const QUuid &clusterId, const QString &path)
+{
+    return tab.kind == TabKind::kubernetesYAML && tab.kubernetesClusterId == clusterId && tab.k8sYAMLPath == path;
+}
+
+namespace {
+
+// The cluster fields every YAML tab carries, from the store's record when it has one.
+void fillClusterFields(WorkspaceTab &tab, const QUuid &clusterId, const QString &clusterName,
+                       const QList<KubernetesClusterRecord> &clusters)
+{
+    tab.kubernetesClusterId = clusterId;
+    tab.kubernetesClusterDisplayName = clusterName;
+    tab.k8sYAMLClusterName = clusterName;
+    const auto record = std::find_if(clusters.cbegin(), clusters.cend(),
+                                     [&](const KubernetesClusterRecord &r) { return r.id == clusterId; });
+    if (record != clusters.cend()) {
+        tab.kubernetesEnvironmentLabel = displayName(record->environmentId);
+        tab.kubernetesContextName = record->contextName;
+    } else {
+        tab.kubernetesEnvironmentLabel = QString();
+    }
+}
+
+} // namespace
+
+void AppState::openKubernetesYAMLTab(const QUuid &clusterId, const QString &clusterName, const QString &path,
+                                     const QString &resourceKind, const QString &resourceName,
+                                     const QString &namespace_, const std::optional<QString> &initialText)
+{
+    ChangeBatch batch(*this);
+    for (const WorkspaceTab &tab : m_activeTabs) {
+        if (isKubernetesYAMLTab(tab, clusterId, path)) {
+            focusClusterTab(tab.id);
+            return;
+        }
+    }
+    const QUuid id = QUuid::createUuid();
+    WorkspaceTab tab = WorkspaceTab::make(id, placeholderSession(id, resourceKind + QStringLiteral(" \u00B7 ") + resourceName),
+                                          TabKind::kubernetesYAML);
+    fillClusterFields(tab, clusterId, clusterName, m_services.kubernetesStore->clusters());
+    tab.k8sYAMLPath = path;
+    tab.k8sYAMLResourceKind = resourceKind;
+    tab.k8sYAMLResourceName = resourceName;
+    tab.k8sYAMLNamespace = namespace_;
+    tab.k8sYAMLInitialText = initialText;
+    QList<WorkspaceTab> tabs = m_activeTabs;
+    tabs.append(tab);
+    setActiveTabs(tabs);
+    focusClusterTab(id);
+}
+
+void AppState::openKubernetesYAMLCreateTab(const QUuid &clusterId, const QString &clusterName,
+                                           const QString &resourceKind, const QString &templateText,
+                                           const std::optional<QString> &initialText)
+{
+    ChangeBatch batch(*this);
+    const QUuid id = QUuid::createUuid();
+    WorkspaceTab tab = WorkspaceTab::make(id, placeholderSession(id, QStringLiteral("Create \u00B7 ") + resourceKind),
+                                          TabKind::kubernetesYAML);
+    fillClusterFields(tab, clusterId, clusterName, m_services.kubernetesStore->clusters());
+    tab.k8sYAMLResourceKind = resourceKind;
+    tab.k8sYAMLResourceName = QStringLiteral("(new)");
+    tab.k8sYAMLNamespace = QString();
+    tab.k8sYAMLIsCreate = true;
+    tab.k8sYAMLTemplate = templateText;
+    tab.k8sYAMLInitialText = initialText;
+    QList<WorkspaceTab> tabs = m_activeTabs;
+    tabs.append(tab);
+    setActiveTabs(tabs);
+    focusClusterTab(id);
+}
+
+void AppState::openKubernetesYAMLTab(const K8sYAMLTabRequest &request)
+{
+    if (request.isCreate && request.templateText)
+        openKubernetesYAMLCreateTab(request.clusterId, request.clusterName, request.resourceKind, *request.templateText,
+                                    request.initialText);
+    else
+        openKubernetesYAMLTab(request.clusterId, request.clusterName, request.path, request.resourceKind,
+                              request.resourceName, request.namespace_, request.initialText);
+}
+
+void AppState::openLocalTextFile(const QUrl &url)
+{
+    ChangeBatch batch(*this);
+    const QString path = url.path();
+    for (const WorkspaceTab &tab : m_activeTabs) {
+        if (tab.kind == TabKind::localTextFile && tab.localTextFilePath == path) {
+            focusClusterTab(tab.id);
+            return;
+        }
+    }
+    const QUuid id = QUuid::createUuid();
+    const auto local = std::find_if(m_sessions.cbegin(), m_sessions.cend(),
+                                    [](const Session &s) { return s.type == SessionType::local; });
+    const Session session = local != m_sessions.cend() ? *local : placeholderSession(id, QStringLiteral("My Computer"));
+    WorkspaceTab tab = WorkspaceTab::make(id, session, TabKind::localTextFile);
+    tab.localTextFilePath = path;
+    QList<WorkspaceTab> tabs = m_activeTabs;
+    tabs.append(tab);
+    setActiveTabs(tabs);
+    focusClusterTab(id);
+}
+
+} // namespace obre

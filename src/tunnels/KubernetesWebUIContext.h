@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+namespace obre {
+
+enum class KubernetesWebUIResourceKind { ingress, service, pod };
+
+enum class WebUIScheme { http, https };
+
+// How a cluster web UI is reached: a direct address, or a kubectl port forward to a service.
+struct WebUIAccessStrategy {
+    enum class Kind { directURL, kubectlPortForward };
+
+    Kind kind = Kind::directURL;
+    QUrl url; // directURL
+    QString serviceName; // kubectlPortForward, and the fields below
+    int port = 0;
+    int localPort = 0;
+    WebUIScheme scheme = WebUIScheme::http;
+    QString path;
+
+    static WebUIAccessStrategy direct(const QUrl &url) { return {Kind::directURL, url}; }
+    static WebUIAccessStrategy portForward(const QString &serviceName, int port, int localPort,
+                                           WebUIScheme scheme = WebUIScheme::http, const QString &path = {})
+    {
+        return {Kind::kubectlPortForward, {}, serviceName, port, localPort, scheme, path};
+    }
+
+    // The text console lines use: "via direct URL" or "via kubectl port-forward (…)".
+    QString label() const;
+
+    bool operator==(const WebUIAccessStrategy &) const = default;
+};
+
+// A cluster web UI shown in a web tab.
+struct KubernetesWebUIContext {
+    QUuid id;
+    QUuid clusterId;
+    QString clusterName;
+    KubernetesWebUIResourceKind resourceKind = KubernetesWebUIResourceKind::service;
+    QString namespace_;
+    QString resourceName;
+    QString displayName;
+    WebUIAccessStrategy strategy;
+    QDateTime openedAt;
+
+    bool operator==(const KubernetesWebUIContext &) const = default;
+};
+
+} // namespace obre
