@@ -39,16 +39,18 @@ void writeStandardOutput(const QString &line)
 ReachabilityCoordinator &ReachabilityCoordinator::shared()
 {
     static ReachabilityCoordinator *coordinator = [] {
+        auto *sleepMonitor = new LogindSleepMonitor;
+        auto *pathMonitor = new SystemNetworkPathMonitor;
         Environment environment;
         environment.now = [] { return QDateTime::currentDateTimeUtc(); };
         environment.queue = &MainQueue::system();
-        environment.sleepMonitor = new LogindSleepMonitor;
-        environment.pathMonitor = new SystemNetworkPathMonitor;
+        environment.sleepMonitor = sleepMonitor;
+        environment.pathMonitor = pathMonitor;
         environment.diagnostic = writeStandardOutput;
         environment.consoleNote = [](const QString &line) { AppLogger::shared().info(line, LogSource::system); };
         auto *made = new ReachabilityCoordinator(std::move(environment));
-        environment.sleepMonitor->setParent(made);
-        environment.pathMonitor->setParent(made);
+        sleepMonitor->setParent(made);
+        pathMonitor->setParent(made);
         return made;
     }();
     return *coordinator;
@@ -424,17 +426,17 @@ QCoro::Task<std::optional<QString>> ReachabilityCoordinator::verdict(QUuid targe
 
 // What the sidebar shows for an SSH session row.
 
-ReachabilityCoordinator::Presentation ReachabilityCoordinator::presentation(const QUuid &targetId) const
+ReachabilityCoordinator::Presentation ReachabilityCoordinator::describe(bool networkUp,
+                                                                      const std::optional<Reachability> &record,
+                                                                      const QDateTime &time)
 {
     using State = ClusterConnectionVisualState;
-    if (!m_networkUp)
+    if (!networkUp)
         return {State::unknown, QStringLiteral("No network")};
-    const auto record = state(targetId);
     if (!record)
         return {State::unknown, QStringLiteral("Status unknown")};
     if (record->probeInFlight)
         return {State::connecting, QStringLiteral("Verifying…")};
-    const QDateTime time = now();
     const auto age = [&time](const QDateTime &at) { return double(at.msecsTo(time)) / 1000.0; };
     if (record->lastSuccess && age(*record->lastSuccess) <= double(T_GREEN.count()))
         return {State::healthy, QStringLiteral("Reachable (verified %1 ago)").arg(ageText(age(*record->lastSuccess)))};

@@ -85,6 +85,13 @@ public:
     QString statusText(const QUuid &targetId) const { return presentation(targetId).text; }
     static QString ageText(double seconds);
 
+    struct Presentation {
+        ClusterConnectionVisualState state;
+        QString text;
+    };
+    // The dot and tooltip of a record (none: not registered) at a moment.
+    static Presentation describe(bool networkUp, const std::optional<Reachability> &record, const QDateTime &now);
+
     void handlePathUpdate(bool isUp, const QString &interfaceType);
     void handleWillSleep();
     void handleDidWake();
@@ -94,11 +101,7 @@ signals:
     void networkUpChanged(bool up);
 
 private:
-    struct Presentation {
-        ClusterConnectionVisualState state;
-        QString text;
-    };
-    Presentation presentation(const QUuid &targetId) const;
+    Presentation presentation(const QUuid &targetId) const { return describe(m_networkUp, state(targetId), now()); }
 
     struct Inflight {
         quint64 serial = 0;

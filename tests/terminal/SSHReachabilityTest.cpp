@@ -1,0 +1,138 @@
+#include "FreePort.h"
+#include "ReachabilityTestSupport.h"
+#include "SshdFixture.h"
+#include "TestExpected.h"
+#include "TestRegistry.h"
+
+#include "model/Session.h"
+#include "terminal/SSHReachabilityVerifier.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace obre;
+using namespace obre::test;
+
+class SSHReachabilityTest : public QObject {
+    Q_OBJECT
+
+    static QString outcomeText(const ProbeOutcome &outcome)
+    {
+        return outcome ? QStringLiteral("reached") : outcome.error().reasonText();
+    }
+
+    // Runs one probe to its end; a stop request goes out right after the start when asked.
+    static QString probe(ReachabilityVerifier &verifier, bool stopAtOnce = false)
+    {
+        std::stop_source stop;
+        std::optional<ProbeOutcome> outcome;
+        bool inside = true;
+        bool calledInside = false;
+        verifier.verify(stop.get_token(), [&](ProbeOutcome result) {
+            outcome = result;
+            calledInside = inside;
+        });
+        inside = false;
+        if (stopAtOnce)
+            stop.request_stop();
+        if (!QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 15000))
+            return QStringLiteral("no outcome");
+        return calledInside ? QStringLiteral("answered inside verify()") : outcomeText(*outcome);
+    }
+
+    static ReachabilityCoordinator::Environment realEnvironment(QStringList *lines)
+    {
+        ReachabilityCoordinator::Environment environment;
+        environment.diagnostic = [lines](const QString &line) { *lines << line; };
+        environment.consoleNote = [](const QString &) {};
+        return environment;
+    }
+
+private slots:
+    void verdictFollowsTheServerStoppingAndStarting()
+    {
+        SshdFixture sshd;
+        const auto started = sshd.start();
+        QVERIFY2(started, errorText(started));
+
+        QStringList lines;
+        ReachabilityCoordinator coordinator(realEnvironment(&lines));
+        Session session;
+        session.host = " " + sshd.host() + "\n"; // probed trimmed
+        session.port = sshd.port();
+        QObject tab;
+        coordinator.registerVerifier(SSHReachabilityVerifier::forSession(session), &tab);
+
+        const auto verdictNow = [&] {
+            auto verdict = capture(coordinator.verdict(session.id, 4));
+            if (!QTest::qWaitFor([&verdict] { return verdict->has_value(); }, 10000))
+                return QStringLiteral("no verdict");
+            return verdict->value().value_or(QStringLiteral("reachable"));
+        };
+
+        QCOMPARE(verdictNow(), QStringLiteral("reachable"));
+        sshd.stop();
+        QCOMPARE(verdictNow(), QStringLiteral("Connection refused"));
+        QCOMPARE(coordinator.state(session.id)->consecutiveFailures, 1);
+        const auto restarted = sshd.start();
+        QVERIFY2(restarted, errorText(restarted));
+        QCOMPARE(verdictNow(), QStringLiteral("reachable"));
+        QCOMPARE(coordinator.visualState(session.id), ClusterConnectionVisualState::healthy);
+        QVERIFY(!lines.filter("→ reachable elapsed=").isEmpty());
+    }
+
+    void verifierOutcomes_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("stopAtOnce");
+        QTest::addColumn<QString>("expected");
+
+        const int closedPort = freeLoopbackPort();
+        QTest::newRow("closed port") << "127.0.0.1" << closedPort << false << "Connection refused";
+        QTest::newRow("unresolvable name") << "no-such-host.invalid" << 22 << false
+                                           << "DNS lookup failed (no-such-host.invalid)";
+        QTest::newRow("empty host") << "" << 22 << false << "DNS lookup failed ()";
+        QTest::newRow("port 0") << "127.0.0.1" << 0 << false << "DNS lookup failed (127.0.0.1)";
+        QTest::newRow("port 65536") << "127.0.0.1" << 65536 << false << "DNS lookup failed (127.0.0.1)";
+        QTest::newRow("stopped while connecting") << "127.0.0.1" << closedPort << true << "Probe cancelled";
+    }
+
+    void verifierOutcomes()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(bool, stopAtOnce);
+        QFETCH(QString, expected);
+        SSHReachabilityVerifier verifier(QUuid::createUuid(), host, port);
+        QCOMPARE(probe(verifier, stopAtOnce), expected);
+    }
+
+    void listeningPortIsReachedAndTheConnectionClosed()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        SSHReachabilityVerifier verifier(QUuid::createUuid(), "127.0.0.1", server.serverPort());
+        QCOMPARE(probe(verifier), QStringLiteral("reached"));
+        QTRY_VERIFY(server.hasPendingConnections());
+        QTcpSocket *accepted = server.nextPendingConnection();
+        QVERIFY(accepted);
+        QTRY_COMPARE(accepted->state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(accepted->readAll(), QByteArray()); // nothing was sent
+    }
+
+    void storedPortZeroMeansSsh()
+    {
+        Session session;
+        session.host = "  db.example  ";
+        session.port = 0;
+        const auto verifier = SSHReachabilityVerifier::forSession(session);
+        QCOMPARE(verifier->host(), QStringLiteral("db.example"));
+        QCOMPARE(verifier->port(), 22);
+        QCOMPARE(verifier->targetId(), session.id);
+    }
+};
+
+OBRE_TEST(SSHReachabilityTest)
+#include "SSHReachabilityTest.moc"

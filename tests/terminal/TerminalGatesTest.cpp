@@ -1,0 +1,271 @@
+#include "FreePort.h"
+#include "ReachabilityTestSupport.h"
+#include "SshdFixture.h"
+#include "TestExpected.h"
+#include "TestHome.h"
+#include "TestRegistry.h"
+
+#include "platform/LocalAuthenticator.h"
+#include "platform/UserDefaults.h"
+#include "security/SecurityPolicy.h"
+#include "terminal/ProdTerminalGate.h"
+#include "terminal/SSHConnectGate.h"
+#include "terminal/TerminalLaunchGates.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A terminal for the gates: what they wrote, and whether it is still shown.
+struct GateTerminal {
+    std::unique_ptr<QObject> tab = std::make_unique<QObject>();
+    QString written;
+    QStringList diagnostics;
+    bool inWindow = true;
+
+    TerminalGateDisplay display()
+    {
+        TerminalGateDisplay display;
+        display.write = [this](const QString &text) { written += text; };
+        display.isInWindow = [this] { return inWindow; };
+        display.diagnostic = [this](const QString &line) { diagnostics << line; };
+        return display;
+    }
+};
+
+// A shared terminal view that records what the registry and the gates did to it.
+class RecordingTerminalView final : public InteractiveTerminalView {
+public:
+    void setBiometricSession(std::optional<Session> session) override { biometricSession = std::move(session); }
+    void setOnPtyExitObserved(std::function<void(std::optional<qint32>)> observer) override { onExit = std::move(observer); }
+    void feed(const QString &text) override { shown += text; }
+    QObject *object() override { return &m_object; }
+
+    std::optional<Session> biometricSession;
+    std::function<void(std::optional<qint32>)> onExit;
+    QString shown;
+    int shellStarts = 0;
+
+private:
+    QObject m_object;
+};
+
+} // namespace
+
+class TerminalGatesTest : public QObject {
+    Q_OBJECT
+
+    static Session sessionOf(SessionType type, EnvironmentID environment, const QString &host = "db-1", qint64 port = 22)
+    {
+        Session session;
+        session.type = type;
+        session.environment = environment;
+        session.host = host;
+        session.port = port;
+        return session;
+    }
+
+    template <typename T>
+    static bool finishes(const std::shared_ptr<std::optional<T>> &result, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([&result] { return result->has_value(); }, timeoutMs);
+    }
+
+private slots:
+    void connectGateAgainstARealServer()
+    {
+        SshdFixture sshd;
+        const auto started = sshd.start();
+        QVERIFY2(started, errorText(started));
+        QStringList lines;
+        ReachabilityCoordinator::Environment environment;
+        environment.diagnostic = [&lines](const QString &line) { lines << line; };
+        environment.consoleNote = [](const QString &) {};
+        ReachabilityCoordinator coordinator(std::move(environment));
+
+        // Reached: ssh may start.
+        GateTerminal open;
+        const Session session = sessionOf(SessionType::ssh, EnvironmentID::dev, sshd.host() + " ", sshd.port());
+        auto allowed = capture(SSHConnectGate::run(session, open.display(), open.tab.get(), "makeNSView", &coordinator));
+        QCOMPARE(open.written, SSHConnectGate::verifyingText(session.host)); // written before any wait
+        QVERIFY(finishes(allowed));
+        QCOMPARE(allowed->value(), SSHConnectGate::Outcome::allowed);
+        QCOMPARE(open.written, QStringLiteral("\033[36m• Verifying reachability of 127.0.0.1 …\033[0m\r\n"));
+        const QString id = session.id.toString(QUuid::WithoutBraces).toUpper().left(8);
+        QCOMPARE(open.diagnostics, (QStringList{
+                                       QStringLiteral("[SSH-Gate] awaiting verdict id=%1 host=127.0.0.1  path=makeNSView").arg(id),
+                                       QStringLiteral("[SSH-Gate] allowed id=%1 host=127.0.0.1  path=makeNSView").arg(id)}));
+
+        // Refused: the notice explains, nothing starts.
+        sshd.stop();
+        GateTerminal refused;
+        auto blocked = capture(SSHConnectGate::run(session, refused.display(), refused.tab.get(), "makeNSView", &coordinator));
+        QVERIFY(finishes(blocked));
+        QCOMPARE(blocked->value(), SSHConnectGate::Outcome::blocked);
+        QCOMPARE(refused.written, SSHConnectGate::verifyingText(session.host) +
+                                      "\033[31m• Skipped connect — 127.0.0.1  is unreachable.\033[0m\r\n"
+                                      "  Connection refused\r\n"
+                                      "  Close this tab and reopen when reachability is restored.\r\n");
+        QCOMPARE(refused.diagnostics.last(),
+                 QStringLiteral("[SSH-Gate] skipped id=%1 host=127.0.0.1  reason=Connection refused").arg(id));
+
+        // Closed meanwhile: nothing written after the first line.
+        GateTerminal closed;
+        auto aborted = capture(SSHConnectGate::run(session, closed.display(), closed.tab.get(), "makeNSView", &coordinator));
+        closed.inWindow = false;
+        QVERIFY(finishes(aborted));
+        QCOMPARE(aborted->value(), SSHConnectGate::Outcome::aborted);
+        QCOMPARE(closed.written, SSHConnectGate::verifyingText(session.host));
+        QCOMPARE(closed.diagnostics.last(), QStringLiteral("[SSH-Gate] aborting id=%1 reason=tv-detached path=makeNSView").arg(id));
+    }
+
+    void connectGateCoversTelnetAndSaysNoNetwork_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("ssh") << int(SessionType::ssh);
+        QTest::newRow("telnet") << int(SessionType::telnet);
+    }
+
+    void connectGateCoversTelnetAndSaysNoNetwork()
+    {
+        QFETCH(int, type);
+        ManualReachability r;
+        r.pathMonitor.report(false, "none");
+        GateTerminal terminal;
+        const Session session = sessionOf(SessionType(type), EnvironmentID::dev);
+        QVERIFY(SSHConnectGate::applies(session));
+        auto outcome = capture(SSHConnectGate::run(session, terminal.display(), terminal.tab.get(), "makeNSView", r.coordinator.get()));
+        QCOMPARE(outcome->value(), SSHConnectGate::Outcome::blocked);
+        QVERIFY(terminal.written.endsWith("is unreachable.\033[0m\r\n  No network\r\n"
+                                          "  Close this tab and reopen when reachability is restored.\r\n"));
+        QVERIFY(r.coordinator->isRegistered(session.id));
+        terminal.tab.reset(); // the tab closes: its registration ends with it
+        QVERIFY(!r.coordinator->isRegistered(session.id));
+        QVERIFY(!SSHConnectGate::applies(sessionOf(SessionType::local, EnvironmentID::dev)));
+    }
+
+    void prodGate_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("environment");
+        QTest::addColumn<bool>("policyOn");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("asked");
+
+        using G = ProdTerminalGate::GateState;
+        const int ssh = int(SessionType::ssh);
+        const int prod = int(EnvironmentID::prod);
+        const int allowed = int(LocalAuthResult::Allowed);
+        QTest::newRow("prod allowed") << ssh << prod << true << allowed << int(G::approved) << 1;
+        QTest::newRow("prod refused") << ssh << prod << true << int(LocalAuthResult::Refused) << int(G::denied) << 1;
+        QTest::newRow("prod cancelled") << ssh << prod << true << int(LocalAuthResult::Cancelled) << int(G::denied) << 1;
+        QTest::newRow("prod, policy off") << ssh << prod << false << int(LocalAuthResult::Refused) << int(G::approved) << 0;
+        QTest::newRow("staging") << ssh << int(EnvironmentID::staging) << true << int(LocalAuthResult::Refused)
+                                 << int(G::approved) << 0;
+        QTest::newRow("local in prod") << int(SessionType::local) << prod << true << int(LocalAuthResult::Refused)
+                                       << int(G::approved) << 0;
+        QTest::newRow("telnet in prod") << int(SessionType::telnet) << prod << true << int(LocalAuthResult::Refused)
+                                        << int(G::denied) << 1;
+    }
+
+    void prodGate()
+    {
+        QFETCH(int, type);
+        QFETCH(int, environment);
+        QFETCH(bool, policyOn);
+        QFETCH(int, answer);
+        QFETCH(int, expected);
+        QFETCH(int, asked);
+
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.path() + "/defaults.conf");
+        SecurityPolicy policy(defaults);
+        policy.setRequireLocalAuthForProtected(policyOn);
+        FakeLocalAuthenticator authenticator{LocalAuthResult(answer)};
+        const Session session = sessionOf(SessionType(type), EnvironmentID(environment));
+
+        ProdTerminalGate gate(session, {&policy, &authenticator});
+        QCOMPARE(gate.gateState(), ProdTerminalGate::GateState::evaluating);
+        QCOMPARE(gate.message(), QStringLiteral("Authenticating…"));
+        gate.evaluate();
+        QTRY_COMPARE(int(gate.gateState()), expected);
+        QCOMPARE(int(authenticator.reasons.size()), asked);
+        gate.evaluate(); // a settled gate does not ask again
+        QCOMPARE(int(authenticator.reasons.size()), asked);
+
+        if (gate.gateState() == ProdTerminalGate::GateState::denied) {
+            QCOMPARE(gate.message(), QStringLiteral("PROD authentication required"));
+            authenticator.result = LocalAuthResult::Allowed; // "Try Again" succeeds
+            gate.tryAgain();
+            QTRY_COMPARE(gate.gateState(), ProdTerminalGate::GateState::approved);
+            QCOMPARE(int(authenticator.reasons.size()), asked + 1);
+        }
+
+        // The same decision for terminals without the overlay.
+        authenticator.result = LocalAuthResult(answer);
+        GateTerminal terminal;
+        auto authorized = capture(ProdTerminalGate::authorize(session, terminal.display(), {&policy, &authenticator}));
+        QVERIFY(finishes(authorized));
+        QCOMPARE(authorized->value(), expected == int(ProdTerminalGate::GateState::approved));
+        QCOMPARE(terminal.written.isEmpty(), authorized->value());
+    }
+
+    void sharedTerminalsPassTheGatesAndARefusalIsRetried()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.path() + "/defaults.conf");
+        SecurityPolicy policy(defaults);
+        FakeLocalAuthenticator authenticator{LocalAuthResult::Cancelled};
+        ManualReachability r;
+        TerminalGateServices services{{&policy, &authenticator}, r.coordinator.get()};
+
+        std::vector<std::shared_ptr<RecordingTerminalView>> views;
+        InteractiveSSHRegistry registry(
+            [&views] {
+                views.push_back(std::make_shared<RecordingTerminalView>());
+                return views.back();
+            },
+            gatedLaunch([](const Session &, InteractiveTerminalView &view) { ++static_cast<RecordingTerminalView &>(view).shellStarts; },
+                        services));
+
+        const Session prod = sessionOf(SessionType::ssh, EnvironmentID::prod, "127.0.0.1", freeLoopbackPort());
+        const auto refused = registry.session(prod);
+        QTRY_VERIFY(refused->didDie);
+        QCOMPARE(views[0]->shellStarts, 0);
+        QCOMPARE(views[0]->shown, QStringLiteral("\033[31m• PROD authentication required\033[0m\r\n"));
+        QCOMPARE(authenticator.reasons.size(), 1);
+
+        // The next request asks again; now the closed port stops it.
+        authenticator.result = LocalAuthResult::Allowed;
+        const auto retried = registry.session(prod);
+        QVERIFY(retried != refused);
+        QCOMPARE(views[1]->shown, SSHConnectGate::verifyingText(prod.host));
+        QVERIFY(r.coordinator->isRegistered(prod.id));
+        QTRY_VERIFY(r.coordinator->state(prod.id)->lastFailure); // the real probe's answer
+        r.time.advance(100ms);                                   // the verdict's next look
+        QVERIFY(retried->didDie);
+        QCOMPARE(views[1]->shellStarts, 0);
+        QVERIFY(views[1]->shown.contains("  Connection refused\r\n"));
+
+        // Reached: the shell starts, and the live terminal is shared.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const Session open = sessionOf(SessionType::ssh, EnvironmentID::prod, "127.0.0.1", server.serverPort());
+        const auto live = registry.session(open);
+        QTRY_VERIFY(r.coordinator->state(open.id)->lastSuccess);
+        r.time.advance(100ms);
+        QCOMPARE(views.back()->shellStarts, 1);
+        QVERIFY(!live->didDie);
+        QCOMPARE(registry.session(open), live);
+    }
+};
+
+OBRE_TEST(TerminalGatesTest)
+#include "TerminalGatesTest.moc"
