@@ -1,14 +1,27 @@
+#include "app/AppInfo.h"
+#include "app/ui/MainWindow.h"
 #include "identity/IdentityState.h"
-#include "identity/ui/AccountIdentityChip.h"
-#include "identity/ui/AuthenticatedRoot.h"
 #include "identity/ui/SystemBrowser.h"
+#include "logging/AppLogger.h"
+#include "model/LegacyMigration.h"
+#include "platform/LocalAuthenticator.h"
 #include "platform/SingleInstance.h"
+#include "platform/UnixSignalWatcher.h"
+#include "platform/ui/LocalAuthDialog.h"
+#include "platform/ui/Symbols.h"
+#include "security/HostTrustManager.h"
+#include "security/ui/HostTrustAlertPresenter.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QUrl>
-#include <QVBoxLayout>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <execinfo.h>
+#include <typeinfo>
+#include <unistd.h>
 
 namespace {
 
@@ -21,45 +34,96 @@ void routeCallbacks(obre::OBREIdentityState &identity, const QStringList &argume
             identity.handleCallbackURL(QUrl(argument, QUrl::StrictMode));
 }
 
-// Until the main window lands: the product name and the account chip.
-QWidget *placeholderMainWindow(obre::OBREIdentityState &identity, QWidget *parent)
+// The last word of an exception nobody caught: its type, text and call stack, on standard
+// output and in the console log, before the process ends as the runtime demands.
+[[noreturn]] void logUncaughtException()
 {
-    auto *content = new QWidget(parent);
-    auto *layout = new QVBoxLayout(content);
-    layout->addStretch();
-    layout->addWidget(new QLabel(QStringLiteral("OBRE"), content), 0, Qt::AlignCenter);
-    layout->addStretch();
-    auto *footer = new QHBoxLayout;
-    footer->addWidget(new obre::AccountIdentityChip(identity, {}, content));
-    footer->addStretch();
-    layout->addLayout(footer);
-    return content;
+    QString name = QStringLiteral("unknown");
+    QString reasonText;
+    const QString *reason = nullptr;
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception &error) {
+            name = QString::fromLatin1(typeid(error).name());
+            reasonText = QString::fromLocal8Bit(error.what());
+            reason = &reasonText;
+        } catch (...) {
+        }
+    }
+    void *frames[64];
+    const int count = ::backtrace(frames, 64);
+    QStringList stack;
+    if (char **symbols = ::backtrace_symbols(frames, count)) {
+        for (int i = 0; i < count; ++i)
+            stack << QString::fromLocal8Bit(symbols[i]);
+        std::free(symbols);
+    }
+    const QString line = obre::uncaughtExceptionLine(name, reason, QStringLiteral("{}"), stack);
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+    obre::AppLogger::shared().error(line, obre::LogSource::security);
+    std::abort();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // WebEngine's sandbox cannot run as root; anyone else keeps it.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
     QApplication app(argc, argv);
-    app.setApplicationName("OBRE");
-    const QStringList arguments = app.arguments().mid(1);
+    app.setApplicationName(QStringLiteral("OBRE"));
+    app.setApplicationVersion(obre::appShortVersion());
+    app.setDesktopFileName(QStringLiteral("obre"));
 
     obre::SingleInstance instance;
-    if (instance.start(arguments) == obre::SingleInstance::Role::Forwarded)
+    switch (instance.start(app.arguments().mid(1))) {
+    case obre::SingleInstance::Role::Primary:
+        break;
+    case obre::SingleInstance::Role::Forwarded:
         return 0;
+    case obre::SingleInstance::Role::Failed:
+        std::fprintf(stderr, "obre: %s\n", qPrintable(instance.errorText()));
+        return 1;
+    }
 
+    obre::UnixSignalWatcher quitSignals({SIGINT, SIGTERM});
+    QObject::connect(&quitSignals, &obre::UnixSignalWatcher::received, &app, [](int signal) {
+        qInfo("[App] Quitting on signal %d", signal);
+        QApplication::quit();
+    });
+
+    // Start-up, in order: the data of the earlier product names (once per user), the
+    // identity state (which restores the stored session), the last-chance exception logger.
+    obre::runLegacyProductMigration();
+    obre::Symbols::registerIconResource();
     obre::installSystemBrowser();
     obre::OBREIdentityState identity;
-    QObject::connect(&instance, &obre::SingleInstance::argumentsReceived, &identity,
-                     [&identity](const QStringList &received) { routeCallbacks(identity, received); });
+    std::set_terminate(&logUncaughtException);
 
-    obre::AuthenticatedRoot window(identity, placeholderMainWindow);
-    window.setWindowTitle("OBRE");
-    window.setMinimumSize(900, 500);
+    obre::LocalAuthenticator::setShared(std::make_unique<obre::PasswordAuthenticator>());
+    obre::HostTrustManager::setPresenter(new obre::HostTrustAlertPresenter);
+
+    obre::MainWindow window(identity);
+    window.setWindowIcon(obre::Symbols::icon(QStringLiteral("terminal")));
+    routeCallbacks(identity, app.arguments().mid(1));
     window.show();
-    QObject::connect(&instance, &obre::SingleInstance::argumentsReceived, &window, [&window] {
-        window.raise();
-        window.activateWindow();
-    });
-    return app.exec();
+    qInfo("[App] Window shown");
+
+    QObject::connect(&instance, &obre::SingleInstance::argumentsReceived, &window,
+                     [&window, &identity](const QStringList &arguments) {
+                         // The arguments may carry a sign-in callback: they are not logged.
+                         qInfo("[App] Received %d argument(s) from a later start", int(arguments.size()));
+                         routeCallbacks(identity, arguments);
+                         window.raise();
+                         window.activateWindow();
+                     });
+
+    const int code = app.exec();
+    obre::LocalAuthenticator::setShared(nullptr);
+    qInfo("[App] Exited cleanly");
+    return code;
 }
