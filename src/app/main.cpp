@@ -101,6 +101,7 @@ int main(int argc, char **argv)
     obre::runLegacyProductMigration();
     obre::Symbols::registerIconResource();
     obre::installSystemBrowser();
+    app.setWindowIcon(obre::Symbols::icon(QStringLiteral("terminal")));
     obre::OBREIdentityState identity;
     std::set_terminate(&logUncaughtException);
 
@@ -108,7 +109,6 @@ int main(int argc, char **argv)
     obre::HostTrustManager::setPresenter(new obre::HostTrustAlertPresenter);
 
     obre::MainWindow window(identity);
-    window.setWindowIcon(obre::Symbols::icon(QStringLiteral("terminal")));
     routeCallbacks(identity, app.arguments().mid(1));
     window.show();
     qInfo("[App] Window shown");

@@ -66,8 +66,10 @@ void ActiveWebMirror::syncActiveWebState(const WebTabState *state)
     assignIfDifferent(m_activeWebCanGoBack, state->canGoBack(), &ActiveWebMirror::activeWebCanGoBackChanged);
     assignIfDifferent(m_activeWebCanGoForward, state->canGoForward(), &ActiveWebMirror::activeWebCanGoForwardChanged);
     assignIfDifferent(m_activeWebIsLoading, state->isLoading(), &ActiveWebMirror::activeWebIsLoadingChanged);
-    assignIfDifferent(m_activeWebSecurityState, state->securityState(), &ActiveWebMirror::activeWebSecurityStateChanged);
-    assignIfDifferent(m_activeWebUpstreamURL, state->displayUpstreamURL(), &ActiveWebMirror::activeWebUpstreamURLChanged);
+    assignIfDifferent(m_activeWebSecurityState, state->securityState(),
+                      &ActiveWebMirror::activeWebSecurityStateChanged);
+    assignIfDifferent(m_activeWebUpstreamURL, state->displayUpstreamURL(),
+                      &ActiveWebMirror::activeWebUpstreamURLChanged);
 }
 
 void ActiveWebMirror::unbindActiveWebState(const WebTabState *state)

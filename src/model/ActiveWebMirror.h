@@ -55,7 +55,7 @@ private:
     bool isActive(const WebTabState *state) const { return m_activeWebState.get() == state; }
     void cancelBindings();
 
-    template <typename T>
+    template<typename T>
     void assignIfDifferent(T &member, const T &value, void (ActiveWebMirror::*changed)())
     {
         if (member == value)

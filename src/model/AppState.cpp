@@ -107,6 +107,7 @@ void AppState::load()
         setGroupColors(data.groupColors);
         setSubgroupColors(data.subgroupColors);
         setGroupOrder(data.groupOrder);
+        m_sites = data.sites;
         assign(m_storageLoadError, std::optional<QString>(), &AppState::storageLoadErrorChanged);
         m_canPersistToDisk = true;
         m_services.tunnelsStore->setTunnels(data.tunnels);
@@ -132,8 +133,8 @@ void AppState::load()
         setSubgroupColors({});
         if (const auto *failure = std::get_if<StorageLoadFailure>(&result)) {
             const QString text = failure->backupPath
-                                     ? failure->message + QStringLiteral("\nBackup at: ") + *failure->backupPath
-                                     : failure->message;
+                ? failure->message + QStringLiteral("\nBackup at: ") + *failure->backupPath
+                : failure->message;
             assign(m_storageLoadError, std::optional<QString>(text), &AppState::storageLoadErrorChanged);
             m_canPersistToDisk = failure->backupPath.has_value();
             AppLogger::shared().error(text, LogSource::storage);
@@ -148,8 +149,8 @@ void AppState::load()
 void AppState::save()
 {
     if (!m_canPersistToDisk) {
-        AppLogger::shared().warning(QStringLiteral("Skipping save: disk persistence blocked due to earlier load failure."),
-                                    LogSource::storage);
+        AppLogger::shared().warning(
+            QStringLiteral("Skipping save: disk persistence blocked due to earlier load failure."), LogSource::storage);
         return;
     }
     AppSavedData data;
@@ -161,6 +162,7 @@ void AppState::save()
     data.groupColors = m_groupColors;
     data.subgroupColors = m_subgroupColors;
     data.groupOrder = m_groupOrder;
+    data.sites = m_sites;
     m_services.storage.save(data);
 }
 
@@ -175,10 +177,9 @@ void AppState::autoStartTunnels(const QList<TunnelConfig> &tunnels)
                 return tunnel.targetSessionId && s.id == *tunnel.targetSessionId;
             });
             const auto byName = byId != m_sessions.cend()
-                                    ? byId
-                                    : std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) {
-                                          return s.name == tunnel.targetSessionName;
-                                      });
+                ? byId
+                : std::find_if(m_sessions.cbegin(), m_sessions.cend(),
+                               [&](const Session &s) { return s.name == tunnel.targetSessionName; });
             if (byName != m_sessions.cend())
                 session = *byName;
         }
@@ -190,7 +191,8 @@ void AppState::autoStartTunnels(const QList<TunnelConfig> &tunnels)
         // Each start runs on its own turn of the event loop; nobody waits for its outcome.
         const QPointer<TunnelManager> manager = m_services.tunnelManager;
         QMetaObject::invokeMethod(
-            manager, [manager, tunnel, session] {
+            manager,
+            [manager, tunnel, session] {
                 if (manager)
                     manager->start(tunnel, session);
             },

@@ -7,6 +7,7 @@
 #include "model/AppStateServices.h"
 #include "model/FileBrowserState.h"
 #include "model/Session.h"
+#include "model/Site.h"
 #include "model/SplitPaneState.h"
 #include "model/TerminalTabState.h"
 #include "model/TunnelConfig.h"
@@ -51,11 +52,20 @@ public:
     const QStringList &customLabels() const { return m_customLabels; }
     void setCustomLabels(const QStringList &value) { assign(m_customLabels, value, &AppState::customLabelsChanged); }
     const QMap<QString, QStringList> &customSubgroups() const { return m_customSubgroups; }
-    void setCustomSubgroups(const QMap<QString, QStringList> &value) { assign(m_customSubgroups, value, &AppState::customSubgroupsChanged); }
+    void setCustomSubgroups(const QMap<QString, QStringList> &value)
+    {
+        assign(m_customSubgroups, value, &AppState::customSubgroupsChanged);
+    }
     const QMap<QString, QString> &groupColors() const { return m_groupColors; }
-    void setGroupColors(const QMap<QString, QString> &value) { assign(m_groupColors, value, &AppState::groupColorsChanged); }
+    void setGroupColors(const QMap<QString, QString> &value)
+    {
+        assign(m_groupColors, value, &AppState::groupColorsChanged);
+    }
     const QMap<QString, QString> &subgroupColors() const { return m_subgroupColors; }
-    void setSubgroupColors(const QMap<QString, QString> &value) { assign(m_subgroupColors, value, &AppState::subgroupColorsChanged); }
+    void setSubgroupColors(const QMap<QString, QString> &value)
+    {
+        assign(m_subgroupColors, value, &AppState::subgroupColorsChanged);
+    }
     const QStringList &groupOrder() const { return m_groupOrder; }
     void setGroupOrder(const QStringList &value) { assign(m_groupOrder, value, &AppState::groupOrderChanged); }
 
@@ -79,51 +89,103 @@ public:
     bool isImportingSSH() const { return m_isImportingSSH; }
     void setImportingSSH(bool value) { assign(m_isImportingSSH, value, &AppState::isImportingSSHChanged); }
     bool isImportingSSHFromImage() const { return m_isImportingSSHFromImage; }
-    void setImportingSSHFromImage(bool value) { assign(m_isImportingSSHFromImage, value, &AppState::isImportingSSHFromImageChanged); }
+    void setImportingSSHFromImage(bool value)
+    {
+        assign(m_isImportingSSHFromImage, value, &AppState::isImportingSSHFromImageChanged);
+    }
     const std::optional<Session> &editingSession() const { return m_editingSession; }
-    void setEditingSession(const std::optional<Session> &value) { assign(m_editingSession, value, &AppState::editingSessionChanged); }
+    void setEditingSession(const std::optional<Session> &value)
+    {
+        assign(m_editingSession, value, &AppState::editingSessionChanged);
+    }
     bool isSidebarVisible() const { return m_isSidebarVisible; }
     void setSidebarVisible(bool value) { assign(m_isSidebarVisible, value, &AppState::isSidebarVisibleChanged); }
     bool isDashboardVisible() const { return m_isDashboardVisible; }
     void setDashboardVisible(bool value) { assign(m_isDashboardVisible, value, &AppState::isDashboardVisibleChanged); }
     int sessionListToggleRequest() const { return m_sessionListToggleRequest; }
-    void requestSessionListToggle() { assign(m_sessionListToggleRequest, m_sessionListToggleRequest + 1, &AppState::sessionListToggleRequestChanged); }
+    void requestSessionListToggle()
+    {
+        assign(m_sessionListToggleRequest, m_sessionListToggleRequest + 1, &AppState::sessionListToggleRequestChanged);
+    }
     bool sessionListIsCollapsed() const { return m_sessionListIsCollapsed; }
-    void setSessionListIsCollapsed(bool value) { assign(m_sessionListIsCollapsed, value, &AppState::sessionListIsCollapsedChanged); }
+    void setSessionListIsCollapsed(bool value)
+    {
+        assign(m_sessionListIsCollapsed, value, &AppState::sessionListIsCollapsedChanged);
+    }
     const std::optional<EnvironmentID> &pendingNewSessionEnvironment() const { return m_pendingNewSessionEnvironment; }
-    void setPendingNewSessionEnvironment(const std::optional<EnvironmentID> &value) { assign(m_pendingNewSessionEnvironment, value, &AppState::pendingNewSessionEnvironmentChanged); }
+    void setPendingNewSessionEnvironment(const std::optional<EnvironmentID> &value)
+    {
+        assign(m_pendingNewSessionEnvironment, value, &AppState::pendingNewSessionEnvironmentChanged);
+    }
     bool isAddingTunnel() const { return m_isAddingTunnel; }
     void setAddingTunnel(bool value) { assign(m_isAddingTunnel, value, &AppState::isAddingTunnelChanged); }
     bool isAddingRunbook() const { return m_isAddingRunbook; }
     void setAddingRunbook(bool value) { assign(m_isAddingRunbook, value, &AppState::isAddingRunbookChanged); }
     int runbookImportScriptsRequested() const { return m_runbookImportScriptsRequested; }
-    void requestRunbookImportScripts() { assign(m_runbookImportScriptsRequested, m_runbookImportScriptsRequested + 1, &AppState::runbookImportScriptsRequestedChanged); }
+    void requestRunbookImportScripts()
+    {
+        assign(m_runbookImportScriptsRequested, m_runbookImportScriptsRequested + 1,
+               &AppState::runbookImportScriptsRequestedChanged);
+    }
     const QSet<QUuid> &selectedSessionIds() const { return m_selectedSessionIds; }
-    void setSelectedSessionIds(const QSet<QUuid> &value) { assign(m_selectedSessionIds, value, &AppState::selectedSessionIdsChanged); }
+    void setSelectedSessionIds(const QSet<QUuid> &value)
+    {
+        assign(m_selectedSessionIds, value, &AppState::selectedSessionIdsChanged);
+    }
 
     // ---- runbook and tunnel navigation --------------------------------------------------
     const std::optional<QUuid> &selectedRunbookProjectId() const { return m_selectedRunbookProjectId; }
-    void setSelectedRunbookProjectId(const std::optional<QUuid> &value) { assign(m_selectedRunbookProjectId, value, &AppState::selectedRunbookProjectIdChanged); }
+    void setSelectedRunbookProjectId(const std::optional<QUuid> &value)
+    {
+        assign(m_selectedRunbookProjectId, value, &AppState::selectedRunbookProjectIdChanged);
+    }
     const std::optional<QUuid> &pendingRunbookLiveRunFocus() const { return m_pendingRunbookLiveRunFocus; }
-    void setPendingRunbookLiveRunFocus(const std::optional<QUuid> &value) { assign(m_pendingRunbookLiveRunFocus, value, &AppState::pendingRunbookLiveRunFocusChanged); }
+    void setPendingRunbookLiveRunFocus(const std::optional<QUuid> &value)
+    {
+        assign(m_pendingRunbookLiveRunFocus, value, &AppState::pendingRunbookLiveRunFocusChanged);
+    }
     const std::optional<RunbookSSHRetryContext> &pendingRunbookSSHRetry() const { return m_pendingRunbookSSHRetry; }
-    void setPendingRunbookSSHRetry(const std::optional<RunbookSSHRetryContext> &value) { assign(m_pendingRunbookSSHRetry, value, &AppState::pendingRunbookSSHRetryChanged); }
+    void setPendingRunbookSSHRetry(const std::optional<RunbookSSHRetryContext> &value)
+    {
+        assign(m_pendingRunbookSSHRetry, value, &AppState::pendingRunbookSSHRetryChanged);
+    }
     const std::optional<QUuid> &pendingTunnelNavigation() const { return m_pendingTunnelNavigation; }
-    void setPendingTunnelNavigation(const std::optional<QUuid> &value) { assign(m_pendingTunnelNavigation, value, &AppState::pendingTunnelNavigationChanged); }
+    void setPendingTunnelNavigation(const std::optional<QUuid> &value)
+    {
+        assign(m_pendingTunnelNavigation, value, &AppState::pendingTunnelNavigationChanged);
+    }
     const std::optional<QUuid> &pendingPortForwardNavigation() const { return m_pendingPortForwardNavigation; }
-    void setPendingPortForwardNavigation(const std::optional<QUuid> &value) { assign(m_pendingPortForwardNavigation, value, &AppState::pendingPortForwardNavigationChanged); }
+    void setPendingPortForwardNavigation(const std::optional<QUuid> &value)
+    {
+        assign(m_pendingPortForwardNavigation, value, &AppState::pendingPortForwardNavigationChanged);
+    }
     const std::optional<ConnectivitySelection> &selectedConnectivity() const { return m_selectedConnectivity; }
-    void setSelectedConnectivity(const std::optional<ConnectivitySelection> &value) { assign(m_selectedConnectivity, value, &AppState::selectedConnectivityChanged); }
+    void setSelectedConnectivity(const std::optional<ConnectivitySelection> &value)
+    {
+        assign(m_selectedConnectivity, value, &AppState::selectedConnectivityChanged);
+    }
     const std::optional<TunnelPreset> &pendingTunnelPreset() const { return m_pendingTunnelPreset; }
-    void setPendingTunnelPreset(const std::optional<TunnelPreset> &value) { assign(m_pendingTunnelPreset, value, &AppState::pendingTunnelPresetChanged); }
+    void setPendingTunnelPreset(const std::optional<TunnelPreset> &value)
+    {
+        assign(m_pendingTunnelPreset, value, &AppState::pendingTunnelPresetChanged);
+    }
 
     // ---- monitoring and dashboard selection ---------------------------------------------
     WebDashboardSubpanel selectedWebDashboardSubpanel() const { return m_selectedWebDashboardSubpanel; }
-    void setSelectedWebDashboardSubpanel(WebDashboardSubpanel value) { assign(m_selectedWebDashboardSubpanel, value, &AppState::selectedWebDashboardSubpanelChanged); }
+    void setSelectedWebDashboardSubpanel(WebDashboardSubpanel value)
+    {
+        assign(m_selectedWebDashboardSubpanel, value, &AppState::selectedWebDashboardSubpanelChanged);
+    }
     const MonitoringTarget &selectedMonitoringTarget() const { return m_selectedMonitoringTarget; }
-    void setSelectedMonitoringTarget(const MonitoringTarget &value) { assign(m_selectedMonitoringTarget, value, &AppState::selectedMonitoringTargetChanged); }
+    void setSelectedMonitoringTarget(const MonitoringTarget &value)
+    {
+        assign(m_selectedMonitoringTarget, value, &AppState::selectedMonitoringTargetChanged);
+    }
     MonitoringSection selectedMonitoringSection() const { return m_selectedMonitoringSection; }
-    void setSelectedMonitoringSection(MonitoringSection value) { assign(m_selectedMonitoringSection, value, &AppState::selectedMonitoringSectionChanged); }
+    void setSelectedMonitoringSection(MonitoringSection value)
+    {
+        assign(m_selectedMonitoringSection, value, &AppState::selectedMonitoringSectionChanged);
+    }
 
     // ---- workspace tabs and split view --------------------------------------------------
     // The open tabs in strip order. They are added, changed and moved here; they leave only
@@ -147,7 +209,10 @@ public:
     const std::optional<qsizetype> &newTabInsertIndex() const { return m_newTabInsertIndex; }
     void setNewTabInsertIndex(std::optional<qsizetype> index) { m_newTabInsertIndex = index; }
     const std::optional<SplitPaneState> &splitState() const { return m_splitState; }
-    void setSplitState(const std::optional<SplitPaneState> &value) { assign(m_splitState, value, &AppState::splitStateChanged); }
+    void setSplitState(const std::optional<SplitPaneState> &value)
+    {
+        assign(m_splitState, value, &AppState::splitStateChanged);
+    }
     bool isSelectedTabInSplit() const;
 
     // Closes a tab and drops everything kept for it; pinned tabs close only when forced.
@@ -180,6 +245,8 @@ public:
     // Leaves a command for the terminal to type once it registers its sender.
     void queueTerminalCommand(const QUuid &sessionId, const QString &command);
     void setTerminalContextStack(const TerminalContextStack &stack);
+    // For the terminal container: stores each stack a terminal reports while this model lives.
+    std::function<void(const TerminalContextStack &)> terminalContextReporter();
 
     // ---- file browsers ------------------------------------------------------------------
     const FileBrowserState &files() const { return m_files; }
@@ -337,7 +404,7 @@ private:
         AppState &m_state;
     };
 
-    template <typename T>
+    template<typename T>
     void assign(T &member, const T &value, Signal changed)
     {
         if (member == value)
@@ -380,6 +447,9 @@ private:
     QMap<QString, QString> m_groupColors;
     QMap<QString, QString> m_subgroupColors;
     QStringList m_groupOrder;
+    // The window shows no sites, but the file may hold them (shared inventory, a newer
+    // release): keep what was loaded so a save never drops them.
+    QList<Site> m_sites;
     std::optional<QString> m_storageLoadError;
     bool m_canPersistToDisk = true;
 

@@ -95,7 +95,8 @@ void AppState::openSession(const Session &session)
 
 void AppState::openSession(const QUuid &id)
 {
-    const auto found = std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) { return s.id == id; });
+    const auto found =
+        std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) { return s.id == id; });
     if (found == m_sessions.cend())
         return;
     ChangeBatch batch(*this);
@@ -107,7 +108,8 @@ void AppState::openSession(const QUuid &id)
 void AppState::navigateToTunnelHost(const QUuid &tunnelId)
 {
     const QList<TunnelConfig> &tunnels = m_services.tunnelsStore->tunnels();
-    const auto tunnel = std::find_if(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == tunnelId; });
+    const auto tunnel =
+        std::find_if(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == tunnelId; });
     if (tunnel == tunnels.cend())
         return;
     const auto host = std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) {
@@ -128,7 +130,8 @@ void AppState::reconnectSession(const Session &session)
 {
     ChangeBatch batch(*this);
     const QUuid id = session.id;
-    const auto saved = std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) { return s.id == id; });
+    const auto saved =
+        std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) { return s.id == id; });
     if (saved != m_sessions.cend()) {
         updateTab(WorkspaceTab::make(id, *saved, TabKind::terminal));
     }
@@ -210,8 +213,8 @@ void AppState::openKubernetesTab(const KubernetesClusterRecord &record)
 {
     ChangeBatch batch(*this);
     if (indexOfTab(record.id, TabKind::kubernetes) < 0) {
-        WorkspaceTab tab = WorkspaceTab::make(record.id, placeholderSession(record.id, record.contextName),
-                                              TabKind::kubernetes);
+        WorkspaceTab tab =
+            WorkspaceTab::make(record.id, placeholderSession(record.id, record.contextName), TabKind::kubernetes);
         tab.kubernetesClusterId = record.id;
         tab.kubernetesClusterDisplayName = record.contextName;
         tab.kubernetesEnvironmentLabel = displayName(record.environmentId);
@@ -245,7 +248,8 @@ void AppState::activateKubernetesCluster(const QUuid &clusterId, K8sResource res
     const auto record = std::find_if(store.clusters().cbegin(), store.clusters().cend(),
                                      [&](const KubernetesClusterRecord &r) { return r.id == clusterId; });
     if (record == store.clusters().cend()) {
-        write(QStringLiteral("[K8sNav] activate ABORT \u2014 cluster record not found for clusterId=") + shortId(clusterId));
+        write(QStringLiteral("[K8sNav] activate ABORT \u2014 cluster record not found for clusterId=")
+              + shortId(clusterId));
         return;
     }
     const KubernetesClusterRecord found = *record;

@@ -9,6 +9,8 @@
 #include "web/KubernetesWebUIService.h"
 #include "web/OBRETLSProxyManager.h"
 
+#include <QPointer>
+
 namespace obre {
 
 using namespace std::chrono_literals;
@@ -254,7 +256,8 @@ void AppState::setSFTPAttachmentState(const RuntimeIdentity &identity, const SFT
 
 void AppState::setSessionFileBrowserOpen(const QUuid &sessionId, bool open)
 {
-    const bool changed = open ? !m_files.sessionFilesOpen.contains(sessionId) : m_files.sessionFilesOpen.contains(sessionId);
+    const bool changed =
+        open ? !m_files.sessionFilesOpen.contains(sessionId) : m_files.sessionFilesOpen.contains(sessionId);
     if (!changed)
         return;
     if (open)
@@ -296,6 +299,14 @@ void AppState::setTerminalContextStack(const TerminalContextStack &stack)
     notify(&AppState::terminalContextStacksChanged);
 }
 
+std::function<void(const TerminalContextStack &)> AppState::terminalContextReporter()
+{
+    return [model = QPointer<AppState>(this)](const TerminalContextStack &stack) {
+        if (model)
+            model->setTerminalContextStack(stack);
+    };
+}
+
 void AppState::recordTerminalDirectory(const QUuid &sessionId, const QString &path)
 {
     m_terminals.recordDirectory(sessionId, path);
@@ -311,7 +322,8 @@ void AppState::navigateTerminalBack(const QUuid &sessionId)
     notify(&AppState::modelChanged);
     const TerminalTabState::Sender sender = m_terminals.terminalSenders.value(sessionId);
     sender(*command);
-    scheduleTerminalWork(sessionId, navigationGuardTime, [this, sessionId] { m_terminals.navigatingSessionIds.remove(sessionId); });
+    scheduleTerminalWork(sessionId, navigationGuardTime,
+                         [this, sessionId] { m_terminals.navigatingSessionIds.remove(sessionId); });
 }
 
 void AppState::navigateTerminalForward(const QUuid &sessionId)
@@ -322,7 +334,8 @@ void AppState::navigateTerminalForward(const QUuid &sessionId)
     notify(&AppState::modelChanged);
     const TerminalTabState::Sender sender = m_terminals.terminalSenders.value(sessionId);
     sender(*command);
-    scheduleTerminalWork(sessionId, navigationGuardTime, [this, sessionId] { m_terminals.navigatingSessionIds.remove(sessionId); });
+    scheduleTerminalWork(sessionId, navigationGuardTime,
+                         [this, sessionId] { m_terminals.navigatingSessionIds.remove(sessionId); });
 }
 
 } // namespace obre

@@ -7,7 +7,7 @@ namespace obre {
 
 // A back-and-forward history of visited paths.
 struct DirHistory {
-    QStringList stack; // visited paths, oldest first
+    QStringList stack;    // visited paths, oldest first
     qsizetype index = -1; // the current entry; -1 while empty
 
     // Drops the forward entries and makes the path current, unless it is current already.

@@ -52,7 +52,8 @@ bool FileBrowserState::orphanAttachments(const QUuid &terminalId)
         if (attachment.originTerminalSessionID != terminalId || attachment.lifecycle.orphaned)
             continue;
         attachment.originTerminalSessionID.reset();
-        attachment.lifecycle = SFTPAttachment::Lifecycle::orphanedBy(SFTPAttachment::OrphanReason::originTerminalClosed);
+        attachment.lifecycle =
+            SFTPAttachment::Lifecycle::orphanedBy(SFTPAttachment::OrphanReason::originTerminalClosed);
         changed = true;
     }
     return changed;

@@ -35,7 +35,7 @@ QString toRaw(DashboardSection section)
     return QLatin1String(dashboardSectionRaw[size_t(section)]);
 }
 
-template <>
+template<>
 std::optional<DashboardSection> fromRaw<DashboardSection>(QStringView raw)
 {
     for (DashboardSection section : allDashboardSections)
@@ -49,7 +49,7 @@ QString toRaw(MonitoringSection section)
     return QLatin1String(monitoringSectionInfo[size_t(section)].raw);
 }
 
-template <>
+template<>
 std::optional<MonitoringSection> fromRaw<MonitoringSection>(QStringView raw)
 {
     for (MonitoringSection section : allMonitoringSections)

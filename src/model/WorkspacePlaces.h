@@ -18,20 +18,33 @@ inline constexpr std::array<DashboardSection, 8> allDashboardSections{
     DashboardSection::gpu,      DashboardSection::processes, DashboardSection::thermal, DashboardSection::raw};
 
 QString toRaw(DashboardSection section);
-template <>
+template<>
 std::optional<DashboardSection> fromRaw<DashboardSection>(QStringView raw);
 
 // The sections of the monitoring page.
-enum class MonitoringSection { overview, cpu, ram, disk, gpu, processes, thermal, stream, connectivity, runtime, issues, raw };
+enum class MonitoringSection {
+    overview,
+    cpu,
+    ram,
+    disk,
+    gpu,
+    processes,
+    thermal,
+    stream,
+    connectivity,
+    runtime,
+    issues,
+    raw
+};
 
 inline constexpr std::array<MonitoringSection, 12> allMonitoringSections{
-    MonitoringSection::overview,  MonitoringSection::cpu,          MonitoringSection::ram,
-    MonitoringSection::disk,      MonitoringSection::gpu,          MonitoringSection::processes,
-    MonitoringSection::thermal,   MonitoringSection::stream,       MonitoringSection::connectivity,
-    MonitoringSection::runtime,   MonitoringSection::issues,       MonitoringSection::raw};
+    MonitoringSection::overview, MonitoringSection::cpu,    MonitoringSection::ram,
+    MonitoringSection::disk,     MonitoringSection::gpu,    MonitoringSection::processes,
+    MonitoringSection::thermal,  MonitoringSection::stream, MonitoringSection::connectivity,
+    MonitoringSection::runtime,  MonitoringSection::issues, MonitoringSection::raw};
 
 QString toRaw(MonitoringSection section);
-template <>
+template<>
 std::optional<MonitoringSection> fromRaw<MonitoringSection>(QStringView raw);
 QString title(MonitoringSection section);
 // The symbol name of the section's icon.
@@ -67,7 +80,10 @@ struct TopologyNodeDestination {
     QUuid id; // the cluster record or the web-UI tab; null for the local machine
 
     static TopologyNodeDestination kubernetesCluster(const QUuid &id) { return {Kind::kubernetesCluster, id}; }
-    static TopologyNodeDestination kubernetesWebUISession(const QUuid &id) { return {Kind::kubernetesWebUISession, id}; }
+    static TopologyNodeDestination kubernetesWebUISession(const QUuid &id)
+    {
+        return {Kind::kubernetesWebUISession, id};
+    }
     static TopologyNodeDestination localMachine() { return {}; }
 
     bool operator==(const TopologyNodeDestination &) const = default;

@@ -23,7 +23,7 @@ QString toRaw(TabKind kind)
     return QLatin1String(tabKindRaw[size_t(kind)]);
 }
 
-template <>
+template<>
 std::optional<TabKind> fromRaw<TabKind>(QStringView raw)
 {
     for (TabKind kind : allTabKinds)
@@ -37,7 +37,7 @@ QString toRaw(SidebarSection section)
     return QLatin1String(sidebarSectionRaw[size_t(section)]);
 }
 
-template <>
+template<>
 std::optional<SidebarSection> fromRaw<SidebarSection>(QStringView raw)
 {
     for (SidebarSection section : allSidebarSections)
@@ -75,8 +75,8 @@ std::optional<QString> WorkspaceTab::kubernetesDetail() const
     if (presentAndNotEmpty(k8sYAMLNamespace))
         parts << QStringLiteral("ns: ") + *k8sYAMLNamespace;
     // A present display name wins even when empty.
-    const std::optional<QString> clusterName = kubernetesClusterDisplayName ? kubernetesClusterDisplayName
-                                                                            : k8sYAMLClusterName;
+    const std::optional<QString> clusterName =
+        kubernetesClusterDisplayName ? kubernetesClusterDisplayName : k8sYAMLClusterName;
     if (presentAndNotEmpty(clusterName))
         parts << *clusterName;
     if (parts.isEmpty())
@@ -129,7 +129,7 @@ bool WorkspaceTab::isFileTab(const QUuid &sessionId) const
 bool WorkspaceTab::showsYAMLDocument(const QUuid &clusterId, const QString &path) const
 {
     return kind == TabKind::kubernetesYAML && kubernetesClusterId == clusterId && k8sYAMLPath == path
-           && !k8sYAMLIsCreate;
+        && !k8sYAMLIsCreate;
 }
 
 } // namespace obre

@@ -21,19 +21,19 @@ inline constexpr std::array<TabKind, 9> allTabKinds{
     TabKind::kubernetes, TabKind::kubernetesYAML, TabKind::localTextFile, TabKind::rdp};
 
 QString toRaw(TabKind kind);
-template <>
+template<>
 std::optional<TabKind> fromRaw<TabKind>(QStringView raw);
 
 // The section shown in the window's sidebar.
 enum class SidebarSection { sessions, files, tunnels, runbooks, runbooksV2, issues, monitoring, history, kubernetes };
 
 inline constexpr std::array<SidebarSection, 9> allSidebarSections{
-    SidebarSection::sessions, SidebarSection::files,  SidebarSection::tunnels,
-    SidebarSection::runbooks, SidebarSection::runbooksV2, SidebarSection::issues,
-    SidebarSection::monitoring, SidebarSection::history, SidebarSection::kubernetes};
+    SidebarSection::sessions,   SidebarSection::files,      SidebarSection::tunnels,
+    SidebarSection::runbooks,   SidebarSection::runbooksV2, SidebarSection::issues,
+    SidebarSection::monitoring, SidebarSection::history,    SidebarSection::kubernetes};
 
 QString toRaw(SidebarSection section);
-template <>
+template<>
 std::optional<SidebarSection> fromRaw<SidebarSection>(QStringView raw);
 
 // What the tab strip shows about a tab.

@@ -18,7 +18,7 @@ struct RuntimeContextKind {
     enum class Case { sshHost, kubernetesExec, container, localShell };
 
     Case kind = Case::localShell;
-    QString host; // sshHost
+    QString host;                // sshHost
     std::optional<QString> user; // sshHost
 
     static RuntimeContextKind sshHost(const QString &host, std::optional<QString> user = {})

@@ -10,7 +10,7 @@ struct TunnelLifecycleState {
 
     Case state = Case::stopped;
     int attempt = 0; // reconnecting
-    QString reason; // failed
+    QString reason;  // failed
 
     static TunnelLifecycleState stopped() { return {}; }
 

@@ -10,7 +10,7 @@ namespace obre {
 class KubernetesWebUIService {
 public:
     struct ActiveSession {
-        qint64 pid = 0; // the kubectl port-forward, 0 without one
+        qint64 pid = 0;    // the kubectl port-forward, 0 without one
         int localPort = 0; // 0 without one
     };
 

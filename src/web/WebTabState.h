@@ -25,7 +25,12 @@ public:
 };
 
 // How a held TLS server-trust challenge is answered.
-enum class AuthChallengeDisposition { useCredential, performDefaultHandling, cancelAuthenticationChallenge, rejectProtectionSpace };
+enum class AuthChallengeDisposition {
+    useCredential,
+    performDefaultHandling,
+    cancelAuthenticationChallenge,
+    rejectProtectionSpace
+};
 
 // The certificates accepted when a challenge is answered with a credential.
 struct ServerTrustCredential {

@@ -74,7 +74,8 @@ private slots:
         AppStateHarness h;
         Session web = makeSession(QStringLiteral("web-01"), SessionType::ssh);
         web.secretRef = QStringLiteral("kv/web");
-        const Session local = savedLocal(QStringLiteral("My Computer"), QStringLiteral("box"), QStringLiteral("LOCAL"), {});
+        const Session local =
+            savedLocal(QStringLiteral("My Computer"), QStringLiteral("box"), QStringLiteral("LOCAL"), {});
         TunnelConfig tunnel;
         tunnel.label = QStringLiteral("db");
         tunnel.targetSessionId = web.id;
@@ -101,7 +102,7 @@ private slots:
         const auto written = AppSavedData::decode(h.readConfig());
         QVERIFY(written);
         QCOMPARE(written->schemaVersion, 7);
-        QVERIFY(written->sites.isEmpty());
+        QCOMPARE(written->sites, QList<Site>{site});
         QCOMPARE(written->tunnels.size(), 1);
         QVERIFY(!h.readConfig().contains("isRunning"));
 
@@ -166,10 +167,14 @@ private slots:
         QTest::addColumn<bool>("hostReplaced");
         QTest::addColumn<bool>("rewritten");
 
-        QTest::newRow("everything wrong") << savedLocal("Terminal", "localhost", "Tools", "x") << "LOCAL" << "" << true << true;
-        QTest::newRow("subgroup under LOCAL kept") << savedLocal("Terminal", "box", "LOCAL", "x") << "LOCAL" << "x" << false << true;
-        QTest::newRow("empty host") << savedLocal("My Computer", "", "LOCAL", "") << "LOCAL" << "" << true << true;
-        QTest::newRow("already right") << savedLocal("My Computer", "box", "LOCAL", "") << "LOCAL" << "" << false << false;
+        QTest::newRow("everything wrong") << savedLocal("Terminal", "localhost", "Tools", "x") << "LOCAL"
+                                          << "" << true << true;
+        QTest::newRow("subgroup under LOCAL kept") << savedLocal("Terminal", "box", "LOCAL", "x") << "LOCAL"
+                                                   << "x" << false << true;
+        QTest::newRow("empty host") << savedLocal("My Computer", "", "LOCAL", "") << "LOCAL"
+                                    << "" << true << true;
+        QTest::newRow("already right") << savedLocal("My Computer", "box", "LOCAL", "") << "LOCAL"
+                                       << "" << false << false;
     }
     void localSessionIsRepaired()
     {
@@ -214,12 +219,18 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("expected"); // the session's name, or "" for none
-        QTest::newRow("by id") << "id" << "web-01";
-        QTest::newRow("deleted id, then by name") << "stale id" << "web-02";
-        QTest::newRow("no id, by name") << "name" << "web-02";
-        QTest::newRow("neither") << "nothing" << "";
-        QTest::newRow("direct host") << "direct" << "jump.example";
-        QTest::newRow("blank direct host") << "blank direct" << "";
+        QTest::newRow("by id") << "id"
+                               << "web-01";
+        QTest::newRow("deleted id, then by name") << "stale id"
+                                                  << "web-02";
+        QTest::newRow("no id, by name") << "name"
+                                        << "web-02";
+        QTest::newRow("neither") << "nothing"
+                                 << "";
+        QTest::newRow("direct host") << "direct"
+                                     << "jump.example";
+        QTest::newRow("blank direct host") << "blank direct"
+                                           << "";
     }
     void autoStartPicksTheSession()
     {

@@ -59,9 +59,10 @@ private slots:
         QTest::newRow("back, back, forward keeps the forward entry")
             << QStringList{"cd:/a", "cd:/b", "cd:/c", "<", "cd:/b", "<", "cd:/a", ">", "cd:/b"}
             << QStringList{"cd '/b'\n", "cd '/a'\n", "cd '/b'\n"} << QStringList{"/a", "/b", "/c"} << 1 << "/b";
-        QTest::newRow("back at the oldest entry") << QStringList{"cd:/a", "<"} << QStringList{} << QStringList{"/a"} << 0 << "/a";
-        QTest::newRow("forward at the newest entry") << QStringList{"cd:/a", "cd:/b", ">"} << QStringList{}
-                                                     << QStringList{"/a", "/b"} << 1 << "/b";
+        QTest::newRow("back at the oldest entry")
+            << QStringList{"cd:/a", "<"} << QStringList{} << QStringList{"/a"} << 0 << "/a";
+        QTest::newRow("forward at the newest entry")
+            << QStringList{"cd:/a", "cd:/b", ">"} << QStringList{} << QStringList{"/a", "/b"} << 1 << "/b";
         QTest::newRow("a new folder after the guard drops forward entries")
             << QStringList{"cd:/a", "cd:/b", "<", "t:1500", "cd:/x"} << QStringList{"cd '/a'\n"}
             << QStringList{"/a", "/x"} << 1 << "/x";
@@ -69,9 +70,10 @@ private slots:
             << QStringList{"cd:/a", "cd:/b", "<", "t:1499", "cd:/x"} << QStringList{"cd '/a'\n"}
             << QStringList{"/a", "/b"} << 0 << "/x";
         QTest::newRow("quotes survive") << QStringList{"cd:/tmp/it's", "cd:/b", "<"}
-                                        << QStringList{"cd '/tmp/it'\\''s'\n"} << QStringList{"/tmp/it's", "/b"} << 0 << "/tmp/it's";
-        QTest::newRow("same folder twice is one entry") << QStringList{"cd:/a", "cd:/a"} << QStringList{}
-                                                        << QStringList{"/a"} << 0 << "/a";
+                                        << QStringList{"cd '/tmp/it'\\''s'\n"} << QStringList{"/tmp/it's", "/b"} << 0
+                                        << "/tmp/it's";
+        QTest::newRow("same folder twice is one entry")
+            << QStringList{"cd:/a", "cd:/a"} << QStringList{} << QStringList{"/a"} << 0 << "/a";
     }
     void terminalHistory()
     {
@@ -186,7 +188,8 @@ private slots:
         w.state->setSessionFileBrowserOpen(ssh.id, true);
         w.state->recordSFTPDirectory(ssh.id, QStringLiteral("/etc"));
         w.state->recordLocalDirectory(ssh.id, QUrl::fromLocalFile(QStringLiteral("/tmp")));
-        w.state->registerSFTPCallbacks(ssh.id, [] {}, [](const QString &) {}, nullptr);
+        w.state->registerSFTPCallbacks(
+            ssh.id, [] {}, [](const QString &) {}, nullptr);
         const SFTPAttachment a1 = attachment(QUuid::createUuid(), QStringLiteral("h"), false);
         w.state->setSFTPAttachment(sftp1.id, a1);
         w.state->setSFTPAttachment(sftp2.id, attachment(QUuid::createUuid(), QStringLiteral("h"), false));
@@ -219,10 +222,11 @@ private slots:
         w.state->navigateSFTPBack(session); // no navigate callback yet
         QCOMPARE(w.state->files().sftpHistories.value(session).index, 1);
 
-        w.state->registerSFTPCallbacks(session, [] {}, [&](const QString &path) { shown << path; }, nullptr);
+        w.state->registerSFTPCallbacks(
+            session, [] {}, [&](const QString &path) { shown << path; }, nullptr);
         w.state->navigateSFTPBack(session);
         w.state->recordSFTPDirectory(session, QStringLiteral("/a")); // the browser reports it
-        w.state->navigateSFTPBack(session); // at the oldest entry
+        w.state->navigateSFTPBack(session);                          // at the oldest entry
         w.state->navigateSFTPForward(session);
         QCOMPARE(shown, QStringList({"/a", "/b"}));
         QCOMPARE(w.state->files().sftpHistories.value(session).stack, QStringList({"/a", "/b"}));
@@ -235,7 +239,8 @@ private slots:
         const QUuid cluster = QUuid::createUuid();
         const QString path = QStringLiteral("/apis/apps/v1/namespaces/x/deployments/api");
         const auto yamlTab = [&](bool create) {
-            WorkspaceTab tab = makeTab(TabKind::kubernetesYAML, AppState::placeholderSession(cluster, QStringLiteral("c")));
+            WorkspaceTab tab =
+                makeTab(TabKind::kubernetesYAML, AppState::placeholderSession(cluster, QStringLiteral("c")));
             tab.kubernetesClusterId = cluster;
             tab.k8sYAMLPath = path;
             tab.k8sYAMLIsCreate = create;
@@ -247,7 +252,8 @@ private slots:
         w.state->addTab(first);
         w.state->addTab(second);
         w.state->addTab(create);
-        const QString resourceKey = QStringLiteral("yaml-res-") + cluster.toString(QUuid::WithoutBraces).toUpper() + path;
+        const QString resourceKey =
+            QStringLiteral("yaml-res-") + cluster.toString(QUuid::WithoutBraces).toUpper() + path;
         const QString createKey = QStringLiteral("yaml-create-") + create.id.toString(QUuid::WithoutBraces).toUpper();
         w.h.editorHosts.hosts.insert(resourceKey, std::make_shared<QObject>());
         w.h.editorHosts.hosts.insert(createKey, std::make_shared<QObject>());
@@ -334,6 +340,22 @@ private slots:
         QCOMPARE(mirror.webStateBindingCount(), 0);
     }
 
+    void contextStacksAreKeptByTerminal()
+    {
+        std::function<void(const TerminalContextStack &)> report;
+        {
+            TerminalWindow w;
+            report = w.state->terminalContextReporter();
+            const RuntimeContext shell{RuntimeContextKind::localShell(), std::nullopt};
+            report({w.id, shell, {}});
+            const RuntimeContext hop{RuntimeContextKind::sshHost(QStringLiteral("db"), QStringLiteral("ops")), 12};
+            report({w.id, shell, {hop}});
+            QCOMPARE(w.state->terminals().terminalContextStacks.size(), 1);
+            QCOMPARE(w.state->terminals().terminalContextStacks.value(w.id).nested, QList<RuntimeContext>{hop});
+        }
+        report({QUuid::createUuid(), {}, {}}); // the window is gone: nothing happens
+    }
+
     void splitMembership()
     {
         TerminalWindow w;
@@ -363,8 +385,9 @@ private slots:
         QCOMPARE(w.h.tunnelManager.stops, (QList<QPair<QUuid, bool>>{{zombie, true}}));
         QCOMPARE(w.h.tunnelManager.lifecycleStates.keys(), QList<QUuid>{kept.id});
         QVERIFY(w.h.tunnelManager.userStoppedTunnels.isEmpty());
-        QVERIFY(console.lines().contains(QStringLiteral("Warning: Stopping zombie tunnel runtime %1: no TunnelConfig exists.")
-                                             .arg(zombie.toString(QUuid::WithoutBraces).toUpper())));
+        QVERIFY(console.lines().contains(
+            QStringLiteral("Warning: Stopping zombie tunnel runtime %1: no TunnelConfig exists.")
+                .arg(zombie.toString(QUuid::WithoutBraces).toUpper())));
     }
 };
 

@@ -93,7 +93,8 @@ private slots:
         for (QChar c : remaining)
             expectedIds << ids[c.unicode() - 'A'];
         QCOMPARE(w.tabIds(), expectedIds);
-        QCOMPARE(w.state->selectedTabId(), expectedSelection < 0 ? std::nullopt : std::optional(ids[expectedSelection]));
+        QCOMPARE(w.state->selectedTabId(),
+                 expectedSelection < 0 ? std::nullopt : std::optional(ids[expectedSelection]));
         QCOMPARE(w.state->sidebarSection(), sidebarBackToSessions ? SidebarSection::sessions : SidebarSection::tunnels);
         QCOMPARE(w.state->pinnedTabIds().contains(ids[closed]), pinned == closed && (!force || closed == 4));
     }
@@ -144,8 +145,9 @@ private slots:
         w.show({a, b, c}, b.id);
         QStringList seen;
         connect(w.state.get(), &AppState::activeTabsChanged, w.state.get(), [&] {
-            const bool selectionOpen = std::any_of(w.state->activeTabs().cbegin(), w.state->activeTabs().cend(),
-                                                   [&](const WorkspaceTab &t) { return t.id == w.state->selectedTabId(); });
+            const bool selectionOpen =
+                std::any_of(w.state->activeTabs().cbegin(), w.state->activeTabs().cend(),
+                            [&](const WorkspaceTab &t) { return t.id == w.state->selectedTabId(); });
             seen << (selectionOpen ? QStringLiteral("consistent") : QStringLiteral("dangling"));
             if (w.state->activeTabs().size() == 2)
                 w.state->closeTab(w.state->activeTabs().first().id);
@@ -170,14 +172,18 @@ private slots:
         QTest::newRow("ssh new, appended") << SessionType::ssh << none << none << 3 << 4 << true;
         QTest::newRow("ssh new at pending index") << SessionType::ssh << none << 1 << 1 << 4 << true;
         QTest::newRow("ssh new, index past end") << SessionType::ssh << none << 9 << 3 << 4 << true;
-        QTest::newRow("ssh existing terminal focused") << SessionType::ssh << int(TabKind::terminal) << 1 << 3 << 4 << true;
-        QTest::newRow("ssh beside an sftp tab of its id") << SessionType::ssh << int(TabKind::sftp) << none << 4 << 5 << true;
+        QTest::newRow("ssh existing terminal focused")
+            << SessionType::ssh << int(TabKind::terminal) << 1 << 3 << 4 << true;
+        QTest::newRow("ssh beside an sftp tab of its id")
+            << SessionType::ssh << int(TabKind::sftp) << none << 4 << 5 << true;
         QTest::newRow("local new") << SessionType::local << none << none << 3 << 4 << true;
         QTest::newRow("telnet new") << SessionType::telnet << none << none << 3 << 4 << true;
         QTest::newRow("rdp new") << SessionType::rdp << none << 0 << 0 << 4 << true;
-        QTest::newRow("rdp focuses any kind, index kept") << SessionType::rdp << int(TabKind::sftp) << 1 << 3 << 4 << false;
+        QTest::newRow("rdp focuses any kind, index kept")
+            << SessionType::rdp << int(TabKind::sftp) << 1 << 3 << 4 << false;
         QTest::newRow("web new") << SessionType::web << none << none << 3 << 4 << true;
-        QTest::newRow("web focuses any kind, index kept") << SessionType::web << int(TabKind::terminal) << 2 << 3 << 4 << false;
+        QTest::newRow("web focuses any kind, index kept")
+            << SessionType::web << int(TabKind::terminal) << 2 << 3 << 4 << false;
     }
     void openOrFocus()
     {
@@ -191,7 +197,8 @@ private slots:
         TabsWindow w;
         const Session session = makeSession(QStringLiteral("target"), type, QStringLiteral(" portal.example "));
         QList<WorkspaceTab> tabs = w.state->activeTabs();
-        tabs << makeTab(TabKind::web, makeSession("x", SessionType::web)) << makeTab(TabKind::web, makeSession("y", SessionType::web));
+        tabs << makeTab(TabKind::web, makeSession("x", SessionType::web))
+             << makeTab(TabKind::web, makeSession("y", SessionType::web));
         if (existingKind >= 0)
             tabs << makeTab(TabKind(existingKind), session, session.id);
         w.show(tabs, tabs.first().id);
@@ -217,10 +224,14 @@ private slots:
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("url"); // "" when no tab opens
-        QTest::newRow("bare") << " intranet.example/app \n" << "https://intranet.example/app";
-        QTest::newRow("http kept") << "http://10.0.0.5:8080" << "http://10.0.0.5:8080";
-        QTest::newRow("upper-case scheme") << "HTTP://x.example" << "https://HTTP://x.example";
-        QTest::newRow("not an address") << "a b" << "";
+        QTest::newRow("bare") << " intranet.example/app \n"
+                              << "https://intranet.example/app";
+        QTest::newRow("http kept") << "http://10.0.0.5:8080"
+                                   << "http://10.0.0.5:8080";
+        QTest::newRow("upper-case scheme") << "HTTP://x.example"
+                                           << "https://HTTP://x.example";
+        QTest::newRow("not an address") << "a b"
+                                        << "";
     }
     void webAddressesGetASchemeOnlyWhenMissing()
     {
@@ -271,10 +282,11 @@ private slots:
         const std::shared_ptr<WebTabState> web = w.state->webTabState(tab.id);
         web->webView = &view;
         web->setLoading(loading);
-        w.h.notifications.observe(NotificationNames::k8sYAMLTabRefreshRequested, w.state.get(), [&](const QVariantMap &info) {
-            QCOMPARE(info, QVariantMap({{QStringLiteral("tabId"), QVariant::fromValue(tab.id)}}));
-            effects << QStringLiteral("notification");
-        });
+        w.h.notifications.observe(
+            NotificationNames::k8sYAMLTabRefreshRequested, w.state.get(), [&](const QVariantMap &info) {
+                QCOMPARE(info, QVariantMap({{QStringLiteral("tabId"), QVariant::fromValue(tab.id)}}));
+                effects << QStringLiteral("notification");
+            });
         const QUuid tokenBefore = w.state->terminals().reconnectTokens.value(session.id);
         ConsoleCapture console;
 
@@ -342,7 +354,8 @@ private slots:
 
         ConsoleCapture console;
         w.state->navigateToTunnelHost(stale.id);
-        QCOMPARE(console.lines(), QStringList{QStringLiteral("Warning: Could not navigate to tunnel host: target session missing.")});
+        QCOMPARE(console.lines(),
+                 QStringList{QStringLiteral("Warning: Could not navigate to tunnel host: target session missing.")});
         QCOMPARE(w.state->activeTabs().size(), 1);
 
         w.state->navigateToTunnelHost(byName.id);
@@ -412,12 +425,14 @@ private slots:
         w.h.diagnosticLines.clear();
 
         w.state->activateKubernetesCluster(record.id, K8sResource::pods);
-        QCOMPARE(w.h.diagnosticLines,
-                 QStringList({QStringLiteral("[K8sNav] activate ENTER clusterId=%1 resource=Pods beforeTab=%2 "
-                                             "beforeSel=nil sidebarSection=sessions")
-                                  .arg(shortCluster, shortLocal),
-                              QStringLiteral("[K8sNav] activate AFTER selectResource navSel=%1/Pods").arg(shortCluster),
-                              QStringLiteral("[K8sNav] activate EXIT  afterTab=%1 sidebarSection=sessions").arg(shortCluster)}));
+        QCOMPARE(
+            w.h.diagnosticLines,
+            QStringList(
+                {QStringLiteral("[K8sNav] activate ENTER clusterId=%1 resource=Pods beforeTab=%2 "
+                                "beforeSel=nil sidebarSection=sessions")
+                     .arg(shortCluster, shortLocal),
+                 QStringLiteral("[K8sNav] activate AFTER selectResource navSel=%1/Pods").arg(shortCluster),
+                 QStringLiteral("[K8sNav] activate EXIT  afterTab=%1 sidebarSection=sessions").arg(shortCluster)}));
         QCOMPARE(w.h.kubernetes.searchText(), QString());
         QCOMPARE(w.state->selectedTabId(), record.id);
     }

@@ -111,21 +111,30 @@ private slots:
         s.host = QStringLiteral("H");
         s.port = 2222;
         s.environment = EnvironmentID::prod;
-        QTest::newRow("port") << WorkspaceTab::make(s.id, s, TabKind::terminal) << "db" << "PROD" << "U@H:2222";
+        QTest::newRow("port") << WorkspaceTab::make(s.id, s, TabKind::terminal) << "db"
+                              << "PROD"
+                              << "U@H:2222";
         s.port = 22;
-        QTest::newRow("port 22") << WorkspaceTab::make(s.id, s, TabKind::sftp) << "db" << "PROD" << "U@H";
+        QTest::newRow("port 22") << WorkspaceTab::make(s.id, s, TabKind::sftp) << "db"
+                                 << "PROD"
+                                 << "U@H";
         s.username.clear();
         s.port = 2222;
-        QTest::newRow("no user") << WorkspaceTab::make(s.id, s, TabKind::rdp) << "db" << "PROD" << "H:2222";
+        QTest::newRow("no user") << WorkspaceTab::make(s.id, s, TabKind::rdp) << "db"
+                                 << "PROD"
+                                 << "H:2222";
         s.username = QStringLiteral("U");
         s.host.clear();
-        QTest::newRow("no host") << WorkspaceTab::make(s.id, s, TabKind::web) << "db" << "PROD" << "-";
+        QTest::newRow("no host") << WorkspaceTab::make(s.id, s, TabKind::web) << "db"
+                                 << "PROD"
+                                 << "-";
 
         Session local;
         local.type = SessionType::local;
         local.name.clear();
         QTest::newRow("unnamed local") << WorkspaceTab::make(local.id, local, TabKind::terminal) << "(unnamed)"
-                                       << "LOCAL" << "-";
+                                       << "LOCAL"
+                                       << "-";
 
         WorkspaceTab yaml = WorkspaceTab::make(QUuid::createUuid(), s, TabKind::kubernetesYAML);
         yaml.k8sYAMLResourceKind = QStringLiteral("Deployment");
@@ -133,21 +142,31 @@ private slots:
         yaml.kubernetesClusterDisplayName = QStringLiteral("c1");
         yaml.k8sYAMLResourceName = QStringLiteral("api");
         yaml.kubernetesEnvironmentLabel = QStringLiteral("PROD");
-        QTest::newRow("yaml") << yaml << "api" << "PROD" << "Deployment \u00B7 ns: prod \u00B7 c1";
+        QTest::newRow("yaml") << yaml << "api"
+                              << "PROD"
+                              << "Deployment \u00B7 ns: prod \u00B7 c1";
         yaml.kubernetesClusterDisplayName = QString();
         yaml.k8sYAMLClusterName = QStringLiteral("c2");
-        QTest::newRow("yaml, empty display name wins") << yaml << "api" << "PROD" << "Deployment \u00B7 ns: prod";
+        QTest::newRow("yaml, empty display name wins") << yaml << "api"
+                                                       << "PROD"
+                                                       << "Deployment \u00B7 ns: prod";
 
         WorkspaceTab cluster = WorkspaceTab::make(QUuid::createUuid(), s, TabKind::kubernetes);
         cluster.kubernetesClusterDisplayName = QStringLiteral("kind-dev");
         cluster.kubernetesContextName = QStringLiteral("");
-        QTest::newRow("cluster, empty context") << cluster << "kind-dev" << "" << "-";
+        QTest::newRow("cluster, empty context") << cluster << "kind-dev"
+                                                << ""
+                                                << "-";
 
         WorkspaceTab text = WorkspaceTab::make(QUuid::createUuid(), s, TabKind::localTextFile);
         text.localTextFilePath = QStringLiteral("/Users/me/notes.txt");
-        QTest::newRow("text file") << text << "notes.txt" << "" << "/Users/me";
+        QTest::newRow("text file") << text << "notes.txt"
+                                   << ""
+                                   << "/Users/me";
         text.localTextFilePath = QStringLiteral("notes.txt");
-        QTest::newRow("text file, bare name") << text << "notes.txt" << "" << "-";
+        QTest::newRow("text file, bare name") << text << "notes.txt"
+                                              << ""
+                                              << "-";
     }
     void displayInfo()
     {
@@ -181,19 +200,19 @@ private slots:
         QCOMPARE(prod.authGeneration(), 0);
         QCOMPARE(&prod, &ProdAccessState::shared());
 
-        const QStringList names{NotificationNames::newSessionRequested,     NotificationNames::k8sDrawerOpenRequested,
-                                NotificationNames::k8sDrawerCloseRequested, NotificationNames::consoleOpenRequested,
-                                NotificationNames::consoleCloseRequested,   NotificationNames::closeActiveTabRequested,
-                                NotificationNames::toggleBookmarksBarRequested,
-                                NotificationNames::k8sYAMLTabRefreshRequested,
-                                NotificationNames::runbookNewRunbookRequested};
-        QCOMPARE(names,
-                 QStringList({"com.ferrun.obre.newSessionRequested", "com.ferrun.obre.k8sDrawerOpenRequested",
-                              "com.ferrun.obre.k8sDrawerCloseRequested", "com.ferrun.obre.consoleOpenRequested",
-                              "com.ferrun.obre.consoleCloseRequested", "com.ferrun.obre.closeActiveTabRequested",
-                              "com.ferrun.obre.toggleBookmarksBarRequested",
-                              "com.ferrun.obre.k8sYAMLTabRefreshRequested",
-                              "com.ferrun.obre.runbookNewRunbookRequested"}));
+        const QStringList names{
+            NotificationNames::newSessionRequested,         NotificationNames::k8sDrawerOpenRequested,
+            NotificationNames::k8sDrawerCloseRequested,     NotificationNames::consoleOpenRequested,
+            NotificationNames::consoleCloseRequested,       NotificationNames::closeActiveTabRequested,
+            NotificationNames::toggleBookmarksBarRequested, NotificationNames::k8sYAMLTabRefreshRequested,
+            NotificationNames::runbookNewRunbookRequested};
+        QCOMPARE(
+            names,
+            QStringList({"com.ferrun.obre.newSessionRequested", "com.ferrun.obre.k8sDrawerOpenRequested",
+                         "com.ferrun.obre.k8sDrawerCloseRequested", "com.ferrun.obre.consoleOpenRequested",
+                         "com.ferrun.obre.consoleCloseRequested", "com.ferrun.obre.closeActiveTabRequested",
+                         "com.ferrun.obre.toggleBookmarksBarRequested", "com.ferrun.obre.k8sYAMLTabRefreshRequested",
+                         "com.ferrun.obre.runbookNewRunbookRequested"}));
     }
 };
 

@@ -1,11 +1,12 @@
 #include "identity/ui/AccountIdentityChip.h"
 
 #include "identity/IdentityState.h"
+#include "platform/ui/Symbols.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -43,9 +44,23 @@ QLabel *menuLabel(const QString &text, double pointSize, QFont::Weight weight, c
     return label;
 }
 
-QPushButton *menuRow(const QString &text, const QColor &color, QWidget *parent)
+// A symbol and a text in one row.
+QWidget *symbolLine(const QString &symbol, const QString &text, const QColor &color, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *line = new QWidget(parent);
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto *image = new QLabel(line);
+    image->setPixmap(Symbols::icon(symbol, color).pixmap(12, 12));
+    layout->addWidget(image);
+    layout->addWidget(menuLabel(text, 11.5, QFont::Normal, color, line), 1);
+    return line;
+}
+
+QPushButton *menuRow(const QString &symbol, const QString &text, const QColor &color, QWidget *parent)
+{
+    auto *button = new QPushButton(Symbols::icon(symbol, color), text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; padding: 10px 12px; border: none; "
@@ -119,14 +134,7 @@ void AccountIdentityChip::paintEvent(QPaintEvent *)
         painter.setFont(font);
         painter.drawText(rect(), Qt::AlignCenter, initial->toUpper());
     } else {
-        // A person: head and shoulders.
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kPrimary);
-        const QPointF c = QRectF(rect()).center();
-        painter.drawEllipse(QPointF(c.x(), c.y() - 3), 3.5, 3.5);
-        QPainterPath body;
-        body.addRoundedRect(QRectF(c.x() - 6, c.y() + 2, 12, 6), 3, 3);
-        painter.drawPath(body);
+        Symbols::icon(QStringLiteral("person.fill"), kPrimary).paint(&painter, rect().adjusted(9, 9, -9, -9));
     }
 }
 
@@ -173,21 +181,23 @@ QFrame *AccountIdentityChip::buildMenu()
         blockLayout->setContentsMargins(12, 8, 12, 8);
         blockLayout->setSpacing(6);
         if (session.organization)
-            blockLayout->addWidget(menuLabel(QStringLiteral("Organization: ") + session.organization->displayName, 11.5,
-                                             QFont::Normal, kSecondary, block));
+            blockLayout->addWidget(symbolLine(QStringLiteral("building.2"),
+                                              QStringLiteral("Organization: ") + session.organization->displayName,
+                                              kSecondary, block));
         if (session.membership)
-            blockLayout->addWidget(menuLabel(QStringLiteral("Role: ") + displayName(session.membership->role), 11.5,
-                                             QFont::Normal, kSecondary, block));
+            blockLayout->addWidget(symbolLine(QStringLiteral("person.badge.shield.checkmark"),
+                                              QStringLiteral("Role: ") + displayName(session.membership->role),
+                                              kSecondary, block));
         layout->addWidget(block);
     }
 
     layout->addWidget(divider(menu));
-    auto *settings = menuRow(QStringLiteral("Settings…"), kPrimary, menu);
+    auto *settings = menuRow(QStringLiteral("gearshape"), QStringLiteral("Settings…"), kPrimary, menu);
     settings->setObjectName(QStringLiteral("SettingsRow"));
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Comma));
     layout->addWidget(settings);
     layout->addWidget(divider(menu));
-    auto *signOut = menuRow(QStringLiteral("Sign Out"), kSignOut, menu);
+    auto *signOut = menuRow(QStringLiteral("rectangle.portrait.and.arrow.right"), QStringLiteral("Sign Out"), kSignOut, menu);
     signOut->setObjectName(QStringLiteral("SignOutRow"));
     layout->addWidget(signOut);
 

@@ -136,7 +136,14 @@ TerminalView::TerminalView(QWidget *parent)
     setTerminalFont(font);
 }
 
-TerminalView::~TerminalView() = default;
+TerminalView::~TerminalView()
+{
+    // The program goes first, while the engine its last output would reach still exists.
+    if (m_process) {
+        m_process->disconnect(this);
+        delete m_process;
+    }
+}
 
 // ---- data in and out ----
 

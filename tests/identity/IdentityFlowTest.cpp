@@ -1,0 +1,397 @@
+#include "IdentityBackendFixture.h"
+#include "TestRegistry.h"
+#include "identity/ui/AuthenticatedRoot.h"
+
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using Phase = OBREIdentityState::Phase;
+using Reason = OBREIdentityState::SignedOutReason;
+
+namespace {
+// Every message any logging category writes while a flow runs.
+QStringList *capturedLog = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (capturedLog)
+        capturedLog->append(message);
+    previousHandler(type, context, message);
+}
+} // namespace
+
+// The whole sign-in against the identity test server: sign-in, restart with the stored
+// session, refresh, 401, 5xx, a user without membership, sign-out.
+class IdentityFlowTest : public QObject {
+    Q_OBJECT
+
+    QStringList m_log;
+
+    static void signIn(OBREIdentityState &state, OBREOAuthProvider provider = OBREOAuthProvider::google)
+    {
+        IdentityBackendFixture::run(state.signIn(provider));
+    }
+
+private slots:
+    void init()
+    {
+        m_log.clear();
+        capturedLog = &m_log;
+        previousHandler = qInstallMessageHandler(captureMessage);
+    }
+
+    void cleanup()
+    {
+        qInstallMessageHandler(previousHandler);
+        capturedLog = nullptr;
+    }
+
+    void signInBuildsTheSessionAndKeepsSecretsOut()
+    {
+        auto backend = IdentityBackendFixture::create();
+        auto state = backend->state();
+        signIn(*state);
+
+        QCOMPARE(state->phase().kind, Phase::Kind::authenticated);
+        const OBREIdentitySession &session = *state->session();
+        QCOMPARE(session.user.id.rawValue, backend->userId);
+        QCOMPARE(session.user.displayName, QString("Ada Lovelace"));
+        QCOMPARE(session.organization->slug, QString("engines"));
+        QCOMPARE(session.role(), OBRERole::owner);
+        QVERIFY(backend->server.isAccessTokenValid(session.sessionToken));
+        QCOMPARE(backend->server.lastAuthorizeQuery().queryItemValue("code_challenge_method"), QString("S256"));
+        QVERIFY(!backend->server.lastAuthorizeQuery().hasQueryItem("scopes"));
+
+        const auto stored = backend->stored();
+        QVERIFY(stored);
+        QCOMPARE(stored->supabaseUserID, backend->userId);
+        QCOMPARE(stored->accessToken, session.sessionToken);
+
+        const QStringList steps = [&] {
+            QStringList names;
+            for (const QString &line : state->diagnostics().split('\n'))
+                names << line.section(']', 0, 0).mid(1);
+            return names;
+        }();
+        QCOMPARE(steps, (QStringList{"start", "pkce", "authorize_url", "aswebauth", "callback", "callback_parse", "exchange",
+                                     "exchange_ok", "keychain_save", "fetch_obre_users", "fetch_obre_users_ok",
+                                     "fetch_memberships", "fetch_memberships_ok", "chosen_membership", "authenticated"}));
+        QVERIFY(state->diagnostics().contains("[pkce] verifier_len=128 challenge_len=43 method=S256"));
+
+        // No secret of the flow in the diagnostics or any log line.
+        const QString challenge = backend->server.lastAuthorizeQuery().queryItemValue("code_challenge");
+        QStringList secrets{stored->accessToken, stored->refreshToken, challenge};
+        for (const HttpRequest &request : backend->server.http().requests())
+            if (request.path == "/auth/v1/token")
+                secrets << request.json().object().value("auth_code").toString()
+                        << request.json().object().value("code_verifier").toString();
+        const QString everything = state->diagnostics() + '\n' + m_log.join('\n');
+        QVERIFY(m_log.size() > 10);
+        for (const QString &secret : secrets) {
+            QVERIFY(secret.size() > 20);
+            QVERIFY2(!everything.contains(secret), "a secret reached the diagnostics or the log");
+        }
+    }
+
+    // The stand-in that `make run` starts: one local user, owner of a local organisation.
+    void localStandInUserSignsIn()
+    {
+        auto backend = IdentityBackendFixture::create();
+        backend->server.addLocalUser("me@localhost", "Me");
+        backend->server.signInUserId = backend->server.users.last().id;
+        auto state = backend->state();
+        signIn(*state);
+        QCOMPARE(state->phase().kind, Phase::Kind::authenticated);
+        QCOMPARE(state->session()->user.displayName, QString("Me"));
+        QCOMPARE(state->session()->organization->displayName, QString("Local Organization"));
+        QCOMPARE(state->session()->role(), OBRERole::owner);
+    }
+
+    void microsoftAsksForScopes()
+    {
+        auto backend = IdentityBackendFixture::create();
+        auto state = backend->state();
+        signIn(*state, OBREOAuthProvider::microsoft);
+        QCOMPARE(state->phase().kind, Phase::Kind::authenticated);
+        QCOMPARE(backend->server.lastAuthorizeQuery().queryItemValue("provider"), QString("azure"));
+        QCOMPARE(backend->server.lastAuthorizeQuery().queryItemValue("scopes", QUrl::FullyDecoded),
+                 QString("openid email profile"));
+    }
+
+    void restartWithTheStoredSession_data()
+    {
+        QTest::addColumn<int>("secondsLeft");  // of the stored access token at restart
+        QTest::addColumn<QString>("serverFault"); // "", "revoked", "user401", "rows503"
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<bool>("keptInKeychain");
+        QTest::addColumn<int>("refreshes");
+        QTest::newRow("fresh token used as is") << 3600 << "" << int(Phase::Kind::authenticated) << true << 0;
+        QTest::newRow("31 seconds left: no refresh") << 31 << "" << int(Phase::Kind::authenticated) << true << 0;
+        QTest::newRow("30 seconds left: refreshed") << 30 << "" << int(Phase::Kind::authenticated) << true << 1;
+        QTest::newRow("expired yesterday: refreshed") << -86400 << "" << int(Phase::Kind::authenticated) << true << 1;
+        QTest::newRow("refresh refused") << -10 << "revoked" << int(Phase::Kind::signedOut) << false << 0;
+        QTest::newRow("user read 401") << 3600 << "user401" << int(Phase::Kind::signedOut) << false << 0;
+        QTest::newRow("profile read 503 keeps the session") << 3600 << "rows503" << int(Phase::Kind::failed) << true << 0;
+    }
+
+    void restartWithTheStoredSession()
+    {
+        QFETCH(int, secondsLeft);
+        QFETCH(QString, serverFault);
+        QFETCH(int, phase);
+        QFETCH(bool, keptInKeychain);
+        QFETCH(int, refreshes);
+        auto backend = IdentityBackendFixture::create();
+        {
+            auto first = backend->state();
+            signIn(*first);
+            QCOMPARE(first->phase().kind, Phase::Kind::authenticated);
+        }
+        const auto before = *backend->stored();
+        backend->now = before.expiresAt.addSecs(-secondsLeft);
+        if (serverFault == "revoked")
+            backend->server.revokeSessions(backend->userId);
+        if (serverFault == "user401")
+            backend->server.expireAccessTokens();
+        if (serverFault == "rows503")
+            backend->server.failNext("/rest/v1/pellum_users", HttpResponse::text("upstream down", 503));
+
+        auto restarted = backend->state(Phase::checking());
+        IdentityBackendFixture::run(restarted->restoreSession());
+        QCOMPARE(int(restarted->phase().kind), phase);
+        QCOMPARE(backend->stored().has_value(), keptInKeychain);
+        QCOMPARE(backend->server.refreshes(), refreshes);
+        if (phase == int(Phase::Kind::signedOut))
+            QCOMPARE(restarted->phase().reason, Reason::sessionRefreshFailed);
+        if (phase == int(Phase::Kind::failed))
+            QCOMPARE(restarted->phase().failure.description(),
+                     QString("Authentication failed: Authentication server returned HTTP 503 [unknown]: (no message)"));
+        if (refreshes > 0) {
+            QVERIFY(backend->stored()->refreshToken != before.refreshToken);
+            QVERIFY(backend->server.isAccessTokenValid(restarted->session()->sessionToken));
+        }
+    }
+
+    void noStoredSessionIsAColdStart()
+    {
+        auto backend = IdentityBackendFixture::create();
+        auto state = backend->state(Phase::checking());
+        IdentityBackendFixture::run(state->restoreSession());
+        QCOMPARE(state->phase().kind, Phase::Kind::signedOut);
+        QCOMPARE(state->phase().reason, Reason::coldStart);
+    }
+
+    // The access token runs out while the program runs: the next call gets a fresh one, and
+    // two calls at once spend the single-use refresh token once.
+    void expiredTokenIsRefreshedBeforeTheNextCall()
+    {
+        auto backend = IdentityBackendFixture::create();
+        auto state = backend->state();
+        signIn(*state);
+        const QString first = state->session()->sessionToken;
+        QCOMPARE(IdentityBackendFixture::run(state->validAccessToken()), first);
+        QCOMPARE(backend->server.refreshes(), 0);
+
+        backend->now = backend->now.addSecs(3590);
+        auto a = state->validAccessToken();
+        auto b = state->validAccessToken();
+        const auto tokenA = IdentityBackendFixture::run(std::move(a));
+        const auto tokenB = IdentityBackendFixture::run(std::move(b));
+        QVERIFY(tokenA && tokenB);
+        QCOMPARE(*tokenA, *tokenB);
+        QVERIFY(*tokenA != first);
+        QCOMPARE(backend->server.refreshes(), 1);
+        QVERIFY(backend->server.isAccessTokenValid(*tokenA));
+        QCOMPARE(state->session()->sessionToken, *tokenA);
+        QCOMPARE(backend->stored()->accessToken, *tokenA);
+        QCOMPARE(state->phase().kind, Phase::Kind::authenticated);
+    }
+
+    void rejectedTokenIsRefreshedOnce()
+    {
+        auto backend = IdentityBackendFixture::create();
+        auto state = backend->state();
+        signIn(*state);
+        backend->server.expireAccessTokens();
+        const auto token = IdentityBackendFixture::run(state->accessTokenRejected());
+        QVERIFY(token && backend->server.isAccessTokenValid(*token));
+        QCOMPARE(state->phase().kind, Phase::Kind::authenticated);
+    }
+
+    void failedRefreshReturnsToSignInWithTheReason()
+    {
+        auto backend = IdentityBackendFixture::create();
+        auto state = backend->state();
+        signIn(*state);
+        QSignalSpy ending(state.get(), &OBREIdentityState::sessionEnding);
+        backend->server.revokeSessions(backend->userId);
+        backend->now = backend->now.addSecs(7200);
+        QCOMPARE(IdentityBackendFixture::run(state->validAccessToken()), std::nullopt);
+        QCOMPARE(state->phase().kind, Phase::Kind::signedOut);
+        QCOMPARE(state->phase().reason, Reason::sessionRefreshFailed);
+        QCOMPARE(OBREIdentityState::describe(state->phase().reason), QString("Your session expired. Please sign in again."));
+        QCOMPARE(ending.count(), 1);
+        QVERIFY(!backend->stored());
+    }
+
+    void backendFailures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("token 502 html") << "/auth/v1/token" << 502 << QByteArray("<html>Bad Gateway</html>")
+                                        << int(Phase::Kind::failed)
+                                        << "Authentication failed: Authentication server returned HTTP 502 [unknown]: (no message)";
+        QTest::newRow("token 400 grant error") << "/auth/v1/token" << 400
+                                               << QByteArray(R"({"error":"invalid_grant","error_description":"Code expired"})")
+                                               << int(Phase::Kind::failed)
+                                               << "Authentication failed: Authentication server returned HTTP 400 [invalid_grant]: Code expired";
+        QTest::newRow("memberships 500: individual") << "/rest/v1/memberships" << 500 << QByteArray("{}")
+                                                     << int(Phase::Kind::authenticated) << "";
+    }
+
+    void backendFailures()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, phase);
+        QFETCH(QString, text);
+        auto backend = IdentityBackendFixture::create();
+        auto state = backend->state();
+        // An earlier session is in the keychain; a failed exchange removes it.
+        (void)OBREAuthSessionKeychain("com.obre.auth", &backend->store)
+            .save({"old", "old-access", "old-refresh", backend->now.addDays(1)});
+        backend->server.failNext(path, HttpResponse::text(body, status, "text/html"));
+        signIn(*state);
+        QCOMPARE(int(state->phase().kind), phase);
+        if (phase == int(Phase::Kind::failed)) {
+            QCOMPARE(state->phase().failure.description(), text);
+            QVERIFY(!backend->stored());
+            QVERIFY(state->diagnostics().contains("[exchange_or_materialize_error] SupabaseAuthError \u2014 "));
+        } else {
+            QVERIFY(!state->session()->organization && !state->session()->membership);
+            QVERIFY(state->diagnostics().contains("[fetch_memberships_soft_fail]"));
+            QVERIFY(state->diagnostics().contains("[individual_mode]"));
+        }
+    }
+
+    void userWithoutMembershipSignsInAsIndividual()
+    {
+        auto backend = IdentityBackendFixture::create();
+        backend->server.signInUserId = backend->server.users.at(1).id; // Bob has no membership
+        auto state = backend->state();
+        signIn(*state);
+        QCOMPARE(state->phase().kind, Phase::Kind::authenticated);
+        QCOMPARE(state->session()->user.email, QString("bob@example.org"));
+        QVERIFY(!state->session()->organization);
+        QVERIFY(!state->session()->role());
+        QVERIFY(state->diagnostics().contains("[fetch_memberships_ok] count=0 with_org=0 roles=[]"));
+    }
+
+    // Access rules that let another user's rows through never give this user their role.
+    void membershipOfAnotherUserIsNeverTaken()
+    {
+        auto backend = IdentityBackendFixture::create();
+        backend->server.leakOtherUsersMemberships = true;
+        backend->server.memberships.prepend({"m-bob", backend->server.organizations.at(1).id, backend->server.users.at(1).id,
+                                             "admin", "invite", "active", backend->now.addDays(-100), true});
+        auto state = backend->state();
+        signIn(*state);
+        QCOMPARE(state->phase().kind, Phase::Kind::authenticated);
+        QCOMPARE(state->session()->organization->slug, QString("engines"));
+        QCOMPARE(state->session()->role(), OBRERole::owner);
+        QCOMPARE(state->session()->membership->userID.rawValue, backend->userId);
+        QVERIFY(state->diagnostics().contains("[memberships_foreign] ignored=1"));
+    }
+
+    void signOutEndsTheSessionEverywhere_data()
+    {
+        QTest::addColumn<bool>("backendDown");
+        QTest::newRow("backend answers") << false;
+        QTest::newRow("logout refused") << true;
+    }
+
+    void signOutEndsTheSessionEverywhere()
+    {
+        QFETCH(bool, backendDown);
+        auto backend = IdentityBackendFixture::create();
+        auto state = backend->state();
+        signIn(*state);
+        const QString token = state->session()->sessionToken;
+        QSignalSpy ending(state.get(), &OBREIdentityState::sessionEnding);
+        if (backendDown)
+            backend->server.failNext("/auth/v1/logout", HttpResponse::text("down", 500));
+        IdentityBackendFixture::run(state->signOut());
+        QCOMPARE(state->phase().kind, Phase::Kind::signedOut);
+        QCOMPARE(state->phase().reason, Reason::userSignedOut);
+        QCOMPARE(ending.count(), 1);
+        QVERIFY(!backend->stored());
+        QCOMPARE(backend->server.logouts(), backendDown ? 0 : 1);
+        QCOMPARE(backend->server.isAccessTokenValid(token), backendDown);
+    }
+
+    // Sign-out deletes the main window (stopping what it started) before the welcome screen
+    // shows; signing in again starts one new window, not a second one.
+    void signOutAndInAgainStartsTheWindowOnce()
+    {
+        auto backend = IdentityBackendFixture::create();
+        auto state = backend->state();
+        int running = 0, started = 0, runningWhenEnding = -1;
+        AuthenticatedRoot root(*state, [&](OBREIdentityState &, QWidget *parent) {
+            auto *window = new QWidget(parent);
+            ++running;
+            ++started;
+            QObject::connect(window, &QObject::destroyed, [&] { --running; });
+            return window;
+        });
+        connect(state.get(), &OBREIdentityState::sessionEnding, this, [&] { runningWhenEnding = running; });
+        signIn(*state);
+        QCOMPARE(root.shown(), AuthenticatedRoot::Shown::mainWindow);
+        IdentityBackendFixture::run(state->signOut());
+        QCOMPARE(runningWhenEnding, 1);
+        QCOMPARE(root.shown(), AuthenticatedRoot::Shown::welcome);
+        QTRY_COMPARE(running, 0);
+        signIn(*state);
+        QCOMPARE(root.shown(), AuthenticatedRoot::Shown::mainWindow);
+        QCOMPARE(running, 1);
+        QCOMPARE(started, 2);
+    }
+
+    void cancelAndCallbackErrors()
+    {
+        auto backend = IdentityBackendFixture::create();
+        auto state = backend->state();
+        (void)OBREAuthSessionKeychain("com.obre.auth", &backend->store)
+            .save({"old", "old-access", "old-refresh", backend->now.addDays(1)});
+
+        // A callback nobody waits for is refused.
+        QVERIFY(!state->handleCallbackURL(QUrl("obre://auth/callback?code=forged")));
+
+        backend->browserDeliversCallback = false;
+        auto attempt = state->signIn(OBREOAuthProvider::google);
+        QTRY_VERIFY(state->broker().isWaiting());
+        QCOMPARE(state->phase().kind, Phase::Kind::authenticating);
+        IdentityBackendFixture::run(state->signIn(OBREOAuthProvider::google)); // a second press does nothing
+        QCOMPARE(backend->browserOpens, 1);
+        state->cancelSignIn();
+        IdentityBackendFixture::run(std::move(attempt));
+        QCOMPARE(state->phase().kind, Phase::Kind::signedOut);
+        QCOMPARE(state->phase().reason, Reason::userCancelled);
+        QVERIFY(backend->stored()); // cancelling leaves the stored session alone
+
+        backend->browserDeliversCallback = true;
+        backend->server.authorizeError = "access_denied";
+        backend->server.authorizeErrorDescription = "User denied access";
+        signIn(*state);
+        QCOMPARE(state->phase().failure.description(),
+                 QString("Authentication failed: Google sign-in failed: User denied access [access_denied]"));
+    }
+};
+
+OBRE_TEST(IdentityFlowTest)
+#include "IdentityFlowTest.moc"
