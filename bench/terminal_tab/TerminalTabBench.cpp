@@ -1,0 +1,244 @@
+// End to end: `cat` of a 50 MB log file in a local shell tab of 200 by 50 cells under X, until
+// the shell's next output arrives, against xterm and alacritty on the same display when they are
+// installed. Memory: one idle terminal view holding 10,000 lines of 200-column scrollback,
+// against an empty one. Needs an X display: starts its own Xvfb when DISPLAY is unset.
+#include "platform/terminal/ui/TerminalView.h"
+#include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/TerminalTabView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <malloc.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+
+using namespace obre;
+
+namespace {
+
+constexpr qsizetype kFileBytes = 50 * 1024 * 1024;
+constexpr int kColumns = 200;
+constexpr int kRows = 50;
+
+const char *const kWords[] = {"request", "handled", "upstream", "timeout", "connection", "pool", "retry",
+                              "pod/api-7f9c", "GET", "/v1/orders", "200", "latency_ms=", "user=", "bytes=",
+                              "cache", "miss", "réplica", "节点", "shard", "commit"};
+const char *const kLevels[] = {"\x1b[32mINFO\x1b[0m ", "\x1b[33mWARN\x1b[0m ", "\x1b[1;31mERROR\x1b[0m",
+                               "\x1b[2mDEBUG\x1b[0m"};
+
+// Coloured log lines, with every 17th line long enough to wrap.
+QByteArray logText(qsizetype bytes)
+{
+    std::mt19937 rng(42);
+    QByteArray out;
+    out.reserve(bytes + 4096);
+    for (int line = 1; out.size() < bytes; ++line) {
+        out += "2026-12-16T12:00:" + QByteArray::number(10 + line % 50) + "Z ";
+        out += kLevels[rng() % 4];
+        const int words = line % 17 == 0 ? 120 : 6 + int(rng() % 14);
+        for (int w = 0; w < words; ++w) {
+            if (rng() % 23 == 0)
+                out += "\x1b[38;5;" + QByteArray::number(rng() % 256) + "m";
+            out += kWords[rng() % 20];
+            out += QByteArray::number(rng() % 10000);
+            out += ' ';
+        }
+        out += "\x1b[0m\n";
+    }
+    out.truncate(bytes);
+    out += "\x1b[0m\n";
+    return out;
+}
+
+size_t heapInUse()
+{
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+void pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+Session localSession()
+{
+    Session session;
+    session.id = QUuid::createUuid();
+    session.name = "bench";
+    session.type = SessionType::local;
+    return session;
+}
+
+// Seconds from typing the command until the marker the shell prints after cat has arrived.
+double catInTab(const QString &file)
+{
+    TerminalTabView::Sender sender;
+    TerminalTabView tab(localSession(), {.isActive = true, .fontSize = 11}, [&](TerminalTabView::Sender s) { sender = s; });
+    PasswordAwareTerminalView *view = tab.terminalView();
+    tab.resize(view->sizeForGrid(kColumns, kRows));
+    tab.show();
+    pump(300);
+    QByteArray tail;
+    bool done = false;
+    view->onPtyBytesObserved = [&](QByteArrayView bytes) {
+        tail += bytes.toByteArray();
+        if (tail.contains("OBRE_2_DONE"))
+            done = true;
+        tail = tail.right(16);
+    };
+    pump(500); // the prompt
+    QElapsedTimer timer;
+    timer.start();
+    sender("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");
+    while (!done && timer.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (view->columns() != kColumns || view->rows() != kRows)
+        std::fprintf(stderr, "grid was %dx%d\n", view->columns(), view->rows());
+    return seconds;
+}
+
+// Wall time of a terminal program that runs the command and exits with it.
+std::optional<double> runTerminal(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000))
+        return std::nullopt;
+    if (!process.waitForFinished(600000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void reportOther(const char *name, const QString &program, const QStringList &geometry, const QString &file, int runs)
+{
+    if (QStandardPaths::findExecutable(program).isEmpty()) {
+        std::printf("%-28s not installed\n", name);
+        return;
+    }
+    const auto startup = runTerminal(program, geometry + QStringList{"-e", "true"});
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        if (const auto t = runTerminal(program, geometry + QStringList{"-e", "sh", "-c", "cat '" + file + "'"}))
+            best = std::min(best, *t);
+    }
+    if (best >= 1e9) {
+        std::printf("%-28s failed to run\n", name);
+        return;
+    }
+    std::printf("%-28s %7.2f s   (start-up %.2f s; minus start-up %.2f s)\n", name, best, startup.value_or(0),
+                best - startup.value_or(0));
+}
+
+void memoryOfIdleScrollback()
+{
+    const size_t before = heapInUse();
+    auto empty = std::make_unique<PasswordAwareTerminalView>();
+    empty->resize(empty->sizeForGrid(kColumns, kRows));
+    empty->show();
+    pump(100);
+    const size_t emptyHeap = heapInUse() - before;
+
+    const size_t before2 = heapInUse();
+    auto full = std::make_unique<PasswordAwareTerminalView>();
+    full->setScrollbackLimit(10000);
+    full->resize(full->sizeForGrid(kColumns, kRows));
+    full->show();
+    pump(100);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 10000 + kRows; ++i) {
+        QByteArray text = "2026-12-16T12:00:00." + QByteArray::number(100 + i % 900) + "Z node-" + QByteArray::number(i % 97) + " ";
+        while (text.size() < kColumns)
+            text += QByteArray(kWords[rng() % 20]).left(6) + ' ';
+        QByteArray line = text.left(kColumns);
+        full->feed(QByteArrayView(line + "\r\n"));
+    }
+    pump(200);
+    const size_t fullHeap = heapInUse() - before2;
+    std::printf("idle view, empty:            %8.2f MB heap\n", emptyHeap / 1048576.0);
+    std::printf("idle view, 10,000 x 200 back: %7.2f MB heap (%.2f MB above empty; %d lines kept)\n",
+                fullHeap / 1048576.0, (double(fullHeap) - double(emptyHeap)) / 1048576.0,
+                int(full->engine().screen().scrollback().count()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::unique_ptr<QProcess> xvfb;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        const QString display = QStringLiteral(":%1").arg(90 + getpid() % 100);
+        xvfb = std::make_unique<QProcess>();
+        xvfb->start("/usr/bin/Xvfb", {display, "-screen", "0", "1920x1200x24", "-nolisten", "tcp"});
+        if (!xvfb->waitForStarted(5000)) {
+            std::fprintf(stderr, "no X display and no Xvfb\n");
+            return 1;
+        }
+        QThread::msleep(1000);
+        qputenv("DISPLAY", display.toLatin1());
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_LOGGING_RULES", "obre.terminal.zoom=false");
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("log50m.txt");
+        {
+            QFile out(file);
+            out.open(QIODevice::WriteOnly);
+            out.write(logText(kFileBytes));
+        }
+        TerminalLaunchConfig::shared().local = {.useBundledShellConfiguration = true,
+                                                .configurationDirectory = dir.filePath("shell"),
+                                                .shell = "/bin/bash"};
+        const int runs = qEnvironmentVariableIntValue("OBRE_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("OBRE_BENCH_RUNS") : 2;
+        std::printf("cat of a %.0f MB log file, %dx%d cells, display %s, best of %d\n", kFileBytes / 1048576.0, kColumns,
+                    kRows, qgetenv("DISPLAY").constData(), runs);
+        double best = 1e9;
+        for (int i = 0; i < runs; ++i)
+            best = std::min(best, catInTab(file));
+        std::printf("%-28s %7.2f s\n", "OBRE terminal tab", best);
+        std::fflush(stdout);
+        reportOther("xterm", "xterm", {"-geometry", "200x50"}, file, runs);
+        std::fflush(stdout);
+        reportOther("alacritty (software GL)", "alacritty",
+                    {"-o", "window.dimensions.columns=200", "-o", "window.dimensions.lines=50"}, file, runs);
+        std::fflush(stdout);
+        memoryOfIdleScrollback();
+    }
+    if (xvfb) {
+        xvfb->terminate();
+        xvfb->waitForFinished(5000);
+    }
+    return result;
+}

@@ -1,0 +1,243 @@
+#include "terminal/TerminalLaunch.h"
+
+#include "model/KnownHosts.h"
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace obre::TerminalLaunch {
+
+namespace {
+
+// The step runner: runs each "pending.sh" in a subshell of the operator's shell, after
+// touching "ack" and echoing the prompt and the script, and writes the exit status to "result".
+constexpr const char *stepRunner = R"RC(__obre_run_pending() {
+    local pending="$_OBRE_SDIR/pending.sh" script
+    while [ -f "$pending" ]; do
+        script=$(cat "$pending" 2>/dev/null)
+        rm -f "$pending" "$_OBRE_SDIR/result" 2>/dev/null
+        touch "$_OBRE_SDIR/ack" 2>/dev/null
+        if [ -n "$BASH_VERSION" ]; then
+            printf '%s' "${PS1@P}" 2>/dev/null || printf '$ '
+        else
+            printf '$ '
+        fi
+        printf '%s\n' "$script"
+        ( eval "$script" )
+        printf '%d\n' "$?" > "$_OBRE_SDIR/result" 2>/dev/null
+    done
+}
+)RC";
+
+// Start-up files of the local shells. Each hands over to the user's own files and then reports
+// the working directory before every prompt, as the remote rc file does.
+constexpr const char *localBashRc = R"RC([ -f /etc/profile ] && . /etc/profile
+if [ -f ~/.bash_profile ]; then . ~/.bash_profile
+elif [ -f ~/.bash_login ]; then . ~/.bash_login
+elif [ -f ~/.profile ]; then . ~/.profile
+fi
+PROMPT_COMMAND='printf "\033]7;file://%s%s\a" "${HOSTNAME}" "${PWD}"'"${PROMPT_COMMAND:+; $PROMPT_COMMAND}"
+)RC";
+
+constexpr const char *localZshEnv = R"RC([ -f "$HOME/.zshenv" ] && . "$HOME/.zshenv"
+)RC";
+constexpr const char *localZprofile = R"RC([ -f "$HOME/.zprofile" ] && . "$HOME/.zprofile"
+)RC";
+constexpr const char *localZlogin = R"RC([ -f "$HOME/.zlogin" ] && . "$HOME/.zlogin"
+)RC";
+constexpr const char *localZshrc = R"RC([ -n "$OBRE_HOME_ZSHRC" ] && [ -f "$OBRE_HOME_ZSHRC" ] && . "$OBRE_HOME_ZSHRC"
+_obre_report_pwd() { printf '\033]7;file://%s%s\a' "${HOST}" "${PWD}" }
+autoload -Uz add-zsh-hook 2>/dev/null && add-zsh-hook precmd _obre_report_pwd
+)RC";
+
+bool writeIfChanged(const QString &path, const QByteArray &content)
+{
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
+        return true;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(content);
+    return file.commit();
+}
+
+QString shellName(const QString &shell)
+{
+    return QFileInfo(shell).fileName();
+}
+
+} // namespace
+
+QString controlKey(const Session &session)
+{
+    QString key = session.host + '-' + QString::number(session.port) + '-' + session.username;
+    key.replace(' ', '_');
+    return key;
+}
+
+QString controlSocketPath(const Session &session)
+{
+    return AppPaths::controlSocketPath(QStringLiteral("obre-ssh-") + controlKey(session));
+}
+
+QString newRemoteSessionId()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).toLower().left(16);
+}
+
+QByteArray remoteRcFile(const QString &remoteSessionId)
+{
+    QByteArray rc;
+    rc += "export TERM=xterm-256color\n";
+    rc += "export COLORTERM=truecolor\n";
+    rc += ": \"${LC_ALL:=en_US.UTF-8}\"\n";
+    rc += ": \"${LANG:=en_US.UTF-8}\"\n";
+    rc += "export LC_ALL LANG\n";
+    rc += "[ -f ~/.bashrc ] && . ~/.bashrc 2>/dev/null\n";
+    rc += R"RC(PROMPT_COMMAND='printf "\033]7;file://$(hostname 2>/dev/null)${PWD}\a"'"${PROMPT_COMMAND:+; $PROMPT_COMMAND}")RC";
+    rc += "\n\n";
+    rc += "_OBRE_SID=\"" + remoteSessionId.toUtf8() + "\"\n";
+    rc += "_OBRE_SDIR=\"$HOME/.obre/sessions/$_OBRE_SID\"\n";
+    rc += "mkdir -p \"$_OBRE_SDIR\" 2>/dev/null && chmod 700 \"$_OBRE_SDIR\" 2>/dev/null\n";
+    rc += "export _OBRE_SID _OBRE_SDIR\n";
+    rc += "printf '%d\\n' \"$$\" > \"$_OBRE_SDIR/pid\" 2>/dev/null\n";
+    rc += stepRunner;
+    rc += "if [ -n \"$BASH_VERSION\" ]; then\n";
+    rc += "    bind -x '\"\\C-x\\C-a\": __obre_run_pending' 2>/dev/null\n";
+    rc += "fi\n";
+    rc += "touch \"$_OBRE_SDIR/ready\" 2>/dev/null\n";
+    rc += "_obre_cleanup() {\n";
+    rc += "    [ -n \"$_OBRE_SDIR\" ] && rm -rf \"$_OBRE_SDIR\" 2>/dev/null\n";
+    rc += "    rm -f \"$_MOB_F\" 2>/dev/null\n";
+    rc += "}\n";
+    rc += "trap '_obre_cleanup' EXIT";
+    return rc;
+}
+
+QString remoteCommand(const QString &remoteSessionId)
+{
+    const QString payload = QString::fromLatin1(remoteRcFile(remoteSessionId).toBase64());
+    return QStringLiteral("_MOB_F=$(mktemp 2>/dev/null || echo /tmp/.mob_$$); export _MOB_F; ")
+        + QStringLiteral("echo ") + payload + QStringLiteral(" | base64 -d > \"$_MOB_F\"; ")
+        + QStringLiteral("bash --rcfile \"$_MOB_F\" -i; ")
+        + QStringLiteral("_MOB_E=$?; rm -f \"$_MOB_F\" 2>/dev/null; ")
+        + QStringLiteral("[ \"$_MOB_E\" -ne 0 ] && exec \"$SHELL\" -i");
+}
+
+std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &session, const QString &remoteSessionId,
+                                                           const QStringList &extraEnvironment,
+                                                           const SSHOptions &options)
+{
+    const auto host = ArgumentValidator::host(session.host.trimmed());
+    if (!host)
+        return std::unexpected(host.error());
+    const auto user = ArgumentValidator::user(session.username.trimmed());
+    if (!user)
+        return std::unexpected(user.error());
+    const auto port = ArgumentValidator::port(session.port == 0 ? 22 : int(session.port));
+    if (!port)
+        return std::unexpected(port.error());
+
+    TerminalCommand command;
+    command.program = sshProgram;
+    command.arguments = options.leadingOptions;
+    const QString knownHosts = options.knownHostsPath.isEmpty() ? appKnownHostsPath() : options.knownHostsPath;
+    command.arguments << QStringLiteral("-t")
+                      << QStringLiteral("-o") << QStringLiteral("PubkeyAuthentication=no")
+                      << QStringLiteral("-o") << QStringLiteral("PasswordAuthentication=yes")
+                      << QStringLiteral("-o") << QStringLiteral("ForwardAgent=no")
+                      << QStringLiteral("-o") << QStringLiteral("StrictHostKeyChecking=accept-new")
+                      << QStringLiteral("-o") << QStringLiteral("UserKnownHostsFile=") + knownHosts
+                      << QStringLiteral("-o") << QStringLiteral("ControlMaster=auto")
+                      << QStringLiteral("-o") << QStringLiteral("ControlPath=") + controlSocketPath(session)
+                      << QStringLiteral("-o") << QStringLiteral("ControlPersist=10m")
+                      << QStringLiteral("-p") << QString::number(*port)
+                      << QStringLiteral("--")
+                      << *user + '@' + *host
+                      << remoteCommand(remoteSessionId);
+
+    command.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
+    command.environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    for (const QString &entry : extraEnvironment) {
+        const qsizetype eq = entry.indexOf('=');
+        if (eq > 0)
+            command.environment.insert(entry.left(eq), entry.mid(eq + 1));
+    }
+    return command;
+}
+
+QString loginShell()
+{
+    if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_shell && *entry->pw_shell) {
+        const QString shell = QString::fromLocal8Bit(entry->pw_shell);
+        if (QFileInfo(shell).isExecutable())
+            return shell;
+    }
+    return QStringLiteral("/bin/bash");
+}
+
+TerminalCommand localShellCommand(const QProcessEnvironment &applicationEnvironment, const LocalShellOptions &options)
+{
+    TerminalCommand command;
+    command.environment = applicationEnvironment;
+    command.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
+    command.environment.insert(QStringLiteral("COLORTERM"), QStringLiteral("truecolor"));
+    if (!command.environment.contains(QStringLiteral("LC_ALL")))
+        command.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    if (!command.environment.contains(QStringLiteral("LANG")))
+        command.environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+
+    command.program = options.shell.isEmpty() ? loginShell() : options.shell;
+    command.arguments = {QStringLiteral("-l")};
+    if (!options.useBundledShellConfiguration)
+        return command;
+
+    const QString folder = options.configurationDirectory.isEmpty()
+        ? AppPaths::runtimeDirectory() + QStringLiteral("/shell")
+        : options.configurationDirectory;
+    const QString name = shellName(command.program);
+    if (name == QLatin1String("zsh")) {
+        const QString zdotdir = folder + QStringLiteral("/zsh");
+        const bool written = AppPaths::ensurePrivateDirectory(zdotdir)
+            && writeIfChanged(zdotdir + QStringLiteral("/.zshenv"), localZshEnv)
+            && writeIfChanged(zdotdir + QStringLiteral("/.zprofile"), localZprofile)
+            && writeIfChanged(zdotdir + QStringLiteral("/.zshrc"), localZshrc)
+            && writeIfChanged(zdotdir + QStringLiteral("/.zlogin"), localZlogin);
+        if (!written)
+            return command;
+        command.environment.insert(QStringLiteral("ZDOTDIR"), zdotdir);
+        if (command.environment.contains(QStringLiteral("HOME")))
+            command.environment.insert(QStringLiteral("OBRE_HOME_ZSHRC"),
+                                       command.environment.value(QStringLiteral("HOME")) + QStringLiteral("/.zshrc"));
+        command.arguments = {QStringLiteral("-l"), QStringLiteral("-i")};
+    } else if (name == QLatin1String("bash")) {
+        const QString rcfile = folder + QStringLiteral("/bashrc");
+        if (!AppPaths::ensurePrivateDirectory(folder) || !writeIfChanged(rcfile, localBashRc))
+            return command;
+        // A login bash ignores --rcfile, so the rc file does the login part itself.
+        command.arguments = {QStringLiteral("--rcfile"), rcfile, QStringLiteral("-i")};
+    }
+    return command;
+}
+
+QString shellQuotedPaths(const QStringList &paths)
+{
+    QStringList quoted;
+    quoted.reserve(paths.size());
+    for (QString path : paths) {
+        path.replace(QStringLiteral("'"), QStringLiteral("'\\''"));
+        quoted << '\'' + path + '\'';
+    }
+    return quoted.join(' ');
+}
+
+} // namespace obre::TerminalLaunch

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "model/Session.h"
+#include "security/ArgumentValidator.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+
+namespace obre {
+
+// What a terminal tab starts on its pseudo-terminal: the program, its arguments and the
+// child's whole environment.
+struct TerminalCommand {
+    QString program;
+    QStringList arguments;
+    QProcessEnvironment environment;
+};
+
+// The command lines of terminal tabs: ssh with the shared control socket and the rc file that
+// arms the remote session folder ("$HOME/.obre/sessions/<id>"), and the local login shell.
+namespace TerminalLaunch {
+
+inline const QString sshProgram = QStringLiteral("/usr/bin/ssh");
+
+// host + "-" + port + "-" + user as stored (not trimmed), every space replaced by "_".
+QString controlKey(const Session &session);
+// The shared control socket of the session's host, port and user.
+QString controlSocketPath(const Session &session);
+
+// 16 lower-case hexadecimal digits, new at every call.
+QString newRemoteSessionId();
+
+// The remote rc file: locale and colour, the user's ~/.bashrc, the working-directory report
+// before each prompt, the session folder with "pid", the step runner bound to Ctrl-X Ctrl-A,
+// "ready" last, and the clean-up on exit.
+QByteArray remoteRcFile(const QString &remoteSessionId);
+// The command the remote account's shell runs: decode the rc file into a temporary file and
+// run an interactive bash on it; a failing bash falls back to an interactive "$SHELL".
+QString remoteCommand(const QString &remoteSessionId);
+
+struct SSHOptions {
+    // ssh options placed before the fixed ones; ssh keeps the first value of each option, so
+    // these win (a test server's key and known hosts).
+    QStringList leadingOptions;
+    // The known-hosts file; empty: the application's own.
+    QString knownHostsPath;
+};
+
+// /usr/bin/ssh for the session with the fixed option set, "--", user@host and the remote
+// command. The child's environment is TERM and LANG followed by extraEnvironment (KEY=VALUE).
+// Refuses a host or user the shared validator rejects.
+std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &session, const QString &remoteSessionId,
+                                                           const QStringList &extraEnvironment = {},
+                                                           const SSHOptions &options = {});
+
+struct LocalShellOptions {
+    bool useBundledShellConfiguration = true;
+    // Where the shell start-up files of the application are written; empty: the runtime folder.
+    QString configurationDirectory;
+    // The login shell; empty: the user's entry in the password database, else /bin/bash.
+    QString shell;
+};
+
+// The user's login shell with the application's environment plus TERM, COLORTERM and (when
+// absent) LC_ALL and LANG. With the bundled configuration on, zsh gets ZDOTDIR (and
+// OBRE_HOME_ZSHRC) and bash gets --rcfile; both then report the working directory.
+TerminalCommand localShellCommand(const QProcessEnvironment &applicationEnvironment,
+                                  const LocalShellOptions &options = {});
+
+// The login shell from the password database, else /bin/bash.
+QString loginShell();
+
+// Paths quoted for a POSIX shell ('…' with every ' as '\''), joined by one space.
+QString shellQuotedPaths(const QStringList &paths);
+
+} // namespace TerminalLaunch
+} // namespace obre

@@ -1,0 +1,386 @@
+#include "terminal/ui/PasswordAwareTerminalView.h"
+
+#include "platform/UserDefaults.h"
+#include "terminal/TerminalLaunch.h"
+#include "terminal/TerminalPreferences.h"
+#include "terminal/ui/TerminalAppearance.h"
+#include "terminal/ui/TerminalSearchBarView.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMimeData>
+#include <QStringDecoder>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <unistd.h>
+
+namespace obre {
+
+Q_LOGGING_CATEGORY(lcTerminalZoom, "obre.terminal.zoom", QtInfoMsg)
+
+namespace {
+
+// Milliseconds since the epoch of the latest zoom gesture in any terminal; 0 before any.
+qint64 zoomStartMs = 0;
+
+QStringList droppedFilePaths(const QMimeData *mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl &url : mime->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+} // namespace
+
+QString zoomDeltaText()
+{
+    if (zoomStartMs == 0)
+        return QStringLiteral("Δt=---");
+    const double ms = double(QDateTime::currentMSecsSinceEpoch() - zoomStartMs);
+    return QStringLiteral("Δt=+%1ms").arg(ms, 7, 'f', 2);
+}
+
+PasswordAwareTerminalView::PasswordAwareTerminalView(QWidget *parent)
+    : TerminalView(parent)
+{
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+}
+
+PasswordAwareTerminalView::~PasswordAwareTerminalView() = default;
+
+// ---- child output and exit ----
+
+void PasswordAwareTerminalView::dataReceived(QByteArrayView bytes)
+{
+    TerminalView::dataReceived(bytes);
+    if (contextDetector && !bytes.isEmpty()) {
+        for (char byte : bytes)
+            contextDetector->feed(quint8(byte));
+    }
+    if (onPtyBytesObserved)
+        onPtyBytesObserved(bytes);
+
+    // A chunk that is not valid UTF-8 on its own (a character split between chunks) takes no
+    // part in the text-based steps.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return;
+
+    isAlternateScreen = alternateScreenAfter(text, isAlternateScreen);
+    if (promptHandler && !isRunbookDriving)
+        promptHandler(text);
+    if (onPwdChange)
+        handleOsc7(text);
+}
+
+void PasswordAwareTerminalView::handleOsc7(const QString &text)
+{
+    const QList<WorkingDirectoryReport> reports = m_osc7.feed(text);
+    for (const WorkingDirectoryReport &report : reports) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, report] {
+                if (onPwdChange)
+                    onPwdChange(report.path);
+                if (contextDetector) {
+                    const quint64 seq = contextDetector->takeSeq();
+                    contextDetector->emitObservation(Observation::osc7(seq, report.host, report.path));
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void PasswordAwareTerminalView::processEnded(std::optional<int> exitCode)
+{
+    const std::optional<qint32> code = exitCode ? std::optional<qint32>(qint32(*exitCode)) : std::nullopt;
+    if (contextDetector) {
+        const quint64 seq = contextDetector->takeSeq();
+        contextDetector->emitObservation(Observation::ptyExit(seq, code));
+    }
+    if (vaultAskpass) {
+        vaultAskpass->cleanup(QStringLiteral("ssh-vault"));
+        vaultAskpass.reset();
+    }
+    if (onPtyExitObserved)
+        onPtyExitObserved(code);
+    emit processFinished(exitCode);
+}
+
+// ---- keys ----
+
+bool PasswordAwareTerminalView::isCommandKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    return mods == (Qt::ControlModifier | Qt::ShiftModifier) && !(event->modifiers() & Qt::KeypadModifier);
+}
+
+PasswordAwareTerminalView::ZoomKey PasswordAwareTerminalView::zoomKeyOf(const QKeyEvent *event)
+{
+    if (!isCommandKey(event))
+        return ZoomKey::none;
+    switch (event->key()) {
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+        return ZoomKey::in;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return ZoomKey::out;
+    case Qt::Key_0:
+    case Qt::Key_ParenRight:
+        return ZoomKey::reset;
+    default:
+        return ZoomKey::none;
+    }
+}
+
+bool PasswordAwareTerminalView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isCommandKey(key)
+            && (key->key() == Qt::Key_F || key->key() == Qt::Key_K || zoomKeyOf(key) != ZoomKey::none)) {
+            event->accept();
+            return true;
+        }
+    }
+    return TerminalView::event(event);
+}
+
+void PasswordAwareTerminalView::keyPressEvent(QKeyEvent *event)
+{
+    if (isCommandKey(event)) {
+        if (event->key() == Qt::Key_F) {
+            showFindBar();
+            return;
+        }
+        if (event->key() == Qt::Key_K) {
+            clearScreenAndScrollback();
+            return;
+        }
+        const ZoomKey zoom = zoomKeyOf(event);
+        if (zoom != ZoomKey::none) {
+            zoomStartMs = QDateTime::currentMSecsSinceEpoch();
+            trace(QStringLiteral("KEY.entry char=%1 keyCode=%2 repeat=%3")
+                      .arg(event->text(), QString::number(event->nativeScanCode()),
+                           event->isAutoRepeat() ? QStringLiteral("true") : QStringLiteral("false")));
+            if (zoom == ZoomKey::reset)
+                applyFontPointSize(resetFontSize);
+            else
+                zoomBy(zoom == ZoomKey::in ? 1 : -1);
+            trace(QStringLiteral("KEY.exit char=%1").arg(event->text()));
+            return;
+        }
+    }
+    TerminalView::keyPressEvent(event);
+}
+
+void PasswordAwareTerminalView::clearScreenAndScrollback()
+{
+    feed(QByteArrayView("\x1b[3J\x1b[H\x1b[2J"));
+}
+
+// ---- font zoom ----
+
+void PasswordAwareTerminalView::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        TerminalView::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    double step = 0;
+    if (!event->pixelDelta().isNull())
+        step = event->pixelDelta().y() > 0 ? 0.5 : event->pixelDelta().y() < 0 ? -0.5 : 0;
+    else
+        step = event->angleDelta().y() > 0 ? 1 : event->angleDelta().y() < 0 ? -1 : 0;
+    if (step == 0)
+        return;
+    zoomStartMs = QDateTime::currentMSecsSinceEpoch();
+    trace(QStringLiteral("SCROLL.entry step=%1 phase=%2 momentum=0").arg(step).arg(int(event->phase())));
+    zoomBy(step);
+    trace(QStringLiteral("SCROLL.exit"));
+}
+
+void PasswordAwareTerminalView::zoomBy(double step)
+{
+    const double current = fontPointSize();
+    const double next = std::clamp(current + step, minimumFontSize, maximumFontSize);
+    if (std::abs(next - current) >= 0.01)
+        applyFontPointSize(next);
+}
+
+void PasswordAwareTerminalView::applyFontPointSize(double points)
+{
+    trace(QStringLiteral("applyFontPointSize.IN  target=%1").arg(points, 0, 'f', 2));
+    applyFont(*this, points);
+    trace(QStringLiteral("applyFontPointSize.afterFontSet"));
+    UserDefaults::standard().setValue(terminalFontSizeKey, points);
+    trace(QStringLiteral("applyFontPointSize.afterDefaultsWrite"));
+}
+
+QString PasswordAwareTerminalView::traceIdentity() const
+{
+    const bool main = QThread::currentThread() == qApp->thread();
+    return QStringLiteral("[HZOOM] tv=%1 %2 main=%3 tid=%4")
+        .arg(quintptr(this) & 0xffff, 4, 16, QLatin1Char('0'))
+        .arg(zoomDeltaText(), main ? QStringLiteral("Y") : QStringLiteral("N"))
+        .arg(qint64(gettid()));
+}
+
+void PasswordAwareTerminalView::trace(const QString &label)
+{
+    const QSizeF cell = cellSize();
+    const QSizeF optimal = gridSize();
+    const QString line = QStringLiteral("%1 %2 pt=%3 cols=%4 rows=%5 cellW=%6 cellH=%7 frame=%8x%9 bounds=%10x%11 opt=%12x%13")
+                             .arg(traceIdentity(), label)
+                             .arg(fontPointSize(), 0, 'f', 2)
+                             .arg(columns())
+                             .arg(rows())
+                             .arg(columns() >= 1 ? cell.width() : 0, 0, 'f', 2)
+                             .arg(rows() >= 1 ? cell.height() : 0, 0, 'f', 2)
+                             .arg(width())
+                             .arg(height())
+                             .arg(width())
+                             .arg(height())
+                             .arg(optimal.width(), 0, 'f', 0)
+                             .arg(optimal.height(), 0, 'f', 0);
+    qCInfo(lcTerminalZoom).noquote() << line;
+    emit zoomTraceWritten(line);
+}
+
+void PasswordAwareTerminalView::resizeEvent(QResizeEvent *event)
+{
+    const int columnsBefore = columns();
+    const int rowsBefore = rows();
+    const QString in = QStringLiteral("%1 setFrameSize.IN  old=%2x%3 new=%4x%5 pt=%6 cols=%7 rows=%8")
+                           .arg(traceIdentity())
+                           .arg(event->oldSize().width())
+                           .arg(event->oldSize().height())
+                           .arg(event->size().width())
+                           .arg(event->size().height())
+                           .arg(fontPointSize(), 0, 'f', 2)
+                           .arg(columnsBefore)
+                           .arg(rowsBefore);
+    qCInfo(lcTerminalZoom).noquote() << in;
+    TerminalView::resizeEvent(event);
+    qCInfo(lcTerminalZoom).noquote() << QStringLiteral("%1 setFrameSize.OUT cols=%2→%3 rows=%4→%5")
+                                            .arg(traceIdentity())
+                                            .arg(columnsBefore)
+                                            .arg(columns())
+                                            .arg(rowsBefore)
+                                            .arg(rows());
+    layoutFindBar();
+}
+
+// ---- find bar and context menu ----
+
+void PasswordAwareTerminalView::showFindBar()
+{
+    if (!m_searchBar)
+        m_searchBar = new TerminalSearchBarView(this, this);
+    m_searchBar->show();
+    m_searchBar->raise();
+    layoutFindBar();
+    QPointer<PasswordAwareTerminalView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->m_searchBar) {
+            self->m_searchBar->searchField()->setFocus(Qt::ShortcutFocusReason);
+            self->m_searchBar->searchField()->selectAll();
+        }
+    });
+}
+
+void PasswordAwareTerminalView::layoutFindBar()
+{
+    if (m_searchBar && m_searchBar->isVisible())
+        m_searchBar->setGeometry(0, 0, width(), TerminalSearchBarView::barHeight);
+}
+
+QMenu *PasswordAwareTerminalView::makeContextMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    QAction *copyAction = menu->addAction(tr("Copy"), this, &TerminalView::copy);
+    copyAction->setEnabled(hasSelection());
+    menu->addAction(tr("Paste"), this, &TerminalView::paste);
+    menu->addSeparator();
+    menu->addAction(tr("Select All"), this, &TerminalView::selectAll);
+    TerminalMenuSanitizer::trim(menu);
+    return menu;
+}
+
+void PasswordAwareTerminalView::mousePressEvent(QMouseEvent *event)
+{
+    // The right button opens the context menu (contextMenuEvent) and is not reported.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    TerminalView::mousePressEvent(event);
+}
+
+void PasswordAwareTerminalView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = makeContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+// ---- drag and drop ----
+
+void PasswordAwareTerminalView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFilePaths(event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void PasswordAwareTerminalView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!droppedFilePaths(event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void PasswordAwareTerminalView::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = droppedFilePaths(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    typeDroppedPaths(paths);
+    setFocus(Qt::OtherFocusReason);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void PasswordAwareTerminalView::typeDroppedPaths(const QStringList &paths)
+{
+    if (!paths.isEmpty())
+        sendText(TerminalLaunch::shellQuotedPaths(paths));
+}
+
+} // namespace obre

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/Session.h"
+#include "terminal/TerminalContext.h"
+#include "terminal/TerminalLaunch.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace obre {
+
+class PasswordAwareTerminalView;
+class ReachabilityCoordinator;
+
+// What terminal launches use around the command lines: the options of the ssh and local shell
+// command lines, the Vault password lookup and the reachability coordinator. Tests set their own.
+struct TerminalLaunchConfig {
+    TerminalLaunch::SSHOptions ssh;
+    TerminalLaunch::LocalShellOptions local;
+    // The password of a session naming a Vault secret; nothing: ssh asks in the terminal.
+    std::function<QCoro::Task<std::optional<QString>>(Session session)> resolveSessionSecret;
+    ReachabilityCoordinator *reachability = nullptr; // none: the shared coordinator
+
+    static TerminalLaunchConfig &shared();
+};
+
+// Starts the tab's child in the view: the local shell for a Local session, ssh for every other
+// type (after the Vault password lookup when the session names a secret).
+void startShellProcess(const Session &session, PasswordAwareTerminalView &view);
+// ssh with the shared control socket and the rc file; extraEnvironment (KEY=VALUE) follows
+// TERM and LANG. A host or user the validator refuses is explained in the terminal.
+void startSSHProcess(const Session &session, PasswordAwareTerminalView &view, const QStringList &extraEnvironment = {});
+
+// A terminal view configured for the session: font and colours, working-directory reports,
+// the context detector, font zoom; a Local or Telnet child starts at once, an SSH one after the
+// reachability gate allows it. onContextStack receives the tab's context stack.
+PasswordAwareTerminalView *makeConfiguredTerminalView(const Session &session,
+                                                      std::function<void(const QString &path)> onPwdChange,
+                                                      std::function<void(const TerminalContextStack &)> onContextStack,
+                                                      double fontSize, QWidget *parent = nullptr);
+
+// The font size new terminals take: "terminalFontSize" when above 0, else 13.
+double storedTerminalFontSize();
+
+} // namespace obre

@@ -1,0 +1,111 @@
+#include "terminal/ui/TerminalTabView.h"
+
+#include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalAppearance.h"
+#include "terminal/ui/TerminalLauncher.h"
+
+#include <QLoggingCategory>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+namespace obre {
+
+Q_DECLARE_LOGGING_CATEGORY(lcTerminalZoom)
+
+TerminalTabView::TerminalTabView(const Session &session, const Inputs &inputs,
+                                 std::function<void(Sender)> onRegisterSender,
+                                 std::function<void(const TerminalContextStack &)> onContextStack, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_onPwdChange(inputs.onPwdChange)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The view reads the callback through the tab, so update() can replace it.
+    QPointer<TerminalTabView> self(this);
+    auto pwd = [self](const QString &path) {
+        if (self && self->m_onPwdChange)
+            self->m_onPwdChange(path);
+    };
+    m_view = makeConfiguredTerminalView(session, inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr,
+                                        std::move(onContextStack), inputs.fontSize, this);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    if (onRegisterSender) {
+        QPointer<PasswordAwareTerminalView> view = m_view;
+        onRegisterSender([view](const QString &text) {
+            if (view)
+                view->sendText(text);
+        });
+    }
+    update(inputs);
+}
+
+TerminalTabView::~TerminalTabView() = default;
+
+void TerminalTabView::update(const Inputs &inputs)
+{
+    if (!m_view)
+        return;
+    const bool main = QThread::currentThread() == thread();
+    qCInfo(lcTerminalZoom).noquote()
+        << QStringLiteral("[HZOOM] tv=%1 %2 updateNSView.IN  pv.pt=%3 target=%4 cols=%5 rows=%6 isVisible=%7 isActive=%8 isLocked=%9")
+               .arg(quintptr(m_view.data()) & 0xffff, 4, 16, QLatin1Char('0'))
+               .arg(zoomDeltaText())
+               .arg(m_view->fontPointSize(), 0, 'f', 2)
+               .arg(inputs.fontSize, 0, 'f', 2)
+               .arg(m_view->columns())
+               .arg(m_view->rows())
+               .arg(inputs.isVisible ? "Y" : "N", inputs.isActive ? "Y" : "N", inputs.isLocked ? "Y" : "N");
+
+    setVisible(inputs.isVisible);
+    const bool hadCallback = bool(m_onPwdChange);
+    m_onPwdChange = inputs.onPwdChange;
+    if (!hadCallback && m_onPwdChange) {
+        QPointer<TerminalTabView> self(this);
+        m_view->onPwdChange = [self](const QString &path) {
+            if (self && self->m_onPwdChange)
+                self->m_onPwdChange(path);
+        };
+    }
+
+    if (std::abs(m_view->fontPointSize() - inputs.fontSize) > 0.001) {
+        qCInfo(lcTerminalZoom).noquote()
+            << QStringLiteral("[HZOOM] main=%1 tid=%2 updateNSView: @AppStorage drift detected pv.pt=%3 target=%4 — calling applyFont")
+                   .arg(main ? "Y" : "N")
+                   .arg(qint64(gettid()))
+                   .arg(m_view->fontPointSize(), 0, 'f', 2)
+                   .arg(inputs.fontSize, 0, 'f', 2);
+        applyFont(*m_view, inputs.fontSize);
+        qCInfo(lcTerminalZoom).noquote()
+            << QStringLiteral("[HZOOM] main=%1 tid=%2 updateNSView: applyFont returned — pv.pt now %3")
+                   .arg(main ? "Y" : "N")
+                   .arg(qint64(gettid()))
+                   .arg(m_view->fontPointSize(), 0, 'f', 2);
+    }
+
+    const bool activeNow = inputs.isActive && !inputs.isLocked;
+    if (activeNow && !m_lastIsActive) {
+        QPointer<PasswordAwareTerminalView> view = m_view;
+        QTimer::singleShot(0, this, [view] {
+            if (view && view->window())
+                view->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    m_lastIsActive = activeNow;
+
+    qCInfo(lcTerminalZoom).noquote() << QStringLiteral("[HZOOM] tv=%1 %2 updateNSView.OUT pv.pt=%3 cols=%4 rows=%5 frame=%6x%7")
+                                            .arg(quintptr(m_view.data()) & 0xffff, 4, 16, QLatin1Char('0'))
+                                            .arg(zoomDeltaText())
+                                            .arg(m_view->fontPointSize(), 0, 'f', 2)
+                                            .arg(m_view->columns())
+                                            .arg(m_view->rows())
+                                            .arg(m_view->width())
+                                            .arg(m_view->height());
+}
+
+} // namespace obre

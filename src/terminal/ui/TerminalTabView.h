@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/Session.h"
+#include "terminal/TerminalContext.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace obre {
+
+class PasswordAwareTerminalView;
+
+// One terminal tab as the window shows it: owns the tab's terminal view, whose child starts
+// when the tab is made (an SSH session after its reachability gate). A hidden tab keeps its
+// view and its child; closing the tab (destroying it) ends the child's process group.
+class TerminalTabView : public QWidget {
+    Q_OBJECT
+public:
+    using Sender = std::function<void(const QString &text)>;
+
+    struct Inputs {
+        bool isActive = false;
+        bool isLocked = false;  // never focused automatically while locked
+        bool isVisible = true;
+        std::function<void(const QString &path)> onPwdChange;
+        double fontSize = 13;
+    };
+
+    // onRegisterSender is called once, with a function that types into the child as if typed;
+    // it does nothing once the tab is gone.
+    TerminalTabView(const Session &session, const Inputs &inputs, std::function<void(Sender)> onRegisterSender,
+                    std::function<void(const TerminalContextStack &)> onContextStack = {}, QWidget *parent = nullptr);
+    ~TerminalTabView() override;
+
+    const Session &session() const { return m_session; }
+    PasswordAwareTerminalView *terminalView() const { return m_view; }
+
+    // Applies changed inputs: visibility, the working-directory callback, a font size that
+    // drifted from the setting, and focus when the tab becomes active and unlocked.
+    void update(const Inputs &inputs);
+
+private:
+    Session m_session;
+    QPointer<PasswordAwareTerminalView> m_view;
+    std::function<void(const QString &)> m_onPwdChange;
+    bool m_lastIsActive = false;
+};
+
+} // namespace obre

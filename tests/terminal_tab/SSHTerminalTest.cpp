@@ -1,0 +1,143 @@
+#include "RunProgram.h"
+#include "SshdFixture.h"
+#include "TestRegistry.h"
+#include "terminal/TerminalLaunch.h"
+#include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/TerminalTabView.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+using namespace obre;
+
+namespace {
+
+QString sshScreenText(const TerminalView &view)
+{
+    const TerminalScreen &s = view.engine().screen();
+    return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
+}
+
+// Established TCP connections to the port, counted from the client side.
+int connectionsTo(quint16 port)
+{
+    QProcess ss;
+    ss.start("/usr/bin/ss", {"-Htn", "state", "established", QString("( dport = :%1 )").arg(port)});
+    ss.waitForFinished(5000);
+    const QString out = QString::fromUtf8(ss.readAllStandardOutput()).trimmed();
+    return out.isEmpty() ? 0 : int(out.split('\n').size());
+}
+
+} // namespace
+
+// SSH tabs against a real sshd on loopback: the rc file arms the remote session folder, and a
+// second tab to the same host, port and user rides the first one's control master.
+class SSHTerminalTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<test::SshdFixture> m_sshd;
+    Session m_session;
+
+    bool remoteFileExists(const QString &path) const
+    {
+        return m_sshd->runSsh({"test", "-e", path}).exitCode == 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_sshd = std::make_unique<test::SshdFixture>();
+        const auto started = m_sshd->start();
+        QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+        m_session.id = QUuid::createUuid();
+        m_session.name = "fixture";
+        m_session.host = m_sshd->host();
+        m_session.port = m_sshd->port();
+        m_session.username = m_sshd->userName();
+        m_session.type = SessionType::ssh;
+
+        // The fixture's key and known hosts come first, so they win over the tab's options.
+        QStringList leading = m_sshd->sshBaseArguments();
+        leading.removeLast(); // "-p" and the port: the tab gives its own
+        leading.removeLast();
+        leading += m_sshd->sshKeyArguments();
+        leading += {"-o", "PubkeyAuthentication=yes"};
+        TerminalLaunchConfig::shared().ssh = {.leadingOptions = leading, .knownHostsPath = {}};
+    }
+
+    void cleanupTestCase()
+    {
+        // The control master outlives its tabs by design; the test ends it.
+        QProcess::execute("/usr/bin/ssh", {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(m_session), "-O",
+                                           "exit", "-p", QString::number(m_sshd->port()), m_sshd->host()});
+        TerminalLaunchConfig::shared().ssh = {};
+        m_sshd.reset();
+    }
+
+    void tabsLogInArmTheBridgeAndShareOneMaster()
+    {
+        TerminalTabView::Sender firstSender;
+        auto first = std::make_unique<TerminalTabView>(m_session, TerminalTabView::Inputs{.isActive = true},
+                                                       [&](TerminalTabView::Sender s) { firstSender = std::move(s); });
+        first->resize(900, 400);
+        first->show();
+        PasswordAwareTerminalView *view = first->terminalView();
+        QVERIFY(sshScreenText(*view).contains("Verifying reachability of " + m_session.host));
+        QTRY_VERIFY_WITH_TIMEOUT(view->isProcessRunning(), 10000);
+        QVERIFY(view->remoteSessionId);
+        const QString folder = "$HOME/.obre/sessions/" + *view->remoteSessionId;
+        QTRY_VERIFY_WITH_TIMEOUT(remoteFileExists(folder + "/ready"), 20000);
+        QVERIFY(remoteFileExists(folder + "/pid"));
+        const QString pid = QString::fromUtf8(m_sshd->runSsh({"cat", folder + "/pid"}).standardOutput).trimmed();
+        QVERIFY(QRegularExpression("^[0-9]+$").match(pid).hasMatch());
+
+        // The interactive bash is the operator's shell: typed text runs there.
+        firstSender("echo sid=$_OBRE_SID pid=$$\r");
+        QTRY_VERIFY_WITH_TIMEOUT(sshScreenText(*view).contains("sid=" + *view->remoteSessionId + " pid=" + pid), 10000);
+
+        // The master is up on the shared socket.
+        const QString socket = TerminalLaunch::controlSocketPath(m_session);
+        QCOMPARE(QProcess::execute("/usr/bin/ssh", {"-o", "ControlPath=" + socket, "-O", "check", "-p",
+                                                    QString::number(m_sshd->port()), m_sshd->host()}),
+                 0);
+        QTRY_COMPARE_WITH_TIMEOUT(connectionsTo(m_sshd->port()), 1, 5000);
+
+        // A second tab to the same host, port and user: its own session folder, no new connection.
+        auto second = std::make_unique<TerminalTabView>(m_session, TerminalTabView::Inputs{.isActive = false},
+                                                        [](TerminalTabView::Sender) {});
+        second->resize(900, 400);
+        second->show();
+        PasswordAwareTerminalView *secondView = second->terminalView();
+        QTRY_VERIFY_WITH_TIMEOUT(secondView->isProcessRunning(), 10000);
+        QVERIFY(secondView->remoteSessionId && *secondView->remoteSessionId != *view->remoteSessionId);
+        const QString secondFolder = "$HOME/.obre/sessions/" + *secondView->remoteSessionId;
+        QTRY_VERIFY_WITH_TIMEOUT(remoteFileExists(secondFolder + "/ready"), 20000);
+        // The probe ssh of remoteFileExists() are gone by now; only the master's connection is left.
+        QTRY_COMPARE_WITH_TIMEOUT(connectionsTo(m_sshd->port()), 1, 5000);
+
+        // Closing a tab ends its shell, whose exit removes its session folder.
+        first.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!remoteFileExists(folder), 10000);
+        QVERIFY(remoteFileExists(secondFolder + "/ready"));
+        second.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!remoteFileExists(secondFolder), 10000);
+    }
+
+    void refusedDestinationStartsNothing()
+    {
+        Session bad = m_session;
+        bad.id = QUuid::createUuid();
+        bad.type = SessionType::telnet; // straight to the launch, no gate
+        bad.host = "-oProxyCommand=touch /tmp/obre-pwned";
+        TerminalTabView tab(bad, {}, {});
+        QVERIFY(!tab.terminalView()->isProcessRunning());
+        QVERIFY(sshScreenText(*tab.terminalView()).contains("host"));
+    }
+};
+
+OBRE_TEST(SSHTerminalTest)
+#include "SSHTerminalTest.moc"

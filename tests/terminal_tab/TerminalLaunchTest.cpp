@@ -1,0 +1,190 @@
+#include "TestHome.h"
+#include "TestRegistry.h"
+#include "platform/AppPaths.h"
+#include "terminal/TerminalLaunch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace obre;
+
+class TerminalLaunchTest : public QObject {
+    Q_OBJECT
+private:
+    static Session sshSession(const QString &host, const QString &user, qint64 port)
+    {
+        Session session;
+        session.host = host;
+        session.username = user;
+        session.port = port;
+        session.type = SessionType::ssh;
+        return session;
+    }
+
+private slots:
+    void sshCommandLineIsFixed()
+    {
+        const Session session = sshSession(" web1", "ops", 22);
+        const auto command = TerminalLaunch::sshCommand(session, "0123456789abcdef", {"SSH_ASKPASS=/x", "DISPLAY=dummy:0"},
+                                                        {.leadingOptions = {}, .knownHostsPath = "/kh"});
+        QVERIFY(command);
+        QCOMPARE(command->program, QString("/usr/bin/ssh"));
+        const QString socket = AppPaths::controlSocketPath("obre-ssh-_web1-22-ops");
+        QVERIFY(socket.endsWith("/obre-ssh-_web1-22-ops"));
+        const QStringList expected = {"-t",
+                                      "-o", "PubkeyAuthentication=no",
+                                      "-o", "PasswordAuthentication=yes",
+                                      "-o", "ForwardAgent=no",
+                                      "-o", "StrictHostKeyChecking=accept-new",
+                                      "-o", "UserKnownHostsFile=/kh",
+                                      "-o", "ControlMaster=auto",
+                                      "-o", "ControlPath=" + socket,
+                                      "-o", "ControlPersist=10m",
+                                      "-p", "22",
+                                      "--",
+                                      "ops@web1",
+                                      TerminalLaunch::remoteCommand("0123456789abcdef")};
+        QCOMPARE(command->arguments, expected);
+        QCOMPARE(TerminalLaunch::controlSocketPath(session), socket);
+
+        // Nothing of our own environment reaches ssh.
+        QStringList keys = command->environment.keys();
+        keys.sort();
+        QCOMPARE(keys, QStringList({"DISPLAY", "LANG", "SSH_ASKPASS", "TERM"}));
+        QCOMPARE(command->environment.value("TERM"), QString("xterm-256color"));
+        QCOMPARE(command->environment.value("LANG"), QString("en_US.UTF-8"));
+    }
+
+    void sshDestinationsAreValidated_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<qint64>("port");
+        QTest::addColumn<QString>("destination"); // empty: refused
+        QTest::newRow("plain") << "db.example" << "root" << qint64(2222) << "root@db.example";
+        QTest::newRow("trimmed") << "  web1\n" << " ops " << qint64(22) << "ops@web1";
+        QTest::newRow("option as host") << "-oProxyCommand=touch /tmp/x" << "ops" << qint64(22) << "";
+        QTest::newRow("option as user") << "web1" << "-oProxyCommand=x" << qint64(22) << "";
+        QTest::newRow("space inside host") << "web1 -v" << "ops" << qint64(22) << "";
+        QTest::newRow("control character") << "web1\x01" << "ops" << qint64(22) << "";
+        QTest::newRow("port out of range") << "web1" << "ops" << qint64(70000) << "";
+    }
+    void sshDestinationsAreValidated()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, user);
+        QFETCH(qint64, port);
+        QFETCH(QString, destination);
+        const auto command = TerminalLaunch::sshCommand(sshSession(host, user, port), "0123456789abcdef");
+        QCOMPARE(command.has_value(), !destination.isEmpty());
+        if (command) {
+            const qsizetype dash = command->arguments.indexOf("--");
+            QCOMPARE(command->arguments.at(dash + 1), destination);
+            QCOMPARE(command->arguments.size(), dash + 3);
+        }
+    }
+
+    void storedPortZeroMeansTwentyTwoButKeepsTheSocketName()
+    {
+        const Session session = sshSession("web1", "ops", 0);
+        const auto command = TerminalLaunch::sshCommand(session, "0123456789abcdef");
+        QVERIFY(command);
+        QCOMPARE(command->arguments.at(command->arguments.indexOf("-p") + 1), QString("22"));
+        QVERIFY(TerminalLaunch::controlSocketPath(session).endsWith("/obre-ssh-web1-0-ops"));
+    }
+
+    void remoteSessionIdsAreFreshHex()
+    {
+        const QString a = TerminalLaunch::newRemoteSessionId();
+        const QString b = TerminalLaunch::newRemoteSessionId();
+        QVERIFY(QRegularExpression("^[0-9a-f]{16}$").match(a).hasMatch());
+        QVERIFY(a != b);
+    }
+
+    void remoteCommandCarriesTheRcFile()
+    {
+        const QString command = TerminalLaunch::remoteCommand("0123456789abcdef");
+        QVERIFY(command.startsWith("_MOB_F=$(mktemp 2>/dev/null || echo /tmp/.mob_$$); export _MOB_F; echo "));
+        QVERIFY(command.endsWith(" | base64 -d > \"$_MOB_F\"; bash --rcfile \"$_MOB_F\" -i; _MOB_E=$?; "
+                                 "rm -f \"$_MOB_F\" 2>/dev/null; [ \"$_MOB_E\" -ne 0 ] && exec \"$SHELL\" -i"));
+        const QString payload = QRegularExpression("; echo (\\S+) \\| base64 -d").match(command).captured(1);
+        const QByteArray rc = QByteArray::fromBase64(payload.toLatin1());
+        QCOMPARE(rc, TerminalLaunch::remoteRcFile("0123456789abcdef"));
+        QVERIFY(rc.contains("_OBRE_SID=\"0123456789abcdef\"\n"));
+        QVERIFY(rc.endsWith("trap '_obre_cleanup' EXIT"));
+    }
+
+    void localShellByShell_data()
+    {
+        QTest::addColumn<QString>("shell");
+        QTest::addColumn<bool>("bundled");
+        QTest::addColumn<QStringList>("arguments"); // "<rc>" stands for the written rc file
+        QTest::addColumn<bool>("zdotdir");
+        QTest::newRow("bash") << "/bin/bash" << true << QStringList{"--rcfile", "<rc>", "-i"} << false;
+        QTest::newRow("zsh") << "/usr/bin/zsh" << true << QStringList{"-l", "-i"} << true;
+        QTest::newRow("bash, own start-up files") << "/bin/bash" << false << QStringList{"-l"} << false;
+        QTest::newRow("zsh, own start-up files") << "/usr/bin/zsh" << false << QStringList{"-l"} << false;
+        QTest::newRow("other shell") << "/usr/bin/fish" << true << QStringList{"-l"} << false;
+    }
+    void localShellByShell()
+    {
+        QFETCH(QString, shell);
+        QFETCH(bool, bundled);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, zdotdir);
+        const QString folder = test::TestHome::current().root() + "/shell-config";
+        QProcessEnvironment app;
+        app.insert("HOME", "/home/op");
+        app.insert("LANG", "de_DE.UTF-8");
+        app.insert("TERM", "dumb");
+        app.insert("PATH", "/usr/bin:/bin");
+        const TerminalCommand command = TerminalLaunch::localShellCommand(
+            app, {.useBundledShellConfiguration = bundled, .configurationDirectory = folder, .shell = shell});
+        QCOMPARE(command.program, shell);
+        const qsizetype rc = arguments.indexOf("<rc>");
+        if (rc >= 0) {
+            arguments[rc] = folder + "/bashrc";
+            QVERIFY(QFile::exists(folder + "/bashrc"));
+            QCOMPARE(QFile(folder + "/bashrc").permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                     QFileDevice::Permissions());
+        }
+        QCOMPARE(command.arguments, arguments);
+        QCOMPARE(command.environment.contains("ZDOTDIR"), zdotdir);
+        QCOMPARE(command.environment.contains("OBRE_HOME_ZSHRC"), zdotdir);
+        if (zdotdir) {
+            QVERIFY(QFile::exists(command.environment.value("ZDOTDIR") + "/.zshrc"));
+            QCOMPARE(command.environment.value("OBRE_HOME_ZSHRC"), QString("/home/op/.zshrc"));
+        }
+        QCOMPARE(command.environment.value("TERM"), QString("xterm-256color"));
+        QCOMPARE(command.environment.value("COLORTERM"), QString("truecolor"));
+        QCOMPARE(command.environment.value("LANG"), QString("de_DE.UTF-8"));
+        QCOMPARE(command.environment.value("LC_ALL"), QString("en_US.UTF-8"));
+        QCOMPARE(command.environment.value("PATH"), QString("/usr/bin:/bin"));
+    }
+
+    void loginShellComesFromThePasswordDatabase()
+    {
+        const QString shell = TerminalLaunch::loginShell();
+        QVERIFY(QFileInfo(shell).isExecutable());
+    }
+
+    void droppedPathsAreShellQuoted_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("space and quote") << QStringList{"/tmp/a b", "/tmp/it's"} << "'/tmp/a b' '/tmp/it'\\''s'";
+        QTest::newRow("shell syntax stays text") << QStringList{"/tmp/$(rm -rf ~);`x`"} << "'/tmp/$(rm -rf ~);`x`'";
+        QTest::newRow("one path") << QStringList{"/tmp/x"} << "'/tmp/x'";
+    }
+    void droppedPathsAreShellQuoted()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QString, typed);
+        QCOMPARE(TerminalLaunch::shellQuotedPaths(paths), typed);
+    }
+};
+
+OBRE_TEST(TerminalLaunchTest)
+#include "TerminalLaunchTest.moc"

@@ -1,0 +1,81 @@
+#include "TestRegistry.h"
+#include "terminal/TerminalOutputTap.h"
+
+#include <QTest>
+
+using namespace obre;
+
+using Reports = QList<WorkingDirectoryReport>;
+Q_DECLARE_METATYPE(Reports)
+
+class TerminalOutputTapTest : public QObject {
+    Q_OBJECT
+private slots:
+    void osc7Reports_data()
+    {
+        QTest::addColumn<QStringList>("chunks");
+        QTest::addColumn<Reports>("reports");
+        const auto r = [](std::optional<QString> host, QString path) { return WorkingDirectoryReport{host, path}; };
+        QTest::newRow("host and path, BEL") << QStringList{"\x1b]7;file://web1/var/log\x07"} << Reports{r("web1", "/var/log")};
+        QTest::newRow("no host, ST") << QStringList{"\x1b]7;file:///tmp\x1b\\"} << Reports{r(std::nullopt, "/tmp")};
+        QTest::newRow("host only") << QStringList{"\x1b]7;file://web1\x07"} << Reports{r("web1", "/")};
+        QTest::newRow("percent-encoded space") << QStringList{"\x1b]7;file://h/a%20b\x07"} << Reports{r("h", "/a b")};
+        QTest::newRow("split across chunks") << QStringList{"prompt \x1b]7;fi", "le:///srv/da", "ta\x07$ "}
+                                             << Reports{r(std::nullopt, "/srv/data")};
+        QTest::newRow("opener split") << QStringList{"abc\x1b]", "7;file:///x\x07"} << Reports{r(std::nullopt, "/x")};
+        QTest::newRow("two in one chunk") << QStringList{"\x1b]7;file:///a\x07 \x1b]7;file:///b\x07"}
+                                          << Reports{r(std::nullopt, "/a"), r(std::nullopt, "/b")};
+        QTest::newRow("not file scheme") << QStringList{"\x1b]7;http://x/y\x07"} << Reports{};
+        QTest::newRow("bare scheme") << QStringList{"\x1b]7;file://\x07"} << Reports{r(std::nullopt, "/")};
+        QTest::newRow("BEL wins over an earlier ST") << QStringList{"\x1b]7;file:///a\x1b\\b\x07"}
+                                                     << Reports{r(std::nullopt, "/a\x1b\\b")};
+    }
+    void osc7Reports()
+    {
+        QFETCH(QStringList, chunks);
+        QFETCH(Reports, reports);
+        Osc7Parser parser;
+        Reports seen;
+        for (const QString &chunk : chunks)
+            seen += parser.feed(chunk);
+        QCOMPARE(seen, reports);
+    }
+
+    void osc7BufferStaysBounded()
+    {
+        Osc7Parser parser;
+        parser.feed("\x1b]7;file:///never-ends");
+        for (int i = 0; i < 200; ++i)
+            parser.feed(QString(1000, 'x'));
+        QVERIFY(parser.buffer().size() <= 4 * Osc7Parser::bufferLimit + 1000);
+        parser.clear();
+        for (int i = 0; i < 20; ++i)
+            parser.feed(QString(1000, 'y'));
+        QCOMPARE(parser.buffer().size(), 4);
+        QCOMPARE(parser.feed("\x1b]7;file:///ok\x07"), Reports({{std::nullopt, "/ok"}}));
+    }
+
+    void alternateScreen_data()
+    {
+        QTest::addColumn<QString>("chunk");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("after");
+        QTest::newRow("enter then leave") << "\x1b[?1049h vim \x1b[?1049l" << false << false;
+        QTest::newRow("leave then enter") << "\x1b[?1049l\x1b[?1049h" << false << true;
+        QTest::newRow("neither keeps true") << "plain" << true << true;
+        QTest::newRow("neither keeps false") << "plain" << false << false;
+        QTest::newRow("47 enter") << "\x1b[?47h" << false << true;
+        QTest::newRow("1047 leave") << "\x1b[?1047l" << true << false;
+        QTest::newRow("mixed kinds, enter last") << "\x1b[?47l x \x1b[?1047h" << false << true;
+    }
+    void alternateScreen()
+    {
+        QFETCH(QString, chunk);
+        QFETCH(bool, before);
+        QFETCH(bool, after);
+        QCOMPARE(alternateScreenAfter(chunk, before), after);
+    }
+};
+
+OBRE_TEST(TerminalOutputTapTest)
+#include "TerminalOutputTapTest.moc"

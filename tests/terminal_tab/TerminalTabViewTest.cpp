@@ -1,0 +1,328 @@
+#include "TestHome.h"
+#include "TestRegistry.h"
+#include "platform/UserDefaults.h"
+#include "terminal/TerminalPreferences.h"
+#include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/TerminalSearchBarView.h"
+#include "terminal/ui/TerminalTabView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <csignal>
+
+using namespace obre;
+
+namespace {
+
+QString tabScreenText(const TerminalView &view)
+{
+    const TerminalScreen &s = view.engine().screen();
+    return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
+}
+
+Session localSession()
+{
+    Session session;
+    session.id = QUuid::createUuid();
+    session.name = "Local";
+    session.type = SessionType::local;
+    return session;
+}
+
+QByteArray collect(QSignalSpy &spy)
+{
+    QByteArray all;
+    for (const auto &args : spy)
+        all += args.at(0).toByteArray();
+    return all;
+}
+
+} // namespace
+
+class TerminalTabViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TerminalLaunchConfig::shared().local = {.useBundledShellConfiguration = true,
+                                                .configurationDirectory = test::TestHome::current().root() + "/shell",
+                                                .shell = "/bin/bash"};
+    }
+
+    // A real bash in a real pseudo-terminal through the tab: typed through the registered
+    // sender, read back from the screen; the shell's working-directory reports reach the tab.
+    void localBashTabRunsAndReportsItsDirectory()
+    {
+        TerminalTabView::Sender sender;
+        QStringList directories;
+        TerminalTabView::Inputs inputs;
+        inputs.isActive = true;
+        inputs.onPwdChange = [&](const QString &path) { directories << path; };
+        std::optional<TerminalContextStack> stack;
+        TerminalTabView tab(localSession(), inputs, [&](TerminalTabView::Sender s) { sender = std::move(s); },
+                            [&](const TerminalContextStack &s) { stack = s; });
+        tab.resize(800, 400);
+        tab.show();
+        PasswordAwareTerminalView *view = tab.terminalView();
+        QVERIFY(sender);
+        QVERIFY(view->isProcessRunning());
+        QVERIFY(stack && stack->transport.kind == RuntimeContextKind::localShell());
+
+        QVector<quint64> seqs;
+        view->contextDetector->onObservation = [&](const Observation &o) { seqs << o.seq; };
+
+        sender("cd /tmp && echo $((6*7)) marker\r");
+        QTRY_VERIFY_WITH_TIMEOUT(tabScreenText(*view).contains("42 marker"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(directories.contains("/tmp"), 10000);
+        QVERIFY(!seqs.isEmpty());
+
+        // Hidden, the tab keeps reading its child.
+        tab.update({.isActive = false, .isVisible = false, .onPwdChange = inputs.onPwdChange, .fontSize = inputs.fontSize});
+        QVERIFY(!tab.isVisible());
+        sender("for i in $(seq 1 300); do echo line$i; done; echo hidden-done\r");
+        QTRY_VERIFY_WITH_TIMEOUT(tabScreenText(*view).contains("\nhidden-done"), 10000);
+        QVERIFY(tabScreenText(*view).contains("line1\n"));
+    }
+
+    void closingTheTabEndsTheChildProcessGroup()
+    {
+        TerminalTabView::Sender sender;
+        auto *tab = new TerminalTabView(localSession(), {}, [&](TerminalTabView::Sender s) { sender = std::move(s); });
+        tab->show();
+        PasswordAwareTerminalView *view = tab->terminalView();
+        const pid_t shell = view->processId();
+        QVERIFY(shell > 0);
+        sender("sleep 300 & echo bg=$!\r");
+        QTRY_VERIFY_WITH_TIMEOUT(tabScreenText(*view).contains("bg="), 10000);
+        const QRegularExpression printed("\nbg=(\\d+)");
+        QTRY_VERIFY_WITH_TIMEOUT(printed.match(tabScreenText(*view)).hasMatch(), 10000);
+        const pid_t background = printed.match(tabScreenText(*view)).captured(1).toInt();
+        QVERIFY(background > 0);
+        delete tab;
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(shell, 0) != 0 && ::kill(background, 0) != 0, 5000);
+    }
+
+    void plainControlKeysReachTheChild()
+    {
+        PasswordAwareTerminalView view;
+        QSignalSpy toChild(&view, &TerminalView::dataToChild);
+        view.show();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(collect(toChild), QByteArray("\x03\x06\x0b"));
+        QVERIFY(!view.searchBarView());
+    }
+
+    void ctrlShiftKClearsScreenAndScrollbackWithoutTellingTheChild()
+    {
+        PasswordAwareTerminalView view;
+        view.resize(view.sizeForGrid(40, 5));
+        view.show();
+        QSignalSpy toChild(&view, &TerminalView::dataToChild);
+        for (int i = 0; i < 20; ++i)
+            view.feed(QByteArrayView(QByteArray("line ") + QByteArray::number(i) + "\r\n"));
+        QVERIFY(view.engine().screen().scrollback().count() > 0);
+        QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.engine().screen().scrollback().count(), 0);
+        QVERIFY(!tabScreenText(view).contains("line"));
+        QCOMPARE(toChild.count(), 0);
+    }
+
+    void droppedFilesAreTypedQuoted()
+    {
+        PasswordAwareTerminalView view;
+        view.show();
+        QSignalSpy toChild(&view, &TerminalView::dataToChild);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile("/tmp/a b"), QUrl::fromLocalFile("/tmp/it's"), QUrl("https://example.com/x")});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(collect(toChild), QByteArray("'/tmp/a b' '/tmp/it'\\''s'"));
+
+        QMimeData noFiles;
+        noFiles.setText("/etc/passwd");
+        QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &noFiles, Qt::LeftButton, Qt::NoModifier);
+        toChild.clear();
+        QApplication::sendEvent(view.viewport(), &refused);
+        QVERIFY(!refused.isAccepted());
+        QCOMPARE(toChild.count(), 0);
+    }
+
+    void outputHooksRunInOrderAndOsc7OnlyWhenAsked()
+    {
+        PasswordAwareTerminalView view;
+        view.contextDetector = std::make_unique<TerminalContextDetector>(QUuid::createUuid());
+        QList<Observation> observations;
+        view.contextDetector->onObservation = [&](const Observation &o) { observations << o; };
+        QByteArray tapped;
+        view.onPtyBytesObserved = [&](QByteArrayView bytes) { tapped += bytes.toByteArray(); };
+
+        // Without a working-directory callback no OSC 7 observation is made.
+        view.receive(QByteArrayView("\x1b]7;file://web1/var/log\x07"));
+        QCoreApplication::processEvents();
+        QVERIFY(observations.isEmpty());
+
+        QStringList paths;
+        view.onPwdChange = [&](const QString &p) { paths << p; };
+        view.receive(QByteArrayView("\x1b[?1049h\x1b]7;file://web1/var/"));
+        QVERIFY(view.isAlternateScreen);
+        view.receive(QByteArrayView("log\x07"));
+        QVERIFY(paths.isEmpty()); // delivered in a later turn
+        QCoreApplication::processEvents();
+        QCOMPARE(paths, QStringList{"/var/log"});
+        QCOMPARE(observations.size(), 1);
+        QCOMPARE(observations[0], Observation::osc7(0, QString("web1"), "/var/log"));
+
+        // A chunk that is not valid UTF-8 on its own is shown and tapped but not read as text.
+        view.receive(QByteArrayView("\xe2\x82"));
+        view.receive(QByteArrayView("\xac\x1b[?1049l"));
+        QVERIFY(view.isAlternateScreen);
+        QVERIFY(tapped.endsWith("\xe2\x82\xac\x1b[?1049l"));
+
+        // The exit: the observation, then the runbook's callback.
+        std::optional<std::optional<qint32>> exited;
+        view.onPtyExitObserved = [&](std::optional<qint32> code) {
+            QCOMPARE(observations.last().kind, Observation::Kind::ptyExit);
+            exited = code;
+        };
+        QSignalSpy finished(&view, &TerminalView::processFinished);
+        QVERIFY(view.startProcess("/bin/sh", {"-c", "exit 3"}, QProcessEnvironment()));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QVERIFY(exited && *exited == 3);
+        QCOMPARE(observations.last(), Observation::ptyExit(1, 3));
+    }
+
+    void findBarSearchesAndClosesBackToTheTerminal()
+    {
+        PasswordAwareTerminalView view;
+        view.resize(view.sizeForGrid(60, 10));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.feed(QByteArrayView("alpha\r\nneedle one\r\nbeta\r\nneedle two\r\n"));
+        QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        TerminalSearchBarView *bar = view.searchBarView();
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->geometry(), QRect(0, 0, view.width(), TerminalSearchBarView::barHeight));
+        QTRY_VERIFY(bar->searchField()->hasFocus());
+        QTest::keyClicks(bar->searchField(), "needle");
+        QVERIFY(view.hasSelection());
+        QCOMPARE(view.selectedText(), QString("needle"));
+        const auto first = view.selection();
+        QTest::keyClick(bar->searchField(), Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY(view.selection() != first);
+        QVERIFY(bar->matchLabel()->text().isEmpty());
+
+        QTest::keyClick(bar->searchField(), Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(bar->searchField()->text().isEmpty());
+        QTRY_VERIFY(view.hasFocus());
+
+        // A second Ctrl+Shift+F reuses the bar.
+        QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.searchBarView(), bar);
+    }
+
+    void contextMenuIsShortAndTrimmed()
+    {
+        PasswordAwareTerminalView view;
+        std::unique_ptr<QMenu> menu(view.makeContextMenu(nullptr));
+        QStringList titles;
+        for (QAction *a : menu->actions())
+            titles << (a->isSeparator() ? "-" : a->text());
+        QCOMPARE(titles, QStringList({"Copy", "Paste", "-", "Select All"}));
+
+        QMenu added;
+        added.addAction("Copy");
+        added.addAction("Look Up \"word\"");
+        QMenu *services = added.addMenu("Services");
+        services->addAction("Anything");
+        QMenu *speech = added.addMenu("Voice");
+        speech->addAction("Start Speaking");
+        speech->addAction("speech settings");
+        TerminalMenuSanitizer::trim(&added);
+        titles.clear();
+        for (QAction *a : added.actions())
+            titles << a->text();
+        QCOMPARE(titles, QStringList({"Copy", "Voice"}));
+        QCOMPARE(speech->actions().size(), 1);
+    }
+
+    void fontZoomStepsClampAndBecomeTheDefault()
+    {
+        PasswordAwareTerminalView view;
+        view.show();
+        view.applyFontPointSize(13);
+        QCOMPARE(view.fontPointSize(), 13.0);
+        QTest::keyClick(&view, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.fontPointSize(), 14.0);
+        QCOMPARE(UserDefaults::standard().doubleOr(terminalFontSizeKey, 0), 14.0);
+        QCOMPARE(storedTerminalFontSize(), 14.0);
+        QTest::keyClick(&view, Qt::Key_Underscore, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&view, Qt::Key_Underscore, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.fontPointSize(), 12.0);
+        // Other modifiers as well: no zoom (and the key reaches the child).
+        QTest::keyClick(&view, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        QCOMPARE(view.fontPointSize(), 12.0);
+
+        // Ctrl+wheel: a notch is a point, a touchpad's pixel scroll half a point; a purely
+        // horizontal scroll is swallowed.
+        const QPointF at(10, 10);
+        QWheelEvent notch(at, view.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &notch);
+        QCOMPARE(view.fontPointSize(), 13.0);
+        QWheelEvent pixels(at, view.mapToGlobal(at), QPoint(0, -3), QPoint(0, -24), Qt::NoButton, Qt::ControlModifier,
+                           Qt::ScrollUpdate, false);
+        QApplication::sendEvent(view.viewport(), &pixels);
+        QCOMPARE(view.fontPointSize(), 12.5);
+        QWheelEvent sideways(at, view.mapToGlobal(at), QPoint(), QPoint(120, 0), Qt::NoButton, Qt::ControlModifier,
+                             Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &sideways);
+        QCOMPARE(view.fontPointSize(), 12.5);
+
+        for (int i = 0; i < 40; ++i)
+            QTest::keyClick(&view, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.fontPointSize(), PasswordAwareTerminalView::maximumFontSize);
+        for (int i = 0; i < 40; ++i)
+            QTest::keyClick(&view, Qt::Key_Minus, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.fontPointSize(), PasswordAwareTerminalView::minimumFontSize);
+        QTest::keyClick(&view, Qt::Key_ParenRight, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.fontPointSize(), 13.0);
+    }
+
+    void tabFollowsTheFontSettingAndFocusesOnce()
+    {
+        QWidget window;
+        auto *other = new QLineEdit(&window);
+        TerminalTabView tab(localSession(), {.isActive = false, .fontSize = 13}, {}, {}, &window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        tab.update({.isActive = false, .isVisible = false, .fontSize = 16});
+        QCOMPARE(tab.terminalView()->fontPointSize(), 16.0);
+
+        tab.update({.isActive = true, .isLocked = true, .isVisible = true, .fontSize = 16});
+        QTest::qWait(20);
+        QVERIFY(!tab.terminalView()->hasFocus());
+        tab.update({.isActive = true, .isLocked = false, .isVisible = true, .fontSize = 16});
+        QTRY_VERIFY(tab.terminalView()->hasFocus());
+    }
+};
+
+OBRE_TEST(TerminalTabViewTest)
+#include "TerminalTabViewTest.moc"
