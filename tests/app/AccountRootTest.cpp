@@ -7,6 +7,11 @@
 #include "identity/ui/AuthenticatedRoot.h"
 #include "identity/ui/CheckingSplash.h"
 #include "platform/Keychain.h"
+#include "terminal/ui/TerminalTabView.h"
+
+#include <QPointer>
+
+#include <csignal>
 
 #include <QApplication>
 #include <QClipboard>
@@ -98,6 +103,34 @@ private slots:
             QCOMPARE(welcome->failureCard()->isVisibleTo(welcome), failureCard);
             QCOMPARE(welcome->googleButton()->isEnabled(), phase != "authenticating");
         }
+    }
+
+    // Signing out ends the user's terminals before the welcome screen shows.
+    void signOutStopsTheTerminalsFirst()
+    {
+        auto identity = identityIn(phaseNamed("authenticated"));
+        MainWindow window(*identity, {{}, &apptest::makeAppState});
+        window.show();
+        QPointer<ContentView> content = qobject_cast<ContentView *>(window.root().currentContent());
+        QVERIFY(content);
+        const Session shell = apptest::localSession("shell");
+        apptest::openTerminalTab(content->appState(), shell);
+        auto *tab = qobject_cast<TerminalTabView *>(content->terminalStack().pane(shell.id));
+        QVERIFY(tab);
+        QTRY_VERIFY(tab->terminalView()->processId() > 0);
+        const pid_t pid = tab->terminalView()->processId();
+
+        bool paneGoneWhenWelcomeShows = false;
+        connect(identity.get(), &OBREIdentityState::phaseChanged, this, [&] {
+            if (identity->phase().kind == Phase::Kind::signedOut)
+                paneGoneWhenWelcomeShows = content && !content->terminalStack().pane(shell.id);
+        });
+        identity->signOut();
+        QTRY_COMPARE(identity->phase().kind, Phase::Kind::signedOut);
+        QVERIFY(paneGoneWhenWelcomeShows);
+        QVERIFY(qobject_cast<AuthWelcomeView *>(window.root().currentContent()));
+        QTRY_VERIFY(::kill(pid, 0) != 0);
+        QTRY_VERIFY(!content);
     }
 
     void failureCardTexts()

@@ -1,11 +1,15 @@
 #include "AppTestSupport.h"
+#include "SshdFixture.h"
 #include "TestRegistry.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/TerminalStackView.h"
-#include "platform/terminal/ui/TerminalView.h"
+#include "terminal/TerminalLaunch.h"
+#include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/TerminalTabView.h"
 
 #include <QPointer>
-#include <QProcessEnvironment>
+#include <QProcess>
 #include <QTest>
 
 #include <csignal>
@@ -14,33 +18,34 @@ using namespace obre;
 
 namespace {
 
-// Until the terminal tab's own view is in the window, a terminal emulator running a real
-// local bash stands in for each pane.
-QWidget *bashPane(const Session &, QWidget *parent)
+QString screenText(const TerminalView &view)
 {
-    auto *view = new TerminalView(parent);
-    QProcessEnvironment env;
-    env.insert("PATH", "/usr/bin:/bin");
-    env.insert("TERM", "xterm-256color");
-    env.insert("HOME", QDir::homePath());
-    if (!view->startProcess("/bin/bash", {"--noprofile", "--norc"}, env))
-        qWarning("bash did not start");
-    return view;
-}
-
-QString screenText(TerminalView *view)
-{
-    const auto &screen = view->engine().screen();
-    QString text;
-    for (qint64 id = screen.screenTopId(); id <= screen.lastLineId(); ++id)
-        text += screen.lineText(id) + '\n';
-    return text;
+    const TerminalScreen &s = view.engine().screen();
+    return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
 }
 
 bool alive(pid_t pid)
 {
     return pid > 0 && ::kill(pid, 0) == 0;
 }
+
+// The window as the program builds it: every terminal tab's pane is the real terminal tab.
+struct Window {
+    std::unique_ptr<ContentView> view;
+
+    Window() : view(std::make_unique<ContentView>(apptest::makeAppState(), nullptr, ContentView::Options{}))
+    {
+        view->resize(1200, 800);
+        view->show();
+    }
+    AppState &state() { return view->appState(); }
+    TerminalTabView *tab(const Session &s) const { return qobject_cast<TerminalTabView *>(view->terminalStack().pane(s.id)); }
+    PasswordAwareTerminalView *terminal(const Session &s) const
+    {
+        TerminalTabView *t = tab(s);
+        return t ? t->terminalView() : nullptr;
+    }
+};
 
 } // namespace
 
@@ -49,90 +54,122 @@ bool alive(pid_t pid)
 class TerminalStackTest : public QObject {
     Q_OBJECT
 
-    struct Window {
-        std::unique_ptr<ContentView> view;
-        AppState &state() { return view->appState(); }
-        TerminalView *pane(const Session &s) { return qobject_cast<TerminalView *>(view->terminalStack().pane(s.id)); }
-    };
-
-    static Window window()
+private slots:
+    void localShellsSurviveSwitchesSplitsAndSections()
     {
         Window w;
-        w.view = std::make_unique<ContentView>(apptest::makeAppState(), nullptr, ContentView::Options{&bashPane, {}});
-        w.view->resize(1200, 800);
-        w.view->show();
-        return w;
-    }
-
-private slots:
-    void panesSurviveSwitchesSplitsAndSections()
-    {
-        Window w = window();
         const Session a = apptest::localSession("a"), b = apptest::localSession("b"), c = apptest::localSession("c");
         for (const Session &s : {a, b, c})
             apptest::openTerminalTab(w.state(), s);
-        QPointer<TerminalView> paneA = w.pane(a), paneB = w.pane(b), paneC = w.pane(c);
-        QVERIFY(paneA && paneB && paneC);
-        QTRY_VERIFY(paneA->processId() > 0 && paneB->processId() > 0);
-        const pid_t pidA = paneA->processId(), pidB = paneB->processId(), pidC = paneC->processId();
+        QPointer<TerminalTabView> tabA = w.tab(a), tabB = w.tab(b), tabC = w.tab(c);
+        QVERIFY(tabA && tabB && tabC);
+        QTRY_VERIFY(w.terminal(a)->processId() > 0 && w.terminal(b)->processId() > 0 && w.terminal(c)->processId() > 0);
+        const pid_t pidA = w.terminal(a)->processId(), pidB = w.terminal(b)->processId(), pidC = w.terminal(c)->processId();
         QWidget *const stack = &w.view->terminalStack();
 
-        // Three tabs, the second selected: all exist, only the second shows.
+        // Three tabs, the second selected: all exist, only the second shows and takes input.
         w.state().setSelectedTabId(b.id);
-        QVERIFY(!paneA->isVisible() && paneB->isVisible() && !paneC->isVisible());
-        QVERIFY(paneB->property("terminalActive").toBool());
+        QVERIFY(!tabA->isVisible() && tabB->isVisible() && !tabC->isVisible());
+        QVERIFY(tabB->property("terminalActive").toBool() && !tabA->property("terminalActive").toBool());
 
         const auto unchanged = [&] {
-            return paneA && paneB && paneC && paneA->processId() == pidA && paneB->processId() == pidB &&
-                   paneC->processId() == pidC && paneA->parentWidget() == stack && paneB->parentWidget() == stack &&
-                   paneC->parentWidget() == stack && alive(pidA) && alive(pidB) && alive(pidC);
+            return tabA && tabB && tabC && w.terminal(a)->processId() == pidA && w.terminal(b)->processId() == pidB &&
+                   w.terminal(c)->processId() == pidC && tabA->parentWidget() == stack &&
+                   tabB->parentWidget() == stack && tabC->parentWidget() == stack && alive(pidA) && alive(pidB) &&
+                   alive(pidC);
         };
         for (const Session &s : {a, c, b, a})
             w.state().setSelectedTabId(s.id);
         QVERIFY(unchanged());
-        QVERIFY(paneA->isVisible() && !paneB->isVisible());
+        QVERIFY(tabA->isVisible() && !tabB->isVisible());
 
         // Split a | b, then un-split.
         w.state().setSplitState(SplitPaneState{SplitPaneMode::terminal, a.id, b.id, 0.5});
-        QVERIFY(paneA->isVisible() && paneB->isVisible() && !paneC->isVisible());
-        QCOMPARE(paneA->geometry().y(), 28);
-        QVERIFY(paneA->geometry().right() < paneB->geometry().left());
+        QVERIFY(tabA->isVisible() && tabB->isVisible() && !tabC->isVisible());
+        QCOMPARE(tabA->geometry().y(), 28);
+        QVERIFY(tabA->geometry().right() < tabB->geometry().left());
         w.state().setSplitState(std::nullopt);
         QVERIFY(unchanged());
-        QVERIFY(paneA->isVisible() && !paneB->isVisible());
+        QVERIFY(tabA->isVisible() && !tabB->isVisible());
 
         // Another section hides the layer; coming back shows the same shells.
         w.state().setSidebarSection(SidebarSection::tunnels);
         QVERIFY(!w.view->terminalStack().isVisible());
         w.state().setSidebarSection(SidebarSection::sessions);
         QVERIFY(unchanged());
-        QVERIFY(paneA->isVisible());
+        QVERIFY(tabA->isVisible());
 
-        // The shell still answers after all that.
-        paneA->sendText("echo still-$((40+2))\r");
-        QTRY_VERIFY(screenText(paneA).contains("still-42"));
+        // The shell still answers, typed through the sender the tab registered with the model.
+        const TerminalTabState::Sender sender = w.state().terminals().terminalSenders.value(a.id);
+        QVERIFY(sender);
+        sender("echo still-$((40+2))\r");
+        QTRY_VERIFY(screenText(*w.terminal(a)).contains("still-42"));
 
         // Reconnect rebuilds that one pane: a new shell for b, the others untouched.
         w.state().reconnectSession(b);
-        QTRY_VERIFY(!paneB);
-        TerminalView *newB = w.pane(b);
-        QVERIFY(newB);
-        QTRY_VERIFY(newB->processId() > 0);
-        QVERIFY(newB->processId() != pidB);
+        QTRY_VERIFY(!tabB);
+        QVERIFY(w.tab(b));
+        QTRY_VERIFY(w.terminal(b)->processId() > 0);
+        QVERIFY(w.terminal(b)->processId() != pidB);
         QTRY_VERIFY(!alive(pidB));
-        QVERIFY(paneA->processId() == pidA && paneC->processId() == pidC);
-        QVERIFY(newB->isVisible());
+        QVERIFY(w.terminal(a)->processId() == pidA && w.terminal(c)->processId() == pidC);
+        QVERIFY(w.tab(b)->isVisible());
 
         // Closing a tab ends its shell.
         w.state().closeTab(c.id, true);
-        QTRY_VERIFY(!paneC);
+        QTRY_VERIFY(!tabC);
         QTRY_VERIFY(!alive(pidC));
+    }
+
+    // An SSH tab against a real sshd on loopback keeps its ssh child across switches; a
+    // reconnect starts a new one.
+    void sshTabSurvivesSwitchesAndReconnects()
+    {
+        test::SshdFixture sshd;
+        const auto started = sshd.start();
+        QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+        QStringList leading = sshd.sshBaseArguments();
+        leading.removeLast(); // the tab gives its own port
+        leading.removeLast();
+        leading += sshd.sshKeyArguments();
+        leading += {"-o", "PubkeyAuthentication=yes"};
+        TerminalLaunchConfig::shared().ssh = {.leadingOptions = leading, .knownHostsPath = {}};
+        const Session remote = apptest::sshSession("fixture", sshd.host(), sshd.port(), sshd.userName());
+        const auto endMaster = qScopeGuard([&] {
+            QProcess::execute("/usr/bin/ssh", {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(remote), "-O",
+                                               "exit", "-p", QString::number(sshd.port()), sshd.host()});
+            TerminalLaunchConfig::shared().ssh = {};
+        });
+
+        Window w;
+        const Session local = apptest::localSession("local");
+        apptest::openTerminalTab(w.state(), remote);
+        apptest::openTerminalTab(w.state(), local);
+        QTRY_VERIFY_WITH_TIMEOUT(w.terminal(remote)->isProcessRunning(), 20000);
+        const pid_t sshPid = w.terminal(remote)->processId();
+        QPointer<TerminalTabView> remoteTab = w.tab(remote);
+        const TerminalTabState::Sender sender = w.state().terminals().terminalSenders.value(remote.id);
+        QVERIFY(sender);
+        sender("echo remote-$((6*7))\r");
+        QTRY_VERIFY_WITH_TIMEOUT(screenText(*w.terminal(remote)).contains("remote-42"), 20000);
+
+        for (const Session &s : {local, remote, local, remote}) {
+            w.state().setSelectedTabId(s.id);
+            QCOMPARE(remoteTab->isVisible(), s.id == remote.id);
+        }
+        QVERIFY(remoteTab && w.terminal(remote)->processId() == sshPid && alive(sshPid));
+
+        w.state().reconnectSession(remote);
+        QTRY_VERIFY(!remoteTab);
+        QTRY_VERIFY_WITH_TIMEOUT(w.terminal(remote)->isProcessRunning(), 20000);
+        QVERIFY(w.terminal(remote)->processId() != sshPid);
+        QTRY_VERIFY(!alive(sshPid));
     }
 
     // The stack is brought up to date only when its own inputs change.
     void unrelatedChangesLeaveTheStackAlone()
     {
-        Window w = window();
+        Window w;
         apptest::openTerminalTab(w.state(), apptest::localSession("a"));
         const int updates = w.view->terminalStack().updateCount();
         w.state().setAddingSession(true);
@@ -142,15 +179,22 @@ private slots:
         QCOMPARE(w.view->terminalStack().updateCount(), updates + 1);
     }
 
-    void emptyWorkspace()
+    void emptyWorkspaceAndPanesWithoutTerminal()
     {
-        Window w = window();
+        Window w;
         QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::panes); // the local session's tab
         apptest::closeAllTabs(w.state());
         QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::welcome);
         const QUuid web = w.state().openWebTab(QUrl("https://example.org/"), "example");
         QVERIFY(!web.isNull());
         QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::empty);
+
+        // A PROD session gets no terminal until its access gate is in the window.
+        Session prod = apptest::localSession("prod");
+        prod.environment = EnvironmentID::prod;
+        apptest::openTerminalTab(w.state(), prod);
+        QVERIFY(w.view->terminalStack().pane(prod.id));
+        QVERIFY(!w.tab(prod));
     }
 };
 

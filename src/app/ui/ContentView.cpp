@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/ui/MenuBar.h"
 #include "app/ui/NeighbourPlaceholder.h"
+#include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
@@ -10,6 +11,8 @@
 #include "model/TunnelsStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Symbols.h"
+#include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/TerminalTabView.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -237,11 +240,16 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
     dark.setColor(QPalette::WindowText, QColor(0xE8E8E8));
     setPalette(dark);
     if (!m_options.paneFactory)
-        m_options.paneFactory = [](const Session &session, QWidget *parent) -> QWidget * {
-            return new NeighbourPlaceholder(QStringLiteral("ProdTerminalGateView"), session.name, parent);
-        };
+        m_options.paneFactory = [this](const Session &session, QWidget *parent) { return makeTerminalPane(session, parent); };
     m_menuObserver = new MenuBarCommandsObserver(*m_appState, this);
     buildChrome();
+    // Signing out stops the user's terminals before the account screen shows.
+    if (m_identity)
+        connect(m_identity, &OBREIdentityState::sessionEnding, this, [this] { m_terminalStack->endAll(); });
+    m_terminalStack->setPaneUpdater([this](QWidget *pane, bool active, bool visible) {
+        if (auto *tab = qobject_cast<TerminalTabView *>(pane))
+            tab->update(terminalTabInputs(tab->session().id, active, visible));
+    });
     connectModel();
     refresh();
 }
@@ -251,6 +259,41 @@ ContentView::~ContentView()
     // Panes end their programs before the model they report to goes.
     delete m_terminalStack;
     m_terminalStack = nullptr;
+}
+
+TerminalTabView::Inputs ContentView::terminalTabInputs(const QUuid &sessionId, bool active, bool visible) const
+{
+    TerminalTabView::Inputs inputs;
+    inputs.isActive = active;
+    inputs.isVisible = visible;
+    inputs.fontSize = storedTerminalFontSize();
+    QPointer<AppState> state = m_appState.get();
+    inputs.onPwdChange = [state, sessionId](const QString &path) {
+        if (state)
+            state->recordTerminalDirectory(sessionId, path);
+    };
+    return inputs;
+}
+
+QWidget *ContentView::makeTerminalPane(const Session &session, QWidget *parent)
+{
+    // PROD terminals wait behind the PROD access gate, whose view is not in the window yet:
+    // until it is, a PROD session gets no terminal at all.
+    if (session.environment == EnvironmentID::prod)
+        return new NeighbourPlaceholder(QStringLiteral("ProdTerminalGateView"), session.name, parent);
+    QPointer<AppState> state = m_appState.get();
+    const QUuid id = session.id;
+    return new TerminalTabView(
+        session, terminalTabInputs(id, false, false),
+        [state, id](TerminalTabView::Sender sender) {
+            if (state)
+                state->registerTerminalSender(id, std::move(sender));
+        },
+        [state](const TerminalContextStack &stack) {
+            if (state)
+                state->setTerminalContextStack(stack);
+        },
+        parent);
 }
 
 bool ContentView::showSessionBookmarksBar() const

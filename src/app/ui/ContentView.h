@@ -2,6 +2,7 @@
 
 #include "app/WorkspaceLayers.h"
 #include "app/ui/TerminalStackView.h"
+#include "terminal/ui/TerminalTabView.h"
 
 #include <QHash>
 #include <QPointer>
@@ -74,6 +75,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QWidget *makeTerminalPane(const Session &session, QWidget *parent);
+    TerminalTabView::Inputs terminalTabInputs(const QUuid &sessionId, bool active, bool visible) const;
     void buildChrome();
     void connectModel();
     void refreshLeftColumn();

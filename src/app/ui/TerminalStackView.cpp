@@ -44,6 +44,15 @@ QWidget *TerminalStackView::pane(const QUuid &sessionId) const
     return it == m_panes.cend() ? nullptr : it->widget.data();
 }
 
+void TerminalStackView::endAll()
+{
+    m_factory = nullptr;
+    for (const Pane &pane : std::as_const(m_panes))
+        delete pane.widget.data();
+    m_panes.clear();
+    reconcile();
+}
+
 void TerminalStackView::setInputs(const TerminalStackInputs &inputs)
 {
     if (m_hasInputs && inputs == m_inputs)
@@ -108,6 +117,8 @@ void TerminalStackView::layoutPanes()
         if (widget->property("terminalActive").toBool() != active)
             widget->setProperty("terminalActive", active);
         widget->setVisible(visible);
+        if (m_updater)
+            m_updater(widget, active, visible);
         if (active && m_inputs.selectedTabId == it.key() && isVisible())
             widget->setFocus(Qt::OtherFocusReason);
     }

@@ -24,11 +24,18 @@ public:
     // Makes the pane of one terminal session (never called for web or RDP sessions).
     using PaneFactory = std::function<QWidget *(const Session &session, QWidget *parent)>;
 
+    // Tells a pane whether it is shown and takes input, after every change of either.
+    using PaneUpdater = std::function<void(QWidget *pane, bool isActive, bool isVisible)>;
+
     explicit TerminalStackView(PaneFactory factory, QWidget *parent = nullptr);
+    void setPaneUpdater(PaneUpdater updater) { m_updater = std::move(updater); }
 
     // Brings the panes up to date; does nothing when the inputs equal the last ones.
     void setInputs(const TerminalStackInputs &inputs);
     const TerminalStackInputs &inputs() const { return m_inputs; }
+
+    // Ends every pane (and with it its shell or connection) and makes no new one.
+    void endAll();
 
     // The live pane of a session, if any.
     QWidget *pane(const QUuid &sessionId) const;
@@ -52,6 +59,7 @@ private:
     };
 
     PaneFactory m_factory;
+    PaneUpdater m_updater;
     TerminalStackInputs m_inputs;
     bool m_hasInputs = false;
     QHash<QUuid, Pane> m_panes;

@@ -6,6 +6,7 @@
 #include "security/InteractiveSSHRegistry.h"
 #include "terminal/TerminalContextDetector.h"
 #include "terminal/TerminalOutputTap.h"
+#include "terminal/ui/TerminalSearchBarView.h"
 
 #include <QPointer>
 
