@@ -54,4 +54,17 @@ QUuid terminalPaneIdentity(const TerminalStackInputs &in, const QUuid &sessionId
     return in.reconnectTokens.value(sessionId, sessionId);
 }
 
+QHash<QUuid, QString> nestedRuntimeHosts(const QHash<QUuid, TerminalContextStack> &stacks)
+{
+    QHash<QUuid, QString> hosts;
+    for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
+        if (it->nested.isEmpty())
+            continue; // the top layer is the transport itself
+        const RuntimeContextKind &top = it->nested.last().kind;
+        if (top.kind == RuntimeContextKind::Case::sshHost)
+            hosts.insert(it.key(), top.host);
+    }
+    return hosts;
+}
+
 } // namespace obre

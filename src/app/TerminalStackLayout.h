@@ -2,6 +2,7 @@
 
 #include "model/SplitPaneState.h"
 #include "model/WorkspaceTab.h"
+#include "terminal/TerminalContext.h"
 
 #include <QHash>
 #include <QList>
@@ -39,5 +40,9 @@ TerminalLayout terminalLayout(const TerminalStackInputs &in, const QUuid &sessio
 bool isTerminalActive(const TerminalStackInputs &in, const QUuid &sessionId);
 // A pane is rebuilt exactly when this changes: the reconnect token, else the session id.
 QUuid terminalPaneIdentity(const TerminalStackInputs &in, const QUuid &sessionId);
+
+// The host each terminal tab has moved on to with a nested ssh, by tab id; tabs still on
+// their own connection, or inside a Kubernetes exec, container or local shell, have none.
+QHash<QUuid, QString> nestedRuntimeHosts(const QHash<QUuid, TerminalContextStack> &stacks);
 
 } // namespace obre

@@ -204,6 +204,21 @@ private slots:
         in.splitState->mode = SplitPaneMode::sftp;
         QVERIFY(!isTerminalActive(in, a) && !isTerminalActive(in, b));
     }
+
+    void nestedHosts()
+    {
+        const QUuid plain = QUuid::createUuid(), hopped = QUuid::createUuid(), exec = QUuid::createUuid();
+        const RuntimeContext transport{RuntimeContextKind::sshHost("bastion"), {}};
+        RuntimeContext kubectl;
+        kubectl.kind.kind = RuntimeContextKind::Case::kubernetesExec;
+        const QHash<QUuid, TerminalContextStack> stacks{
+            {plain, {plain, transport, {}}},
+            {hopped, {hopped, transport, {RuntimeContext{RuntimeContextKind::sshHost("db-1", "ops"), {}}}}},
+            {exec, {exec, transport, {RuntimeContext{RuntimeContextKind::sshHost("db-1"), {}}, kubectl}}},
+        };
+        const QHash<QUuid, QString> expected{{hopped, "db-1"}};
+        QCOMPARE(nestedRuntimeHosts(stacks), expected);
+    }
 };
 
 OBRE_TEST(WorkspaceLayersTest)
