@@ -5,12 +5,12 @@
 #include "SIEMKeychain.h"
 #include "SIEMSettings.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace obre {
 
@@ -96,15 +96,7 @@ std::expected<void, QString> SIEMSettings::installCustomCA(const QByteArray &byt
     const QString path = customCAURL();
     if (!AppPaths::ensurePrivateDirectory(QFileInfo(path).absolutePath()))
         return std::unexpected(QStringLiteral("Could not create the folder for %1.").arg(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(file.errorString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return std::unexpected(file.errorString());
-    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return std::unexpected(QStringLiteral("Could not set the permissions of %1.").arg(path));
-    return {};
+    return AtomicFile::replace(path, bytes);
 }
 
 void SIEMSettings::removeCustomCA()

@@ -1,7 +1,7 @@
 #include "model/StorageManager.h"
 
 #include "logging/AppLogger.h"
-#include "model/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/AppPaths.h"
 
 #include <QCoreApplication>

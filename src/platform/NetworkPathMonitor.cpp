@@ -8,7 +8,8 @@ namespace obre {
 SystemNetworkPathMonitor::SystemNetworkPathMonitor(QObject *parent)
     : NetworkPathMonitor(parent)
 {
-    if (!QNetworkInformation::loadDefaultBackend() && !QNetworkInformation::load(QNetworkInformation::Feature::Reachability))
+    if (!QNetworkInformation::loadDefaultBackend()
+        && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         return;
     QNetworkInformation *information = QNetworkInformation::instance();
     if (!information || !information->supports(QNetworkInformation::Feature::Reachability))
@@ -30,7 +31,9 @@ void SystemNetworkPathMonitor::report()
     const auto medium = information->transportMedium();
     QString interfaceType = QStringLiteral("none");
     if (medium != QNetworkInformation::TransportMedium::Unknown)
-        interfaceType = QString::fromLatin1(QMetaEnum::fromType<QNetworkInformation::TransportMedium>().valueToKey(int(medium))).toLower();
+        interfaceType =
+            QString::fromLatin1(QMetaEnum::fromType<QNetworkInformation::TransportMedium>().valueToKey(int(medium)))
+                .toLower();
     emit pathUpdated(up, interfaceType);
 }
 

@@ -14,9 +14,10 @@ LogindSleepMonitor::LogindSleepMonitor(QObject *parent)
         m_reason = error.isEmpty() ? QStringLiteral("no system bus") : error;
         return;
     }
-    const bool connected = bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                                       QStringLiteral("org.freedesktop.login1.Manager"),
-                                       QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
+    const bool connected =
+        bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                    QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+                    SLOT(prepareForSleep(bool)));
     if (!connected)
         m_reason = QStringLiteral("cannot subscribe to logind's PrepareForSleep: %1").arg(bus.lastError().message());
 }

@@ -7,9 +7,9 @@ namespace {
 // A view without a terminal behind it, for the registry the program has not replaced yet.
 class DetachedTerminalView final : public InteractiveTerminalView {
 public:
-    void setBiometricSession(std::optional<Session>) override {}
-    void setOnPtyExitObserved(std::function<void(std::optional<qint32>)>) override {}
-    void feed(const QString &) override {}
+    void setBiometricSession(std::optional<Session>) override { }
+    void setOnPtyExitObserved(std::function<void(std::optional<qint32>)>) override { }
+    void feed(const QString &) override { }
     QObject *object() override { return &m_object; }
 
 private:

@@ -32,9 +32,9 @@ public:
 // One shared terminal: per host, port, user and environment, so a session never rides on a
 // terminal opened for another environment (and its safeguards).
 struct InteractiveSSHSessionKey {
-    QString host; // trimmed
+    QString host;     // trimmed
     qint64 port = 22; // a stored 0 counts as 22
-    QString user; // trimmed
+    QString user;     // trimmed
     EnvironmentID environment = EnvironmentID::dev;
 
     static InteractiveSSHSessionKey from(const Session &session);

@@ -2,14 +2,12 @@
 
 #include "logging/AppLogger.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
 #include "rdp/RDPAuditEvents.h"
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace obre {
 
@@ -167,17 +165,9 @@ void RDPTrustStore::save()
         object.insert(it.key(), it->toJson());
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
 
-    QSaveFile file(*m_fileURL);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    ::fchmod(file.handle(), 0600);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.flush();
-    ::fsync(file.handle());
-    file.commit();
+    if (auto written = AtomicFile::replace(*m_fileURL, bytes); !written)
+        AppLogger::shared().log("RDP trust store: could not save the pins: " + written.error(), LogCategory::error,
+                                LogSource::security);
 }
 
 } // namespace obre

@@ -24,7 +24,7 @@ struct QueuePause {
     {
         queue.after(delay, context, [waiting] { waiting.resume(); });
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 void writeStandardOutput(const QString &line)
@@ -75,7 +75,8 @@ ReachabilityCoordinator::ReachabilityCoordinator(Environment environment, QObjec
             "Reachability: network status is not available on this system; the network is assumed to be up."));
     }
     if (m_environment.sleepMonitor && m_environment.sleepMonitor->isAvailable()) {
-        connect(m_environment.sleepMonitor, &SleepWakeMonitor::willSleep, this, &ReachabilityCoordinator::handleWillSleep);
+        connect(m_environment.sleepMonitor, &SleepWakeMonitor::willSleep, this,
+                &ReachabilityCoordinator::handleWillSleep);
         connect(m_environment.sleepMonitor, &SleepWakeMonitor::didWake, this, &ReachabilityCoordinator::handleDidWake);
     } else if (m_environment.consoleNote) {
         const QString reason = m_environment.sleepMonitor ? m_environment.sleepMonitor->unavailableReason() : QString();
@@ -94,8 +95,8 @@ ReachabilityCoordinator::ReachabilityCoordinator(Environment environment, QObjec
 
 ReachabilityCoordinator::~ReachabilityCoordinator()
 {
-    for (auto it = m_ownerWatches.cbegin(); it != m_ownerWatches.cend(); ++it)
-        disconnect(it.value());
+    for (const OwnerWatch &watch : std::as_const(m_ownerWatches))
+        disconnect(watch.destroyed);
     for (auto &inflight : m_inflight)
         inflight.stop.request_stop();
 }
@@ -164,7 +165,8 @@ void ReachabilityCoordinator::startProbe(const QUuid &targetId)
     Reachability record = m_states.value(targetId);
     record.probeInFlight = true;
     setState(targetId, record);
-    diagnostic(QStringLiteral("[Reach] probe id=%1 start failures=%2").arg(id8(targetId)).arg(record.consecutiveFailures));
+    diagnostic(
+        QStringLiteral("[Reach] probe id=%1 start failures=%2").arg(id8(targetId)).arg(record.consecutiveFailures));
 
     const QDateTime startedAt = now();
     const quint64 serial = m_nextSerial++;
@@ -261,12 +263,16 @@ void ReachabilityCoordinator::registerVerifier(std::shared_ptr<ReachabilityVerif
     m_verifiers.insert(targetId, std::move(verifier));
 
     ++m_owners[targetId][owner];
-    if (owner && !m_ownerWatches.contains(owner)) {
-        m_ownerWatches.insert(owner, connect(owner, &QObject::destroyed, this, [this, owner] { ownerDestroyed(owner); }));
+    if (owner) {
+        OwnerWatch &watch = m_ownerWatches[owner];
+        if (!watch.destroyed)
+            watch.destroyed = connect(owner, &QObject::destroyed, this, [this, owner] { ownerDestroyed(owner); });
+        watch.targets.insert(targetId);
     }
 
     if (replacing) {
-        diagnostic(QStringLiteral("[Reach] register id=%1 (replace, total=%2)").arg(id8(targetId)).arg(m_verifiers.size()));
+        diagnostic(
+            QStringLiteral("[Reach] register id=%1 (replace, total=%2)").arg(id8(targetId)).arg(m_verifiers.size()));
     } else {
         setState(targetId, Reachability{});
         diagnostic(QStringLiteral("[Reach] register id=%1 (new, total=%2)").arg(id8(targetId)).arg(m_verifiers.size()));
@@ -287,6 +293,13 @@ void ReachabilityCoordinator::unregister(const QUuid &targetId, QObject *owner)
     if (--*count > 0)
         return;
     owners->erase(count);
+    if (const auto watch = m_ownerWatches.find(owner); watch != m_ownerWatches.end()) {
+        watch->targets.remove(targetId);
+        if (watch->targets.isEmpty()) {
+            disconnect(watch->destroyed);
+            m_ownerWatches.erase(watch);
+        }
+    }
     if (!owners->isEmpty())
         return;
     m_owners.erase(owners);
@@ -295,8 +308,7 @@ void ReachabilityCoordinator::unregister(const QUuid &targetId, QObject *owner)
 
 void ReachabilityCoordinator::ownerDestroyed(QObject *owner)
 {
-    m_ownerWatches.remove(owner);
-    const QList<QUuid> targets = m_owners.keys();
+    const QSet<QUuid> targets = m_ownerWatches.take(owner).targets;
     for (const QUuid &targetId : targets) {
         auto owners = m_owners.find(targetId);
         if (owners == m_owners.end() || !owners->remove(owner) || !owners->isEmpty())
@@ -308,8 +320,8 @@ void ReachabilityCoordinator::ownerDestroyed(QObject *owner)
 
 void ReachabilityCoordinator::forget(const QUuid &targetId)
 {
-    const bool known = m_verifiers.contains(targetId) || m_inflight.contains(targetId) || m_states.contains(targetId) ||
-                       m_nextDueAt.contains(targetId);
+    const bool known = m_verifiers.contains(targetId) || m_inflight.contains(targetId) || m_states.contains(targetId)
+        || m_nextDueAt.contains(targetId);
     if (!known)
         return;
     if (const auto it = m_inflight.find(targetId); it != m_inflight.end()) {
@@ -346,8 +358,9 @@ void ReachabilityCoordinator::handlePathUpdate(bool isUp, const QString &interfa
     if (isUp == m_networkUp)
         return;
     const auto word = [](bool up) { return up ? QStringLiteral("up") : QStringLiteral("down"); };
-    diagnostic(QStringLiteral("[Reach] path %1 → %2 interface=%3")
-                   .arg(word(m_networkUp), word(isUp), interfaceType.isEmpty() ? QStringLiteral("none") : interfaceType));
+    diagnostic(
+        QStringLiteral("[Reach] path %1 → %2 interface=%3")
+            .arg(word(m_networkUp), word(isUp), interfaceType.isEmpty() ? QStringLiteral("none") : interfaceType));
     m_networkUp = isUp;
     emit networkUpChanged(isUp);
     if (isUp)
@@ -426,9 +439,8 @@ QCoro::Task<std::optional<QString>> ReachabilityCoordinator::verdict(QUuid targe
 
 // What the sidebar shows for an SSH session row.
 
-ReachabilityCoordinator::Presentation ReachabilityCoordinator::describe(bool networkUp,
-                                                                      const std::optional<Reachability> &record,
-                                                                      const QDateTime &time)
+ReachabilityCoordinator::Presentation
+ReachabilityCoordinator::describe(bool networkUp, const std::optional<Reachability> &record, const QDateTime &time)
 {
     using State = ClusterConnectionVisualState;
     if (!networkUp)
@@ -440,10 +452,11 @@ ReachabilityCoordinator::Presentation ReachabilityCoordinator::describe(bool net
     const auto age = [&time](const QDateTime &at) { return double(at.msecsTo(time)) / 1000.0; };
     if (record->lastSuccess && age(*record->lastSuccess) <= double(T_GREEN.count()))
         return {State::healthy, QStringLiteral("Reachable (verified %1 ago)").arg(ageText(age(*record->lastSuccess)))};
-    if (record->lastFailure && age(record->lastFailure->timestamp) <= double(T_RED.count()) &&
-        (!record->lastSuccess || *record->lastSuccess < record->lastFailure->timestamp))
-        return {State::disconnected, QStringLiteral("Unreachable (%1 ago): %2")
-                                         .arg(ageText(age(record->lastFailure->timestamp)), record->lastFailure->reason)};
+    if (record->lastFailure && age(record->lastFailure->timestamp) <= double(T_RED.count())
+        && (!record->lastSuccess || *record->lastSuccess < record->lastFailure->timestamp))
+        return {State::disconnected,
+                QStringLiteral("Unreachable (%1 ago): %2")
+                    .arg(ageText(age(record->lastFailure->timestamp)), record->lastFailure->reason)};
     if (record->lastSuccess)
         return {State::unknown, QStringLiteral("Last reachable %1 ago").arg(ageText(age(*record->lastSuccess)))};
     return {State::unknown, QStringLiteral("Status unknown")};

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QUuid>
 
 #include <QCoro/QCoroTask>
@@ -44,9 +45,9 @@ public:
     struct Environment {
         std::function<QDateTime()> now;
         MainQueue *queue = nullptr;
-        SleepWakeMonitor *sleepMonitor = nullptr;   // none: sleep is never seen
-        NetworkPathMonitor *pathMonitor = nullptr;  // none: the network counts as up
-        std::function<void(const QString &line)> diagnostic; // "[Reach]" lines
+        SleepWakeMonitor *sleepMonitor = nullptr;             // none: sleep is never seen
+        NetworkPathMonitor *pathMonitor = nullptr;            // none: the network counts as up
+        std::function<void(const QString &line)> diagnostic;  // "[Reach]" lines
         std::function<void(const QString &line)> consoleNote; // once-only notes for the console log
     };
 
@@ -128,8 +129,12 @@ private:
     QHash<QUuid, std::shared_ptr<ReachabilityVerifier>> m_verifiers;
     QHash<QUuid, Inflight> m_inflight;
     QHash<QUuid, QDateTime> m_nextDueAt;
+    struct OwnerWatch {
+        QSet<QUuid> targets;
+        QMetaObject::Connection destroyed;
+    };
     QHash<QUuid, QHash<QObject *, int>> m_owners; // registrations per target and owner
-    QHash<QObject *, QMetaObject::Connection> m_ownerWatches;
+    QHash<QObject *, OwnerWatch> m_ownerWatches;
     quint64 m_nextSerial = 1;
 };
 

@@ -18,7 +18,10 @@ struct ReachabilityError {
     QString description; // posix
 
     static ReachabilityError dnsFailure(const QString &host) { return {Kind::dnsFailure, host, 0, {}}; }
-    static ReachabilityError posix(qint32 code, const QString &description) { return {Kind::posix, {}, code, description}; }
+    static ReachabilityError posix(qint32 code, const QString &description)
+    {
+        return {Kind::posix, {}, code, description};
+    }
     static ReachabilityError timeout() { return {Kind::timeout, {}, 0, {}}; }
     static ReachabilityError connectionRefused() { return {Kind::connectionRefused, {}, 0, {}}; }
     static ReachabilityError hostUnreachable() { return {Kind::hostUnreachable, {}, 0, {}}; }

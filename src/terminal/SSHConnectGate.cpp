@@ -23,6 +23,18 @@ void writeGateDiagnostic(const TerminalGateDisplay &display, const QString &line
     std::fflush(stdout);
 }
 
+// Stored hosts may come from other people (shared inventory, imports): control characters in
+// them must not reach the terminal emulator or the developer's console as escape sequences.
+QString withoutControls(QString text)
+{
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            c = QChar(0xFFFD);
+    }
+    return text;
+}
+
 } // namespace
 
 bool SSHConnectGate::applies(const Session &session)
@@ -32,7 +44,7 @@ bool SSHConnectGate::applies(const Session &session)
 
 QString SSHConnectGate::verifyingText(const QString &host)
 {
-    return QStringLiteral("\033[36m• Verifying reachability of %1…\033[0m\r\n").arg(host);
+    return QStringLiteral("\033[36m• Verifying reachability of %1…\033[0m\r\n").arg(withoutControls(host));
 }
 
 QString SSHConnectGate::skippedText(const QString &host, const QString &reason)
@@ -40,7 +52,7 @@ QString SSHConnectGate::skippedText(const QString &host, const QString &reason)
     return QStringLiteral("\033[31m• Skipped connect — %1 is unreachable.\033[0m\r\n"
                           "  %2\r\n"
                           "  Close this tab and reopen when reachability is restored.\r\n")
-        .arg(host, reason);
+        .arg(withoutControls(host), withoutControls(reason));
 }
 
 QCoro::Task<SSHConnectGate::Outcome> SSHConnectGate::run(Session session, TerminalGateDisplay display, QObject *owner,
@@ -49,29 +61,36 @@ QCoro::Task<SSHConnectGate::Outcome> SSHConnectGate::run(Session session, Termin
     ReachabilityCoordinator &reachability = coordinator ? *coordinator : ReachabilityCoordinator::shared();
     const QPointer<QObject> terminal(owner);
     const QString shortId = session.id.toString(QUuid::WithoutBraces).toUpper().left(8);
-    const QString &host = session.host;
+    const QString host = withoutControls(session.host);
 
     if (display.write)
-        display.write(verifyingText(host));
+        display.write(verifyingText(session.host));
     reachability.registerVerifier(SSHReachabilityVerifier::forSession(session), owner);
-    writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] awaiting verdict id=%1 host=%2 path=%3").arg(shortId, host, pathTag));
+    writeGateDiagnostic(
+        display, QStringLiteral("[SSH-Gate] awaiting verdict id=%1 host=%2 path=%3").arg(shortId, host, pathTag));
 
-    const std::optional<QString> reason = co_await reachability.verdict(session.id, verdictTimeoutSeconds);
+    std::optional<QString> reason = co_await reachability.verdict(session.id, verdictTimeoutSeconds);
+    if (reason)
+        reason = withoutControls(*reason);
 
     const bool shown = terminal && (!display.isInWindow || display.isInWindow());
     if (!shown) {
-        writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] aborting id=%1 reason=tv-detached path=%2").arg(shortId, pathTag));
+        writeGateDiagnostic(
+            display, QStringLiteral("[SSH-Gate] aborting id=%1 reason=tv-detached path=%2").arg(shortId, pathTag));
         co_return Outcome::aborted;
     }
     if (!reason) {
-        writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] allowed id=%1 host=%2 path=%3").arg(shortId, host, pathTag));
+        writeGateDiagnostic(display,
+                            QStringLiteral("[SSH-Gate] allowed id=%1 host=%2 path=%3").arg(shortId, host, pathTag));
         co_return Outcome::allowed;
     }
-    writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] blocked id=%1 host=%2 reason=%3 path=%4")
-                                     .arg(shortId, host, *reason, pathTag));
+    writeGateDiagnostic(
+        display,
+        QStringLiteral("[SSH-Gate] blocked id=%1 host=%2 reason=%3 path=%4").arg(shortId, host, *reason, pathTag));
     if (display.write)
         display.write(skippedText(host, *reason));
-    writeGateDiagnostic(display, QStringLiteral("[SSH-Gate] skipped id=%1 host=%2 reason=%3").arg(shortId, host, *reason));
+    writeGateDiagnostic(display,
+                        QStringLiteral("[SSH-Gate] skipped id=%1 host=%2 reason=%3").arg(shortId, host, *reason));
     co_return Outcome::blocked;
 }
 

@@ -25,7 +25,7 @@ public:
     static bool applies(const Session &session);
 
     // Writes the "Verifying reachability" line and registers the session's verifier on behalf
-    // of owner (the terminal; its registration ends when it is destroyed) before the first
+    // of owner (the terminal, never null; its registration ends when it is destroyed) before the first
     // suspension, then waits for the verdict. `aborted` when the terminal went away meanwhile.
     // pathTag names the caller in the diagnostic lines.
     static QCoro::Task<Outcome> run(Session session, TerminalGateDisplay display, QObject *owner, QString pathTag,

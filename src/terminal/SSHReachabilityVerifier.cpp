@@ -85,9 +85,8 @@ std::shared_ptr<SSHReachabilityVerifier> SSHReachabilityVerifier::forSession(con
 void SSHReachabilityVerifier::verify(std::stop_token stop, std::function<void(ProbeOutcome)> done)
 {
     if (m_host.isEmpty() || m_port < 1 || m_port > 65535) {
-        QTimer::singleShot(0, [done = std::move(done), host = m_host] {
-            done(std::unexpected(ReachabilityError::dnsFailure(host)));
-        });
+        QTimer::singleShot(
+            0, [done = std::move(done), host = m_host] { done(std::unexpected(ReachabilityError::dnsFailure(host))); });
         return;
     }
     auto *probe = new ConnectionProbe(m_host, std::move(done));

@@ -22,8 +22,8 @@ QCoro::Task<bool> passTerminalGates(Session session, TerminalGateDisplay display
 
 InteractiveSSHRegistry::Launch gatedLaunch(StartShellProcess startShellProcess, TerminalGateServices services)
 {
-    return [startShellProcess = std::move(startShellProcess), services](
-               Session session, std::shared_ptr<InteractiveTerminalView> view) -> QCoro::Task<bool> {
+    return [startShellProcess = std::move(startShellProcess),
+            services](Session session, std::shared_ptr<InteractiveTerminalView> view) -> QCoro::Task<bool> {
         TerminalGateDisplay display;
         const std::weak_ptr<InteractiveTerminalView> weakView = view;
         display.write = [weakView](const QString &text) {

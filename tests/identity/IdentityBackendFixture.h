@@ -79,8 +79,10 @@ private:
     explicit IdentityBackendFixture(TestCertificates certs) : certificates(std::move(certs))
     {
         server.clock = [this] { return now; };
-        server.users.append({"7d0c8a51-0000-4000-8000-000000000001", "ada@example.org", QString("Ada Lovelace")});
-        server.users.append({"7d0c8a51-0000-4000-8000-000000000002", "bob@example.org", QString("Bob")});
+        server.users.append({.id = "7d0c8a51-0000-4000-8000-000000000001", .email = "ada@example.org",
+                             .displayName = QString("Ada Lovelace"), .avatarURL = std::nullopt});
+        server.users.append({.id = "7d0c8a51-0000-4000-8000-000000000002", .email = "bob@example.org",
+                             .displayName = QString("Bob"), .avatarURL = std::nullopt});
         server.organizations.append({"0a0a0a0a-0000-4000-8000-000000000001", "engines", "Analytical Engines",
                                      QString("example.org")});
         server.organizations.append({"0a0a0a0a-0000-4000-8000-000000000002", "other", "Other Org", std::nullopt});

@@ -28,8 +28,11 @@ public:
     }
 
     void setBiometricSession(std::optional<Session> session) override { biometricSession = std::move(session); }
-    void setOnPtyExitObserved(std::function<void(std::optional<qint32>)> observer) override { onExit = std::move(observer); }
-    void feed(const QString &) override {}
+    void setOnPtyExitObserved(std::function<void(std::optional<qint32>)> observer) override
+    {
+        onExit = std::move(observer);
+    }
+    void feed(const QString &) override { }
     QObject *object() override { return &process; }
 
     QProcess process;
@@ -105,7 +108,7 @@ private slots:
         const auto a = registry.session(first);
         const auto b = registry.session(second);
         QCOMPARE(a == b, shared);
-        QCOMPARE(a->session, first); // the stored copy is the first request's
+        QCOMPARE(a->session, first);          // the stored copy is the first request's
         QCOMPARE(m_views.front()->starts, 1); // a live terminal is not started twice
         QCOMPARE(int(m_views.size()), shared ? 1 : 2);
     }

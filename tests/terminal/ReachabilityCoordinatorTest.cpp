@@ -1,6 +1,8 @@
 #include "ReachabilityTestSupport.h"
 #include "TestRegistry.h"
 
+#include "logging/AppLogger.h"
+
 #include <QtTest>
 
 using namespace obre;
@@ -74,7 +76,8 @@ private slots:
         r.coordinator->registerVerifier(verifier, &sidebar);
         r.coordinator->registerVerifier(r.verifier(id), tab.get());
         QCOMPARE(r.linesContaining("[Reach] register").last(),
-                 QStringLiteral("[Reach] register id=%1 (replace, total=1)").arg(id.toString(QUuid::WithoutBraces).toUpper().left(8)));
+                 QStringLiteral("[Reach] register id=%1 (replace, total=1)")
+                     .arg(id.toString(QUuid::WithoutBraces).toUpper().left(8)));
         QCOMPARE(verifier->calls, 1); // no second probe while the first runs
 
         tab.reset(); // the tab closes: the sidebar still holds the target
@@ -138,6 +141,33 @@ private slots:
         auto verdict = capture(r.coordinator->verdict(verifier->targetId(), timeout));
         QCOMPARE(verifier->calls, 2); // the verdict starts its own probe
         r.time.advance(std::chrono::milliseconds(qint64(timeout * 1000) + 100));
+        QVERIFY(verdict->has_value());
+        QCOMPARE(verdict->value().value_or(QString()), expected);
+    }
+
+    void verdictSeeingSuccessAndFailureTogether_data()
+    {
+        QTest::addColumn<int>("failureLaterMs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("same instant") << 0 << QString();
+        QTest::newRow("failure 1 ms later") << 1 << "Connection refused";
+    }
+
+    void verdictSeeingSuccessAndFailureTogether()
+    {
+        QFETCH(int, failureLaterMs);
+        QFETCH(QString, expected);
+        ManualReachability r;
+        auto verifier = r.verifier();
+        QObject owner;
+        r.coordinator->registerVerifier(verifier, &owner);
+        auto verdict = capture(r.coordinator->verdict(verifier->targetId(), 4));
+        verifier->answer(reachedOutcome);
+        r.time.advance(0ms);
+        r.coordinator->forceReprobeAll("test"); // a second probe before the verdict looks again
+        r.time.advance(std::chrono::milliseconds(failureLaterMs));
+        verifier->answer(refusedOutcome);
+        r.time.advance(60ms);
         QVERIFY(verdict->has_value());
         QCOMPARE(verdict->value().value_or(QString()), expected);
     }
@@ -239,6 +269,18 @@ private slots:
         QVERIFY(coordinator.networkUp());
     }
 
+    void sharedCoordinatorNotesOnceWhatTheSystemLacks()
+    {
+        ReachabilityCoordinator &shared = ReachabilityCoordinator::shared();
+        QCOMPARE(&ReachabilityCoordinator::shared(), &shared);
+        QTest::qWait(20); // console lines land from the event loop
+        QStringList texts;
+        for (const auto &message : AppLogger::shared().logs())
+            texts << message.text;
+        const LogindSleepMonitor sleepMonitor;
+        QCOMPARE(texts.filter("sleep and wake notices are not available").size(), sleepMonitor.isAvailable() ? 0 : 1);
+    }
+
     void presentation_data()
     {
         QTest::addColumn<bool>("networkUp");
@@ -252,7 +294,8 @@ private slots:
         using S = ClusterConnectionVisualState;
         QTest::newRow("no network") << false << true << false << 1.0 << -1.0 << int(S::unknown) << "No network";
         QTest::newRow("no record") << true << false << false << -1.0 << -1.0 << int(S::unknown) << "Status unknown";
-        QTest::newRow("probing after success") << true << true << true << 1.0 << -1.0 << int(S::connecting) << "Verifying…";
+        QTest::newRow("probing after success")
+            << true << true << true << 1.0 << -1.0 << int(S::connecting) << "Verifying…";
         QTest::newRow("success 45 s") << true << true << false << 45.0 << -1.0 << int(S::healthy)
                                       << "Reachable (verified 45 s ago)";
         QTest::newRow("success 45.5 s") << true << true << false << 45.5 << -1.0 << int(S::unknown)
@@ -261,9 +304,10 @@ private slots:
                                       << "Unreachable (10 s ago): Connection refused";
         QTest::newRow("success 50, failure 10") << true << true << false << 50.0 << 10.0 << int(S::disconnected)
                                                 << "Unreachable (10 s ago): Connection refused";
-        QTest::newRow("success 50, failure 40") << true << true << false << 50.0 << 40.0 << int(S::unknown)
-                                                << "Last reachable 50 s ago";
-        QTest::newRow("old failure only") << true << true << false << -1.0 << 31.0 << int(S::unknown) << "Status unknown";
+        QTest::newRow("success 50, failure 40")
+            << true << true << false << 50.0 << 40.0 << int(S::unknown) << "Last reachable 50 s ago";
+        QTest::newRow("old failure only")
+            << true << true << false << -1.0 << 31.0 << int(S::unknown) << "Status unknown";
     }
 
     void presentation()

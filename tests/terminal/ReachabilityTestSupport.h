@@ -84,7 +84,10 @@ public:
 class FakePathMonitor final : public NetworkPathMonitor {
 public:
     bool isAvailable() const override { return true; }
-    void report(bool up, const QString &interfaceType = QStringLiteral("ethernet")) { emit pathUpdated(up, interfaceType); }
+    void report(bool up, const QString &interfaceType = QStringLiteral("ethernet"))
+    {
+        emit pathUpdated(up, interfaceType);
+    }
 };
 
 // A coordinator on the manual clock with fake monitors, collecting its diagnostic lines.
@@ -101,14 +104,14 @@ struct ManualReachability {
     QStringList linesContaining(const QString &part) const { return lines.filter(part); }
 };
 
-template <typename T>
+template<typename T>
 QCoro::Task<void> captureInto(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out)
 {
     *out = co_await std::move(task);
 }
 
 // Starts task and returns the place its result lands in.
-template <typename T>
+template<typename T>
 std::shared_ptr<std::optional<T>> capture(QCoro::Task<T> task)
 {
     auto out = std::make_shared<std::optional<T>>();

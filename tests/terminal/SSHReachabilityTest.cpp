@@ -91,8 +91,8 @@ private slots:
 
         const int closedPort = freeLoopbackPort();
         QTest::newRow("closed port") << "127.0.0.1" << closedPort << false << "Connection refused";
-        QTest::newRow("unresolvable name") << "no-such-host.invalid" << 22 << false
-                                           << "DNS lookup failed (no-such-host.invalid)";
+        QTest::newRow("unresolvable name")
+            << "no-such-host.invalid" << 22 << false << "DNS lookup failed (no-such-host.invalid)";
         QTest::newRow("empty host") << "" << 22 << false << "DNS lookup failed ()";
         QTest::newRow("port 0") << "127.0.0.1" << 0 << false << "DNS lookup failed (127.0.0.1)";
         QTest::newRow("port 65536") << "127.0.0.1" << 65536 << false << "DNS lookup failed (127.0.0.1)";

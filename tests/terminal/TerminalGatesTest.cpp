@@ -43,7 +43,10 @@ struct GateTerminal {
 class RecordingTerminalView final : public InteractiveTerminalView {
 public:
     void setBiometricSession(std::optional<Session> session) override { biometricSession = std::move(session); }
-    void setOnPtyExitObserved(std::function<void(std::optional<qint32>)> observer) override { onExit = std::move(observer); }
+    void setOnPtyExitObserved(std::function<void(std::optional<qint32>)> observer) override
+    {
+        onExit = std::move(observer);
+    }
     void feed(const QString &text) override { shown += text; }
     QObject *object() override { return &m_object; }
 
@@ -61,7 +64,8 @@ private:
 class TerminalGatesTest : public QObject {
     Q_OBJECT
 
-    static Session sessionOf(SessionType type, EnvironmentID environment, const QString &host = "db-1", qint64 port = 22)
+    static Session sessionOf(SessionType type, EnvironmentID environment, const QString &host = "db-1",
+                             qint64 port = 22)
     {
         Session session;
         session.type = type;
@@ -71,7 +75,7 @@ class TerminalGatesTest : public QObject {
         return session;
     }
 
-    template <typename T>
+    template<typename T>
     static bool finishes(const std::shared_ptr<std::optional<T>> &result, int timeoutMs = 10000)
     {
         return QTest::qWaitFor([&result] { return result->has_value(); }, timeoutMs);
@@ -92,37 +96,43 @@ private slots:
         // Reached: ssh may start.
         GateTerminal open;
         const Session session = sessionOf(SessionType::ssh, EnvironmentID::dev, sshd.host() + " ", sshd.port());
-        auto allowed = capture(SSHConnectGate::run(session, open.display(), open.tab.get(), "makeNSView", &coordinator));
+        auto allowed =
+            capture(SSHConnectGate::run(session, open.display(), open.tab.get(), "makeNSView", &coordinator));
         QCOMPARE(open.written, SSHConnectGate::verifyingText(session.host)); // written before any wait
         QVERIFY(finishes(allowed));
         QCOMPARE(allowed->value(), SSHConnectGate::Outcome::allowed);
         QCOMPARE(open.written, QStringLiteral("\033[36m• Verifying reachability of 127.0.0.1 …\033[0m\r\n"));
         const QString id = session.id.toString(QUuid::WithoutBraces).toUpper().left(8);
-        QCOMPARE(open.diagnostics, (QStringList{
-                                       QStringLiteral("[SSH-Gate] awaiting verdict id=%1 host=127.0.0.1  path=makeNSView").arg(id),
-                                       QStringLiteral("[SSH-Gate] allowed id=%1 host=127.0.0.1  path=makeNSView").arg(id)}));
+        QCOMPARE(
+            open.diagnostics,
+            (QStringList{QStringLiteral("[SSH-Gate] awaiting verdict id=%1 host=127.0.0.1  path=makeNSView").arg(id),
+                         QStringLiteral("[SSH-Gate] allowed id=%1 host=127.0.0.1  path=makeNSView").arg(id)}));
 
         // Refused: the notice explains, nothing starts.
         sshd.stop();
         GateTerminal refused;
-        auto blocked = capture(SSHConnectGate::run(session, refused.display(), refused.tab.get(), "makeNSView", &coordinator));
+        auto blocked =
+            capture(SSHConnectGate::run(session, refused.display(), refused.tab.get(), "makeNSView", &coordinator));
         QVERIFY(finishes(blocked));
         QCOMPARE(blocked->value(), SSHConnectGate::Outcome::blocked);
-        QCOMPARE(refused.written, SSHConnectGate::verifyingText(session.host) +
-                                      "\033[31m• Skipped connect — 127.0.0.1  is unreachable.\033[0m\r\n"
-                                      "  Connection refused\r\n"
-                                      "  Close this tab and reopen when reachability is restored.\r\n");
+        QCOMPARE(refused.written,
+                 SSHConnectGate::verifyingText(session.host)
+                     + "\033[31m• Skipped connect — 127.0.0.1  is unreachable.\033[0m\r\n"
+                       "  Connection refused\r\n"
+                       "  Close this tab and reopen when reachability is restored.\r\n");
         QCOMPARE(refused.diagnostics.last(),
                  QStringLiteral("[SSH-Gate] skipped id=%1 host=127.0.0.1  reason=Connection refused").arg(id));
 
         // Closed meanwhile: nothing written after the first line.
         GateTerminal closed;
-        auto aborted = capture(SSHConnectGate::run(session, closed.display(), closed.tab.get(), "makeNSView", &coordinator));
+        auto aborted =
+            capture(SSHConnectGate::run(session, closed.display(), closed.tab.get(), "makeNSView", &coordinator));
         closed.inWindow = false;
         QVERIFY(finishes(aborted));
         QCOMPARE(aborted->value(), SSHConnectGate::Outcome::aborted);
         QCOMPARE(closed.written, SSHConnectGate::verifyingText(session.host));
-        QCOMPARE(closed.diagnostics.last(), QStringLiteral("[SSH-Gate] aborting id=%1 reason=tv-detached path=makeNSView").arg(id));
+        QCOMPARE(closed.diagnostics.last(),
+                 QStringLiteral("[SSH-Gate] aborting id=%1 reason=tv-detached path=makeNSView").arg(id));
     }
 
     void connectGateCoversTelnetAndSaysNoNetwork_data()
@@ -138,12 +148,17 @@ private slots:
         ManualReachability r;
         r.pathMonitor.report(false, "none");
         GateTerminal terminal;
-        const Session session = sessionOf(SessionType(type), EnvironmentID::dev);
+        // A stored host carrying a terminal escape (here: set the window title).
+        const Session session = sessionOf(SessionType(type), EnvironmentID::dev, "db-1\033]0;owned\007");
         QVERIFY(SSHConnectGate::applies(session));
-        auto outcome = capture(SSHConnectGate::run(session, terminal.display(), terminal.tab.get(), "makeNSView", r.coordinator.get()));
+        auto outcome = capture(
+            SSHConnectGate::run(session, terminal.display(), terminal.tab.get(), "makeNSView", r.coordinator.get()));
         QCOMPARE(outcome->value(), SSHConnectGate::Outcome::blocked);
         QVERIFY(terminal.written.endsWith("is unreachable.\033[0m\r\n  No network\r\n"
                                           "  Close this tab and reopen when reachability is restored.\r\n"));
+        QCOMPARE(terminal.written.count(QChar(0x1B)), 4); // only the gate's own colours
+        QVERIFY(terminal.written.contains(QStringLiteral("db-1\uFFFD]0;owned\uFFFD")));
+        QVERIFY(!terminal.diagnostics.join('\n').contains(QChar(0x1B)));
         QVERIFY(r.coordinator->isRegistered(session.id));
         terminal.tab.reset(); // the tab closes: its registration ends with it
         QVERIFY(!r.coordinator->isRegistered(session.id));
@@ -165,8 +180,10 @@ private slots:
         const int allowed = int(LocalAuthResult::Allowed);
         QTest::newRow("prod allowed") << ssh << prod << true << allowed << int(G::approved) << 1;
         QTest::newRow("prod refused") << ssh << prod << true << int(LocalAuthResult::Refused) << int(G::denied) << 1;
-        QTest::newRow("prod cancelled") << ssh << prod << true << int(LocalAuthResult::Cancelled) << int(G::denied) << 1;
-        QTest::newRow("prod, policy off") << ssh << prod << false << int(LocalAuthResult::Refused) << int(G::approved) << 0;
+        QTest::newRow("prod cancelled") << ssh << prod << true << int(LocalAuthResult::Cancelled) << int(G::denied)
+                                        << 1;
+        QTest::newRow("prod, policy off")
+            << ssh << prod << false << int(LocalAuthResult::Refused) << int(G::approved) << 0;
         QTest::newRow("staging") << ssh << int(EnvironmentID::staging) << true << int(LocalAuthResult::Refused)
                                  << int(G::approved) << 0;
         QTest::newRow("local in prod") << int(SessionType::local) << prod << true << int(LocalAuthResult::Refused)
@@ -232,7 +249,8 @@ private slots:
                 views.push_back(std::make_shared<RecordingTerminalView>());
                 return views.back();
             },
-            gatedLaunch([](const Session &, InteractiveTerminalView &view) { ++static_cast<RecordingTerminalView &>(view).shellStarts; },
+            gatedLaunch([](const Session &,
+                           InteractiveTerminalView &view) { ++static_cast<RecordingTerminalView &>(view).shellStarts; },
                         services));
 
         const Session prod = sessionOf(SessionType::ssh, EnvironmentID::prod, "127.0.0.1", freeLoopbackPort());

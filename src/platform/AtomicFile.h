@@ -14,6 +14,8 @@ namespace AtomicFile {
 // flushes and fsyncs it, renames it over `path` and syncs the folder. On failure the
 // file at `path` is untouched, the temporary file is removed, and the error text says why.
 std::expected<void, QString> replace(const QString &path, const QString &tempPath, const QByteArray &bytes);
+// The same with a hidden temporary file beside `path` (".<name>.tmp").
+std::expected<void, QString> replace(const QString &path, const QByteArray &bytes);
 
 // Creates `path` with mode 0600 and the bytes, failing when anything exists there.
 std::expected<void, QString> createExclusive(const QString &path, const QByteArray &bytes);

@@ -1,4 +1,4 @@
-#include "model/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -89,6 +89,12 @@ std::expected<void, QString> replace(const QString &path, const QString &tempPat
     ::chmod(nativePath.constData(), 0600);
     syncFolderOf(path);
     return {};
+}
+
+std::expected<void, QString> replace(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    return replace(path, info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp"), bytes);
 }
 
 std::expected<void, QString> createExclusive(const QString &path, const QByteArray &bytes)

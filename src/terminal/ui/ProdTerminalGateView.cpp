@@ -1,0 +1,97 @@
+#include "terminal/ui/ProdTerminalGateView.h"
+
+#include "platform/ui/Symbols.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace {
+const QColor overlayBackground = QColor::fromRgbF(0.04f, 0.05f, 0.07f);
+const QColor overlayText(QStringLiteral("#A0A0A0"));
+} // namespace
+
+ProdTerminalGateView::ProdTerminalGateView(Session session, TerminalFactory makeTerminal, ProdGateServices services,
+                                           QWidget *parent)
+    : QWidget(parent)
+    , m_gate(std::move(session), services)
+    , m_makeTerminal(std::move(makeTerminal))
+{
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    m_overlay = new QWidget(this);
+    m_overlay->setAutoFillBackground(true);
+    QPalette palette = m_overlay->palette();
+    palette.setColor(QPalette::Window, overlayBackground);
+    palette.setColor(QPalette::WindowText, overlayText);
+    m_overlay->setPalette(palette);
+
+    auto *column = new QVBoxLayout(m_overlay);
+    column->setSpacing(14);
+    column->addStretch();
+    m_spinner = new QProgressBar(m_overlay);
+    m_spinner->setRange(0, 0); // busy
+    m_spinner->setTextVisible(false);
+    m_spinner->setMaximumWidth(90);
+    m_spinner->setMaximumHeight(6);
+    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_lock = new QLabel(m_overlay);
+    m_lock->setPixmap(Symbols::icon(QStringLiteral("lock.fill"), overlayText).pixmap(18, 18));
+    column->addWidget(m_lock, 0, Qt::AlignHCenter);
+    m_message = new QLabel(m_overlay);
+    QFont messageFont = m_message->font();
+    messageFont.setPointSize(13);
+    m_message->setFont(messageFont);
+    column->addWidget(m_message, 0, Qt::AlignHCenter);
+    m_tryAgain = new QPushButton(tr("Try Again"), m_overlay);
+    m_tryAgain->setFlat(true);
+    QFont buttonFont = m_tryAgain->font();
+    buttonFont.setPointSize(12);
+    m_tryAgain->setFont(buttonFont);
+    m_tryAgain->setStyleSheet(QStringLiteral("color: palette(highlight); border: none;"));
+    column->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
+    column->addStretch();
+    m_stack->addWidget(m_overlay);
+
+    connect(m_tryAgain, &QPushButton::clicked, this, [this] { m_gate.tryAgain(); });
+    connect(&m_gate, &ProdTerminalGate::gateStateChanged, this, &ProdTerminalGateView::render);
+    render();
+}
+
+QString ProdTerminalGateView::shownMessage() const
+{
+    return m_stack->currentWidget() == m_overlay ? m_message->text() : QString();
+}
+
+void ProdTerminalGateView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_gate.evaluate(); // the overlay came on screen
+}
+
+void ProdTerminalGateView::render()
+{
+    const auto state = m_gate.gateState();
+    if (state == ProdTerminalGate::GateState::approved) {
+        if (!m_terminal && m_makeTerminal) {
+            m_terminal = m_makeTerminal();
+            m_stack->addWidget(m_terminal);
+        }
+        if (m_terminal)
+            m_stack->setCurrentWidget(m_terminal);
+        return;
+    }
+    const bool denied = state == ProdTerminalGate::GateState::denied;
+    m_spinner->setVisible(!denied);
+    m_lock->setVisible(denied);
+    m_tryAgain->setVisible(denied);
+    m_message->setText(m_gate.message());
+    m_stack->setCurrentWidget(m_overlay);
+}
+
+} // namespace obre
