@@ -115,8 +115,8 @@ private slots:
         QVERIFY(content);
         const Session shell = apptest::localSession("shell");
         apptest::openTerminalTab(content->appState(), shell);
-        auto *tab = qobject_cast<TerminalTabView *>(content->terminalStack().pane(shell.id));
-        QVERIFY(tab);
+        QTRY_VERIFY(content->terminalStack().pane(shell.id)->findChild<TerminalTabView *>());
+        auto *tab = content->terminalStack().pane(shell.id)->findChild<TerminalTabView *>();
         QTRY_VERIFY(tab->terminalView()->processId() > 0);
         const pid_t pid = tab->terminalView()->processId();
 

@@ -5,6 +5,7 @@
 #include "app/ui/TerminalStackView.h"
 #include "terminal/TerminalLaunch.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/ProdTerminalGateView.h"
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/TerminalTabView.h"
 
@@ -24,6 +25,11 @@ QString screenText(const TerminalView &view)
     return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
 }
 
+QWidget *paneOf(QWidget *tab)
+{
+    return tab && tab->parentWidget() ? tab->parentWidget()->parentWidget() : nullptr;
+}
+
 bool alive(pid_t pid)
 {
     return pid > 0 && ::kill(pid, 0) == 0;
@@ -39,7 +45,12 @@ struct Window {
         view->show();
     }
     AppState &state() { return view->appState(); }
-    TerminalTabView *tab(const Session &s) const { return qobject_cast<TerminalTabView *>(view->terminalStack().pane(s.id)); }
+    // The tab's terminal, made inside its PROD gate once the gate lets it open.
+    TerminalTabView *tab(const Session &s) const
+    {
+        QWidget *pane = view->terminalStack().pane(s.id);
+        return pane ? pane->findChild<TerminalTabView *>() : nullptr;
+    }
     PasswordAwareTerminalView *terminal(const Session &s) const
     {
         TerminalTabView *t = tab(s);
@@ -60,7 +71,8 @@ private slots:
         Window w;
         const Session a = apptest::localSession("a"), b = apptest::localSession("b"), c = apptest::localSession("c");
         for (const Session &s : {a, b, c})
-            apptest::openTerminalTab(w.state(), s);
+            apptest::openTerminalTab(w.state(), s); // each shown once: its gate opens it
+        QTRY_VERIFY(w.tab(a) && w.tab(b) && w.tab(c));
         QPointer<TerminalTabView> tabA = w.tab(a), tabB = w.tab(b), tabC = w.tab(c);
         QVERIFY(tabA && tabB && tabC);
         QTRY_VERIFY(w.terminal(a)->processId() > 0 && w.terminal(b)->processId() > 0 && w.terminal(c)->processId() > 0);
@@ -70,13 +82,13 @@ private slots:
         // Three tabs, the second selected: all exist, only the second shows and takes input.
         w.state().setSelectedTabId(b.id);
         QVERIFY(!tabA->isVisible() && tabB->isVisible() && !tabC->isVisible());
-        QVERIFY(tabB->property("terminalActive").toBool() && !tabA->property("terminalActive").toBool());
+        QWidget *paneA = w.view->terminalStack().pane(a.id), *paneB = w.view->terminalStack().pane(b.id);
+        QVERIFY(paneB->property("terminalActive").toBool() && !paneA->property("terminalActive").toBool());
 
         const auto unchanged = [&] {
             return tabA && tabB && tabC && w.terminal(a)->processId() == pidA && w.terminal(b)->processId() == pidB &&
-                   w.terminal(c)->processId() == pidC && tabA->parentWidget() == stack &&
-                   tabB->parentWidget() == stack && tabC->parentWidget() == stack && alive(pidA) && alive(pidB) &&
-                   alive(pidC);
+                   w.terminal(c)->processId() == pidC && paneOf(tabA) == stack && paneOf(tabB) == stack &&
+                   paneOf(tabC) == stack && alive(pidA) && alive(pidB) && alive(pidC);
         };
         for (const Session &s : {a, c, b, a})
             w.state().setSelectedTabId(s.id);
@@ -86,8 +98,8 @@ private slots:
         // Split a | b, then un-split.
         w.state().setSplitState(SplitPaneState{SplitPaneMode::terminal, a.id, b.id, 0.5});
         QVERIFY(tabA->isVisible() && tabB->isVisible() && !tabC->isVisible());
-        QCOMPARE(tabA->geometry().y(), 28);
-        QVERIFY(tabA->geometry().right() < tabB->geometry().left());
+        QCOMPARE(w.view->terminalStack().pane(a.id)->geometry().y(), 28);
+        QVERIFY(w.view->terminalStack().pane(a.id)->geometry().right() < w.view->terminalStack().pane(b.id)->geometry().left());
         w.state().setSplitState(std::nullopt);
         QVERIFY(unchanged());
         QVERIFY(tabA->isVisible() && !tabB->isVisible());
@@ -108,7 +120,7 @@ private slots:
         // Reconnect rebuilds that one pane: a new shell for b, the others untouched.
         w.state().reconnectSession(b);
         QTRY_VERIFY(!tabB);
-        QVERIFY(w.tab(b));
+        QTRY_VERIFY(w.tab(b));
         QTRY_VERIFY(w.terminal(b)->processId() > 0);
         QVERIFY(w.terminal(b)->processId() != pidB);
         QTRY_VERIFY(!alive(pidB));
@@ -145,6 +157,8 @@ private slots:
         const Session local = apptest::localSession("local");
         apptest::openTerminalTab(w.state(), remote);
         apptest::openTerminalTab(w.state(), local);
+        w.state().setSelectedTabId(remote.id);
+        QTRY_VERIFY(w.tab(remote));
         QTRY_VERIFY_WITH_TIMEOUT(w.terminal(remote)->isProcessRunning(), 20000);
         const pid_t sshPid = w.terminal(remote)->processId();
         QPointer<TerminalTabView> remoteTab = w.tab(remote);
@@ -161,6 +175,7 @@ private slots:
 
         w.state().reconnectSession(remote);
         QTRY_VERIFY(!remoteTab);
+        QTRY_VERIFY(w.tab(remote));
         QTRY_VERIFY_WITH_TIMEOUT(w.terminal(remote)->isProcessRunning(), 20000);
         QVERIFY(w.terminal(remote)->processId() != sshPid);
         QTRY_VERIFY(!alive(sshPid));
@@ -189,11 +204,13 @@ private slots:
         QVERIFY(!web.isNull());
         QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::empty);
 
-        // A PROD session gets no terminal until its access gate is in the window.
-        Session prod = apptest::localSession("prod");
+        // A PROD SSH session waits behind its gate: refused (no authenticator here), no terminal.
+        Session prod = apptest::sshSession("prod", "127.0.0.1", 1, "ops");
         prod.environment = EnvironmentID::prod;
         apptest::openTerminalTab(w.state(), prod);
-        QVERIFY(w.view->terminalStack().pane(prod.id));
+        auto *gate = qobject_cast<ProdTerminalGateView *>(w.view->terminalStack().pane(prod.id));
+        QVERIFY(gate);
+        QTRY_COMPARE(gate->gate().gateState(), ProdTerminalGate::GateState::denied);
         QVERIFY(!w.tab(prod));
     }
 };

@@ -11,6 +11,7 @@
 #include "model/TunnelsStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Symbols.h"
+#include "terminal/ui/ProdTerminalGateView.h"
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/TerminalTabView.h"
 
@@ -247,7 +248,7 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
     if (m_identity)
         connect(m_identity, &OBREIdentityState::sessionEnding, this, [this] { m_terminalStack->endAll(); });
     m_terminalStack->setPaneUpdater([this](QWidget *pane, bool active, bool visible) {
-        if (auto *tab = qobject_cast<TerminalTabView *>(pane))
+        if (auto *tab = pane->findChild<TerminalTabView *>())
             tab->update(terminalTabInputs(tab->session().id, active, visible));
     });
     connectModel();
@@ -277,23 +278,27 @@ TerminalTabView::Inputs ContentView::terminalTabInputs(const QUuid &sessionId, b
 
 QWidget *ContentView::makeTerminalPane(const Session &session, QWidget *parent)
 {
-    // PROD terminals wait behind the PROD access gate, whose view is not in the window yet:
-    // until it is, a PROD session gets no terminal at all.
-    if (session.environment == EnvironmentID::prod)
-        return new NeighbourPlaceholder(QStringLiteral("ProdTerminalGateView"), session.name, parent);
+    // The gate stands in front of the tab and makes the terminal once it lets the session
+    // open (at once, except a PROD session that needs the operator's authentication).
     QPointer<AppState> state = m_appState.get();
     const QUuid id = session.id;
-    return new TerminalTabView(
-        session, terminalTabInputs(id, false, false),
-        [state, id](TerminalTabView::Sender sender) {
-            if (state)
-                state->registerTerminalSender(id, std::move(sender));
+    return new ProdTerminalGateView(
+        session,
+        [this, state, session, id]() -> QWidget * {
+            const TerminalStackInputs &in = m_terminalStack->inputs();
+            const bool visible = terminalLayout(in, id, m_terminalStack->width(), m_terminalStack->height()).isVisible;
+            return new TerminalTabView(
+                session, terminalTabInputs(id, visible && isTerminalActive(in, id), visible),
+                [state, id](TerminalTabView::Sender sender) {
+                    if (state)
+                        state->registerTerminalSender(id, std::move(sender));
+                },
+                [state](const TerminalContextStack &stack) {
+                    if (state)
+                        state->setTerminalContextStack(stack);
+                });
         },
-        [state](const TerminalContextStack &stack) {
-            if (state)
-                state->setTerminalContextStack(stack);
-        },
-        parent);
+        {}, parent);
 }
 
 bool ContentView::showSessionBookmarksBar() const
