@@ -50,6 +50,12 @@ std::optional<WorkingDirectoryReport> Osc7Parser::parsePayload(const QString &pa
 QList<WorkingDirectoryReport> Osc7Parser::feed(const QString &text)
 {
     QList<WorkingDirectoryReport> reports;
+    // Without an ESC in either part no opener can be complete or begun; keep what the parser
+    // would keep and skip the scan (most output looks like this).
+    if (!text.contains(QChar(0x1b)) && !m_buffer.contains(QChar(0x1b))) {
+        m_buffer = (m_buffer + text.right(4)).right(m_buffer.size() + text.size() >= 5 ? 4 : 5);
+        return reports;
+    }
     m_buffer += text;
     if (m_buffer.size() > bufferLimit) {
         const qsizetype opener = m_buffer.lastIndexOf(osc7Opener);

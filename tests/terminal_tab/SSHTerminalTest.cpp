@@ -42,9 +42,23 @@ private:
     std::unique_ptr<test::SshdFixture> m_sshd;
     Session m_session;
 
+    // A command over the tabs' own master connection: no second login, no new TCP connection.
+    QString overMaster(const QString &command) const
+    {
+        QProcess ssh;
+        ssh.start("/usr/bin/ssh", {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(m_session), "-o",
+                                   "ControlMaster=no", "-o", "BatchMode=yes", "-p", QString::number(m_sshd->port()),
+                                   "--", m_sshd->host(), command});
+        if (!ssh.waitForFinished(10000)) {
+            ssh.kill();
+            ssh.waitForFinished();
+            return {};
+        }
+        return ssh.exitCode() == 0 ? QString::fromUtf8(ssh.readAllStandardOutput()).trimmed() : QString();
+    }
     bool remoteFileExists(const QString &path) const
     {
-        return m_sshd->runSsh({"test", "-e", path}).exitCode == 0;
+        return overMaster("test -e " + path + " && echo yes") == "yes";
     }
 
 private slots:
@@ -92,7 +106,7 @@ private slots:
         const QString folder = "$HOME/.obre/sessions/" + *view->remoteSessionId;
         QTRY_VERIFY_WITH_TIMEOUT(remoteFileExists(folder + "/ready"), 20000);
         QVERIFY(remoteFileExists(folder + "/pid"));
-        const QString pid = QString::fromUtf8(m_sshd->runSsh({"cat", folder + "/pid"}).standardOutput).trimmed();
+        const QString pid = overMaster("cat " + folder + "/pid");
         QVERIFY(QRegularExpression("^[0-9]+$").match(pid).hasMatch());
 
         // The interactive bash is the operator's shell: typed text runs there.
@@ -104,7 +118,7 @@ private slots:
         QCOMPARE(QProcess::execute("/usr/bin/ssh", {"-o", "ControlPath=" + socket, "-O", "check", "-p",
                                                     QString::number(m_sshd->port()), m_sshd->host()}),
                  0);
-        QTRY_COMPARE_WITH_TIMEOUT(connectionsTo(m_sshd->port()), 1, 5000);
+        QCOMPARE(connectionsTo(m_sshd->port()), 1);
 
         // A second tab to the same host, port and user: its own session folder, no new connection.
         auto second = std::make_unique<TerminalTabView>(m_session, TerminalTabView::Inputs{.isActive = false},
@@ -116,8 +130,7 @@ private slots:
         QVERIFY(secondView->remoteSessionId && *secondView->remoteSessionId != *view->remoteSessionId);
         const QString secondFolder = "$HOME/.obre/sessions/" + *secondView->remoteSessionId;
         QTRY_VERIFY_WITH_TIMEOUT(remoteFileExists(secondFolder + "/ready"), 20000);
-        // The probe ssh of remoteFileExists() are gone by now; only the master's connection is left.
-        QTRY_COMPARE_WITH_TIMEOUT(connectionsTo(m_sshd->port()), 1, 5000);
+        QCOMPARE(connectionsTo(m_sshd->port()), 1);
 
         // Closing a tab ends its shell, whose exit removes its session folder.
         first.reset();

@@ -77,9 +77,12 @@ void PasswordAwareTerminalView::dataReceived(QByteArrayView bytes)
     // A chunk that is not valid UTF-8 on its own (a character split between chunks) takes no
     // part in the text-based steps.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
+    m_decoded.resize(bytes.size());
+    QChar *end = decoder.appendToBuffer(m_decoded.data(), bytes);
     if (decoder.hasError())
         return;
+    m_decoded.truncate(end - m_decoded.constData());
+    const QString &text = m_decoded;
 
     isAlternateScreen = alternateScreenAfter(text, isAlternateScreen);
     if (promptHandler && !isRunbookDriving)

@@ -18,8 +18,6 @@ class QMenu;
 
 namespace obre {
 
-class TerminalSearchBarView;
-
 // The terminal view of every terminal tab and runbook SSH pane: the emulator's process-backed
 // view plus what the system needs around it. It taps every chunk of child output after the
 // emulator has shown it (context detector, runbook driver, alternate-screen tracking, prompt
@@ -108,6 +106,7 @@ private:
     void layoutFindBar();
 
     Osc7Parser m_osc7;
+    QString m_decoded; // reused for each chunk's text
     QPointer<TerminalSearchBarView> m_searchBar;
 };
 

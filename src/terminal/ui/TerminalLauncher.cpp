@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "security/AskpassSetup.h"
 #include "terminal/SSHConnectGate.h"
+#include "terminal/TerminalLaunchGates.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalAppearance.h"
@@ -74,6 +75,25 @@ TerminalLaunchConfig &TerminalLaunchConfig::shared()
     return config;
 }
 
+void installInteractiveSSHRegistry()
+{
+    auto factory = []() -> std::shared_ptr<InteractiveTerminalView> {
+        auto *view = new PasswordAwareTerminalView;
+        applyFont(*view, storedTerminalFontSize());
+        applyTerminalAppearance(*view);
+        view->engine().resize(24, 80);
+        // The registry holds the view; deleteLater lets pending output and exit handling finish.
+        return std::shared_ptr<InteractiveTerminalView>(view, [](InteractiveTerminalView *v) {
+            static_cast<PasswordAwareTerminalView *>(v)->deleteLater();
+        });
+    };
+    auto start = [](const Session &session, InteractiveTerminalView &view) {
+        if (auto *terminal = dynamic_cast<PasswordAwareTerminalView *>(&view))
+            startShellProcess(session, *terminal);
+    };
+    InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(factory, gatedLaunch(start)));
+}
+
 double storedTerminalFontSize()
 {
     const double stored = UserDefaults::standard().doubleOr(terminalFontSizeKey, 0);
@@ -118,6 +138,9 @@ PasswordAwareTerminalView *makeConfiguredTerminalView(const Session &session,
     auto *view = new PasswordAwareTerminalView(parent);
     applyFont(*view, fontSize);
     applyTerminalAppearance(*view);
+    // A usual grid until the window lays the view out, so that early notices and a child
+    // started before then don't see a sliver of a terminal.
+    view->engine().resize(24, 80);
     if (session.type == SessionType::ssh)
         view->biometricSession = session;
     view->onPwdChange = std::move(onPwdChange);

@@ -46,6 +46,10 @@ PasswordAwareTerminalView *makeConfiguredTerminalView(const Session &session,
                                                       std::function<void(const TerminalContextStack &)> onContextStack,
                                                       double fontSize, QWidget *parent = nullptr);
 
+// Makes the process's shared interactive SSH terminals terminal views of this kind, started by
+// startShellProcess once the PROD and reachability gates allow it. The program calls it once.
+void installInteractiveSSHRegistry();
+
 // The font size new terminals take: "terminalFontSize" when above 0, else 13.
 double storedTerminalFontSize();
 
