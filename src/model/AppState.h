@@ -16,8 +16,8 @@
 #include "runbooks/RunbookSSHRetryContext.h"
 #include "terminal/AttachError.h"
 #include "terminal/TerminalContext.h"
-#include "tunnels/KubernetesWebUIContext.h"
 #include "tunnels/ConnectivitySelection.h"
+#include "tunnels/KubernetesWebUIContext.h"
 #include "tunnels/TunnelPreset.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 #include "model/AppState.h"
 
 #include "logging/AppLogger.h"
-#include "platform/AppPaths.h"
+#include "terminal/SSHControlSocket.h"
 
 namespace obre {
 
@@ -33,8 +33,7 @@ std::optional<SshHop> AppState::terminalEndpointHop(const WorkspaceTab *tab) con
     hop.port = int(session.port);
     hop.strictHostKeyChecking = QStringLiteral("accept-new");
     // The socket under which the terminal's own ssh keeps its master connection.
-    hop.pinnedControlPath = AppPaths::controlSocketPath(
-        QStringLiteral("obre-ssh-%1-%2-%3").arg(session.host).arg(session.port).arg(session.username));
+    hop.pinnedControlPath = sshControlSocketPath(session.host, session.port, session.username);
     return hop;
 }
 
@@ -55,7 +54,8 @@ QString AppState::hopDiagnosticLine(qsizetype index, const SshHop &hop)
     QString line = QStringLiteral("  [%1] ").arg(index);
     if (hop.user)
         line += *hop.user + QLatin1Char('@');
-    line += hop.host + QLatin1Char(':') + QString::number(hop.port) + QStringLiteral(" strict=") + hop.strictHostKeyChecking;
+    line += hop.host + QLatin1Char(':') + QString::number(hop.port) + QStringLiteral(" strict=")
+        + hop.strictHostKeyChecking;
     if (hop.pinnedControlPath)
         line += QStringLiteral(" pinnedControlPath=YES");
     return line;
@@ -109,9 +109,10 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
 
     AppLogger &log = AppLogger::shared();
     const QString description = transport->logDescription();
-    log.info(QStringLiteral("SFTP attach transport resolve: identity.primary='%1' identity.aliases={%2} \u2192 transport=%3")
-                 .arg(identity.primaryHost, identity.aliases.join(QLatin1Char(',')), description),
-             LogSource::files);
+    log.info(
+        QStringLiteral("SFTP attach transport resolve: identity.primary='%1' identity.aliases={%2} \u2192 transport=%3")
+            .arg(identity.primaryHost, identity.aliases.join(QLatin1Char(',')), description),
+        LogSource::files);
 
     SFTPAttachment attachment;
     attachment.id = QUuid::createUuid();
@@ -124,21 +125,23 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
     attachment.attachedAtSeq = top.confirmedAtSeq;
     const QUuid id = attachment.id;
 
-    log.info(QStringLiteral("[SFTP-DIAG-B] PRE-store attachment attachmentId=%1 transportDesc=%2 transportEndpointHost='%3' "
-                            "originTerminalSessionId=%4 identityPrimary='%5' dictCountBefore=%6")
-                 .arg(shortUuid(id), description, last.host, shortUuid(terminalTabId), identity.primaryHost,
-                      QString::number(m_files.sftpAttachments.size())),
-             LogSource::files);
+    log.info(
+        QStringLiteral("[SFTP-DIAG-B] PRE-store attachment attachmentId=%1 transportDesc=%2 transportEndpointHost='%3' "
+                       "originTerminalSessionId=%4 identityPrimary='%5' dictCountBefore=%6")
+            .arg(shortUuid(id), description, last.host, shortUuid(terminalTabId), identity.primaryHost,
+                 QString::number(m_files.sftpAttachments.size())),
+        LogSource::files);
 
     const QList<SshHop> hops = transport->chain;
     const QString target = (last.user ? *last.user + QLatin1Char('@') : QString()) + last.host + QLatin1Char(':')
-                           + QString::number(last.port);
+        + QString::number(last.port);
     log.info(QStringLiteral("[SFTP-DIAG-CHAIN]\nattachment=%1\ntransport=%2\nhops=[\n%3\n]\ndepth=%4\ntargetHost=%5\n"
                             "transportEndpoint.host='%6'")
                  .arg(shortUuid(id),
                       transport->kind == FilesystemTransport::Kind::direct ? QStringLiteral("direct")
                                                                            : QStringLiteral("nestedExec"),
-                      hopDiagnosticLines(hops).join(QLatin1Char('\n')), QString::number(hops.size()), target, last.host),
+                      hopDiagnosticLines(hops).join(QLatin1Char('\n')), QString::number(hops.size()), target,
+                      last.host),
              LogSource::files);
 
     ChangeBatch batch(*this);
@@ -171,9 +174,7 @@ void AppState::openAttachedSFTPTab(const SFTPAttachment &attachment)
     machine.group = QStringLiteral("DEV");
     machine.environment = EnvironmentID::dev;
 
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs.append(WorkspaceTab::make(attachment.id, machine, TabKind::sftp));
-    setActiveTabs(tabs);
+    addTab(WorkspaceTab::make(attachment.id, machine, TabKind::sftp));
     setSelectedTabId(attachment.id);
     setSessionFileBrowserOpen(machine.id, true);
     if (m_sidebarSection != SidebarSection::sessions)

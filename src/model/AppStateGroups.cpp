@@ -32,7 +32,8 @@ QString trimBlanks(const QString &text)
 QStringList sortedPlain(const QSet<QString> &names)
 {
     QStringList list(names.cbegin(), names.cend());
-    std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseSensitive) < 0; });
+    std::sort(list.begin(), list.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseSensitive) < 0; });
     return list;
 }
 

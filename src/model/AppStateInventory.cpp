@@ -102,9 +102,10 @@ void AppState::moveSession(const QUuid &id, const QString &group, const QString 
         return;
     const Session before = m_sessions.at(index);
     if (before.type == SessionType::local) {
-        AppLogger::shared().warning(QStringLiteral("Rejected move of system-pinned session '%1' to '%2' \u2014 anchored to LOCAL.")
-                                        .arg(before.displayName(), group),
-                                    LogSource::sessions);
+        AppLogger::shared().warning(
+            QStringLiteral("Rejected move of system-pinned session '%1' to '%2' \u2014 anchored to LOCAL.")
+                .arg(before.displayName(), group),
+            LogSource::sessions);
         return;
     }
     if (before.group == group && before.subgroup == subgroup)
@@ -124,8 +125,9 @@ void AppState::moveSession(const QUuid &id, const QString &group, const QString 
     setSessions(sessions);
 
     const QString destination = subgroup.isEmpty() ? group : group + QStringLiteral(" / ") + subgroup;
-    AppLogger::shared().activity(QStringLiteral("Moved '%1' from %2 \u2192 %3").arg(before.name, before.group, destination),
-                                 LogSource::sessions);
+    AppLogger::shared().activity(
+        QStringLiteral("Moved '%1' from %2 \u2192 %3").arg(before.name, before.group, destination),
+        LogSource::sessions);
     if (moved.environment != before.environment)
         recordSessionAudit(QStringLiteral("session_environment_changed"), moved,
                            QStringLiteral("Session '%1' moved from %2 to %3")
@@ -156,9 +158,10 @@ void AppState::deleteSession(const Session &session)
     for (const QUuid &id : fileTabs)
         closeTab(id, true);
 
-    AppLogger::shared().activity(QStringLiteral("Deleted session '%1' [%2]").arg(session.name, session.sidebarGroupName()),
-                                 LogSource::sessions);
-    recordSessionAudit(QStringLiteral("session_deleted"), session, QStringLiteral("Session '%1' deleted").arg(session.name));
+    AppLogger::shared().activity(
+        QStringLiteral("Deleted session '%1' [%2]").arg(session.name, session.sidebarGroupName()), LogSource::sessions);
+    recordSessionAudit(QStringLiteral("session_deleted"), session,
+                       QStringLiteral("Session '%1' deleted").arg(session.name));
     forgetSessionCaches(session.id);
     save();
 }
@@ -178,14 +181,12 @@ void AppState::updateSession(const Session &session)
 
     if (const qsizetype terminal = indexOfTab(session.id, TabKind::terminal); terminal >= 0) {
         if (sameConnection(m_activeTabs.at(terminal).session, session)) {
-            QList<WorkspaceTab> tabs = m_activeTabs;
-            tabs[terminal] = WorkspaceTab::make(session.id, session, TabKind::terminal);
-            const auto sftp = std::find_if(tabs.begin(), tabs.end(), [&](const WorkspaceTab &tab) {
+            updateTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
+            const auto sftp = std::find_if(m_activeTabs.cbegin(), m_activeTabs.cend(), [&](const WorkspaceTab &tab) {
                 return tab.session.id == session.id && tab.kind == TabKind::sftp;
             });
-            if (sftp != tabs.end())
-                *sftp = WorkspaceTab::make(sftp->id, session, TabKind::sftp);
-            setActiveTabs(tabs);
+            if (sftp != m_activeTabs.cend())
+                updateTab(WorkspaceTab::make(sftp->id, session, TabKind::sftp));
         } else {
             closeTab(session.id, true);
             QList<QUuid> fileTabs;
@@ -201,8 +202,8 @@ void AppState::updateSession(const Session &session)
         }
     }
 
-    AppLogger::shared().activity(QStringLiteral("Updated session '%1' [%2]").arg(session.name, session.sidebarGroupName()),
-                                 LogSource::sessions);
+    AppLogger::shared().activity(
+        QStringLiteral("Updated session '%1' [%2]").arg(session.name, session.sidebarGroupName()), LogSource::sessions);
     if (old && old->environment != session.environment)
         recordSessionAudit(QStringLiteral("session_environment_changed"), session,
                            QStringLiteral("Session '%1' moved from %2 to %3")
@@ -227,9 +228,9 @@ void AppState::toggleFavorite(const Session &session)
     sessions[index].isFavorite = !sessions[index].isFavorite;
     const bool starred = sessions[index].isFavorite;
     setSessions(sessions);
-    AppLogger::shared().activity(QStringLiteral("%1 '%2'").arg(starred ? QStringLiteral("Starred") : QStringLiteral("Unstarred"),
-                                                              session.name),
-                                 LogSource::sessions);
+    AppLogger::shared().activity(
+        QStringLiteral("%1 '%2'").arg(starred ? QStringLiteral("Starred") : QStringLiteral("Unstarred"), session.name),
+        LogSource::sessions);
     save();
 }
 
@@ -274,7 +275,8 @@ qsizetype AppState::deleteSessionsWhere(const std::function<bool(const Session &
 
     for (const Session &session : doomed) {
         deleteSessionTunnels(session);
-        recordSessionAudit(QStringLiteral("session_deleted"), session, QStringLiteral("Session '%1' deleted").arg(session.name));
+        recordSessionAudit(QStringLiteral("session_deleted"), session,
+                           QStringLiteral("Session '%1' deleted").arg(session.name));
         forgetSessionCaches(session.id);
     }
 
@@ -298,7 +300,8 @@ qsizetype AppState::deleteSessionsWhere(const std::function<bool(const Session &
     for (const QUuid &id : tabIds)
         closeTab(id, true);
     if (selectedClosed) {
-        const std::optional<QUuid> last = m_activeTabs.isEmpty() ? std::nullopt : std::optional<QUuid>(m_activeTabs.last().id);
+        const std::optional<QUuid> last =
+            m_activeTabs.isEmpty() ? std::nullopt : std::optional<QUuid>(m_activeTabs.last().id);
         setSelectedTabId(last);
     }
     return doomed.size();
@@ -307,7 +310,8 @@ qsizetype AppState::deleteSessionsWhere(const std::function<bool(const Session &
 void AppState::deleteGroup(const QString &group)
 {
     if (isBuiltInGroup(group)) {
-        AppLogger::shared().warning(QStringLiteral("Cannot delete built-in group '%1'.").arg(group), LogSource::sessions);
+        AppLogger::shared().warning(QStringLiteral("Cannot delete built-in group '%1'.").arg(group),
+                                    LogSource::sessions);
         return;
     }
     ChangeBatch batch(*this);
@@ -350,8 +354,9 @@ void AppState::deleteSubgroup(const QString &subgroup, const QString &group)
     subgroupColors.remove(group + QLatin1Char('/') + subgroup);
     setSubgroupColors(subgroupColors);
 
-    AppLogger::shared().activity(QStringLiteral("Deleted subgroup '%1' from %2 (%3)").arg(subgroup, group, sessionCountText(count)),
-                                 LogSource::sessions);
+    AppLogger::shared().activity(
+        QStringLiteral("Deleted subgroup '%1' from %2 (%3)").arg(subgroup, group, sessionCountText(count)),
+        LogSource::sessions);
     save();
 }
 
@@ -367,22 +372,23 @@ void AppState::deleteTunnel(const QUuid &id)
     TunnelsStore &store = *m_services.tunnelsStore;
     QString label = id.toString(QUuid::WithoutBraces).toUpper();
     QList<TunnelConfig> tunnels = store.tunnels();
-    if (const auto found = std::find_if(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == id; });
+    if (const auto found =
+            std::find_if(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == id; });
         found != tunnels.cend())
         label = found->label;
     if (tunnels.removeIf([&](const TunnelConfig &t) { return t.id == id; }) > 0)
         store.setTunnels(tunnels);
 
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    for (WorkspaceTab &tab : tabs) {
+    const QList<WorkspaceTab> tabs = m_activeTabs;
+    for (WorkspaceTab tab : tabs) {
         if (tab.linkedTunnelId != id)
             continue;
         if (const std::shared_ptr<WebTabState> state = m_web->webStatesByTabId().value(tab.id))
             state->invalidate(QStringLiteral("Tunnel deleted"), *m_services.tlsProxies);
         tab.linkedTunnelId.reset();
         tab.webTunnelWasDeleted = true;
+        updateTab(tab);
     }
-    setActiveTabs(tabs);
 
     AppLogger::shared().activity(QStringLiteral("Tunnel '%1' stopped and deleted.").arg(label), LogSource::tunnels);
 }

@@ -118,7 +118,8 @@ QUuid AppState::openWebTab(const QUrl &url, const QString &title, const std::opt
     setSelectedTabId(id);
     setSelectedWebDashboardSubpanel(WebDashboardSubpanel::web);
     setSidebarSection(SidebarSection::sessions);
-    AppLogger::shared().activity(QStringLiteral("Web tab opened: %1 [%2]").arg(loggableURL(url), title), LogSource::sessions);
+    AppLogger::shared().activity(QStringLiteral("Web tab opened: %1 [%2]").arg(loggableURL(url), title),
+                                 LogSource::sessions);
     return id;
 }
 
@@ -131,10 +132,10 @@ QUuid AppState::openKubernetesWebUITab(const QUuid &id, const QUrl &url, const K
     setSelectedTabId(id);
     webTabState(id)->setKubernetesContext(context);
     setSidebarSection(SidebarSection::sessions);
-    AppLogger::shared().activity(QStringLiteral("K8s Web UI tab opened: [%1] %2/%3 \u2014 %4")
-                                     .arg(context.clusterName, context.namespace_, context.resourceName,
-                                          context.strategy.label()),
-                                 LogSource::kubernetes);
+    AppLogger::shared().activity(
+        QStringLiteral("K8s Web UI tab opened: [%1] %2/%3 \u2014 %4")
+            .arg(context.clusterName, context.namespace_, context.resourceName, context.strategy.label()),
+        LogSource::kubernetes);
     return id;
 }
 
@@ -144,9 +145,9 @@ void AppState::switchKubernetesWebUIStrategy(const QUuid &tabId, const QUrl &url
     if (index < 0)
         return;
     ChangeBatch batch(*this);
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs[index].webURL = url;
-    setActiveTabs(tabs);
+    WorkspaceTab tab = m_activeTabs.at(index);
+    tab.webURL = url;
+    updateTab(tab);
     if (const std::shared_ptr<WebTabState> state = m_web->webStatesByTabId().value(tabId)) {
         state->setKubernetesContext(context);
         state->hasLoadedSuccessfully = false;
@@ -161,9 +162,9 @@ void AppState::setWebPageTitle(const QString &title, const QUuid &tabId)
     const qsizetype index = indexOfTab(tabId, TabKind::web);
     if (index < 0)
         return;
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs[index].webPageTitle = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
-    setActiveTabs(tabs);
+    WorkspaceTab tab = m_activeTabs.at(index);
+    tab.webPageTitle = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
+    updateTab(tab);
 }
 
 bool AppState::isAllowedMonitoringSection(MonitoringTarget::Kind target, MonitoringSection section)
@@ -172,7 +173,7 @@ bool AppState::isAllowedMonitoringSection(MonitoringTarget::Kind target, Monitor
     switch (target) {
     case MonitoringTarget::Kind::host:
         return section == S::overview || section == S::cpu || section == S::ram || section == S::disk
-               || section == S::gpu || section == S::processes || section == S::thermal || section == S::raw;
+            || section == S::gpu || section == S::processes || section == S::thermal || section == S::raw;
     case MonitoringTarget::Kind::tunnel:
     case MonitoringTarget::Kind::kubernetesPortForward:
     case MonitoringTarget::Kind::rdp:
@@ -187,7 +188,8 @@ void AppState::openMonitoring(const MonitoringTarget &target, MonitoringSection 
 {
     ChangeBatch batch(*this);
     setSelectedMonitoringTarget(target);
-    setSelectedMonitoringSection(isAllowedMonitoringSection(target.kind, section) ? section : MonitoringSection::overview);
+    setSelectedMonitoringSection(isAllowedMonitoringSection(target.kind, section) ? section
+                                                                                  : MonitoringSection::overview);
     setSidebarSection(SidebarSection::monitoring);
 }
 
@@ -203,9 +205,9 @@ void AppState::setDashboardSection(DashboardSection section, const QUuid &tabId)
     const qsizetype index = indexOfTab(tabId);
     if (index < 0)
         return;
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs[index].dashboardSection = section;
-    setActiveTabs(tabs);
+    WorkspaceTab tab = m_activeTabs.at(index);
+    tab.dashboardSection = section;
+    updateTab(tab);
 }
 
 void AppState::openLocalFilesTab(const Session &session)
@@ -254,7 +256,8 @@ void AppState::selectSessionsSection()
     if (m_splitState && m_splitState->mode == SplitPaneMode::tab && m_splitState->rightSessionId) {
         const qsizetype left = indexOfTab(m_splitState->leftSessionId);
         const qsizetype right = indexOfTab(*m_splitState->rightSessionId);
-        if (left >= 0 && right >= 0 && isFileBrowserTab(m_activeTabs.at(left)) && isFileBrowserTab(m_activeTabs.at(right))) {
+        if (left >= 0 && right >= 0 && isFileBrowserTab(m_activeTabs.at(left))
+            && isFileBrowserTab(m_activeTabs.at(right))) {
             const Session leftSession = m_activeTabs.at(left).session;
             const Session rightSession = m_activeTabs.at(right).session;
             openSession(leftSession);
@@ -319,17 +322,15 @@ void AppState::openKubernetesYAMLTab(const QUuid &clusterId, const QString &clus
         }
     }
     const QUuid id = QUuid::createUuid();
-    WorkspaceTab tab = WorkspaceTab::make(id, placeholderSession(id, resourceKind + QStringLiteral(" \u00B7 ") + resourceName),
-                                          TabKind::kubernetesYAML);
+    WorkspaceTab tab = WorkspaceTab::make(
+        id, placeholderSession(id, resourceKind + QStringLiteral(" \u00B7 ") + resourceName), TabKind::kubernetesYAML);
     fillClusterFields(tab, clusterId, clusterName, m_services.kubernetesStore->clusters());
     tab.k8sYAMLPath = path;
     tab.k8sYAMLResourceKind = resourceKind;
     tab.k8sYAMLResourceName = resourceName;
     tab.k8sYAMLNamespace = namespace_;
     tab.k8sYAMLInitialText = initialText;
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs.append(tab);
-    setActiveTabs(tabs);
+    addTab(tab);
     focusClusterTab(id);
 }
 
@@ -348,9 +349,7 @@ void AppState::openKubernetesYAMLCreateTab(const QUuid &clusterId, const QString
     tab.k8sYAMLIsCreate = true;
     tab.k8sYAMLTemplate = templateText;
     tab.k8sYAMLInitialText = initialText;
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs.append(tab);
-    setActiveTabs(tabs);
+    addTab(tab);
     focusClusterTab(id);
 }
 
@@ -380,9 +379,7 @@ void AppState::openLocalTextFile(const QUrl &url)
     const Session session = local != m_sessions.cend() ? *local : placeholderSession(id, QStringLiteral("My Computer"));
     WorkspaceTab tab = WorkspaceTab::make(id, session, TabKind::localTextFile);
     tab.localTextFilePath = path;
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs.append(tab);
-    setActiveTabs(tabs);
+    addTab(tab);
     focusClusterTab(id);
 }
 

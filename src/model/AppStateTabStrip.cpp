@@ -19,14 +19,9 @@ void AppState::duplicateTab(const WorkspaceTab &tab)
     if (m_services.hostMetrics)
         m_services.hostMetrics->copyMetrics(tab.session.id, twin.id);
 
-    QList<WorkspaceTab> tabs = m_activeTabs;
     const qsizetype position = indexOfTab(tab.id);
-    const WorkspaceTab made = WorkspaceTab::make(twin.id, twin, TabKind::terminal);
-    if (position >= 0)
-        tabs.insert(position + 1, made);
-    else
-        tabs.append(made);
-    setActiveTabs(tabs);
+    addTab(WorkspaceTab::make(twin.id, twin, TabKind::terminal),
+           position >= 0 ? std::optional<qsizetype>(position + 1) : std::nullopt);
     setSelectedTabId(twin.id);
 }
 

@@ -37,9 +37,11 @@ QString bulkDeletionMessage(qint64 totalCount, const QList<EnvironmentCount> &en
 {
     QStringList parts;
     for (const EnvironmentCount &entry : environmentCounts)
-        parts.append(QStringLiteral("%1 %2 session%3").arg(entry.count).arg(displayName(entry.environment), plural(entry.count)));
+        parts.append(QStringLiteral("%1 %2 session%3")
+                         .arg(entry.count)
+                         .arg(displayName(entry.environment), plural(entry.count)));
     return QStringLiteral("Permanently deleting %1 session%2: ").arg(totalCount).arg(plural(totalCount))
-           + parts.join(QStringLiteral("  \u00B7  ")) + QStringLiteral(".\n\nThis cannot be undone.");
+        + parts.join(QStringLiteral("  \u00B7  ")) + QStringLiteral(".\n\nThis cannot be undone.");
 }
 
 QString bulkDeletionTitle(qint64 totalCount)
@@ -69,8 +71,8 @@ ProtectedDeletionStep protectedDeletionStep(qsizetype index, const QList<Environ
         step.title += QStringLiteral(" (%1 of %2)").arg(index + 1).arg(steps);
     step.message = message;
     if (another)
-        step.message += QStringLiteral("\n\nNext you will confirm ") + displayName(protectedCounts.at(index + 1).environment)
-                        + QLatin1Char('.');
+        step.message += QStringLiteral("\n\nNext you will confirm ")
+            + displayName(protectedCounts.at(index + 1).environment) + QLatin1Char('.');
     step.expectedText = word;
     step.confirmTitle = another ? QStringLiteral("Confirm ") + word : QStringLiteral("Delete All %1").arg(totalCount);
     return step;

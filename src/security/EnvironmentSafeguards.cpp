@@ -144,20 +144,5 @@ std::optional<SafeguardConfirmation> upload(EnvironmentID environment, const QSt
                                  displayName(environment), "Upload"};
 }
 
-QString typedInformativeText(const QString &message, const QString &phrase)
-{
-    return message + "\n\nType \"" + phrase + "\" to confirm:";
-}
-
-bool typedTextMatches(const QString &typed, const QString &phrase)
-{
-    return typed == phrase;
-}
-
-QString incorrectConfirmationText(const QString &phrase)
-{
-    return "You must type \"" + phrase + "\" exactly. No action was taken.";
-}
-
 } // namespace EnvironmentSafeguards
 } // namespace obre

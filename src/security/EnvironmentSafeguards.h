@@ -43,10 +43,5 @@ SafeguardConfirmation fileDelete(EnvironmentID environment, const QString &name)
 // Nothing: a DEV upload starts at once.
 std::optional<SafeguardConfirmation> upload(EnvironmentID environment, const QString &label);
 
-// The typed form's instruction under the message, and its exact-match rule.
-QString typedInformativeText(const QString &message, const QString &phrase);
-bool typedTextMatches(const QString &typed, const QString &phrase);
-QString incorrectConfirmationText(const QString &phrase);
-
 } // namespace EnvironmentSafeguards
 } // namespace obre

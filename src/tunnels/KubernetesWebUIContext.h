@@ -16,18 +16,30 @@ struct WebUIAccessStrategy {
     enum class Kind { directURL, kubectlPortForward };
 
     Kind kind = Kind::directURL;
-    QUrl url; // directURL
+    QUrl url;            // directURL
     QString serviceName; // kubectlPortForward, and the fields below
     int port = 0;
     int localPort = 0;
     WebUIScheme scheme = WebUIScheme::http;
     QString path;
 
-    static WebUIAccessStrategy direct(const QUrl &url) { return {Kind::directURL, url}; }
+    static WebUIAccessStrategy direct(const QUrl &url)
+    {
+        WebUIAccessStrategy strategy;
+        strategy.url = url;
+        return strategy;
+    }
     static WebUIAccessStrategy portForward(const QString &serviceName, int port, int localPort,
                                            WebUIScheme scheme = WebUIScheme::http, const QString &path = {})
     {
-        return {Kind::kubectlPortForward, {}, serviceName, port, localPort, scheme, path};
+        WebUIAccessStrategy strategy;
+        strategy.kind = Kind::kubectlPortForward;
+        strategy.serviceName = serviceName;
+        strategy.port = port;
+        strategy.localPort = localPort;
+        strategy.scheme = scheme;
+        strategy.path = path;
+        return strategy;
     }
 
     // The text console lines use: "via direct URL" or "via kubectl port-forward (…)".

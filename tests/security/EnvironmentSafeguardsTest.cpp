@@ -21,7 +21,7 @@ namespace {
 // Acts on the next modal dialog of a type from inside its own event loop (exec() blocks the
 // caller). Answers whether the step ran within the time.
 template <typename Dialog>
-bool onNextDialog(std::function<void(Dialog *)> step, int timeoutMs = 3000)
+std::shared_ptr<bool> watchForDialog(std::function<void(Dialog *)> step)
 {
     auto done = std::make_shared<bool>(false);
     auto *timer = new QTimer(qApp);
@@ -35,6 +35,13 @@ bool onNextDialog(std::function<void(Dialog *)> step, int timeoutMs = 3000)
         }
     });
     timer->start();
+    return done;
+}
+
+template <typename Dialog>
+bool onNextDialog(std::function<void(Dialog *)> step, int timeoutMs = 3000)
+{
+    const auto done = watchForDialog<Dialog>(std::move(step));
     return QTest::qWaitFor([done] { return *done; }, timeoutMs);
 }
 
@@ -141,12 +148,19 @@ private slots:
         int runs = 0;
         confirmSessionDelete(EnvironmentID::prod, "db", [&] { ++runs; });
         QCOMPARE(runs, 0); // returns before anything shows
+        // The alert opens from inside the dialog's own handling, so watch for it first.
+        QString alertText;
+        const auto alerted = watchForDialog<QMessageBox>([&alertText](QMessageBox *box) {
+            alertText = box->text() + '|' + box->informativeText();
+            box->buttons().first()->click();
+        });
         QVERIFY(onNextDialog<TypedConfirmationDialog>([](TypedConfirmationDialog *dialog) {
             QTest::keyClicks(dialog->field(), "prod");
-            QTest::keyClick(dialog->field(), Qt::Key_Return); // disabled default button: nothing
-            QVERIFY(dialog->isVisible());
-            dialog->cancelButton()->click();
+            QVERIFY(!dialog->confirmButton()->isEnabled());
+            QTest::keyClick(dialog->field(), Qt::Key_Return); // a wrong submission: told, nothing runs
         }));
+        QTRY_VERIFY(*alerted);
+        QCOMPARE(alertText, QString("Incorrect confirmation|You must type \"PROD\" exactly. No action was taken."));
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(runs, 0);
 

@@ -93,8 +93,9 @@ void confirmProtectedDeletionStep(qsizetype index, const QList<EnvironmentCount>
     }
     const ProtectedDeletionStep step =
         ConfirmationTexts::protectedDeletionStep(index, environmentCounts, message, totalCount);
-    requireTypedConfirmation(step.title, step.message, step.expectedText, step.confirmTitle,
-                             [=] { confirmProtectedDeletionStep(index + 1, environmentCounts, message, totalCount, onConfirm); });
+    requireTypedConfirmation(step.title, step.message, step.expectedText, step.confirmTitle, [=] {
+        confirmProtectedDeletionStep(index + 1, environmentCounts, message, totalCount, onConfirm);
+    });
 }
 
 } // namespace obre

@@ -37,6 +37,7 @@ TypedConfirmationDialog::TypedConfirmationDialog(const QString &title, const QSt
     auto *informative = new QLabel(ConfirmationTexts::typedMessage(message, expectedText), this);
     informative->setWordWrap(true);
     informative->setTextFormat(Qt::PlainText);
+    informative->setObjectName(QStringLiteral("informativeText"));
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("confirmationField"));

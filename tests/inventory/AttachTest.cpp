@@ -1,0 +1,173 @@
+#include "InventoryFixture.h"
+#include "TestRegistry.h"
+
+#include "platform/AppPaths.h"
+
+#include <QtTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+RuntimeContext layer(RuntimeContextKind::Case kind, const QString &host = {}, std::optional<QString> user = {})
+{
+    return RuntimeContext{RuntimeContextKind{kind, host, std::move(user)}, 7};
+}
+
+RuntimeContext ssh(const QString &host, std::optional<QString> user = {})
+{
+    return layer(RuntimeContextKind::Case::sshHost, host, std::move(user));
+}
+
+// A terminal tab on "bastion" whose stack is the given layers over its ssh connection.
+struct AttachWindow {
+    InventoryWindow w;
+    Session session = sessionIn("bastion", "DEV");
+    WorkspaceTab terminal;
+
+    explicit AttachWindow(const QList<RuntimeContext> &nested = {})
+    {
+        session.host = "bastion.example";
+        terminal = makeTab(TabKind::terminal, session, session.id);
+        w.showTabs({terminal}, terminal.id);
+        w.state->setTerminalContextStack(TerminalContextStack{terminal.id, ssh("bastion.example", "ops"), nested});
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(obre::AttachError::Kind)
+Q_DECLARE_METATYPE(obre::RuntimeContext)
+
+class AttachTest : public QObject {
+    Q_OBJECT
+private slots:
+    void refusals_data()
+    {
+        QTest::addColumn<QList<RuntimeContext>>("nested");
+        QTest::addColumn<AttachError::Kind>("error");
+        using C = RuntimeContextKind::Case;
+        QTest::newRow("kubernetes exec on top")
+            << QList<RuntimeContext>{layer(C::kubernetesExec)} << AttachError::Kind::unsupportedRuntimeKind;
+        QTest::newRow("container on top")
+            << QList<RuntimeContext>{ssh("db"), layer(C::container)} << AttachError::Kind::unsupportedRuntimeKind;
+        QTest::newRow("local shell over an ssh layer")
+            << QList<RuntimeContext>{ssh("db"), layer(C::localShell)} << AttachError::Kind::localShellNotSupported;
+        QTest::newRow("ssh reached through a container")
+            << QList<RuntimeContext>{layer(C::container), ssh("db")} << AttachError::Kind::unsupportedRuntimeKind;
+    }
+    void refusals()
+    {
+        QFETCH(QList<RuntimeContext>, nested);
+        QFETCH(AttachError::Kind, error);
+        AttachWindow a(nested);
+        const auto result = a.w.state->attachSFTP(a.terminal.id);
+        QVERIFY(!result);
+        QCOMPARE(result.error().kind, error);
+        QVERIFY(a.w.state->files().sftpAttachments.isEmpty());
+        QCOMPARE(a.w.state->activeTabs().size(), 1);
+    }
+
+    void noStack()
+    {
+        InventoryWindow w;
+        const auto result = w.state->attachSFTP(QUuid::createUuid());
+        QCOMPARE(result.error().kind, AttachError::Kind::noStackForSession);
+    }
+
+    void attachOpensOneBrowserPerMachine()
+    {
+        AttachWindow a({ssh("db.internal", "root")});
+        const auto first = a.w.state->attachSFTP(a.terminal.id);
+        QVERIFY(first);
+        const SFTPAttachment attachment = a.w.state->files().sftpAttachments.value(*first);
+        QCOMPARE(attachment.runtimeIdentity.primaryHost, QStringLiteral("db.internal"));
+        QCOMPARE(attachment.transport.kind, FilesystemTransport::Kind::nestedExec);
+        QCOMPARE(attachment.transportEndpoint.host, QStringLiteral("db.internal"));
+        QCOMPARE(attachment.originTerminalSessionID, std::optional<QUuid>(a.terminal.id));
+        QCOMPARE(attachment.attachedAtSeq, std::optional<quint64>(7));
+        const WorkspaceTab tab = a.w.state->activeTabs().last();
+        QCOMPARE(tab.id, *first);
+        QCOMPARE(tab.kind, TabKind::sftp);
+        QCOMPARE(tab.session.host, QStringLiteral("db.internal"));
+        QCOMPARE(tab.session.username, QStringLiteral("root"));
+        QCOMPARE(a.w.state->selectedTabId(), std::optional<QUuid>(*first));
+        const SFTPState fresh = a.w.state->files().sftpAttachmentStateByIdentity.value(attachment.runtimeIdentity);
+        QCOMPARE(fresh.cwd, QStringLiteral("/"));
+        QCOMPARE(fresh.history.index, -1);
+
+        a.w.state->setSelectedTabId(a.terminal.id);
+        const auto second = a.w.state->attachSFTP(a.terminal.id);
+        QCOMPARE(second.error(), AttachError::alreadyAttached(*first));
+        QCOMPARE(a.w.state->selectedTabId(), std::optional<QUuid>(*first));
+        QCOMPARE(a.w.state->activeTabs().size(), 2);
+    }
+
+    void diagnosticLinesNameTheChain()
+    {
+        AttachWindow a({ssh("db.internal", "root")});
+        ConsoleCapture console;
+        const QUuid id = *a.w.state->attachSFTP(a.terminal.id);
+        const QString shortId = id.toString(QUuid::WithoutBraces).toUpper().left(8);
+        const QStringList lines = console.texts();
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0),
+                 QString::fromUtf8("SFTP attach transport resolve: identity.primary='db.internal' "
+                                   "identity.aliases={} \u2192 transport=nested(ops@bastion.example:22 "
+                                   "\u2192 root@db.internal:22)"));
+        QCOMPARE(lines.at(2),
+                 "[SFTP-DIAG-CHAIN]\nattachment=" + shortId
+                     + "\ntransport=nestedExec\nhops=[\n"
+                       "  [0] ops@bastion.example:22 strict=accept-new pinnedControlPath=YES\n"
+                       "  [1] root@db.internal:22 strict=accept-new\n]\ndepth=2\n"
+                       "targetHost=root@db.internal:22\ntransportEndpoint.host='db.internal'");
+        QVERIFY(lines.at(3).startsWith("[SFTP-DIAG-C] POST-store attachment containsKey=true"));
+        QVERIFY(lines.at(3).endsWith("dictCountAfter=1"));
+    }
+
+    void anOrphanedAttachmentIsNotReusedButItsFolderIs()
+    {
+        AttachWindow a({ssh("db.internal", "root")});
+        const QUuid first = *a.w.state->attachSFTP(a.terminal.id);
+        SFTPAttachment orphan = a.w.state->files().sftpAttachments.value(first);
+        orphan.lifecycle = SFTPAttachment::Lifecycle::orphanedBy(SFTPAttachment::OrphanReason::originTerminalClosed);
+        a.w.state->setSFTPAttachment(first, orphan);
+        a.w.state->setSFTPAttachmentState(orphan.runtimeIdentity, SFTPState{"/var/log", {}});
+
+        const auto second = a.w.state->attachSFTP(a.terminal.id);
+        QVERIFY(second && *second != first);
+        QCOMPARE(a.w.state->files().sftpAttachmentStateByIdentity.value(orphan.runtimeIdentity).cwd,
+                 QStringLiteral("/var/log"));
+    }
+
+    void theTerminalsOwnHostReusesItsControlSocket()
+    {
+        AttachWindow a;
+        const QUuid id = *a.w.state->attachSFTP(a.terminal.id);
+        const SFTPAttachment attachment = a.w.state->files().sftpAttachments.value(id);
+        QCOMPARE(attachment.transport.kind, FilesystemTransport::Kind::direct);
+        QCOMPARE(attachment.transport.chain.first().pinnedControlPath,
+                 std::optional<QString>(AppPaths::controlSocketPath("obre-ssh-bastion.example-22-ops")));
+    }
+
+    void controlPathComesFromThePrivateFolder()
+    {
+        InventoryWindow w;
+        Session s = sessionIn("web", "DEV");
+        s.host = "web 1";
+        s.username.clear();
+        const WorkspaceTab tab = makeTab(TabKind::terminal, s, s.id);
+        const SshHop hop = *w.state->terminalEndpointHop(&tab);
+        QCOMPARE(*hop.pinnedControlPath, AppPaths::runtimeDirectory() + "/obre-ssh-web_1-22-");
+        QVERIFY(!hop.user);
+        QCOMPARE(hop.strictHostKeyChecking, QStringLiteral("accept-new"));
+        QVERIFY(!w.state->terminalEndpointHop(nullptr));
+        QCOMPARE(w.state->terminalHostAliases(&tab), (QSet<QString>{"web", "web 1"}));
+        QCOMPARE(AppState::hopDiagnosticLine(0, hop),
+                 QStringLiteral("  [0] web 1:22 strict=accept-new pinnedControlPath=YES"));
+    }
+};
+
+OBRE_TEST(AttachTest)
+#include "AttachTest.moc"

@@ -1,0 +1,275 @@
+#include "InventoryFixture.h"
+#include "TestRegistry.h"
+
+#include <QtTest>
+
+using namespace obre;
+using namespace obre::test;
+
+Q_DECLARE_METATYPE(obre::MonitoringSection)
+
+class SideTabsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void webTabTitle_data()
+    {
+        QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("pageTitle");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("generic title") << "metrics"
+                                       << "http://127.0.0.1:3000/" << QString::fromUtf8(" LOADING\u2026 ") << "metrics";
+        QTest::newRow("title naming the label") << "metrics"
+                                                << "http://127.0.0.1:3000/"
+                                                << "Metrics - Home"
+                                                << "Metrics - Home";
+        QTest::newRow("label and title") << "db01"
+                                         << "http://127.0.0.1:3000/"
+                                         << "Sign in" << QString::fromUtf8("db01 \u00B7 Sign in");
+        QTest::newRow("host and port") << ""
+                                       << "http://127.0.0.1:8080/x"
+                                       << ""
+                                       << "127.0.0.1:8080";
+        QTest::newRow("host only") << ""
+                                   << "http://10.0.0.5/"
+                                   << ""
+                                   << "10.0.0.5";
+        QTest::newRow("no host") << ""
+                                 << "file:///tmp/x"
+                                 << ""
+                                 << "Web";
+    }
+    void webTabTitle()
+    {
+        QFETCH(QString, placeholder);
+        QFETCH(QString, url);
+        QFETCH(QString, pageTitle);
+        QFETCH(QString, expected);
+        InventoryWindow w;
+        const QUuid id = w.state->openWebTab(QUrl(url), placeholder);
+        w.state->setWebPageTitle(pageTitle, id);
+        QCOMPARE(w.state->tabTitle(w.state->activeTabs().last()), expected);
+    }
+
+    void otherTabTitles()
+    {
+        InventoryWindow w;
+        const Session s = sessionIn("db", "DEV");
+        QCOMPARE(w.state->tabTitle(makeTab(TabKind::dashboard, s)), QStringLiteral("db Dashboard"));
+        QCOMPARE(w.state->tabTitle(makeTab(TabKind::sftp, s)), QStringLiteral("db"));
+        QCOMPARE(w.state->tabTitle(makeTab(TabKind::rdp, s)), QStringLiteral("db"));
+    }
+
+    void webTabLabelFollowsTheTunnel()
+    {
+        InventoryWindow w;
+        Session target = sessionIn("db-1", "PROD");
+        w.seed({target});
+        const TunnelConfig tunnel = tunnelTo("pg", target.id);
+        w.h.tunnels.setTunnels({tunnel});
+        const QUuid id = w.state->openWebTab(QUrl("http://127.0.0.1:5432/"), "placeholder", tunnel.id);
+        const WorkspaceTab tab = w.state->activeTabs().last();
+        QCOMPARE(tab.webDestinationAddress, std::optional<QString>("127.0.0.1"));
+        QCOMPARE(tab.webTargetSessionId, std::optional<QUuid>(target.id));
+        QCOMPARE(w.state->tabTitle(tab), QStringLiteral("db-1"));
+
+        target.name = "db-renamed";
+        w.state->updateSession(target);
+        QCOMPARE(w.state->tabTitle(w.state->activeTabs().last()), QStringLiteral("db-renamed"));
+        w.state->deleteTunnel(tunnel.id);
+        QCOMPARE(w.state->tabTitle(w.state->activeTabs().last()), QStringLiteral("placeholder"));
+        QCOMPARE(w.state->activeTabs().last().id, id);
+    }
+
+    void openWebTabFocusesTheSameURL()
+    {
+        InventoryWindow w;
+        ConsoleCapture console;
+        const QUuid first = w.state->openWebTab(QUrl("http://user:secret@127.0.0.1:8080/a"), "First");
+        w.state->setSidebarSection(SidebarSection::tunnels);
+        const QUuid again = w.state->openWebTab(QUrl("http://user:secret@127.0.0.1:8080/a"), "Second");
+        const QUuid slash = w.state->openWebTab(QUrl("http://user:secret@127.0.0.1:8080/a/"), "Third");
+        QCOMPARE(again, first);
+        QVERIFY(slash != first);
+        QCOMPARE(w.state->activeTabs().size(), 3);
+        QCOMPARE(w.state->sidebarSection(), SidebarSection::sessions);
+        const QStringList lines = console.lines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first(), QStringLiteral("Activity: Web tab opened: http://127.0.0.1:8080/a [First]"));
+    }
+
+    void kubernetesWebUITabs()
+    {
+        InventoryWindow w;
+        KubernetesWebUIContext context;
+        context.clusterName = "prod-eu";
+        context.namespace_ = "monitoring";
+        context.resourceName = "grafana";
+        context.displayName = "Grafana";
+        context.strategy = WebUIAccessStrategy::direct(QUrl("https://grafana.example"));
+        ConsoleCapture console;
+        const QUuid a = QUuid::createUuid();
+        w.state->openKubernetesWebUITab(a, QUrl("https://grafana.example"), context);
+        w.state->openKubernetesWebUITab(QUuid::createUuid(), QUrl("https://grafana.example"), context);
+        QCOMPARE(w.state->activeTabs().size(), 3);
+        QCOMPARE(w.state->webTabState(a)->kubernetesContext(), std::optional<KubernetesWebUIContext>(context));
+
+        w.state->webTabState(a)->hasLoadedSuccessfully = true;
+        KubernetesWebUIContext forwarded = context;
+        forwarded.strategy = WebUIAccessStrategy::portForward("grafana", 80, 41000);
+        w.state->switchKubernetesWebUIStrategy(a, QUrl("http://127.0.0.1:41000/"), forwarded);
+        QCOMPARE(w.state->activeTabs().at(1).webURL, std::optional<QUrl>(QUrl("http://127.0.0.1:41000/")));
+        QVERIFY(!w.state->webTabState(a)->hasLoadedSuccessfully);
+        QCOMPARE(
+            console.lines().first(),
+            QString::fromUtf8("Activity: K8s Web UI tab opened: [prod-eu] monitoring/grafana \u2014 via direct URL"));
+        QCOMPARE(console.lines().last(),
+                 QString::fromUtf8("Activity: K8s Web UI tab swapped strategy: monitoring/grafana \u2192 via kubectl "
+                                   "port-forward (127.0.0.1:41000 \u2192 svc/grafana:80)"));
+    }
+
+    void monitoringSections_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<MonitoringSection>("requested");
+        QTest::addColumn<MonitoringSection>("shown");
+        using K = MonitoringTarget::Kind;
+        using S = MonitoringSection;
+        QTest::newRow("global cpu") << int(K::global) << S::cpu << S::overview;
+        QTest::newRow("global issues") << int(K::global) << S::issues << S::issues;
+        QTest::newRow("rdp runtime") << int(K::rdp) << S::runtime << S::runtime;
+        QTest::newRow("host stream") << int(K::host) << S::stream << S::overview;
+        QTest::newRow("host thermal") << int(K::host) << S::thermal << S::thermal;
+        QTest::newRow("tunnel cpu") << int(K::tunnel) << S::cpu << S::overview;
+        QTest::newRow("port forward connectivity")
+            << int(K::kubernetesPortForward) << S::connectivity << S::connectivity;
+    }
+    void monitoringSections()
+    {
+        QFETCH(int, target);
+        QFETCH(MonitoringSection, requested);
+        QFETCH(MonitoringSection, shown);
+        InventoryWindow w;
+        const std::optional<QUuid> selected = w.state->selectedTabId();
+        w.state->openMonitoring(MonitoringTarget{MonitoringTarget::Kind(target), QUuid::createUuid()}, requested);
+        QCOMPARE(w.state->selectedMonitoringSection(), shown);
+        QCOMPARE(w.state->sidebarSection(), SidebarSection::monitoring);
+        QCOMPARE(w.state->selectedTabId(), selected);
+    }
+
+    void monitoringFromADashboard()
+    {
+        InventoryWindow w;
+        const QUuid host = QUuid::createUuid();
+        w.state->openMonitoring(host, DashboardSection::raw);
+        QCOMPARE(w.state->selectedMonitoringTarget(), MonitoringTarget::host(host));
+        QCOMPARE(w.state->selectedMonitoringSection(), MonitoringSection::raw);
+    }
+
+    void fileBrowserTabs()
+    {
+        InventoryWindow w;
+        const Session ssh = sessionIn("db", "DEV");
+        w.state->openSession(ssh);
+        w.state->openSFTPTab(ssh);
+        const QUuid sftp = *w.state->selectedTabId();
+        QVERIFY(sftp != ssh.id);
+        QCOMPARE(w.state->activeTabs().size(), 3);
+        w.state->openSession(ssh);
+        w.state->openSFTPTab(ssh);
+        QCOMPARE(*w.state->selectedTabId(), sftp);
+        QCOMPARE(w.state->activeTabs().size(), 3);
+        QVERIFY(w.state->files().sessionFilesOpen.contains(ssh.id));
+
+        w.state->openLocalFilesTab(ssh); // not a local session
+        w.state->openSFTPTab(w.local());
+        QCOMPARE(w.state->activeTabs().size(), 3);
+        w.state->openLocalFilesTab(w.local());
+        QCOMPARE(w.state->activeTabs().last().kind, TabKind::localFiles);
+    }
+
+    void sessionsButtonReturnsToTerminals()
+    {
+        InventoryWindow w;
+        const Session a = sessionIn("a", "DEV");
+        const Session b = sessionIn("b", "DEV");
+        w.state->openSFTPTab(a);
+        const QUuid sftpA = *w.state->selectedTabId();
+        w.state->openSFTPTab(b);
+        const QUuid sftpB = *w.state->selectedTabId();
+
+        // Split of two file browsers: both panes become the sessions' terminals.
+        w.state->startSplit(sftpA, SplitPaneMode::tab);
+        w.state->setSplitRightPane(sftpB);
+        w.state->selectSessionsSection();
+        QCOMPARE(w.state->splitState()->leftSessionId, a.id);
+        QCOMPARE(w.state->splitState()->rightSessionId, std::optional<QUuid>(b.id));
+
+        // A file browser and a terminal: only the selected tab counts.
+        w.state->setSplitRightPane(a.id);
+        w.state->setSelectedTabId(sftpB);
+        w.state->selectSessionsSection();
+        QCOMPARE(w.state->selectedTabId(), std::optional<QUuid>(b.id));
+
+        w.state->setSidebarSection(SidebarSection::issues);
+        w.state->selectSessionsSection();
+        QCOMPARE(w.state->sidebarSection(), SidebarSection::sessions);
+    }
+
+    void yamlTabs()
+    {
+        InventoryWindow w;
+        KubernetesClusterRecord record;
+        record.contextName = "prod-ctx";
+        record.environmentId = EnvironmentID::prod;
+        w.h.kubernetes.setClusters({record});
+        const QString path = "/api/v1/namespaces/a/pods/p";
+
+        w.state->openKubernetesYAMLTab(record.id, "Prod", path, "Pod", "p", "a", QString("first"));
+        w.state->openKubernetesYAMLTab(record.id, "Prod", path, "Pod", "p", "a", QString("second"));
+        w.state->openKubernetesYAMLTab(QUuid::createUuid(), "Gone", path, "Pod", "p", "a", std::nullopt);
+        QCOMPARE(w.state->activeTabs().size(), 3);
+        const WorkspaceTab first = w.state->activeTabs().at(1);
+        QCOMPARE(first.k8sYAMLInitialText, std::optional<QString>("first"));
+        QCOMPARE(first.session.name, QString::fromUtf8("Pod \u00B7 p"));
+        QCOMPARE(first.kubernetesEnvironmentLabel, std::optional<QString>("PROD"));
+        QCOMPARE(first.kubernetesContextName, std::optional<QString>("prod-ctx"));
+        const WorkspaceTab unknown = w.state->activeTabs().at(2);
+        QCOMPARE(unknown.kubernetesEnvironmentLabel, std::optional<QString>(QString()));
+        QVERIFY(!unknown.kubernetesContextName);
+
+        K8sYAMLTabRequest create{record.id, "Prod", "", "Deployment", "", "", true, QString("kind: Deployment"), {}};
+        w.state->openKubernetesYAMLTab(create);
+        w.state->openKubernetesYAMLTab(create);
+        QCOMPARE(w.state->activeTabs().size(), 5);
+        const WorkspaceTab made = w.state->activeTabs().last();
+        QVERIFY(made.k8sYAMLIsCreate);
+        QCOMPARE(made.session.name, QString::fromUtf8("Create \u00B7 Deployment"));
+        QCOMPARE(made.k8sYAMLResourceName, std::optional<QString>("(new)"));
+        QCOMPARE(made.k8sYAMLNamespace, std::optional<QString>(QString()));
+        QVERIFY(!made.k8sYAMLPath);
+
+        K8sYAMLTabRequest noTemplate = create;
+        noTemplate.templateText.reset();
+        noTemplate.path = "/apis/apps/v1/x";
+        w.state->openKubernetesYAMLTab(noTemplate);
+        QVERIFY(!w.state->activeTabs().last().k8sYAMLIsCreate);
+        QCOMPARE(w.state->activeTabs().last().k8sYAMLPath, std::optional<QString>("/apis/apps/v1/x"));
+    }
+
+    void textFileTabs()
+    {
+        InventoryWindow w;
+        w.state->setSidebarSection(SidebarSection::files);
+        w.state->openLocalTextFile(QUrl::fromLocalFile("/tmp/notes.txt"));
+        w.state->openLocalTextFile(QUrl::fromLocalFile("/tmp/notes.txt"));
+        QCOMPARE(w.state->activeTabs().size(), 2);
+        const WorkspaceTab tab = w.state->activeTabs().last();
+        QCOMPARE(tab.localTextFilePath, std::optional<QString>("/tmp/notes.txt"));
+        QCOMPARE(tab.session, w.local());
+        QCOMPARE(w.state->sidebarSection(), SidebarSection::sessions);
+    }
+};
+
+OBRE_TEST(SideTabsTest)
+#include "SideTabsTest.moc"

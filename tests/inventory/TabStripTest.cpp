@@ -1,0 +1,189 @@
+#include "InventoryFixture.h"
+#include "TestRegistry.h"
+
+#include <QtTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+// Tabs named A, B, C, D (and so on) for the tables.
+struct LetterTabs {
+    InventoryWindow w;
+    QMap<QString, QUuid> ids;
+
+    explicit LetterTabs(const QString &letters)
+    {
+        QList<WorkspaceTab> tabs;
+        for (const QChar letter : letters) {
+            const WorkspaceTab tab = makeTab(TabKind::terminal, makeSession(QString(letter), SessionType::ssh));
+            ids.insert(QString(letter), tab.id);
+            tabs << tab;
+        }
+        w.showTabs(tabs, tabs.first().id);
+    }
+    QString order() const { return w.tabNames().join(QString()); }
+    QUuid id(const QString &letter) const { return ids.value(letter); }
+};
+
+} // namespace
+
+class TabStripTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pinOrder_data()
+    {
+        QTest::addColumn<QString>("toggles"); // letters toggled in turn
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("pinned");
+        QTest::newRow("pinning C moves it to the front") << "C"
+                                                         << "CABD"
+                                                         << "C";
+        QTest::newRow("pinned tabs keep their relative order") << "CB"
+                                                               << "CBAD"
+                                                               << "BC";
+        QTest::newRow("C then A") << "CA"
+                                  << "CABD"
+                                  << "AC";
+        QTest::newRow("unpinning leaves the tab where it is") << "CC"
+                                                              << "CABD"
+                                                              << "";
+        QTest::newRow("unpin C, pin D") << "CCD"
+                                        << "DCAB"
+                                        << "D";
+    }
+    void pinOrder()
+    {
+        QFETCH(QString, toggles);
+        QFETCH(QString, order);
+        QFETCH(QString, pinned);
+        LetterTabs t("ABCD");
+        for (const QChar letter : toggles)
+            t.w.state->togglePin(t.id(QString(letter)));
+        QCOMPARE(t.order(), order);
+        QString pins;
+        for (const QString &letter : t.ids.keys())
+            if (t.w.state->pinnedTabIds().contains(t.id(letter)))
+                pins += letter;
+        QCOMPARE(pins, pinned);
+    }
+
+    void pinningAnUnknownIdStillRecordsIt()
+    {
+        LetterTabs t("AB");
+        const QUuid unknown = QUuid::createUuid();
+        t.w.state->togglePin(unknown);
+        QVERIFY(t.w.state->pinnedTabIds().contains(unknown));
+        QCOMPARE(t.order(), QStringLiteral("AB"));
+    }
+
+    void bulkClose_data()
+    {
+        QTest::addColumn<QString>("pins");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("close others keeps pinned") << "A"
+                                                   << "others"
+                                                   << "C"
+                                                   << "AC";
+        QTest::newRow("close others, nothing pinned") << ""
+                                                      << "others"
+                                                      << "B"
+                                                      << "B";
+        QTest::newRow("to the right of the first") << "A"
+                                                   << "right"
+                                                   << "A"
+                                                   << "A";
+        QTest::newRow("to the right keeps pinned ones") << "D"
+                                                        << "right"
+                                                        << "B"
+                                                        << "DAB"; // D moved to the front
+        QTest::newRow("to the right of the last") << ""
+                                                  << "right"
+                                                  << "D"
+                                                  << "ABCD";
+        QTest::newRow("to the right of an unknown tab") << ""
+                                                        << "right"
+                                                        << "X"
+                                                        << "ABCD";
+    }
+    void bulkClose()
+    {
+        QFETCH(QString, pins);
+        QFETCH(QString, command);
+        QFETCH(QString, on);
+        QFETCH(QString, left);
+        LetterTabs t("ABCD");
+        for (const QChar letter : pins)
+            t.w.state->togglePin(t.id(QString(letter)));
+        const QUuid target = on == "X" ? QUuid::createUuid() : t.id(on);
+        if (command == "others")
+            t.w.state->closeOtherTabs(target);
+        else
+            t.w.state->closeTabsToTheRight(target);
+        QCOMPARE(t.order(), left);
+    }
+
+    void duplicatePlacesATwinRightAfter()
+    {
+        LetterTabs t("ABC");
+        const WorkspaceTab b = t.w.state->activeTabs().at(1);
+        t.w.inventory.setInventory(b.session.id, HostInventory{{{"cpu", "4"}}});
+        t.w.metrics.lastFailureCauses.insert(b.session.id, "timeout");
+        const QList<Session> saved = t.w.state->sessions();
+
+        t.w.state->duplicateTab(b);
+        QCOMPARE(t.order(), QStringLiteral("ABBC"));
+        const WorkspaceTab twin = t.w.state->activeTabs().at(2);
+        QVERIFY(twin.id != b.id);
+        QCOMPARE(twin.session.id, twin.id);
+        QCOMPARE(twin.kind, TabKind::terminal);
+        QCOMPARE(t.w.state->selectedTabId(), std::optional<QUuid>(twin.id));
+        QCOMPARE(t.w.state->sessions(), saved);
+        QCOMPARE(t.w.inventory.inventories().value(twin.id), t.w.inventory.inventories().value(b.session.id));
+        QCOMPARE(t.w.metrics.lastFailureCauses.value(twin.id), QStringLiteral("timeout"));
+    }
+
+    void duplicateIgnoresOtherKindsAndAppendsForAGoneTab()
+    {
+        LetterTabs t("AB");
+        for (TabKind kind : {TabKind::sftp, TabKind::rdp, TabKind::web})
+            t.w.state->duplicateTab(makeTab(kind, makeSession("X", SessionType::ssh)));
+        QCOMPARE(t.order(), QStringLiteral("AB"));
+        t.w.state->duplicateTab(makeTab(TabKind::terminal, makeSession("Z", SessionType::ssh)));
+        QCOMPARE(t.order(), QStringLiteral("ABZ"));
+    }
+
+    void split()
+    {
+        LetterTabs t("ABC");
+        t.w.state->swapSplitPanes();
+        t.w.state->setSplitRightPane(t.id("A"));
+        QVERIFY(!t.w.state->splitState());
+
+        t.w.state->startSplit(t.id("B"), SplitPaneMode::tab);
+        SplitPaneState split = *t.w.state->splitState();
+        QCOMPARE(split.mode, SplitPaneMode::tab);
+        QCOMPARE(split.leftSessionId, t.id("B"));
+        QVERIFY(!split.rightSessionId);
+        QCOMPARE(split.dividerFraction, 0.5);
+        QCOMPARE(t.w.state->selectedTabId(), std::optional<QUuid>(t.id("B")));
+
+        t.w.state->swapSplitPanes(); // no right pane: nothing
+        QCOMPARE(*t.w.state->splitState(), split);
+
+        t.w.state->setSplitRightPane(t.id("C"));
+        SplitPaneState withRight = *t.w.state->splitState();
+        withRight.dividerFraction = 0.3;
+        t.w.state->setSplitState(withRight);
+        t.w.state->swapSplitPanes();
+        QCOMPARE(t.w.state->splitState()->leftSessionId, t.id("C"));
+        QCOMPARE(t.w.state->splitState()->rightSessionId, std::optional<QUuid>(t.id("B")));
+        QCOMPARE(t.w.state->splitState()->dividerFraction, 0.3);
+    }
+};
+
+OBRE_TEST(TabStripTest)
+#include "TabStripTest.moc"
