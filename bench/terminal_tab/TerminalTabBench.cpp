@@ -4,6 +4,7 @@
 // against an empty one. Needs an X display: starts its own Xvfb when DISPLAY is unset.
 #include "platform/terminal/ui/TerminalView.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalAppearance.h"
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/TerminalTabView.h"
 
@@ -114,6 +115,45 @@ double catInTab(const QString &file)
     if (view->columns() != kColumns || view->rows() != kRows)
         std::fprintf(stderr, "grid was %dx%d\n", view->columns(), view->rows());
     return seconds;
+}
+
+// The same in the emulator's bare view (no tab, no output taps), for the taps' share.
+class MarkerView : public TerminalView {
+public:
+    bool done = false;
+
+protected:
+    void dataReceived(QByteArrayView bytes) override
+    {
+        TerminalView::dataReceived(bytes);
+        m_tail += bytes.toByteArray();
+        if (m_tail.contains("OBRE_2_DONE"))
+            done = true;
+        m_tail = m_tail.right(16);
+    }
+
+private:
+    QByteArray m_tail;
+};
+
+double catInBareView(const QString &file)
+{
+    MarkerView view;
+    applyFont(view, 11); // the tab's font, so both paint the same area
+    view.resize(view.sizeForGrid(kColumns, kRows));
+    view.show();
+    pump(300);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TERM", "xterm-256color");
+    if (!view.startProcess("/bin/bash", {"--noprofile", "--norc", "-i"}, environment))
+        return 0;
+    pump(500);
+    QElapsedTimer timer;
+    timer.start();
+    view.sendText("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");
+    while (!view.done && timer.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return timer.nsecsElapsed() / 1e9;
 }
 
 // Wall time of a terminal program that runs the command and exits with it.
@@ -228,6 +268,10 @@ int main(int argc, char **argv)
         for (int i = 0; i < runs; ++i)
             best = std::min(best, catInTab(file));
         std::printf("%-28s %7.2f s\n", "OBRE terminal tab", best);
+        double bare = 1e9;
+        for (int i = 0; i < runs; ++i)
+            bare = std::min(bare, catInBareView(file));
+        std::printf("%-28s %7.2f s\n", "emulator view alone", bare);
         std::fflush(stdout);
         reportOther("xterm", "xterm", {"-geometry", "200x50"}, file, runs);
         std::fflush(stdout);

@@ -3,19 +3,14 @@
 #include <QByteArray>
 #include <QUrl>
 
+#include <cstring>
+
 namespace obre {
 
 namespace {
 
 const QString osc7Opener = QStringLiteral("\x1b]7;");
 
-qsizetype lastOf(const QString &text, std::initializer_list<const char *> needles)
-{
-    qsizetype latest = -1;
-    for (const char *needle : needles)
-        latest = std::max(latest, text.lastIndexOf(QLatin1String(needle)));
-    return latest;
-}
 
 } // namespace
 
@@ -50,9 +45,10 @@ std::optional<WorkingDirectoryReport> Osc7Parser::parsePayload(const QString &pa
 QList<WorkingDirectoryReport> Osc7Parser::feed(const QString &text)
 {
     QList<WorkingDirectoryReport> reports;
-    // Without an ESC in either part no opener can be complete or begun; keep what the parser
-    // would keep and skip the scan (most output looks like this).
-    if (!text.contains(QChar(0x1b)) && !m_buffer.contains(QChar(0x1b))) {
+    // Without an opener in the kept text, the chunk or across their junction, the parser would
+    // keep only the last characters: do that without copying the chunk (most output).
+    if (m_buffer.size() <= 4 && !text.contains(osc7Opener)
+        && !(m_buffer + text.left(3)).contains(osc7Opener)) {
         m_buffer = (m_buffer + text.right(4)).right(m_buffer.size() + text.size() >= 5 ? 4 : 5);
         return reports;
     }
@@ -92,10 +88,33 @@ QList<WorkingDirectoryReport> Osc7Parser::feed(const QString &text)
     return reports;
 }
 
-bool alternateScreenAfter(const QString &chunk, bool before)
+bool alternateScreenAfter(QByteArrayView chunk, bool before)
 {
-    const qsizetype enter = lastOf(chunk, {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"});
-    const qsizetype exit = lastOf(chunk, {"\x1b[?1049l", "\x1b[?1047l", "\x1b[?47l"});
+    // Private-mode sequences are rare in output, so walk their common prefix with memmem.
+    static constexpr char prefix[] = "\x1b[?";
+    qsizetype enter = -1;
+    qsizetype exit = -1;
+    const char *data = chunk.data();
+    const qsizetype size = chunk.size();
+    qsizetype from = 0;
+    while (from < size) {
+        const void *found = memmem(data + from, size_t(size - from), prefix, 3);
+        if (!found)
+            break;
+        const qsizetype at = static_cast<const char *>(found) - data;
+        const QByteArrayView rest = chunk.sliced(at + 3);
+        for (const QByteArrayView mode : {QByteArrayView("1049"), QByteArrayView("1047"), QByteArrayView("47")}) {
+            if (rest.size() > mode.size() && rest.startsWith(mode)) {
+                const char last = rest[mode.size()];
+                if (last == 'h')
+                    enter = at;
+                else if (last == 'l')
+                    exit = at;
+                break;
+            }
+        }
+        from = at + 3;
+    }
     if (enter < 0 && exit < 0)
         return before;
     if (enter < 0)
@@ -103,6 +122,11 @@ bool alternateScreenAfter(const QString &chunk, bool before)
     if (exit < 0)
         return true;
     return exit < enter;
+}
+
+bool alternateScreenAfter(const QString &chunk, bool before)
+{
+    return alternateScreenAfter(QByteArrayView(chunk.toUtf8()), before);
 }
 
 } // namespace obre

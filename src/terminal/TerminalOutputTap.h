@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -36,5 +37,7 @@ private:
 // Whether the child is on the alternate screen after a decoded chunk, judged by the last
 // enter and leave sequences (1049, 1047, 47) within that chunk alone.
 bool alternateScreenAfter(const QString &chunk, bool before);
+// The same over the chunk's UTF-8 bytes (one backward pass over its escape characters).
+bool alternateScreenAfter(QByteArrayView chunk, bool before);
 
 } // namespace obre

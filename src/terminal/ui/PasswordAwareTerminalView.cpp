@@ -84,7 +84,7 @@ void PasswordAwareTerminalView::dataReceived(QByteArrayView bytes)
     m_decoded.truncate(end - m_decoded.constData());
     const QString &text = m_decoded;
 
-    isAlternateScreen = alternateScreenAfter(text, isAlternateScreen);
+    isAlternateScreen = alternateScreenAfter(bytes, isAlternateScreen);
     if (promptHandler && !isRunbookDriving)
         promptHandler(text);
     if (onPwdChange)

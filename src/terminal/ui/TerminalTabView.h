@@ -25,7 +25,7 @@ public:
         bool isActive = false;
         bool isLocked = false;  // never focused automatically while locked
         bool isVisible = true;
-        std::function<void(const QString &path)> onPwdChange;
+        std::function<void(const QString &path)> onPwdChange = nullptr;
         double fontSize = 13;
     };
 
