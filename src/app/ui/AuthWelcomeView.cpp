@@ -149,7 +149,7 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     column->addWidget(m_emblem, 0, Qt::AlignHCenter);
 
     m_title = new QLabel(QStringLiteral("OBRE"), this);
-    m_title->setStyleSheet(QStringLiteral("font-size: 34px; font-weight: 600; letter-spacing: -0.3px;"));
+    m_title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 34px; font-weight: 600; letter-spacing: -0.3px;"));
     column->addSpacing(4);
     column->addWidget(m_title, 0, Qt::AlignHCenter);
 
@@ -158,7 +158,7 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     subtitle->setContentsMargins(0, 0, 0, 0);
     subtitle->setSpacing(6);
     auto *tagline = new QLabel(QStringLiteral("Your infrastructure, under your control."), m_subtitle);
-    tagline->setStyleSheet(QStringLiteral("font-size: 15px;"));
+    tagline->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 15px;"));
     auto *detail = new QLabel(QStringLiteral("A native Linux workspace for SSH, Kubernetes, and tunnels."), m_subtitle);
     detail->setStyleSheet(QStringLiteral("font-size: 13px; color: #A0A0A0;"));
     for (QLabel *label : {tagline, detail}) {
@@ -208,7 +208,7 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     m_failureText = new QLabel(m_failure);
     m_failureText->setWordWrap(true);
     m_failureText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_failureText->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    m_failureText->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 12px;"));
     failureRow->addWidget(m_failureText, 1);
     failure->addLayout(failureRow);
     m_showDiagnostics = new QPushButton(QStringLiteral("Show diagnostics"), m_failure);
