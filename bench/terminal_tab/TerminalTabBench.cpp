@@ -92,11 +92,21 @@ Session localSession()
 double catInTab(const QString &file)
 {
     TerminalTabView::Sender sender;
-    TerminalTabView tab(localSession(), {.isActive = true, .fontSize = 11}, [&](TerminalTabView::Sender s) { sender = s; });
+    bool prompted = false;
+    TerminalTabView::Inputs inputs;
+    inputs.isActive = true;
+    inputs.fontSize = 11;
+    // The shell reports its directory at each prompt: the first report means it has started.
+    inputs.onPwdChange = [&](const QString &) { prompted = true; };
+    TerminalTabView tab(localSession(), inputs, [&](TerminalTabView::Sender s) { sender = s; });
     PasswordAwareTerminalView *view = tab.terminalView();
     tab.resize(view->sizeForGrid(kColumns, kRows));
     tab.show();
-    pump(300);
+    QElapsedTimer startup;
+    startup.start();
+    while (!prompted && startup.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    pump(200);
     QByteArray tail;
     bool done = false;
     view->onPtyBytesObserved = [&](QByteArrayView bytes) {
@@ -105,7 +115,6 @@ double catInTab(const QString &file)
             done = true;
         tail = tail.right(16);
     };
-    pump(500); // the prompt
     QElapsedTimer timer;
     timer.start();
     sender("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");

@@ -1,4 +1,5 @@
 #include "terminal/TerminalLaunch.h"
+#include "terminal/SSHControlSocket.h"
 
 #include "model/KnownHosts.h"
 #include "platform/AppPaths.h"
@@ -77,16 +78,9 @@ QString shellName(const QString &shell)
 
 } // namespace
 
-QString controlKey(const Session &session)
-{
-    QString key = session.host + '-' + QString::number(session.port) + '-' + session.username;
-    key.replace(' ', '_');
-    return key;
-}
-
 QString controlSocketPath(const Session &session)
 {
-    return AppPaths::controlSocketPath(QStringLiteral("obre-ssh-") + controlKey(session));
+    return sshControlSocketPath(session.host, session.port, session.username);
 }
 
 QString newRemoteSessionId()

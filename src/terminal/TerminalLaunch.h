@@ -25,8 +25,6 @@ namespace TerminalLaunch {
 
 inline const QString sshProgram = QStringLiteral("/usr/bin/ssh");
 
-// host + "-" + port + "-" + user as stored (not trimmed), every space replaced by "_".
-QString controlKey(const Session &session);
 // The shared control socket of the session's host, port and user.
 QString controlSocketPath(const Session &session);
 
