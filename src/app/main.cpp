@@ -1,26 +1,32 @@
+#include "app/AppInfo.h"
+#include "app/ui/MainWindow.h"
 #include "identity/IdentityState.h"
-#include "identity/ui/AccountIdentityChip.h"
-#include "identity/ui/AuthenticatedRoot.h"
 #include "identity/ui/SystemBrowser.h"
+#include "logging/AppLogger.h"
+#include "model/LegacyMigration.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/SingleInstance.h"
 #include "platform/UnixSignalWatcher.h"
 #include "platform/ui/LocalAuthDialog.h"
 #include "platform/ui/Symbols.h"
+#include "security/HostTrustManager.h"
+#include "security/ui/HostTrustAlertPresenter.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <execinfo.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace {
 
-// Sign-in callbacks ("obre://auth/callback?…") arrive as arguments of a later start.
+// Sign-in callbacks ("obre://auth/callback?…") arrive as arguments, of this start or of a
+// later one handed over by the single instance.
 void routeCallbacks(obre::OBREIdentityState &identity, const QStringList &arguments)
 {
     for (const QString &argument : arguments)
@@ -28,19 +34,36 @@ void routeCallbacks(obre::OBREIdentityState &identity, const QStringList &argume
             identity.handleCallbackURL(QUrl(argument, QUrl::StrictMode));
 }
 
-// A placeholder until the main window arrives: the product name and the account chip.
-QWidget *placeholderMainWindow(obre::OBREIdentityState &identity, QWidget *parent)
+// The last word of an exception nobody caught: its type, text and call stack, on standard
+// output and in the console log, before the process ends as the runtime demands.
+[[noreturn]] void logUncaughtException()
 {
-    auto *content = new QWidget(parent);
-    auto *layout = new QVBoxLayout(content);
-    auto *name = new QLabel(QStringLiteral("OBRE"), content);
-    name->setAlignment(Qt::AlignCenter);
-    layout->addWidget(name, 1);
-    auto *footer = new QHBoxLayout;
-    footer->addWidget(new obre::AccountIdentityChip(identity, {}, content));
-    footer->addStretch();
-    layout->addLayout(footer);
-    return content;
+    QString name = QStringLiteral("unknown");
+    QString reasonText;
+    const QString *reason = nullptr;
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception &error) {
+            name = QString::fromLatin1(typeid(error).name());
+            reasonText = QString::fromLocal8Bit(error.what());
+            reason = &reasonText;
+        } catch (...) {
+        }
+    }
+    void *frames[64];
+    const int count = ::backtrace(frames, 64);
+    QStringList stack;
+    if (char **symbols = ::backtrace_symbols(frames, count)) {
+        for (int i = 0; i < count; ++i)
+            stack << QString::fromLocal8Bit(symbols[i]);
+        std::free(symbols);
+    }
+    const QString line = obre::uncaughtExceptionLine(name, reason, QStringLiteral("{}"), stack);
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+    obre::AppLogger::shared().error(line, obre::LogSource::security);
+    std::abort();
 }
 
 } // namespace
@@ -53,6 +76,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("OBRE"));
+    app.setApplicationVersion(obre::appShortVersion());
     app.setDesktopFileName(QStringLiteral("obre"));
 
     obre::SingleInstance instance;
@@ -72,15 +96,20 @@ int main(int argc, char **argv)
         QApplication::quit();
     });
 
+    // Start-up, in order: the data of the earlier product names (once per user), the
+    // identity state (which restores the stored session), the last-chance exception logger.
+    obre::runLegacyProductMigration();
     obre::Symbols::registerIconResource();
-    obre::LocalAuthenticator::setShared(std::make_unique<obre::PasswordAuthenticator>());
     obre::installSystemBrowser();
     app.setWindowIcon(obre::Symbols::icon(QStringLiteral("terminal")));
-
     obre::OBREIdentityState identity;
-    obre::AuthenticatedRoot window(identity, placeholderMainWindow);
-    window.setWindowTitle(QStringLiteral("OBRE"));
-    window.setMinimumSize(900, 500);
+    std::set_terminate(&logUncaughtException);
+
+    obre::LocalAuthenticator::setShared(std::make_unique<obre::PasswordAuthenticator>());
+    obre::HostTrustManager::setPresenter(new obre::HostTrustAlertPresenter);
+
+    obre::MainWindow window(identity);
+    routeCallbacks(identity, app.arguments().mid(1));
     window.show();
     qInfo("[App] Window shown");
 

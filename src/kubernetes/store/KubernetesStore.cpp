@@ -31,6 +31,22 @@ void KubernetesStore::setSearchText(const QString &text)
     emit searchTextChanged();
 }
 
+void KubernetesStore::setDrawerOpen(bool open)
+{
+    if (m_isDrawerOpen == open)
+        return;
+    m_isDrawerOpen = open;
+    emit isDrawerOpenChanged();
+}
+
+void KubernetesStore::setShowImportSheet(bool show)
+{
+    if (m_showImportSheet == show)
+        return;
+    m_showImportSheet = show;
+    emit showImportSheetChanged();
+}
+
 void KubernetesStore::setPendingYAMLTabRequest(const std::optional<K8sYAMLTabRequest> &request)
 {
     m_pendingYAMLTabRequest = request;

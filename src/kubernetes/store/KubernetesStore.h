@@ -55,17 +55,27 @@ public:
     const std::optional<K8sYAMLTabRequest> &pendingYAMLTabRequest() const { return m_pendingYAMLTabRequest; }
     void setPendingYAMLTabRequest(const std::optional<K8sYAMLTabRequest> &request);
 
+    // The cluster workspace's bottom drawer, and the kubeconfig import sheet over the window.
+    bool isDrawerOpen() const { return m_isDrawerOpen; }
+    void setDrawerOpen(bool open);
+    bool showImportSheet() const { return m_showImportSheet; }
+    void setShowImportSheet(bool show);
+
 signals:
     void clustersChanged();
     void navSelectionChanged();
     void searchTextChanged();
     void pendingYAMLTabRequestChanged();
+    void isDrawerOpenChanged();
+    void showImportSheetChanged();
 
 private:
     QList<KubernetesClusterRecord> m_clusters;
     std::optional<KubernetesNavigationSelection> m_navSelection;
     QString m_searchText;
     std::optional<K8sYAMLTabRequest> m_pendingYAMLTabRequest;
+    bool m_isDrawerOpen = false;
+    bool m_showImportSheet = false;
 };
 
 } // namespace obre

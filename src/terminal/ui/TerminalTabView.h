@@ -2,6 +2,7 @@
 
 #include "model/Session.h"
 #include "terminal/TerminalContext.h"
+#include "terminal/ui/PasswordAwareTerminalView.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,0 +1,63 @@
+#include "app/AppInfo.h"
+
+#include "logging/AuditLogStore.h"
+
+#include <QCoreApplication>
+
+namespace obre {
+
+QString appVersionText(const QString &shortVersion, const QString &build)
+{
+    return QStringLiteral("Version %1 (%2)")
+        .arg(shortVersion.isEmpty() ? QStringLiteral("1.0") : shortVersion, build.isEmpty() ? QStringLiteral("1") : build);
+}
+
+QString appShortVersion()
+{
+#ifdef OBRE_VERSION
+    return QStringLiteral(OBRE_VERSION);
+#else
+    return QCoreApplication::applicationVersion();
+#endif
+}
+
+QString appVersionText()
+{
+#ifdef OBRE_BUILD
+    const QString build = QStringLiteral(OBRE_BUILD);
+#else
+    const QString build;
+#endif
+    return appVersionText(appShortVersion(), build);
+}
+
+QString uncaughtExceptionLine(const QString &name, const QString *reason, const QString &details,
+                              const QStringList &stack)
+{
+    QString text = QStringLiteral("[TLS-CRASH-DIAG-FATAL] uncaught NSException name=%1 reason='%2' userInfo=%3\nStack:\n   ")
+                       .arg(name, reason ? *reason : QStringLiteral("<nil>"), details);
+    text += stack.join(QStringLiteral("\n   "));
+    return text;
+}
+
+namespace {
+bool s_appLaunchRecorded = false;
+}
+
+void recordAppLaunchedOnce()
+{
+    if (s_appLaunchRecorded)
+        return;
+    s_appLaunchRecorded = true;
+    AuditLogStore::shared().log(AuditCategory::system, QStringLiteral("app_launched"), AuditSeverity::info,
+                                std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                QStringLiteral("OBRE launched"), {{QStringLiteral("version"), appShortVersion()}},
+                                AuditResult::success);
+}
+
+bool appLaunchRecorded()
+{
+    return s_appLaunchRecorded;
+}
+
+} // namespace obre

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace obre {
+
+// "Version <short> (<build>)", with "1.0" and "1" standing in for values the build lacks.
+QString appVersionText(const QString &shortVersion, const QString &build);
+// The running program's version text.
+QString appVersionText();
+// The program's short version ("" when the build set none).
+QString appShortVersion();
+
+// The line written for a fatal uncaught exception: prefix, name, reason ("<nil>" when absent)
+// and details, then "Stack:" and one indented line per frame.
+QString uncaughtExceptionLine(const QString &name, const QString *reason, const QString &details,
+                              const QStringList &stack);
+
+// Records "app_launched" in the audit log, at most once per process.
+void recordAppLaunchedOnce();
+bool appLaunchRecorded();
+
+} // namespace obre

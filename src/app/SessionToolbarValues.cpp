@@ -1,0 +1,86 @@
+#include "app/SessionToolbarValues.h"
+
+#include "model/AppState.h"
+
+namespace obre {
+
+QString webDisplayText(const QUrl &url)
+{
+    if (!url.isValid())
+        return url.toString();
+    QUrl shown = url;
+    shown.setUserInfo({});
+    const QString text = shown.toString();
+    return text.isEmpty() ? url.toString() : text;
+}
+
+SessionToolbarValues SessionToolbarValues::from(const AppState &state)
+{
+    SessionToolbarValues v;
+    const WorkspaceTab *selected = nullptr;
+    for (const WorkspaceTab &tab : state.activeTabs())
+        if (state.selectedTabId() == tab.id) {
+            selected = &tab;
+            break;
+        }
+    if (selected) {
+        v.selectedTabKind = selected->kind;
+        v.selectedTabSessionId = selected->session.id;
+    }
+    v.hasSplit = state.splitState().has_value();
+    v.sidebarSection = state.sidebarSection();
+    const ActiveWebMirror &web = state.webMirror();
+    v.activeWebIsLoading = web.activeWebIsLoading();
+
+    const bool isWeb = selected && selected->kind == TabKind::web;
+    const bool isSFTP = selected && selected->kind == TabKind::sftp;
+    std::optional<QUrl> pageURL = web.activeWebURL();
+    if (!pageURL && isWeb)
+        pageURL = selected->webURL;
+    v.webURL = pageURL;
+
+    if (isWeb) {
+        v.canGoBack = web.activeWebCanGoBack();
+        v.canGoForward = web.activeWebCanGoForward();
+        v.backTip = v.canGoBack ? QStringLiteral("Go back") : QStringLiteral("No previous page");
+        v.forwardTip = v.canGoForward ? QStringLiteral("Go forward") : QStringLiteral("No next page");
+        v.webDisplayURL = pageURL ? webDisplayText(*pageURL) : QString();
+        v.webSecurityState = web.activeWebSecurityState();
+        return v;
+    }
+
+    const std::optional<QUuid> sessionId = v.selectedTabSessionId;
+    const QHash<QUuid, DirHistory> &histories = isSFTP ? state.files().sftpHistories : state.terminals().sessionHistories;
+    if (sessionId && histories.contains(*sessionId)) {
+        const DirHistory &history = histories[*sessionId];
+        v.canGoBack = history.index > 0;
+        v.canGoForward = history.index < history.stack.size() - 1;
+        if (v.canGoBack)
+            v.backTip = QStringLiteral("Go back to ") + history.stack.at(history.index - 1);
+        if (v.canGoForward)
+            v.forwardTip = QStringLiteral("Go forward to ") + history.stack.at(history.index + 1);
+    }
+    if (!v.canGoBack)
+        v.backTip = QStringLiteral("No previous directory");
+    if (!v.canGoForward)
+        v.forwardTip = QStringLiteral("No forward directory");
+
+    if (selected && (isSFTP || selected->kind == TabKind::terminal))
+        v.addressBarSession = selected->session;
+    if (sessionId) {
+        const QHash<QUuid, QString> &paths = isSFTP ? state.files().sftpPaths : state.terminals().sessionPaths;
+        if (paths.contains(*sessionId))
+            v.addressBarPath = paths[*sessionId];
+    }
+    if (v.addressBarSession)
+        for (const Session &saved : state.sessions())
+            if (saved.id == v.addressBarSession->id) {
+                v.isFavorite = saved.isFavorite;
+                break;
+            }
+    if (selected && selected->kind == TabKind::localFiles && sessionId && state.files().localFilePaths.contains(*sessionId))
+        v.localFilePath = state.files().localFilePaths[*sessionId].toLocalFile();
+    return v;
+}
+
+} // namespace obre

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/Session.h"
+#include "model/WorkspaceTab.h"
+#include "web/WebSecurityState.h"
+
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <optional>
+
+namespace obre {
+
+class AppState;
+
+// What the navigation bar above the workspace shows, derived afresh from the window model:
+// back and forward with their tooltips (pages on a web tab, directories otherwise) and the
+// address bar's inputs.
+struct SessionToolbarValues {
+    std::optional<TabKind> selectedTabKind;
+    std::optional<QUuid> selectedTabSessionId;
+    bool canGoBack = false;
+    bool canGoForward = false;
+    QString backTip;
+    QString forwardTip;
+    bool hasSplit = false;
+    SidebarSection sidebarSection = SidebarSection::sessions;
+    bool activeWebIsLoading = false;
+    std::optional<Session> addressBarSession;
+    std::optional<QString> addressBarPath;
+    bool isFavorite = false;
+    std::optional<QString> webDisplayURL;
+    std::optional<QString> localFilePath;
+    std::optional<QUrl> webURL;
+    WebSecurityState webSecurityState;
+
+    static SessionToolbarValues from(const AppState &state);
+};
+
+// A web address as the address bar shows it: without user and password.
+QString webDisplayText(const QUrl &url);
+
+} // namespace obre

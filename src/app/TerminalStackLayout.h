@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/SplitPaneState.h"
+#include "model/WorkspaceTab.h"
+#include "terminal/TerminalContext.h"
+
+#include <QHash>
+#include <QList>
+#include <QRectF>
+#include <QUuid>
+
+#include <optional>
+
+namespace obre {
+
+// The inputs of the terminal stack, compared as a whole: the stack is brought up to date only
+// when they differ.
+struct TerminalStackInputs {
+    QList<WorkspaceTab> terminalTabs; // the terminal tabs, in strip order
+    bool hasAnyTabs = false;
+    std::optional<QUuid> selectedTabId;
+    std::optional<SplitPaneState> splitState;
+    SidebarSection sidebarSection = SidebarSection::sessions;
+    QHash<QUuid, QUuid> reconnectTokens;
+    bool isSidebarVisible = true;
+
+    bool isSelectedTabInSplit() const;
+    bool operator==(const TerminalStackInputs &) const = default;
+};
+
+// Where one terminal pane goes, relative to the stack's top-left corner.
+struct TerminalLayout {
+    bool isVisible = false;
+    QRectF frame;
+    bool operator==(const TerminalLayout &) const = default;
+};
+
+TerminalLayout terminalLayout(const TerminalStackInputs &in, const QUuid &sessionId, double width, double height);
+// Whether the pane takes keyboard input (it may be visible without being active).
+bool isTerminalActive(const TerminalStackInputs &in, const QUuid &sessionId);
+// A pane is rebuilt exactly when this changes: the reconnect token, else the session id.
+QUuid terminalPaneIdentity(const TerminalStackInputs &in, const QUuid &sessionId);
+
+// The host each terminal tab has moved on to with a nested ssh, by tab id; tabs still on
+// their own connection, or inside a Kubernetes exec, container or local shell, have none.
+QHash<QUuid, QString> nestedRuntimeHosts(const QHash<QUuid, TerminalContextStack> &stacks);
+
+} // namespace obre

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "model/WorkspaceTab.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace obre {
+
+class AppState;
+
+// What decides the layers of the workspace area: the window model's navigation state and
+// the few view states of the main window, as plain values.
+struct WorkspaceInputs {
+    SidebarSection section = SidebarSection::sessions;
+    QList<TabKind> tabKinds;              // every open tab, in strip order
+    std::optional<TabKind> selectedKind;  // none when no open tab is selected
+    bool hasSplit = false;
+    bool selectedTabInSplit = false;
+    bool isSidebarVisible = true;
+    bool isDashboardVisible = false;
+    bool showSessionBookmarksBar = true;
+    bool hasSelectedCluster = false;      // the window's selected cluster id is set
+    bool isShowingTunnelWizard = false;
+    bool hasSelectedTunnelRecord = false; // the connectivity selection names a saved tunnel or forward
+
+    static WorkspaceInputs from(const AppState &state, bool showSessionBookmarksBar, bool hasSelectedCluster,
+                                bool isShowingTunnelWizard, bool hasSelectedTunnelRecord);
+    bool operator==(const WorkspaceInputs &) const = default;
+};
+
+// The top layer of the workspace stack, chosen by the sidebar section.
+enum class SectionContent {
+    none,
+    clusterWorkspace,
+    rdpSession,
+    filesPlaceholder,
+    tunnelWizard,
+    tunnelDetails,
+    tunnelLiveDashboard,
+    automationWorkspace,
+    runbooksV2Root,
+    issuesMain,
+    monitoringWorkspace,
+    historyMain,
+};
+
+// Where the dashboard panel stands: beside the workspace stack, or over it.
+enum class DashboardPlacement { none, beside, overlay };
+
+struct WorkspaceLayers {
+    // The column, top to bottom.
+    bool toolbarGroup = false; // session toolbar and breadcrumb bar
+    bool bookmarksBar = false;
+    bool consolePanel = false;
+    // The workspace stack, bottom to top.
+    bool terminalLayer = false;
+    bool filesLayer = false;
+    bool webLayer = false; // a web view exists only for a selected web tab
+    bool dashboardTabs = false;
+    bool yamlTabs = false;
+    bool textFileTabs = false;
+    SectionContent sectionContent = SectionContent::none;
+    DashboardPlacement dashboard = DashboardPlacement::none;
+
+    bool operator==(const WorkspaceLayers &) const = default;
+};
+
+// Which views the workspace area shows for the given state; nothing else decides it.
+WorkspaceLayers workspaceLayers(const WorkspaceInputs &in);
+
+// The session toolbar's rule alone (also used by the title bar).
+bool showsSessionToolbar(SidebarSection section, std::optional<TabKind> selectedKind);
+
+QString toRaw(SectionContent content);
+QString toRaw(DashboardPlacement placement);
+
+} // namespace obre

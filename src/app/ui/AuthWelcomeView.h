@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QObject>
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QPushButton;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace obre {
+
+class OBREIdentityState;
+
+// The staged intro of the welcome screen: the ring of dots collapses into the product mark,
+// then title, subtitle and controls fade in. Plays once per instance.
+class WelcomeAnimationPhase : public QObject {
+    Q_OBJECT
+public:
+    struct DotsState {
+        double radius = 60;
+        double opacity = 0;
+        bool operator==(const DotsState &) const = default;
+    };
+
+    using QObject::QObject;
+
+    DotsState dotsPhase() const { return m_dots; }
+    double iconOpacity() const { return m_iconOpacity; }
+    double iconScale() const { return m_iconScale; }
+    double titleOpacity() const { return m_titleOpacity; }
+    double subtitleOpacity() const { return m_subtitleOpacity; }
+    double controlsOpacity() const { return m_controlsOpacity; }
+    bool didPlay() const { return m_didPlay; }
+
+    // Starts the intro; on an instance that has played already, shows the final state at once.
+    void play();
+    void showFinalState();
+
+signals:
+    void changed();
+
+private:
+    void at(int ms, std::function<void()> step);
+
+    DotsState m_dots;
+    double m_iconOpacity = 0;
+    double m_iconScale = 0.86;
+    double m_titleOpacity = 0;
+    double m_subtitleOpacity = 0;
+    double m_controlsOpacity = 0;
+    bool m_didPlay = false;
+};
+
+// The screen shown in the window while nobody is signed in: the product mark with its intro,
+// name and tagline, and by identity phase the not-configured card, the last failure with its
+// diagnostics, and the two sign-in buttons. The window can be dragged by its background.
+class AuthWelcomeView : public QWidget {
+    Q_OBJECT
+public:
+    explicit AuthWelcomeView(OBREIdentityState &identity, QWidget *parent = nullptr);
+
+    WelcomeAnimationPhase &animation() { return m_animation; }
+    QPushButton *googleButton() const { return m_google; }
+    QPushButton *microsoftButton() const { return m_microsoft; }
+    QWidget *notConfiguredCard() const { return m_notConfigured; }
+    QWidget *failureCard() const { return m_failure; }
+    QLabel *failureText() const { return m_failureText; }
+    QPushButton *diagnosticsToggle() const { return m_showDiagnostics; }
+
+    void copyDiagnostics();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void refresh();
+    void applyAnimation();
+
+    OBREIdentityState &m_identity;
+    WelcomeAnimationPhase m_animation;
+    QWidget *m_emblem;
+    QLabel *m_title;
+    QWidget *m_subtitle;
+    QWidget *m_controls;
+    QLabel *m_footnote;
+    QWidget *m_notConfigured;
+    QLabel *m_notConfiguredMessage;
+    QWidget *m_failure;
+    QLabel *m_failureText;
+    QPushButton *m_showDiagnostics;
+    QWidget *m_diagnosticsPanel;
+    QPlainTextEdit *m_diagnostics;
+    QPushButton *m_google;
+    QPushButton *m_microsoft;
+};
+
+} // namespace obre

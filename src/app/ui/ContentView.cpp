@@ -1,0 +1,830 @@
+#include "app/ui/ContentView.h"
+
+#include "app/AppInfo.h"
+#include "app/ui/MenuBar.h"
+#include "app/ui/NeighbourPlaceholder.h"
+#include "identity/IdentityState.h"
+#include "identity/ui/AccountIdentityChip.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "logging/AppLogger.h"
+#include "model/AppState.h"
+#include "model/TunnelsStore.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Symbols.h"
+#include "terminal/ui/ProdTerminalGateView.h"
+#include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/TerminalTabView.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace obre {
+
+namespace {
+
+QWidget *hairline(Qt::Orientation orientation, int thickness, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setAutoFillBackground(true);
+    line->setStyleSheet(QStringLiteral("background: #34373F;"));
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(thickness);
+    else
+        line->setFixedWidth(thickness);
+    return line;
+}
+
+QString sectionDisplayName(SidebarSection section)
+{
+    switch (section) {
+    case SidebarSection::sessions: return QStringLiteral("Sessions");
+    case SidebarSection::files: return QStringLiteral("File Browser");
+    case SidebarSection::tunnels: return QStringLiteral("Tunnels");
+    case SidebarSection::runbooks: return QStringLiteral("Runbooks (legacy)");
+    case SidebarSection::runbooksV2: return QStringLiteral("Runbooks");
+    case SidebarSection::issues: return QStringLiteral("Issues");
+    case SidebarSection::monitoring: return QStringLiteral("Monitoring");
+    case SidebarSection::history: return QStringLiteral("History");
+    case SidebarSection::kubernetes: return QStringLiteral("Kubernetes");
+    }
+    return {};
+}
+
+QString shortId(const std::optional<QUuid> &id)
+{
+    if (!id)
+        return QStringLiteral("nil");
+    return id->toString(QUuid::WithoutBraces).toUpper().left(8);
+}
+
+void navLine(const QString &text)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+// The files browser placeholder of the window, shown in the files section without a browser.
+QWidget *filesPlaceholder(QWidget *parent)
+{
+    auto *view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("FilesPlaceholder"));
+    view->setAutoFillBackground(true);
+    view->setStyleSheet(QStringLiteral("background: #191A1B;"));
+    auto *layout = new QVBoxLayout(view);
+    layout->setSpacing(10);
+    layout->addStretch();
+    auto *symbol = new QLabel(view);
+    symbol->setPixmap(Symbols::icon(QStringLiteral("folder"), QColor(0xA0A0A0)).pixmap(40, 40));
+    symbol->setAlignment(Qt::AlignCenter);
+    layout->addWidget(symbol);
+    auto *title = new QLabel(QStringLiteral("File Browser"), view);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 17px; font-weight: 600;"));
+    layout->addWidget(title);
+    auto *hint = new QLabel(QStringLiteral("Select a host for remote SFTP, or My Computer for local browsing."), view);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setStyleSheet(QStringLiteral("color: #A0A0A0;"));
+    layout->addWidget(hint);
+    layout->addStretch();
+    return view;
+}
+
+} // namespace
+
+// One view per open tab of a kind, all kept alive; only the selected one is shown.
+class TabLayer : public QWidget {
+public:
+    TabLayer(QString viewName, QList<TabKind> kinds, QWidget *parent)
+        : QWidget(parent), m_viewName(std::move(viewName)), m_kinds(std::move(kinds))
+    {
+        setObjectName(m_viewName + QStringLiteral("Layer"));
+    }
+
+    // Returns whether one of its views is the selected one.
+    bool sync(const QList<WorkspaceTab> &tabs, const std::optional<QUuid> &selected)
+    {
+        QSet<QUuid> open;
+        bool shows = false;
+        for (const WorkspaceTab &tab : tabs) {
+            if (!m_kinds.contains(tab.kind))
+                continue;
+            open.insert(tab.id);
+            QPointer<QWidget> &view = m_views[tab.id];
+            if (!view) {
+                view = new NeighbourPlaceholder(m_viewName, tab.session.name, this);
+                view->setGeometry(rect());
+            }
+            const bool isSelected = selected == tab.id;
+            view->setVisible(isSelected);
+            shows = shows || isSelected;
+        }
+        for (auto it = m_views.begin(); it != m_views.end();) {
+            if (open.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            delete it->data();
+            it = m_views.erase(it);
+        }
+        return shows;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        for (const QPointer<QWidget> &view : std::as_const(m_views))
+            if (view)
+                view->setGeometry(rect());
+    }
+
+private:
+    QString m_viewName;
+    QList<TabKind> m_kinds;
+    QHash<QUuid, QPointer<QWidget>> m_views;
+};
+
+namespace {
+
+// The workspace stack: every layer fills it, except the dashboard panel floating at its right.
+class WorkspaceStack : public QWidget {
+public:
+    using QWidget::QWidget;
+    QWidget *overlay = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        for (QObject *child : children()) {
+            auto *widget = qobject_cast<QWidget *>(child);
+            if (!widget || widget == overlay)
+                continue;
+            widget->setGeometry(rect());
+        }
+        if (overlay)
+            overlay->setGeometry(width() - 441, 0, 441, height());
+    }
+};
+
+QWidget *dashboardPanel(int width, QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(hairline(Qt::Vertical, 1, panel));
+    auto *container = new NeighbourPlaceholder(QStringLiteral("RightDashboardContainer"), {}, panel);
+    container->setFixedWidth(width);
+    layout->addWidget(container);
+    panel->setAutoFillBackground(true);
+    panel->setStyleSheet(QStringLiteral("background: #191A1B;"));
+    panel->setFixedWidth(width + 1);
+    return panel;
+}
+
+} // namespace
+
+ModalOverlay::ModalOverlay(QWidget *content, std::function<void()> onDismiss, QWidget *parent)
+    : QWidget(parent), m_content(content), m_onDismiss(std::move(onDismiss))
+{
+    setObjectName(QStringLiteral("DismissableModal"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    content->setParent(this);
+    content->setAutoFillBackground(true);
+    content->setStyleSheet(QStringLiteral("background: #232427; border-radius: 8px;"));
+    content->setMinimumSize(420, 260);
+    row->addWidget(content);
+    row->addStretch();
+    layout->addLayout(row);
+    layout->addStretch();
+    if (parent)
+        setGeometry(parent->rect());
+}
+
+void ModalOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_content->geometry().contains(event->position().toPoint()))
+        m_onDismiss();
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        m_onDismiss();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *identity, Options options,
+                         QWidget *parent)
+    : QWidget(parent), m_appState(std::move(appState)), m_identity(identity), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("ContentView"));
+    setAutoFillBackground(true);
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, QColor(0x191A1B));
+    dark.setColor(QPalette::WindowText, QColor(0xE8E8E8));
+    setPalette(dark);
+    if (!m_options.paneFactory)
+        m_options.paneFactory = [this](const Session &session, QWidget *parent) { return makeTerminalPane(session, parent); };
+    m_menuObserver = new MenuBarCommandsObserver(*m_appState, this);
+    buildChrome();
+    // Signing out stops the user's terminals before the account screen shows.
+    if (m_identity)
+        connect(m_identity, &OBREIdentityState::sessionEnding, this, [this] { m_terminalStack->endAll(); });
+    m_terminalStack->setPaneUpdater([this](QWidget *pane, bool active, bool visible) {
+        if (auto *tab = pane->findChild<TerminalTabView *>())
+            tab->update(terminalTabInputs(tab->session().id, active, visible));
+    });
+    connectModel();
+    refresh();
+}
+
+ContentView::~ContentView()
+{
+    // Panes end their programs before the model they report to goes.
+    delete m_terminalStack;
+    m_terminalStack = nullptr;
+}
+
+TerminalTabView::Inputs ContentView::terminalTabInputs(const QUuid &sessionId, bool active, bool visible) const
+{
+    TerminalTabView::Inputs inputs;
+    inputs.isActive = active;
+    inputs.isVisible = visible;
+    inputs.fontSize = storedTerminalFontSize();
+    QPointer<AppState> state = m_appState.get();
+    inputs.onPwdChange = [state, sessionId](const QString &path) {
+        if (state)
+            state->recordTerminalDirectory(sessionId, path);
+    };
+    return inputs;
+}
+
+QWidget *ContentView::makeTerminalPane(const Session &session, QWidget *parent)
+{
+    // The gate stands in front of the tab and makes the terminal once it lets the session
+    // open (at once, except a PROD session that needs the operator's authentication).
+    QPointer<AppState> state = m_appState.get();
+    const QUuid id = session.id;
+    return new ProdTerminalGateView(
+        session,
+        [this, state, session, id]() -> QWidget * {
+            const TerminalStackInputs &in = m_terminalStack->inputs();
+            const bool visible = terminalLayout(in, id, m_terminalStack->width(), m_terminalStack->height()).isVisible;
+            return new TerminalTabView(
+                session, terminalTabInputs(id, visible && isTerminalActive(in, id), visible),
+                [state, id](TerminalTabView::Sender sender) {
+                    if (state)
+                        state->registerTerminalSender(id, std::move(sender));
+                },
+                [state](const TerminalContextStack &stack) {
+                    if (state)
+                        state->setTerminalContextStack(stack);
+                });
+        },
+        {}, parent);
+}
+
+bool ContentView::showSessionBookmarksBar() const
+{
+    return UserDefaults::standard().boolOr(QString::fromLatin1(MenuBarCommandsObserver::bookmarksBarKey), true);
+}
+
+void ContentView::buildChrome()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto *titleBar = new NeighbourPlaceholder(QStringLiteral("AppTitleBar"), {}, this);
+    titleBar->setFixedHeight(38);
+    root->addWidget(titleBar);
+    root->addWidget(hairline(Qt::Horizontal, 1, this));
+
+    auto *mainRow = new QHBoxLayout;
+    mainRow->setSpacing(0);
+    root->addLayout(mainRow, 1);
+
+    // Left column: the rail and the section's sidebar.
+    m_leftColumn = new QWidget(this);
+    m_leftColumn->setObjectName(QStringLiteral("LeftColumn"));
+    auto *left = new QHBoxLayout(m_leftColumn);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    auto *rail = new NeighbourPlaceholder(QStringLiteral("ActivityRail"), {}, m_leftColumn);
+    rail->setFixedWidth(56);
+    left->addWidget(rail);
+    m_sidebarColumn = new QWidget(m_leftColumn);
+    m_sidebarColumn->setFixedWidth(260);
+    auto *sidebar = new QVBoxLayout(m_sidebarColumn);
+    sidebar->setContentsMargins(0, 0, 0, 0);
+    sidebar->setSpacing(0);
+    m_sidebarTitle = new QLabel(m_sidebarColumn);
+    m_sidebarTitle->setFixedHeight(32);
+    m_sidebarTitle->setContentsMargins(10, 0, 10, 0);
+    m_sidebarTitle->setStyleSheet(QStringLiteral("color: #BFBFBF; font-size: 13px; font-weight: 600; letter-spacing: 0.6px;"));
+    sidebar->addWidget(m_sidebarTitle);
+    sidebar->addWidget(hairline(Qt::Horizontal, 1, m_sidebarColumn));
+    m_sidebarPanelLayout = new QVBoxLayout;
+    sidebar->addLayout(m_sidebarPanelLayout, 1);
+    left->addWidget(m_sidebarColumn);
+    left->addWidget(hairline(Qt::Vertical, 1, m_leftColumn));
+    mainRow->addWidget(m_leftColumn);
+
+    // Workspace column.
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    mainRow->addLayout(column, 1);
+    m_toolbarGroup = new QWidget(this);
+    auto *toolbar = new QVBoxLayout(m_toolbarGroup);
+    toolbar->setContentsMargins(0, 0, 0, 0);
+    toolbar->setSpacing(0);
+    auto *sessionToolbar = new NeighbourPlaceholder(QStringLiteral("SessionToolbar"), {}, m_toolbarGroup);
+    sessionToolbar->setFixedHeight(36);
+    toolbar->addWidget(sessionToolbar);
+    m_bookmarksBar = new NeighbourPlaceholder(QStringLiteral("SessionBookmarksBar"), {}, m_toolbarGroup);
+    m_bookmarksBar->setFixedHeight(28);
+    toolbar->addWidget(m_bookmarksBar);
+    auto *breadcrumbs = new NeighbourPlaceholder(QStringLiteral("WorkspaceBreadcrumbBar"), {}, m_toolbarGroup);
+    breadcrumbs->setFixedHeight(24);
+    toolbar->addWidget(breadcrumbs);
+    column->addWidget(m_toolbarGroup);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+    auto *stack = new WorkspaceStack(this);
+    m_workspaceStack = stack;
+    m_workspaceStack->setObjectName(QStringLiteral("WorkspaceStack"));
+    row->addWidget(m_workspaceStack, 1);
+    m_dashboardBeside = dashboardPanel(240, this);
+    row->addWidget(m_dashboardBeside);
+
+    m_terminalStack = new TerminalStackView(m_options.paneFactory, m_workspaceStack);
+    m_filesLayer = new TabLayer(QStringLiteral("FilesWorkspaceView"), {TabKind::sftp, TabKind::localFiles}, m_workspaceStack);
+    m_dashboardLayer = new TabLayer(QStringLiteral("HostDashboardWorkspaceView"), {TabKind::dashboard}, m_workspaceStack);
+    m_yamlLayer = new TabLayer(QStringLiteral("KubernetesYAMLTabView"), {TabKind::kubernetesYAML}, m_workspaceStack);
+    m_textFileLayer = new TabLayer(QStringLiteral("LocalTextFileTabView"), {TabKind::localTextFile}, m_workspaceStack);
+    m_dashboardOverlay = dashboardPanel(440, m_workspaceStack);
+    stack->overlay = m_dashboardOverlay;
+
+    m_consolePanel = new NeighbourPlaceholder(QStringLiteral("ConsolePanelView"), {}, this);
+    m_consolePanel->setFixedHeight(180);
+    column->addWidget(m_consolePanel);
+
+    // Sidebar footer: the account chip and the settings button.
+    m_sidebarFooter = new QWidget(this);
+    auto *footer = new QVBoxLayout(m_sidebarFooter);
+    footer->setContentsMargins(10, 0, 0, 10);
+    footer->setSpacing(8);
+    if (m_identity)
+        footer->addWidget(new AccountIdentityChip(*m_identity, m_options.openSettings, m_sidebarFooter), 0, Qt::AlignHCenter);
+    auto *gear = new QToolButton(m_sidebarFooter);
+    gear->setObjectName(QStringLiteral("SettingsGearButton"));
+    gear->setIcon(Symbols::icon(QStringLiteral("gearshape"), QColor(0xA0A0A0)));
+    gear->setToolTip(QStringLiteral("Settings"));
+    gear->setAutoRaise(true);
+    connect(gear, &QToolButton::clicked, this, [this] {
+        if (m_options.openSettings)
+            m_options.openSettings();
+    });
+    footer->addWidget(gear, 0, Qt::AlignHCenter);
+
+    // Window shortcuts: Ctrl+Shift and Alt only, so plain Ctrl keys reach a focused terminal.
+    const auto shortcut = [this](const QKeySequence &keys, auto slot) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &ContentView::refreshSelectedTabShortcut);
+    shortcut(QKeySequence(Qt::ALT | Qt::Key_Left), &ContentView::toggleSidebarShortcut);
+    shortcut(QKeySequence(Qt::ALT | Qt::Key_Right), &ContentView::toggleDashboardShortcut);
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), &ContentView::openGlobalSearchShortcut);
+    for (int n = 0; n < 9; ++n) {
+        auto *s = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + n)), this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, n] { selectTabAt(n); });
+    }
+}
+
+void ContentView::connectModel()
+{
+    AppState &s = *m_appState;
+    const auto refreshOn = [this](auto *sender, auto signal) { connect(sender, signal, this, &ContentView::refresh); };
+    for (auto signal : {&AppState::activeTabsChanged, &AppState::splitStateChanged, &AppState::isSidebarVisibleChanged,
+                        &AppState::isDashboardVisibleChanged, &AppState::reconnectTokensChanged,
+                        &AppState::isAddingSessionChanged, &AppState::editingSessionChanged,
+                        &AppState::isImportingSSHChanged, &AppState::isImportingSSHFromImageChanged})
+        refreshOn(&s, signal);
+    connect(&s, &AppState::sidebarSectionChanged, this, [this] {
+        closeSplitOnSectionChange(m_appState->sidebarSection());
+        refresh();
+    });
+    connect(&s, &AppState::selectedTabIdChanged, this, [this] {
+        syncClusterSelection(m_appState->selectedTabId());
+        refresh();
+    });
+    connect(&s, &AppState::activeTabsChanged, this, &ContentView::pruneClusterSelection);
+    connect(&s, &AppState::pendingTunnelNavigationChanged, this, &ContentView::handlePendingTunnelNavigation);
+    connect(&s, &AppState::pendingPortForwardNavigationChanged, this, &ContentView::handlePendingPortForwardNavigation);
+    connect(&s, &AppState::selectedConnectivityChanged, this, [this] {
+        handleConnectivitySelection();
+        refresh();
+    });
+    KubernetesStore &k8s = KubernetesStore::shared();
+    connect(&k8s, &KubernetesStore::pendingYAMLTabRequestChanged, this, &ContentView::handlePendingYAMLTabRequest);
+    connect(&k8s, &KubernetesStore::showImportSheetChanged, this, &ContentView::refresh);
+    connect(&TunnelsStore::shared(), &TunnelsStore::tunnelsChanged, this, &ContentView::refresh);
+    connect(&AppLogger::shared(), &AppLogger::isVisibleChanged, this, &ContentView::refresh);
+    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString &key) {
+        if (key == QLatin1String(MenuBarCommandsObserver::bookmarksBarKey))
+            refresh();
+    });
+}
+
+bool ContentView::hasSelectedTunnelRecord() const
+{
+    const std::optional<ConnectivitySelection> &selection = m_appState->selectedConnectivity();
+    if (!selection || selection->kind != ConnectivitySelection::Kind::ssh)
+        return false; // saved port forwards are not kept by the Kubernetes store yet
+    const QList<TunnelConfig> &tunnels = TunnelsStore::shared().tunnels();
+    return std::any_of(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == selection->id; });
+}
+
+void ContentView::refresh()
+{
+    const WorkspaceInputs in = WorkspaceInputs::from(*m_appState, showSessionBookmarksBar(),
+                                                     m_selectedK8sClusterId.has_value(), m_isShowingTunnelWizard,
+                                                     hasSelectedTunnelRecord());
+    m_layers = workspaceLayers(in);
+    refreshLeftColumn();
+    refreshWorkspace();
+    refreshOverlays();
+}
+
+void ContentView::refreshLeftColumn()
+{
+    const SidebarSection section = m_appState->sidebarSection();
+    const bool visible = m_appState->isSidebarVisible();
+    m_leftColumn->setVisible(visible);
+    m_leftColumn->setFixedWidth(section == SidebarSection::runbooksV2 ? 56 + 1 : 316 + 1);
+    m_sidebarColumn->setVisible(section != SidebarSection::runbooksV2);
+    m_sidebarTitle->setText(sectionDisplayName(section).toUpper());
+    setSidebarPanel(section);
+}
+
+void ContentView::setSidebarPanel(SidebarSection section)
+{
+    if (m_sidebarPanelSection == section)
+        return;
+    m_sidebarPanelSection = section;
+    delete m_sidebarPanel.data();
+    auto *panel = new QWidget(m_sidebarColumn);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const auto add = [&](const char *name) { layout->addWidget(new NeighbourPlaceholder(QString::fromLatin1(name), {}, panel), 1); };
+    switch (section) {
+    case SidebarSection::sessions:
+        add("SessionListPanel");
+        add("SharedSSHHostsSection");
+        break;
+    case SidebarSection::files: add("SessionListPanel"); break;
+    case SidebarSection::tunnels: add("TunnelsSidebarPanel"); break;
+    case SidebarSection::runbooks: add("AutomationOperationCatalogView"); break;
+    case SidebarSection::runbooksV2: break;
+    case SidebarSection::issues: add("IssuesSidebarPanel"); break;
+    case SidebarSection::monitoring: add("MonitoringSidebarView"); break;
+    case SidebarSection::history: add("HistorySidebarPanel"); break;
+    case SidebarSection::kubernetes: add("KubernetesSidebarPanel"); break;
+    }
+    m_sidebarPanel = panel;
+    m_sidebarPanelLayout->addWidget(panel);
+}
+
+void ContentView::refreshWorkspace()
+{
+    const AppState &s = *m_appState;
+    m_toolbarGroup->setVisible(m_layers.toolbarGroup);
+    m_bookmarksBar->setVisible(m_layers.bookmarksBar);
+    m_consolePanel->setVisible(m_layers.consolePanel && AppLogger::shared().isVisible());
+
+    // Terminal layer: hidden, never rebuilt, when the layer is absent.
+    TerminalStackInputs terminal;
+    for (const WorkspaceTab &tab : s.activeTabs())
+        if (tab.kind == TabKind::terminal)
+            terminal.terminalTabs.append(tab);
+    terminal.hasAnyTabs = !s.activeTabs().isEmpty();
+    terminal.selectedTabId = s.selectedTabId();
+    terminal.splitState = s.splitState();
+    terminal.sidebarSection = s.sidebarSection();
+    terminal.reconnectTokens = s.terminals().reconnectTokens;
+    terminal.isSidebarVisible = s.isSidebarVisible();
+    m_terminalStack->setInputs(terminal);
+    m_terminalStack->setVisible(m_layers.terminalLayer);
+
+    const QList<WorkspaceTab> none;
+    const QList<WorkspaceTab> &tabs = s.activeTabs();
+    const std::optional<QUuid> selected = s.selectedTabId();
+    m_filesLayer->setVisible(m_filesLayer->sync(m_layers.filesLayer ? tabs : none, selected));
+    m_dashboardLayer->setVisible(m_dashboardLayer->sync(m_layers.dashboardTabs ? tabs : none, selected));
+    m_yamlLayer->setVisible(m_yamlLayer->sync(m_layers.yamlTabs ? tabs : none, selected));
+    m_textFileLayer->setVisible(m_textFileLayer->sync(m_layers.textFileTabs ? tabs : none, selected));
+
+    // The web view belongs to the selected web tab: another tab gets a new view.
+    const std::optional<QUuid> webTab = m_layers.webLayer ? selected : std::nullopt;
+    if (webTab != m_webViewTabId) {
+        delete m_webView.data();
+        m_webViewTabId = webTab;
+        if (webTab) {
+            m_webView = new NeighbourPlaceholder(QStringLiteral("WebWorkspaceView"), {}, m_workspaceStack);
+            m_webView->setGeometry(m_workspaceStack->rect());
+            m_webView->show();
+        }
+    }
+    setSectionContent(m_layers.sectionContent);
+
+    m_dashboardBeside->setVisible(m_layers.dashboard == DashboardPlacement::beside);
+    m_dashboardOverlay->setVisible(m_layers.dashboard == DashboardPlacement::overlay);
+    if (m_layers.dashboard == DashboardPlacement::overlay)
+        m_dashboardOverlay->raise();
+}
+
+void ContentView::setSectionContent(SectionContent content)
+{
+    if (m_sectionContentKind == content)
+        return;
+    m_sectionContentKind = content;
+    delete m_sectionContent.data();
+    QWidget *view = nullptr;
+    const auto placeholder = [this](const char *name) {
+        return new NeighbourPlaceholder(QString::fromLatin1(name), {}, m_workspaceStack);
+    };
+    switch (content) {
+    case SectionContent::none: break;
+    case SectionContent::clusterWorkspace: view = placeholder("KubernetesClusterWorkspaceView"); break;
+    case SectionContent::rdpSession: view = placeholder("RDPSessionView"); break;
+    case SectionContent::filesPlaceholder: view = filesPlaceholder(m_workspaceStack); break;
+    case SectionContent::tunnelWizard: view = placeholder("TunnelWizardView"); break;
+    case SectionContent::tunnelDetails: view = placeholder("TunnelDetailsView"); break;
+    case SectionContent::tunnelLiveDashboard: view = placeholder("TunnelLiveDashboardView"); break;
+    case SectionContent::automationWorkspace: view = placeholder("AutomationWorkspaceView"); break;
+    case SectionContent::runbooksV2Root: view = placeholder("RunbooksV2Root"); break;
+    case SectionContent::issuesMain: view = placeholder("IssuesMainView"); break;
+    case SectionContent::monitoringWorkspace: view = placeholder("MonitoringWorkspaceView"); break;
+    case SectionContent::historyMain: view = placeholder("HistoryMainView"); break;
+    }
+    m_sectionContent = view;
+    if (view) {
+        view->setAutoFillBackground(true);
+        view->setGeometry(m_workspaceStack->rect());
+        view->show();
+        view->raise();
+        m_dashboardOverlay->raise();
+    }
+}
+
+void ContentView::refreshOverlays()
+{
+    AppState &s = *m_appState;
+    m_sidebarFooter->setVisible(s.isSidebarVisible());
+
+    // Forms and wizards: each exists only while its flag holds, so every opening starts afresh.
+    const auto modal = [this](QPointer<QWidget> &slot, bool shown, const char *viewName, std::function<void()> dismiss) {
+        if (shown == bool(slot))
+            return;
+        if (!shown) {
+            delete slot.data();
+            return;
+        }
+        slot = new ModalOverlay(new NeighbourPlaceholder(QString::fromLatin1(viewName)), std::move(dismiss), this);
+        slot->show();
+        slot->raise();
+        slot->setFocus();
+    };
+    modal(m_createModal, s.isAddingSession(), "NewSessionSheet", [this] { m_appState->setAddingSession(false); });
+    modal(m_editModal, s.editingSession().has_value(), "NewSessionSheet",
+          [this] { m_appState->setEditingSession(std::nullopt); });
+    KubernetesStore &k8s = KubernetesStore::shared();
+    const char *import = k8s.showImportSheet() ? "KubernetesImportSheet"
+                         : s.isImportingSSH()   ? "SSHImportWizard"
+                         : s.isImportingSSHFromImage() ? "SSHScreenshotImportWizard"
+                                                       : nullptr;
+    if (m_importModal && (!import || m_importModal->property("viewName").toString() != QLatin1String(import)))
+        delete m_importModal.data();
+    if (import && !m_importModal) {
+        m_importModal = new ModalOverlay(new NeighbourPlaceholder(QString::fromLatin1(import)), [this] {
+            KubernetesStore::shared().setShowImportSheet(false);
+            m_appState->setImportingSSH(false);
+            m_appState->setImportingSSHFromImage(false);
+        }, this);
+        m_importModal->setProperty("viewName", QString::fromLatin1(import));
+        m_importModal->show();
+        m_importModal->raise();
+    }
+    if (m_editModal)
+        m_editModal->raise();
+    placeOverlays();
+}
+
+void ContentView::placeOverlays()
+{
+    const QSize footer = m_sidebarFooter->sizeHint();
+    m_sidebarFooter->setGeometry(0, height() - footer.height(), std::max(footer.width(), 56), footer.height());
+    m_sidebarFooter->raise();
+    for (QWidget *overlay : {m_globalSearch.data(), m_createModal.data(), m_editModal.data(), m_importModal.data()})
+        if (overlay)
+            overlay->setGeometry(rect());
+}
+
+void ContentView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->oldSize().isValid() && event->oldSize().width() != event->size().width())
+        hideDashboardWhenNarrow(event->size().width());
+    placeOverlays();
+}
+
+void ContentView::hideDashboardWhenNarrow(int width)
+{
+    if (width < 1000 && m_appState->isDashboardVisible())
+        m_appState->setDashboardVisible(false);
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_appeared) {
+        m_appeared = true;
+        windowDidAppear();
+    }
+}
+
+void ContentView::windowDidAppear()
+{
+    // Once per program start, however often a window's content appears.
+    QMetaObject::invokeMethod(this, [] { recordAppLaunchedOnce(); }, Qt::QueuedConnection);
+}
+
+// ---- shortcuts ----------------------------------------------------------------------------
+
+void ContentView::refreshSelectedTabShortcut()
+{
+    m_appState->reloadSelectedTab();
+}
+
+void ContentView::toggleSidebarShortcut()
+{
+    const bool visible = m_appState->isSidebarVisible();
+    qInfo("[SidebarPerf] begin %s", qPrintable(QStringLiteral("⌥← shortcut → ") + (visible ? "hide" : "show")));
+    m_appState->setSidebarVisible(!visible);
+}
+
+void ContentView::toggleDashboardShortcut()
+{
+    m_appState->setDashboardVisible(!m_appState->isDashboardVisible());
+}
+
+void ContentView::openGlobalSearchShortcut()
+{
+    if (m_globalSearch)
+        return;
+    m_isGlobalSearchOpen = true;
+    m_globalSearch = new ModalOverlay(new NeighbourPlaceholder(QStringLiteral("GlobalSearchModal")), [this] {
+        m_isGlobalSearchOpen = false;
+        m_globalSearch->deleteLater();
+    }, this);
+    m_globalSearch->show();
+    m_globalSearch->raise();
+    m_globalSearch->setFocus();
+}
+
+void ContentView::selectTabAt(int index)
+{
+    const QList<WorkspaceTab> &tabs = m_appState->activeTabs();
+    if (index < 0 || index >= tabs.size())
+        return;
+    m_appState->setSelectedTabId(tabs.at(index).id);
+}
+
+// ---- navigation sync ----------------------------------------------------------------------
+
+void ContentView::closeSplitOnSectionChange(SidebarSection section)
+{
+    const std::optional<SplitPaneState> &split = m_appState->splitState();
+    if (split && split->mode != SplitPaneMode::tab && section != SidebarSection::sessions)
+        m_appState->setSplitState(std::nullopt);
+}
+
+void ContentView::syncClusterSelection(const std::optional<QUuid> &tabId)
+{
+    const QString before = shortId(m_selectedK8sClusterId);
+    const QList<WorkspaceTab> &tabs = m_appState->activeTabs();
+    const auto tab = std::find_if(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) { return tabId == t.id; });
+    if (tab == tabs.cend()) {
+        navLine(QStringLiteral("[K8sNav] tabSync MISS tabId=%1 — no matching tab in activeTabs").arg(shortId(tabId)));
+        return;
+    }
+    if (tab->kind == TabKind::kubernetes) {
+        m_selectedK8sClusterId = tab->kubernetesClusterId;
+        navLine(QStringLiteral("[K8sNav] tabSync K8s tabId=%1 beforeCid=%2 → selectedK8sClusterId=%3")
+                    .arg(shortId(tab->id), before, shortId(m_selectedK8sClusterId)));
+    } else if (!m_selectedK8sClusterId) {
+        navLine(QStringLiteral("[K8sNav] tabSync non-K8s (kind=%1) no change (cid already nil)").arg(toRaw(tab->kind)));
+    } else {
+        m_selectedK8sClusterId.reset();
+        navLine(QStringLiteral("[K8sNav] tabSync non-K8s (kind=%1) beforeCid=%2 → selectedK8sClusterId=nil")
+                    .arg(toRaw(tab->kind), before));
+    }
+    refresh();
+}
+
+void ContentView::pruneClusterSelection()
+{
+    if (!m_selectedK8sClusterId)
+        return;
+    const QList<WorkspaceTab> &tabs = m_appState->activeTabs();
+    const bool kept = std::any_of(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) {
+        return t.kind == TabKind::kubernetes && t.kubernetesClusterId == m_selectedK8sClusterId;
+    });
+    if (!kept) {
+        m_selectedK8sClusterId.reset();
+        refresh();
+    }
+}
+
+void ContentView::handlePendingTunnelNavigation()
+{
+    const std::optional<QUuid> pending = m_appState->pendingTunnelNavigation();
+    if (!pending)
+        return;
+    const QList<TunnelConfig> &tunnels = TunnelsStore::shared().tunnels();
+    if (std::any_of(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == *pending; })) {
+        m_appState->setSidebarSection(SidebarSection::tunnels);
+        m_appState->setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, *pending});
+        m_isShowingTunnelWizard = false;
+    }
+    m_appState->setPendingTunnelNavigation(std::nullopt);
+    refresh();
+}
+
+void ContentView::handlePendingPortForwardNavigation()
+{
+    // The Kubernetes store keeps no saved port forwards yet: the request names none of them.
+    if (m_appState->pendingPortForwardNavigation())
+        m_appState->setPendingPortForwardNavigation(std::nullopt);
+}
+
+void ContentView::handleConnectivitySelection()
+{
+    const std::optional<ConnectivitySelection> &selection = m_appState->selectedConnectivity();
+    if (!selection || selection->kind != ConnectivitySelection::Kind::kubernetesWebUI)
+        return;
+    const QUuid tabId = selection->id;
+    const QList<WorkspaceTab> &tabs = m_appState->activeTabs();
+    if (std::none_of(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) { return t.id == tabId && t.kind == TabKind::web; }))
+        return;
+    m_appState->setSidebarSection(SidebarSection::sessions);
+    m_appState->setSelectedTabId(tabId);
+    m_isShowingTunnelWizard = false;
+}
+
+void ContentView::handlePendingYAMLTabRequest()
+{
+    KubernetesStore &store = KubernetesStore::shared();
+    const std::optional<K8sYAMLTabRequest> request = store.pendingYAMLTabRequest();
+    if (!request)
+        return;
+    m_appState->openKubernetesYAMLTab(*request);
+    store.setPendingYAMLTabRequest(std::nullopt);
+}
+
+void ContentView::selectCluster(const std::optional<QUuid> &clusterId)
+{
+    m_selectedK8sClusterId = clusterId;
+    if (clusterId) {
+        const QList<KubernetesClusterRecord> &clusters = KubernetesStore::shared().clusters();
+        const auto record = std::find_if(clusters.cbegin(), clusters.cend(),
+                                         [&](const KubernetesClusterRecord &r) { return r.id == *clusterId; });
+        if (record != clusters.cend())
+            m_appState->openKubernetesTab(*record);
+    }
+    refresh();
+}
+
+} // namespace obre

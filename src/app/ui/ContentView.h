@@ -1,0 +1,149 @@
+#pragma once
+
+#include "app/WorkspaceLayers.h"
+#include "app/ui/TerminalStackView.h"
+#include "terminal/ui/TerminalTabView.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QBoxLayout;
+class QLabel;
+
+namespace obre {
+
+class AppState;
+class MenuBarCommandsObserver;
+class OBREIdentityState;
+class TabLayer;
+
+// The main window's content while the user is signed in: title bar, left column (activity
+// rail and the section's sidebar), the workspace column (toolbar group, workspace stack with
+// the dashboard panel, console) and the window's overlays and modals. It owns the window's
+// AppState: when the content goes (sign-out), the model and every terminal go with it.
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        TerminalStackView::PaneFactory paneFactory; // none: a placeholder pane per terminal
+        std::function<void()> openSettings;
+    };
+
+    ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *identity, Options options,
+                QWidget *parent = nullptr);
+    ~ContentView() override;
+
+    AppState &appState() const { return *m_appState; }
+    TerminalStackView &terminalStack() const { return *m_terminalStack; }
+    const WorkspaceLayers &layers() const { return m_layers; }
+
+    const std::optional<QUuid> &selectedK8sClusterId() const { return m_selectedK8sClusterId; }
+    bool isShowingTunnelWizard() const { return m_isShowingTunnelWizard; }
+    bool isGlobalSearchOpen() const { return m_isGlobalSearchOpen; }
+    bool showSessionBookmarksBar() const;
+
+    // Window shortcuts (also reachable from tests).
+    void refreshSelectedTabShortcut();
+    void toggleSidebarShortcut();
+    void toggleDashboardShortcut();
+    void openGlobalSearchShortcut();
+    void selectTabAt(int index);
+
+    // Navigation kept in step with the model.
+    void closeSplitOnSectionChange(SidebarSection section);
+    void syncClusterSelection(const std::optional<QUuid> &tabId);
+    void pruneClusterSelection();
+    void handlePendingTunnelNavigation();
+    void handlePendingPortForwardNavigation();
+    void handleConnectivitySelection();
+    void handlePendingYAMLTabRequest();
+    void selectCluster(const std::optional<QUuid> &clusterId);
+
+    void hideDashboardWhenNarrow(int width);
+
+    // Re-reads the model and shows the layers it asks for.
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *makeTerminalPane(const Session &session, QWidget *parent);
+    TerminalTabView::Inputs terminalTabInputs(const QUuid &sessionId, bool active, bool visible) const;
+    void buildChrome();
+    void connectModel();
+    void refreshLeftColumn();
+    void refreshWorkspace();
+    void refreshOverlays();
+    void placeOverlays();
+    void setSectionContent(SectionContent content);
+    void setSidebarPanel(SidebarSection section);
+    void windowDidAppear();
+    bool hasSelectedTunnelRecord() const;
+
+    std::unique_ptr<AppState> m_appState;
+    OBREIdentityState *m_identity;
+    Options m_options;
+    MenuBarCommandsObserver *m_menuObserver = nullptr;
+
+    std::optional<QUuid> m_selectedK8sClusterId;
+    bool m_isShowingTunnelWizard = false;
+    bool m_isGlobalSearchOpen = false;
+    bool m_appeared = false;
+    WorkspaceLayers m_layers;
+
+    QWidget *m_leftColumn = nullptr;
+    QWidget *m_sidebarColumn = nullptr;
+    QLabel *m_sidebarTitle = nullptr;
+    QBoxLayout *m_sidebarPanelLayout = nullptr;
+    QPointer<QWidget> m_sidebarPanel;
+    std::optional<SidebarSection> m_sidebarPanelSection;
+
+    QWidget *m_toolbarGroup = nullptr;
+    QWidget *m_bookmarksBar = nullptr;
+    QWidget *m_workspaceStack = nullptr;
+    TerminalStackView *m_terminalStack = nullptr;
+    TabLayer *m_filesLayer = nullptr;
+    TabLayer *m_dashboardLayer = nullptr;
+    TabLayer *m_yamlLayer = nullptr;
+    TabLayer *m_textFileLayer = nullptr;
+    QPointer<QWidget> m_webView;
+    std::optional<QUuid> m_webViewTabId;
+    QPointer<QWidget> m_sectionContent;
+    std::optional<SectionContent> m_sectionContentKind;
+    QWidget *m_dashboardBeside = nullptr;
+    QWidget *m_dashboardOverlay = nullptr;
+    QWidget *m_consolePanel = nullptr;
+
+    QWidget *m_sidebarFooter = nullptr;
+    QPointer<QWidget> m_globalSearch;
+    QPointer<QWidget> m_createModal;
+    QPointer<QWidget> m_editModal;
+    QPointer<QWidget> m_importModal;
+};
+
+// A full-window modal over the main window: a dimmed backdrop with its content centred;
+// Escape or a click on the backdrop dismisses it.
+class ModalOverlay : public QWidget {
+    Q_OBJECT
+public:
+    ModalOverlay(QWidget *content, std::function<void()> onDismiss, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QWidget *m_content;
+    std::function<void()> m_onDismiss;
+};
+
+} // namespace obre

@@ -1,0 +1,124 @@
+#include "app/ui/MenuBar.h"
+
+#include "app/MenuCommands.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "logging/AppLogger.h"
+#include "model/AppState.h"
+#include "model/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/terminal/ui/TerminalView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrl>
+#include <QWidget>
+
+namespace obre {
+
+bool sendStandardAction(const char *action)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    // The terminal's editing calls are plain member functions.
+    if (auto *terminal = qobject_cast<TerminalView *>(focus)) {
+        const QByteArray name(action);
+        if (name == "copy")
+            terminal->copy();
+        else if (name == "paste")
+            terminal->paste();
+        else if (name == "selectAll")
+            terminal->selectAll();
+        else
+            return false;
+        return true;
+    }
+    for (QObject *target = focus; target; target = target->parent()) {
+        const QMetaObject *meta = target->metaObject();
+        if (meta->indexOfMethod(QMetaObject::normalizedSignature(QByteArray(action) + "()")) >= 0)
+            return QMetaObject::invokeMethod(target, action);
+        if (target->isWidgetType() && static_cast<QWidget *>(target)->isWindow())
+            break;
+    }
+    return false;
+}
+
+void buildMenuBar(QMenuBar &bar, std::function<void()> openAbout, std::function<void()> openSettings)
+{
+    QMenu *appMenu = bar.addMenu(QStringLiteral("OBRE"));
+    QObject::connect(appMenu->addAction(QStringLiteral("About OBRE")), &QAction::triggered, &bar,
+                     [openAbout] { openAbout(); });
+    QAction *settings = appMenu->addAction(QStringLiteral("Settings…"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Comma));
+    QObject::connect(settings, &QAction::triggered, &bar, [openSettings] { openSettings(); });
+    appMenu->addSeparator();
+    QAction *quit = appMenu->addAction(QStringLiteral("Quit OBRE"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q));
+    QObject::connect(quit, &QAction::triggered, &bar, [] { QApplication::quit(); });
+
+    QHash<QString, QMenu *> menus;
+    for (const MenuCommand &command : menuCommands()) {
+        QMenu *&menu = menus[command.menu];
+        if (!menu)
+            menu = bar.addMenu(command.menu);
+        if (command.kind == MenuCommand::Kind::separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(command.title);
+        action->setObjectName(command.title);
+        action->setShortcut(command.shortcut);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        switch (command.kind) {
+        case MenuCommand::Kind::post:
+            QObject::connect(action, &QAction::triggered, &bar,
+                             [name = command.target] { NotificationCenter::shared().post(name); });
+            break;
+        case MenuCommand::Kind::standardAction:
+            QObject::connect(action, &QAction::triggered, &bar,
+                             [name = command.target.toLatin1()] { sendStandardAction(name.constData()); });
+            break;
+        case MenuCommand::Kind::openHelp:
+            QObject::connect(action, &QAction::triggered, &bar, [] {
+                const QUrl url(productHelpAddress(), QUrl::StrictMode);
+                if (url.isValid() && url.scheme() == QLatin1String("https"))
+                    QDesktopServices::openUrl(url);
+            });
+            break;
+        case MenuCommand::Kind::separator: break;
+        }
+    }
+}
+
+MenuBarCommandsObserver::MenuBarCommandsObserver(AppState &appState, QObject *parent)
+    : QObject(parent), m_appState(appState)
+{
+    namespace N = NotificationNames;
+    NotificationCenter &center = NotificationCenter::shared();
+    center.observe(N::newSessionRequested, this, [this](const QVariantMap &) { m_appState.setAddingSession(true); });
+    center.observe(N::k8sDrawerOpenRequested, this,
+                   [](const QVariantMap &) { KubernetesStore::shared().setDrawerOpen(true); });
+    center.observe(N::k8sDrawerCloseRequested, this,
+                   [](const QVariantMap &) { KubernetesStore::shared().setDrawerOpen(false); });
+    center.observe(N::consoleOpenRequested, this, [](const QVariantMap &) { AppLogger::shared().setVisible(true); });
+    center.observe(N::consoleCloseRequested, this, [](const QVariantMap &) { AppLogger::shared().setVisible(false); });
+    center.observe(N::closeActiveTabRequested, this, [this](const QVariantMap &) {
+        if (const std::optional<QUuid> selected = m_appState.selectedTabId())
+            m_appState.closeTab(*selected, false);
+    });
+    center.observe(N::toggleBookmarksBarRequested, this, [](const QVariantMap &) {
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setValue(QString::fromLatin1(bookmarksBarKey), !defaults.boolOr(QString::fromLatin1(bookmarksBarKey), true));
+    });
+}
+
+MenuBarCommandsObserver::~MenuBarCommandsObserver()
+{
+    NotificationCenter::shared().removeObservers(this);
+}
+
+} // namespace obre

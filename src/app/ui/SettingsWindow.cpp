@@ -1,0 +1,33 @@
+#include "app/ui/SettingsWindow.h"
+
+#include "app/ui/NeighbourPlaceholder.h"
+#include "platform/ui/Symbols.h"
+
+#include <QPointer>
+
+namespace obre {
+
+SettingsWindow::SettingsWindow(QWidget *parent) : QTabWidget(parent)
+{
+    setObjectName(QStringLiteral("obre-settings"));
+    setWindowTitle(QStringLiteral("Settings"));
+    addTab(new NeighbourPlaceholder(QStringLiteral("SecuritySettingsView"), {}, this),
+           Symbols::icon(QStringLiteral("lock.shield")), QStringLiteral("Security"));
+    addTab(new NeighbourPlaceholder(QStringLiteral("TerminalSettingsView"), {}, this),
+           Symbols::icon(QStringLiteral("terminal")), QStringLiteral("Terminal"));
+    resize(640, 460);
+}
+
+void openSettingsWindow()
+{
+    static QPointer<SettingsWindow> window;
+    if (!window) {
+        window = new SettingsWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace obre

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/TerminalStackLayout.h"
+#include "model/Session.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace obre {
+
+class AppState;
+
+// The terminal panes of every open terminal tab. A pane is made once per tab and reconnect
+// token and stays a child of this view until its tab closes or its token changes: switching
+// tabs, splitting and un-splitting only move, show and hide panes, so their shells and
+// connections keep running. Panes hear whether they take input through the dynamic property
+// "terminalActive".
+class TerminalStackView : public QWidget {
+    Q_OBJECT
+public:
+    // Makes the pane of one terminal session (never called for web or RDP sessions).
+    using PaneFactory = std::function<QWidget *(const Session &session, QWidget *parent)>;
+
+    // Tells a pane whether it is shown and takes input, after every change of either.
+    using PaneUpdater = std::function<void(QWidget *pane, bool isActive, bool isVisible)>;
+
+    explicit TerminalStackView(PaneFactory factory, QWidget *parent = nullptr);
+    void setPaneUpdater(PaneUpdater updater) { m_updater = std::move(updater); }
+
+    // Brings the panes up to date; does nothing when the inputs equal the last ones.
+    void setInputs(const TerminalStackInputs &inputs);
+    const TerminalStackInputs &inputs() const { return m_inputs; }
+
+    // Ends every pane (and with it its shell or connection) and makes no new one.
+    void endAll();
+
+    // The live pane of a session, if any.
+    QWidget *pane(const QUuid &sessionId) const;
+    // How many times the panes were brought up to date (the equality gate's effect).
+    int updateCount() const { return m_updateCount; }
+
+    // What the stack shows when it has no pane to show.
+    enum class Shown { welcome, empty, panes };
+    Shown shown() const { return m_shown; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void reconcile();
+    void layoutPanes();
+
+    struct Pane {
+        QUuid identity;
+        QPointer<QWidget> widget; // none for web and RDP sessions
+    };
+
+    PaneFactory m_factory;
+    PaneUpdater m_updater;
+    TerminalStackInputs m_inputs;
+    bool m_hasInputs = false;
+    QHash<QUuid, Pane> m_panes;
+    QWidget *m_welcome;
+    QWidget *m_splitOverlay;
+    Shown m_shown = Shown::welcome;
+    int m_updateCount = 0;
+};
+
+// The window's empty workspace: shown while no tab is open.
+class WelcomeView : public QWidget {
+    Q_OBJECT
+public:
+    explicit WelcomeView(QWidget *parent = nullptr);
+};
+
+} // namespace obre

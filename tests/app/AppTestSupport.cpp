@@ -1,0 +1,46 @@
+#include "AppTestSupport.h"
+
+namespace obre::apptest {
+
+std::unique_ptr<AppState> makeAppState()
+{
+    AppStateServices services = AppStateServices::shared();
+    services.purgeLegacySSHPasswords = {};
+    return std::make_unique<AppState>(services);
+}
+
+Session localSession(const QString &name)
+{
+    Session session;
+    session.id = QUuid::createUuid();
+    session.name = name;
+    session.type = SessionType::local;
+    session.host = QStringLiteral("localhost");
+    return session;
+}
+
+Session sshSession(const QString &name, const QString &host, int port, const QString &user)
+{
+    Session session;
+    session.id = QUuid::createUuid();
+    session.name = name;
+    session.type = SessionType::ssh;
+    session.host = host;
+    session.port = port;
+    session.username = user;
+    return session;
+}
+
+void closeAllTabs(AppState &state)
+{
+    for (const WorkspaceTab &tab : QList<WorkspaceTab>(state.activeTabs()))
+        state.closeTab(tab.id, true);
+}
+
+void openTerminalTab(AppState &state, const Session &session)
+{
+    state.addTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
+    state.setSelectedTabId(session.id);
+}
+
+} // namespace obre::apptest

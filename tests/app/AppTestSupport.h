@@ -1,0 +1,24 @@
+#pragma once
+
+#include "model/AppState.h"
+#include "model/Session.h"
+#include "model/WorkspaceTab.h"
+
+#include <memory>
+
+namespace obre::apptest {
+
+// A window model over the test home's files, without touching the keychain. It opens with
+// the local session's terminal tab, as the program does.
+std::unique_ptr<AppState> makeAppState();
+
+Session localSession(const QString &name);
+Session sshSession(const QString &name, const QString &host, int port, const QString &user);
+
+// The model opens the local session's tab when it loads; tests that need no tab close it.
+void closeAllTabs(AppState &state);
+
+// Opens a terminal tab for the session (the tab's id is the session's id).
+void openTerminalTab(AppState &state, const Session &session);
+
+} // namespace obre::apptest

@@ -1,0 +1,188 @@
+#include "AppTestSupport.h"
+#include "TestRegistry.h"
+#include "app/AppInfo.h"
+#include "app/SessionToolbarValues.h"
+#include "app/ui/ContentView.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "logging/AuditLogStore.h"
+#include "model/TunnelsStore.h"
+
+#include <QTest>
+
+using namespace obre;
+
+// The main window's own state: start-up record, navigation kept in step, shortcuts, modals.
+class ContentViewTest : public QObject {
+    Q_OBJECT
+
+    static std::unique_ptr<ContentView> makeView()
+    {
+        auto view = std::make_unique<ContentView>(apptest::makeAppState(), nullptr, ContentView::Options{});
+        view->resize(1200, 800);
+        view->show();
+        return view;
+    }
+
+    static int launchEvents()
+    {
+        int count = 0;
+        for (const AuditEvent &event : AuditLogStore::shared().recentEvents())
+            count += event.action == QLatin1String("app_launched");
+        return count;
+    }
+
+private slots:
+    // One record per program start, however many times a window's content appears.
+    void appLaunchedOncePerProgramStart()
+    {
+        for (int i = 0; i < 3; ++i) {
+            auto view = makeView();
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(appLaunchRecorded());
+        QTRY_COMPARE(launchEvents(), 1);
+        const AuditEvent &event = AuditLogStore::shared().recentEvents().first();
+        QCOMPARE(event.message, QString("OBRE launched"));
+        QVERIFY(event.details.contains("version"));
+    }
+
+    void versionText_data()
+    {
+        QTest::addColumn<QString>("shortVersion");
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("both") << "2.4.1" << "310" << "Version 2.4.1 (310)";
+        QTest::newRow("no build") << "2.4.1" << "" << "Version 2.4.1 (1)";
+        QTest::newRow("neither") << "" << "" << "Version 1.0 (1)";
+    }
+
+    void versionText()
+    {
+        QFETCH(QString, shortVersion);
+        QFETCH(QString, build);
+        QFETCH(QString, text);
+        QCOMPARE(appVersionText(shortVersion, build), text);
+    }
+
+    void uncaughtExceptionLine()
+    {
+        const QString line = obre::uncaughtExceptionLine("std::runtime_error", nullptr, "{}", {"frame one", "frame two"});
+        const QStringList lines = line.split('\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QString("[TLS-CRASH-DIAG-FATAL] uncaught NSException name=std::runtime_error reason='<nil>' userInfo={}"));
+        QCOMPARE(lines[1], QString("Stack:"));
+        QCOMPARE(lines[3], QString("   frame two"));
+    }
+
+    void navigationFollowsTheSelectedTab()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        KubernetesClusterRecord cluster;
+        KubernetesStore::shared().setClusters({cluster});
+        view->selectCluster(cluster.id);
+        QCOMPARE(view->selectedK8sClusterId(), std::optional<QUuid>(cluster.id));
+        QCOMPARE(view->layers().sectionContent, SectionContent::clusterWorkspace);
+
+        // A terminal tab clears the cluster selection; closing the cluster's tab prunes it too.
+        const Session local = apptest::localSession("shell");
+        apptest::openTerminalTab(state, local);
+        QCOMPARE(view->selectedK8sClusterId(), std::nullopt);
+        view->selectCluster(cluster.id);
+        QVERIFY(view->selectedK8sClusterId());
+        for (const WorkspaceTab &tab : QList<WorkspaceTab>(state.activeTabs()))
+            if (tab.kind == TabKind::kubernetes)
+                state.closeTab(tab.id, true);
+        QCOMPARE(view->selectedK8sClusterId(), std::nullopt);
+
+        // A terminal split closes when another section is chosen; a tab split stays.
+        const Session other = apptest::localSession("other");
+        apptest::openTerminalTab(state, other);
+        state.setSplitState(SplitPaneState{SplitPaneMode::terminal, local.id, other.id, 0.5});
+        state.setSidebarSection(SidebarSection::tunnels);
+        QCOMPARE(state.splitState(), std::nullopt);
+        state.setSidebarSection(SidebarSection::sessions);
+        state.setSplitState(SplitPaneState{SplitPaneMode::tab, local.id, other.id, 0.5});
+        state.setSidebarSection(SidebarSection::history);
+        QVERIFY(state.splitState());
+
+        // A request for a tunnel that does not exist is cleared and changes nothing else.
+        state.setPendingTunnelNavigation(QUuid::createUuid());
+        QCOMPARE(state.pendingTunnelNavigation(), std::nullopt);
+        QCOMPARE(state.sidebarSection(), SidebarSection::history);
+        KubernetesStore::shared().setClusters({});
+    }
+
+    void shortcutsAndNarrowWindow()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const bool sidebar = state.isSidebarVisible();
+        view->toggleSidebarShortcut();
+        view->toggleSidebarShortcut();
+        QCOMPARE(state.isSidebarVisible(), sidebar);
+
+        state.setDashboardVisible(true);
+        QCOMPARE(view->layers().dashboard, DashboardPlacement::beside);
+        view->resize(1000, 800);
+        QTRY_VERIFY(state.isDashboardVisible()); // exactly 1000: nothing
+        view->resize(990, 800);
+        QTRY_VERIFY(!state.isDashboardVisible());
+        view->resize(1400, 800);
+        QCoreApplication::processEvents();
+        QVERIFY(!state.isDashboardVisible());
+
+        view->openGlobalSearchShortcut();
+        view->openGlobalSearchShortcut();
+        QVERIFY(view->isGlobalSearchOpen());
+
+        const Session a = apptest::localSession("a"), b = apptest::localSession("b");
+        apptest::openTerminalTab(state, a);
+        apptest::openTerminalTab(state, b);
+        const int indexOfA = int(std::find_if(state.activeTabs().cbegin(), state.activeTabs().cend(),
+                                              [&](const WorkspaceTab &t) { return t.id == a.id; }) -
+                                 state.activeTabs().cbegin());
+        view->selectTabAt(indexOfA);
+        QCOMPARE(state.selectedTabId(), std::optional<QUuid>(a.id));
+        view->selectTabAt(9);
+        QCOMPARE(state.selectedTabId(), std::optional<QUuid>(a.id));
+    }
+
+    // The navigation bar's back and forward: directories of the selected terminal's session.
+    void toolbarDirectoryHistory()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        SessionToolbarValues none = SessionToolbarValues::from(*state);
+        QVERIFY(!none.canGoBack && !none.canGoForward && !none.addressBarSession);
+        QCOMPARE(none.backTip, QString("No previous directory"));
+        QCOMPARE(none.forwardTip, QString("No forward directory"));
+
+        const Session shell = apptest::localSession("shell");
+        apptest::openTerminalTab(*state, shell);
+        for (const char *path : {"/", "/etc", "/etc/ssh"})
+            state->recordTerminalDirectory(shell.id, path);
+        const SessionToolbarValues v = SessionToolbarValues::from(*state);
+        QVERIFY(v.canGoBack && !v.canGoForward);
+        QCOMPARE(v.backTip, QString("Go back to /etc"));
+        QCOMPARE(v.addressBarPath, std::optional<QString>("/etc/ssh"));
+        QCOMPARE(v.addressBarSession->id, shell.id);
+        QCOMPARE(webDisplayText(QUrl("https://user:pw@example.org/x")), QString("https://example.org/x"));
+    }
+
+    // Each opening of the new-session form starts a fresh one; dismissing clears the flag.
+    void sessionModals()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        state.setAddingSession(true);
+        auto *modal = view->findChild<ModalOverlay *>();
+        QVERIFY(modal && modal->isVisible());
+        QTest::keyClick(modal, Qt::Key_Escape);
+        QVERIFY(!state.isAddingSession());
+        QTRY_VERIFY(!view->findChild<ModalOverlay *>());
+    }
+};
+
+OBRE_TEST(ContentViewTest)
+#include "ContentViewTest.moc"

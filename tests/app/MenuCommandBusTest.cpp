@@ -1,0 +1,150 @@
+#include "AppTestSupport.h"
+#include "TestRegistry.h"
+#include "app/MenuCommands.h"
+#include "app/ui/MenuBar.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "logging/AppLogger.h"
+#include "model/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace obre;
+
+// Menu items reach the window only as notifications; the window's observer turns each into
+// one change of its model or a shared store.
+class MenuCommandBusTest : public QObject {
+    Q_OBJECT
+
+    static QAction *action(QMenuBar &bar, const QString &title)
+    {
+        for (QAction *a : bar.findChildren<QAction *>())
+            if (a->text() == title)
+                return a;
+        return nullptr;
+    }
+
+private slots:
+    // Every shortcut leaves plain Ctrl keys to a focused terminal.
+    void shortcutsNeverTakeAPlainCtrlKey()
+    {
+        for (const MenuCommand &command : menuCommands()) {
+            if (command.shortcut.isEmpty())
+                continue;
+            const QKeyCombination keys = command.shortcut[0];
+            const Qt::KeyboardModifiers mods = keys.keyboardModifiers();
+            QVERIFY2(mods != Qt::ControlModifier && mods != Qt::NoModifier, qPrintable(command.title));
+            if (command.kind == MenuCommand::Kind::post)
+                QVERIFY(command.target.startsWith("com.ferrun.obre.") && command.target.endsWith("Requested"));
+        }
+    }
+
+    void itemPostsItsRequest_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("new session") << "New Session…" << NotificationNames::newSessionRequested;
+        QTest::newRow("close tab") << "Close Tab" << NotificationNames::closeActiveTabRequested;
+        QTest::newRow("drawer open") << "Open K8s Bottom Drawer" << NotificationNames::k8sDrawerOpenRequested;
+        QTest::newRow("drawer close") << "Close K8s Bottom Drawer" << NotificationNames::k8sDrawerCloseRequested;
+        QTest::newRow("console open") << "Open Debug Console" << NotificationNames::consoleOpenRequested;
+        QTest::newRow("console close") << "Close Debug Console" << NotificationNames::consoleCloseRequested;
+        QTest::newRow("bookmarks") << "Toggle Session Bookmarks Bar" << NotificationNames::toggleBookmarksBarRequested;
+    }
+
+    void itemPostsItsRequest()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QMenuBar bar;
+        buildMenuBar(bar, [] {}, [] {});
+        QStringList posted;
+        QObject owner;
+        connect(&NotificationCenter::shared(), &NotificationCenter::posted, &owner,
+                [&](const QString &n, const QVariantMap &) { posted << n; });
+        QAction *item = action(bar, title);
+        QVERIFY(item);
+        item->trigger();
+        QCOMPARE(posted, QStringList{name});
+    }
+
+    // The observer's reactions: set, not toggle, except the bookmarks bar.
+    void observerChangesTheWindowState()
+    {
+        auto state = apptest::makeAppState();
+        MenuBarCommandsObserver observer(*state, nullptr);
+        NotificationCenter &center = NotificationCenter::shared();
+        namespace N = NotificationNames;
+
+        center.post(N::newSessionRequested);
+        QVERIFY(state->isAddingSession());
+
+        for (int i = 0; i < 2; ++i)
+            center.post(N::k8sDrawerOpenRequested);
+        QVERIFY(KubernetesStore::shared().isDrawerOpen());
+        center.post(N::k8sDrawerCloseRequested);
+        QVERIFY(!KubernetesStore::shared().isDrawerOpen());
+
+        for (int i = 0; i < 2; ++i)
+            center.post(N::consoleOpenRequested);
+        QVERIFY(AppLogger::shared().isVisible());
+        center.post(N::consoleCloseRequested);
+        QVERIFY(!AppLogger::shared().isVisible());
+
+        const QString key = MenuBarCommandsObserver::bookmarksBarKey;
+        const bool before = UserDefaults::standard().boolOr(key, true);
+        center.post(N::toggleBookmarksBarRequested);
+        QCOMPARE(UserDefaults::standard().boolOr(key, true), !before);
+        center.post(N::toggleBookmarksBarRequested);
+        QCOMPARE(UserDefaults::standard().boolOr(key, true), before);
+
+        // Close Tab: nothing without a selection; a pinned tab stays; the selected tab closes.
+        center.post(N::closeActiveTabRequested);
+        const Session first = apptest::localSession("one");
+        const Session second = apptest::localSession("two");
+        apptest::openTerminalTab(*state, first);
+        apptest::openTerminalTab(*state, second);
+        state->setPinnedTabIds({second.id});
+        center.post(N::closeActiveTabRequested);
+        QCOMPARE(state->activeTabs().size(), 2);
+        state->setSelectedTabId(first.id);
+        center.post(N::closeActiveTabRequested);
+        QCOMPARE(state->activeTabs().size(), 1);
+        QCOMPARE(state->activeTabs().first().id, second.id);
+    }
+
+    // A window that is gone hears nothing.
+    void observerGoesWithItsWindow()
+    {
+        auto state = apptest::makeAppState();
+        {
+            MenuBarCommandsObserver observer(*state, nullptr);
+        }
+        NotificationCenter::shared().post(NotificationNames::newSessionRequested);
+        QVERIFY(!state->isAddingSession());
+    }
+
+    // Editing items act on the focused widget.
+    void editingActionsReachTheFocusedWidget()
+    {
+        QLineEdit edit;
+        edit.setText("hello");
+        edit.show();
+        edit.activateWindow();
+        edit.setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), &edit);
+        QMenuBar bar;
+        buildMenuBar(bar, [] {}, [] {});
+        action(bar, "Select All")->trigger();
+        QCOMPARE(edit.selectedText(), QString("hello"));
+    }
+};
+
+OBRE_TEST(MenuCommandBusTest)
+#include "MenuCommandBusTest.moc"

@@ -1,0 +1,219 @@
+#include "AppTestSupport.h"
+#include "SshdFixture.h"
+#include "TestRegistry.h"
+#include "app/ui/ContentView.h"
+#include "app/ui/TerminalStackView.h"
+#include "terminal/TerminalLaunch.h"
+#include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/ProdTerminalGateView.h"
+#include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/TerminalTabView.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+using namespace obre;
+
+namespace {
+
+QString screenText(const TerminalView &view)
+{
+    const TerminalScreen &s = view.engine().screen();
+    return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
+}
+
+QWidget *paneOf(QWidget *tab)
+{
+    return tab && tab->parentWidget() ? tab->parentWidget()->parentWidget() : nullptr;
+}
+
+bool alive(pid_t pid)
+{
+    return pid > 0 && ::kill(pid, 0) == 0;
+}
+
+// The window as the program builds it: every terminal tab's pane is the real terminal tab.
+struct Window {
+    std::unique_ptr<ContentView> view;
+
+    Window() : view(std::make_unique<ContentView>(apptest::makeAppState(), nullptr, ContentView::Options{}))
+    {
+        view->resize(1200, 800);
+        view->show();
+    }
+    AppState &state() { return view->appState(); }
+    // The tab's terminal, made inside its PROD gate once the gate lets it open.
+    TerminalTabView *tab(const Session &s) const
+    {
+        QWidget *pane = view->terminalStack().pane(s.id);
+        return pane ? pane->findChild<TerminalTabView *>() : nullptr;
+    }
+    PasswordAwareTerminalView *terminal(const Session &s) const
+    {
+        TerminalTabView *t = tab(s);
+        return t ? t->terminalView() : nullptr;
+    }
+};
+
+} // namespace
+
+// Terminal panes survive tab switches, splits and section changes; a reconnect rebuilds only
+// its own pane.
+class TerminalStackTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void localShellsSurviveSwitchesSplitsAndSections()
+    {
+        Window w;
+        const Session a = apptest::localSession("a"), b = apptest::localSession("b"), c = apptest::localSession("c");
+        for (const Session &s : {a, b, c})
+            apptest::openTerminalTab(w.state(), s); // each shown once: its gate opens it
+        QTRY_VERIFY(w.tab(a) && w.tab(b) && w.tab(c));
+        QPointer<TerminalTabView> tabA = w.tab(a), tabB = w.tab(b), tabC = w.tab(c);
+        QVERIFY(tabA && tabB && tabC);
+        QTRY_VERIFY(w.terminal(a)->processId() > 0 && w.terminal(b)->processId() > 0 && w.terminal(c)->processId() > 0);
+        const pid_t pidA = w.terminal(a)->processId(), pidB = w.terminal(b)->processId(), pidC = w.terminal(c)->processId();
+        QWidget *const stack = &w.view->terminalStack();
+
+        // Three tabs, the second selected: all exist, only the second shows and takes input.
+        w.state().setSelectedTabId(b.id);
+        QVERIFY(!tabA->isVisible() && tabB->isVisible() && !tabC->isVisible());
+        QWidget *paneA = w.view->terminalStack().pane(a.id), *paneB = w.view->terminalStack().pane(b.id);
+        QVERIFY(paneB->property("terminalActive").toBool() && !paneA->property("terminalActive").toBool());
+
+        const auto unchanged = [&] {
+            return tabA && tabB && tabC && w.terminal(a)->processId() == pidA && w.terminal(b)->processId() == pidB &&
+                   w.terminal(c)->processId() == pidC && paneOf(tabA) == stack && paneOf(tabB) == stack &&
+                   paneOf(tabC) == stack && alive(pidA) && alive(pidB) && alive(pidC);
+        };
+        for (const Session &s : {a, c, b, a})
+            w.state().setSelectedTabId(s.id);
+        QVERIFY(unchanged());
+        QVERIFY(tabA->isVisible() && !tabB->isVisible());
+
+        // Split a | b, then un-split.
+        w.state().setSplitState(SplitPaneState{SplitPaneMode::terminal, a.id, b.id, 0.5});
+        QVERIFY(tabA->isVisible() && tabB->isVisible() && !tabC->isVisible());
+        QCOMPARE(w.view->terminalStack().pane(a.id)->geometry().y(), 28);
+        QVERIFY(w.view->terminalStack().pane(a.id)->geometry().right() < w.view->terminalStack().pane(b.id)->geometry().left());
+        w.state().setSplitState(std::nullopt);
+        QVERIFY(unchanged());
+        QVERIFY(tabA->isVisible() && !tabB->isVisible());
+
+        // Another section hides the layer; coming back shows the same shells.
+        w.state().setSidebarSection(SidebarSection::tunnels);
+        QVERIFY(!w.view->terminalStack().isVisible());
+        w.state().setSidebarSection(SidebarSection::sessions);
+        QVERIFY(unchanged());
+        QVERIFY(tabA->isVisible());
+
+        // The shell still answers, typed through the sender the tab registered with the model.
+        const TerminalTabState::Sender sender = w.state().terminals().terminalSenders.value(a.id);
+        QVERIFY(sender);
+        sender("echo still-$((40+2))\r");
+        QTRY_VERIFY(screenText(*w.terminal(a)).contains("still-42"));
+
+        // Reconnect rebuilds that one pane: a new shell for b, the others untouched.
+        w.state().reconnectSession(b);
+        QTRY_VERIFY(!tabB);
+        QTRY_VERIFY(w.tab(b));
+        QTRY_VERIFY(w.terminal(b)->processId() > 0);
+        QVERIFY(w.terminal(b)->processId() != pidB);
+        QTRY_VERIFY(!alive(pidB));
+        QVERIFY(w.terminal(a)->processId() == pidA && w.terminal(c)->processId() == pidC);
+        QVERIFY(w.tab(b)->isVisible());
+
+        // Closing a tab ends its shell.
+        w.state().closeTab(c.id, true);
+        QTRY_VERIFY(!tabC);
+        QTRY_VERIFY(!alive(pidC));
+    }
+
+    // An SSH tab against a real sshd on loopback keeps its ssh child across switches; a
+    // reconnect starts a new one.
+    void sshTabSurvivesSwitchesAndReconnects()
+    {
+        test::SshdFixture sshd;
+        const auto started = sshd.start();
+        QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+        QStringList leading = sshd.sshBaseArguments();
+        leading.removeLast(); // the tab gives its own port
+        leading.removeLast();
+        leading += sshd.sshKeyArguments();
+        leading += {"-o", "PubkeyAuthentication=yes"};
+        TerminalLaunchConfig::shared().ssh = {.leadingOptions = leading, .knownHostsPath = {}};
+        const Session remote = apptest::sshSession("fixture", sshd.host(), sshd.port(), sshd.userName());
+        const auto endMaster = qScopeGuard([&] {
+            QProcess::execute("/usr/bin/ssh", {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(remote), "-O",
+                                               "exit", "-p", QString::number(sshd.port()), sshd.host()});
+            TerminalLaunchConfig::shared().ssh = {};
+        });
+
+        Window w;
+        const Session local = apptest::localSession("local");
+        apptest::openTerminalTab(w.state(), remote);
+        apptest::openTerminalTab(w.state(), local);
+        w.state().setSelectedTabId(remote.id);
+        QTRY_VERIFY(w.tab(remote));
+        QTRY_VERIFY_WITH_TIMEOUT(w.terminal(remote)->isProcessRunning(), 20000);
+        const pid_t sshPid = w.terminal(remote)->processId();
+        QPointer<TerminalTabView> remoteTab = w.tab(remote);
+        const TerminalTabState::Sender sender = w.state().terminals().terminalSenders.value(remote.id);
+        QVERIFY(sender);
+        sender("echo remote-$((6*7))\r");
+        QTRY_VERIFY_WITH_TIMEOUT(screenText(*w.terminal(remote)).contains("remote-42"), 20000);
+
+        for (const Session &s : {local, remote, local, remote}) {
+            w.state().setSelectedTabId(s.id);
+            QCOMPARE(remoteTab->isVisible(), s.id == remote.id);
+        }
+        QVERIFY(remoteTab && w.terminal(remote)->processId() == sshPid && alive(sshPid));
+
+        w.state().reconnectSession(remote);
+        QTRY_VERIFY(!remoteTab);
+        QTRY_VERIFY(w.tab(remote));
+        QTRY_VERIFY_WITH_TIMEOUT(w.terminal(remote)->isProcessRunning(), 20000);
+        QVERIFY(w.terminal(remote)->processId() != sshPid);
+        QTRY_VERIFY(!alive(sshPid));
+    }
+
+    // The stack is brought up to date only when its own inputs change.
+    void unrelatedChangesLeaveTheStackAlone()
+    {
+        Window w;
+        apptest::openTerminalTab(w.state(), apptest::localSession("a"));
+        const int updates = w.view->terminalStack().updateCount();
+        w.state().setAddingSession(true);
+        w.state().setDashboardVisible(!w.state().isDashboardVisible());
+        QCOMPARE(w.view->terminalStack().updateCount(), updates);
+        w.state().setSidebarVisible(false);
+        QCOMPARE(w.view->terminalStack().updateCount(), updates + 1);
+    }
+
+    void emptyWorkspaceAndPanesWithoutTerminal()
+    {
+        Window w;
+        QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::panes); // the local session's tab
+        apptest::closeAllTabs(w.state());
+        QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::welcome);
+        const QUuid web = w.state().openWebTab(QUrl("https://example.org/"), "example");
+        QVERIFY(!web.isNull());
+        QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::empty);
+
+        // A PROD SSH session waits behind its gate: refused (no authenticator here), no terminal.
+        Session prod = apptest::sshSession("prod", "127.0.0.1", 1, "ops");
+        prod.environment = EnvironmentID::prod;
+        apptest::openTerminalTab(w.state(), prod);
+        auto *gate = qobject_cast<ProdTerminalGateView *>(w.view->terminalStack().pane(prod.id));
+        QVERIFY(gate);
+        QTRY_COMPARE(gate->gate().gateState(), ProdTerminalGate::GateState::denied);
+        QVERIFY(!w.tab(prod));
+    }
+};
+
+OBRE_TEST(TerminalStackTest)
+#include "TerminalStackTest.moc"
