@@ -23,6 +23,7 @@ namespace {
 const QHash<QString, QString> &symbolTable()
 {
     static const QHash<QString, QString> table{
+        {"anchor", "anchor"},
         {"app.badge", "app-window"},
         {"applelogo", "linux-logo"},
         {"archivebox", "archive"},
