@@ -1,3 +1,4 @@
+#include "ConsoleLines.h"
 #include "TestRegistry.h"
 #include "security/AskpassSetup.h"
 
@@ -36,15 +37,6 @@ bool waitForDelivery(const AskpassSetup &setup, AskpassDelivery expected, int ti
     return QTest::qWaitFor([&] { return setup.delivery() == expected; }, timeoutMs);
 }
 
-bool logsMention(const QString &text)
-{
-    QCoreApplication::processEvents();
-    for (const auto &message : AppLogger::shared().logs())
-        if (message.text.contains(text))
-            return true;
-    return false;
-}
-
 } // namespace
 
 class AskpassSetupTest : public QObject {
@@ -69,12 +61,12 @@ private slots:
             QVERIFY2(AskpassSetup::allowList().contains(it.key()), qPrintable(it.key()));
         QCOMPARE(setup.env.value("SSH_AUTH_SOCK"), QString("/nonexistent/agent.sock"));
         QCOMPARE(setup.env.value("HOME"), qEnvironmentVariable("HOME"));
-        QVERIFY(logsMention("[probe] AskpassProvider.build — authMode=key-only(no-askpass)"));
-        QVERIFY(logsMention("agentSocketExists=false SSH_AUTH_SOCK_IDENTITY=work-key"));
-        QVERIFY(logsMention("[probe] key-only path: no SSH_ASKPASS created. SSH subprocess will attempt pubkey via "
+        QVERIFY(test::consoleMentions("[probe] AskpassProvider.build — authMode=key-only(no-askpass)"));
+        QVERIFY(test::consoleMentions("agentSocketExists=false SSH_AUTH_SOCK_IDENTITY=work-key"));
+        QVERIFY(test::consoleMentions("[probe] key-only path: no SSH_ASKPASS created. SSH subprocess will attempt pubkey via "
                             "agent (socket=absent)"));
         setup.cleanup("probe"); // nothing to remove, nothing logged
-        QVERIFY(!logsMention("[probe] askpass materials removed."));
+        QVERIFY(!test::consoleMentions("[probe] askpass materials removed."));
         qunsetenv("SSH_AUTH_SOCK");
     }
 
@@ -113,9 +105,9 @@ private slots:
 
         setup.cleanup("files");
         QVERIFY(!QFileInfo::exists(dir));
-        QTRY_VERIFY(logsMention("[files] askpass writer delivered credential to askpass script."));
-        QVERIFY(logsMention("[files] askpass materials removed."));
-        QVERIFY(!logsMention(password));
+        QTRY_VERIFY(test::consoleMentions("[files] askpass writer delivered credential to askpass script."));
+        QVERIFY(test::consoleMentions("[files] askpass materials removed."));
+        QVERIFY(!test::consoleMentions(password));
     }
 
     void materialsGoWhenTheChildEnds()
@@ -145,7 +137,7 @@ private slots:
         copy.cleanup("tunnel");
         QVERIFY(!QFileInfo::exists(*setup.tempDirURL));
         QVERIFY(waitForDelivery(setup, AskpassDelivery::aborted, 1000));
-        QTRY_VERIFY(logsMention("[tunnel] askpass writer aborted — resources removed before invocation."));
+        QTRY_VERIFY(test::consoleMentions("[tunnel] askpass writer aborted — resources removed before invocation."));
     }
 
     void writerGivesUpWhenNobodyAsks()
@@ -153,7 +145,7 @@ private slots:
         AskpassSetup::setWriterDeadlineMs(200);
         const AskpassSetup setup = AskpassSetup::make("pw", "probe2");
         QVERIFY(waitForDelivery(setup, AskpassDelivery::timedOut, 3000));
-        QTRY_VERIFY(logsMention("[probe2] askpass writer timed out — SSH used key-based authentication."));
+        QTRY_VERIFY(test::consoleMentions("[probe2] askpass writer timed out — SSH used key-based authentication."));
         setup.cleanup("probe2");
     }
 
@@ -166,8 +158,8 @@ private slots:
         reader.start("/bin/sh", {"-c", "head -c 10 \"$0\" >/dev/null", *setup.tempDirURL + "/p"});
         QVERIFY(reader.waitForFinished(5000));
         QVERIFY(waitForDelivery(setup, AskpassDelivery::failed));
-        QTRY_VERIFY(logsMention("[partial] askpass writer failed"));
-        QVERIFY(!logsMention("[partial] askpass writer delivered"));
+        QTRY_VERIFY(test::consoleMentions("[partial] askpass writer failed"));
+        QVERIFY(!test::consoleMentions("[partial] askpass writer delivered"));
         setup.cleanup("partial");
     }
 };

@@ -1,3 +1,4 @@
+#include "ConsoleLines.h"
 #include "TestRegistry.h"
 #include "security/HostTrustManager.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,12 +37,7 @@ HostTrustDecision verify(const QString &host, int port, EnvironmentID environmen
 
 QStringList logLines()
 {
-    QCoreApplication::processEvents();
-    QStringList lines;
-    for (const auto &message : AppLogger::shared().logs())
-        if (message.text.startsWith("Host trust"))
-            lines << message.text;
-    return lines;
+    return test::consoleTexts().filter(QRegularExpression("^Host trust"));
 }
 
 QByteArray knownHosts()

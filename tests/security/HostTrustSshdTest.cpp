@@ -1,3 +1,4 @@
+#include "ConsoleLines.h"
 #include "TestRegistry.h"
 #include "security/AskpassSetup.h"
 #include "security/HostTrustManager.h"
@@ -65,15 +66,6 @@ QStringList passwordAuth()
             "-o", "IdentitiesOnly=yes", "-o", "IdentityFile=/dev/null"};
 }
 
-QStringList trustLogLines()
-{
-    QCoreApplication::processEvents();
-    QStringList lines;
-    for (const auto &message : AppLogger::shared().logs())
-        lines << message.text;
-    return lines;
-}
-
 } // namespace
 
 class HostTrustSshdTest : public QObject {
@@ -114,7 +106,7 @@ private slots:
         const QString pinned = QString::fromUtf8(file.readAll());
         QVERIFY2(pinned.contains("[127.0.0.1]:" + QString::number(sshd.port()) + " " + sshd.hostPublicKey()),
                  qPrintable(pinned));
-        QVERIFY(trustLogLines().contains("Host trust [PROD]: FIRST TRUST — '" + label
+        QVERIFY(test::consoleTexts().contains("Host trust [PROD]: FIRST TRUST — '" + label
                                          + "' fingerprint accepted and pinned (ED25519: " + sshd.hostKeyFingerprint()
                                          + ")."));
 
@@ -172,7 +164,7 @@ private slots:
         QCOMPARE(setup.delivery(), AskpassDelivery::delivered);
         setup.cleanup("sshd-test");
         QVERIFY(!QFileInfo::exists(*setup.tempDirURL));
-        for (const QString &line : trustLogLines())
+        for (const QString &line : test::consoleTexts())
             QVERIFY(!line.contains(sshd.password()));
 
         // A wrong password is handed over once; ssh's next ask fails at once instead of hanging.

@@ -1,3 +1,4 @@
+#include "ConsoleLines.h"
 #include "TestRegistry.h"
 #include "security/KeychainCredentialStore.h"
 
@@ -39,15 +40,6 @@ QJsonArray storedIndex(UserDefaults &defaults)
     return QJsonDocument::fromJson(defaults.dataValue(KeychainCredentialStore::metaDefaultsKey).value_or("")).array();
 }
 
-bool anyLogMentions(const QString &text)
-{
-    QCoreApplication::processEvents();
-    for (const auto &message : AppLogger::shared().logs())
-        if (message.text.contains(text))
-            return true;
-    return false;
-}
-
 } // namespace
 
 class KeychainCredentialStoreTest : public QObject {
@@ -72,7 +64,7 @@ class KeychainCredentialStoreTest : public QObject {
         QVERIFY(loaded.has_value());
         QCOMPARE(loaded->value, secret);
         QCOMPARE(gate.reasons, QStringList{"Fill in the sudo password"});
-        QVERIFY(!anyLogMentions(secret));
+        QVERIFY(!test::consoleMentions(secret));
 
         QVERIFY(store.remove(store.credentials().first()).has_value());
         QVERIFY(store.credentials().isEmpty());
@@ -202,7 +194,7 @@ private slots:
         QCOMPARE(store.credentials().size(), 1);
         QCOMPARE(store.credentials().first().id, QString("sudo:u@b:22"));
         QCOMPARE(storedIndex(*defaults).size(), 1);
-        QVERIFY(anyLogMentions("[Credential] loadIndex: pruning stale entry key=sudo:u@a:22 OSStatus=-25300"));
+        QVERIFY(test::consoleMentions("[Credential] loadIndex: pruning stale entry key=sudo:u@a:22 OSStatus=-25300"));
     }
 
     void legacySshPasswordsArePurgedOnce()
@@ -226,7 +218,7 @@ private slots:
         QCOMPARE(store.credentials().first().createdAt,
                  QDateTime::fromSecsSinceEpoch(978307200 + 700000000, Qt::UTC));
         QVERIFY(defaults->boolOr(KeychainCredentialStore::sshPurgeFlagKey, false));
-        QVERIFY(anyLogMentions("[Credential] Legacy biometric SSH entries purged (2 removed)."));
+        QVERIFY(test::consoleMentions("[Credential] Legacy biometric SSH entries purged (2 removed)."));
 
         // Once only: a later "ssh:" item stays.
         QVERIFY(keychain.add(credentialService, "ssh:late@h:22", "login").has_value());

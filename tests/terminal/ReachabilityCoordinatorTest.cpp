@@ -1,4 +1,5 @@
 #include "ReachabilityTestSupport.h"
+#include "ConsoleLines.h"
 #include "TestRegistry.h"
 
 #include "logging/AppLogger.h"
@@ -274,9 +275,7 @@ private slots:
         ReachabilityCoordinator &shared = ReachabilityCoordinator::shared();
         QCOMPARE(&ReachabilityCoordinator::shared(), &shared);
         QTest::qWait(20); // console lines land from the event loop
-        QStringList texts;
-        for (const auto &message : AppLogger::shared().logs())
-            texts << message.text;
+        const QStringList texts = test::consoleTexts();
         const LogindSleepMonitor sleepMonitor;
         QCOMPARE(texts.filter("sleep and wake notices are not available").size(), sleepMonitor.isAvailable() ? 0 : 1);
     }

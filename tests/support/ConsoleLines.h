@@ -1,0 +1,29 @@
+#pragma once
+
+// For tests of areas that write to the console log (they link obre_logging themselves).
+#include "logging/AppLogger.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace obre::test {
+
+// The console log's texts, oldest first, once lines queued from the event loop have landed.
+inline QStringList consoleTexts()
+{
+    QCoreApplication::processEvents();
+    QStringList texts;
+    for (const auto &message : AppLogger::shared().logs())
+        texts << message.text;
+    return texts;
+}
+
+inline bool consoleMentions(const QString &needle)
+{
+    for (const QString &text : consoleTexts())
+        if (text.contains(needle))
+            return true;
+    return false;
+}
+
+} // namespace obre::test
