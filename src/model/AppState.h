@@ -428,6 +428,8 @@ private:
     void scheduleTerminalWork(const QUuid &id, std::chrono::milliseconds delay, std::function<void()> work);
     QString navigationSelectionText() const;
     QString selectedTabText() const;
+    void stepTerminalHistory(const QUuid &sessionId, int delta);
+    void stepSFTPHistory(const QUuid &sessionId, int delta);
 
     // Inventory helpers.
     qsizetype indexOfSession(const QUuid &id) const;

@@ -215,21 +215,21 @@ void AppState::recordLocalDirectory(const QUuid &sessionId, const QUrl &url)
 
 void AppState::navigateSFTPBack(const QUuid &sessionId)
 {
-    const std::optional<QString> path = m_files.step(sessionId, -1);
-    if (!path)
-        return;
-    notify(&AppState::modelChanged);
-    // Copied first: the browser may register a new callback while it navigates.
-    const FileBrowserState::Navigate navigate = m_files.sftpNavigateCallbacks.value(sessionId);
-    navigate(*path);
+    stepSFTPHistory(sessionId, -1);
 }
 
 void AppState::navigateSFTPForward(const QUuid &sessionId)
 {
-    const std::optional<QString> path = m_files.step(sessionId, +1);
+    stepSFTPHistory(sessionId, +1);
+}
+
+void AppState::stepSFTPHistory(const QUuid &sessionId, int delta)
+{
+    const std::optional<QString> path = m_files.step(sessionId, delta);
     if (!path)
         return;
     notify(&AppState::modelChanged);
+    // Copied first: the browser may register a new callback while it navigates.
     const FileBrowserState::Navigate navigate = m_files.sftpNavigateCallbacks.value(sessionId);
     navigate(*path);
 }
@@ -316,19 +316,17 @@ void AppState::recordTerminalDirectory(const QUuid &sessionId, const QString &pa
 
 void AppState::navigateTerminalBack(const QUuid &sessionId)
 {
-    const std::optional<QString> command = m_terminals.step(sessionId, -1);
-    if (!command)
-        return;
-    notify(&AppState::modelChanged);
-    const TerminalTabState::Sender sender = m_terminals.terminalSenders.value(sessionId);
-    sender(*command);
-    scheduleTerminalWork(sessionId, navigationGuardTime,
-                         [this, sessionId] { m_terminals.navigatingSessionIds.remove(sessionId); });
+    stepTerminalHistory(sessionId, -1);
 }
 
 void AppState::navigateTerminalForward(const QUuid &sessionId)
 {
-    const std::optional<QString> command = m_terminals.step(sessionId, +1);
+    stepTerminalHistory(sessionId, +1);
+}
+
+void AppState::stepTerminalHistory(const QUuid &sessionId, int delta)
+{
+    const std::optional<QString> command = m_terminals.step(sessionId, delta);
     if (!command)
         return;
     notify(&AppState::modelChanged);
