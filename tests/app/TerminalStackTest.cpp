@@ -241,14 +241,18 @@ private slots:
         QVERIFY(!web.isNull());
         QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::empty);
 
-        // A PROD SSH session waits behind its gate: refused (no authenticator here), no terminal.
-        Session prod = apptest::sshSession("prod", "127.0.0.1", 1, "ops");
-        prod.environment = EnvironmentID::prod;
-        apptest::openTerminalTab(w.state(), prod);
-        auto *gate = qobject_cast<ProdTerminalGateView *>(w.view->terminalStack().pane(prod.id));
-        QVERIFY(gate);
-        QTRY_COMPARE(gate->gate().gateState(), ProdTerminalGate::GateState::denied);
-        QVERIFY(!w.tab(prod));
+        // A PROD SSH or Telnet session waits behind its gate: refused (no authenticator here),
+        // no terminal.
+        for (const SessionType type : {SessionType::ssh, SessionType::telnet}) {
+            Session prod = apptest::sshSession("prod", "127.0.0.1", 1, "ops");
+            prod.type = type;
+            prod.environment = EnvironmentID::prod;
+            apptest::openTerminalTab(w.state(), prod);
+            auto *gate = qobject_cast<ProdTerminalGateView *>(w.view->terminalStack().pane(prod.id));
+            QVERIFY(gate);
+            QTRY_COMPARE(gate->gate().gateState(), ProdTerminalGate::GateState::denied);
+            QVERIFY(!w.tab(prod));
+        }
     }
 };
 
