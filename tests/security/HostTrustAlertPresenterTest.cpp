@@ -43,17 +43,27 @@ private:
 class HostTrustAlertPresenterTest : public QObject {
     Q_OBJECT
 
-    // Presents the alert and, from inside its modal loop, presses the button with that title
-    // (closes the box when the title is empty, presses Escape for "<Escape>").
-    static int pressing(const HostTrustAlert &alert, const QString &title, QMessageBox **seen = nullptr)
+    // Presents the alert and runs act on its box from inside the modal loop.
+    static int presenting(const HostTrustAlert &alert, const std::function<void(QMessageBox *)> &act)
     {
         QTimer timer;
         timer.setInterval(20);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            timer.stop();
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                timer.stop();
+                act(box);
+            }
+        });
+        timer.start();
+        HostTrustAlertPresenter presenter;
+        return presenter.present(alert);
+    }
+
+    // Presses the button with that title (closes the box when the title is empty, presses
+    // Escape for "<Escape>").
+    static int pressing(const HostTrustAlert &alert, const QString &title, QMessageBox **seen = nullptr)
+    {
+        return presenting(alert, [&](QMessageBox *box) {
             if (seen) {
                 *seen = box;
                 QVERIFY(box->findChild<FingerprintCardView *>() != nullptr || !alert.showsFingerprintCard);
@@ -70,9 +80,6 @@ class HostTrustAlertPresenterTest : public QObject {
                 if (button->text() == title)
                     button->click();
         });
-        timer.start();
-        HostTrustAlertPresenter presenter;
-        return presenter.present(alert);
     }
 
 private slots:
@@ -121,13 +128,7 @@ private slots:
         for (const HostTrustAlert &alert : alerts) {
             QStringList shownOrder;
             QString defaultTitle;
-            QTimer timer;
-            timer.setInterval(20);
-            QObject::connect(&timer, &QTimer::timeout, [&] {
-                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                if (!box)
-                    return;
-                timer.stop();
+            const int answer = presenting(alert, [&](QMessageBox *box) {
                 QList<QPushButton *> buttons;
                 for (QPushButton *button : box->findChildren<QPushButton *>())
                     if (button->isVisible())
@@ -142,9 +143,7 @@ private slots:
                 }
                 QTest::keyClick(box, Qt::Key_Return);
             });
-            timer.start();
-            HostTrustAlertPresenter presenter;
-            QCOMPARE(presenter.present(alert), 0);
+            QCOMPARE(answer, 0);
             QCOMPARE(shownOrder, alert.buttons);
             QCOMPARE(defaultTitle, alert.buttons.first());
         }
