@@ -1,0 +1,222 @@
+#include "core/JsonReader.h"
+#include "TestRegistry.h"
+#include "core/JsonObjectWriter.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::json;
+
+namespace {
+
+struct Port {
+    std::optional<qint64> containerPort;
+    std::optional<QString> protocol;
+
+    static Port read(ObjectReader &r)
+    {
+        Port p;
+        p.containerPort = r.integer("containerPort");
+        p.protocol = r.text("protocol");
+        return p;
+    }
+    QJsonObject toJson() const
+    {
+        return ObjectWriter().add("containerPort", containerPort).add("protocol", protocol).take();
+    }
+};
+
+struct Container {
+    QString name;
+    std::optional<bool> ready;
+    std::optional<QStringList> args;
+    std::optional<QMap<QString, QString>> labels;
+    std::optional<QList<Port>> ports;
+
+    static Container read(ObjectReader &r)
+    {
+        Container c;
+        c.name = r.requiredText("name");
+        c.ready = r.boolean("ready");
+        c.args = r.textList("args");
+        c.labels = r.textMap("labels");
+        c.ports = r.recordList<Port>("ports");
+        return c;
+    }
+    QJsonObject toJson() const
+    {
+        return ObjectWriter()
+            .add("name", name)
+            .add("ready", ready)
+            .add("args", args)
+            .add("labels", labels)
+            .add("ports", ports)
+            .take();
+    }
+};
+
+struct Spec {
+    std::optional<QList<Container>> containers;
+    static Spec read(ObjectReader &r)
+    {
+        Spec s;
+        s.containers = r.recordList<Container>("containers");
+        return s;
+    }
+    QJsonObject toJson() const { return ObjectWriter().add("containers", containers).take(); }
+};
+
+struct Object {
+    std::optional<Spec> spec;
+    static Object read(ObjectReader &r)
+    {
+        Object o;
+        o.spec = r.record<Spec>("spec");
+        return o;
+    }
+    QJsonObject toJson() const { return ObjectWriter().add("spec", spec).take(); }
+};
+
+Document parsed(const QByteArray &json)
+{
+    auto document = Document::parse(json);
+    if (!document)
+        qFatal("fixture is not JSON: %s", json.constData());
+    return std::move(*document);
+}
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class JsonReaderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each row: a document, and either the failure's path and description or, when it reads,
+    // the re-encoded form (only the keys that were present, nulls dropped).
+    void records_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("errorPath");
+        QTest::addColumn<QString>("result");
+
+        QTest::newRow("present, null and missing")
+            << QByteArray(R"({"spec":{"containers":[{"name":"web","ready":null,"args":["a","b"]}]},"extra":1})")
+            << QString() << R"({"spec":{"containers":[{"args":["a","b"],"name":"web"}]}})";
+        QTest::newRow("empty list and map stay present")
+            << QByteArray(R"({"spec":{"containers":[{"name":"w","args":[],"labels":{}}]}})") << QString()
+            << R"({"spec":{"containers":[{"args":[],"labels":{},"name":"w"}]}})";
+        QTest::newRow("wrong type deep in a list") << QByteArray(
+            R"({"spec":{"containers":[{"name":"a"},{"name":"b"},{"name":"c","ports":[{"containerPort":"80"}]}]}})")
+                                                   << "spec.containers[2].ports[0].containerPort"
+                                                   << "Type mismatch for Int64: Expected to decode Int64 but found a "
+                                                      "string instead. @ "
+                                                      "spec.containers[2].ports[0].containerPort";
+        QTest::newRow("required key missing")
+            << QByteArray(R"({"spec":{"containers":[{"ready":true}]}})") << "spec.containers[0]"
+            << "Missing key 'name': No value associated with key \"name\". @ spec.containers[0]";
+        QTest::newRow("required key null")
+            << QByteArray(R"({"spec":{"containers":[{"name":null}]}})") << "spec.containers[0].name"
+            << "Value not found for String: Expected String value but found null instead. @ spec.containers[0].name";
+        QTest::newRow("label value not text")
+            << QByteArray(R"({"spec":{"containers":[{"name":"a","labels":{"app":3}}]}})")
+            << "spec.containers[0].labels.app"
+            << "Type mismatch for String: Expected to decode String but found a number instead. @ "
+               "spec.containers[0].labels.app";
+        QTest::newRow("list given as text")
+            << QByteArray(R"({"spec":{"containers":[{"name":"a","args":"x"}]}})") << "spec.containers[0].args"
+            << "Type mismatch for Array: Expected to decode Array but found a string instead. @ "
+               "spec.containers[0].args";
+        QTest::newRow("object given as list")
+            << QByteArray(R"({"spec":[]})") << "spec"
+            << "Type mismatch for Dictionary: Expected to decode Dictionary but found an array instead. @ spec";
+        QTest::newRow("fraction where an integer belongs")
+            << QByteArray(R"({"spec":{"containers":[{"name":"a","ports":[{"containerPort":1.5}]}]}})")
+            << "spec.containers[0].ports[0].containerPort"
+            << "Data corrupted: Parsed JSON number <1.5> does not fit in Int64. @ "
+               "spec.containers[0].ports[0].containerPort";
+        QTest::newRow("integer beyond 64 bits")
+            << QByteArray(R"({"spec":{"containers":[{"name":"a","ports":[{"containerPort":9223372036854775808}]}]}})")
+            << "spec.containers[0].ports[0].containerPort"
+            << "Data corrupted: Parsed JSON number <9.22337e+18> does not fit in Int64. @ "
+               "spec.containers[0].ports[0].containerPort";
+    }
+
+    void records()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, errorPath);
+        QFETCH(QString, result);
+
+        const Document document = parsed(json);
+        const auto object = decode<Object>(document.root());
+        if (errorPath.isNull()) {
+            QVERIFY2(object, qPrintable(object ? QString() : object.error().description()));
+            QCOMPARE(QString::fromUtf8(compact(object->toJson())), result);
+        } else {
+            QVERIFY(!object);
+            QCOMPARE(object.error().pathText(), errorPath);
+            QCOMPARE(object.error().description(), result);
+        }
+    }
+
+    void integersAreExact()
+    {
+        const Document document = parsed(R"({"containerPort":9007199254740993,"protocol":"TCP"} )");
+        const auto port = decode<Port>(document.root());
+        QVERIFY(port);
+        QCOMPARE(*port->containerPort, Q_INT64_C(9007199254740993));
+        QCOMPARE(compact(port->toJson()), QByteArray(R"({"containerPort":9007199254740993,"protocol":"TCP"})"));
+
+        const Document extremes = parsed(R"([-9223372036854775808, 9223372036854775807, 80.0])");
+        QList<qint64> numbers;
+        extremes.root().forEachElement([&](qsizetype, const Value &v) { numbers << v.toInteger().value_or(-1); });
+        QCOMPARE(numbers, (QList<qint64>{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 80}));
+    }
+
+    void presenceTellsAbsentNullAndPresent()
+    {
+        const Document document = parsed(R"({"a":null,"b":0})");
+        ObjectReader reader(document.root());
+        QCOMPARE(reader.presence("a"), Presence::null);
+        QCOMPARE(reader.presence("b"), Presence::present);
+        QCOMPARE(reader.presence("c"), Presence::absent);
+    }
+
+    void topLevelAndSyntaxErrors()
+    {
+        const auto notObject = decode<Port>(parsed("[1]").root());
+        QVERIFY(!notObject);
+        QCOMPARE(notObject.error().description(),
+                 "Type mismatch for Dictionary: Expected to decode Dictionary but found an array instead. @ <root>");
+
+        const auto broken = Document::parse(R"({"a":)");
+        QVERIFY(!broken);
+        QCOMPARE(broken.error().kind, DecodeError::Kind::dataCorrupted);
+
+        const auto list = decodeList<Port>(parsed(R"([{"protocol":"TCP"},{"protocol":7}])").root());
+        QVERIFY(!list);
+        QCOMPARE(list.error().pathText(), "[1].protocol");
+        QCOMPARE(list.error().codingPath(), (QStringList{"Index 1", "protocol"}));
+    }
+
+    void valuesHeldInQtFormReadTheSameWay()
+    {
+        const QJsonObject object{{"containerPort", qint64(9007199254740993)}, {"protocol", "UDP"}, {"x", QJsonValue()}};
+        const Document document = Document::fromQt(object);
+        const auto port = decode<Port>(document.root());
+        QVERIFY(port);
+        QCOMPARE(*port->containerPort, Q_INT64_C(9007199254740993));
+        QCOMPARE(*port->protocol, "UDP");
+        QCOMPARE(document.root().toQt().toObject(), object);
+        QVERIFY(Document::fromQt(QJsonValue(QJsonValue::Null)).root().isNull());
+    }
+};
+
+OBRE_TEST(JsonReaderTest)
+#include "JsonReaderTest.moc"
