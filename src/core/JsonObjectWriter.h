@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/JsonReader.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -29,12 +31,15 @@ inline QJsonValue toJsonValue(bool flag)
 QJsonValue toJsonValue(const QStringList &texts);
 QJsonValue toJsonValue(const QMap<QString, QString> &texts);
 
+// A record with a field list: every present field, required ones always.
+template<FieldRecord T>
+QJsonValue toJsonValue(const T &record);
+
+// A record with its own `toJson()`.
 template<typename T>
-requires requires(const T &record)
+requires(!FieldRecord<T>) && requires(const T &record)
 {
-    {
-        record.toJson()
-        } -> std::convertible_to<QJsonValue>;
+    record.toJson();
 }
 QJsonValue toJsonValue(const T &record)
 {
@@ -73,5 +78,20 @@ public:
 private:
     QJsonObject m_object;
 };
+
+template<FieldRecord T>
+QJsonValue toJsonValue(const T &record)
+{
+    ObjectWriter writer;
+    std::apply([&](const auto &...f) { (writer.add(f.key, record.*(f.member)), ...); }, T::fields());
+    return writer.take();
+}
+
+// The JSON object of a record with a field list.
+template<FieldRecord T>
+QJsonObject toJson(const T &record)
+{
+    return toJsonValue(record).toObject();
+}
 
 } // namespace obre::json

@@ -10,6 +10,7 @@
 #include <expected>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace obre::json {
@@ -119,6 +120,34 @@ private:
     std::optional<DecodeError> m_error;
 };
 
+// A record's fields, each declared once as its key and member; decoding and encoding
+// (core/JsonObjectWriter.h) both follow the list:
+//
+//     struct Probe {
+//         std::optional<qint64> periodSeconds;
+//         static constexpr auto fields() { return std::tuple{json::field("periodSeconds", &Probe::periodSeconds)}; }
+//     };
+//
+// A record with rules of its own provides `static T read(ObjectReader &)` instead.
+template<typename T, typename M>
+struct Field {
+    const char *key;
+    M T::*member;
+};
+template<typename T, typename M>
+constexpr Field<T, M> field(const char *key, M T::*member)
+{
+    return {key, member};
+}
+template<typename T>
+concept FieldRecord = requires
+{
+    T::fields();
+};
+
+template<typename T>
+T readRecord(ObjectReader &reader);
+
 // A whole record from one value that must be an object.
 template<typename T>
 std::expected<T, DecodeError> decode(const Value &value)
@@ -126,7 +155,7 @@ std::expected<T, DecodeError> decode(const Value &value)
     ObjectReader reader(value);
     if (!reader.ok())
         return std::unexpected(*reader.error());
-    T result = T::read(reader);
+    T result = readRecord<T>(reader);
     return reader.finish(std::move(result));
 }
 
@@ -182,6 +211,55 @@ std::optional<QList<T>> ObjectReader::recordList(std::string_view key)
         return std::nullopt;
     }
     return std::move(*result);
+}
+
+// One field by its type: text, integer, flag, text list and text map read as such; a
+// QString is a required text; any other optional is a nested record or list of records.
+inline void readField(ObjectReader &r, const char *key, std::optional<QString> &out)
+{
+    out = r.text(key);
+}
+inline void readField(ObjectReader &r, const char *key, std::optional<qint64> &out)
+{
+    out = r.integer(key);
+}
+inline void readField(ObjectReader &r, const char *key, std::optional<bool> &out)
+{
+    out = r.boolean(key);
+}
+inline void readField(ObjectReader &r, const char *key, std::optional<QStringList> &out)
+{
+    out = r.textList(key);
+}
+inline void readField(ObjectReader &r, const char *key, std::optional<QMap<QString, QString>> &out)
+{
+    out = r.textMap(key);
+}
+inline void readField(ObjectReader &r, const char *key, QString &out)
+{
+    out = r.requiredText(key);
+}
+template<typename T>
+void readField(ObjectReader &r, const char *key, std::optional<T> &out)
+{
+    out = r.record<T>(key);
+}
+template<typename T>
+void readField(ObjectReader &r, const char *key, std::optional<QList<T>> &out)
+{
+    out = r.recordList<T>(key);
+}
+
+template<typename T>
+T readRecord(ObjectReader &reader)
+{
+    if constexpr (FieldRecord<T>) {
+        T record;
+        std::apply([&](const auto &...f) { (readField(reader, f.key, record.*(f.member)), ...); }, T::fields());
+        return record;
+    } else {
+        return T::read(reader);
+    }
 }
 
 } // namespace obre::json

@@ -10,20 +10,14 @@ using namespace obre::json;
 
 namespace {
 
-struct Port {
+// Declared by its field list; the others read and write by hand.
+struct PortSpec {
     std::optional<qint64> containerPort;
     std::optional<QString> protocol;
 
-    static Port read(ObjectReader &r)
+    static constexpr auto fields()
     {
-        Port p;
-        p.containerPort = r.integer("containerPort");
-        p.protocol = r.text("protocol");
-        return p;
-    }
-    QJsonObject toJson() const
-    {
-        return ObjectWriter().add("containerPort", containerPort).add("protocol", protocol).take();
+        return std::tuple{field("containerPort", &PortSpec::containerPort), field("protocol", &PortSpec::protocol)};
     }
 };
 
@@ -32,7 +26,7 @@ struct Container {
     std::optional<bool> ready;
     std::optional<QStringList> args;
     std::optional<QMap<QString, QString>> labels;
-    std::optional<QList<Port>> ports;
+    std::optional<QList<PortSpec>> ports;
 
     static Container read(ObjectReader &r)
     {
@@ -41,7 +35,7 @@ struct Container {
         c.ready = r.boolean("ready");
         c.args = r.textList("args");
         c.labels = r.textMap("labels");
-        c.ports = r.recordList<Port>("ports");
+        c.ports = r.recordList<PortSpec>("ports");
         return c;
     }
     QJsonObject toJson() const
@@ -168,10 +162,10 @@ private slots:
     void integersAreExact()
     {
         const Document document = parsed(R"({"containerPort":9007199254740993,"protocol":"TCP"} )");
-        const auto port = decode<Port>(document.root());
+        const auto port = decode<PortSpec>(document.root());
         QVERIFY(port);
         QCOMPARE(*port->containerPort, Q_INT64_C(9007199254740993));
-        QCOMPARE(compact(port->toJson()), QByteArray(R"({"containerPort":9007199254740993,"protocol":"TCP"})"));
+        QCOMPARE(compact(toJson(*port)), QByteArray(R"({"containerPort":9007199254740993,"protocol":"TCP"})"));
 
         const Document extremes = parsed(R"([-9223372036854775808, 9223372036854775807, 80.0])");
         QList<qint64> numbers;
@@ -190,7 +184,7 @@ private slots:
 
     void topLevelAndSyntaxErrors()
     {
-        const auto notObject = decode<Port>(parsed("[1]").root());
+        const auto notObject = decode<PortSpec>(parsed("[1]").root());
         QVERIFY(!notObject);
         QCOMPARE(notObject.error().description(),
                  "Type mismatch for Dictionary: Expected to decode Dictionary but found an array instead. @ <root>");
@@ -199,7 +193,7 @@ private slots:
         QVERIFY(!broken);
         QCOMPARE(broken.error().kind, DecodeError::Kind::dataCorrupted);
 
-        const auto list = decodeList<Port>(parsed(R"([{"protocol":"TCP"},{"protocol":7}])").root());
+        const auto list = decodeList<PortSpec>(parsed(R"([{"protocol":"TCP"},{"protocol":7}])").root());
         QVERIFY(!list);
         QCOMPARE(list.error().pathText(), "[1].protocol");
         QCOMPARE(list.error().codingPath(), (QStringList{"Index 1", "protocol"}));
@@ -209,7 +203,7 @@ private slots:
     {
         const QJsonObject object{{"containerPort", qint64(9007199254740993)}, {"protocol", "UDP"}, {"x", QJsonValue()}};
         const Document document = Document::fromQt(object);
-        const auto port = decode<Port>(document.root());
+        const auto port = decode<PortSpec>(document.root());
         QVERIFY(port);
         QCOMPARE(*port->containerPort, Q_INT64_C(9007199254740993));
         QCOMPARE(*port->protocol, "UDP");
