@@ -248,16 +248,51 @@ std::expected<Document, DecodeError> Document::parse(QByteArrayView json)
 {
     auto parsed = std::make_unique<Parsed>();
     const auto error = parsed->parser.parse(json.data(), size_t(json.size()), true).get(parsed->root);
-    if (error != simdjson::SUCCESS)
-        return std::unexpected(DecodeError::dataCorrupted(QStringLiteral("The given data was not valid JSON (%1).")
-                                                              .arg(QLatin1String(simdjson::error_message(error)))));
-    return Document(std::move(parsed));
+    if (error == simdjson::SUCCESS)
+        return Document(std::move(parsed));
+    if (error == simdjson::NUMBER_ERROR) {
+        // Valid JSON may hold numbers beyond 64 bits, which this parser refuses. Qt's parser
+        // reads them as doubles, so the record holding one fails rather than the whole text.
+        QJsonParseError qtError;
+        const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &qtError);
+        if (qtError.error == QJsonParseError::NoError)
+            return fromQt(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+    }
+    return std::unexpected(DecodeError::dataCorrupted(
+        QStringLiteral("The given data was not valid JSON (%1).").arg(QLatin1String(simdjson::error_message(error)))));
+}
+
+// Qt writes whole doubles without an exponent, and numbers beyond 64 bits written that way
+// are refused by the parser; such a value stands as 1e19, still a number no 64-bit integer
+// holds.
+static QJsonValue withParsableNumbers(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        return std::isfinite(d) && std::fabs(d) >= 1.8e19 ? QJsonValue(1e19) : value;
+    }
+    case QJsonValue::Array: {
+        QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it)
+            *it = withParsableNumbers(*it);
+        return array;
+    }
+    case QJsonValue::Object: {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            *it = withParsableNumbers(*it);
+        return object;
+    }
+    default:
+        return value;
+    }
 }
 
 Document Document::fromQt(const QJsonValue &value)
 {
     // Wrapped in an array so that scalars go through the same parser.
-    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    const QByteArray text = QJsonDocument(QJsonArray{withParsableNumbers(value)}).toJson(QJsonDocument::Compact);
     auto parsed = std::make_unique<Parsed>();
     dom::element array;
     if (parsed->parser.parse(text.constData(), size_t(text.size()), true).get(array) == simdjson::SUCCESS)
