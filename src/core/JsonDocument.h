@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,7 @@ namespace obre::json {
 
 struct DecodeError;
 class Document;
+struct DocumentData;
 
 // A read-only view of one value inside a parsed Document. Cheap to copy; valid while its
 // Document lives.
@@ -55,6 +57,8 @@ public:
 
 private:
     friend class Document;
+    friend struct DocumentData;
+    const DocumentData *m_document = nullptr;
     Cursor m_element;
 
     bool firstMember(Cursor &cursor, QString &key, Value &value) const;
@@ -64,6 +68,8 @@ private:
 };
 
 // A parsed JSON text. Parsing checks the whole text; values are then read through Value.
+// Equal short texts read from one document share their storage, so a document is read by
+// one thread at a time.
 class Document {
 public:
     Document(Document &&) noexcept;
@@ -72,16 +78,29 @@ public:
 
     // A syntax error is a dataCorrupted error naming the parser's reason.
     static std::expected<Document, DecodeError> parse(QByteArrayView json);
+    // Parses in place when the array has room for the parser's padding after its end, which
+    // it makes first; large bodies thus need no second copy.
+    static std::expected<Document, DecodeError> parseInPlace(QByteArray &&json);
     // A value already held in Qt's form (small stored files), read through the same path.
     static Document fromQt(const QJsonValue &value);
 
     Value root() const;
 
 private:
-    struct Parsed;
-    explicit Document(std::unique_ptr<Parsed> parsed);
-    std::unique_ptr<Parsed> m_parsed;
+    explicit Document(std::unique_ptr<DocumentData> data);
+    static std::expected<Document, DecodeError> parse(QByteArrayView json, bool padded);
+    std::unique_ptr<DocumentData> m_data;
 };
+
+// Reads one large top-level object without holding its parsed form whole: the elements of
+// the array under `arrayKey` go one by one to `element(index, value)`, each parsed on its
+// own, so that only one element's parsed form is held at a time; then `rest(object)` gets
+// an object of all other members (and of `arrayKey` when it holds no array). Values are
+// valid during the call only. True when the array was there. A text that is no JSON fails
+// as a whole, as with Document::parse; a top level that is no object is a type mismatch.
+std::expected<bool, DecodeError> streamObject(QByteArray &&json, std::string_view arrayKey,
+                                              const std::function<void(const Value &object)> &rest,
+                                              const std::function<void(qsizetype index, const Value &value)> &element);
 
 template<typename F>
 void Value::forEachMember(F &&visit) const

@@ -80,6 +80,12 @@ Document parsed(const QByteArray &json)
     return std::move(*document);
 }
 
+// Brackets and an escaped quote inside a text must not end an element early.
+const char bracketsInStrings[] =
+    " {\"kind\":\"L\", \"items\" : [ {\"a\":\"]}\\\"{[\"}, [1,{}], \"x\", 7 ,null], \"m\":{\"n\":[1]}} ";
+const char bracketsInStringsSeen[] =
+    "0:{\"a\":\"]}\\\"{[\"} 1:[1,{}] 2:\"x\" 3:7 4:null rest:{\"kind\":\"L\",\"m\":{\"n\":[1]}} found";
+
 QByteArray compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -209,6 +215,49 @@ private slots:
         QCOMPARE(*port->protocol, "UDP");
         QCOMPARE(document.root().toQt().toObject(), object);
         QVERIFY(Document::fromQt(QJsonValue(QJsonValue::Null)).root().isNull());
+    }
+
+    // Each row: a text, and either what the stream saw (the elements, then the other members)
+    // or the start of its error.
+    void streamObject_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("elements and the rest")
+            << QByteArray(bracketsInStrings) << QString::fromLatin1(bracketsInStringsSeen);
+        QTest::newRow("empty array") << QByteArray(R"({"items":[]})") << "rest:{} found";
+        QTest::newRow("array missing") << QByteArray(R"({"kind":"L"})") << R"(rest:{"kind":"L"} missing)";
+        QTest::newRow("no array under the key") << QByteArray(R"({"items":null})") << R"(rest:{"items":null} missing)";
+        QTest::newRow("empty object") << QByteArray("{}") << "rest:{} missing";
+        QTest::newRow("top level an array")
+            << QByteArray("[1]") << "Type mismatch for Dictionary: Expected to decode Dictionary but found an array";
+        QTest::newRow("cut short") << QByteArray(R"({"items":[{"a":1})") << "Data corrupted";
+        QTest::newRow("bad element") << QByteArray(R"({"items":[{"a":tru}]})") << "Data corrupted";
+        QTest::newRow("missing colon") << QByteArray(R"({"items" [1]})") << "Data corrupted";
+        QTest::newRow("trailing text") << QByteArray(R"({"items":[]} x)") << "Data corrupted";
+        QTest::newRow("empty text") << QByteArray("") << "Data corrupted";
+        QTest::newRow("number beyond 64 bits in an element")
+            << QByteArray(R"({"items":[18446744073709551616]})") << "0:1e+19 rest:{} found";
+    }
+
+    void streamObject()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, seen);
+        QStringList parts;
+        auto compactText = [](const Value &v) {
+            return QString::fromUtf8(
+                QJsonDocument(QJsonArray{v.toQt()}).toJson(QJsonDocument::Compact).chopped(1).mid(1));
+        };
+        const auto found = json::streamObject(
+            std::move(json), "items", [&](const Value &rest) { parts << "rest:" + compactText(rest); },
+            [&](qsizetype index, const Value &v) { parts << QString::number(index) + ":" + compactText(v); });
+        if (!found) {
+            QVERIFY2(found.error().description().startsWith(seen), qPrintable(found.error().description()));
+            return;
+        }
+        parts << (*found ? "found" : "missing");
+        QCOMPARE(parts.join(u' '), seen);
     }
 };
 

@@ -311,13 +311,20 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, error);
         QFETCH(QByteArray, encoded);
+        // A list body is read item by item; a list inside a parsed document reads the same.
         const auto list = decodeList<Pod>(json);
-        if (error.isEmpty()) {
-            QVERIFY2(list, qPrintable(list ? QString() : list.error().description()));
-            QCOMPARE(list->toJson(), QJsonDocument::fromJson(encoded).object());
-        } else {
-            QVERIFY(!list);
-            QVERIFY2(list.error().description().startsWith(error), qPrintable(list.error().description()));
+        const auto parsed = json::Document::parse(json);
+        const auto inDocument = parsed
+            ? json::decode<KubeList<Pod>>(parsed->root())
+            : std::expected<KubeList<Pod>, json::DecodeError>(std::unexpected(parsed.error()));
+        for (const auto *result : {&list, &inDocument}) {
+            if (error.isEmpty()) {
+                QVERIFY2(*result, qPrintable(*result ? QString() : result->error().description()));
+                QCOMPARE((*result)->toJson(), QJsonDocument::fromJson(encoded).object());
+            } else {
+                QVERIFY(!*result);
+                QVERIFY2(result->error().description().startsWith(error), qPrintable(result->error().description()));
+            }
         }
         QVERIFY(m_lines.isEmpty());
     }
