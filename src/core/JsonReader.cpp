@@ -252,20 +252,35 @@ std::optional<Value> ObjectReader::value(std::string_view key)
     return present(key);
 }
 
-QString ObjectReader::requiredText(std::string_view key)
+bool ObjectReader::requirePresent(std::string_view key, const char *typeName)
 {
     if (m_error)
-        return {};
+        return false;
     const auto member = m_object.member(key);
     if (!member) {
         fail(DecodeError::keyNotFound(keyText(key)));
-        return {};
+        return false;
     }
     if (member->isNull()) {
-        failAt(key, DecodeError::valueNotFound(QLatin1String(type::string)));
-        return {};
+        failAt(key, DecodeError::valueNotFound(QLatin1String(typeName)));
+        return false;
     }
-    return text(key).value_or(QString());
+    return true;
+}
+
+QString ObjectReader::requiredText(std::string_view key)
+{
+    return requirePresent(key, type::string) ? text(key).value_or(QString()) : QString();
+}
+
+qint64 ObjectReader::requiredInteger(std::string_view key)
+{
+    return requirePresent(key, type::integer) ? integer(key).value_or(0) : 0;
+}
+
+bool ObjectReader::requiredBoolean(std::string_view key)
+{
+    return requirePresent(key, type::boolean) ? boolean(key).value_or(false) : false;
 }
 
 } // namespace obre::json

@@ -92,7 +92,23 @@ public:
     // Any value that is present and not null, unread.
     std::optional<Value> value(std::string_view key);
 
+    // Required fields: a missing key is keyNotFound, null is valueNotFound.
     QString requiredText(std::string_view key);
+    qint64 requiredInteger(std::string_view key);
+    bool requiredBoolean(std::string_view key);
+    // A text read through an enumeration's table (core/EnumTable.h); another text is
+    // dataCorrupted.
+    template<typename Table>
+    auto enumeration(std::string_view key, const Table &table) -> decltype(table.fromRaw(u""))
+    {
+        const auto raw = text(key);
+        if (!raw)
+            return std::nullopt;
+        if (auto value = table.fromRaw(*raw))
+            return value;
+        failAt(key, DecodeError::dataCorrupted(QStringLiteral("Cannot initialize from invalid value %1").arg(*raw)));
+        return std::nullopt;
+    }
 
     // A nested record: T has `static T read(ObjectReader &)`.
     template<typename T>
@@ -112,6 +128,8 @@ public:
     }
 
 private:
+    // False, with the failure recorded, when a required key is missing or null.
+    bool requirePresent(std::string_view key, const char *typeName);
     // The member when it is present and not null; nothing otherwise (and after a failure).
     std::optional<Value> present(std::string_view key) const;
     void failAt(std::string_view key, DecodeError error);
@@ -238,6 +256,14 @@ inline void readField(ObjectReader &r, const char *key, std::optional<QMap<QStri
 inline void readField(ObjectReader &r, const char *key, QString &out)
 {
     out = r.requiredText(key);
+}
+inline void readField(ObjectReader &r, const char *key, qint64 &out)
+{
+    out = r.requiredInteger(key);
+}
+inline void readField(ObjectReader &r, const char *key, bool &out)
+{
+    out = r.requiredBoolean(key);
 }
 template<typename T>
 void readField(ObjectReader &r, const char *key, std::optional<T> &out)

@@ -1,5 +1,6 @@
 #include "core/JsonReader.h"
 #include "TestRegistry.h"
+#include "core/EnumTable.h"
 #include "core/JsonObjectWriter.h"
 
 #include <QJsonDocument>
@@ -79,6 +80,25 @@ Document parsed(const QByteArray &json)
         qFatal("fixture is not JSON: %s", json.constData());
     return std::move(*document);
 }
+
+enum class Colour { red, green };
+constexpr EnumTable colours{std::array{EnumEntry{Colour::red, "red"}, EnumEntry{Colour::green, "green"}}};
+
+// Required numbers and flags, and a text read through an enumeration's table.
+struct Setting {
+    qint64 count = 0;
+    bool on = false;
+    std::optional<Colour> colour;
+
+    static Setting read(ObjectReader &r)
+    {
+        Setting s;
+        s.count = r.requiredInteger("count");
+        s.on = r.requiredBoolean("on");
+        s.colour = r.enumeration("colour", colours);
+        return s;
+    }
+};
 
 // Brackets and an escaped quote inside a text must not end an element early.
 const char bracketsInStrings[] =
@@ -163,6 +183,32 @@ private slots:
             QCOMPARE(object.error().pathText(), errorPath);
             QCOMPARE(object.error().description(), result);
         }
+    }
+
+    void requiredAndEnumerated_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("all there") << QByteArray(R"({"count":3,"on":true,"colour":"green"})") << "3 true green";
+        QTest::newRow("no colour") << QByteArray(R"({"count":0,"on":false,"colour":null})") << "0 false -";
+        QTest::newRow("count missing") << QByteArray(R"({"on":true})")
+                                       << "Missing key 'count': No value associated with key \"count\". @ <root>";
+        QTest::newRow("flag null") << QByteArray(R"({"count":1,"on":null})")
+                                   << "Value not found for Bool: Expected Bool value but found null instead. @ on";
+        QTest::newRow("unknown colour") << QByteArray(R"({"count":1,"on":true,"colour":"Green"})")
+                                        << "Data corrupted: Cannot initialize from invalid value Green @ colour";
+    }
+
+    void requiredAndEnumerated()
+    {
+        QFETCH(QByteArray, json);
+        const auto setting = decode<Setting>(parsed(json).root());
+        const QString result = setting ? QStringLiteral("%1 %2 %3")
+                                             .arg(setting->count)
+                                             .arg(setting->on ? "true" : "false")
+                                             .arg(setting->colour ? colours.toRaw(*setting->colour) : "-")
+                                       : setting.error().description();
+        QTEST(result, "result");
     }
 
     void integersAreExact()
