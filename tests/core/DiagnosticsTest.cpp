@@ -1,4 +1,4 @@
-#include "core/Diagnostics.h"
+#include "DiagnosticCapture.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -13,31 +13,27 @@ Q_LOGGING_CATEGORY(lcQuiet, "obre.test.quiet", QtWarningMsg)
 class DiagnosticsTest : public QObject {
     Q_OBJECT
 
-    QList<DiagnosticLine> m_lines;
-    DiagnosticSink m_previous;
+    std::optional<test::DiagnosticCapture> m_capture;
+    const QList<DiagnosticLine> &lines() const { return m_capture->lines(); }
 
 private slots:
-    void init()
-    {
-        m_lines.clear();
-        m_previous = installDiagnosticSink([this](const DiagnosticLine &line) { m_lines << line; });
-    }
-    void cleanup() { installDiagnosticSink(m_previous); }
+    void init() { m_capture.emplace(); }
+    void cleanup() { m_capture.reset(); }
 
     void linesCarryTheirTag()
     {
         diagnostic(u"K8sConnect", QStringLiteral("probe ok"));
-        QCOMPARE(m_lines.size(), 1);
-        QCOMPARE(m_lines[0].line(), "[K8sConnect] probe ok");
-        QCOMPARE(m_lines[0].level, QtInfoMsg);
+        QCOMPARE(lines().size(), 1);
+        QCOMPARE(lines()[0].line(), "[K8sConnect] probe ok");
+        QCOMPARE(lines()[0].level, QtInfoMsg);
     }
 
     void disabledLevelsWriteNothing()
     {
         diagnostic(lcQuiet(), QtInfoMsg, u"Reach", QStringLiteral("hidden"));
         diagnostic(lcQuiet(), QtWarningMsg, u"Reach", QStringLiteral("shown"));
-        QCOMPARE(m_lines.size(), 1);
-        QCOMPARE(m_lines[0].line(), "[Reach] shown");
+        QCOMPARE(lines().size(), 1);
+        QCOMPARE(lines()[0].line(), "[Reach] shown");
     }
 
     void anyThreadReachesTheSink()
@@ -46,8 +42,8 @@ private slots:
         thread->start();
         QVERIFY(thread->wait(120000));
         delete thread;
-        QCOMPARE(m_lines.size(), 1);
-        QCOMPARE(m_lines[0].tag, "K8sWatch");
+        QCOMPARE(lines().size(), 1);
+        QCOMPARE(lines()[0].tag, "K8sWatch");
     }
 
     void installingReturnsThePreviousSink()
@@ -60,7 +56,7 @@ private slots:
         });
         diagnostic(u"T", QStringLiteral("x"));
         QCOMPARE(outer, QStringList{"x"});
-        QCOMPARE(m_lines.size(), 1);
+        QCOMPARE(lines().size(), 1);
         installDiagnosticSink(capture);
     }
 };

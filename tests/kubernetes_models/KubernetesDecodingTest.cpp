@@ -1,5 +1,5 @@
+#include "DiagnosticCapture.h"
 #include "TestRegistry.h"
-#include "core/Diagnostics.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/CronJob.h"
 #include "kubernetes/models/CustomResourceDefinition.h"
@@ -75,16 +75,12 @@ const QMap<QString, RoundTrip> &roundTrips()
 class KubernetesDecodingTest : public QObject {
     Q_OBJECT
 
-    QList<DiagnosticLine> m_lines;
-    DiagnosticSink m_previous;
+    std::optional<test::DiagnosticCapture> m_capture;
+    const QList<DiagnosticLine> &lines() const { return m_capture->lines(); }
 
 private slots:
-    void init()
-    {
-        m_lines.clear();
-        m_previous = installDiagnosticSink([this](const DiagnosticLine &line) { m_lines << line; });
-    }
-    void cleanup() { installDiagnosticSink(m_previous); }
+    void init() { m_capture.emplace(); }
+    void cleanup() { m_capture.reset(); }
 
     // Each row: a kind, its JSON, and either the JSON it encodes back to (only the modelled
     // keys that were present, nulls left out) or the path of the failure.
@@ -272,9 +268,9 @@ private slots:
         QCOMPARE(*list->items[1].metadata->name, "c");
         QCOMPARE(list->skippedItems, 2);
         QCOMPARE(list->firstSkipped->pathText(), "items[1].status.containerStatuses[0].restartCount");
-        QCOMPARE(m_lines.size(), 1);
-        QCOMPARE(m_lines[0].tag, "K8sClient");
-        QVERIFY2(m_lines[0].text.startsWith("PodList: skipped 2 of 4 items"), qPrintable(m_lines[0].text));
+        QCOMPARE(lines().size(), 1);
+        QCOMPARE(lines()[0].tag, "K8sClient");
+        QVERIFY2(lines()[0].text.startsWith("PodList: skipped 2 of 4 items"), qPrintable(lines()[0].text));
     }
 
     void listEnvelope_data()
@@ -326,7 +322,7 @@ private slots:
                 QVERIFY2(result->error().description().startsWith(error), qPrintable(result->error().description()));
             }
         }
-        QVERIFY(m_lines.isEmpty());
+        QVERIFY(lines().isEmpty());
     }
 };
 
