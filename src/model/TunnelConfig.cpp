@@ -20,7 +20,7 @@ QString toRaw(TunnelForwardingType type)
     return {};
 }
 
-template <>
+template<>
 std::optional<TunnelForwardingType> fromRaw<TunnelForwardingType>(QStringView raw)
 {
     for (TunnelForwardingType type : allTunnelForwardingTypes)
@@ -34,7 +34,7 @@ QString toRaw(TunnelOwnerKind)
     return QStringLiteral("manual");
 }
 
-template <>
+template<>
 std::optional<TunnelOwnerKind> fromRaw<TunnelOwnerKind>(QStringView raw)
 {
     if (raw == u"manual")
@@ -162,7 +162,12 @@ std::optional<Session> TunnelConfig::directHostSession() const
     s.id = id;
     s.name = label;
     s.host = trimmedHost;
-    s.port = json::parseDecimalInt64(directSSHPort).value_or(22);
+    if (directSSHPort.isEmpty())
+        s.port = 22;
+    else if (const auto port = json::parseDecimalInt64(directSSHPort))
+        s.port = *port;
+    else
+        s.setUnreadablePort(directSSHPort);
     s.username = directUsername;
     s.type = SessionType::ssh;
     return s;

@@ -153,8 +153,8 @@ HostTrustManager::KeyscanData HostTrustManager::scanHostKeys(const QString &host
 {
     if (!ArgumentValidator::host(host) || !ArgumentValidator::port(port))
         return {};
-    const auto output = runTool(keyscanProgram, {"-p", QString::number(port), "-T", "5", "-t", "ed25519,ecdsa,rsa",
-                                                 "--", host});
+    const auto output =
+        runTool(keyscanProgram, {"-p", QString::number(port), "-T", "5", "-t", "ed25519,ecdsa,rsa", "--", host});
     if (!output)
         return {};
     const QString rawKeys = strictUtf8(*output);
@@ -301,7 +301,8 @@ HostTrustDecision HostTrustManager::promptForTrust(const QString &host, int port
         return chosen == 0 ? HostTrustDecision::trustedAndPinned : HostTrustDecision::rejected;
     }
 
-    const bool block = environment == EnvironmentID::staging && SecurityPolicy::shared().blockUnverifiedTrustForProtected();
+    const bool block =
+        environment == EnvironmentID::staging && SecurityPolicy::shared().blockUnverifiedTrustForProtected();
     const HostTrustAlert alert = unverifiableAlert(label, environment, block);
     const int chosen = currentPresenter ? currentPresenter->present(alert) : -1;
     switch (environment) {
@@ -315,8 +316,9 @@ HostTrustDecision HostTrustManager::promptForTrust(const QString &host, int port
         }
         return chosen == 1 ? HostTrustDecision::acceptedUnverified : HostTrustDecision::rejected;
     case EnvironmentID::prod:
-        trustLog(LogCategory::warning, "Host trust [PROD]: BLOCKED — keyscan failed for '" + label
-                                           + "', fingerprint verification not possible.");
+        trustLog(LogCategory::warning,
+                 "Host trust [PROD]: BLOCKED — keyscan failed for '" + label
+                     + "', fingerprint verification not possible.");
         return HostTrustDecision::rejected;
     }
     return HostTrustDecision::rejected;
@@ -363,8 +365,9 @@ bool HostTrustManager::appendToKnownHosts(const QString &rawKeys, const QString 
         return ok;
     }
     if (QFile::exists(path)) {
-        trustLog(LogCategory::error, "Host trust: FileHandle open failed but '" + path
-                                         + "' still exists — refusing to overwrite. Check file permissions.");
+        trustLog(LogCategory::error,
+                 "Host trust: FileHandle open failed but '" + path
+                     + "' still exists — refusing to overwrite. Check file permissions.");
         return false;
     }
     fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -393,21 +396,23 @@ bool HostTrustManager::verifySavedKey(const QString &host, int port)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, int port, EnvironmentID environment)
+QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, qint64 storedPort,
+                                                                 EnvironmentID environment)
 {
     host = host.trimmed();
     if (host.isEmpty())
         co_return HostTrustDecision::alreadyTrusted;
 
     const QString env = displayName(environment);
-    const QString hostPort = host + ":" + QString::number(port);
     const auto validHost = ArgumentValidator::host(host);
-    const auto validPort = ArgumentValidator::port(port);
+    const auto validPort = ArgumentValidator::port(storedPort);
     if (!validHost || !validPort) {
         const QString problem = !validHost ? validHost.error().description() : validPort.error().description();
         trustLog(LogCategory::warning, "Host trust [" + env + "]: refused — " + problem);
         co_return HostTrustDecision::rejected;
     }
+    const int port = *validPort;
+    const QString hostPort = host + ":" + QString::number(port);
 
     if (isKnownHost(host, port)) {
         trustLog(LogCategory::info, "Host trust [" + env + "]: '" + hostPort + "' found in known_hosts — proceeding.");
@@ -418,9 +423,10 @@ QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, i
 
     switch (promptForTrust(host, port, keyscan, environment)) {
     case HostTrustDecision::acceptedUnverified:
-        trustLog(LogCategory::warning, "Host trust [" + env + "]: POLICY EXCEPTION — '" + hostPort
-                                           + "' accepted without fingerprint verification. "
-                                             "StrictHostKeyChecking=accept-new in effect.");
+        trustLog(LogCategory::warning,
+                 "Host trust [" + env + "]: POLICY EXCEPTION — '" + hostPort
+                     + "' accepted without fingerprint verification. "
+                       "StrictHostKeyChecking=accept-new in effect.");
         co_return HostTrustDecision::acceptedUnverified;
     case HostTrustDecision::trustedAndPinned:
         break;
@@ -431,8 +437,8 @@ QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, i
 
     if (!appendToKnownHosts(keyscan.rawKeys, host, port)) {
         showFailureAlert("Failed to Save Host Key",
-                     "The fingerprint was accepted, but OBRE could not write the key to the trusted hosts file.\n\n"
-                     "Connection aborted. Check that OBRE has write access to:\n");
+                         "The fingerprint was accepted, but OBRE could not write the key to the trusted hosts file.\n\n"
+                         "Connection aborted. Check that OBRE has write access to:\n");
         trustLog(LogCategory::error,
                  "Host trust [" + env + "]: known_hosts write FAILED for '" + hostPort + "' — connection aborted.");
         co_return HostTrustDecision::rejected;
@@ -441,20 +447,21 @@ QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, i
     const bool confirmed = co_await verifyInBackground(host, port);
     if (!confirmed) {
         showFailureAlert("Host Key Verification Failed After Save",
-                     "The key was written to the trusted hosts file, but ssh-keygen could not find it immediately "
-                     "after saving. The connection was aborted to avoid a strict-checking failure in the SSH "
-                     "process.\n\nTry again. If the problem persists, check the known_hosts file at:\n");
-        trustLog(LogCategory::error, "Host trust [" + env + "]: ssh-keygen post-write verification FAILED for '"
-                                         + hostPort + "' — connection aborted.");
+                         "The key was written to the trusted hosts file, but ssh-keygen could not find it immediately "
+                         "after saving. The connection was aborted to avoid a strict-checking failure in the SSH "
+                         "process.\n\nTry again. If the problem persists, check the known_hosts file at:\n");
+        trustLog(LogCategory::error,
+                 "Host trust [" + env + "]: ssh-keygen post-write verification FAILED for '" + hostPort
+                     + "' — connection aborted.");
         co_return HostTrustDecision::rejected;
     }
 
     const QString fingerprint = keyscan.parsedFingerprints.isEmpty()
-                                    ? QStringLiteral("algorithm unknown")
-                                    : keyscan.parsedFingerprints.first().algorithm + ": "
-                                          + keyscan.parsedFingerprints.first().hash;
-    trustLog(LogCategory::activity, "Host trust [" + env + "]: FIRST TRUST — '" + hostPort
-                                        + "' fingerprint accepted and pinned (" + fingerprint + ").");
+        ? QStringLiteral("algorithm unknown")
+        : keyscan.parsedFingerprints.first().algorithm + ": " + keyscan.parsedFingerprints.first().hash;
+    trustLog(LogCategory::activity,
+             "Host trust [" + env + "]: FIRST TRUST — '" + hostPort + "' fingerprint accepted and pinned ("
+                 + fingerprint + ").");
     co_return HostTrustDecision::trustedAndPinned;
 }
 

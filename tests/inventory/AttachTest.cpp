@@ -151,6 +151,24 @@ private slots:
                  std::optional<QString>(AppPaths::controlSocketPath("obre-ssh-bastion.example-22-ops")));
     }
 
+    // A stored port ssh can't be given refuses the attachment; it never becomes another port.
+    void aPortOutOfRangeIsRefused()
+    {
+        InventoryWindow w;
+        Session s = sessionIn("bastion", "DEV");
+        s.host = "bastion.example";
+        s.port = 4294967318; // 22 once cut to 32 bits
+        const WorkspaceTab terminal = makeTab(TabKind::terminal, s, s.id);
+        w.showTabs({terminal}, terminal.id);
+        w.state->setTerminalContextStack(TerminalContextStack{terminal.id, ssh("bastion.example", "ops"), {}});
+
+        const auto result = w.state->attachSFTP(terminal.id);
+        QVERIFY(!result);
+        QCOMPARE(result.error().description(), QStringLiteral("The port must be a number from 1 to 65535."));
+        QVERIFY(w.state->files().sftpAttachments.isEmpty());
+        QVERIFY(!w.state->terminalEndpointHop(&terminal));
+    }
+
     void controlPathComesFromThePrivateFolder()
     {
         InventoryWindow w;

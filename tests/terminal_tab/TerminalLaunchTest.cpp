@@ -1,10 +1,12 @@
+#include "terminal/TerminalLaunch.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "platform/AppPaths.h"
-#include "terminal/TerminalLaunch.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -27,22 +29,32 @@ private slots:
     void sshCommandLineIsFixed()
     {
         const Session session = sshSession(" web1", "ops", 22);
-        const auto command = TerminalLaunch::sshCommand(session, "0123456789abcdef", {"SSH_ASKPASS=/x", "DISPLAY=dummy:0"},
-                                                        {.leadingOptions = {}, .knownHostsPath = "/kh"});
+        const auto command =
+            TerminalLaunch::sshCommand(session, "0123456789abcdef", {"SSH_ASKPASS=/x", "DISPLAY=dummy:0"},
+                                       {.leadingOptions = {}, .knownHostsPath = "/kh"});
         QVERIFY(command);
         QCOMPARE(command->program, QString("/usr/bin/ssh"));
         const QString socket = AppPaths::controlSocketPath("obre-ssh-_web1-22-ops");
         QVERIFY(socket.endsWith("/obre-ssh-_web1-22-ops"));
         const QStringList expected = {"-t",
-                                      "-o", "PubkeyAuthentication=no",
-                                      "-o", "PasswordAuthentication=yes",
-                                      "-o", "ForwardAgent=no",
-                                      "-o", "StrictHostKeyChecking=accept-new",
-                                      "-o", "UserKnownHostsFile=/kh",
-                                      "-o", "ControlMaster=auto",
-                                      "-o", "ControlPath=" + socket,
-                                      "-o", "ControlPersist=10m",
-                                      "-p", "22",
+                                      "-o",
+                                      "PubkeyAuthentication=no",
+                                      "-o",
+                                      "PasswordAuthentication=yes",
+                                      "-o",
+                                      "ForwardAgent=no",
+                                      "-o",
+                                      "StrictHostKeyChecking=accept-new",
+                                      "-o",
+                                      "UserKnownHostsFile=/kh",
+                                      "-o",
+                                      "ControlMaster=auto",
+                                      "-o",
+                                      "ControlPath=" + socket,
+                                      "-o",
+                                      "ControlPersist=10m",
+                                      "-p",
+                                      "22",
                                       "--",
                                       "ops@web1",
                                       TerminalLaunch::remoteCommand("0123456789abcdef")};
@@ -63,13 +75,20 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<qint64>("port");
         QTest::addColumn<QString>("destination"); // empty: refused
-        QTest::newRow("plain") << "db.example" << "root" << qint64(2222) << "root@db.example";
-        QTest::newRow("trimmed") << "  web1\n" << " ops " << qint64(22) << "ops@web1";
-        QTest::newRow("option as host") << "-oProxyCommand=touch /tmp/x" << "ops" << qint64(22) << "";
-        QTest::newRow("option as user") << "web1" << "-oProxyCommand=x" << qint64(22) << "";
-        QTest::newRow("space inside host") << "web1 -v" << "ops" << qint64(22) << "";
-        QTest::newRow("control character") << "web1\x01" << "ops" << qint64(22) << "";
-        QTest::newRow("port out of range") << "web1" << "ops" << qint64(70000) << "";
+        QTest::newRow("plain") << "db.example"
+                               << "root" << qint64(2222) << "root@db.example";
+        QTest::newRow("trimmed") << "  web1\n"
+                                 << " ops " << qint64(22) << "ops@web1";
+        QTest::newRow("option as host") << "-oProxyCommand=touch /tmp/x"
+                                        << "ops" << qint64(22) << "";
+        QTest::newRow("option as user") << "web1"
+                                        << "-oProxyCommand=x" << qint64(22) << "";
+        QTest::newRow("space inside host") << "web1 -v"
+                                           << "ops" << qint64(22) << "";
+        QTest::newRow("control character") << "web1\x01"
+                                           << "ops" << qint64(22) << "";
+        QTest::newRow("port out of range") << "web1"
+                                           << "ops" << qint64(70000) << "";
     }
     void sshDestinationsAreValidated()
     {
@@ -84,6 +103,36 @@ private slots:
             QCOMPARE(command->arguments.at(dash + 1), destination);
             QCOMPARE(command->arguments.size(), dash + 3);
         }
+    }
+
+    // The port ssh is given is the stored one, checked as read: no value is narrowed or
+    // replaced by 22 on the way.
+    void storedPortsAreValidatedAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("port"); // empty: refused
+        QTest::newRow("number") << QByteArray("2222") << "2222";
+        QTest::newRow("text") << QByteArray("\"2222\"") << "2222";
+        QTest::newRow("22 beyond 32 bits") << QByteArray("4294967318") << "";
+        QTest::newRow("22 below 32 bits") << QByteArray("-4294967274") << "";
+        QTest::newRow("22 beyond 32 bits, as text") << QByteArray("\"4294967318\"") << "";
+        QTest::newRow("text with an option") << QByteArray("\"22 -oX\"") << "";
+        QTest::newRow("fraction") << QByteArray("22.5") << "";
+        QTest::newRow("beyond 64 bits") << QByteArray("18446744073709551638") << "";
+        QTest::newRow("boolean") << QByteArray("true") << "";
+    }
+    void storedPortsAreValidatedAsRead()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, port);
+        const QJsonObject record =
+            QJsonDocument::fromJson("{\"host\":\"web1\",\"username\":\"ops\",\"port\":" + stored + "}").object();
+        const auto command = TerminalLaunch::sshCommand(*Session::fromJson(record), "0123456789abcdef");
+        QCOMPARE(command.has_value(), !port.isEmpty());
+        if (command)
+            QCOMPARE(command->arguments.at(command->arguments.indexOf("-p") + 1), port);
+        else
+            QCOMPARE(command.error().description(), QString("The port must be a number from 1 to 65535."));
     }
 
     void storedPortZeroMeansTwentyTwoButKeepsTheSocketName()
