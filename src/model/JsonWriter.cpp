@@ -193,27 +193,13 @@ void JsonWriter::quoted(QStringView text)
             }
             *p++ = '\\';
             switch (c) {
-            case u'"':
-                *p++ = '"';
-                break;
-            case u'\\':
-                *p++ = '\\';
-                break;
-            case u'\n':
-                *p++ = 'n';
-                break;
-            case u'\r':
-                *p++ = 'r';
-                break;
-            case u'\t':
-                *p++ = 't';
-                break;
-            case u'\b':
-                *p++ = 'b';
-                break;
-            case u'\f':
-                *p++ = 'f';
-                break;
+            case u'"': *p++ = '"'; break;
+            case u'\\': *p++ = '\\'; break;
+            case u'\n': *p++ = 'n'; break;
+            case u'\r': *p++ = 'r'; break;
+            case u'\t': *p++ = 't'; break;
+            case u'\b': *p++ = 'b'; break;
+            case u'\f': *p++ = 'f'; break;
             default:
                 *p++ = 'u';
                 *p++ = '0';

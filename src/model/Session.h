@@ -31,7 +31,7 @@ struct Session {
     QString notes;
     QString domain; // logon domain of a remote-desktop session
     std::optional<QUuid> siteId;
-    std::optional<QUuid> tunnelId;    // a saved tunnel a remote-desktop session connects through
+    std::optional<QUuid> tunnelId; // a saved tunnel a remote-desktop session connects through
     std::optional<QString> secretRef; // Vault secret holding the login password
     // A stored port that reads as no whole number (a fraction, a text that is no decimal
     // number, another kind of value), kept as stored so that saving writes it back. `port`

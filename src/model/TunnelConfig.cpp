@@ -20,7 +20,7 @@ QString toRaw(TunnelForwardingType type)
     return {};
 }
 
-template<>
+template <>
 std::optional<TunnelForwardingType> fromRaw<TunnelForwardingType>(QStringView raw)
 {
     for (TunnelForwardingType type : allTunnelForwardingTypes)
@@ -34,7 +34,7 @@ QString toRaw(TunnelOwnerKind)
     return QStringLiteral("manual");
 }
 
-template<>
+template <>
 std::optional<TunnelOwnerKind> fromRaw<TunnelOwnerKind>(QStringView raw)
 {
     if (raw == u"manual")

@@ -153,8 +153,8 @@ HostTrustManager::KeyscanData HostTrustManager::scanHostKeys(const QString &host
 {
     if (!ArgumentValidator::host(host) || !ArgumentValidator::port(port))
         return {};
-    const auto output =
-        runTool(keyscanProgram, {"-p", QString::number(port), "-T", "5", "-t", "ed25519,ecdsa,rsa", "--", host});
+    const auto output = runTool(keyscanProgram, {"-p", QString::number(port), "-T", "5", "-t", "ed25519,ecdsa,rsa",
+                                                 "--", host});
     if (!output)
         return {};
     const QString rawKeys = strictUtf8(*output);
@@ -301,8 +301,7 @@ HostTrustDecision HostTrustManager::promptForTrust(const QString &host, int port
         return chosen == 0 ? HostTrustDecision::trustedAndPinned : HostTrustDecision::rejected;
     }
 
-    const bool block =
-        environment == EnvironmentID::staging && SecurityPolicy::shared().blockUnverifiedTrustForProtected();
+    const bool block = environment == EnvironmentID::staging && SecurityPolicy::shared().blockUnverifiedTrustForProtected();
     const HostTrustAlert alert = unverifiableAlert(label, environment, block);
     const int chosen = currentPresenter ? currentPresenter->present(alert) : -1;
     switch (environment) {
@@ -316,9 +315,8 @@ HostTrustDecision HostTrustManager::promptForTrust(const QString &host, int port
         }
         return chosen == 1 ? HostTrustDecision::acceptedUnverified : HostTrustDecision::rejected;
     case EnvironmentID::prod:
-        trustLog(LogCategory::warning,
-                 "Host trust [PROD]: BLOCKED — keyscan failed for '" + label
-                     + "', fingerprint verification not possible.");
+        trustLog(LogCategory::warning, "Host trust [PROD]: BLOCKED — keyscan failed for '" + label
+                                           + "', fingerprint verification not possible.");
         return HostTrustDecision::rejected;
     }
     return HostTrustDecision::rejected;
@@ -365,9 +363,8 @@ bool HostTrustManager::appendToKnownHosts(const QString &rawKeys, const QString 
         return ok;
     }
     if (QFile::exists(path)) {
-        trustLog(LogCategory::error,
-                 "Host trust: FileHandle open failed but '" + path
-                     + "' still exists — refusing to overwrite. Check file permissions.");
+        trustLog(LogCategory::error, "Host trust: FileHandle open failed but '" + path
+                                         + "' still exists — refusing to overwrite. Check file permissions.");
         return false;
     }
     fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -423,10 +420,9 @@ QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, q
 
     switch (promptForTrust(host, port, keyscan, environment)) {
     case HostTrustDecision::acceptedUnverified:
-        trustLog(LogCategory::warning,
-                 "Host trust [" + env + "]: POLICY EXCEPTION — '" + hostPort
-                     + "' accepted without fingerprint verification. "
-                       "StrictHostKeyChecking=accept-new in effect.");
+        trustLog(LogCategory::warning, "Host trust [" + env + "]: POLICY EXCEPTION — '" + hostPort
+                                           + "' accepted without fingerprint verification. "
+                                             "StrictHostKeyChecking=accept-new in effect.");
         co_return HostTrustDecision::acceptedUnverified;
     case HostTrustDecision::trustedAndPinned:
         break;
@@ -437,8 +433,8 @@ QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, q
 
     if (!appendToKnownHosts(keyscan.rawKeys, host, port)) {
         showFailureAlert("Failed to Save Host Key",
-                         "The fingerprint was accepted, but OBRE could not write the key to the trusted hosts file.\n\n"
-                         "Connection aborted. Check that OBRE has write access to:\n");
+                     "The fingerprint was accepted, but OBRE could not write the key to the trusted hosts file.\n\n"
+                     "Connection aborted. Check that OBRE has write access to:\n");
         trustLog(LogCategory::error,
                  "Host trust [" + env + "]: known_hosts write FAILED for '" + hostPort + "' — connection aborted.");
         co_return HostTrustDecision::rejected;
@@ -447,21 +443,20 @@ QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, q
     const bool confirmed = co_await verifyInBackground(host, port);
     if (!confirmed) {
         showFailureAlert("Host Key Verification Failed After Save",
-                         "The key was written to the trusted hosts file, but ssh-keygen could not find it immediately "
-                         "after saving. The connection was aborted to avoid a strict-checking failure in the SSH "
-                         "process.\n\nTry again. If the problem persists, check the known_hosts file at:\n");
-        trustLog(LogCategory::error,
-                 "Host trust [" + env + "]: ssh-keygen post-write verification FAILED for '" + hostPort
-                     + "' — connection aborted.");
+                     "The key was written to the trusted hosts file, but ssh-keygen could not find it immediately "
+                     "after saving. The connection was aborted to avoid a strict-checking failure in the SSH "
+                     "process.\n\nTry again. If the problem persists, check the known_hosts file at:\n");
+        trustLog(LogCategory::error, "Host trust [" + env + "]: ssh-keygen post-write verification FAILED for '"
+                                         + hostPort + "' — connection aborted.");
         co_return HostTrustDecision::rejected;
     }
 
     const QString fingerprint = keyscan.parsedFingerprints.isEmpty()
-        ? QStringLiteral("algorithm unknown")
-        : keyscan.parsedFingerprints.first().algorithm + ": " + keyscan.parsedFingerprints.first().hash;
-    trustLog(LogCategory::activity,
-             "Host trust [" + env + "]: FIRST TRUST — '" + hostPort + "' fingerprint accepted and pinned ("
-                 + fingerprint + ").");
+                                    ? QStringLiteral("algorithm unknown")
+                                    : keyscan.parsedFingerprints.first().algorithm + ": "
+                                          + keyscan.parsedFingerprints.first().hash;
+    trustLog(LogCategory::activity, "Host trust [" + env + "]: FIRST TRUST — '" + hostPort
+                                        + "' fingerprint accepted and pinned (" + fingerprint + ").");
     co_return HostTrustDecision::trustedAndPinned;
 }
 

@@ -97,8 +97,7 @@ QByteArray remoteRcFile(const QString &remoteSessionId)
     rc += ": \"${LANG:=en_US.UTF-8}\"\n";
     rc += "export LC_ALL LANG\n";
     rc += "[ -f ~/.bashrc ] && . ~/.bashrc 2>/dev/null\n";
-    rc +=
-        R"RC(PROMPT_COMMAND='printf "\033]7;file://$(hostname 2>/dev/null)${PWD}\a"'"${PROMPT_COMMAND:+; $PROMPT_COMMAND}")RC";
+    rc += R"RC(PROMPT_COMMAND='printf "\033]7;file://$(hostname 2>/dev/null)${PWD}\a"'"${PROMPT_COMMAND:+; $PROMPT_COMMAND}")RC";
     rc += "\n\n";
     rc += "_OBRE_SID=\"" + remoteSessionId.toUtf8() + "\"\n";
     rc += "_OBRE_SDIR=\"$HOME/.obre/sessions/$_OBRE_SID\"\n";
@@ -146,15 +145,19 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
     command.program = sshProgram;
     command.arguments = options.leadingOptions;
     const QString knownHosts = options.knownHostsPath.isEmpty() ? appKnownHostsPath() : options.knownHostsPath;
-    command.arguments << QStringLiteral("-t") << QStringLiteral("-o") << QStringLiteral("PubkeyAuthentication=no")
-                      << QStringLiteral("-o") << QStringLiteral("PasswordAuthentication=yes") << QStringLiteral("-o")
-                      << QStringLiteral("ForwardAgent=no") << QStringLiteral("-o")
-                      << QStringLiteral("StrictHostKeyChecking=accept-new") << QStringLiteral("-o")
-                      << QStringLiteral("UserKnownHostsFile=") + knownHosts << QStringLiteral("-o")
-                      << QStringLiteral("ControlMaster=auto") << QStringLiteral("-o")
-                      << QStringLiteral("ControlPath=") + controlSocketPath(session) << QStringLiteral("-o")
-                      << QStringLiteral("ControlPersist=10m") << QStringLiteral("-p") << QString::number(*port)
-                      << QStringLiteral("--") << *user + '@' + *host << remoteCommand(remoteSessionId);
+    command.arguments << QStringLiteral("-t")
+                      << QStringLiteral("-o") << QStringLiteral("PubkeyAuthentication=no")
+                      << QStringLiteral("-o") << QStringLiteral("PasswordAuthentication=yes")
+                      << QStringLiteral("-o") << QStringLiteral("ForwardAgent=no")
+                      << QStringLiteral("-o") << QStringLiteral("StrictHostKeyChecking=accept-new")
+                      << QStringLiteral("-o") << QStringLiteral("UserKnownHostsFile=") + knownHosts
+                      << QStringLiteral("-o") << QStringLiteral("ControlMaster=auto")
+                      << QStringLiteral("-o") << QStringLiteral("ControlPath=") + controlSocketPath(session)
+                      << QStringLiteral("-o") << QStringLiteral("ControlPersist=10m")
+                      << QStringLiteral("-p") << QString::number(*port)
+                      << QStringLiteral("--")
+                      << *user + '@' + *host
+                      << remoteCommand(remoteSessionId);
 
     command.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
     command.environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
