@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include "platform/AppPaths.h"
+#include "terminal/TerminalLaunch.h"
 
 #include <QtTest>
 
@@ -148,7 +149,7 @@ private slots:
         const SFTPAttachment attachment = a.w.state->files().sftpAttachments.value(id);
         QCOMPARE(attachment.transport.kind, FilesystemTransport::Kind::direct);
         QCOMPARE(attachment.transport.chain.first().pinnedControlPath,
-                 std::optional<QString>(AppPaths::controlSocketPath("obre-ssh-bastion.example-22-ops")));
+                 std::optional<QString>(TerminalLaunch::controlSocketPath(a.session)));
     }
 
     // A stored port ssh can't be given refuses the attachment; it never becomes another port.
@@ -177,7 +178,8 @@ private slots:
         s.username.clear();
         const WorkspaceTab tab = makeTab(TabKind::terminal, s, s.id);
         const SshHop hop = *w.state->terminalEndpointHop(&tab);
-        QCOMPARE(*hop.pinnedControlPath, AppPaths::runtimeDirectory() + "/obre-ssh-web_1-22-");
+        QVERIFY(hop.pinnedControlPath->startsWith(AppPaths::runtimeDirectory() + "/obre-ssh-web_1-22--"));
+        QCOMPARE(*hop.pinnedControlPath, TerminalLaunch::controlSocketPath(s));
         QVERIFY(!hop.user);
         QCOMPARE(hop.strictHostKeyChecking, QStringLiteral("accept-new"));
         QVERIFY(!w.state->terminalEndpointHop(nullptr));

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -109,9 +110,13 @@ private slots:
 
     void controlSocketNamesAreSanitised()
     {
-        const QString path = AppPaths::controlSocketPath("obre-ctl-root@db 1:22/../x");
-        QCOMPARE(QFileInfo(path).fileName(), "obre-ctl-root_db_1_22_.._x");
+        const QString path = AppPaths::controlSocketPath("obre-ctl-root@db 1:22/../x", "root@db 1:22");
+        QVERIFY2(QRegularExpression("^obre-ctl-root_db_1_22_\\.\\._x-[0-9a-f]{12}$")
+                     .match(QFileInfo(path).fileName())
+                     .hasMatch(),
+                 qPrintable(path));
         QCOMPARE(QFileInfo(path).absolutePath(), AppPaths::runtimeDirectory());
+        QVERIFY(AppPaths::controlSocketPath("obre-ctl-root@db 1:22/../x", "root@db_1:22") != path);
     }
 };
 
