@@ -44,6 +44,42 @@ private slots:
         QVERIFY(!reread.contains("blob"));
     }
 
+    // The settings hold the credential index: the folder and every settings file in it are the
+    // user's alone, also those an earlier version left readable to others.
+    void settingsFilesArePrivate()
+    {
+        const QString folder = QFileInfo(UserDefaults::standard().filePath()).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        const QString leftOpen = folder + "/com.obre.test-left-open.conf";
+        const QString other = folder + "/com.obre.test-not-opened.conf";
+        for (const QString &path : {leftOpen, other}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nk=v\n");
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        QVERIFY(QFile::setPermissions(folder,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+
+        UserDefaults &opened = UserDefaults::suite("com.obre.test-left-open");
+        QCOMPARE(opened.stringValue("k"), std::optional<QString>("v"));
+        UserDefaults &fresh = UserDefaults::suite("com.obre.test-new");
+        fresh.setValue("k", "new");
+        fresh.sync();
+        UserDefaults::standard().setValue("k", "standard");
+        UserDefaults::standard().sync();
+
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+        for (const QString &path : {leftOpen, other, fresh.filePath(), UserDefaults::standard().filePath()}) {
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+            QVERIFY2((QFileInfo(path).permissions() & others) == QFileDevice::Permissions(), qPrintable(path));
+        }
+    }
+
     void suitesAreSeparateFiles()
     {
         UserDefaults &a = UserDefaults::suite("com.obre.test-suite");
