@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -15,7 +17,15 @@ bool ensurePrivateDirectory(const QString &path)
 {
     if (!QDir().mkpath(path))
         return false;
-    return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+    // Checked and changed through one descriptor, so the folder can't be swapped in between.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info { };
+    // Only the user's own folder: root could change the mode of anyone's.
+    const bool ours = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ours;
 }
 
 QString dataDirectory()
@@ -32,12 +42,22 @@ QString dataFile(const QString &name)
 
 QString runtimeDirectory()
 {
+    QStringList candidates;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString dir = !runtime.isEmpty() && QDir(runtime).exists()
-        ? runtime + "/obre"
-        : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/obre";
-    ensurePrivateDirectory(dir);
-    return dir;
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        candidates << runtime + "/obre";
+    candidates << QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/obre";
+    for (const QString &dir : std::as_const(candidates)) {
+        if (ensurePrivateDirectory(dir))
+            return dir;
+        qWarning("[AppPaths] %s is not a private folder of this user; not used", qPrintable(dir));
+    }
+    // Neither could be made ours: a fresh folder of this process's own.
+    static const QString fallback = [] {
+        QByteArray pattern = QFile::encodeName(QDir::tempPath() + "/obre-XXXXXX");
+        return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
+    }();
+    return fallback;
 }
 
 QString controlSocketPath(const QString &name, const QByteArray &identity)

@@ -7,8 +7,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <qplatformdefs.h>
+#include <unistd.h>
 
 using namespace obre;
 
@@ -142,6 +147,29 @@ private slots:
         const QString runtime = AppPaths::runtimeDirectory();
         QCOMPARE(runtime, qEnvironmentVariable("XDG_RUNTIME_DIR") + "/obre");
         QCOMPARE(QFileInfo(runtime).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    // A folder someone else owns is never taken as ours, not even by root (whose chmod would
+    // succeed on it): that user could replace what we keep there.
+    void foldersOfAnotherUserAreRefused()
+    {
+        QTemporaryDir runtime;
+        const QString taken = runtime.path() + "/obre";
+        QVERIFY(QDir().mkpath(taken));
+        if (::chown(QFile::encodeName(taken).constData(), 65534, 65534) != 0)
+            QSKIP("giving a folder to another user needs root");
+        QVERIFY(!AppPaths::ensurePrivateDirectory(taken));
+
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", savedRuntime); });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const QString chosen = AppPaths::runtimeDirectory();
+        QVERIFY(chosen != taken);
+        QT_STATBUF info;
+        QCOMPARE(QT_STAT(QFile::encodeName(chosen).constData(), &info), 0);
+        QCOMPARE(info.st_uid, ::geteuid());
+        QCOMPARE(info.st_mode & 0777, 0700u);
+        QVERIFY(!AppPaths::controlSocketPath("obre-ssh-x", "x").startsWith(taken));
     }
 
     void controlSocketNamesAreSanitised()
