@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -286,6 +287,29 @@ private slots:
         // The next save goes through.
         QVERIFY(manager().save(bigger));
         QCOMPARE(std::get<StorageLoadSuccess>(manager().load()).data.sessions.size(), 201);
+    }
+
+    // A save cut short leaves its temporary copy behind; the next load removes the copies
+    // of processes that are gone, and only those.
+    void loadRemovesTemporaryCopiesOfEndedSaves()
+    {
+        QVERIFY(manager().save(sampleData()));
+        QProcess ended;
+        ended.start("/bin/true");
+        QVERIFY(ended.waitForStarted(120000));
+        const qint64 endedPid = ended.processId();
+        QVERIFY(ended.waitForFinished(120000));
+        const QString prefix = folder() + "/.obre_config.json.tmp-";
+        const QString gone = prefix + QString::number(endedPid);
+        const QStringList kept = {prefix + "1", prefix + QString::number(QCoreApplication::applicationPid()),
+                                  prefix + "12x", folder() + "/.other.json.tmp-" + QString::number(endedPid)};
+        for (const QString &path : kept + QStringList{gone})
+            writeFile(path, "half a file");
+
+        QVERIFY(std::holds_alternative<StorageLoadSuccess>(manager().load()));
+        QVERIFY(!QFileInfo::exists(gone));
+        for (const QString &path : kept)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     }
 
     void saveTightensTheModeAndReplacesALeftoverTemporaryFile()
