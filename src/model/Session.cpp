@@ -90,7 +90,7 @@ void Session::write(JsonWriter &w) const
     w.key(QLatin1StringView("notes"));
     w.string(notes);
     w.key(QLatin1StringView("port"));
-    if (unreadablePort)
+    if (unreadablePort && port == unreadablePortNumber)
         w.value(*unreadablePort);
     else
         w.integer(port);

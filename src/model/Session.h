@@ -34,8 +34,9 @@ struct Session {
     std::optional<QUuid> tunnelId; // a saved tunnel a remote-desktop session connects through
     std::optional<QString> secretRef; // Vault secret holding the login password
     // A stored port that reads as no whole number (a fraction, a text that is no decimal
-    // number, another kind of value), kept as stored so that saving writes it back. `port`
-    // is then `unreadablePortNumber`, which no connection accepts.
+    // number, another kind of value), kept as stored so that saving writes it back while
+    // `port` stays `unreadablePortNumber`, which no connection accepts. Setting `port`
+    // replaces it.
     std::optional<QJsonValue> unreadablePort;
     static constexpr qint64 unreadablePortNumber = -1;
 

@@ -58,8 +58,7 @@ std::expected<int, ArgumentProblem> port(qint64 number)
 
 std::expected<int, ArgumentProblem> sessionPort(const Session &session)
 {
-    if (session.unreadablePort)
-        return std::unexpected(ArgumentProblem{ArgumentError::InvalidPort, QStringLiteral("port")});
+    // An unreadable stored port reads as a number this refuses.
     return port(session.port == 0 ? 22 : session.port);
 }
 

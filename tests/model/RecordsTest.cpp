@@ -95,6 +95,15 @@ private slots:
         QCOMPARE(session->toJson().value(key), written);
     }
 
+    // A port typed over an unreadable one is the one saved.
+    void unreadablePortGivesWayToANewPort()
+    {
+        Session session = *Session::fromJson(parseObject("{'port':'22 -oX'}"));
+        QCOMPARE(session.port, Session::unreadablePortNumber);
+        session.port = 2222;
+        QCOMPARE(session.toJson().value("port"), QJsonValue(2222));
+    }
+
     void invalidIdGivesAFreshIdEachRead()
     {
         const QJsonObject stored = parseObject("{'id':'not-a-uuid','name':'a'}");
