@@ -11,6 +11,7 @@
 #include "platform/ui/Symbols.h"
 #include "security/HostTrustManager.h"
 #include "security/ui/HostTrustAlertPresenter.h"
+#include "terminal/SSHControlMasters.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -109,6 +110,9 @@ int main(int argc, char **argv)
     obre::HostTrustManager::setPresenter(new obre::HostTrustAlertPresenter);
 
     obre::MainWindow window(identity);
+    // Sign-out and quit also end the SSH connections the user's terminals kept open.
+    QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding,
+                     [] { obre::SSHControlMasters::shared().endAll(); });
     routeCallbacks(identity, app.arguments().mid(1));
     window.show();
     qInfo("[App] Window shown");
@@ -123,6 +127,7 @@ int main(int argc, char **argv)
                      });
 
     const int code = app.exec();
+    obre::SSHControlMasters::shared().endAll().waitForFinished();
     obre::LocalAuthenticator::setShared(nullptr);
     qInfo("[App] Exited cleanly");
     return code;
