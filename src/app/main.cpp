@@ -1,5 +1,7 @@
 #include "app/AppInfo.h"
+#include "app/ui/AppPalette.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/ProductMark.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/SystemBrowser.h"
 #include "logging/AppLogger.h"
@@ -101,7 +103,8 @@ int main(int argc, char **argv)
     obre::runLegacyProductMigration();
     obre::Symbols::registerIconResource();
     obre::installSystemBrowser();
-    app.setWindowIcon(obre::Symbols::icon(QStringLiteral("terminal")));
+    obre::AppPalette::apply(app);
+    app.setWindowIcon(obre::productIcon());
     obre::OBREIdentityState identity;
     std::set_terminate(&logUncaughtException);
 
