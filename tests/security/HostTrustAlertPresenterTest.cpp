@@ -1,11 +1,13 @@
+#include "security/ui/HostTrustAlertPresenter.h"
 #include "TestRegistry.h"
 #include "security/ui/FingerprintCardView.h"
-#include "security/ui/HostTrustAlertPresenter.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -17,7 +19,8 @@ class HostTrustAlertPresenterTest : public QObject {
 
     // Presents the alert and, from inside its modal loop, presses the button with that title
     // (or closes the box when the title is empty).
-    static int pressing(const HostTrustAlert &alert, const QString &title, QMessageBox **seen = nullptr)
+    static int pressing(const HostTrustAlert &alert, const QString &title, QMessageBox **seen = nullptr,
+                        const std::function<void(QMessageBox *)> &inspect = {})
     {
         QTimer timer;
         timer.setInterval(20);
@@ -26,6 +29,8 @@ class HostTrustAlertPresenterTest : public QObject {
             if (!box)
                 return;
             timer.stop();
+            if (inspect)
+                inspect(box);
             if (seen) {
                 *seen = box;
                 QVERIFY(box->findChild<FingerprintCardView *>() != nullptr || !alert.showsFingerprintCard);
@@ -56,6 +61,18 @@ private slots:
         const auto risk = HostTrustManager::unverifiableAlert("db1", EnvironmentID::staging, false);
         QCOMPARE(pressing(risk, "Accept Risk — Connect Unverified"), 1);
         QCOMPARE(pressing(risk, QString()), 0);
+    }
+
+    // A host name is shown as typed, never read as markup.
+    void hostNamesShowAsTyped()
+    {
+        const auto risk = HostTrustManager::unverifiableAlert("<b>db1</b>", EnvironmentID::dev, false);
+        QStringList shown;
+        pressing(risk, QString(), nullptr, [&](QMessageBox *box) {
+            for (QLabel *label : box->findChildren<QLabel *>())
+                shown << QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+        });
+        QVERIFY2(shown.join('\n').contains("\"<b>db1</b>"), qPrintable(shown.join('\n')));
     }
 
     void decisionsMapToSshOptions()

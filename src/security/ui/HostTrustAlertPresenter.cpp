@@ -1,6 +1,7 @@
 #include "HostTrustAlertPresenter.h"
 
 #include "FingerprintCardView.h"
+#include "platform/ui/PlainTextMessageBox.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -36,6 +37,7 @@ int HostTrustAlertPresenter::present(const HostTrustAlert &alert)
                     alert.messageText, alert.messageText, QMessageBox::NoButton, window);
     box.setWindowModality(Qt::ApplicationModal);
     box.setInformativeText(alert.informativeText);
+    showAsPlainText(box);
     QList<QAbstractButton *> buttons;
     for (const QString &title : alert.buttons) {
         const bool cancels = title == "Cancel" || alert.buttons.size() == 1;
@@ -49,8 +51,8 @@ int HostTrustAlertPresenter::present(const HostTrustAlert &alert)
 
     if (alert.showsFingerprintCard) {
         const auto primary = alert.fingerprints.isEmpty()
-                                 ? std::nullopt
-                                 : std::optional<HostTrustManager::ParsedFingerprint>(alert.fingerprints.first());
+            ? std::nullopt
+            : std::optional<HostTrustManager::ParsedFingerprint>(alert.fingerprints.first());
         auto *card = new FingerprintCardView(primary, alert.fingerprints, 380, &box);
         // The card goes above the buttons, as an accessory view does.
         if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
