@@ -112,6 +112,7 @@ int main(int argc, char **argv)
     obre::HostTrustManager::setPresenter(new obre::HostTrustAlertPresenter);
 
     obre::MainWindow window(identity);
+    window.restoreWindowGeometry();
     routeCallbacks(identity, app.arguments().mid(1));
     window.show();
     qInfo("[App] Window shown");
@@ -126,6 +127,7 @@ int main(int argc, char **argv)
                      });
 
     const int code = app.exec();
+    window.saveWindowGeometry();
     obre::LocalAuthenticator::setShared(nullptr);
     qInfo("[App] Exited cleanly");
     return code;
