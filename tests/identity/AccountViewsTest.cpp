@@ -216,6 +216,39 @@ private slots:
         QVERIFY(!chip->isVisible());
     }
 
+    // The menu opens whole on screen: below the chip when it fits, above it at the bottom
+    // of the screen (the chip sits in the window's bottom-left corner), never past an edge.
+    void menuStaysOnScreen_data()
+    {
+        QTest::addColumn<QRect>("chip");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("room below") << QRect(500, 100, 30, 30) << QPoint(394, 134);
+        QTest::newRow("bottom-left, maximised") << QRect(10, 1000, 30, 30) << QPoint(0, 696);
+        QTest::newRow("right edge") << QRect(1900, 100, 30, 30) << QPoint(1680, 134);
+    }
+
+    void menuStaysOnScreen()
+    {
+        QFETCH(QRect, chip);
+        QFETCH(QPoint, position);
+        QCOMPARE(AccountIdentityChip::menuPosition(chip, QSize(240, 300), QRect(0, 0, 1920, 1040)), position);
+
+        // The real menu in a window filling the screen, its chip at the bottom-left.
+        MemoryKeychain store;
+        OBREIdentityState identity(
+            nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+            [] { return QDateTime::currentDateTimeUtc(); },
+            OBREIdentityState::Phase::authenticated(sampleSession(true, true)));
+        QWidget window;
+        const QRect area = window.screen()->availableGeometry();
+        window.setGeometry(area);
+        auto *placed = new AccountIdentityChip(identity, {}, &window);
+        placed->move(10, area.height() - 40);
+        window.show();
+        placed->showMenu();
+        QVERIFY(area.contains(placed->menu()->frameGeometry()));
+    }
+
     // Names and failure texts from the backend are shown as they came, never read as markup.
     void backendTextsArePlain()
     {

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -148,8 +149,25 @@ void AccountIdentityChip::showMenu()
     if (m_menu || !m_identity.session())
         return;
     m_menu = buildMenu();
-    m_menu->move(mapToGlobal(QPoint(width() / 2 - 120, height() + 4)));
+    m_menu->adjustSize();
+    const QRect chip(mapToGlobal(QPoint(0, 0)), size());
+    const QScreen *shown = screen();
+    const QRect area =
+        shown ? shown->availableGeometry() : QRect(chip.center() - QPoint(2000, 2000), QSize(4000, 4000));
+    m_menu->move(menuPosition(chip, m_menu->size(), area));
     m_menu->show();
+}
+
+QPoint AccountIdentityChip::menuPosition(const QRect &chip, const QSize &menu, const QRect &screen)
+{
+    constexpr int gap = 4;
+    int x = chip.center().x() - menu.width() / 2;
+    int y = chip.bottom() + 1 + gap;
+    if (y + menu.height() > screen.bottom() + 1 && chip.top() - gap - menu.height() >= screen.top())
+        y = chip.top() - gap - menu.height();
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - menu.width()));
+    y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - menu.height()));
+    return {x, y};
 }
 
 void AccountIdentityChip::hideMenu()
