@@ -273,6 +273,18 @@ private slots:
         QCOMPARE(shownText(view.failureText()), expected);
     }
 
+    // Run against the local stand-in backend, the screen says so.
+    void standInNote()
+    {
+        auto identity = identityIn(phaseNamed("signedOut"));
+        qputenv("OBREIdentityStandIn", "1");
+        AuthWelcomeView with(*identity);
+        qunsetenv("OBREIdentityStandIn");
+        QVERIFY(with.standInNote()->isVisibleTo(&with));
+        AuthWelcomeView without(*identity);
+        QVERIFY(!without.standInNote()->isVisibleTo(&without));
+    }
+
     // The intro ends in its final state; a second play shows it at once.
     void introReachesTheFinalState()
     {
