@@ -334,7 +334,7 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     m_microsoft = signInButton(QStringLiteral("Microsoft"), QStringLiteral("square.grid.2x2.fill"), false, m_controls);
     controls->addWidget(m_google);
     controls->addWidget(m_microsoft);
-    m_standInNote = textLabel(QStringLiteral("Local stand-in backend in use: sign-in stays on this computer."),
+    m_standInNote = textLabel(QStringLiteral("Local stand-in backend: sign-in stays on this computer."),
                               QStringLiteral("color: #A0A0A0; font-size: 11px;"), m_controls);
     m_standInNote->setObjectName(QStringLiteral("StandInNote"));
     m_standInNote->setAlignment(Qt::AlignCenter);
