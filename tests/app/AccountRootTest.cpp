@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTest>
 
@@ -252,13 +251,9 @@ private slots:
         QNetworkAccessManager browser;
         QPointer<ASWebAuthBroker> broker;
         broker = new ASWebAuthBroker([&](const QUrl &url, std::function<void(bool)> done) {
-            QNetworkRequest request(url);
-            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-            QNetworkReply *reply = browser.get(request);
-            connect(reply, &QNetworkReply::finished, reply, [&broker, reply] {
-                reply->deleteLater();
+            test::followAuthorizeRedirect(browser, url, [&broker](const QUrl &callback) {
                 if (broker)
-                    broker->handleCallbackURL(QUrl::fromEncoded(reply->rawHeader("Location")));
+                    broker->handleCallbackURL(callback);
             });
             done(true);
         });

@@ -1,3 +1,4 @@
+#include "IdentityTestServer.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "identity/IdentityState.h"
@@ -5,7 +6,6 @@
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
@@ -90,13 +90,9 @@ private slots:
         // Sign in the way the browser would: follow the authorize redirect to the callback.
         QPointer<ASWebAuthBroker> broker;
         broker = new ASWebAuthBroker([&](const QUrl &url, std::function<void(bool)> done) {
-            QNetworkRequest request(url);
-            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-            QNetworkReply *reply = m_network.get(request);
-            connect(reply, &QNetworkReply::finished, reply, [&broker, reply] {
-                reply->deleteLater();
+            test::followAuthorizeRedirect(m_network, url, [&broker](const QUrl &callback) {
                 if (broker)
-                    broker->handleCallbackURL(QUrl::fromEncoded(reply->rawHeader("Location")));
+                    broker->handleCallbackURL(callback);
             });
             done(true);
         });

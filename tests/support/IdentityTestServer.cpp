@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
+#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -500,6 +501,18 @@ HttpResponse IdentityTestServer::table(const HttpRequest &request)
         answer.append(*projected);
     }
     return HttpResponse::json(answer);
+}
+
+void followAuthorizeRedirect(QNetworkAccessManager &network, const QUrl &address,
+                             std::function<void(const QUrl &callback)> deliver)
+{
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = network.get(request);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, deliver = std::move(deliver)] {
+        reply->deleteLater();
+        deliver(QUrl::fromEncoded(reply->rawHeader("Location")));
+    });
 }
 
 } // namespace obre::test

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 
@@ -146,5 +147,10 @@ private:
     QUrlQuery m_lastAuthorize;
     QHash<QString, QDateTime> m_revokedBefore; // by user: signed tokens issued earlier are void
 };
+
+// What a browser does with the authorize address in sign-in tests: follows the redirect and
+// hands on the callback address it was sent to.
+void followAuthorizeRedirect(QNetworkAccessManager &network, const QUrl &address,
+                             std::function<void(const QUrl &callback)> deliver);
 
 } // namespace obre::test
