@@ -4,6 +4,7 @@
 #include "app/AppInfo.h"
 #include "app/SessionToolbarValues.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/NeighbourPlaceholder.h"
 #include "identity/IdentityState.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AuditLogStore.h"
@@ -12,7 +13,9 @@
 #include "platform/terminal/ui/TerminalView.h"
 #include "terminal/ui/TerminalTabView.h"
 
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace obre;
@@ -288,6 +291,100 @@ private slots:
         QVERIFY(modal && modal->isVisible());
         QTest::keyClick(modal, Qt::Key_Escape);
         QVERIFY(!state.isAddingSession());
+        QTRY_VERIFY(!view->findChild<ModalOverlay *>());
+    }
+
+    // The overlay whose flag was cleared by its own dismissal stays alive until that
+    // dismissal has returned; the event loop removes it.
+    void dismissedModalOutlivesItsDismissal_data()
+    {
+        QTest::addColumn<QString>("modal");
+        QTest::newRow("create") << "create";
+        QTest::newRow("edit") << "edit";
+        QTest::newRow("kubernetes import") << "kubernetes";
+        QTest::newRow("csv import") << "csv";
+        QTest::newRow("screenshot import") << "screenshot";
+    }
+
+    void dismissedModalOutlivesItsDismissal()
+    {
+        QFETCH(QString, modal);
+        auto view = makeView();
+        AppState &state = view->appState();
+        KubernetesStore &k8s = KubernetesStore::shared();
+        const Session session = apptest::localSession("edited");
+        const std::function<void(bool)> show = [&](bool on) {
+            if (modal == "create")
+                state.setAddingSession(on);
+            else if (modal == "edit")
+                state.setEditingSession(on ? std::optional(session) : std::nullopt);
+            else if (modal == "kubernetes")
+                k8s.setShowImportSheet(on);
+            else if (modal == "csv")
+                state.setImportingSSH(on);
+            else
+                state.setImportingSSHFromImage(on);
+        };
+        const auto cleanup = qScopeGuard([&] { show(false); });
+        show(true);
+        QPointer<ModalOverlay> overlay = view->findChild<ModalOverlay *>();
+        QVERIFY(overlay && overlay->isVisible());
+        bool destroyedDuringDismissal = false;
+        bool dismissing = true;
+        connect(overlay, &QObject::destroyed, this, [&] { destroyedDuringDismissal = dismissing; });
+        QTest::keyClick(overlay, Qt::Key_Escape);
+        dismissing = false;
+        QVERIFY(!destroyedDuringDismissal);
+        QVERIFY(overlay && !overlay->isVisible());
+        QTRY_VERIFY(!overlay);
+        QTRY_VERIFY(!view->findChild<ModalOverlay *>());
+    }
+
+    // Each import overlay is bound to its own flag: all three may be up at once, the later
+    // ones above, and a dismissal clears only the flag of the overlay dismissed.
+    void importModalsKeepTheirOwnFlags()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        KubernetesStore &k8s = KubernetesStore::shared();
+        const auto cleanup = qScopeGuard([&] {
+            k8s.setShowImportSheet(false);
+            state.setImportingSSH(false);
+            state.setImportingSSHFromImage(false);
+        });
+        state.setImportingSSHFromImage(true);
+        k8s.setShowImportSheet(true);
+        state.setImportingSSH(true);
+        const auto shown = [&] {
+            QStringList names; // bottom to top
+            for (QObject *child : view->children()) {
+                auto *overlay = qobject_cast<ModalOverlay *>(child);
+                if (overlay && overlay->isVisible())
+                    names << overlay->findChild<NeighbourPlaceholder *>()->viewName();
+            }
+            return names;
+        };
+        QCOMPARE(shown(), (QStringList{"KubernetesImportSheet", "SSHImportWizard", "SSHScreenshotImportWizard"}));
+
+        const auto top = [&] {
+            ModalOverlay *last = nullptr;
+            for (QObject *child : view->children())
+                if (auto *overlay = qobject_cast<ModalOverlay *>(child); overlay && overlay->isVisible())
+                    last = overlay;
+            return last;
+        };
+        QTest::keyClick(top(), Qt::Key_Escape);
+        QVERIFY(!state.isImportingSSHFromImage());
+        QVERIFY(state.isImportingSSH() && k8s.showImportSheet());
+        QCOMPARE(shown(), (QStringList{"KubernetesImportSheet", "SSHImportWizard"}));
+
+        QTest::mouseClick(top(), Qt::LeftButton, {}, QPoint(2, 2)); // the backdrop
+        QVERIFY(!state.isImportingSSH());
+        QVERIFY(k8s.showImportSheet());
+        QCOMPARE(shown(), QStringList{"KubernetesImportSheet"});
+
+        QTest::keyClick(top(), Qt::Key_Escape);
+        QVERIFY(!k8s.showImportSheet());
         QTRY_VERIFY(!view->findChild<ModalOverlay *>());
     }
 };

@@ -612,43 +612,42 @@ void ContentView::refreshOverlays()
     m_sidebarFooter->setVisible(s.isSidebarVisible());
 
     // Forms and wizards: each exists only while its flag holds, so every opening starts afresh.
-    const auto modal = [this](QPointer<QWidget> &slot, bool shown, const char *viewName, std::function<void()> dismiss) {
+    // A modal goes on the next turn of the event loop: its own dismissal clears its flag, and
+    // that dismissal is still running when the change arrives here.
+    bool opened = false;
+    const auto modal = [this, &opened](QPointer<QWidget> &slot, bool shown, const char *viewName,
+                                       std::function<void()> dismiss) {
         if (shown == bool(slot))
             return;
         if (!shown) {
-            delete slot.data();
+            slot->hide();
+            slot->deleteLater();
+            slot = nullptr;
             focusTerminalAfterModal();
             return;
         }
         slot = new ModalOverlay(new NeighbourPlaceholder(QString::fromLatin1(viewName)), std::move(dismiss), this);
         slot->show();
-        slot->raise();
-        slot->setFocus();
+        opened = true;
     };
     modal(m_createModal, s.isAddingSession(), "NewSessionSheet", [this] { m_appState->setAddingSession(false); });
     modal(m_editModal, s.editingSession().has_value(), "NewSessionSheet",
           [this] { m_appState->setEditingSession(std::nullopt); });
-    KubernetesStore &k8s = KubernetesStore::shared();
-    const char *import = k8s.showImportSheet() ? "KubernetesImportSheet"
-                         : s.isImportingSSH()   ? "SSHImportWizard"
-                         : s.isImportingSSHFromImage() ? "SSHScreenshotImportWizard"
-                                                       : nullptr;
-    if (m_importModal && (!import || m_importModal->property("viewName").toString() != QLatin1String(import))) {
-        delete m_importModal.data();
-        focusTerminalAfterModal();
-    }
-    if (import && !m_importModal) {
-        m_importModal = new ModalOverlay(new NeighbourPlaceholder(QString::fromLatin1(import)), [this] {
-            KubernetesStore::shared().setShowImportSheet(false);
-            m_appState->setImportingSSH(false);
-            m_appState->setImportingSSHFromImage(false);
-        }, this);
-        m_importModal->setProperty("viewName", QString::fromLatin1(import));
-        m_importModal->show();
-        m_importModal->raise();
-    }
-    if (m_editModal)
-        m_editModal->raise();
+    modal(m_kubernetesImportModal, KubernetesStore::shared().showImportSheet(), "KubernetesImportSheet",
+          [] { KubernetesStore::shared().setShowImportSheet(false); });
+    modal(m_sshImportModal, s.isImportingSSH(), "SSHImportWizard", [this] { m_appState->setImportingSSH(false); });
+    modal(m_screenshotImportModal, s.isImportingSSHFromImage(), "SSHScreenshotImportWizard",
+          [this] { m_appState->setImportingSSHFromImage(false); });
+    // Later modals lie above earlier ones, whatever order they opened in; the top one takes
+    // the keys when one opens.
+    QWidget *top = nullptr;
+    for (QWidget *overlay : modals())
+        if (overlay) {
+            overlay->raise();
+            top = overlay;
+        }
+    if (opened && top)
+        top->setFocus();
     placeOverlays();
 }
 
@@ -657,9 +656,17 @@ void ContentView::placeOverlays()
     const QSize footer = m_sidebarFooter->sizeHint();
     m_sidebarFooter->setGeometry(0, height() - footer.height(), std::max(footer.width(), 56), footer.height());
     m_sidebarFooter->raise();
-    for (QWidget *overlay : {m_globalSearch.data(), m_createModal.data(), m_editModal.data(), m_importModal.data()})
+    if (m_globalSearch)
+        m_globalSearch->setGeometry(rect());
+    for (QWidget *overlay : modals())
         if (overlay)
             overlay->setGeometry(rect());
+}
+
+std::array<QWidget *, 5> ContentView::modals() const
+{
+    return {m_createModal.data(), m_editModal.data(), m_kubernetesImportModal.data(), m_sshImportModal.data(),
+            m_screenshotImportModal.data()};
 }
 
 void ContentView::resizeEvent(QResizeEvent *event)
@@ -734,9 +741,11 @@ void ContentView::focusTerminalAfterModal()
     QMetaObject::invokeMethod(
         this,
         [self = QPointer(this)] {
-            if (!self || self->m_globalSearch || self->m_createModal || self->m_editModal || self->m_importModal)
+            if (!self || self->m_globalSearch)
                 return;
-
+            const auto modals = self->modals();
+            if (std::any_of(modals.cbegin(), modals.cend(), [](QWidget *modal) { return modal != nullptr; }))
+                return;
             if (const std::optional<QUuid> selected = self->m_appState->selectedTabId())
                 if (QWidget *pane = self->m_terminalStack->pane(*selected); pane && pane->isVisible()) {
                     auto *tab = pane->findChild<TerminalTabView *>();

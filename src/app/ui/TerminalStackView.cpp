@@ -127,10 +127,9 @@ void TerminalStackView::layoutPanes()
         if (widget->property("terminalActive").toBool() != active)
             widget->setProperty("terminalActive", active);
         widget->setVisible(visible);
+        // The pane takes the focus itself when it becomes active; a relayout never moves it.
         if (m_updater)
             m_updater(widget, active, visible);
-        if (active && m_inputs.selectedTabId == it.key() && isVisible())
-            widget->setFocus(Qt::OtherFocusReason);
     }
     const bool overlay = m_shown == Shown::panes && m_inputs.isSelectedTabInSplit();
     m_splitOverlay->setGeometry(0, 0, width(), int(SplitPaneState::paneHeaderHeight));

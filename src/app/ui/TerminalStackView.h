@@ -24,7 +24,8 @@ public:
     // Makes the pane of one terminal session (never called for web or RDP sessions).
     using PaneFactory = std::function<QWidget *(const Session &session, QWidget *parent)>;
 
-    // Tells a pane whether it is shown and takes input, after every change of either.
+    // Tells a pane whether it is shown and takes input, after every layout. The stack never
+    // focuses a pane: a pane takes the focus when it becomes active, not on a relayout.
     using PaneUpdater = std::function<void(QWidget *pane, bool isActive, bool isVisible)>;
 
     explicit TerminalStackView(PaneFactory factory, QWidget *parent = nullptr);
