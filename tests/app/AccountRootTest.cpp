@@ -268,6 +268,32 @@ private slots:
         QCOMPARE(shownText(view.failureText()), expected);
     }
 
+    // In the smallest window the cards still show their whole message.
+    void cardsFitTheSmallestWindow_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::newRow("not configured") << "notConfigured";
+        QTest::newRow("failed") << "failed";
+    }
+
+    void cardsFitTheSmallestWindow()
+    {
+        QFETCH(QString, phase);
+        const QString longText = QString("A message long enough to wrap over several lines of the card: ").repeated(3);
+        auto identity = identityIn(
+            phase == "failed" ? Phase::failed({OBREIdentityState::AuthenticationFailure::Kind::backendError, longText})
+                              : Phase::notConfigured(longText));
+        MainWindow window(*identity, {{}, &apptest::makeAppState});
+        window.resize(MainWindow::minimumWindowWidth, MainWindow::minimumWindowHeight);
+        window.show();
+        auto *welcome = qobject_cast<AuthWelcomeView *>(window.root().currentContent());
+        QVERIFY(welcome);
+        QLabel *message = phase == "failed" ? welcome->failureText() : welcome->notConfiguredMessage();
+        QTRY_VERIFY(message->isVisible());
+        // Once the layout has settled, the label is as tall as its wrapped text.
+        QTRY_VERIFY_WITH_TIMEOUT(message->height() >= message->heightForWidth(message->width()), 30000);
+    }
+
     // Run against the local stand-in backend, the screen says so.
     void standInNote()
     {
