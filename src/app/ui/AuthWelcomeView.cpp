@@ -171,14 +171,14 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     , m_animation(this)
 {
     setObjectName(QStringLiteral("AuthWelcomeView"));
-    setMinimumSize(560, 520);
+    setMinimumWidth(560);
     QPalette dark = palette();
     dark.setColor(QPalette::Window, AppPalette::window);
     dark.setColor(QPalette::WindowText, AppPalette::primaryText);
     setPalette(dark);
 
     // The column scrolls when the window is shorter than it, so no card is ever cut off.
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -186,6 +186,9 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     auto *page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("WelcomePage"));
     page->setAutoFillBackground(false);
+    // The screen lays out no smaller than 560 by 520; a shorter window (its menu bar takes a
+    // part of the smallest one) scrolls it.
+    page->setMinimumSize(560, 520);
     scroll->setWidget(page);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -385,7 +388,13 @@ void AuthWelcomeView::refresh()
 
     m_notConfigured->setVisible(notConfigured);
     m_notConfiguredMessage->setText(phase.message);
+    const bool cardWasShown = m_failure->isVisibleTo(this);
     m_failure->setVisible(failed || trouble);
+    // A card that appears in a short window is scrolled into view once the layout has it.
+    if ((failed || trouble) && !cardWasShown) {
+        m_revealCard = true;
+        QTimer::singleShot(0, this, &AuthWelcomeView::revealCard);
+    }
     if (failed) {
         const QString text = phase.failure.description();
         m_failureText->setText(text.isEmpty() ? QStringLiteral("Sign-in failed") : text);
@@ -420,6 +429,12 @@ void AuthWelcomeView::refresh()
         m_google->setIcon(Symbols::icon(QStringLiteral("globe"), AppPalette::window));
     }
     m_standInNote->setVisible(!notConfigured && usesLocalIdentityStandIn());
+}
+
+void AuthWelcomeView::revealCard()
+{
+    if (m_revealCard && m_failure->isVisible())
+        m_scroll->ensureWidgetVisible(m_failure, 0, 12);
 }
 
 void AuthWelcomeView::spin()
@@ -464,6 +479,12 @@ void AuthWelcomeView::paintEvent(QPaintEvent *)
 
 bool AuthWelcomeView::eventFilter(QObject *watched, QEvent *event)
 {
+    // The page grows with the card after it was asked for; the card is revealed then.
+    if (event->type() == QEvent::Resize && watched == m_scroll->widget() && m_revealCard)
+        QTimer::singleShot(0, this, [this] {
+            revealCard();
+            m_revealCard = false;
+        });
     // The window moves by its background while the welcome screen is shown.
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         if (QWindow *window = windowHandle(); window && window->startSystemMove())

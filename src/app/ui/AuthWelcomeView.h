@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QPlainTextEdit;
+class QScrollArea;
 
 namespace obre {
 
@@ -92,6 +93,7 @@ private:
 
     OBREIdentityState &m_identity;
     WelcomeAnimationPhase m_animation;
+    QScrollArea *m_scroll;
     QWidget *m_emblem;
     QLabel *m_title;
     QWidget *m_subtitle;
@@ -113,6 +115,8 @@ private:
     QLabel *m_standInNote;
     QTimer m_spinner;
     int m_spinnerStep = 0;
+    bool m_revealCard = false;
+    void revealCard();
 };
 
 } // namespace obre
