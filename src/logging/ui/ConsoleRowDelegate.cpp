@@ -20,9 +20,10 @@ constexpr int timeWidth = 52;
 constexpr int iconColumn = 10;
 constexpr int rowSpacing = 1;
 
-LogMessage messageAt(const QModelIndex &index)
+// The row's message without a copy through QVariant: layouts ask for every row's size.
+const LogMessage &messageAt(const QModelIndex &index)
 {
-    return index.data(ConsoleLogModel::MessageRole).value<LogMessage>();
+    return static_cast<const ConsoleLogModel *>(index.model())->message(index.row());
 }
 } // namespace
 
@@ -33,6 +34,12 @@ ConsoleRowDelegate::ConsoleRowDelegate(QAbstractItemView *view)
     , m_badgeFont(ConsoleStyle::font(7, QFont::Bold))
     , m_textFont(ConsoleStyle::font(11))
 {
+    const QFontMetricsF text(m_textFont);
+    for (int c = 0; c < 128; ++c)
+        m_asciiAdvance[c] = text.horizontalAdvance(QChar(c));
+    const QFontMetrics badge(m_badgeFont);
+    for (LogSource source : allLogSources())
+        m_badgeWidth[int(source)] = badge.horizontalAdvance(toRaw(source).toUpper()) + 8;
 }
 
 int ConsoleRowDelegate::availableWidth() const
@@ -42,14 +49,24 @@ int ConsoleRowDelegate::availableWidth() const
 
 int ConsoleRowDelegate::messageLeft(const LogMessage &message) const
 {
-    const int badge = QFontMetrics(m_badgeFont).horizontalAdvance(toRaw(message.source).toUpper()) + 8;
-    return padX + timeWidth + gap + iconColumn + gap + badge + gap;
+    return padX + timeWidth + gap + iconColumn + gap + m_badgeWidth[int(message.source)] + gap;
 }
 
 int ConsoleRowDelegate::messageHeight(const LogMessage &message, int width) const
 {
     const QFontMetrics metrics(m_textFont);
-    if (!message.text.contains('\n') && metrics.horizontalAdvance(message.text) <= width)
+    // Most lines are short plain ASCII: summing cached advances (with room for kerning)
+    // tells that they fit on one line without shaping them.
+    qreal advance = 0;
+    bool plain = true;
+    for (const QChar c : message.text) {
+        if (c.unicode() >= 128 || c.unicode() < 32) {
+            plain = false;
+            break;
+        }
+        advance += m_asciiAdvance[c.unicode()];
+    }
+    if (plain && advance * 1.05 + 2 <= width)
         return metrics.height();
     const QRect bounds = metrics.boundingRect(QRect(0, 0, std::max(width, 20), 100000), Qt::TextWordWrap, message.text);
     return bounds.height();
@@ -57,7 +74,7 @@ int ConsoleRowDelegate::messageHeight(const LogMessage &message, int width) cons
 
 QSize ConsoleRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    const LogMessage message = messageAt(index);
+    const LogMessage &message = messageAt(index);
     const int width = availableWidth();
     auto it = m_heights.find(message.id);
     if (it == m_heights.end() || it->width != width) {
@@ -84,7 +101,7 @@ const QPixmap &ConsoleRowDelegate::icon(LogCategory category) const
 
 void ConsoleRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const LogMessage message = messageAt(index);
+    const LogMessage &message = messageAt(index);
     const QRect row = option.rect.adjusted(0, 0, 0, -rowSpacing);
     painter->save();
     painter->fillRect(row, ConsoleStyle::rowBackground(message.category));

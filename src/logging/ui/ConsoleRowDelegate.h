@@ -7,11 +7,13 @@
 #include <QStyledItemDelegate>
 #include <QUuid>
 
+#include <array>
+
 class QAbstractItemView;
 
 namespace obre {
 
-// Paints one console row: time, category icon, source badge and the wrapped message, on the
+// Paints one row of a ConsoleLogModel: time, category icon, source badge and the wrapped message, on the
 // category's tint. Row heights are kept per message and width, so laying out the list again
 // after a batch of new lines measures only the new ones.
 class ConsoleRowDelegate : public QStyledItemDelegate {
@@ -34,6 +36,8 @@ private:
     QFont m_timeFont;
     QFont m_badgeFont;
     QFont m_textFont;
+    std::array<qreal, 128> m_asciiAdvance{};
+    std::array<int, 16> m_badgeWidth{};
     struct Height {
         int width = 0;
         int height = 0;
