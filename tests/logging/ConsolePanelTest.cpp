@@ -216,7 +216,7 @@ private slots:
 
         QTest::mouseClick(now, Qt::LeftButton);
         QTRY_VERIFY(shown.console().atBottom());
-        QCOMPARE(shown.bar()->value(), shown.bar()->maximum());
+        QTRY_COMPARE(shown.bar()->value(), shown.bar()->maximum());
         QTRY_VERIFY(!now->isVisible());
 
         // The jump button does the same and drops its trigger again.
