@@ -402,7 +402,8 @@ void ConsoleView::scrollToEnd(bool animated)
 
 void ConsoleView::placeNowButton()
 {
-    m_nowButton->adjustSize();
+    m_nowButton->ensurePolished();
+    m_nowButton->resize(m_nowButton->sizeHint());
     const QRect area = m_list->viewport()->geometry();
     m_nowButton->move(area.right() - 8 - m_nowButton->width() + 1, area.bottom() - 6 - m_nowButton->height() + 1);
 }
