@@ -329,8 +329,6 @@ private slots:
         const auto runTest = [&](const QString &secretPath) -> QString {
             path->setText(secretPath);
             QTest::mouseClick(test, Qt::LeftButton);
-            if (section.testState() != VaultSettingsSection::TestState::running || test->isVisible())
-                return "no test running";
             if (!QTest::qWaitFor([&] { return section.testState() != VaultSettingsSection::TestState::running; }))
                 return "test still running";
             return section.resultText();

@@ -81,7 +81,7 @@ private slots:
         QVERIFY(m_server.listen());
         m_server.addMount("kv", VaultTestServer::KvVersion::v2);
         m_server.addMount("legacy", VaultTestServer::KvVersion::v1);
-        m_server.putSecret("secret", "app/db", {{"password", "pw-0001"}, {"user", "alice"}});
+        m_server.putSecret("secret", "app/db", {{"password", "pw-0001"}, {"user", "svc-user-93f1"}});
         m_server.putSecret("secret", "app/my db", {{"password", "spaced"}});
         m_server.putSecret("secret", "app/empty", {{"password", ""}, {"user", "bob"}});
         m_server.putSecret("secret", "app/none", {});
@@ -369,7 +369,7 @@ private slots:
         const QUuid id = QUuid::createUuid();
         const auto value = rig.resolve("app/db#user", "db-1.example", id);
         QVERIFY(value);
-        QCOMPARE(value->value, QString("alice"));
+        QCOMPARE(value->value, QString("svc-user-93f1"));
         QTRY_COMPARE(rig.events().size(), 1);
         const AuditEvent resolved = rig.events().first();
         QCOMPARE(resolved.category, AuditCategory::security);
@@ -400,9 +400,9 @@ private slots:
 
         for (const AuditEvent &event : rig.events()) {
             const QString stored = QString::fromUtf8(event.toJsonLine());
-            QVERIFY2(!stored.contains("alice") && !stored.contains(m_server.token), qPrintable(stored));
+            QVERIFY2(!stored.contains("svc-user-93f1") && !stored.contains(m_server.token), qPrintable(stored));
         }
-        QVERIFY(!test::consoleMentions("alice") && !test::consoleMentions(m_server.token));
+        QVERIFY(!test::consoleMentions("svc-user-93f1") && !test::consoleMentions(m_server.token));
     }
 
     void switchedOffOrWithoutReferenceSendsNothing()

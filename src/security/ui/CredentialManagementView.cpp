@@ -142,12 +142,15 @@ void CredentialManagementView::rebuild()
         m_rows->addWidget(item);
 
         if (record.id != records.last().id) {
-            auto *line = new QFrame(this);
-            line->setObjectName(QStringLiteral("CredentialDivider"));
+            auto *divider = new QWidget(this);
+            divider->setObjectName(QStringLiteral("CredentialDivider"));
+            auto *indent = new QHBoxLayout(divider);
+            indent->setContentsMargins(36, 0, 0, 0);
+            auto *line = new QFrame(divider);
             line->setFrameShape(QFrame::HLine);
             line->setFrameShadow(QFrame::Sunken);
-            line->setContentsMargins(36, 0, 0, 0);
-            m_rows->addWidget(line);
+            indent->addWidget(line);
+            m_rows->addWidget(divider);
         }
     }
 }

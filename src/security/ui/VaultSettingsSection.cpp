@@ -49,7 +49,12 @@ VaultSettingsSection::VaultSettingsSection(VaultSettings &settings, QNetworkAcce
     build();
     connect(&settings, &VaultSettings::isEnabledChanged, this, &VaultSettingsSection::refresh);
     connect(&settings, &VaultSettings::serverURLStringChanged, this, &VaultSettingsSection::refresh);
-    connect(&settings, &VaultSettings::tokenChanged, this, &VaultSettingsSection::refresh);
+    // The keychain is asked when the section opens and after each save or clear, not per keystroke.
+    connect(&settings, &VaultSettings::tokenChanged, this, [this] {
+        m_tokenStored = m_settings.hasStoredToken();
+        refresh();
+    });
+    m_tokenStored = settings.hasStoredToken();
     refresh();
 }
 
@@ -163,8 +168,10 @@ QString VaultSettingsSection::resultText() const
 void VaultSettingsSection::refresh()
 {
     const bool enabled = m_settings.isEnabled();
-    const bool stored = m_settings.hasStoredToken();
+    const bool stored = m_tokenStored;
     m_enabled->setChecked(enabled);
+    if (m_server->text() != m_settings.serverURLString())
+        m_server->setText(m_settings.serverURLString());
     m_server->setEnabled(enabled);
     m_mount->setEnabled(enabled);
     const QUrl address(blanksTrimmed(m_settings.serverURLString()));

@@ -42,6 +42,7 @@ private:
     QStringList m_fields;
     QString m_failure;
     QString m_tokenProblem;
+    bool m_tokenStored = false;
 
     QCheckBox *m_enabled = nullptr;
     QLineEdit *m_server = nullptr;
