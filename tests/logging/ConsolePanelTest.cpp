@@ -241,6 +241,8 @@ private slots:
         QTRY_COMPARE(shown.panel->height(), 80);
 
         shown.logger.setActiveFilter(LogCategory::error);
+        QTest::keyClicks(shown.find<QLineEdit>("ConsoleSearchField"), "disk");
+        QTest::mouseClick(shown.find<QToolButton>("ConsoleTimeChip-6h"), Qt::LeftButton);
         QTest::mouseClick(shown.find<QToolButton>("ConsoleCloseButton"), Qt::LeftButton);
         QVERIFY(!shown.logger.isVisible());
         shown.panel->setVisible(false); // as the window does when the logger hides it
@@ -248,6 +250,8 @@ private slots:
         QCOMPARE(shown.logger.activeFilter(), std::optional(LogCategory::error));
         shown.panel->setVisible(true);
         QVERIFY(shown.panel->isVisible());
+        QCOMPARE(shown.find<QLineEdit>("ConsoleSearchField")->text(), QString()); // the view starts afresh
+        QCOMPARE(shown.console().model().timeFilter(), TimeLogFilter::all);
         QTRY_COMPARE(shown.panel->height(), 80);
     }
 };

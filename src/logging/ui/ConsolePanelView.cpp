@@ -98,6 +98,8 @@ void ConsolePanelView::setVisible(bool visible)
         return QWidget::setVisible(visible);
     }
     if (visible) {
+        if (!m_hiding)
+            m_console->resetViewState();
         const int from = m_hiding ? height() : 0;
         m_hiding = false;
         QWidget::setVisible(true);

@@ -381,6 +381,14 @@ void ConsoleView::setAtBottom(bool atBottom)
     emit atBottomChanged(atBottom);
 }
 
+void ConsoleView::resetViewState()
+{
+    m_search->clear();
+    m_model->setTimeFilter(TimeLogFilter::all);
+    refreshChips();
+    m_shownOnce = false;
+}
+
 void ConsoleView::requestJump()
 {
     m_jumpTrigger = true;

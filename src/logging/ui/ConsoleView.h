@@ -32,6 +32,8 @@ public:
     QListView *list() const { return m_list; }
     bool atBottom() const { return m_atBottom; }
     bool jumpTrigger() const { return m_jumpTrigger; }
+    // The console made afresh: no search text, all times (the logger's filters stay).
+    void resetViewState();
     // Sets jumpTrigger: the list scrolls to its end, animated, and the trigger drops again.
     void requestJump();
 

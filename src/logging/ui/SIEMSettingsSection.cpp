@@ -48,6 +48,22 @@ void setSymbol(QLabel *icon, const QString &name, const QColor &tint)
     icon->setPixmap(Symbols::icon(name, tint).pixmap(QSize(12, 12), icon->devicePixelRatioF()));
 }
 
+// A file-open panel as a window of its own; `chosen` runs only while the section exists.
+void openFilePanel(QWidget *section, const QString &title, const QString &filter,
+                   const std::function<void(const QString &)> &chosen)
+{
+    auto *panel = new QFileDialog(nullptr, title);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setNameFilters({filter, QStringLiteral("All files (*)")});
+    QPointer<QWidget> alive(section);
+    QObject::connect(panel, &QFileDialog::fileSelected, panel, [alive, chosen](const QString &path) {
+        if (alive && !path.isEmpty())
+            chosen(path);
+    });
+    panel->show();
+}
+
 // Writes a line edit's text to the settings as it changes, and shows the settings' value.
 void bindText(QLineEdit *field, const QString &value, const std::function<void(const QString &)> &write)
 {
@@ -152,16 +168,8 @@ void SIEMSettingsSection::build()
     auto *importCA = new QPushButton(QStringLiteral("Import CA…"), m_tlsGroup);
     importCA->setObjectName(QStringLiteral("SIEMImportCAButton"));
     connect(importCA, &QPushButton::clicked, this, [this] {
-        auto *panel = new QFileDialog(nullptr, QStringLiteral("Import CA…"));
-        panel->setAttribute(Qt::WA_DeleteOnClose);
-        panel->setFileMode(QFileDialog::ExistingFile);
-        panel->setNameFilters({QStringLiteral("Certificates (*.pem *.crt *.cer)"), QStringLiteral("All files (*)")});
-        QPointer<SIEMSettingsSection> self(this);
-        connect(panel, &QFileDialog::fileSelected, panel, [self](const QString &path) {
-            if (self && !path.isEmpty())
-                self->importCustomCA(path);
-        });
-        panel->show();
+        openFilePanel(this, QStringLiteral("Import CA…"), QStringLiteral("Certificates (*.pem *.crt *.cer)"),
+                      [this](const QString &path) { importCustomCA(path); });
     });
     caRow->addWidget(importCA);
     m_removeCA = new QPushButton(QStringLiteral("Remove"), m_tlsGroup);
@@ -202,17 +210,9 @@ void SIEMSettingsSection::build()
     auto *importP12 = new QPushButton(QStringLiteral("Import .p12…"), m_importRow);
     importP12->setObjectName(QStringLiteral("SIEMImportP12Button"));
     connect(importP12, &QPushButton::clicked, this, [this] {
-        const QString passphrase = m_passphrase->text();
-        auto *panel = new QFileDialog(nullptr, QStringLiteral("Import .p12…"));
-        panel->setAttribute(Qt::WA_DeleteOnClose);
-        panel->setFileMode(QFileDialog::ExistingFile);
-        panel->setNameFilters({QStringLiteral("PKCS#12 (*.p12 *.pfx)"), QStringLiteral("All files (*)")});
-        QPointer<SIEMSettingsSection> self(this);
-        connect(panel, &QFileDialog::fileSelected, panel, [self, passphrase](const QString &path) {
-            if (self && !path.isEmpty())
-                self->importClientIdentity(path, passphrase);
-        });
-        panel->show();
+        const QString passphrase = m_passphrase->text(); // as typed at the press
+        openFilePanel(this, QStringLiteral("Import .p12…"), QStringLiteral("PKCS#12 (*.p12 *.pfx)"),
+                      [this, passphrase](const QString &path) { importClientIdentity(path, passphrase); });
     });
     importRow->addWidget(importP12);
     tls->addWidget(m_importRow);
