@@ -232,6 +232,17 @@ private slots:
                  QString("Vault returned HTTP 403: permission denied."));
     }
 
+    void tokenNeverFollowsARedirectElsewhere()
+    {
+        VaultTestServer elsewhere;
+        QVERIFY(elsewhere.listen());
+        elsewhere.putSecret("secret", "app/db", {{"password", "pw"}});
+        m_server.redirectSecret("secret", "moved", elsewhere.baseUrl().resolved(QUrl("/v1/secret/data/app/db")));
+        const auto moved = QCoro::waitFor(clientFor(m_server, m_network).readSecret("moved"));
+        QCOMPARE(describeRead(moved), QString("Vault returned HTTP 307."));
+        QVERIFY(elsewhere.requests().isEmpty());
+    }
+
     void convertsFieldValues()
     {
         const auto secret = QCoro::waitFor(clientFor(m_server, m_network).readSecret("mixed"));

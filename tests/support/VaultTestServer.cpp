@@ -41,6 +41,11 @@ void VaultTestServer::breakSecret(const QString &mount, const QString &path)
     m_special[key(mount, path)].html500 = true;
 }
 
+void VaultTestServer::redirectSecret(const QString &mount, const QString &path, const QUrl &target)
+{
+    m_special[key(mount, path)].redirect = target;
+}
+
 void VaultTestServer::delaySecret(const QString &mount, const QString &path, int milliseconds)
 {
     m_special[key(mount, path)].delayMs = milliseconds;
@@ -98,6 +103,8 @@ HttpResponse VaultTestServer::answer(const HttpRequest &request) const
     const Special special = m_special.value(key(mount, path));
     if (special.denyErrors)
         return errors(403, *special.denyErrors);
+    if (special.redirect.isValid())
+        return HttpResponse::text({}, 307).withHeader("Location", special.redirect.toEncoded());
     if (special.html500)
         return HttpResponse::text("<html><body><h1>500 Internal Server Error</h1></body></html>", 500,
                                   "text/html; charset=utf-8");

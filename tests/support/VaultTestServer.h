@@ -40,6 +40,8 @@ public:
     void denySecret(const QString &mount, const QString &path, const QStringList &errors);
     // ... get a 500 with an HTML page.
     void breakSecret(const QString &mount, const QString &path);
+    // ... are redirected (307) to another address, as a standby node sends clients on.
+    void redirectSecret(const QString &mount, const QString &path, const QUrl &target);
     // ... are answered only after this delay.
     void delaySecret(const QString &mount, const QString &path, int milliseconds);
 
@@ -48,6 +50,7 @@ private:
         std::optional<QStringList> denyErrors;
         bool html500 = false;
         int delayMs = 0;
+        QUrl redirect;
     };
     struct Target {
         QString mount;
