@@ -362,7 +362,10 @@ void ConsoleView::setAtBottom(bool atBottom)
         return;
     m_atBottom = atBottom;
     m_jumpButton->setIcon(Symbols::icon(QStringLiteral("forward.end.fill"), atBottom ? grey : amber));
-    auto *fade = new QPropertyAnimation(m_nowButton->graphicsEffect(), "opacity", m_nowButton);
+    // The effect is on only while fading: at rest the button draws as any other widget.
+    QGraphicsEffect *effect = m_nowButton->graphicsEffect();
+    effect->setEnabled(true);
+    auto *fade = new QPropertyAnimation(effect, "opacity", m_nowButton);
     fade->setDuration(150);
     fade->setEasingCurve(QEasingCurve::InOutQuad);
     fade->setStartValue(atBottom ? 1.0 : 0.0);
@@ -373,6 +376,10 @@ void ConsoleView::setAtBottom(bool atBottom)
                 m_nowButton->hide();
         });
     } else {
+        connect(fade, &QPropertyAnimation::finished, m_nowButton, [this, effect] {
+            if (!m_atBottom)
+                effect->setEnabled(false);
+        });
         placeNowButton();
         m_nowButton->show();
         m_nowButton->raise();
