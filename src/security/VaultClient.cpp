@@ -107,11 +107,11 @@ VaultResult<QUrl> VaultClient::secretURL(const QString &path) const
         return std::unexpected(VaultError::invalidPath());
     if (const auto problem = VaultSettings::addressProblem(url))
         return std::unexpected(*problem);
-    QStringList pieces;
-    for (const QString &piece : trimmed.split('/', Qt::SkipEmptyParts))
-        pieces << encodeSegment(piece);
+    QStringList segments;
+    for (const QString &segment : trimmed.split('/', Qt::SkipEmptyParts))
+        segments << encodeSegment(segment);
     const QString mount = encodeSegment(m_configuration.kvMount, pathSegmentKeeps + '/');
-    url.setPath(QStringLiteral("/v1/") + mount + QStringLiteral("/data/") + pieces.join('/'), QUrl::TolerantMode);
+    url.setPath(QStringLiteral("/v1/") + mount + QStringLiteral("/data/") + segments.join('/'), QUrl::TolerantMode);
     url.setFragment(QString());
     if (!url.isValid())
         return std::unexpected(VaultError::invalidPath());

@@ -10,7 +10,7 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 
-// The pieces the settings pages are built of: grouped sections with a header, captions in
+// What the settings pages are built of: grouped sections with a header, captions in
 // the secondary style and labelled switches.
 namespace obre::SettingsForm {
 
