@@ -5,7 +5,6 @@
 #include "model/Session.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -133,8 +132,6 @@ QCoro::Task<VaultResult<VaultSecretData>> VaultClient::readSecret(QString path) 
     // The token is never carried to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
-    QElapsedTimer clock;
-    clock.start();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(m_network->get(request),
                                                                     [](QNetworkReply *r) { r->deleteLater(); });
     co_await reply.get();
@@ -143,8 +140,8 @@ QCoro::Task<VaultResult<VaultSecretData>> VaultClient::readSecret(QString path) 
     if (!status.isValid()) {
         if (reply->error() == QNetworkReply::NoError)
             co_return std::unexpected(VaultError::transport(QStringLiteral("no HTTP response")));
-        const bool timedOut =
-            reply->error() == QNetworkReply::OperationCanceledError && clock.elapsed() >= m_timeout.count();
+        // Nothing here aborts a request: a cancelled one ran into the transfer time-out.
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
         const QString text = timedOut ? QStringLiteral("The request timed out.") : reply->errorString();
         co_return std::unexpected(VaultError::transport(withoutToken(text, m_configuration.token)));
     }
