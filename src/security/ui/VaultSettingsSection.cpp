@@ -49,6 +49,7 @@ VaultSettingsSection::VaultSettingsSection(VaultSettings &settings, QNetworkAcce
     build();
     connect(&settings, &VaultSettings::isEnabledChanged, this, &VaultSettingsSection::refresh);
     connect(&settings, &VaultSettings::serverURLStringChanged, this, &VaultSettingsSection::refresh);
+    connect(&settings, &VaultSettings::kvMountChanged, this, &VaultSettingsSection::refresh);
     // The keychain is asked when the section opens and after each save or clear, not per keystroke.
     connect(&settings, &VaultSettings::tokenChanged, this, [this] {
         m_tokenStored = m_settings.hasStoredToken();
@@ -173,6 +174,8 @@ void VaultSettingsSection::refresh()
     if (m_server->text() != m_settings.serverURLString())
         m_server->setText(m_settings.serverURLString());
     m_server->setEnabled(enabled);
+    if (m_mount->text() != m_settings.kvMount())
+        m_mount->setText(m_settings.kvMount());
     m_mount->setEnabled(enabled);
     const QUrl address(blanksTrimmed(m_settings.serverURLString()));
     m_addressWarning->setVisible(!address.scheme().isEmpty() && VaultSettings::addressProblem(address).has_value());
