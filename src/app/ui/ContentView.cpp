@@ -8,6 +8,7 @@
 #include "identity/ui/AccountIdentityChip.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
+#include "logging/ui/ConsolePanelView.h"
 #include "model/AppState.h"
 #include "model/TunnelsStore.h"
 #include "platform/NotificationCenter.h"
@@ -392,8 +393,7 @@ void ContentView::buildChrome()
     m_dashboardOverlay = dashboardPanel(440, m_workspaceStack);
     stack->overlay = m_dashboardOverlay;
 
-    m_consolePanel = new NeighbourPlaceholder(QStringLiteral("ConsolePanelView"), {}, this);
-    m_consolePanel->setFixedHeight(180);
+    m_consolePanel = new ConsolePanelView(AppLogger::shared(), this);
     column->addWidget(m_consolePanel);
 
     // Sidebar footer: the account chip and the settings button.
