@@ -299,8 +299,12 @@ QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::runPlugin(KubernetesAuth::
     ExecPluginEnvironment environment;
     environment.home = QDir::homePath();
     environment.timeout = m_services.execTimeout;
-    if (m_services.loginShellPath)
-        environment.loginShellPath = co_await QtConcurrent::run(m_services.loginShellPath);
+    if (m_services.loginShellPath) {
+        // The first lookup starts the user's shell: off the UI thread.
+        QFuture<std::optional<QString>> lookup = QtConcurrent::run(m_services.loginShellPath);
+        co_await lookup;
+        environment.loginShellPath = lookup.result();
+    }
     const K8sResult<ExecAuthResult> result = co_await runExecAuth(exec, environment);
     if (!result)
         co_return std::unexpected(result.error());
@@ -490,7 +494,7 @@ QCoro::Task<K8sResult<QString>> KubernetesAPIClient::serverVersion()
     co_return version.isString() ? version.toString() : QStringLiteral("unknown");
 }
 
-QCoro::Task<K8sResult<std::unique_ptr<K8sLineStream>>> KubernetesAPIClient::streamLines(QString path, K8sQuery query)
+QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::streamLines(QString path, K8sQuery query)
 {
     const K8sResult<K8sToken> token = co_await freshToken();
     if (!token)
@@ -505,7 +509,7 @@ QCoro::Task<K8sResult<std::unique_ptr<K8sLineStream>>> KubernetesAPIClient::stre
         co_return std::unexpected(*failure);
     if (stream->status() == 401 && token->renewable)
         dropCachedToken(token->token);
-    co_return std::move(stream);
+    co_return K8sOpenStream{std::move(stream)};
 }
 
 QString KubernetesAuth::kindName() const

@@ -34,6 +34,11 @@ using K8sQuery = QList<std::pair<QString, QString>>;
 template<class T>
 using K8sDecoder = std::function<std::expected<T, QString>(const QJsonDocument &)>;
 
+// An opened stream (in a struct: coroutine tasks cannot return an expected of a pointer).
+struct K8sOpenStream {
+    std::unique_ptr<K8sLineStream> lines;
+};
+
 // The bearer token a request sends, and whether it came from the cache of a plug-in or a
 // secret store (only such a token is worth renewing after a 401).
 struct K8sToken {
@@ -95,7 +100,7 @@ public:
                                          QByteArray accept = "application/json", K8sQuery query = {});
     // A streamed GET on its own connection, returned once the response head is in; the
     // status is the caller's to check.
-    QCoro::Task<K8sResult<std::unique_ptr<K8sLineStream>>> streamLines(QString path, K8sQuery query = {});
+    QCoro::Task<K8sResult<K8sOpenStream>> streamLines(QString path, K8sQuery query = {});
 
     // The error for a status outside 200–299, logged; nothing for a 2xx answer.
     std::optional<KubernetesError> checkResponse(int status, const QByteArray &body, const QString &path) const;
@@ -138,6 +143,20 @@ private:
     std::shared_ptr<QPromise<K8sResult<K8sToken>>> m_pendingToken;
 };
 
+// Parses and decodes a body on a worker thread. Kept out of the coroutine below: g++ 12
+// mishandles a lambda made inside a co_await expression (its captures are freed twice).
+template<class T>
+QFuture<std::expected<T, QString>> decodeOffThread(QByteArray data, K8sDecoder<T> decode)
+{
+    return QtConcurrent::run([data = std::move(data), decode = std::move(decode)]() -> std::expected<T, QString> {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+        if (error.error != QJsonParseError::NoError)
+            return std::unexpected(error.errorString());
+        return decode(document);
+    });
+}
+
 template<class T>
 QCoro::Task<K8sResult<T>> KubernetesAPIClient::request(QString path, K8sDecoder<T> decode, QString typeName,
                                                        K8sQuery query)
@@ -145,17 +164,11 @@ QCoro::Task<K8sResult<T>> KubernetesAPIClient::request(QString path, K8sDecoder<
     const K8sResult<K8sBody> body = co_await getJson(path, query);
     if (!body)
         co_return std::unexpected(body.error());
-    const QByteArray data = body->data;
-    const std::expected<T, QString> decoded =
-        co_await QtConcurrent::run([decode = std::move(decode), data]() -> std::expected<T, QString> {
-            QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-            if (error.error != QJsonParseError::NoError)
-                return std::unexpected(error.errorString());
-            return decode(document);
-        });
+    QFuture<std::expected<T, QString>> decoding = decodeOffThread<T>(body->data, std::move(decode));
+    co_await decoding;
+    const std::expected<T, QString> decoded = decoding.result();
     if (!decoded)
-        co_return std::unexpected(reportDecodeFailure(path, typeName, decoded.error(), data));
+        co_return std::unexpected(reportDecodeFailure(path, typeName, decoded.error(), body->data));
     co_return *decoded;
 }
 
