@@ -80,7 +80,8 @@ private slots:
         QVERIFY(debugLogMentions("[ExecAuth] invoking exec plugin '" + plugin.path + "' (2 argument(s), not logged)"));
 
         // A token about to expire is used once and fetched anew by the next request.
-        Plugin shortLived(credential("plugin-token", QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODate)));
+        Plugin shortLived(
+            credential("plugin-token", QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODate)));
         auto shortClient = fixture.client(shortLived.auth(), confirmed());
         QVERIFY(run(shortClient->getJson("/api/v1/pods")));
         QVERIFY(run(shortClient->getJson("/api/v1/pods")));
@@ -116,8 +117,10 @@ private slots:
         QTest::newRow("empty token") << credential("") << "Auth failed: no token in ExecCredential response";
         QTest::newRow("no token, stderr") << "echo '{\"status\":{}}'; echo 'run gcloud auth login' >&2"
                                           << "Auth failed: run gcloud auth login\n";
-        QTest::newRow("not JSON") << "echo 'token: abc'" << "Auth failed: ExecCredential output is not JSON: ";
-        QTest::newRow("hang") << "exec sleep 600" << "Auth failed: exec 'PLUGIN' did not finish within 1 s";
+        QTest::newRow("not JSON") << "echo 'token: abc'"
+                                  << "Auth failed: ExecCredential output is not JSON: ";
+        QTest::newRow("hang") << "exec sleep 600"
+                              << "Auth failed: exec 'PLUGIN' did not finish within 1 s";
     }
     void failures()
     {
@@ -154,8 +157,8 @@ private slots:
         auto client = fixture.client(plugin.auth(), confirmed());
         // Tasks start at once; all five wait for the one run.
         std::vector<QCoro::Task<K8sResult<K8sBody>>> tasks;
-        for (const QString path : {"/api/v1/pods", "/api/v1/nodes", "/api/v1/services", "/api/v1/namespaces",
-                                   "/apis/apps/v1/deployments"})
+        for (const QString path :
+             {"/api/v1/pods", "/api/v1/nodes", "/api/v1/services", "/api/v1/namespaces", "/apis/apps/v1/deployments"})
             tasks.push_back(client->getJson(path));
         for (auto &task : tasks)
             QVERIFY(run(std::move(task)));
@@ -227,9 +230,10 @@ private slots:
 
     void outputRedaction()
     {
-        const QByteArray output = "{\"status\":{\"token\":\"abc\\\"def\",\"clientKeyData\":\"KEY\",\"expirationTimestamp\":\"x\"}}";
-        const QByteArray redacted
-            = "{\"status\":{\"token\":\"[redacted]\",\"clientKeyData\":\"[redacted]\",\"expirationTimestamp\":\"x\"}}";
+        const QByteArray output =
+            "{\"status\":{\"token\":\"abc\\\"def\",\"clientKeyData\":\"KEY\",\"expirationTimestamp\":\"x\"}}";
+        const QByteArray redacted =
+            "{\"status\":{\"token\":\"[redacted]\",\"clientKeyData\":\"[redacted]\",\"expirationTimestamp\":\"x\"}}";
         QCOMPARE(redactExecCredentialOutput(output), redacted);
         const QStringList folders = execPluginFolders("/home/ada", std::nullopt);
         QCOMPARE(folders.first(), QString("/usr/local/bin"));

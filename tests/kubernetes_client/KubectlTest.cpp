@@ -28,19 +28,22 @@ class KubectlTest : public QObject {
     // A kubeconfig (kubectl reads JSON too) for the server with the given user entry.
     QString kubeconfig(const KubernetesTestServer &server, const QJsonObject &user)
     {
-        const QString path = m_dir + QStringLiteral("/kubeconfig-%1.json").arg(QUuid::createUuid().toString(QUuid::Id128));
+        const QString path =
+            m_dir + QStringLiteral("/kubeconfig-%1.json").arg(QUuid::createUuid().toString(QUuid::Id128));
         const QJsonObject config{
             {"apiVersion", "v1"},
             {"kind", "Config"},
-            {"clusters", QJsonArray{QJsonObject{
-                             {"name", "test"},
-                             {"cluster", QJsonObject{{"server", server.baseUrl().toString()},
-                                                     {"certificate-authority-data",
-                                                      QString::fromLatin1(readBytes(k8sCertificates().caCertificatePath())
-                                                                              .toBase64())}}}}}},
+            {"clusters",
+             QJsonArray{QJsonObject{
+                 {"name", "test"},
+                 {"cluster",
+                  QJsonObject{{"server", server.baseUrl().toString()},
+                              {"certificate-authority-data",
+                               QString::fromLatin1(readBytes(k8sCertificates().caCertificatePath()).toBase64())}}}}}},
             {"users", QJsonArray{QJsonObject{{"name", "user"}, {"user", user}}}},
             {"contexts",
-             QJsonArray{QJsonObject{{"name", "test"}, {"context", QJsonObject{{"cluster", "test"}, {"user", "user"}}}}}},
+             QJsonArray{
+                 QJsonObject{{"name", "test"}, {"context", QJsonObject{{"cluster", "test"}, {"user", "user"}}}}}},
             {"current-context", "test"}};
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
@@ -55,9 +58,9 @@ class KubectlTest : public QObject {
     {
         QProcess process;
         process.setProgram(m_kubectl);
-        process.setArguments(QStringList{"--kubeconfig", config, "--cache-dir", m_dir + "/cache", "--request-timeout",
-                                         "60s"}
-                             + arguments);
+        process.setArguments(
+            QStringList{"--kubeconfig", config, "--cache-dir", m_dir + "/cache", "--request-timeout", "60s"}
+            + arguments);
         process.setStandardInputFile(QProcess::nullDevice());
         QSignalSpy finished(&process, &QProcess::finished);
         process.start();
@@ -117,8 +120,8 @@ private slots:
             {{"client-certificate-data", QString::fromLatin1(readBytes(certs.clientCertificatePath()).toBase64())},
              {"client-key-data", QString::fromLatin1(readBytes(certs.clientKeyPath()).toBase64())}});
 
-        const KubectlRun scaled = kubectl(config, {"patch", "deployment", "web", "-n", "shop", "--type=merge", "-p",
-                                                   R"({"spec":{"replicas":4}})"});
+        const KubectlRun scaled = kubectl(
+            config, {"patch", "deployment", "web", "-n", "shop", "--type=merge", "-p", R"({"spec":{"replicas":4}})"});
         QVERIFY2(scaled.exitCode == 0, scaled.err.constData());
         QCOMPARE(fixture.server.writes.last().contentType, QByteArray("application/merge-patch+json"));
         QCOMPARE(fixture.server.object("deployments.apps", "shop", "web")->value("spec").toObject().value("replicas"),
@@ -128,7 +131,8 @@ private slots:
         QVERIFY2(cordoned.exitCode == 0, cordoned.err.constData());
         QVERIFY(fixture.server.object("nodes", "", "node-b")->value("spec").toObject().value("unschedulable").toBool());
 
-        const KubectlRun created = kubectl(config, {"create", "configmap", "flags", "-n", "shop", "--from-literal=a=1"});
+        const KubectlRun created =
+            kubectl(config, {"create", "configmap", "flags", "-n", "shop", "--from-literal=a=1"});
         QVERIFY2(created.exitCode == 0, created.err.constData());
         QVERIFY(fixture.server.object("configmaps", "shop", "flags"));
 

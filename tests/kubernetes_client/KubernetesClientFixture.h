@@ -75,7 +75,7 @@ struct K8sServerFixture {
 };
 
 // Runs a coroutine to its end on the event loop.
-template <class Task>
+template<class Task>
 auto run(Task &&task)
 {
     return QCoro::waitFor(std::forward<Task>(task));

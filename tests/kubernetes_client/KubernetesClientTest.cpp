@@ -70,7 +70,8 @@ private slots:
 
         // A list with an undecodable item fails as a whole and is reported in the debug log.
         fixture.server.malformedResource << "deployments.apps";
-        const auto malformed = run(client->request<int>("/apis/apps/v1/deployments", countItems, "KubeList<Deployment>"));
+        const auto malformed =
+            run(client->request<int>("/apis/apps/v1/deployments", countItems, "KubeList<Deployment>"));
         QCOMPARE(malformed.error(),
                  KubernetesError::decodingFailed("/apis/apps/v1/deployments: metadata of an item is not an object"));
         QVERIFY(debugLogMentions("✗ DECODE FAILED  /apis/apps/v1/deployments\n  type   : KubeList<Deployment>"));
@@ -98,24 +99,28 @@ private slots:
     {
         K8sServerFixture fixture;
         auto client = fixture.client();
-        const QByteArray configMap = R"({"apiVersion":"v1","kind":"ConfigMap","metadata":{"name":"flags"},"data":{"a":"1"}})";
+        const QByteArray configMap =
+            R"({"apiVersion":"v1","kind":"ConfigMap","metadata":{"name":"flags"},"data":{"a":"1"}})";
         QVERIFY(run(client->send("POST", "/api/v1/namespaces/shop/configmaps", configMap)));
-        QVERIFY(run(client->send("PATCH", "/apis/apps/v1/namespaces/shop/deployments/web",
-                                 R"({"spec":{"replicas":5}})", "application/merge-patch+json")));
+        QVERIFY(run(client->send("PATCH", "/apis/apps/v1/namespaces/shop/deployments/web", R"({"spec":{"replicas":5}})",
+                                 "application/merge-patch+json")));
         QVERIFY(run(client->send("PATCH", "/apis/apps/v1/namespaces/shop/deployments/cart",
                                  R"({"spec":{"template":{"metadata":{"annotations":{"restartedAt":"now"}}}}})",
                                  "application/strategic-merge-patch+json")));
-        QVERIFY(run(client->send("PATCH", "/api/v1/nodes/node-a", R"([{"op":"add","path":"/spec","value":{"unschedulable":true}}])",
+        QVERIFY(run(client->send("PATCH", "/api/v1/nodes/node-a",
+                                 R"([{"op":"add","path":"/spec","value":{"unschedulable":true}}])",
                                  "application/json-patch+json")));
-        QVERIFY(run(client->send("POST", "/api/v1/namespaces/shop/pods/cart-5f6d8b7c9-qq4rn/eviction",
-                                 R"({"apiVersion":"policy/v1","kind":"Eviction","metadata":{"name":"cart-5f6d8b7c9-qq4rn","namespace":"shop"}})")));
+        QVERIFY(run(client->send(
+            "POST", "/api/v1/namespaces/shop/pods/cart-5f6d8b7c9-qq4rn/eviction",
+            R"({"apiVersion":"policy/v1","kind":"Eviction","metadata":{"name":"cart-5f6d8b7c9-qq4rn","namespace":"shop"}})")));
         QVERIFY(run(client->send("DELETE", "/api/v1/namespaces/default/pods/debug-shell", {})));
 
         QCOMPARE(fixture.server.writes.size(), 6);
         QCOMPARE(fixture.server.writes[1].contentType, QByteArray("application/merge-patch+json"));
         QCOMPARE(fixture.server.writes[2].contentType, QByteArray("application/strategic-merge-patch+json"));
         QCOMPARE(fixture.server.writes[3].contentType, QByteArray("application/json-patch+json"));
-        QCOMPARE(fixture.server.object("configmaps", "shop", "flags")->value("data").toObject().value("a"), QJsonValue("1"));
+        QCOMPARE(fixture.server.object("configmaps", "shop", "flags")->value("data").toObject().value("a"),
+                 QJsonValue("1"));
         QCOMPARE(fixture.server.object("deployments.apps", "shop", "web")->value("spec").toObject().value("replicas"),
                  QJsonValue(5));
         QVERIFY(fixture.server.object("nodes", "", "node-a")->value("spec").toObject().value("unschedulable").toBool());
@@ -123,8 +128,10 @@ private slots:
         QVERIFY(!fixture.server.object("pods", "default", "debug-shell"));
 
         const auto conflict = run(client->send("POST", "/api/v1/namespaces/shop/configmaps", configMap));
-        QCOMPARE(conflict.error(), KubernetesError::httpError(409, "/api/v1/namespaces/shop/configmaps: AlreadyExists: "
-                                                                   "configmaps \"flags\" already exists"));
+        QCOMPARE(conflict.error(),
+                 KubernetesError::httpError(409,
+                                            "/api/v1/namespaces/shop/configmaps: AlreadyExists: "
+                                            "configmaps \"flags\" already exists"));
         const auto unsupported = run(client->send("PATCH", "/apis/apps/v1/namespaces/shop/deployments/web", "{}",
                                                   "application/apply-patch+yaml"));
         QCOMPARE(unsupported.error().status, 415);
@@ -159,7 +166,8 @@ private slots:
         QCOMPARE(listVersion, QString::number(fixture.server.resourceVersion()));
 
         const auto first = run(client->getJson("/api/v1/pods", {{"limit", "3"}}));
-        const QString next = QJsonDocument::fromJson(first->data).object()["metadata"].toObject()["continue"].toString();
+        const QString next =
+            QJsonDocument::fromJson(first->data).object()["metadata"].toObject()["continue"].toString();
         fixture.server.compact();
         const auto expired = run(client->getJson("/api/v1/pods", {{"limit", "3"}, {"continue", next}}));
         QCOMPARE(expired.error().status, 410);
@@ -195,7 +203,8 @@ private slots:
         KubernetesClientServices brokenServices;
         brokenServices.secrets = &broken;
         KubernetesAPIClient refused(failing, brokenServices);
-        QCOMPARE(run(refused.getJson("/api/v1/nodes")).error(), KubernetesError::tokenSource("Vault is not configured"));
+        QCOMPARE(run(refused.getJson("/api/v1/nodes")).error(),
+                 KubernetesError::tokenSource("Vault is not configured"));
         QVERIFY(!refused.bearerToken() || *refused.bearerToken() == QString("static-token"));
 
         // A reference of blanks counts as none: the static token goes.
@@ -229,7 +238,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("status") << QByteArray(R"({"kind":"Status","reason":"Conflict","message":"the object\n has been modified"})")
+        QTest::newRow("status") << QByteArray(
+            R"({"kind":"Status","reason":"Conflict","message":"the object\n has been modified"})")
                                 << "Conflict: the object has been modified";
         QTest::newRow("status without reason") << QByteArray(R"({"kind":"Status","message":"boom"})") << "boom";
         QTest::newRow("html") << QByteArray("<html>\n<body>bad gateway</body></html>") << "<html>";
@@ -262,7 +272,8 @@ private slots:
         QVERIFY(!derData("not a certificate"));
         QVERIFY(extractDERCertificates("-----BEGIN CERTIFICATE-----\n" + der.toBase64()).isEmpty()); // never ended
         QCOMPARE(caCertificateFingerprint({certs.caCertificate()}).value(),
-                 "sha256:" + QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex().left(32)));
+                 "sha256:"
+                     + QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex().left(32)));
         QVERIFY(!caCertificateFingerprint({}));
     }
 
@@ -294,8 +305,9 @@ private slots:
         make("/path", true);
         const QStringList candidates{root + "/local/kubectl", root + "/home/kubectl", root + "/none/kubectl"};
         QCOMPARE(K8sDebugLog::findExecutable("kubectl", candidates, root + "/path").value(), root + "/home/kubectl");
-        QCOMPARE(K8sDebugLog::findExecutable("kubectl", {root + "/local/kubectl"}, root + "/none:" + root + "/path").value(),
-                 root + "/path/kubectl");
+        QCOMPARE(
+            K8sDebugLog::findExecutable("kubectl", {root + "/local/kubectl"}, root + "/none:" + root + "/path").value(),
+            root + "/path/kubectl");
         QVERIFY(!K8sDebugLog::findExecutable("kubectl", {}, root + "/none"));
         QVERIFY(K8sDebugLog::kubectlCandidates().contains(QDir::homePath() + "/.local/bin/kubectl"));
         QVERIFY(K8sDebugLog::kubectlPath()); // install-deps makes sure of one

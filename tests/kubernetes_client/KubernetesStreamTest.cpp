@@ -43,10 +43,11 @@ private slots:
         K8sServerFixture fixture;
         auto client = fixture.client();
         const auto list = run(client->getJson("/api/v1/namespaces/shop/pods"));
-        const QString version = QJsonDocument::fromJson(list->data).object()["metadata"].toObject()["resourceVersion"].toString();
-        auto opened = run(client->streamLines("/api/v1/namespaces/shop/pods", {{"watch", "true"},
-                                                                                  {"allowWatchBookmarks", "true"},
-                                                                                  {"resourceVersion", version}}));
+        const QString version =
+            QJsonDocument::fromJson(list->data).object()["metadata"].toObject()["resourceVersion"].toString();
+        auto opened = run(
+            client->streamLines("/api/v1/namespaces/shop/pods",
+                                {{"watch", "true"}, {"allowWatchBookmarks", "true"}, {"resourceVersion", version}}));
         QVERIFY(opened);
         std::unique_ptr<K8sLineStream> stream = std::move(opened->lines);
         QCOMPARE(stream->status(), 200);
@@ -57,7 +58,8 @@ private slots:
         QCOMPARE(eventName(line), QString("web-new"));
         fixture.server.upsert(podNamed("web-new", "web:3"));
         QCOMPARE(eventType(run(stream->nextLine())), QString("MODIFIED"));
-        fixture.server.upsert(QJsonObject{{"apiVersion", "v1"}, {"kind", "Pod"},
+        fixture.server.upsert(QJsonObject{{"apiVersion", "v1"},
+                                          {"kind", "Pod"},
                                           {"metadata", QJsonObject{{"name", "elsewhere"}, {"namespace", "default"}}}});
         fixture.server.sendBookmarks();
         line = run(stream->nextLine()); // the pod in another namespace is not part of this watch
@@ -68,7 +70,8 @@ private slots:
         QCOMPARE(eventType(run(stream->nextLine())), QString("DELETED"));
 
         // A watch resumed from a version it missed gets the events since then.
-        auto resumed = run(client->streamLines("/api/v1/namespaces/shop/pods", {{"watch", "1"}, {"resourceVersion", version}}));
+        auto resumed =
+            run(client->streamLines("/api/v1/namespaces/shop/pods", {{"watch", "1"}, {"resourceVersion", version}}));
         QStringList types;
         for (int i = 0; i < 3; ++i)
             types << eventType(run(resumed->lines->nextLine()));
@@ -102,8 +105,7 @@ private slots:
         QVERIFY(run(dropped->lines->nextLine()));
         QTRY_COMPARE_WITH_TIMEOUT(fixture.server.openWatches("nodes"), 1, 120000);
         fixture.server.dropWatches();
-        while (run(dropped->lines->nextLine())) {
-        }
+        while (run(dropped->lines->nextLine())) { }
         QVERIFY(dropped->lines->error());
         QCOMPARE(dropped->lines->error()->kind, KubernetesError::Kind::transport);
 
@@ -127,7 +129,8 @@ private slots:
         QCOMPARE(run(follow->lines->nextLine()).value(), QByteArray("GET /cart 201"));
 
         const auto stamped = run(client->getJson("/api/v1/namespaces/shop/pods/db-0/log", {{"timestamps", "true"}}));
-        QCOMPARE(stamped->data, QByteArray("2026-01-01T12:00:00.000Z database system is ready to accept connections\n"));
+        QCOMPARE(stamped->data,
+                 QByteArray("2026-01-01T12:00:00.000Z database system is ready to accept connections\n"));
     }
 
     void refreshBesideEightWatches()
@@ -152,13 +155,26 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fixture.server.openWatches(), 8, 120000);
 
         // A full refresh: every kind listed at once, on the client's ordinary connections.
-        const QStringList lists{"/api/v1/pods", "/api/v1/nodes", "/api/v1/services", "/api/v1/namespaces",
-                                "/api/v1/configmaps", "/api/v1/secrets", "/api/v1/events", "/api/v1/endpoints",
-                                "/api/v1/persistentvolumeclaims", "/api/v1/persistentvolumes",
-                                "/api/v1/serviceaccounts", "/apis/apps/v1/deployments", "/apis/apps/v1/statefulsets",
-                                "/apis/apps/v1/daemonsets", "/apis/apps/v1/replicasets", "/apis/batch/v1/jobs",
-                                "/apis/batch/v1/cronjobs", "/apis/networking.k8s.io/v1/ingresses",
-                                "/apis/rbac.authorization.k8s.io/v1/clusterroles", "/apis/storage.k8s.io/v1/storageclasses"};
+        const QStringList lists{"/api/v1/pods",
+                                "/api/v1/nodes",
+                                "/api/v1/services",
+                                "/api/v1/namespaces",
+                                "/api/v1/configmaps",
+                                "/api/v1/secrets",
+                                "/api/v1/events",
+                                "/api/v1/endpoints",
+                                "/api/v1/persistentvolumeclaims",
+                                "/api/v1/persistentvolumes",
+                                "/api/v1/serviceaccounts",
+                                "/apis/apps/v1/deployments",
+                                "/apis/apps/v1/statefulsets",
+                                "/apis/apps/v1/daemonsets",
+                                "/apis/apps/v1/replicasets",
+                                "/apis/batch/v1/jobs",
+                                "/apis/batch/v1/cronjobs",
+                                "/apis/networking.k8s.io/v1/ingresses",
+                                "/apis/rbac.authorization.k8s.io/v1/clusterroles",
+                                "/apis/storage.k8s.io/v1/storageclasses"};
         std::vector<QCoro::Task<K8sResult<int>>> tasks;
         for (const QString &path : lists)
             tasks.push_back(client->request<int>(path, countItems, "KubeList"));

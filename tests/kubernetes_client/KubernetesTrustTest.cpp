@@ -78,7 +78,8 @@ private slots:
         QCOMPARE(client.lastTlsFailure()->failedChecks, failedChecks);
         QVERIFY(!client.lastTlsFailure()->isApplePolicyOnly);
         QCOMPARE(client.lastTlsFailure()->caFingerprint.has_value(), true);
-        QVERIFY(consoleMentions("[K8sTLS] TLS trust evaluation failed for 127.0.0.1 — rule(s)=[\"" + failedChecks.first()));
+        QVERIFY(
+            consoleMentions("[K8sTLS] TLS trust evaluation failed for 127.0.0.1 — rule(s)=[\"" + failedChecks.first()));
         QVERIFY(fixture.server.http().requests().isEmpty()); // the token never left
 
         // Skipping verification, as a kubeconfig may ask, lets the same server through.
@@ -114,9 +115,10 @@ private slots:
         QCOMPARE(trustCheckName(QSslError::HostNameMismatch), QString("Hostname"));
         QCOMPARE(trustCheckName(QSslError::SelfSignedCertificate), QString("AnchorTrusted"));
         QCOMPARE(trustCheckName(QSslError::CertificateNotYetValid), QString("NotValidBefore"));
-        QCOMPARE(failedTrustChecks({QSslError(QSslError::UnableToGetLocalIssuerCertificate),
-                                    QSslError(QSslError::HostNameMismatch), QSslError(QSslError::CertificateUntrusted)}),
-                 (QStringList{"AnchorTrusted", "Hostname"}));
+        QCOMPARE(
+            failedTrustChecks({QSslError(QSslError::UnableToGetLocalIssuerCertificate),
+                               QSslError(QSslError::HostNameMismatch), QSslError(QSslError::CertificateUntrusted)}),
+            (QStringList{"AnchorTrusted", "Hostname"}));
         QVERIFY(isApplePolicyOnlyFailure({"ValidityPeriodMaximums"}));
         QVERIFY(!isApplePolicyOnlyFailure({"ValidityPeriodMaximums", "Hostname"}));
         QVERIFY(!isApplePolicyOnlyFailure({}));
@@ -137,15 +139,18 @@ private slots:
         QTest::newRow("EC SEC1 DER, DER certificate")
             << certs.clientCertificate().toDer() << opensslOutput({"ec", "-in", ecKey, "-outform", "DER"})
             << "DER(unknown-type)";
-        QTest::newRow("EC PKCS#8 DER") << ecCert << opensslOutput({"pkcs8", "-topk8", "-nocrypt", "-in", ecKey, "-outform", "DER"})
+        QTest::newRow("EC PKCS#8 DER") << ecCert
+                                       << opensslOutput(
+                                              {"pkcs8", "-topk8", "-nocrypt", "-in", ecKey, "-outform", "DER"})
                                        << "DER(unknown-type)";
         QTest::newRow("RSA PKCS#1 PEM") << rsaCert << opensslOutput({"rsa", "-in", rsa + ".key", "-traditional"})
                                         << "RSA/PKCS1";
         QTest::newRow("RSA PKCS#1 DER") << rsaCert
-                                        << opensslOutput({"rsa", "-in", rsa + ".key", "-traditional", "-outform", "DER"})
+                                        << opensslOutput(
+                                               {"rsa", "-in", rsa + ".key", "-traditional", "-outform", "DER"})
                                         << "DER(unknown-type)";
-        QTest::newRow("RSA PKCS#8 PEM, chain") << rsaCert + readBytes(certs.caCertificatePath()) << readBytes(rsa + ".key")
-                                               << "PKCS8";
+        QTest::newRow("RSA PKCS#8 PEM, chain")
+            << rsaCert + readBytes(certs.caCertificatePath()) << readBytes(rsa + ".key") << "PKCS8";
     }
     void clientCertificateForms()
     {
@@ -169,7 +174,8 @@ private slots:
         const TestCertificates &certs = k8sCertificates();
         K8sServerFixture fixture(TestCertificates::RequireClientCertificate);
         const QByteArray cert = readBytes(certs.clientCertificatePath());
-        const QByteArray encrypted = opensslOutput({"pkcs8", "-topk8", "-in", certs.clientKeyPath(), "-passout", "pass:pw"});
+        const QByteArray encrypted =
+            opensslOutput({"pkcs8", "-topk8", "-in", certs.clientKeyPath(), "-passout", "pass:pw"});
         for (const QByteArray &key : {readBytes(certs.serverKeyPath()), encrypted, QByteArray("garbage")}) {
             auto client = fixture.client({KubernetesAuth::ClientCert{cert, key}});
             QVERIFY(!client->hasSession());

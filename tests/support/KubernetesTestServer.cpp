@@ -136,16 +136,22 @@ QString nowStamp()
 
 QJsonObject kubernetesStatus(int code, const QString &reason, const QString &message)
 {
-    return {{"kind", "Status"},       {"apiVersion", "v1"}, {"metadata", QJsonObject()},
-            {"status", code < 300 ? "Success" : "Failure"}, {"message", message},
-            {"reason", reason},       {"code", code}};
+    return {{"kind", "Status"},
+            {"apiVersion", "v1"},
+            {"metadata", QJsonObject()},
+            {"status", code < 300 ? "Success" : "Failure"},
+            {"message", message},
+            {"reason", reason},
+            {"code", code}};
 }
 
 KubernetesTestServer::KubernetesTestServer(QObject *parent)
     : QObject(parent)
 {
     const auto add = [this](const QString &group, const QString &version, const QString &kind, const QString &plural,
-                            bool namespaced) { m_kinds.append({group, version, kind, plural, namespaced}); };
+                            bool namespaced) {
+        m_kinds.append({group, version, kind, plural, namespaced});
+    };
     add("", "v1", "Namespace", "namespaces", false);
     add("", "v1", "Pod", "pods", true);
     add("", "v1", "Service", "services", true);
@@ -284,11 +290,13 @@ void KubernetesTestServer::upsert(QJsonObject object)
     QHash<QString, QJsonObject> &objects = m_objects[kind->resource()];
     const bool existed = objects.contains(key);
     if (!metadata.contains("uid"))
-        metadata.insert("uid", existed ? objects[key]["metadata"].toObject().value("uid")
-                                       : QJsonValue(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        metadata.insert("uid",
+                        existed ? objects[key]["metadata"].toObject().value("uid")
+                                : QJsonValue(QUuid::createUuid().toString(QUuid::WithoutBraces)));
     if (!metadata.contains("creationTimestamp"))
-        metadata.insert("creationTimestamp", existed ? objects[key]["metadata"].toObject().value("creationTimestamp")
-                                                     : QJsonValue(nowStamp()));
+        metadata.insert("creationTimestamp",
+                        existed ? objects[key]["metadata"].toObject().value("creationTimestamp")
+                                : QJsonValue(nowStamp()));
     metadata.insert("resourceVersion", QString::number(++m_resourceVersion));
     object.insert("metadata", metadata);
     objects.insert(key, object);
@@ -371,10 +379,11 @@ void KubernetesTestServer::sendBookmarks()
             continue;
         for (const Kind &kind : std::as_const(m_kinds))
             if (kind.resource() == watch.resource)
-                watch.responder->writeChunk(eventLine(
-                    "BOOKMARK", {{"kind", kind.kind},
-                                 {"apiVersion", kind.groupVersion()},
-                                 {"metadata", QJsonObject{{"resourceVersion", QString::number(m_resourceVersion)}}}}));
+                watch.responder->writeChunk(
+                    eventLine("BOOKMARK",
+                              {{"kind", kind.kind},
+                               {"apiVersion", kind.groupVersion()},
+                               {"metadata", QJsonObject{{"resourceVersion", QString::number(m_resourceVersion)}}}}));
     }
 }
 
@@ -449,28 +458,30 @@ void KubernetesTestServer::install()
             return handler(request);
         };
     };
-    m_http.route("GET", "/version", guarded([this](const HttpRequest &) { return HttpResponse::json(m_version); }, true));
-    m_http.route("GET", "/api", guarded([this](const HttpRequest &) {
-                     return HttpResponse::json(QJsonObject{
-                         {"kind", "APIVersions"},
-                         {"versions", QJsonArray{"v1"}},
-                         {"serverAddressByClientCIDRs",
-                          QJsonArray{QJsonObject{{"clientCIDR", "0.0.0.0/0"},
-                                                 {"serverAddress", QStringLiteral("127.0.0.1:%1").arg(m_http.port())}}}}});
-                 }));
+    m_http.route("GET", "/version",
+                 guarded([this](const HttpRequest &) { return HttpResponse::json(m_version); }, true));
+    m_http.route(
+        "GET", "/api", guarded([this](const HttpRequest &) {
+            return HttpResponse::json(QJsonObject{
+                {"kind", "APIVersions"},
+                {"versions", QJsonArray{"v1"}},
+                {"serverAddressByClientCIDRs",
+                 QJsonArray{QJsonObject{{"clientCIDR", "0.0.0.0/0"},
+                                        {"serverAddress", QStringLiteral("127.0.0.1:%1").arg(m_http.port())}}}}});
+        }));
     m_http.route("GET", "/api/v1",
                  guarded([this](const HttpRequest &) { return HttpResponse::json(apiResourceList("v1")); }));
-    m_http.route("GET", "/apis", guarded([this](const HttpRequest &) {
-                     QJsonArray groups;
-                     QStringList seen;
-                     for (const Kind &kind : std::as_const(m_kinds))
-                         if (!kind.group.isEmpty() && !seen.contains(kind.group)) {
-                             seen << kind.group;
-                             groups.append(apiGroup(kind.group));
-                         }
-                     return HttpResponse::json(
-                         QJsonObject{{"kind", "APIGroupList"}, {"apiVersion", "v1"}, {"groups", groups}});
-                 }));
+    m_http.route(
+        "GET", "/apis", guarded([this](const HttpRequest &) {
+            QJsonArray groups;
+            QStringList seen;
+            for (const Kind &kind : std::as_const(m_kinds))
+                if (!kind.group.isEmpty() && !seen.contains(kind.group)) {
+                    seen << kind.group;
+                    groups.append(apiGroup(kind.group));
+                }
+            return HttpResponse::json(QJsonObject{{"kind", "APIGroupList"}, {"apiVersion", "v1"}, {"groups", groups}});
+        }));
     m_http.route("GET", "/apis/{group}", guarded([this](const HttpRequest &request) {
                      const QJsonObject group = apiGroup(request.pathParameters.value("group"));
                      if (group.value("versions").toArray().isEmpty())
@@ -478,8 +489,8 @@ void KubernetesTestServer::install()
                      return HttpResponse::json(group);
                  }));
     m_http.route("GET", "/apis/{group}/{version}", guarded([this](const HttpRequest &request) {
-                     const QString groupVersion
-                         = request.pathParameters.value("group") + '/' + request.pathParameters.value("version");
+                     const QString groupVersion =
+                         request.pathParameters.value("group") + '/' + request.pathParameters.value("version");
                      const QJsonObject list = apiResourceList(groupVersion);
                      if (list.value("resources").toArray().isEmpty())
                          return statusResponse(404, "NotFound", "the server could not find the requested resource");
@@ -488,12 +499,11 @@ void KubernetesTestServer::install()
     m_http.routeAsync("*", "/api/v1/{rest*}", [this](const HttpRequest &request, HttpResponder *responder) {
         serveResource("v1", request, responder);
     });
-    m_http.routeAsync("*", "/apis/{group}/{version}/{rest*}",
-                      [this](const HttpRequest &request, HttpResponder *responder) {
-                          serveResource(request.pathParameters.value("group") + '/'
-                                            + request.pathParameters.value("version"),
-                                        request, responder);
-                      });
+    m_http.routeAsync(
+        "*", "/apis/{group}/{version}/{rest*}", [this](const HttpRequest &request, HttpResponder *responder) {
+            serveResource(request.pathParameters.value("group") + '/' + request.pathParameters.value("version"),
+                          request, responder);
+        });
 }
 
 QJsonObject KubernetesTestServer::apiResourceList(const QString &groupVersion) const
@@ -509,8 +519,11 @@ QJsonObject KubernetesTestServer::apiResourceList(const QString &groupVersion) c
                                      {"kind", kind.kind},
                                      {"verbs", verbs}});
         if (kind.kind == "Pod" && groupVersion == "v1") {
-            resources.append(QJsonObject{
-                {"name", "pods/log"}, {"singularName", ""}, {"namespaced", true}, {"kind", "Pod"}, {"verbs", QJsonArray{"get"}}});
+            resources.append(QJsonObject{{"name", "pods/log"},
+                                         {"singularName", ""},
+                                         {"namespaced", true},
+                                         {"kind", "Pod"},
+                                         {"verbs", QJsonArray{"get"}}});
             resources.append(QJsonObject{{"name", "pods/eviction"},
                                          {"singularName", ""},
                                          {"namespaced", true},
@@ -520,7 +533,8 @@ QJsonObject KubernetesTestServer::apiResourceList(const QString &groupVersion) c
                                          {"verbs", QJsonArray{"create"}}});
         }
     }
-    return {{"kind", "APIResourceList"}, {"apiVersion", "v1"}, {"groupVersion", groupVersion}, {"resources", resources}};
+    return {
+        {"kind", "APIResourceList"}, {"apiVersion", "v1"}, {"groupVersion", groupVersion}, {"resources", resources}};
 }
 
 QJsonObject KubernetesTestServer::apiGroup(const QString &group) const
@@ -579,11 +593,12 @@ void KubernetesTestServer::serveResource(const QString &groupVersion, const Http
     if (const int status = failResource.value(resource); status) {
         const QString verb = request.method == "GET" ? (path->name.isEmpty() ? "list" : "get") : "update";
         responder->respond(
-            status == 401 ? statusResponse(401, "Unauthorized", "Unauthorized")
-                          : statusResponse(status, status == 403 ? "Forbidden" : "InternalError",
-                                           QStringLiteral("%1 is forbidden: User \"test-user\" cannot %2 resource \"%3\" "
-                                                          "in API group \"%4\" at the cluster scope")
-                                               .arg(resource, verb, path->kind->plural, path->kind->group)));
+            status == 401
+                ? statusResponse(401, "Unauthorized", "Unauthorized")
+                : statusResponse(status, status == 403 ? "Forbidden" : "InternalError",
+                                 QStringLiteral("%1 is forbidden: User \"test-user\" cannot %2 resource \"%3\" "
+                                                "in API group \"%4\" at the cluster scope")
+                                     .arg(resource, verb, path->kind->plural, path->kind->group)));
         return;
     }
     const QByteArray method = request.method;
@@ -667,9 +682,10 @@ HttpResponse KubernetesTestServer::list(const ResourcePath &path, const HttpRequ
                                 {"spec", 42}});
     QJsonObject metadata{{"resourceVersion", QString::number(listVersion)}};
     if (end < items.size()) {
-        metadata.insert("continue", QString::fromLatin1(QJsonDocument(QJsonObject{{"rv", listVersion}, {"start", end}})
-                                                            .toJson(QJsonDocument::Compact)
-                                                            .toBase64()));
+        metadata.insert("continue",
+                        QString::fromLatin1(QJsonDocument(QJsonObject{{"rv", listVersion}, {"start", end}})
+                                                .toJson(QJsonDocument::Compact)
+                                                .toBase64()));
         metadata.insert("remainingItemCount", items.size() - end);
     }
     return HttpResponse::json(QJsonObject{{"kind", path.kind->kind + "List"},
@@ -684,9 +700,11 @@ void KubernetesTestServer::watch(const ResourcePath &path, const HttpRequest &re
     const QString from = request.query.queryItemValue("resourceVersion");
     responder->beginStream(200, {{"Content-Type", "application/json"}});
     if (!from.isEmpty() && from != "0" && from.toLongLong() < m_oldestResourceVersion) {
-        responder->writeChunk(eventLine(
-            "ERROR", kubernetesStatus(410, "Expired",
-                                      QStringLiteral("too old resource version: %1 (%2)").arg(from).arg(m_oldestResourceVersion))));
+        responder->writeChunk(
+            eventLine("ERROR",
+                      kubernetesStatus(
+                          410, "Expired",
+                          QStringLiteral("too old resource version: %1 (%2)").arg(from).arg(m_oldestResourceVersion))));
         responder->endStream();
         return;
     }
@@ -703,8 +721,8 @@ void KubernetesTestServer::watch(const ResourcePath &path, const HttpRequest &re
                 responder->writeChunk(eventLine(event.type, event.object));
     }
     m_watches.removeIf([](const Watch &watch) { return !watch.responder; });
-    m_watches.append({resource, path.namespaceName, isTrue(request.query.queryItemValue("allowWatchBookmarks")),
-                      responder});
+    m_watches.append(
+        {resource, path.namespaceName, isTrue(request.query.queryItemValue("allowWatchBookmarks")), responder});
     int endAfterMs = request.query.queryItemValue("timeoutSeconds").toInt() * 1000;
     if (watchEndAfterMs > 0 && (endAfterMs <= 0 || watchEndAfterMs < endAfterMs))
         endAfterMs = watchEndAfterMs;
@@ -729,8 +747,9 @@ HttpResponse KubernetesTestServer::create(const ResourcePath &path, const HttpRe
         return statusResponse(400, "BadRequest", "the body of the request was in an unknown format");
     QJsonObject metadata = object.value("metadata").toObject();
     if (metadata.value("name").toString().isEmpty() && metadata.contains("generateName"))
-        metadata.insert("name", metadata.value("generateName").toString()
-                                    + QString::number(QRandomGenerator::global()->bounded(10000, 99999)));
+        metadata.insert("name",
+                        metadata.value("generateName").toString()
+                            + QString::number(QRandomGenerator::global()->bounded(10000, 99999)));
     if (metadata.value("name").toString().isEmpty())
         return statusResponse(422, "Invalid", "metadata.name: Required value: name or generateName is required");
     if (path.kind->namespaced)
@@ -739,13 +758,13 @@ HttpResponse KubernetesTestServer::create(const ResourcePath &path, const HttpRe
     object.insert("apiVersion", path.kind->groupVersion());
     object.insert("kind", path.kind->kind);
     if (this->object(path.kind->resource(), metadata.value("namespace").toString(), metadata.value("name").toString()))
-        return statusResponse(409, "AlreadyExists",
-                              QStringLiteral("%1 \"%2\" already exists")
-                                  .arg(path.kind->resource(), metadata.value("name").toString()));
+        return statusResponse(
+            409, "AlreadyExists",
+            QStringLiteral("%1 \"%2\" already exists").arg(path.kind->resource(), metadata.value("name").toString()));
     upsert(object);
-    return HttpResponse::json(*this->object(path.kind->resource(), metadata.value("namespace").toString(),
-                                            metadata.value("name").toString()),
-                              201);
+    return HttpResponse::json(
+        *this->object(path.kind->resource(), metadata.value("namespace").toString(), metadata.value("name").toString()),
+        201);
 }
 
 HttpResponse KubernetesTestServer::replace(const ResourcePath &path, const HttpRequest &request)
@@ -761,10 +780,11 @@ HttpResponse KubernetesTestServer::replace(const ResourcePath &path, const HttpR
     const QString expected = metadata.value("resourceVersion").toString();
     const QJsonObject currentMetadata = current->value("metadata").toObject();
     if (!expected.isEmpty() && expected != currentMetadata.value("resourceVersion").toString())
-        return statusResponse(409, "Conflict",
-                              QStringLiteral("Operation cannot be fulfilled on %1 \"%2\": the object has been modified; "
-                                             "please apply your changes to the latest version and try again")
-                                  .arg(path.kind->resource(), path.name));
+        return statusResponse(
+            409, "Conflict",
+            QStringLiteral("Operation cannot be fulfilled on %1 \"%2\": the object has been modified; "
+                           "please apply your changes to the latest version and try again")
+                .arg(path.kind->resource(), path.name));
     metadata.insert("name", path.name);
     if (path.kind->namespaced)
         metadata.insert("namespace", path.namespaceName);
@@ -851,8 +871,9 @@ QString KubernetesTestServer::logKey(const ResourcePath &path, const QString &co
     QString name = container;
     if (name.isEmpty()) {
         const auto pod = object("pods", path.namespaceName, path.name);
-        name = pod ? pod->value("spec").toObject().value("containers").toArray().at(0).toObject().value("name").toString()
-                   : QString();
+        name = pod
+            ? pod->value("spec").toObject().value("containers").toArray().at(0).toObject().value("name").toString()
+            : QString();
     }
     return path.namespaceName + '/' + path.name + '/' + name;
 }

@@ -58,11 +58,11 @@ public:
     bool allowAnonymous = false;
 
     // Knobs, by resource name ("pods", "deployments.apps").
-    QHash<QString, int> failResource;        // answer every request of it with this status (401, 403)
-    QHash<QString, int> slowResourceMs;      // answer its lists after this delay
-    QSet<QString> malformedResource;         // its lists carry one item whose metadata is not an object
-    int watchEndAfterMs = 0;                 // > 0: the server ends every watch after this time
-    bool blockEvictions = false;             // evictions answer 429 (a disruption budget)
+    QHash<QString, int> failResource;   // answer every request of it with this status (401, 403)
+    QHash<QString, int> slowResourceMs; // answer its lists after this delay
+    QSet<QString> malformedResource;    // its lists carry one item whose metadata is not an object
+    int watchEndAfterMs = 0;            // > 0: the server ends every watch after this time
+    bool blockEvictions = false;        // evictions answer 429 (a disruption budget)
 
     // The objects.
     qint64 resourceVersion() const { return m_resourceVersion; }

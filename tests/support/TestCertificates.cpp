@@ -80,15 +80,17 @@ std::expected<void, QString> TestCertificates::issueExpired(const QString &name,
     QFile config(database + "/ca.cnf");
     if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return std::unexpected(QStringLiteral("cannot write %1").arg(config.fileName()));
-    config.write(QStringLiteral("[ca]\ndefault_ca = test_ca\n[test_ca]\ndatabase = %1/index.txt\nserial = %1/serial\nnew_certs_dir = %1\n"
-                                "default_md = sha256\npolicy = any_policy\nunique_subject = no\n"
-                                "[any_policy]\ncommonName = supplied\n")
-                     .arg(database)
-                     .toUtf8());
+    config.write(
+        QStringLiteral(
+            "[ca]\ndefault_ca = test_ca\n[test_ca]\ndatabase = %1/index.txt\nserial = %1/serial\nnew_certs_dir = %1\n"
+            "default_md = sha256\npolicy = any_policy\nunique_subject = no\n"
+            "[any_policy]\ncommonName = supplied\n")
+            .arg(database)
+            .toUtf8());
     config.close();
-    return certsRun({"ca", "-batch", "-notext", "-config", config.fileName(), "-cert",
-                     caCertificatePath(), "-keyfile", caKeyPath(), "-in", base + ".csr", "-out", base + ".crt",
-                     "-startdate", "20200101000000Z", "-enddate", "20200102000000Z", "-extfile", *ext});
+    return certsRun({"ca", "-batch", "-notext", "-config", config.fileName(), "-cert", caCertificatePath(), "-keyfile",
+                     caKeyPath(), "-in", base + ".csr", "-out", base + ".crt", "-startdate", "20200101000000Z",
+                     "-enddate", "20200102000000Z", "-extfile", *ext});
 }
 
 std::expected<TestCertificates, QString> TestCertificates::create(const QString &directory)

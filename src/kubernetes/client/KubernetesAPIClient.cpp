@@ -183,7 +183,7 @@ QString KubernetesAPIClient::authKindDescription() const
     if (std::holds_alternative<KubernetesAuth::BearerToken>(value))
         return QStringLiteral("bearerToken(static)");
     if (std::holds_alternative<KubernetesAuth::ClientCert>(value))
-        return QStringLiteral("clientCert(TLS-identity)");
+        return QStringLiteral("clientCert(TLS-delegate)");
     if (std::holds_alternative<KubernetesAuth::Basic>(value))
         return QStringLiteral("basic");
     if (const auto *exec = std::get_if<KubernetesAuth::Exec>(&value))
