@@ -109,6 +109,15 @@ private slots:
         QVERIFY(dropped->lines->error());
         QCOMPARE(dropped->lines->error()->kind, KubernetesError::Kind::transport);
 
+        // A stream outlives the client that opened it.
+        auto orphan = fixture.client();
+        auto kept = run(orphan->streamLines("/api/v1/nodes", {{"watch", "true"}}));
+        orphan.reset();
+        QVERIFY(run(kept->lines->nextLine()));
+        fixture.server.dropWatches();
+        while (run(kept->lines->nextLine())) { }
+        QCOMPARE(kept->lines->error()->kind, KubernetesError::Kind::transport);
+
         // A refused stream is handed back with its status for the caller to judge.
         fixture.server.failResource.insert("nodes", 403);
         auto forbidden = run(client->streamLines("/api/v1/nodes", {{"watch", "true"}}));

@@ -1,6 +1,6 @@
 #include "kubernetes/client/K8sLineStream.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QNetworkAccessManager>
 
 namespace obre {
@@ -18,6 +18,7 @@ K8sLineStream::K8sLineStream(QNetworkRequest request, ReplyHook onStart, ErrorMa
         if (status.isValid() && !m_headSeen) {
             m_status = status.toInt();
             m_headSeen = true;
+            wake();
             emit headReady();
         }
     });
@@ -38,7 +39,7 @@ QByteArray K8sLineStream::header(const QByteArray &name) const
 QCoro::Task<std::optional<KubernetesError>> K8sLineStream::waitForHead()
 {
     while (!m_headSeen && !m_ended)
-        co_await qCoro(this, &K8sLineStream::headReady);
+        co_await waitForChange();
     if (!m_headSeen)
         co_return m_error.value_or(KubernetesError::noConnection());
     co_return std::nullopt;
@@ -47,10 +48,28 @@ QCoro::Task<std::optional<KubernetesError>> K8sLineStream::waitForHead()
 QCoro::Task<std::optional<QByteArray>> K8sLineStream::nextLine()
 {
     while (m_lines.isEmpty() && !m_ended)
-        co_await qCoro(this, &K8sLineStream::changed);
+        co_await waitForChange();
     if (m_lines.isEmpty())
         co_return std::nullopt;
     co_return m_lines.takeFirst();
+}
+
+QCoro::Task<> K8sLineStream::waitForChange()
+{
+    // A promise rather than the signal: two signals before the waiter resumes must not
+    // resume it twice.
+    if (!m_waiter) {
+        m_waiter = std::make_shared<QPromise<void>>();
+        m_waiter->start();
+    }
+    QFuture<void> changed = m_waiter->future();
+    co_await changed;
+}
+
+void K8sLineStream::wake()
+{
+    if (auto waiter = std::exchange(m_waiter, nullptr))
+        waiter->finish();
 }
 
 void K8sLineStream::close()
@@ -75,8 +94,10 @@ void K8sLineStream::readAvailable()
         start = end + 1;
     }
     m_partial.remove(0, start);
-    if (added)
+    if (added) {
+        wake();
         emit changed();
+    }
 }
 
 void K8sLineStream::finish()
@@ -89,6 +110,7 @@ void K8sLineStream::finish()
     if (m_reply->error() != QNetworkReply::NoError && !m_closed)
         m_error = m_mapError ? m_mapError(m_reply) : KubernetesError::transport(m_reply->errorString());
     m_ended = true;
+    wake();
     if (!m_headSeen)
         emit headReady();
     emit changed();

@@ -7,8 +7,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPromise>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -47,6 +49,8 @@ signals:
 private:
     void readAvailable();
     void finish();
+    QCoro::Task<> waitForChange();
+    void wake();
 
     QNetworkAccessManager *m_network;
     QNetworkReply *m_reply = nullptr;
@@ -58,6 +62,7 @@ private:
     QByteArray m_partial;
     QList<QByteArray> m_lines;
     std::optional<KubernetesError> m_error;
+    std::shared_ptr<QPromise<void>> m_waiter;
 };
 
 } // namespace obre

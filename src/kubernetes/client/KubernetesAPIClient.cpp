@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QStringDecoder>
 
 namespace obre {
@@ -504,7 +505,10 @@ QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::streamLines(QString p
     const QNetworkRequest request = makeRequest(url(path, query), "application/json", *token, streamTimeoutMs);
     auto stream = std::make_unique<K8sLineStream>(
         request, [this](QNetworkReply *reply) { watchReply(reply); },
-        [this](QNetworkReply *reply) { return transferError(reply); });
+        // A stream may outlive its client.
+        [client = QPointer<KubernetesAPIClient>(this)](QNetworkReply *reply) {
+            return client ? client->transferError(reply) : KubernetesError::transport(reply->errorString());
+        });
     if (const std::optional<KubernetesError> failure = co_await stream->waitForHead())
         co_return std::unexpected(*failure);
     if (stream->status() == 401 && token->renewable)
