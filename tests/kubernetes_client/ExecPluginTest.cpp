@@ -2,6 +2,8 @@
 #include "TestRegistry.h"
 #include "kubernetes/client/ExecCredentialPlugin.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace obre;
@@ -138,6 +140,43 @@ private slots:
         QVERIFY(!run(client->getJson("/api/v1/pods")));
         QCOMPARE(plugin.runs(), 2);
         QVERIFY(fixture.server.http().requests().isEmpty());
+    }
+
+    void bareNamesOnTheLoginShellPath()
+    {
+        K8sServerFixture fixture;
+        fixture.server.bearerTokens << "sdk-token"
+                                    << "shell-token"
+                                    << "env-token";
+        const QString root = makeTestFolder("login-path");
+        const auto script = [&](const QString &path, const QByteArray &body) {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/bash\n" + body);
+            file.close();
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        // gcloud on the login shell's PATH names its SDK, whose bin folder holds a plug-in.
+        script(root + "/shell/gcloud",
+               "[ \"$*\" = 'info --format=value(installation.sdk_root)' ] && echo " + root.toUtf8() + "/sdk\n");
+        script(root + "/sdk/bin/obre-sdk-plugin", credential("sdk-token").toUtf8());
+        script(root + "/shell/obre-shell-plugin", credential("shell-token").toUtf8());
+        script(root + "/tools/obre-env-plugin", "echo \"{\\\"status\\\":{\\\"token\\\":\\\"$PLUGIN_TOKEN\\\"}}\"\n");
+        KubernetesClientServices services = confirmed();
+        const QString loginPath = root + "/shell:" + root + "/tools:/usr/bin:/bin";
+        services.loginShellPath = [loginPath] { return std::optional<QString>(loginPath); };
+
+        auto sdk = fixture.client({KubernetesAuth::Exec{"obre-sdk-plugin", {}, {}, {}}}, services);
+        QVERIFY(run(sdk->getJson("/api/v1/pods")));
+        auto shell = fixture.client({KubernetesAuth::Exec{"obre-shell-plugin", {}, {}, {}}}, services);
+        QVERIFY(run(shell->getJson("/api/v1/pods")));
+        // Found nowhere else: started through env with the login shell's PATH and the
+        // kubeconfig's own variables.
+        auto viaEnv = fixture.client({KubernetesAuth::Exec{"obre-env-plugin", {}, {{"PLUGIN_TOKEN", "env-token"}}, {}}},
+                                     services);
+        QVERIFY(run(viaEnv->getJson("/api/v1/pods")));
+        QCOMPARE(fixture.server.http().requests().last().header("Authorization"), QByteArray("Bearer env-token"));
     }
 
     void missingPlugin()

@@ -41,6 +41,84 @@ QString decodeOrMark(const QByteArray &bytes)
     return utf8.hasError() ? QStringLiteral("<non-utf8>") : text;
 }
 
+// One run of a child process with stdin from /dev/null, ended with its process group when it
+// outlives the time-out.
+struct ChildRun {
+    bool started = false;
+    bool timedOut = false;
+    bool crashed = false;
+    int exitCode = -1;
+    QString errorString;
+    QByteArray output;
+    QByteArray errors;
+};
+
+QCoro::Task<ChildRun> runChild(QString program, QStringList arguments, QProcessEnvironment environment,
+                               std::chrono::milliseconds timeout)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setProcessEnvironment(environment);
+    process->setStandardInputFile(QProcess::nullDevice());
+    // Its own process group, so a time-out ends whatever it started too.
+    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    ChildRun run;
+    process->start();
+    run.started = co_await qCoro(*process).waitForStarted();
+    if (!run.started) {
+        run.errorString = process->errorString();
+        co_return run;
+    }
+    if (!co_await qCoro(*process).waitForFinished(timeout)) {
+        const qint64 pid = process->processId();
+        if (pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
+        co_await qCoro(*process).waitForFinished(std::chrono::seconds(10));
+        run.timedOut = true;
+        co_return run;
+    }
+    run.crashed = process->exitStatus() == QProcess::CrashExit;
+    run.exitCode = process->exitCode();
+    run.output = process->readAllStandardOutput();
+    run.errors = process->readAllStandardError();
+    co_return run;
+}
+
+QString firstFolderWith(const QString &name, const std::optional<QString> &searchPath)
+{
+    if (searchPath)
+        for (const QString &folder : searchPath->split(QLatin1Char(':'), Qt::SkipEmptyParts))
+            if (isExecutableFile(folder + QLatin1Char('/') + name))
+                return folder;
+    return {};
+}
+
+// The Google Cloud SDK's own folder, asked of the gcloud on the login shell's PATH: plug-ins
+// such as gke-gcloud-auth-plugin live in its bin folder.
+QCoro::Task<std::optional<QString>> pluginInCloudSdk(QString command, std::optional<QString> loginShellPath,
+                                                     QProcessEnvironment environment)
+{
+    const QString folder = firstFolderWith(QStringLiteral("gcloud"), loginShellPath);
+    if (folder.isEmpty())
+        co_return std::nullopt;
+    environment.insert(QStringLiteral("PATH"), *loginShellPath);
+    const QStringList arguments{QStringLiteral("info"), QStringLiteral("--format=value(installation.sdk_root)")};
+    const ChildRun query =
+        co_await runChild(folder + QStringLiteral("/gcloud"), arguments, environment, std::chrono::seconds(20));
+    const QString root = QString::fromUtf8(query.output).trimmed();
+    if (!query.started || query.timedOut || root.isEmpty())
+        co_return std::nullopt;
+    const QString candidate = root + QStringLiteral("/bin/") + command;
+    if (isExecutableFile(candidate)) {
+        trace(QStringLiteral("✓ '%1' found via gcloud info SDK root: %2").arg(command, candidate));
+        co_return candidate;
+    }
+    trace(QStringLiteral("gcloud SDK root='%1' — '%2' still absent. Run: gcloud components install %2")
+              .arg(root, command));
+    co_return std::nullopt;
+}
+
 } // namespace
 
 QStringList execPluginFolders(const QString &home, const std::optional<QString> &loginShellPath)
@@ -54,14 +132,8 @@ QStringList execPluginFolders(const QString &home, const std::optional<QString> 
                         QStringLiteral("/usr/local/google-cloud-sdk/bin"),
                         QStringLiteral("/usr/lib/google-cloud-sdk/bin")};
     // The login shell's folder that holds gcloud, where the SDK's plug-ins live beside it.
-    if (loginShellPath) {
-        for (const QString &folder : loginShellPath->split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-            if (isExecutableFile(folder + QStringLiteral("/gcloud"))) {
-                folders << folder;
-                break;
-            }
-        }
-    }
+    if (const QString folder = firstFolderWith(QStringLiteral("gcloud"), loginShellPath); !folder.isEmpty())
+        folders << folder;
     return folders;
 }
 
@@ -103,6 +175,8 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
             if (!resolved && isExecutableFile(candidate))
                 resolved = candidate;
         }
+        if (!resolved)
+            resolved = co_await pluginInCloudSdk(command, environment.loginShellPath, inherited);
         if (resolved) {
             trace(QStringLiteral("✓ '%1' resolved to absolute path: %2").arg(command, *resolved));
         } else {
@@ -143,47 +217,30 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
     for (auto it = exec.env.begin(); it != exec.env.end(); ++it)
         childEnvironment.insert(it.key(), it.value());
 
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    process->setArguments(arguments);
-    process->setProcessEnvironment(childEnvironment);
-    process->setStandardInputFile(QProcess::nullDevice());
-    // Its own process group, so a time-out ends whatever the plug-in started too.
-    process->setChildProcessModifier([] { ::setpgid(0, 0); });
     trace(QStringLiteral("launching exe='%1' with %2 argument(s)").arg(program).arg(arguments.size()));
-
-    process->start();
-    const bool started = co_await qCoro(*process).waitForStarted();
-    if (!started) {
-        const QString error = process->errorString();
-        trace(QStringLiteral("FAIL — process error: %1").arg(error));
+    const ChildRun child = co_await runChild(program, arguments, childEnvironment, environment.timeout);
+    if (!child.started) {
+        trace(QStringLiteral("FAIL — process error: %1").arg(child.errorString));
         trace(QStringLiteral("  command='%1' resolvedAbs='%2'")
                   .arg(command, resolved.value_or(QStringLiteral("<none>"))));
         K8sDebugLog::shared().log(
-            QStringLiteral("[ExecAuth] could not launch auth plugin '%1' — %2").arg(command, error),
+            QStringLiteral("[ExecAuth] could not launch auth plugin '%1' — %2").arg(command, child.errorString),
             K8sDebugLog::Level::error);
-        co_return std::unexpected(KubernetesError::authFailed(error));
+        co_return std::unexpected(KubernetesError::authFailed(child.errorString));
     }
-
-    const auto limit = environment.timeout;
-    const bool finished = co_await qCoro(*process).waitForFinished(limit);
-    if (!finished) {
-        const qint64 pid = process->processId();
-        if (pid > 0)
-            ::kill(-pid_t(pid), SIGKILL);
-        co_await qCoro(*process).waitForFinished(std::chrono::seconds(10));
+    if (child.timedOut) {
         const QString message = QStringLiteral("exec '%1' did not finish within %2 s")
                                     .arg(command)
-                                    .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+                                    .arg(std::chrono::duration_cast<std::chrono::seconds>(environment.timeout).count());
         trace(QStringLiteral("FAIL — time-out: ") + message);
         K8sDebugLog::shared().log(QStringLiteral("[ExecAuth] ") + message, K8sDebugLog::Level::error);
         co_return std::unexpected(KubernetesError::authFailed(message));
     }
 
-    const QByteArray output = process->readAllStandardOutput();
-    const QString errorText = decodeOrMark(process->readAllStandardError());
-    const bool crashed = process->exitStatus() == QProcess::CrashExit;
-    const int status = process->exitCode();
+    const QByteArray &output = child.output;
+    const QString errorText = decodeOrMark(child.errors);
+    const bool crashed = child.crashed;
+    const int status = child.exitCode;
     trace(QStringLiteral("terminationStatus : %1").arg(crashed ? QStringLiteral("crashed") : QString::number(status)));
     trace(QStringLiteral("stdout            : %1 bytes").arg(output.size()));
     trace(QStringLiteral("stderr            : '%1'").arg(errorText.left(800)));
