@@ -77,6 +77,16 @@ private slots:
             types << eventType(run(resumed->lines->nextLine()));
         QCOMPARE(types, (QStringList{"ADDED", "MODIFIED", "DELETED"}));
 
+        // A label selector narrows the watch, from the first events on.
+        auto carts = run(client->streamLines("/api/v1/pods", {{"watch", "true"}, {"labelSelector", "app=cart"}}));
+        QCOMPARE(eventName(run(carts->lines->nextLine())), QString("cart-5f6d8b7c9-qq4rn"));
+        fixture.server.upsert(podNamed("web-other", "web:4"));
+        QJsonObject cart = podNamed("cart-new", "cart:2");
+        cart["metadata"] =
+            QJsonObject{{"name", "cart-new"}, {"namespace", "shop"}, {"labels", QJsonObject{{"app", "cart"}}}};
+        fixture.server.upsert(cart);
+        QCOMPARE(eventName(run(carts->lines->nextLine())), QString("cart-new"));
+
         // After the server forgot its history: ERROR 410 and the end of the stream.
         fixture.server.compact();
         auto expired = run(client->streamLines("/api/v1/pods", {{"watch", "true"}, {"resourceVersion", version}}));

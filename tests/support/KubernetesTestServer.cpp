@@ -30,7 +30,7 @@ bool isTrue(const QString &value)
     return value == QLatin1String("true") || value == QLatin1String("1");
 }
 
-// Equality selectors only ("app=web,tier!=db").
+// Equality selectors only ("app=web,tier!=db"); an empty selector takes everything.
 bool matchesLabels(const QJsonObject &object, const QString &selector)
 {
     const QJsonObject labels = object.value("metadata").toObject().value("labels").toObject();
@@ -358,7 +358,8 @@ void KubernetesTestServer::emitEvent(const QString &resource, const QString &typ
     const QString namespaceName = object.value("metadata").toObject().value("namespace").toString();
     for (const Watch &watch : std::as_const(m_watches))
         if (watch.responder && watch.resource == resource
-            && (watch.namespaceName.isEmpty() || watch.namespaceName == namespaceName))
+            && (watch.namespaceName.isEmpty() || watch.namespaceName == namespaceName)
+            && matchesLabels(object, watch.labelSelector))
             watch.responder->writeChunk(eventLine(type, object));
 }
 
@@ -708,21 +709,24 @@ void KubernetesTestServer::watch(const ResourcePath &path, const HttpRequest &re
         responder->endStream();
         return;
     }
-    const auto inNamespace = [&](const QJsonObject &object) {
-        return path.namespaceName.isEmpty()
-            || object.value("metadata").toObject().value("namespace").toString() == path.namespaceName;
+    const QString selector = request.query.queryItemValue("labelSelector", QUrl::FullyDecoded);
+    const auto wanted = [&](const QJsonObject &object) {
+        return (path.namespaceName.isEmpty()
+                || object.value("metadata").toObject().value("namespace").toString() == path.namespaceName)
+            && matchesLabels(object, selector);
     };
     if (from.isEmpty() || from == "0") {
         for (const QJsonObject &object : sortedObjects(resource, path.namespaceName))
-            responder->writeChunk(eventLine("ADDED", object));
+            if (wanted(object))
+                responder->writeChunk(eventLine("ADDED", object));
     } else {
         for (const Event &event : std::as_const(m_history))
-            if (event.resource == resource && event.resourceVersion > from.toLongLong() && inNamespace(event.object))
+            if (event.resource == resource && event.resourceVersion > from.toLongLong() && wanted(event.object))
                 responder->writeChunk(eventLine(event.type, event.object));
     }
     m_watches.removeIf([](const Watch &watch) { return !watch.responder; });
-    m_watches.append(
-        {resource, path.namespaceName, isTrue(request.query.queryItemValue("allowWatchBookmarks")), responder});
+    m_watches.append({resource, path.namespaceName, selector,
+                      isTrue(request.query.queryItemValue("allowWatchBookmarks")), responder});
     int endAfterMs = request.query.queryItemValue("timeoutSeconds").toInt() * 1000;
     if (watchEndAfterMs > 0 && (endAfterMs <= 0 || watchEndAfterMs < endAfterMs))
         endAfterMs = watchEndAfterMs;

@@ -105,6 +105,7 @@ private:
     struct Watch {
         QString resource;
         QString namespaceName;
+        QString labelSelector;
         bool bookmarks = false;
         QPointer<HttpResponder> responder;
     };
