@@ -84,6 +84,53 @@ private slots:
         }
     }
 
+    // Sequences a remote host can send that the parser underneath cannot take: too many
+    // parameters corrupt its memory, and repeating a character before any was printed never
+    // ends. They are dropped whole, and the text around them still arrives.
+    void hostileSequencesAreDroppedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("row");
+
+        QTest::newRow("17 parameters") << QByteArray("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1mx") << "x";
+        QTest::newRow("19 empty parameters") << QByteArray("a\x1b[;;;;;;;;;;;;;;;;;;mb") << "ab";
+        QTest::newRow("40 parameters") << QByteArray("\x1b[" + QByteArray("1;").repeated(40) + "mx") << "x";
+        QTest::newRow("colon sub-parameters count too")
+            << QByteArray("\x1b[38:2:1:2:3:4:5:6:7:8:9:1:2:3:4:5:6:7mx") << "x";
+        QTest::newRow("cut short by another sequence")
+            << QByteArray("\x1b[" + QByteArray("1;").repeated(30) + "\x1b[31mx") << "x";
+        QTest::newRow("16 parameters still apply") << QByteArray("\x1b[1;2;3;4;5;6;7;8;9;1;2;3;4;5;6;7mx") << "x";
+        QTest::newRow("repeat before any character") << QByteArray("\x1b[bx") << "x";
+        QTest::newRow("repeat after a bell") << QByteArray("\x07\x1b[3bx") << "x";
+        QTest::newRow("repeat after a lone combining mark") << QByteArray("\xcc\x81\x1b[2bx") << "x";
+        QTest::newRow("repeat after a zero-width space") << QByteArray("\xe2\x80\x8b\x1b[2bx") << "x";
+        QTest::newRow("repeat after a character") << QByteArray("ab\x1b[3b") << "abbbb";
+        QTest::newRow("repeat with a huge count") << QByteArray("a\x1b[99999999999999999999b") << "aaaaaaaaaa";
+        QTest::newRow("repeat survives a reset") << QByteArray("a\x1b" "c" "\x1b[2b") << "aa";
+    }
+    void hostileSequencesAreDroppedWhole()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, row);
+        for (int chunk : {0, 1, 3}) {
+            TerminalEngine e(2, 10);
+            feedAll(e, bytes, chunk);
+            QCOMPARE(e.screen().lineText(e.screen().screenTopId()), row);
+        }
+    }
+
+    void theWidthIsCappedAtWhatAStoredLineCanHold()
+    {
+        TerminalEngine e(1, 70000);
+        QCOMPARE(e.columns(), 65535);
+        e.resize(1, 80000);
+        QCOMPARE(e.columns(), 65535);
+        e.feed(QByteArray(65535, 'x') + "\r\ny");
+        const TerminalScreen &s = e.screen();
+        QCOMPARE(s.scrollback().count(), 1);
+        QCOMPARE(s.lineText(s.firstLineId()), QString(65535, 'x'));
+    }
+
     void coloursAndAttributes_data()
     {
         QTest::addColumn<QByteArray>("bytes");

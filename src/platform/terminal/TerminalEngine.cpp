@@ -24,6 +24,11 @@ void setFlag(uint8_t &attrs, uint8_t flag, bool on)
 }
 
 constexpr int kOscLimit = 4096;
+// The parser keeps this many CSI parameters; more overrun its memory.
+constexpr int kMaxCsiParameters = 16;
+constexpr int kMaxCsiBytes = 256;
+// xterm's largest parameter value.
+constexpr int kMaxRepeat = 65535;
 
 } // namespace
 
@@ -32,7 +37,9 @@ struct TerminalEngineCallbacks {
 
     static int putglyph(VTermGlyphInfo *info, VTermPos pos, void *user)
     {
-        self(user)->m_screen.putGlyph(info->chars, info->width, pos.row, pos.col);
+        TerminalEngine *e = self(user);
+        e->m_glyphWidth = info->width;
+        e->m_screen.putGlyph(info->chars, info->width, pos.row, pos.col);
         return 1;
     }
     static int movecursor(VTermPos pos, VTermPos, int visible, void *user)
@@ -213,53 +220,146 @@ void TerminalEngine::feed(QByteArrayView bytes)
     emitPending();
 }
 
+void TerminalEngine::flushTo(Chunk &chunk, size_t end)
+{
+    if (!m_held.isEmpty())
+        write(std::exchange(m_held, {}));
+    write(chunk.data + chunk.flushed, end - chunk.flushed);
+    chunk.flushed = end;
+}
+
+void TerminalEngine::skipSequence(Chunk &chunk, size_t end)
+{
+    if (chunk.sequenceStart >= 0)
+        flushTo(chunk, size_t(chunk.sequenceStart));
+    else
+        m_held.clear();
+    chunk.flushed = end;
+    chunk.sequenceStart = qsizetype(end);
+}
+
 void TerminalEngine::scan(QByteArrayView bytes)
 {
     const char *data = bytes.data();
     const size_t size = size_t(bytes.size());
-    size_t i = 0, flushed = 0;
+    Chunk chunk{data, 0, m_held.isEmpty() ? 0 : -1};
+    // Shifts between character sets are rare: look for them only in chunks that have any.
+    const bool shifts = std::memchr(data, 0x0e, size) || std::memchr(data, 0x0f, size);
+    size_t i = 0;
     while (i < size) {
         switch (m_scanState) {
         case ScanState::Ground: {
-            const void *esc = std::memchr(data + i, 0x1b, size - i);
-            if (!esc) {
-                i = size;
-                break;
+            if (!shifts) {
+                const void *esc = std::memchr(data + i, 0x1b, size - i);
+                i = esc ? size_t(static_cast<const char *>(esc) - data) : size;
+            } else {
+                while (i < size && data[i] != 0x1b && data[i] != 0x0e && data[i] != 0x0f)
+                    ++i;
             }
-            i = size_t(static_cast<const char *>(esc) - data) + 1;
-            m_scanState = ScanState::Escape;
+            if (i == size)
+                break;
+            const char c = data[i++];
+            if (c == 0x1b) {
+                chunk.sequenceStart = qsizetype(i - 1);
+                m_scanState = ScanState::Escape;
+            } else {
+                m_charsets.gl = c == 0x0e ? 1 : 0;
+            }
             break;
         }
         case ScanState::Escape: {
             const char c = data[i++];
-            if (c == '[') {
+            m_scanState = ScanState::Ground;
+            switch (c) {
+            case '[':
                 m_scanState = ScanState::Csi;
-                m_csiLength = 0;
-            } else if (c == ']') {
+                m_csi = {};
+                break;
+            case ']':
                 m_scanState = ScanState::Osc;
                 m_scanBuffer.clear();
-            } else if (c != 0x1b) {
+                break;
+            case 0x1b:
+                m_scanState = ScanState::Escape;
+                chunk.sequenceStart = qsizetype(i - 1);
+                break;
+            case '(':
+            case ')':
+            case '*':
+            case '+':
+            case '-':
+            case '.':
+            case '/':
+                m_charsetSlot = c <= '+' ? c - '(' : c - ',';
+                m_charsets.via[m_charsetSlot] = c;
+                m_scanState = ScanState::Charset;
+                break;
+            case '7':
+                flushTo(chunk, i);
+                m_savedCharsets[m_screen.isAlternateScreen()] = m_charsets;
+                break;
+            case '8':
+                flushTo(chunk, i);
+                restoreCharsets(m_savedCharsets[m_screen.isAlternateScreen()]);
+                break;
+            case 'c':
+                m_charsets = {};
+                m_savedCharsets[0] = m_savedCharsets[1] = {};
+                break;
+            case 'n':
+            case 'o':
+                m_charsets.gl = c == 'n' ? 2 : 3;
+                break;
+            default:
+                break;
+            }
+            break;
+        }
+        case ScanState::Charset: {
+            const char c = data[i++];
+            if (c == 0x1b) {
+                m_scanState = ScanState::Escape;
+                chunk.sequenceStart = qsizetype(i - 1);
+            } else if (c >= 0x30 && c <= 0x7e) {
+                m_charsets.set[m_charsetSlot] = c;
+                m_scanState = ScanState::Ground;
+            } else if (c < 0x20 || c > 0x2f) {
                 m_scanState = ScanState::Ground;
             }
             break;
         }
         case ScanState::Csi: {
             const unsigned char c = static_cast<unsigned char>(data[i++]);
-            if (c >= 0x20 && c <= 0x3f) {
-                if (m_csiLength < int(sizeof m_csi))
-                    m_csi[m_csiLength] = char(c);
-                ++m_csiLength;
+            ++m_csi.bytes;
+            if (c >= 0x30 && c <= 0x3f) {
+                if (m_csi.length < int(sizeof m_csi.params))
+                    m_csi.params[m_csi.length] = char(c);
+                ++m_csi.length;
+                if (c == ';' || c == ':')
+                    ++m_csi.separators;
+            } else if (c >= 0x20 && c <= 0x2f) {
+                m_csi.intermediate = char(c);
             } else if (c >= 0x40 && c <= 0x7e) {
                 m_scanState = ScanState::Ground;
-                if (c == 'J' && m_csiLength == 1 && m_csi[0] == '3') {
-                    write(data + flushed, i - flushed);
-                    flushed = i;
-                    m_screen.clearScrollback();
-                }
-            } else if (c == 0x1b) {
-                m_scanState = ScanState::Escape;
-            } else if (c == 0x18 || c == 0x1a) {
-                m_scanState = ScanState::Ground;
+                if (m_csi.dropping)
+                    skipSequence(chunk, i);
+                else
+                    csiComplete(chunk, char(c), i);
+                break;
+            } else if (c == 0x1b || c == 0x18 || c == 0x1a) {
+                // Cancelled, or cut short by the next sequence.
+                if (m_csi.dropping)
+                    skipSequence(chunk, c == 0x1b ? i - 1 : i);
+                m_scanState = c == 0x1b ? ScanState::Escape : ScanState::Ground;
+                if (c == 0x1b)
+                    chunk.sequenceStart = qsizetype(i - 1);
+                break;
+            }
+            // The parser holds 16 parameters and writes past them; nothing that long is a
+            // real sequence either. Its bytes so far go, and the rest follows as it arrives.
+            if (!m_csi.dropping && (m_csi.separators >= kMaxCsiParameters || m_csi.bytes > kMaxCsiBytes)) {
+                m_csi.dropping = true;
+                skipSequence(chunk, i);
             }
             break;
         }
@@ -273,11 +373,11 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 break;
             const char c = data[i++];
             if (c == 0x07) {
-                write(data + flushed, i - flushed);
-                flushed = i;
+                flushTo(chunk, i);
                 oscComplete();
                 m_scanState = ScanState::Ground;
             } else if (c == 0x1b) {
+                chunk.sequenceStart = qsizetype(i - 1);
                 m_scanState = ScanState::OscEscape;
             } else {
                 m_scanState = ScanState::Ground;
@@ -287,8 +387,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
         case ScanState::OscEscape:
             if (data[i] == '\\') {
                 ++i;
-                write(data + flushed, i - flushed);
-                flushed = i;
+                flushTo(chunk, i);
                 oscComplete();
                 m_scanState = ScanState::Ground;
             } else {
@@ -297,7 +396,93 @@ void TerminalEngine::scan(QByteArrayView bytes)
             break;
         }
     }
-    write(data + flushed, size - flushed);
+    switch (m_scanState) {
+    case ScanState::Escape:
+    case ScanState::OscEscape:
+    case ScanState::Csi:
+        if (m_csi.dropping && m_scanState == ScanState::Csi) {
+            skipSequence(chunk, size);
+        } else if (chunk.sequenceStart >= 0) {
+            flushTo(chunk, size_t(chunk.sequenceStart));
+            m_held = QByteArray(data + chunk.sequenceStart, qsizetype(size) - chunk.sequenceStart);
+        } else {
+            m_held.append(data, qsizetype(size));
+        }
+        break;
+    default:
+        flushTo(chunk, size);
+    }
+}
+
+void TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
+{
+    const QByteArrayView params = m_csi.paramText();
+    const bool complete = m_csi.length <= int(sizeof m_csi.params);
+    const bool isPrivate = !params.isEmpty() && params.front() == '?';
+    auto privateModes = [&] {
+        std::vector<int> modes;
+        if (complete && isPrivate)
+            for (const QByteArray &part : params.sliced(1).toByteArray().split(';'))
+                if (const int mode = part.toInt(); mode == 3 || mode == 1048 || mode == 1049)
+                    modes.push_back(mode);
+        return modes;
+    };
+    if (m_csi.intermediate == 0 && !isPrivate) {
+        if (final == 'J' && params == "3") {
+            flushTo(chunk, end);
+            m_screen.clearScrollback();
+        } else if (final == 'b') {
+            // REP: the parser loops for ever with nothing (or a zero-width glyph) to repeat.
+            skipSequence(chunk, end);
+            if (m_glyphWidth > 0) {
+                int count = 0;
+                for (char c : params) {
+                    if (c < '0' || c > '9')
+                        break;
+                    count = std::min(count * 10 + (c - '0'), kMaxRepeat);
+                }
+                write("\x1b[" + QByteArray::number(std::max(count, 1)) + "b");
+            }
+        } else if ((final == 's' || final == 'u') && params.isEmpty()) {
+            flushTo(chunk, end);
+            if (final == 's')
+                m_savedCharsets[m_screen.isAlternateScreen()] = m_charsets;
+            else
+                restoreCharsets(m_savedCharsets[m_screen.isAlternateScreen()]);
+        }
+    } else if (m_csi.intermediate == '!' && final == 'p' && params.isEmpty()) {
+        m_charsets = {}; // soft reset
+    } else if (m_csi.intermediate == 0 && (final == 'h' || final == 'l')) {
+        const std::vector<int> modes = privateModes();
+        if (modes.empty())
+            return;
+        const bool set = final == 'h';
+        // Saving with the cursor belongs to the screen shown before the switch.
+        flushTo(chunk, chunk.sequenceStart >= 0 ? size_t(chunk.sequenceStart) : chunk.flushed);
+        const bool alternateBefore = m_screen.isAlternateScreen();
+        flushTo(chunk, end);
+        for (int mode : modes) {
+            if (mode == 3) {
+                // DECCOLM: the width stays, but the screen is cleared as the switch would.
+                write("\x1b[r\x1b[H\x1b[2J");
+            } else if ((mode == 1048 || mode == 1049) && set) {
+                m_savedCharsets[alternateBefore] = m_charsets;
+            } else if ((mode == 1048 || mode == 1049) && !set) {
+                restoreCharsets(m_savedCharsets[m_screen.isAlternateScreen()]);
+            }
+        }
+    }
+}
+
+void TerminalEngine::restoreCharsets(const Charsets &charsets)
+{
+    m_charsets = charsets;
+    QByteArray out;
+    for (int g = 0; g < 4; ++g)
+        out += QByteArray("\x1b") + charsets.via[g] + charsets.set[g];
+    static const char *const shift[] = {"\x0f", "\x0e", "\x1bn", "\x1bo"};
+    out += shift[charsets.gl];
+    write(out);
 }
 
 void TerminalEngine::oscComplete()
@@ -355,7 +540,7 @@ void TerminalEngine::emitPending()
 void TerminalEngine::resize(int rows, int columns)
 {
     rows = std::max(1, rows);
-    columns = std::max(1, columns);
+    columns = std::clamp(columns, 1, TerminalScrollback::kMaxColumns);
     if (rows == m_screen.rows() && columns == m_screen.columns())
         return;
     vterm_set_size(m_vt, rows, columns);
@@ -370,6 +555,9 @@ void TerminalEngine::reset()
 {
     m_scanState = ScanState::Ground;
     m_scanBuffer.clear();
+    m_held.clear();
+    m_charsets = {};
+    m_savedCharsets[0] = m_savedCharsets[1] = {};
     vterm_state_reset(m_state, 1);
     emitPending();
 }

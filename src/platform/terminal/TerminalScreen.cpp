@@ -6,7 +6,7 @@ namespace obre {
 
 TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit)
     : m_rows(std::max(1, rows))
-    , m_cols(std::max(1, columns))
+    , m_cols(std::clamp(columns, 1, TerminalScrollback::kMaxColumns))
     , m_scrollback(scrollbackLimit)
 {
     for (Buffer *b : {&m_main, &m_alt}) {
@@ -299,7 +299,7 @@ void TerminalScreen::resizeBuffer(Buffer &buffer, int rows, int columns, bool ke
 int TerminalScreen::resize(int rows, int columns, int cursorRow)
 {
     rows = std::max(1, rows);
-    columns = std::max(1, columns);
+    columns = std::clamp(columns, 1, TerminalScrollback::kMaxColumns);
     if (rows == m_rows && columns == m_cols)
         return 0;
     ++m_changes;
@@ -355,16 +355,21 @@ QString TerminalScreen::text(TerminalRange range) const
 {
     if (range.end < range.start)
         std::swap(range.start, range.end);
-    range.start.line = std::max(range.start.line, firstLineId());
-    range.end.line = std::min(range.end.line, lastLineId());
+    // Ends outside the text (output moved them out of the scrollback) become its edges.
+    if (range.start.line < firstLineId())
+        range.start = {firstLineId(), 0};
+    if (range.end.line > lastLineId())
+        range.end = {lastLineId(), m_cols - 1};
+    if (range.end < range.start)
+        return {};
     std::u16string out;
     TerminalLine scratch;
     for (qint64 id = range.start.line; id <= range.end.line; ++id) {
         const TerminalLine &l = line(id, scratch);
-        const int from = id == range.start.line ? range.start.col : 0;
-        const int to = id == range.end.line ? std::min(range.end.col + 1, m_cols) : m_cols;
+        const int from = id == range.start.line ? std::clamp(range.start.col, 0, m_cols) : 0;
+        const int to = id == range.end.line ? std::clamp(range.end.col + 1, from, m_cols) : m_cols;
         TerminalLine part;
-        part.cells.assign(l.cells.begin() + std::clamp(from, 0, m_cols), l.cells.begin() + std::clamp(to, 0, m_cols));
+        part.cells.assign(l.cells.begin() + from, l.cells.begin() + to);
         for (const auto &[c, m] : l.combining)
             if (c >= from && c < to)
                 part.combining.emplace_back(c - from, m);
@@ -432,7 +437,7 @@ qint64 TerminalScreen::logicalText(qint64 id, std::u16string &text, std::vector<
         if (id >= top)
             row(int(id - top)).appendText(text, &cols, !wrapped);
         else
-            m_scrollback.appendText(int(id - firstLineId()), text, &cols, !wrapped);
+            m_scrollback.appendText(int(id - firstLineId()), m_cols, text, &cols, !wrapped);
         for (int c : cols)
             points.push_back({id, c});
         ++id;
@@ -455,7 +460,8 @@ std::optional<TerminalRange> TerminalScreen::find(const QString &needle, Termina
         const TerminalPoint start = points[size_t(index)];
         TerminalPoint end = points[size_t(index + needle.size() - 1)];
         TerminalLine scratch;
-        if (line(end.line, scratch).cells[size_t(end.col)].width == 2)
+        const TerminalLine &l = line(end.line, scratch);
+        if (end.col < int(l.cells.size()) && l.cells[size_t(end.col)].width == 2)
             end.col = std::min(end.col + 1, m_cols - 1);
         return TerminalRange{start, end};
     };

@@ -235,19 +235,19 @@ bool TerminalScrollback::isWrapped(int index) const
     return headerOf(at(index).get()).flags & PackedWrapped;
 }
 
-void TerminalScrollback::appendText(int index, std::u16string &out, std::vector<int> *columnOfChar,
+void TerminalScrollback::appendText(int index, int columns, std::u16string &out, std::vector<int> *columnOfChar,
                                     bool trimRight) const
 {
     const uint8_t *p = at(index).get();
     const Header h = headerOf(p);
     if (h.combiningBytes > 0) {
         TerminalLine line;
-        unpackInto(p, h.cells, line);
+        unpackInto(p, std::min<int>(h.cells, columns), line);
         line.appendText(out, columnOfChar, trimRight);
         return;
     }
     const uint8_t *chars = p + sizeof(Header) + size_t(h.runs) * sizeof(Run);
-    int end = h.cells;
+    int end = std::min<int>(h.cells, columns);
     if (trimRight)
         while (end > 0 && charAt(chars, h.charBytes, end - 1) == U' ')
             --end;

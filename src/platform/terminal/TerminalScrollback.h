@@ -17,6 +17,9 @@ namespace obre {
 // dropped. A screen's worth of cells costs 16 bytes each; a scrollback cell about one.
 class TerminalScrollback {
 public:
+    // The widest line a packed line can hold.
+    static constexpr int kMaxColumns = 0xFFFF;
+
     explicit TerminalScrollback(int limit = 10000);
 
     int count() const { return m_count; }
@@ -30,7 +33,8 @@ public:
     // Index 0 is the oldest line. `columns` pads or cuts the cells.
     void unpack(int index, int columns, TerminalLine &out) const;
     bool isWrapped(int index) const;
-    void appendText(int index, std::u16string &out, std::vector<int> *columnOfChar, bool trimRight) const;
+    // The text of the line's first `columns` cells.
+    void appendText(int index, int columns, std::u16string &out, std::vector<int> *columnOfChar, bool trimRight) const;
     // Takes the newest line out again (the screen grows back into the scrollback).
     bool popNewest(int columns, TerminalLine &out);
     void clear();
