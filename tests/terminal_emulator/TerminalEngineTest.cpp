@@ -99,14 +99,17 @@ private slots:
             << QByteArray("\x1b[38:2:1:2:3:4:5:6:7:8:9:1:2:3:4:5:6:7mx") << "x";
         QTest::newRow("cut short by another sequence")
             << QByteArray("\x1b[" + QByteArray("1;").repeated(30) + "\x1b[31mx") << "x";
-        QTest::newRow("16 parameters still apply") << QByteArray("\x1b[1;2;3;4;5;6;7;8;9;1;2;3;4;5;6;7mx") << "x";
+        QTest::newRow("16 parameters still apply") << QByteArray("\x1b[0;1;0;1;0;1;0;1;0;1;0;1;0;1;0;31mx") << "x";
         QTest::newRow("repeat before any character") << QByteArray("\x1b[bx") << "x";
         QTest::newRow("repeat after a bell") << QByteArray("\x07\x1b[3bx") << "x";
         QTest::newRow("repeat after a lone combining mark") << QByteArray("\xcc\x81\x1b[2bx") << "x";
         QTest::newRow("repeat after a zero-width space") << QByteArray("\xe2\x80\x8b\x1b[2bx") << "x";
         QTest::newRow("repeat after a character") << QByteArray("ab\x1b[3b") << "abbbb";
         QTest::newRow("repeat with a huge count") << QByteArray("a\x1b[99999999999999999999b") << "aaaaaaaaaa";
-        QTest::newRow("repeat survives a reset") << QByteArray("a\x1b" "c" "\x1b[2b") << "aa";
+        QTest::newRow("repeat survives a reset") << QByteArray("a\x1b"
+                                                               "c"
+                                                               "\x1b[2b")
+                                                 << "aa";
     }
     void hostileSequencesAreDroppedWhole()
     {
@@ -153,6 +156,15 @@ private slots:
             << int(TerminalAttr::Bold | TerminalAttr::Italic | TerminalAttr::Underline | TerminalAttr::Inverse
                    | TerminalAttr::Strike);
         QTest::newRow("reset after colour") << QByteArray("\x1b[1;31m\x1b[0mx") << def << def << 0;
+        QTest::newRow("faint") << QByteArray("\x1b[2mx") << def << def << int(TerminalAttr::Faint);
+        QTest::newRow("bold and faint") << QByteArray("\x1b[1;2mx") << def << def
+                                        << int(TerminalAttr::Bold | TerminalAttr::Faint);
+        QTest::newRow("normal intensity ends both") << QByteArray("\x1b[1;2m\x1b[22mx") << def << def << 0;
+        QTest::newRow("reset ends faint") << QByteArray("\x1b[2m\x1b[mx") << def << def << 0;
+        QTest::newRow("palette entry 2 is not faint")
+            << QByteArray("\x1b[38;5;2mx") << TerminalColor::indexed(2).raw() << def << 0;
+        QTest::newRow("24-bit twos are not faint")
+            << QByteArray("\x1b[48;2;2;2;2mx") << def << TerminalColor::rgb(2, 2, 2).raw() << 0;
         QTest::newRow("default foreground keeps background")
             << QByteArray("\x1b[31;44m\x1b[39mx") << def << TerminalColor::indexed(4).raw() << 0;
     }
@@ -169,6 +181,67 @@ private slots:
         QCOMPARE(cell.fg.raw(), fg);
         QCOMPARE(cell.bg.raw(), bg);
         QCOMPARE(int(cell.attrs), attrs);
+    }
+
+    // Concealed text may be a password: it never reaches a cell, so neither the screen, the
+    // scrollback, copy nor search can give it back.
+    void concealedTextIsBlankInTheCells()
+    {
+        TerminalEngine e(2, 20);
+        e.feed("pw: \x1b[8mhunter2\xe4\xb8\xad\x1b[28m ok\r\n\r\n");
+        const TerminalScreen &s = e.screen();
+        QCOMPARE(s.lineText(s.firstLineId()), "pw:" + QString(11, ' ') + "ok");
+        TerminalLine scratch;
+        const TerminalLine &line = s.line(s.firstLineId(), scratch);
+        QVERIFY(line.cells[4].attrs & TerminalAttr::Conceal);
+        QVERIFY(!(line.cells[14].attrs & TerminalAttr::Conceal));
+        QVERIFY(!s.find("hunter", {s.firstLineId(), 0}, false));
+    }
+
+    // Modes and saved state, checked against what xterm shows for the same bytes.
+    void savedStateAndModes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QPoint>("cursor");
+
+        QTest::newRow("DECRC brings back line drawing") << QByteArray("\x1b(0\x1b"
+                                                                      "7\x1b(Bab\x1b"
+                                                                      "8q")
+                                                        << QStringList{"─b", ""} << QPoint(1, 0);
+        QTest::newRow("DECRC brings back ASCII") << QByteArray("\x1b"
+                                                               "7\x1b(0qq\x1b"
+                                                               "8x")
+                                                 << QStringList{"x─", ""} << QPoint(1, 0);
+        QTest::newRow("DECRC brings back the shift to G1") << QByteArray("\x1b)0\x0e\x1b"
+                                                                         "7\x0fq\x1b"
+                                                                         "8x")
+                                                           << QStringList{"│", ""} << QPoint(1, 0);
+        QTest::newRow("save and restore by CSI s and u")
+            << QByteArray("\x1b(0\x1b[s\x1b(Bq\x1b[uq") << QStringList{"─", ""} << QPoint(1, 0);
+        QTest::newRow("DECRC after a reset brings back ASCII") << QByteArray("\x1b(0\x1b"
+                                                                             "7\x1b"
+                                                                             "c\x1b(0\x1b"
+                                                                             "8q")
+                                                               << QStringList{"q", ""} << QPoint(1, 0);
+        QTest::newRow("DECCOLM set clears and homes")
+            << QByteArray("abc\r\ndef\x1b[?3hX") << QStringList{"X", ""} << QPoint(1, 0);
+        QTest::newRow("DECCOLM reset clears and homes")
+            << QByteArray("abc\r\ndef\x1b[?3lX") << QStringList{"X", ""} << QPoint(1, 0);
+        QTest::newRow("DECCOLM resets the margins")
+            << QByteArray("\x1b[2;2r\x1b[?3h\x1b[2;1Ha\r\nb") << QStringList{"a", "b"} << QPoint(1, 1);
+    }
+    void savedStateAndModes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, rows);
+        QFETCH(QPoint, cursor);
+        for (int chunk : {0, 1, 2}) {
+            TerminalEngine e(2, 10);
+            feedAll(e, bytes, chunk);
+            QCOMPARE(screenRows(e), rows);
+            QCOMPARE(QPoint(e.cursor().col, e.cursor().row), cursor);
+        }
     }
 
     void erasedCellsTakeTheBackgroundColour()
@@ -489,7 +562,8 @@ private slots:
             "\x1b[999;999H",
             "\t",
             "\x08",
-            "\x1b" "c",
+            "\x1b"
+            "c",
             "\x1b[6n",
         };
         for (unsigned seed = 0; seed < 6; ++seed) {

@@ -26,7 +26,6 @@ void setFlag(uint8_t &attrs, uint8_t flag, bool on)
 constexpr int kOscLimit = 4096;
 // The parser keeps this many CSI parameters; more overrun its memory.
 constexpr int kMaxCsiParameters = 16;
-constexpr int kMaxCsiBytes = 256;
 // xterm's largest parameter value.
 constexpr int kMaxRepeat = 65535;
 
@@ -273,7 +272,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
             switch (c) {
             case '[':
                 m_scanState = ScanState::Csi;
-                m_csi = {};
+                m_csi.reset();
                 break;
             case ']':
                 m_scanState = ScanState::Osc;
@@ -303,6 +302,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 restoreCharsets(m_savedCharsets[m_screen.isAlternateScreen()]);
                 break;
             case 'c':
+                flushTo(chunk, i); // the reset clears the pen, which SGR reading below relies on
                 m_charsets = {};
                 m_savedCharsets[0] = m_savedCharsets[1] = {};
                 break;
@@ -332,9 +332,8 @@ void TerminalEngine::scan(QByteArrayView bytes)
             const unsigned char c = static_cast<unsigned char>(data[i++]);
             ++m_csi.bytes;
             if (c >= 0x30 && c <= 0x3f) {
-                if (m_csi.length < int(sizeof m_csi.params))
-                    m_csi.params[m_csi.length] = char(c);
-                ++m_csi.length;
+                if (m_csi.length < kMaxCsiBytes)
+                    m_csi.params[m_csi.length++] = char(c);
                 if (c == ';' || c == ':')
                     ++m_csi.separators;
             } else if (c >= 0x20 && c <= 0x2f) {
@@ -417,18 +416,19 @@ void TerminalEngine::scan(QByteArrayView bytes)
 void TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
 {
     const QByteArrayView params = m_csi.paramText();
-    const bool complete = m_csi.length <= int(sizeof m_csi.params);
-    const bool isPrivate = !params.isEmpty() && params.front() == '?';
+    const bool isPrivate = !params.isEmpty() && params.front() >= '<';
     auto privateModes = [&] {
         std::vector<int> modes;
-        if (complete && isPrivate)
+        if (params.startsWith('?'))
             for (const QByteArray &part : params.sliced(1).toByteArray().split(';'))
                 if (const int mode = part.toInt(); mode == 3 || mode == 1048 || mode == 1049)
                     modes.push_back(mode);
         return modes;
     };
     if (m_csi.intermediate == 0 && !isPrivate) {
-        if (final == 'J' && params == "3") {
+        if (final == 'm') {
+            selectGraphicRendition(chunk, params, end);
+        } else if (final == 'J' && params == "3") {
             flushTo(chunk, end);
             m_screen.clearScrollback();
         } else if (final == 'b') {
@@ -444,14 +444,20 @@ void TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
                 write("\x1b[" + QByteArray::number(std::max(count, 1)) + "b");
             }
         } else if ((final == 's' || final == 'u') && params.isEmpty()) {
-            flushTo(chunk, end);
+            // SCOSC and SCORC, which this parser lacks: the same as DECSC and DECRC.
+            skipSequence(chunk, end);
+            write(final == 's' ? "\x1b"
+                                 "7"
+                               : "\x1b"
+                                 "8");
             if (final == 's')
                 m_savedCharsets[m_screen.isAlternateScreen()] = m_charsets;
             else
                 restoreCharsets(m_savedCharsets[m_screen.isAlternateScreen()]);
         }
     } else if (m_csi.intermediate == '!' && final == 'p' && params.isEmpty()) {
-        m_charsets = {}; // soft reset
+        flushTo(chunk, end); // the soft reset clears the pen
+        m_charsets = {};
     } else if (m_csi.intermediate == 0 && (final == 'h' || final == 'l')) {
         const std::vector<int> modes = privateModes();
         if (modes.empty())
@@ -472,6 +478,61 @@ void TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
             }
         }
     }
+}
+
+// Faint and concealed, which the parser does not report: read from the SGR parameters and
+// put into the pen once the parser has taken everything before them.
+void TerminalEngine::selectGraphicRendition(Chunk &chunk, QByteArrayView params, size_t end)
+{
+    constexpr uint8_t ours = TerminalAttr::Faint | TerminalAttr::Conceal;
+    const uint8_t before = m_screen.pen().attrs & ours;
+    uint8_t attrs = before;
+    int skip = 0;
+    for (qsizetype start = 0; start <= params.size();) {
+        qsizetype stop = params.indexOf(';', start);
+        if (stop < 0)
+            stop = params.size();
+        const QByteArrayView param = params.sliced(start, stop - start);
+        start = stop + 1;
+        const qsizetype colon = param.indexOf(':');
+        const int value = param.first(colon < 0 ? param.size() : colon).toInt();
+        if (skip != 0) {
+            // The colour that follows 38, 48 or 58: an index after 5, three values after 2.
+            skip = skip == -1 ? (value == 5 ? 1 : value == 2 ? 3 : 0) : skip - 1;
+            continue;
+        }
+        switch (value) {
+        case 0:
+            attrs = 0;
+            break;
+        case 2:
+            attrs |= TerminalAttr::Faint;
+            break;
+        case 22:
+            attrs &= ~TerminalAttr::Faint;
+            break;
+        case 8:
+            attrs |= TerminalAttr::Conceal;
+            break;
+        case 28:
+            attrs &= ~TerminalAttr::Conceal;
+            break;
+        case 38:
+        case 48:
+        case 58:
+            if (colon < 0)
+                skip = -1;
+            break;
+        default:
+            break;
+        }
+    }
+    if (attrs == before)
+        return;
+    flushTo(chunk, end);
+    TerminalPen pen = m_screen.pen();
+    pen.attrs = uint8_t((pen.attrs & ~ours) | attrs);
+    m_screen.setPen(pen);
 }
 
 void TerminalEngine::restoreCharsets(const Charsets &charsets)

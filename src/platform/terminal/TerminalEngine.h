@@ -137,14 +137,16 @@ private:
     // than it holds, repeats (REP) with nothing to repeat, the character sets that DECSC and
     // DECRC keep with the cursor, and DECCOLM.
     enum class ScanState { Ground, Escape, Charset, Csi, Osc, OscEscape };
+    static constexpr int kMaxCsiBytes = 256;
     struct CsiScan {
-        char params[16] = {}; // the first parameter bytes
+        char params[kMaxCsiBytes];
         int length = 0;
         int separators = 0;
         int bytes = 2; // the whole sequence so far, ESC [ included
         char intermediate = 0;
         bool dropping = false;
-        QByteArrayView paramText() const { return QByteArrayView(params, std::min<int>(length, sizeof params)); }
+        void reset() { length = separators = 0, bytes = 2, intermediate = 0, dropping = false; }
+        QByteArrayView paramText() const { return QByteArrayView(params, length); }
     };
     // Designated sets G0-G3 (the designating intermediate and final byte of each) and the set
     // shifted into GL.
@@ -164,6 +166,7 @@ private:
     void skipSequence(Chunk &chunk, size_t end);
     void csiComplete(Chunk &chunk, char final, size_t end);
     void restoreCharsets(const Charsets &charsets);
+    void selectGraphicRendition(Chunk &chunk, QByteArrayView params, size_t end);
 
     ScanState m_scanState = ScanState::Ground;
     QByteArray m_scanBuffer; // OSC text

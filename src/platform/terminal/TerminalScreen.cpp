@@ -20,6 +20,19 @@ void TerminalScreen::putGlyph(const uint32_t *chars, int width, int row, int col
 {
     if (unsigned(row) >= unsigned(m_rows) || unsigned(col) >= unsigned(m_cols))
         return;
+    if (m_pen.attrs & TerminalAttr::Conceal) [[unlikely]] {
+        // Concealed text (a password, often) is never kept: blanks in its colours instead.
+        static constexpr uint32_t blank[] = {U' ', 0};
+        putCell(blank, 1, row, col);
+        if (width == 2 && col + 1 < m_cols)
+            putCell(blank, 1, row, col + 1);
+        return;
+    }
+    putCell(chars, width, row, col);
+}
+
+void TerminalScreen::putCell(const uint32_t *chars, int width, int row, int col)
+{
     ++m_changes;
     // A combining mark with nothing to combine with arrives as a glyph of width 0: give it a cell.
     width = width == 2 && col + 1 < m_cols ? 2 : 1;

@@ -91,6 +91,7 @@ private:
         return i >= m_rows ? i - m_rows : i;
     }
     TerminalLine &rowRef(int r) { return m_active->lines[size_t(slot(r))]; }
+    void putCell(const uint32_t *chars, int width, int row, int col);
     void repairWideEdge(TerminalLine &line, int col) const;
     void putWideOrCombining(TerminalLine &line, const uint32_t *chars, int width, int col);
     void clearRow(TerminalLine &line) { line.clear(m_cols, m_pen.bg); }

@@ -29,7 +29,8 @@ struct Run {
 static_assert(sizeof(Header) == 8 && sizeof(Run) == 12);
 enum : uint8_t { PackedWrapped = 1 };
 
-template<typename T> T readAt(const uint8_t *p)
+template<typename T>
+T readAt(const uint8_t *p)
 {
     T value;
     std::memcpy(&value, p, sizeof(T));
