@@ -375,8 +375,111 @@ private slots:
         f.resize(2, 4);
         QCOMPARE(screenRows(f), (QStringList{"only", ""}));
         QCOMPARE(f.screen().scrollback().count(), 0);
-        QCOMPARE(f.cursor().row, 0);
-        QVERIFY(f.cursor().col <= 3);
+        // The text fills the narrower row, so the cursor after it starts the next.
+        QCOMPARE(f.cursor().row, 1);
+        QCOMPARE(f.cursor().col, 0);
+    }
+
+    // A new width rewraps the text as if the terminal had always had it: what the child's
+    // text ran across is joined and split again, in the scrollback too.
+    void resizeRewrapsLines_data()
+    {
+        QTest::addColumn<QSize>("before"); // width × height
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("after");
+        QTest::addColumn<QByteArray>("then");
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QPoint>("cursor");
+
+        QTest::newRow("narrowing wraps a long line")
+            << QSize(10, 3) << QByteArray("0123456789\r\nab") << QSize(5, 3) << QByteArray() << QStringList{}
+            << QStringList{"01234", "56789", "ab"} << QPoint(2, 2);
+        QTest::newRow("widening joins a wrapped run")
+            << QSize(5, 3) << QByteArray("0123456789ab") << QSize(10, 3) << QByteArray("!") << QStringList{}
+            << QStringList{"0123456789", "ab!", ""} << QPoint(3, 1);
+        QTest::newRow("text typed at the margin goes on in the next row")
+            << QSize(5, 2) << QByteArray("abc\r\n0123456789") << QSize(10, 2) << QByteArray("x") << QStringList{"abc"}
+            << QStringList{"0123456789", "x"} << QPoint(1, 1);
+        QTest::newRow("widening brings rows back from the scrollback")
+            << QSize(5, 2) << QByteArray("abc\r\n01234567") << QSize(10, 2) << QByteArray() << QStringList{}
+            << QStringList{"abc", "01234567"} << QPoint(8, 1);
+        QTest::newRow("the scrollback rewraps too")
+            << QSize(10, 2) << QByteArray("0123456789abcdef\r\nl2\r\nl3") << QSize(8, 2) << QByteArray()
+            << QStringList{"01234567", "89abcdef"} << QStringList{"l2", "l3"} << QPoint(2, 1);
+        QTest::newRow("narrowing pushes the text above the cursor into the scrollback")
+            << QSize(10, 3) << QByteArray("a\r\nb\r\n0123456789a") << QSize(6, 3) << QByteArray("x") << QStringList{"a"}
+            << QStringList{"b", "012345", "6789ax"} << QPoint(5, 2);
+        QTest::newRow("a cursor after a row the text now fills goes to the next row")
+            << QSize(10, 3) << QByteArray("0123456789ab") << QSize(6, 3) << QByteArray("x") << QStringList{}
+            << QStringList{"012345", "6789ab", "x"} << QPoint(1, 2);
+        QTest::newRow("blank rows below take the growth first")
+            << QSize(10, 4) << QByteArray("0123456789ab\x1b[H") << QSize(6, 4) << QByteArray() << QStringList{}
+            << QStringList{"012345", "6789ab", "", ""} << QPoint(0, 0);
+        QTest::newRow("a wide character at the cut moves whole")
+            << QSize(10, 2)
+            << QByteArray("abcd\xe4\xb8\xad"
+                          "ef")
+            << QSize(5, 2) << QByteArray() << QStringList{} << QStringList{"abcd", "中ef"} << QPoint(4, 1);
+        QTest::newRow("the blank it left goes when it fits again")
+            << QSize(6, 2)
+            << QByteArray("abcde\xe4\xb8\xad"
+                          "f")
+            << QSize(10, 2) << QByteArray() << QStringList{} << QStringList{"abcde中f", ""} << QPoint(8, 0);
+        QTest::newRow("a cursor after a prompt stays after it")
+            << QSize(10, 2) << QByteArray("$ ") << QSize(4, 2) << QByteArray("ls") << QStringList{}
+            << QStringList{"$ ls", ""} << QPoint(3, 0);
+        QTest::newRow("a coloured line end is cut at the margin, not wrapped")
+            << QSize(10, 2) << QByteArray("\x1b[44mab\x1b[K\x1b[0m\r\n$") << QSize(5, 2) << QByteArray()
+            << QStringList{} << QStringList{"ab", "$"} << QPoint(1, 1);
+        QTest::newRow("the alternate screen is cut, the main screen rewraps")
+            << QSize(10, 2) << QByteArray("0123456789ab\x1b[?1049h0123456789") << QSize(5, 2)
+            << QByteArray("\x1b[?1049l") << QStringList{"01234"} << QStringList{"56789", "ab"} << QPoint(2, 1);
+    }
+    void resizeRewrapsLines()
+    {
+        QFETCH(QSize, before);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, after);
+        QFETCH(QByteArray, then);
+        QFETCH(QStringList, history);
+        QFETCH(QStringList, rows);
+        QFETCH(QPoint, cursor);
+        TerminalEngine e(before.height(), before.width());
+        e.feed(bytes);
+        e.resize(after.height(), after.width());
+        e.feed(then);
+        const TerminalScreen &s = e.screen();
+        QStringList kept;
+        for (qint64 id = s.firstLineId(); id < s.screenTopId(); ++id)
+            kept << s.lineText(id);
+        QCOMPARE(kept, history);
+        QCOMPARE(screenRows(e), rows);
+        QCOMPARE(QPoint(e.cursor().col, e.cursor().row), cursor);
+    }
+
+    // Narrowing and widening again gives back every line as it was.
+    void rewrappingThereAndBackKeepsTheText()
+    {
+        std::mt19937 rng(3);
+        TerminalEngine e(6, 30);
+        QByteArray out;
+        for (int i = 0; i < 60; ++i) {
+            QByteArray line;
+            for (int n = int(rng() % 70); n > 0; --n)
+                line += rng() % 9 == 0 ? QByteArray("\xe4\xb8\xad") : QByteArray(1, char('a' + rng() % 26));
+            out += line + "\r\n";
+        }
+        e.feed(out);
+        auto logicalLines = [&] {
+            const TerminalScreen &s = e.screen();
+            return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
+        };
+        const QString text = logicalLines();
+        for (int width : {7, 13, 1, 2, 45, 30}) {
+            e.resize(6, width);
+            QCOMPARE(logicalLines(), text);
+        }
     }
 
     void resizeDuringAFullScreenProgramKeepsTheShellTextInHistory()

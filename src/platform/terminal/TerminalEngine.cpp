@@ -157,10 +157,12 @@ struct TerminalEngineCallbacks {
         TerminalEngine *e = self(user);
         VTermPos pos;
         vterm_state_get_cursorpos(e->m_state, &pos);
-        const int shift = e->m_screen.resize(rows, cols, pos.row);
-        // The state moves the cursor by `delta` without bounds, so keep it on the screen.
-        delta->row = std::clamp(pos.row + shift, 0, rows - 1) - pos.row;
-        delta->col = std::clamp(pos.col, 0, cols - 1) - pos.col;
+        // The state moves a cursor waiting at the margin one column on by itself when the row
+        // gets wider, then by `delta` without bounds; the screen keeps it inside.
+        const bool atMargin = e->m_screen.cursorAtMargin({pos.row, pos.col}) && cols > e->m_screen.columns();
+        const auto moved = e->m_screen.resize(rows, cols, {pos.row, pos.col});
+        delta->row = moved.row - pos.row;
+        delta->col = moved.col - pos.col - (atMargin ? 1 : 0);
         return 1;
     }
     static int setlineinfo(int, const VTermLineInfo *, const VTermLineInfo *, void *) { return 1; }
@@ -239,6 +241,8 @@ void TerminalEngine::skipSequence(Chunk &chunk, size_t end)
 
 void TerminalEngine::scan(QByteArrayView bytes)
 {
+    if (bytes.isEmpty())
+        return;
     const char *data = bytes.data();
     const size_t size = size_t(bytes.size());
     Chunk chunk{data, 0, m_held.isEmpty() ? 0 : -1};

@@ -59,7 +59,7 @@ char32_t charAt(const uint8_t *chars, int charBytes, int i)
     }
 }
 
-std::unique_ptr<uint8_t[]> pack(const TerminalLine &line)
+std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
 {
     const auto &cells = line.cells;
     int n = std::min(int(cells.size()), line.used);
@@ -211,19 +211,60 @@ void TerminalScrollback::push(const TerminalLine &line)
         ++m_dropped;
         return;
     }
+    push(packLine(line));
+}
+
+void TerminalScrollback::push(Packed line)
+{
+    if (m_limit == 0) {
+        ++m_dropped;
+        return;
+    }
     if (m_count < m_limit) {
         if (size_t(m_count) == m_ring.size()) {
-            m_ring.push_back(pack(line));
+            m_ring.push_back(std::move(line));
         } else {
-            m_ring[size_t((m_head + m_count) % m_ring.size())] = pack(line);
+            m_ring[size_t((m_head + m_count) % m_ring.size())] = std::move(line);
         }
         ++m_count;
         return;
     }
     // Full: the oldest slot takes the new line.
-    m_ring[size_t(m_head)] = pack(line);
+    m_ring[size_t(m_head)] = std::move(line);
     m_head = (m_head + 1) % int(m_ring.size());
     ++m_dropped;
+}
+
+std::vector<TerminalScrollback::Packed> TerminalScrollback::takeAll()
+{
+    std::vector<Packed> lines;
+    lines.reserve(size_t(m_count));
+    for (int i = 0; i < m_count; ++i)
+        lines.push_back(std::move(m_ring[size_t((m_head + i) % m_ring.size())]));
+    m_ring.clear();
+    m_head = 0;
+    m_count = 0;
+    return lines;
+}
+
+TerminalScrollback::Packed TerminalScrollback::pack(const TerminalLine &line)
+{
+    return packLine(line);
+}
+
+void TerminalScrollback::unpack(const Packed &line, int columns, TerminalLine &out)
+{
+    unpackInto(line.get(), columns, out);
+}
+
+int TerminalScrollback::cellCount(const Packed &line)
+{
+    return headerOf(line.get()).cells;
+}
+
+bool TerminalScrollback::isWrapped(const Packed &line)
+{
+    return headerOf(line.get()).flags & PackedWrapped;
 }
 
 void TerminalScrollback::unpack(int index, int columns, TerminalLine &out) const

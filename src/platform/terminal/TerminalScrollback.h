@@ -42,8 +42,18 @@ public:
     // Bytes held by the packed lines (not counting the index of pointers).
     size_t packedBytes() const;
 
-private:
+    // One line in its packed form, for rewrapping without unpacking lines that keep their shape.
     using Packed = std::unique_ptr<uint8_t[]>;
+    static Packed pack(const TerminalLine &line);
+    static void unpack(const Packed &line, int columns, TerminalLine &out);
+    static int cellCount(const Packed &line);
+    static bool isWrapped(const Packed &line);
+    // Moves every line out, oldest first; the count of dropped lines stays.
+    std::vector<Packed> takeAll();
+    // Appends a packed line, dropping the oldest when full.
+    void push(Packed line);
+
+private:
     const Packed &at(int index) const { return m_ring[size_t((m_head + index) % m_ring.size())]; }
 
     std::vector<Packed> m_ring;
