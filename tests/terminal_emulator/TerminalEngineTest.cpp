@@ -106,6 +106,11 @@ private slots:
         QTest::newRow("repeat after a zero-width space") << QByteArray("\xe2\x80\x8b\x1b[2bx") << "x";
         QTest::newRow("repeat after a character") << QByteArray("ab\x1b[3b") << "abbbb";
         QTest::newRow("repeat with a huge count") << QByteArray("a\x1b[99999999999999999999b") << "aaaaaaaaaa";
+        QTest::newRow("C1 controls as UTF-8, one in insert mode") << QByteArray("a\xc2\x85"
+                                                                                "b\x1b[4h\xc2\x88"
+                                                                                "5\xc2\xa9")
+                                                                  << "ab5©";
+        QTest::newRow("repeat after a screen alignment test") << QByteArray("\xe2\x80\x8b\x1b#8\x1b[b") << "EEEEEEEEEE";
         QTest::newRow("repeat survives a reset") << QByteArray("a\x1b"
                                                                "c"
                                                                "\x1b[2b")

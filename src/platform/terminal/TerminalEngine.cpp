@@ -29,6 +29,21 @@ constexpr int kMaxCsiParameters = 16;
 // xterm's largest parameter value.
 constexpr int kMaxRepeat = 65535;
 
+bool isC1Continuation(char c)
+{
+    return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x9f;
+}
+
+// Whether the bytes hold a C1 control (U+0080 to U+009F) in UTF-8.
+bool hasC1(const char *data, size_t size)
+{
+    for (const char *p = data, *end = data + size;
+         (p = static_cast<const char *>(std::memchr(p, 0xc2, size_t(end - p)))) != nullptr; ++p)
+        if (p + 1 < end && isC1Continuation(p[1]))
+            return true;
+    return false;
+}
+
 } // namespace
 
 struct TerminalEngineCallbacks {
@@ -246,17 +261,27 @@ void TerminalEngine::scan(QByteArrayView bytes)
     const char *data = bytes.data();
     const size_t size = size_t(bytes.size());
     Chunk chunk{data, 0, m_held.isEmpty() ? 0 : -1};
-    // Shifts between character sets are rare: look for them only in chunks that have any.
-    const bool shifts = std::memchr(data, 0x0e, size) || std::memchr(data, 0x0f, size);
     size_t i = 0;
+    if (m_scanState == ScanState::Ground && !m_held.isEmpty()) {
+        // The first byte of a C1 control, held back from the last chunk.
+        chunk.sequenceStart = 0;
+        if (isC1Continuation(data[0])) {
+            m_held.clear();
+            i = chunk.flushed = 1;
+        }
+    }
+    // Shifts between character sets and C1 controls are rare: look for them only in chunks
+    // that have any.
+    const bool special = std::memchr(data, 0x0e, size) || std::memchr(data, 0x0f, size) || hasC1(data, size);
     while (i < size) {
         switch (m_scanState) {
         case ScanState::Ground: {
-            if (!shifts) {
+            if (!special) {
                 const void *esc = std::memchr(data + i, 0x1b, size - i);
                 i = esc ? size_t(static_cast<const char *>(esc) - data) : size;
             } else {
-                while (i < size && data[i] != 0x1b && data[i] != 0x0e && data[i] != 0x0f)
+                while (i < size && data[i] != 0x1b && data[i] != 0x0e && data[i] != 0x0f
+                       && !(data[i] == '\xc2' && i + 1 < size && isC1Continuation(data[i + 1])))
                     ++i;
             }
             if (i == size)
@@ -265,6 +290,11 @@ void TerminalEngine::scan(QByteArrayView bytes)
             if (c == 0x1b) {
                 chunk.sequenceStart = qsizetype(i - 1);
                 m_scanState = ScanState::Escape;
+            } else if (c == '\xc2') {
+                // A C1 control written as UTF-8: the parser prints it as a glyph -1 columns wide
+                // and walks the cursor off the screen. Dropped, as xterm shows nothing for it.
+                flushTo(chunk, i - 1);
+                chunk.flushed = ++i;
             } else {
                 m_charsets.gl = c == 0x0e ? 1 : 0;
             }
@@ -296,6 +326,9 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 m_charsetSlot = c <= '+' ? c - '(' : c - ',';
                 m_charsets.via[m_charsetSlot] = c;
                 m_scanState = ScanState::Charset;
+                break;
+            case '#':
+                m_scanState = ScanState::Hash;
                 break;
             case '7':
                 flushTo(chunk, i);
@@ -332,6 +365,16 @@ void TerminalEngine::scan(QByteArrayView bytes)
             }
             break;
         }
+        case ScanState::Hash:
+            m_scanState = ScanState::Ground;
+            if (data[i++] == '8') {
+                // DECALN fills the screen with glyphs that are not what REP repeats.
+                flushTo(chunk, i - 1);
+                const int glyphWidth = m_glyphWidth;
+                flushTo(chunk, i);
+                m_glyphWidth = glyphWidth;
+            }
+            break;
         case ScanState::Csi: {
             const unsigned char c = static_cast<unsigned char>(data[i++]);
             ++m_csi.bytes;
@@ -411,6 +454,14 @@ void TerminalEngine::scan(QByteArrayView bytes)
         } else {
             m_held.append(data, qsizetype(size));
         }
+        break;
+    case ScanState::Ground:
+        if (data[size - 1] == '\xc2') {
+            flushTo(chunk, size - 1);
+            m_held = QByteArray(1, '\xc2');
+            break;
+        }
+        flushTo(chunk, size);
         break;
     default:
         flushTo(chunk, size);

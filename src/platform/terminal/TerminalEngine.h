@@ -136,7 +136,7 @@ private:
     // cannot take: OSC strings, "erase scrollback" (CSI 3 J), sequences with more parameters
     // than it holds, repeats (REP) with nothing to repeat, the character sets that DECSC and
     // DECRC keep with the cursor, and DECCOLM.
-    enum class ScanState { Ground, Escape, Charset, Csi, Osc, OscEscape };
+    enum class ScanState { Ground, Escape, Charset, Hash, Csi, Osc, OscEscape };
     static constexpr int kMaxCsiBytes = 256;
     struct CsiScan {
         char params[kMaxCsiBytes];

@@ -171,6 +171,13 @@ void TerminalScreen::repairWideEdge(TerminalLine &line, int col) const
 
 void TerminalScreen::moveRect(int destTop, int destLeft, int srcTop, int srcLeft, int height, int width)
 {
+    // The parser can ask for moves partly off the screen (a glyph it measures at -1 columns,
+    // pushed right in insert mode): move only what lies on it.
+    if (srcLeft < 0)
+        width += srcLeft, destLeft -= srcLeft, srcLeft = 0;
+    if (destLeft < 0)
+        width += destLeft, srcLeft -= destLeft, destLeft = 0;
+    width = std::min({width, m_cols - srcLeft, m_cols - destLeft});
     if (height <= 0 || width <= 0)
         return;
     ++m_changes;
