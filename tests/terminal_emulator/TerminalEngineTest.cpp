@@ -499,6 +499,22 @@ private slots:
         QCOMPARE(screenRows(e), (QStringList{"s3", "$ top"}));
     }
 
+    void resizeDropsTheScrollingMargins()
+    {
+        // Margins that no longer fit once used to make the parser move memory by a negative size.
+        TerminalEngine e(5, 4);
+        e.feed("nn\x1b[4r");
+        e.resize(1, 2);
+        e.feed("\x1b[63880S7");
+        QCOMPARE(screenRows(e), QStringList{"7"});
+        // Margins that still fit go too: the whole screen scrolls.
+        TerminalEngine f(4, 4);
+        f.feed("a\r\nb\r\nc\x1b[2;3r");
+        f.resize(3, 4);
+        f.feed("\x1b[3;1H\nd");
+        QCOMPARE(screenRows(f), (QStringList{"b", "c", "d"}));
+    }
+
     void resizeWhileTheCursorSitsOnTheTopRowKeepsItOnScreen()
     {
         TerminalEngine e(6, 10);

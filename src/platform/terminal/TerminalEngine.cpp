@@ -662,6 +662,10 @@ void TerminalEngine::resize(int rows, int columns)
     vterm_set_size(m_vt, rows, columns);
     VTermPos pos;
     vterm_state_get_cursorpos(m_state, &pos);
+    // A new size drops the scrolling margins, as in xterm: this parser keeps margins that no
+    // longer fit and then moves memory by a negative size. The cursor stays where it is.
+    write("\x1b[r\x1b[s\x1b[" + QByteArray::number(pos.row + 1) + ';' + QByteArray::number(pos.col + 1) + 'H');
+    vterm_state_get_cursorpos(m_state, &pos);
     m_cursor.row = pos.row;
     m_cursor.col = pos.col;
     emitPending();
