@@ -499,6 +499,24 @@ private slots:
         QCOMPARE(screenRows(e), (QStringList{"s3", "$ top"}));
     }
 
+    void aCursorSavedBeforeTheScreenShrankComesBackOnIt()
+    {
+        TerminalEngine e(4, 7);
+        e.feed("\n\n\x1b[5G\x1b"
+               "7");
+        e.resize(1, 3);
+        e.feed("hh\x1b"
+               "8x");
+        // Back at the saved place as far as the screen allows: the last column.
+        QCOMPARE(QPoint(e.cursor().col, e.cursor().row), QPoint(2, 0));
+        QCOMPARE(e.screen().row(0).cells[2].ch, U'x');
+        e.resize(29, 75);
+        e.feed("\x1b[?1049h\x1b[29;75H\x1b[?1049l\x1b[?1048h");
+        e.resize(2, 5);
+        e.feed("\x1b[?1048l!");
+        QVERIFY(e.cursor().row < 2 && e.cursor().col < 5);
+    }
+
     void resizeDropsTheScrollingMargins()
     {
         // Margins that no longer fit once used to make the parser move memory by a negative size.

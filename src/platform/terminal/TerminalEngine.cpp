@@ -336,7 +336,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 break;
             case '8':
                 flushTo(chunk, i);
-                restoreCharsets(m_savedCharsets[m_screen.isAlternateScreen()]);
+                restoreSavedState(m_savedCharsets[m_screen.isAlternateScreen()]);
                 break;
             case 'c':
                 flushTo(chunk, i); // the reset clears the pen, which SGR reading below relies on
@@ -508,7 +508,7 @@ void TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
             if (final == 's')
                 m_savedCharsets[m_screen.isAlternateScreen()] = m_charsets;
             else
-                restoreCharsets(m_savedCharsets[m_screen.isAlternateScreen()]);
+                restoreSavedState(m_savedCharsets[m_screen.isAlternateScreen()]);
         }
     } else if (m_csi.intermediate == '!' && final == 'p' && params.isEmpty()) {
         flushTo(chunk, end); // the soft reset clears the pen
@@ -529,7 +529,7 @@ void TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
             } else if ((mode == 1048 || mode == 1049) && set) {
                 m_savedCharsets[alternateBefore] = m_charsets;
             } else if ((mode == 1048 || mode == 1049) && !set) {
-                restoreCharsets(m_savedCharsets[m_screen.isAlternateScreen()]);
+                restoreSavedState(m_savedCharsets[m_screen.isAlternateScreen()]);
             }
         }
     }
@@ -543,14 +543,18 @@ void TerminalEngine::selectGraphicRendition(Chunk &chunk, QByteArrayView params,
     const uint8_t before = m_screen.pen().attrs & ours;
     uint8_t attrs = before;
     int skip = 0;
-    for (qsizetype start = 0; start <= params.size();) {
-        qsizetype stop = params.indexOf(';', start);
-        if (stop < 0)
-            stop = params.size();
-        const QByteArrayView param = params.sliced(start, stop - start);
-        start = stop + 1;
-        const qsizetype colon = param.indexOf(':');
-        const int value = param.first(colon < 0 ? param.size() : colon).toInt();
+    const char *p = params.data();
+    const char *const last = p + params.size();
+    for (bool more = true; more;) {
+        // One parameter: its leading number, and whether sub-parameters follow after ':'.
+        int value = 0;
+        while (p < last && *p >= '0' && *p <= '9')
+            value = std::min(value * 10 + (*p++ - '0'), kMaxRepeat);
+        const bool colon = p < last && *p == ':';
+        while (p < last && *p != ';')
+            ++p;
+        more = p < last;
+        ++p;
         if (skip != 0) {
             // The colour that follows 38, 48 or 58: an index after 5, three values after 2.
             skip = skip == -1 ? (value == 5 ? 1 : value == 2 ? 3 : 0) : skip - 1;
@@ -575,7 +579,7 @@ void TerminalEngine::selectGraphicRendition(Chunk &chunk, QByteArrayView params,
         case 38:
         case 48:
         case 58:
-            if (colon < 0)
+            if (!colon)
                 skip = -1;
             break;
         default:
@@ -590,10 +594,18 @@ void TerminalEngine::selectGraphicRendition(Chunk &chunk, QByteArrayView params,
     m_screen.setPen(pen);
 }
 
-void TerminalEngine::restoreCharsets(const Charsets &charsets)
+// After the parser brought back a saved cursor: the character sets saved with it, and a cursor
+// on the screen (the parser brings back a position saved before the screen got smaller, and
+// then writes outside its rows).
+void TerminalEngine::restoreSavedState(const Charsets &charsets)
 {
     m_charsets = charsets;
     QByteArray out;
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    if (pos.row >= rows() || pos.col >= columns())
+        out += "\x1b[" + QByteArray::number(std::min(pos.row, rows() - 1) + 1) + ';'
+            + QByteArray::number(std::min(pos.col, columns() - 1) + 1) + 'H';
     for (int g = 0; g < 4; ++g)
         out += QByteArray("\x1b") + charsets.via[g] + charsets.set[g];
     static const char *const shift[] = {"\x0f", "\x0e", "\x1bn", "\x1bo"};

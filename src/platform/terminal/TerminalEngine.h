@@ -165,7 +165,7 @@ private:
     void flushTo(Chunk &chunk, size_t end);
     void skipSequence(Chunk &chunk, size_t end);
     void csiComplete(Chunk &chunk, char final, size_t end);
-    void restoreCharsets(const Charsets &charsets);
+    void restoreSavedState(const Charsets &charsets);
     void selectGraphicRendition(Chunk &chunk, QByteArrayView params, size_t end);
 
     ScanState m_scanState = ScanState::Ground;

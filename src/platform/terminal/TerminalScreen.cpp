@@ -395,6 +395,7 @@ TerminalScreen::CursorPosition TerminalScreen::resize(int rows, int columns, Cur
     if (rows == m_rows && columns == m_cols)
         return cursor;
     ++m_changes;
+    cursor = {std::clamp(cursor.row, 0, m_rows - 1), std::clamp(cursor.col, 0, m_cols - 1)};
     const bool mainShown = m_active == &m_main;
     // A cursor waiting at the margin after the last glyph belongs after that glyph.
     if (columns != m_cols && mainShown && cursorAtMargin(cursor))
