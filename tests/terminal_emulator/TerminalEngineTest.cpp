@@ -1,4 +1,5 @@
 #include "platform/terminal/TerminalEngine.h"
+#include "TerminalRowChecks.h"
 #include "TestRegistry.h"
 
 #include <QSignalSpy>
@@ -729,22 +730,10 @@ private slots:
                 e.feed(chunk);
                 if (rng() % 150 == 0)
                     e.resize(1 + int(rng() % 20), 1 + int(rng() % 60));
-                const TerminalScreen &s = e.screen();
-                for (int r = 0; r < s.rows(); ++r) {
-                    const TerminalLine &line = s.row(r);
-                    QCOMPARE(int(line.cells.size()), s.columns());
-                    for (int c = 0; c < s.columns(); ++c) {
-                        const TerminalCell &cell = line.cells[size_t(c)];
-                        if (cell.width == 0)
-                            QVERIFY2(c > 0 && line.cells[size_t(c - 1)].width == 2,
-                                     qPrintable(QString("seed %1 step %2").arg(seed).arg(step)));
-                        if (cell.width == 2)
-                            QVERIFY2(c + 1 < s.columns() && line.cells[size_t(c + 1)].width == 0,
-                                     qPrintable(QString("seed %1 step %2").arg(seed).arg(step)));
-                        if (c >= line.used)
-                            QVERIFY(cell == TerminalCell{});
-                    }
-                }
+                verifyRowsWellFormed(e.screen(),
+                                     "seed " + QByteArray::number(seed) + " step " + QByteArray::number(step));
+                if (QTest::currentTestFailed())
+                    return;
             }
             const TerminalScreen &s = e.screen();
             s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});

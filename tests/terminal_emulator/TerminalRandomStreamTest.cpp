@@ -1,6 +1,7 @@
 // Seeded random output from a hostile or broken child: escape-heavy bytes in random chunks,
 // with resizes, scrollback clears, the alternate screen, copy and search in between. Runs for
 // a few seconds (OBRE_TERMINAL_STREAM_SECONDS sets how long; the sanitizer build runs longer).
+#include "TerminalRowChecks.h"
 #include "TestRegistry.h"
 #include "platform/terminal/TerminalEngine.h"
 
@@ -186,24 +187,6 @@ QByteArray randomSequence(std::mt19937 &rng)
     return QByteArray(1 + int(rng() % 12), char('a' + rng() % 26));
 }
 
-void checkRows(const TerminalScreen &s, unsigned seed, int step)
-{
-    const QByteArray where = QByteArray("seed ") + QByteArray::number(seed) + " step " + QByteArray::number(step);
-    for (int r = 0; r < s.rows(); ++r) {
-        const TerminalLine &line = s.row(r);
-        QVERIFY2(int(line.cells.size()) == s.columns(), where);
-        for (int c = 0; c < s.columns(); ++c) {
-            const TerminalCell &cell = line.cells[size_t(c)];
-            if (cell.width == 0)
-                QVERIFY2(c > 0 && line.cells[size_t(c - 1)].width == 2, where);
-            if (cell.width == 2)
-                QVERIFY2(c + 1 < s.columns() && line.cells[size_t(c + 1)].width == 0, where);
-            if (c >= line.used)
-                QVERIFY2(cell == TerminalCell{}, where);
-        }
-    }
-}
-
 } // namespace
 
 class TerminalRandomStreamTest : public QObject {
@@ -242,7 +225,7 @@ private slots:
                 else if (action == 3)
                     e.setScrollbackLimit(int(rng() % 60));
                 const TerminalScreen &s = e.screen();
-                checkRows(s, seed, step);
+                verifyRowsWellFormed(s, "seed " + QByteArray::number(seed) + " step " + QByteArray::number(step));
                 if (QTest::currentTestFailed())
                     return;
                 if (rng() % 10 == 0) {
