@@ -98,6 +98,9 @@ private slots:
         QTest::newRow("40 parameters") << QByteArray("\x1b[" + QByteArray("1;").repeated(40) + "mx") << "x";
         QTest::newRow("colon sub-parameters count too")
             << QByteArray("\x1b[38:2:1:2:3:4:5:6:7:8:9:1:2:3:4:5:6:7mx") << "x";
+        QTest::newRow("after an unfinished ESC #") << QByteArray("\x1b#\x1b[;1;5:;0;;;1;5:3:8;4;1:;9;1;6Bx") << "x";
+        QTest::newRow("with a line feed between ESC and [")
+            << QByteArray("\x1b\n[" + QByteArray("1;").repeated(20) + "mx") << "x";
         QTest::newRow("cut short by another sequence")
             << QByteArray("\x1b[" + QByteArray("1;").repeated(30) + "\x1b[31mx") << "x";
         QTest::newRow("16 parameters still apply") << QByteArray("\x1b[0;1;0;1;0;1;0;1;0;1;0;1;0;1;0;31mx") << "x";
@@ -112,6 +115,8 @@ private slots:
                                                                                 "5\xc2\xa9")
                                                                   << "ab5©";
         QTest::newRow("repeat after a screen alignment test") << QByteArray("\xe2\x80\x8b\x1b#8\x1b[b") << "EEEEEEEEEE";
+        QTest::newRow("repeat after a screen alignment test with a line feed in it")
+            << QByteArray("\xe2\x80\x8b\x1b#\n8\x1b[b") << "EEEEEEEEEE";
         QTest::newRow("repeat survives a reset") << QByteArray("a\x1b"
                                                                "c"
                                                                "\x1b[2b")

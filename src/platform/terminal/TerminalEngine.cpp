@@ -252,6 +252,8 @@ void TerminalEngine::skipSequence(Chunk &chunk, size_t end)
         m_held.clear();
     chunk.flushed = end;
     chunk.sequenceStart = qsizetype(end);
+    // The skipped sequence would have ended one the parser was still reading: cancel that.
+    write("\x18", 1);
 }
 
 void TerminalEngine::scan(QByteArrayView bytes)
@@ -274,6 +276,18 @@ void TerminalEngine::scan(QByteArrayView bytes)
     // that have any.
     const bool special = std::memchr(data, 0x0e, size) || std::memchr(data, 0x0f, size) || hasC1(data, size);
     while (i < size) {
+        if (m_scanState == ScanState::Escape || m_scanState == ScanState::Charset || m_scanState == ScanState::Hash
+            || m_scanState == ScanState::Csi) {
+            // The parser carries out C0 controls met inside a sequence and goes on with it.
+            const unsigned char c = static_cast<unsigned char>(data[i]);
+            if ((c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) || c == 0x7f) {
+                if (c == 0x0e || c == 0x0f)
+                    m_charsets.gl = c == 0x0e ? 1 : 0;
+                ++m_csi.bytes;
+                ++i;
+                continue;
+            }
+        }
         switch (m_scanState) {
         case ScanState::Ground: {
             if (!special) {
@@ -367,7 +381,10 @@ void TerminalEngine::scan(QByteArrayView bytes)
         }
         case ScanState::Hash:
             m_scanState = ScanState::Ground;
-            if (data[i++] == '8') {
+            if (data[i] == 0x1b) {
+                m_scanState = ScanState::Escape;
+                chunk.sequenceStart = qsizetype(i++);
+            } else if (data[i++] == '8') {
                 // DECALN fills the screen with glyphs that are not what REP repeats.
                 flushTo(chunk, i - 1);
                 const int glyphWidth = m_glyphWidth;
