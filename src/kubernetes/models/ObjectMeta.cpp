@@ -75,6 +75,29 @@ QString nameOrEmpty(const std::optional<ObjectMeta> &metadata)
     return metadata ? metadata->name.value_or(QString()) : QString();
 }
 
+Labels labelsOf(const std::optional<ObjectMeta> &metadata)
+{
+    return metadata && metadata->labels ? *metadata->labels : Labels();
+}
+
+QString labelPairsText(const std::optional<Labels> &labels)
+{
+    if (!labels)
+        return {};
+    QStringList pairs;
+    for (auto it = labels->constBegin(); it != labels->constEnd(); ++it)
+        pairs.append(it.key() + u'=' + it.value());
+    return pairs.join(QStringLiteral(", "));
+}
+
+QString shortListText(const QStringList &texts, qsizetype shown)
+{
+    QString text = texts.mid(0, shown).join(QStringLiteral(", "));
+    if (texts.size() > shown)
+        text += QStringLiteral(" +%1").arg(texts.size() - shown);
+    return text;
+}
+
 QString namespaceOrDefault(const std::optional<ObjectMeta> &metadata)
 {
     if (metadata && metadata->namespaceName)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "kubernetes/models/K8sResource.h"
+#include "kubernetes/models/PolicyRule.h"
+
+namespace obre::kube {
+
+// The cluster roles whose rules the cluster merges into this one.
+struct ClusterRoleAggregationRule {
+    std::optional<QList<LabelSelector>> clusterRoleSelectors;
+    static constexpr auto fields()
+    {
+        return std::tuple{field("clusterRoleSelectors", &ClusterRoleAggregationRule::clusterRoleSelectors)};
+    }
+};
+
+struct ClusterRole {
+    static constexpr auto kind = "ClusterRole";
+    static constexpr auto resource = K8sResource::clusterRoles;
+
+    std::optional<ObjectMeta> metadata;
+    std::optional<QList<PolicyRule>> rules;
+    std::optional<ClusterRoleAggregationRule> aggregationRule;
+
+    QString id() const { return kube::id(*this); }
+    QString age(const QDateTime &now = QDateTime::currentDateTimeUtc()) const { return ageText(metadata, now); }
+
+    bool hasWildcard() const { return policyRules::hasWildcard(rules); }
+    qint64 resourceCount() const { return policyRules::resourceCount(rules); }
+    QStringList allVerbs() const { return policyRules::allVerbs(rules); }
+    QStringList escalationVerbs() const { return policyRules::escalationVerbs(rules); }
+    bool touchesSensitiveResources() const { return policyRules::touchesSensitiveResources(rules); }
+    // Equivalent to cluster-admin.
+    bool grantsAllVerbsOnAllResources() const { return policyRules::grantsAllVerbsOnAllResources(rules); }
+
+    static constexpr auto fields()
+    {
+        using T = ClusterRole;
+        return std::tuple{field("metadata", &T::metadata), field("rules", &T::rules),
+                          field("aggregationRule", &T::aggregationRule)};
+    }
+};
+
+} // namespace obre::kube

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace obre::kube {
+
+// The headline counts of one connected cluster, rebuilt by the store on every full refresh.
+struct ClusterSummary {
+    qint64 nodeCount = 0;
+    qint64 readyNodes = 0;
+    qint64 podCount = 0;
+    qint64 runningPods = 0;
+    qint64 pendingPods = 0;
+    qint64 failedPods = 0;
+    qint64 namespaceCount = 0;
+    qint64 serviceCount = 0;
+    qint64 ingressCount = 0;
+    qint64 pvcCount = 0;
+    qint64 gpuNodeCount = 0;
+    qint64 totalGPUs = 0;
+    qint64 helmReleaseCount = 0;
+    qint64 crashLoopPods = 0;
+    qint64 evictedPods = 0;
+    QString serverVersion; // kept across rebuilds
+    std::optional<QDateTime> lastUpdated;
+};
+
+} // namespace obre::kube
