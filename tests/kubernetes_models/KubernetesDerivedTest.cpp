@@ -1,3 +1,4 @@
+#include "KubeFixtures.h"
 #include "TestRegistry.h"
 #include "kubernetes/models/HelmRelease.h"
 #include "kubernetes/models/Job.h"
@@ -12,19 +13,7 @@
 
 using namespace obre;
 using namespace obre::kube;
-
-namespace {
-
-template<typename T>
-T read(const QByteArray &json)
-{
-    auto object = decodeObject<T>(json);
-    if (!object)
-        qFatal("fixture does not decode: %s", qPrintable(object.error().description()));
-    return std::move(*object);
-}
-
-} // namespace
+using fixtures::read;
 
 class KubernetesDerivedTest : public QObject {
     Q_OBJECT
