@@ -1,45 +1,45 @@
 #include "DiagnosticCapture.h"
 #include "TestRegistry.h"
-#include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/ClusterRole.h"
 #include "kubernetes/models/ClusterRoleBinding.h"
+#include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/models/CronJob.h"
+#include "kubernetes/models/CustomResourceDefinition.h"
+#include "kubernetes/models/DaemonSet.h"
+#include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/EndpointSlice.h"
 #include "kubernetes/models/Endpoints.h"
+#include "kubernetes/models/ExecCredential.h"
 #include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/models/Ingress.h"
 #include "kubernetes/models/IngressClass.h"
+#include "kubernetes/models/Job.h"
+#include "kubernetes/models/KubeEvent.h"
+#include "kubernetes/models/KubeList.h"
 #include "kubernetes/models/KubeNamespace.h"
 #include "kubernetes/models/Lease.h"
 #include "kubernetes/models/LimitRange.h"
+#include "kubernetes/models/Metrics.h"
 #include "kubernetes/models/MutatingWebhookConfiguration.h"
 #include "kubernetes/models/NetworkPolicy.h"
 #include "kubernetes/models/Node.h"
+#include "kubernetes/models/PersistentVolume.h"
+#include "kubernetes/models/PersistentVolumeClaim.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/models/PodDisruptionBudget.h"
 #include "kubernetes/models/PriorityClass.h"
+#include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/models/ReplicationController.h"
 #include "kubernetes/models/ResourceQuota.h"
 #include "kubernetes/models/Role.h"
 #include "kubernetes/models/RoleBinding.h"
 #include "kubernetes/models/RuntimeClass.h"
-#include "kubernetes/models/Service.h"
-#include "kubernetes/models/StorageClass.h"
-#include "kubernetes/models/ValidatingWebhookConfiguration.h"
-#include "kubernetes/models/CronJob.h"
-#include "kubernetes/models/CustomResourceDefinition.h"
-#include "kubernetes/models/DaemonSet.h"
-#include "kubernetes/models/Deployment.h"
-#include "kubernetes/models/ExecCredential.h"
-#include "kubernetes/models/Job.h"
-#include "kubernetes/models/KubeEvent.h"
-#include "kubernetes/models/KubeList.h"
-#include "kubernetes/models/Metrics.h"
-#include "kubernetes/models/PersistentVolume.h"
-#include "kubernetes/models/PersistentVolumeClaim.h"
-#include "kubernetes/models/Pod.h"
-#include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/models/Secret.h"
+#include "kubernetes/models/Service.h"
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/models/StatefulSet.h"
+#include "kubernetes/models/StorageClass.h"
+#include "kubernetes/models/ValidatingWebhookConfiguration.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -299,7 +299,8 @@ private slots:
         fails("autoscaler: average value a number", "HorizontalPodAutoscaler",
               R"({"spec":{"metrics":[{"type":"Resource","resource":{"name":"cpu","target":{"averageValue":5}}}]}})",
               "spec.metrics[0].resource.target.averageValue");
-        reads("quota", "ResourceQuota", R"({"spec":{"hard":{"pods":"10"},"scopes":["BestEffort"]},"status":{"used":{"pods":"2"}}})",
+        reads("quota", "ResourceQuota",
+              R"({"spec":{"hard":{"pods":"10"},"scopes":["BestEffort"]},"status":{"used":{"pods":"2"}}})",
               R"({"spec":{"hard":{"pods":"10"},"scopes":["BestEffort"]},"status":{"used":{"pods":"2"}}})");
         fails("quota: hard value a number", "ResourceQuota", R"({"spec":{"hard":{"pods":10}}})", "spec.hard.pods");
         reads("limit range: default under its own key", "LimitRange",
@@ -322,9 +323,10 @@ private slots:
               R"({"aggregationRule":{"clusterRoleSelectors":[{"matchLabels":{"a":"b"}}]},"rules":null})",
               R"({"aggregationRule":{"clusterRoleSelectors":[{"matchLabels":{"a":"b"}}]}})");
         fails("role: verbs as text", "Role", R"({"rules":[{"verbs":"get"}]})", "rules[0].verbs");
-        reads("binding", "RoleBinding",
-              R"({"subjects":[{"kind":"ServiceAccount","name":"b","namespace":"ci"}],"roleRef":{"kind":"Role","name":"r"}})",
-              R"({"subjects":[{"kind":"ServiceAccount","name":"b","namespace":"ci"}],"roleRef":{"kind":"Role","name":"r"}})");
+        reads(
+            "binding", "RoleBinding",
+            R"({"subjects":[{"kind":"ServiceAccount","name":"b","namespace":"ci"}],"roleRef":{"kind":"Role","name":"r"}})",
+            R"({"subjects":[{"kind":"ServiceAccount","name":"b","namespace":"ci"}],"roleRef":{"kind":"Role","name":"r"}})");
         fails("cluster binding: subject name a number", "ClusterRoleBinding", R"({"subjects":[{"name":1}]})",
               "subjects[0].name");
         reads("validating webhooks", "ValidatingWebhookConfiguration",
@@ -348,10 +350,12 @@ private slots:
               R"({"spec":{"podCIDR":"10.0.0.0/24","taints":[{"key":"k","effect":"NoSchedule"}]},
                   "status":{"nodeInfo":{"machineID":"m","kubeletVersion":"v1.29"}}})");
         fails("node: unschedulable as text", "Node", R"({"spec":{"unschedulable":"true"}})", "spec.unschedulable");
-        reads("namespace", "KubeNamespace", R"({"status":{"phase":"Terminating"}})", R"({"status":{"phase":"Terminating"}})");
-        reads("service: target port a number or a name", "Service",
-              R"({"spec":{"ports":[{"port":80,"targetPort":8080},{"port":443,"targetPort":"https"}],"clusterIP":"None"}})",
-              R"({"spec":{"ports":[{"port":80,"targetPort":8080},{"port":443,"targetPort":"https"}],"clusterIP":"None"}})");
+        reads("namespace", "KubeNamespace", R"({"status":{"phase":"Terminating"}})",
+              R"({"status":{"phase":"Terminating"}})");
+        reads(
+            "service: target port a number or a name", "Service",
+            R"({"spec":{"ports":[{"port":80,"targetPort":8080},{"port":443,"targetPort":"https"}],"clusterIP":"None"}})",
+            R"({"spec":{"ports":[{"port":80,"targetPort":8080},{"port":443,"targetPort":"https"}],"clusterIP":"None"}})");
         fails("service: port as text", "Service", R"({"spec":{"ports":[{"port":"80"}]}})", "spec.ports[0].port");
         reads("ingress: other backend forms drop", "Ingress",
               R"({"spec":{"rules":[{"host":"a","http":{"paths":[{"path":"/","backend":{"resource":{"kind":"X"}}},
@@ -361,7 +365,8 @@ private slots:
         fails("ingress: port number as text", "Ingress",
               R"({"spec":{"defaultBackend":{"service":{"name":"s","port":{"number":"80"}}}}})",
               "spec.defaultBackend.service.port.number");
-        reads("ingress class", "IngressClass", R"({"spec":{"controller":"c","parameters":{"kind":"K","scope":"Cluster"}}})",
+        reads("ingress class", "IngressClass",
+              R"({"spec":{"controller":"c","parameters":{"kind":"K","scope":"Cluster"}}})",
               R"({"spec":{"controller":"c","parameters":{"kind":"K","scope":"Cluster"}}})");
         reads("endpoints", "Endpoints",
               R"({"subsets":[{"addresses":[{"ip":"10.0.0.1","targetRef":{"kind":"Pod","name":"p"}}],
@@ -370,14 +375,16 @@ private slots:
                   "ports":[{"port":80,"appProtocol":"http"}]}]})");
         fails("endpoints: port as text", "Endpoints", R"({"subsets":[{"ports":[{"port":"80"}]}]})",
               "subsets[0].ports[0].port");
-        reads("endpoint slice", "EndpointSlice",
-              R"({"addressType":"IPv4","endpoints":[{"addresses":["10.0.0.1"],"conditions":{"ready":null,"serving":true},
+        reads(
+            "endpoint slice", "EndpointSlice",
+            R"({"addressType":"IPv4","endpoints":[{"addresses":["10.0.0.1"],"conditions":{"ready":null,"serving":true},
                   "hints":{"forZones":[{"name":"a"}]}}],"ports":[{"port":80}],"newField":1})",
-              R"({"addressType":"IPv4","endpoints":[{"addresses":["10.0.0.1"],"conditions":{"serving":true},
+            R"({"addressType":"IPv4","endpoints":[{"addresses":["10.0.0.1"],"conditions":{"serving":true},
                   "hints":{"forZones":[{"name":"a"}]}}],"ports":[{"port":80}]})");
-        reads("network policy: ports held as sent, a fraction as null", "NetworkPolicy",
-              R"({"spec":{"ingress":[{"to":[{}],"ports":[{"port":8080},{"port":"http"},{"port":8.5},{"port":null}]}]}})",
-              R"({"spec":{"ingress":[{"ports":[{"port":8080},{"port":"http"},{"port":null},{}]}]}})");
+        reads(
+            "network policy: ports held as sent, a fraction as null", "NetworkPolicy",
+            R"({"spec":{"ingress":[{"to":[{}],"ports":[{"port":8080},{"port":"http"},{"port":8.5},{"port":null}]}]}})",
+            R"({"spec":{"ingress":[{"ports":[{"port":8080},{"port":"http"},{"port":null},{}]}]}})");
         fails("network policy: cidr a number", "NetworkPolicy",
               R"({"spec":{"egress":[{"to":[{"ipBlock":{"cidr":10}}]}]}})", "spec.egress[0].to[0].ipBlock.cidr");
     }

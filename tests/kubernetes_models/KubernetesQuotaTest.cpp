@@ -120,25 +120,29 @@ private slots:
         QTest::addColumn<double>("percent");
 
         QTest::newRow("cpu in millicores") << QByteArray(R"({"limits.cpu":"2"})")
-                                           << QByteArray(R"({"limits.cpu":"500m"})") << "limits.cpu" << true
-                                           << "500m" << "2" << 0.25;
+                                           << QByteArray(R"({"limits.cpu":"500m"})") << "limits.cpu" << true << "500m"
+                                           << "2" << 0.25;
         QTest::newRow("memory") << QByteArray(R"({"requests.memory":"10Gi"})")
-                                << QByteArray(R"({"requests.memory":"512Mi"})") << "requests.memory" << true
-                                << "512Mi" << "10Gi" << 0.05;
-        QTest::newRow("memory in thousandths") << QByteArray(R"({"requests.memory":"2"})")
-                                               << QByteArray(R"({"requests.memory":"1000m"})") << "requests.memory"
-                                               << true << "1000m" << "2" << 0.5;
+                                << QByteArray(R"({"requests.memory":"512Mi"})") << "requests.memory" << true << "512Mi"
+                                << "10Gi" << 0.05;
+        QTest::newRow("memory in thousandths")
+            << QByteArray(R"({"requests.memory":"2"})") << QByteArray(R"({"requests.memory":"1000m"})")
+            << "requests.memory" << true << "1000m"
+            << "2" << 0.5;
         QTest::newRow("hard zero") << QByteArray(R"({"requests.memory":"0"})")
                                    << QByteArray(R"({"requests.memory":"1Gi"})") << "requests.memory" << true << "1Gi"
                                    << "0" << 0.0;
         QTest::newRow("not yet used") << QByteArray(R"({"pods":"10"})") << QByteArray("{}") << "pods" << true << "0"
-                                       << "10" << 0.0;
-        QTest::newRow("used does not parse") << QByteArray(R"({"pods":"10"})") << QByteArray(R"({"pods":"7x"})")
-                                             << "pods" << true << "7x" << "10" << 0.0;
-        QTest::newRow("hard does not parse") << QByteArray(R"({"pods":"lots"})") << QByteArray(R"({"pods":"3"})")
-                                             << "pods" << true << "3" << "lots" << 0.0;
-        QTest::newRow("no such dimension") << QByteArray(R"({"pods":"10"})") << QByteArray(R"({"cpu":"1"})") << "cpu"
-                                           << false << "—" << "—" << 0.0;
+                                      << "10" << 0.0;
+        QTest::newRow("used does not parse")
+            << QByteArray(R"({"pods":"10"})") << QByteArray(R"({"pods":"7x"})") << "pods" << true << "7x"
+            << "10" << 0.0;
+        QTest::newRow("hard does not parse")
+            << QByteArray(R"({"pods":"lots"})") << QByteArray(R"({"pods":"3"})") << "pods" << true << "3"
+            << "lots" << 0.0;
+        QTest::newRow("no such dimension")
+            << QByteArray(R"({"pods":"10"})") << QByteArray(R"({"cpu":"1"})") << "cpu" << false << "—"
+            << "—" << 0.0;
     }
 
     void usages()
@@ -161,8 +165,8 @@ private slots:
     {
         const auto fromSpec = read<ResourceQuota>(R"({"spec":{"hard":{"pods":"4"}},"status":{"used":{"pods":"1"}}})");
         QCOMPARE(fromSpec.usage(QStringLiteral("pods")).percent, 0.25);
-        const auto fromStatus = read<ResourceQuota>(
-            R"({"spec":{"hard":{"pods":"4"}},"status":{"hard":{"pods":"2"},"used":{"pods":"1"}}})");
+        const auto fromStatus =
+            read<ResourceQuota>(R"({"spec":{"hard":{"pods":"4"}},"status":{"hard":{"pods":"2"},"used":{"pods":"1"}}})");
         QCOMPARE(fromStatus.usage(QStringLiteral("pods")).percent, 0.5);
 
         const auto empty = read<ResourceQuota>("{}");
@@ -208,8 +212,8 @@ private slots:
         QTest::newRow("five: three and the rest counted")
             << QByteArray(R"({"a":"4","b":"2","c":"5","d":"1","e":"1"})") << QByteArray(R"({"a":"1","c":"3"})")
             << "a=1/4 b=0/2 c=3/5 +2";
-        QTest::newRow("count/pods is an object count") << QByteArray(R"({"count/pods":"3"})") << QByteArray("{}")
-                                                       << "count/pods=0/3";
+        QTest::newRow("count/pods is an object count")
+            << QByteArray(R"({"count/pods":"3"})") << QByteArray("{}") << "count/pods=0/3";
     }
 
     void objectsText()
@@ -234,12 +238,12 @@ private slots:
                                       << QByteArray(R"({"limits.memory":"1024Mi"})") << true << false;
         QTest::newRow("beyond full") << QByteArray(R"({"requests.cpu":"1"})")
                                      << QByteArray(R"({"requests.cpu":"1010m"})") << true << true;
-        QTest::newRow("bare cpu when no requests.cpu") << QByteArray(R"({"cpu":"1"})")
-                                                       << QByteArray(R"({"cpu":"960m"})") << true << false;
+        QTest::newRow("bare cpu when no requests.cpu")
+            << QByteArray(R"({"cpu":"1"})") << QByteArray(R"({"cpu":"960m"})") << true << false;
         QTest::newRow("storage over") << QByteArray(R"({"requests.storage":"1Gi"})")
                                       << QByteArray(R"({"requests.storage":"2Gi"})") << true << true;
-        QTest::newRow("other dimensions never count") << QByteArray(R"({"secrets":"1"})")
-                                                      << QByteArray(R"({"secrets":"5"})") << false << false;
+        QTest::newRow("other dimensions never count")
+            << QByteArray(R"({"secrets":"1"})") << QByteArray(R"({"secrets":"5"})") << false << false;
     }
 
     void pressureFlags()
@@ -260,26 +264,32 @@ private slots:
         QTest::addColumn<QString>("ratio");
         QTest::addColumn<bool>("low");
         QTest::newRow("types distinct and sorted")
-            << QByteArray(R"([{"type":"Pod"},{"type":"Container"},{"type":"Container"}])") << "Container, Pod" << "—"
-            << false;
+            << QByteArray(R"([{"type":"Pod"},{"type":"Container"},{"type":"Container"}])") << "Container, Pod"
+            << "—" << false;
         QTest::newRow("untyped first entry is the container's")
             << QByteArray(R"([{"default":{"cpu":"25m"}},{"type":"Container","default":{"cpu":"1"}}])") << "Container"
             << "—" << true;
-        QTest::newRow("cpu zero is low") << QByteArray(R"([{"type":"Container","default":{"cpu":"0"}}])")
-                                         << "Container" << "—" << true;
-        QTest::newRow("memory zero is not") << QByteArray(R"([{"type":"Container","default":{"memory":"0"}}])")
-                                            << "Container" << "—" << false;
-        QTest::newRow("memory 63Mi is low") << QByteArray(R"([{"type":"Container","default":{"memory":"63Mi"}}])")
-                                            << "Container" << "—" << true;
-        QTest::newRow("memory 64Mi is not") << QByteArray(R"([{"type":"Container","default":{"memory":"64Mi"}}])")
-                                            << "Container" << "—" << false;
+        QTest::newRow("cpu zero is low") << QByteArray(R"([{"type":"Container","default":{"cpu":"0"}}])") << "Container"
+                                         << "—" << true;
+        QTest::newRow("memory zero is not")
+            << QByteArray(R"([{"type":"Container","default":{"memory":"0"}}])") << "Container"
+            << "—" << false;
+        QTest::newRow("memory 63Mi is low")
+            << QByteArray(R"([{"type":"Container","default":{"memory":"63Mi"}}])") << "Container"
+            << "—" << true;
+        QTest::newRow("memory 64Mi is not")
+            << QByteArray(R"([{"type":"Container","default":{"memory":"64Mi"}}])") << "Container"
+            << "—" << false;
         QTest::newRow("requests are not defaults")
-            << QByteArray(R"([{"type":"Container","defaultRequest":{"cpu":"1m"}}])") << "Container" << "—" << false;
-        QTest::newRow("cpu ratio first")
-            << QByteArray(R"([{"type":"Container","maxLimitRequestRatio":{"memory":"4","cpu":"2"}}])") << "Container"
-            << "2 (cpu)" << false;
+            << QByteArray(R"([{"type":"Container","defaultRequest":{"cpu":"1m"}}])") << "Container"
+            << "—" << false;
+        QTest::newRow("cpu ratio first") << QByteArray(
+            R"([{"type":"Container","maxLimitRequestRatio":{"memory":"4","cpu":"2"}}])")
+                                         << "Container"
+                                         << "2 (cpu)" << false;
         QTest::newRow("memory ratio") << QByteArray(R"([{"type":"Container","maxLimitRequestRatio":{"memory":"4"}}])")
-                                      << "Container" << "4 (mem)" << false;
+                                      << "Container"
+                                      << "4 (mem)" << false;
     }
 
     void limitRanges()
