@@ -185,6 +185,8 @@ private slots:
                                         << QStringList() << qint64(2);
         QTest::newRow("gpus with a suffix")
             << QByteArray(R"({"status":{"capacity":{"nvidia.com/gpu":"1k"}}})") << false << QStringList() << qint64(0);
+        QTest::newRow("gpus with a line break")
+            << QByteArray(R"({"status":{"capacity":{"nvidia.com/gpu":"4\n"}}})") << false << QStringList() << qint64(0);
         QTest::newRow("gpus with a fraction")
             << QByteArray(R"({"status":{"capacity":{"nvidia.com/gpu":"2.0"}}})") << false << QStringList() << qint64(0);
         QTest::newRow("gpus only allocatable")

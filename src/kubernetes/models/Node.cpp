@@ -33,7 +33,7 @@ qint64 Node::gpuCount() const
     if (!status || !status->capacity)
         return 0;
     const QString text = status->capacity->value(QStringLiteral("nvidia.com/gpu"));
-    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression integer(QStringLiteral("\\A[+-]?[0-9]+\\z"));
     if (!integer.match(text).hasMatch())
         return 0;
     bool ok = false;

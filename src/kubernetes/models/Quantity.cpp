@@ -36,7 +36,7 @@ std::optional<double> suffixFactor(QStringView suffix)
     for (const Unit &unit : units)
         if (suffix == QStringView(unit.suffix))
             return unit.factor;
-    static const QRegularExpression exponent(QStringLiteral("^[eE]([+-]?[0-9]+)$"));
+    static const QRegularExpression exponent(QStringLiteral("\\A[eE]([+-]?[0-9]+)\\z"));
     const auto match = exponent.match(suffix.toString());
     if (!match.hasMatch())
         return std::nullopt;
@@ -51,7 +51,7 @@ std::optional<double> suffixFactor(QStringView suffix)
 
 std::optional<double> parseQuotaQuantity(const QString &text)
 {
-    static const QRegularExpression quantity(QStringLiteral("^([+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+))(.*)$"),
+    static const QRegularExpression quantity(QStringLiteral("\\A([+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+))(.*)\\z"),
                                              QRegularExpression::DotMatchesEverythingOption);
     const QString trimmed = text.trimmed();
     const auto match = quantity.match(trimmed);

@@ -14,7 +14,7 @@ const QString namespaceInvalid = QStringLiteral("Lowercase letters, numbers, hyp
 
 bool matchesNamePattern(const QString &name, qsizetype maxLength)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9]([a-z0-9\\-]*[a-z0-9])?$"));
+    static const QRegularExpression pattern(QStringLiteral("\\A[a-z0-9]([a-z0-9\\-]*[a-z0-9])?\\z"));
     return !name.isEmpty() && name.size() <= maxLength && pattern.match(name).hasMatch();
 }
 
