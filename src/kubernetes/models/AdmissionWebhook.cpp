@@ -10,12 +10,11 @@ QString distinctSummary(const QList<AdmissionWebhook> &webhooks, std::optional<Q
 {
     QStringList values;
     for (const AdmissionWebhook &webhook : webhooks)
-        if (const auto &value = webhook.*member; value && !values.contains(*value))
+        if (const auto &value = webhook.*member)
             values.append(*value);
     if (values.isEmpty())
         return QStringLiteral("—");
-    std::ranges::sort(values);
-    return values.join(QStringLiteral(", "));
+    return sortedDistinct(values).join(QStringLiteral(", "));
 }
 
 } // namespace

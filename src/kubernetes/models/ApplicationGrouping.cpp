@@ -26,16 +26,7 @@ struct AppBucket {
 
     Labels groupingLabels() const
     {
-        QList<Labels> maps;
-        for (const auto &w : app.deployments)
-            if (w.metadata && w.metadata->labels)
-                maps.append(*w.metadata->labels);
-        for (const auto &w : app.statefulSets)
-            if (w.metadata && w.metadata->labels)
-                maps.append(*w.metadata->labels);
-        for (const auto &w : app.daemonSets)
-            if (w.metadata && w.metadata->labels)
-                maps.append(*w.metadata->labels);
+        const QList<Labels> maps = app.workloadLabels();
         Labels result;
         for (const QString &key : matchKeys())
             for (const Labels &map : maps)

@@ -14,7 +14,7 @@ struct ClusterRoleAggregationRule {
     }
 };
 
-struct ClusterRole {
+struct ClusterRole : RuleSummaries<ClusterRole> {
     static constexpr auto kind = "ClusterRole";
     static constexpr auto resource = K8sResource::clusterRoles;
 
@@ -25,11 +25,6 @@ struct ClusterRole {
     QString id() const { return kube::id(*this); }
     QString age(const QDateTime &now = QDateTime::currentDateTimeUtc()) const { return ageText(metadata, now); }
 
-    bool hasWildcard() const { return policyRules::hasWildcard(rules); }
-    qint64 resourceCount() const { return policyRules::resourceCount(rules); }
-    QStringList allVerbs() const { return policyRules::allVerbs(rules); }
-    QStringList escalationVerbs() const { return policyRules::escalationVerbs(rules); }
-    bool touchesSensitiveResources() const { return policyRules::touchesSensitiveResources(rules); }
     // Equivalent to cluster-admin.
     bool grantsAllVerbsOnAllResources() const { return policyRules::grantsAllVerbsOnAllResources(rules); }
 

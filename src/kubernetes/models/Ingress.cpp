@@ -33,9 +33,7 @@ QStringList Ingress::tlsHosts() const
     if (spec && spec->tls)
         for (const IngressTLS &tls : *spec->tls)
             hosts += tls.hosts.value_or(QStringList());
-    std::ranges::sort(hosts);
-    hosts.erase(std::unique(hosts.begin(), hosts.end()), hosts.end());
-    return hosts;
+    return sortedDistinct(hosts);
 }
 
 qint64 Ingress::pathCount() const

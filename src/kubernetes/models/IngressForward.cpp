@@ -96,16 +96,9 @@ std::optional<qint64> servicePortNumber(const QList<ServicePort> &ports, const Q
 
 QString humanizedDisplayName(const QString &name)
 {
-    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype begin = 0;
-    qsizetype end = name.size();
-    while (begin < end && isBlank(name[begin]))
-        ++begin;
-    while (end > begin && isBlank(name[end - 1]))
-        --end;
-    if (begin == end)
+    QString trimmed = trimBlanks(name);
+    if (trimmed.isEmpty())
         return name;
-    QString trimmed = name.mid(begin, end - begin);
     trimmed.replace(u'_', u'-');
     QStringList words;
     for (const QString &piece : trimmed.split(u'-', Qt::SkipEmptyParts)) {

@@ -75,8 +75,7 @@ struct KubernetesApplication {
     QStringList serviceEndpoints() const;
     // Ingress hosts, then one outside address per service.
     QStringList externalHosts() const;
-
-private:
+    // The labels of the deployments, then the stateful sets, then the daemon sets.
     QList<Labels> workloadLabels() const;
 };
 

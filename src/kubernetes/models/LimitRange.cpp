@@ -23,10 +23,9 @@ QString LimitRange::typesText() const
     QStringList types;
     if (spec && spec->limits)
         for (const LimitRangeItem &item : *spec->limits)
-            if (item.type && !types.contains(*item.type))
+            if (item.type)
                 types.append(*item.type);
-    std::ranges::sort(types);
-    return types.join(QStringLiteral(", "));
+    return sortedDistinct(types).join(QStringLiteral(", "));
 }
 
 QString LimitRange::maxRatioText() const

@@ -4,6 +4,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace obre::kube {
 
 AnyCodable AnyCodable::fromJson(const json::Value &value)
@@ -88,6 +90,25 @@ QString labelPairsText(const std::optional<Labels> &labels)
     for (auto it = labels->constBegin(); it != labels->constEnd(); ++it)
         pairs.append(it.key() + u'=' + it.value());
     return pairs.join(QStringLiteral(", "));
+}
+
+QStringList sortedDistinct(QStringList texts)
+{
+    std::ranges::sort(texts);
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    return texts;
+}
+
+QString trimBlanks(const QString &text)
+{
+    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
 }
 
 QString shortListText(const QStringList &texts, qsizetype shown)

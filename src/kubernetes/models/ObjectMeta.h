@@ -163,6 +163,10 @@ QString nameOrEmpty(const std::optional<ObjectMeta> &metadata);
 Labels labelsOf(const std::optional<ObjectMeta> &metadata);
 // "app=web, tier=front", sorted by key; empty for no labels.
 QString labelPairsText(const std::optional<Labels> &labels);
+// Each text once, in code-point order.
+QStringList sortedDistinct(QStringList texts);
+// Without the blanks (space separators and tabs) at both ends; line breaks stay.
+QString trimBlanks(const QString &text);
 // The first `shown` texts joined with ", ", then " +" and the number left out.
 QString shortListText(const QStringList &texts, qsizetype shown);
 QString namespaceOrDefault(const std::optional<ObjectMeta> &metadata);

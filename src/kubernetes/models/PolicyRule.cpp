@@ -39,20 +39,13 @@ bool has(const std::optional<QStringList> &list, const QString &text)
     return list && list->contains(text);
 }
 
-QStringList distinctSorted(QStringList texts)
-{
-    std::ranges::sort(texts);
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    return texts;
-}
-
 QStringList verbsOf(const std::optional<QList<PolicyRule>> &rules)
 {
     QStringList verbs;
     if (rules)
         for (const PolicyRule &rule : *rules)
             verbs += rule.verbs.value_or(QStringList());
-    return distinctSorted(verbs);
+    return sortedDistinct(verbs);
 }
 
 } // namespace

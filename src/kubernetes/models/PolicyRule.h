@@ -34,4 +34,17 @@ bool touchesSensitiveResources(const std::optional<QList<PolicyRule>> &rules);
 bool grantsAllVerbsOnAllResources(const std::optional<QList<PolicyRule>> &rules);
 } // namespace policyRules
 
+// The rule summaries of a role or cluster role, read from its `rules`.
+template<typename Role>
+struct RuleSummaries {
+    bool hasWildcard() const { return policyRules::hasWildcard(ruleList()); }
+    qint64 resourceCount() const { return policyRules::resourceCount(ruleList()); }
+    QStringList allVerbs() const { return policyRules::allVerbs(ruleList()); }
+    QStringList escalationVerbs() const { return policyRules::escalationVerbs(ruleList()); }
+    bool touchesSensitiveResources() const { return policyRules::touchesSensitiveResources(ruleList()); }
+
+protected:
+    const std::optional<QList<PolicyRule>> &ruleList() const { return static_cast<const Role &>(*this).rules; }
+};
+
 } // namespace obre::kube

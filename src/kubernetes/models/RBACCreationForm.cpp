@@ -1,5 +1,7 @@
 #include "kubernetes/models/RBACCreationForm.h"
 
+#include "kubernetes/models/ObjectMeta.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -22,7 +24,7 @@ std::optional<QString> namespaceError(const QString &namespaceName, bool cluster
 {
     if (clusterScoped)
         return std::nullopt;
-    const QString trimmed = RBACCreationFormModel::trimBlanks(namespaceName);
+    const QString trimmed = trimBlanks(namespaceName);
     if (trimmed.isEmpty())
         return namespaceRequired;
     if (!RBACCreationFormModel::isValidNamespace(trimmed))
@@ -32,23 +34,10 @@ std::optional<QString> namespaceError(const QString &namespaceName, bool cluster
 
 bool hasText(const QStringList &texts)
 {
-    return std::ranges::any_of(texts,
-                               [](const QString &text) { return !RBACCreationFormModel::trimBlanks(text).isEmpty(); });
+    return std::ranges::any_of(texts, [](const QString &text) { return !trimBlanks(text).isEmpty(); });
 }
 
 } // namespace
-
-QString RBACCreationFormModel::trimBlanks(const QString &text)
-{
-    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool RBACCreationFormModel::isValidName(const QString &name)
 {
@@ -122,7 +111,7 @@ bool RoleCreationValidation::Result::isValid() const
 RoleCreationValidation::Result RoleCreationValidation::validate(const RoleCreationFormModel &form, bool clusterScoped)
 {
     Result result;
-    const QString name = RBACCreationFormModel::trimBlanks(form.name);
+    const QString name = trimBlanks(form.name);
     if (name.isEmpty())
         result.nameError = nameRequired;
     else if (!RBACCreationFormModel::isValidName(name))

@@ -49,8 +49,6 @@ struct RBACCreationFormModel {
     static bool isValidNamespace(const QString &name);
     // "Pod Reader" -> "pod-reader"; at most 63 characters.
     static QString autoName(const QString &roleName);
-    // Without the blanks (space separators and tabs) at both ends; line breaks stay.
-    static QString trimBlanks(const QString &text);
 };
 
 // The new Role or ClusterRole.

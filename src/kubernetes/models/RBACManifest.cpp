@@ -1,5 +1,7 @@
 #include "kubernetes/models/RBACManifest.h"
 
+#include "kubernetes/models/ObjectMeta.h"
+
 #include <yaml-cpp/yaml.h>
 
 namespace obre::kube {
@@ -64,13 +66,12 @@ std::expected<QString, QString> bindingManifest(const RBACCreationFormModel &for
     YAML::Emitter out;
     out.SetIndent(2);
     out << YAML::BeginMap;
-    header(out, clusterScoped ? "ClusterRoleBinding" : "RoleBinding",
-           RBACCreationFormModel::trimBlanks(form.bindingName),
-           clusterScoped ? std::nullopt : std::optional(RBACCreationFormModel::trimBlanks(form.namespaceName)));
+    header(out, clusterScoped ? "ClusterRoleBinding" : "RoleBinding", trimBlanks(form.bindingName),
+           clusterScoped ? std::nullopt : std::optional(trimBlanks(form.namespaceName)));
     out << YAML::Key << "subjects" << YAML::Value << YAML::BeginSeq;
     const auto named = [&](const char *kind, const QStringList &names) {
         for (const QString &name : names) {
-            if (RBACCreationFormModel::trimBlanks(name).isEmpty())
+            if (trimBlanks(name).isEmpty())
                 continue;
             out << YAML::BeginMap;
             pair(out, "kind", QLatin1StringView(kind));
@@ -109,8 +110,8 @@ std::expected<QString, QString> roleManifest(const RoleCreationFormModel &form, 
     YAML::Emitter out;
     out.SetIndent(2);
     out << YAML::BeginMap;
-    header(out, clusterScoped ? "ClusterRole" : "Role", RBACCreationFormModel::trimBlanks(form.name),
-           clusterScoped ? std::nullopt : std::optional(RBACCreationFormModel::trimBlanks(form.namespaceName)));
+    header(out, clusterScoped ? "ClusterRole" : "Role", trimBlanks(form.name),
+           clusterScoped ? std::nullopt : std::optional(trimBlanks(form.namespaceName)));
     out << YAML::Key << "rules" << YAML::Value << YAML::BeginSeq;
     for (const auto &rule : form.rules) {
         out << YAML::BeginMap;

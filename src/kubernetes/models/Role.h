@@ -5,7 +5,7 @@
 
 namespace obre::kube {
 
-struct Role {
+struct Role : RuleSummaries<Role> {
     static constexpr auto kind = "Role";
     static constexpr auto resource = K8sResource::roles;
 
@@ -14,12 +14,6 @@ struct Role {
 
     QString id() const { return kube::id(*this); }
     QString age(const QDateTime &now = QDateTime::currentDateTimeUtc()) const { return ageText(metadata, now); }
-
-    bool hasWildcard() const { return policyRules::hasWildcard(rules); }
-    qint64 resourceCount() const { return policyRules::resourceCount(rules); }
-    QStringList allVerbs() const { return policyRules::allVerbs(rules); }
-    QStringList escalationVerbs() const { return policyRules::escalationVerbs(rules); }
-    bool touchesSensitiveResources() const { return policyRules::touchesSensitiveResources(rules); }
 
     static constexpr auto fields()
     {
