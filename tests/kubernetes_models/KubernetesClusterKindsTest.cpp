@@ -1,6 +1,7 @@
 #include "KubeFixtures.h"
 #include "TestRegistry.h"
 #include "kubernetes/models/ClusterRole.h"
+#include "kubernetes/models/ClusterSummary.h"
 #include "kubernetes/models/EndpointSlice.h"
 #include "kubernetes/models/Endpoints.h"
 #include "kubernetes/models/Ingress.h"
@@ -314,6 +315,38 @@ private slots:
         const auto policy = read<NetworkPolicy>(json);
         QCOMPARE(policy.podSelectorText(), selector);
         QCOMPARE(policy.isEmptyRuleSet(), denyAll);
+    }
+    void clusterSummary()
+    {
+        const ClusterSummary empty;
+        QCOMPARE(empty.nodeCount, 0);
+        QCOMPARE(empty.serverVersion, QString());
+        QVERIFY(!empty.lastUpdated);
+
+        const QList<Node> nodes{
+            read<Node>(
+                R"({"status":{"conditions":[{"type":"Ready","status":"True"}],"capacity":{"nvidia.com/gpu":"2"}}})"),
+            read<Node>(
+                R"({"status":{"conditions":[{"type":"Ready","status":"False"}],"capacity":{"nvidia.com/gpu":"two"}}})")};
+        const QList<Pod> pods{
+            read<Pod>(R"({"status":{"phase":"Running"}})"), read<Pod>(R"({"status":{"phase":"Pending"}})"),
+            read<Pod>(
+                R"({"status":{"phase":"Running","containerStatuses":[{"state":{"waiting":{"reason":"CrashLoopBackOff"}}}]}})"),
+            read<Pod>("{}")};
+        const QDateTime now(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC);
+        const auto summary = ClusterSummary::summarize(nodes, pods, 3, 4, 5, 6, "v1.29.1", now);
+        QCOMPARE(summary.nodeCount, 2);
+        QCOMPARE(summary.readyNodes, 1);
+        QCOMPARE(summary.gpuNodeCount, 1);
+        QCOMPARE(summary.totalGPUs, 2);
+        QCOMPARE(summary.podCount, 4);
+        QCOMPARE(summary.runningPods, 2);
+        QCOMPARE(summary.pendingPods, 1);
+        QCOMPARE(summary.failedPods, 0);
+        QCOMPARE(summary.crashLoopPods, 1);
+        QCOMPARE(summary.pvcCount, 6);
+        QCOMPARE(summary.serverVersion, "v1.29.1");
+        QCOMPARE(summary.lastUpdated, now);
     }
 };
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QDateTime>
-#include <QString>
-
-#include <optional>
+#include "kubernetes/models/Node.h"
+#include "kubernetes/models/Pod.h"
 
 namespace obre::kube {
 
@@ -26,6 +24,12 @@ struct ClusterSummary {
     qint64 evictedPods = 0;
     QString serverVersion; // kept across rebuilds
     std::optional<QDateTime> lastUpdated;
+
+    // The counts of one refresh's lists; Helm releases and evicted pods are not counted.
+    static ClusterSummary summarize(const QList<Node> &nodes, const QList<Pod> &pods, qint64 namespaceCount,
+                                    qint64 serviceCount, qint64 ingressCount, qint64 pvcCount,
+                                    const QString &serverVersion,
+                                    const QDateTime &now = QDateTime::currentDateTimeUtc());
 };
 
 } // namespace obre::kube
