@@ -128,7 +128,7 @@ buildSession(const SessionForm &form, const std::optional<Session> &editing,
     };
 
     session.type = type;
-    session.name = isLocal ? QStringLiteral("My MacBook") : form.name.trimmed();
+    session.name = isLocal ? QStringLiteral("My Computer") : form.name.trimmed();
     if (session.name.isEmpty())
         session.name = QStringLiteral("Unnamed");
 

@@ -255,7 +255,7 @@ QList<SaveCase> saveCases()
          },
          {},
          [](Session &s) {
-             s.name = "My MacBook";
+             s.name = "My Computer";
              s.host.clear();
              s.secretRef.reset();
          }},

@@ -1,0 +1,194 @@
+#include "workspace/ui/NewSessionSheet.h"
+#include "AppTestSupport.h"
+#include "TestRegistry.h"
+#include "app/ui/ContentView.h"
+#include "model/StorageManager.h"
+#include "model/ui/TypedConfirmationDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+using namespace obre;
+
+// The new-session form inside the window: what it saves reaches the inventory file.
+class NewSessionSheetTest : public QObject {
+    Q_OBJECT
+
+    static std::unique_ptr<ContentView> makeView()
+    {
+        auto view = std::make_unique<ContentView>(apptest::makeAppState(), nullptr, ContentView::Options{});
+        view->resize(1200, 800);
+        view->show();
+        return view;
+    }
+
+    static NewSessionSheet *sheet(ContentView &view) { return view.findChild<NewSessionSheet *>(); }
+
+    template<typename T>
+    static T *part(ContentView &view, const QString &name)
+    {
+        NewSessionSheet *s = sheet(view);
+        return s ? s->findChild<T *>(name) : nullptr;
+    }
+
+    static QJsonArray savedSessions()
+    {
+        const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/OBRE/"
+            + StorageManager::defaultFileName;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object().value("sessions").toArray();
+    }
+
+    static QJsonObject savedSession(const QString &name)
+    {
+        for (const QJsonValue &value : savedSessions())
+            if (value.toObject().value("name").toString() == name)
+                return value.toObject();
+        return {};
+    }
+
+    static void grab(ContentView &view, const QString &file)
+    {
+        const QString folder = qEnvironmentVariable("OBRE_SHOTS_DIR");
+        if (folder.isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        QVERIFY(sheet(view)->grab().save(QDir(folder).filePath(file)));
+    }
+
+private slots:
+    void fillSaveAndFindInTheFile()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        state.setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        grab(*view, "ssh.png");
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), "  Billing DB ");
+        QTest::keyClicks(part<QLineEdit>(*view, "host"), "db1.example.org");
+        QTest::keyClicks(part<QLineEdit>(*view, "username"), "postgres");
+        part<QPushButton>(*view, "environment.staging")->click();
+        part<QPushButton>(*view, "saveOnly")->click();
+
+        QVERIFY(!state.isAddingSession());
+        QTRY_VERIFY(!savedSession("Billing DB").isEmpty());
+        const QJsonObject saved = savedSession("Billing DB");
+        QCOMPARE(saved.value("host").toString(), QString("db1.example.org"));
+        QCOMPARE(saved.value("username").toString(), QString("postgres"));
+        QCOMPARE(saved.value("port").toInt(), 22);
+        QCOMPARE(saved.value("group").toString(), QString("STAGING"));
+        QCOMPARE(saved.value("colorHex").toString(), QString("#4A90D9"));
+    }
+
+    // A host the argument validator refuses is shown under its field and nothing is saved.
+    void refusedHostIsNotSaved()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.setAddingSession(false); });
+        state.setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        part<QPushButton>(*view, "kind.rdp")->click();
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), "sneaky");
+        QTest::keyClicks(part<QLineEdit>(*view, "host"), "-oProxyCommand=touch");
+        QTest::keyClicks(part<QLineEdit>(*view, "username"), "ad min");
+        grab(*view, "rdp.png");
+        const qsizetype before = state.sessions().size();
+        part<QPushButton>(*view, "saveAndConnect")->click();
+        QVERIFY(state.isAddingSession());
+        QCOMPARE(state.sessions().size(), before);
+        QTRY_VERIFY(part<QLabel>(*view, "error.host"));
+        QCOMPARE(part<QLabel>(*view, "error.host")->text(), QString("The host must not start with \"-\"."));
+        QCOMPARE(part<QLabel>(*view, "error.username")->text(), QString("The user must not contain spaces."));
+        // What was typed stays for the user to mend.
+        QCOMPARE(part<QLineEdit>(*view, "host")->text(), QString("-oProxyCommand=touch"));
+        QVERIFY(savedSession("sneaky").isEmpty());
+    }
+
+    // Moving an edited session into PROD asks for "PROD" typed, as a sidebar move does;
+    // cancelling keeps the session where it was and the form open.
+    void environmentChangeToProdAsksTypedConfirmation()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        Session session = apptest::sshSession("api-1", "10.0.0.7", 2222, "deploy");
+        state.addSession(session);
+        const auto cleanup = qScopeGuard([&] { state.setEditingSession(std::nullopt); });
+
+        QStringList typed;
+        // Answers the next typed confirmation from inside its own event loop.
+        const auto answer = [&](const QString &text) {
+            auto *poll = new QTimer(view.get());
+            poll->setInterval(20);
+            connect(poll, &QTimer::timeout, poll, [poll, &typed, text] {
+                auto *dialog = qobject_cast<TypedConfirmationDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                typed << dialog->windowTitle();
+                if (text.isEmpty()) {
+                    dialog->cancelButton()->click();
+                    return;
+                }
+                QTest::keyClicks(dialog->field(), text);
+                dialog->confirmButton()->click();
+            });
+            poll->start();
+        };
+
+        state.setEditingSession(session);
+        QTRY_VERIFY(sheet(*view));
+        QCOMPARE(part<QLineEdit>(*view, "port")->text(), QString("2222"));
+        part<QPushButton>(*view, "environment.prod")->click();
+        answer({});
+        part<QPushButton>(*view, "saveOnly")->click();
+        QTRY_COMPARE(typed.size(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(state.editingSession().has_value());
+        QCOMPARE(state.sessions().last().environment, EnvironmentID::dev);
+
+        answer("PROD");
+        part<QPushButton>(*view, "saveOnly")->click();
+        QTRY_VERIFY(!state.editingSession().has_value());
+        const Session saved = state.sessions().last();
+        QCOMPARE(saved.id, session.id);
+        QCOMPARE(saved.environment, EnvironmentID::prod);
+        QCOMPARE(saved.group, QString("PROD"));
+        QCOMPARE(saved.port, 2222); // untouched, so kept
+        QTRY_COMPARE(savedSession("api-1").value("group").toString(), QString("PROD"));
+    }
+
+    void kubernetesPaneIsOfferedButDisabled()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.setAddingSession(false); });
+        state.setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), "kept");
+        part<QPushButton>(*view, "kubernetes")->click();
+        QTRY_VERIFY(part<QLabel>(*view, "kubernetesUnavailable"));
+        QVERIFY(!part<QPushButton>(*view, "kubernetesImport")->isEnabled());
+        grab(*view, "kubernetes.png");
+        part<QPushButton>(*view, "kubernetesBack")->click();
+        QTRY_VERIFY(part<QLineEdit>(*view, "name"));
+        QCOMPARE(part<QLineEdit>(*view, "name")->text(), QString("kept"));
+    }
+};
+
+OBRE_TEST(NewSessionSheetTest)
+#include "NewSessionSheetTest.moc"
