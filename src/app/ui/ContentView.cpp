@@ -220,7 +220,7 @@ ModalOverlay::ModalOverlay(QWidget *content, std::function<void()> onDismiss, QW
     content->setAutoFillBackground(true);
     if (content->styleSheet().isEmpty())
         content->setStyleSheet(QStringLiteral("background: #232427; border-radius: 8px;"));
-    content->setMinimumSize(420, 260);
+    content->setMinimumSize(content->minimumSize().expandedTo(QSize(420, 260)));
     row->addWidget(content);
     row->addStretch();
     layout->addLayout(row);

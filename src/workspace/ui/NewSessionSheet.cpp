@@ -89,11 +89,11 @@ QString alpha(const QString &hex, double opacity)
         .arg(qRound(opacity * 255));
 }
 
-QLabel *text(const QString &value, int pointSize, const QString &color, QFont::Weight weight = QFont::Normal)
+QLabel *text(const QString &value, int pixelSize, const QString &color, QFont::Weight weight = QFont::Normal)
 {
     auto *label = new QLabel(value);
     QFont font = label->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pixelSize);
     font.setWeight(weight);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
@@ -116,8 +116,19 @@ QLabel *symbol(const QString &name, const QString &color, int size)
 QString fieldStyle()
 {
     return QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; "
-                          "padding: 8px; font-size: 13pt; } QLineEdit:disabled { color: %4; }")
+                          "padding: 8px; font-size: 13px; } QLineEdit:disabled { color: %4; }")
         .arg(primary, surface, border, secondary);
+}
+
+QComboBox *picker(const QString &objectName)
+{
+    auto *combo = new QComboBox;
+    combo->setObjectName(objectName);
+    combo->setStyleSheet(QStringLiteral("QComboBox { color: %1; background: %2; border: 1px solid %3; "
+                                        "border-radius: 6px; padding: 5px 8px; }"
+                                        "QComboBox QAbstractItemView { color: %1; background: %2; }")
+                             .arg(primary, surface, border));
+    return combo;
 }
 
 QLineEdit *field(const QString &objectName, const QString &placeholder, const QString &value,
@@ -217,8 +228,10 @@ QString NewSessionSheet::accentColorHex() const
 void NewSessionSheet::rebuild()
 {
     while (QLayoutItem *item = m_layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     if (m_isKubernetesMode) {
@@ -521,8 +534,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
                              [this](const QString &value) { m_form.domain = value; });
         connect(domain, &QLineEdit::returnPressed, this, saveAndConnect);
         rows << domain;
-        auto *picker = new QComboBox;
-        picker->setObjectName(QStringLiteral("tunnel"));
+        auto *picker = obre::picker(QStringLiteral("tunnel"));
         picker->addItem(QStringLiteral("Direct — no tunnel"));
         for (const TunnelConfig &tunnel : m_tunnels.tunnels()) {
             const QString label = tunnel.label.isEmpty() ? QStringLiteral("Tunnel") : tunnel.label;
@@ -561,7 +573,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
     secret->setPlaceholderText(QStringLiteral("Vault secret (optional) — e.g. prod/win-admin#password"));
     secret->setEchoMode(m_revealSecret ? QLineEdit::Normal : QLineEdit::Password);
     secret->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none; font-size: 13pt;").arg(primary));
+        QStringLiteral("color: %1; background: transparent; border: none; font-size: 13px;").arg(primary));
     connect(secret, &QLineEdit::textEdited, this, [this](const QString &value) { m_form.secretRef = value; });
     auto *reveal = new QToolButton;
     reveal->setObjectName(QStringLiteral("revealSecret"));
@@ -598,8 +610,7 @@ QWidget *NewSessionSheet::buildSubgroupSection()
     row->setSpacing(8);
     row->addWidget(symbol(QStringLiteral("folder"), muted, 12));
     if (!m_form.isAddingNewSubgroup && !names.isEmpty()) {
-        auto *picker = new QComboBox;
-        picker->setObjectName(QStringLiteral("subgroup"));
+        auto *picker = obre::picker(QStringLiteral("subgroup"));
         picker->addItem(QStringLiteral("None"), QString());
         for (const QString &name : names)
             picker->addItem(name, name);
@@ -674,7 +685,7 @@ QWidget *NewSessionSheet::buildFooter()
     row->addStretch();
     auto *saveOnly = button(QStringLiteral("saveOnly"), QStringLiteral("Save Only"), plain);
     connect(saveOnly, &QPushButton::clicked, this, [this] { save(false); });
-    auto *saveAndConnect = button(QStringLiteral("saveAndConnect"), QStringLiteral("Save & Connect ↵"),
+    auto *saveAndConnect = button(QStringLiteral("saveAndConnect"), QStringLiteral("Save && Connect ↵"),
                                   QStringLiteral("QPushButton { color: black; background: %1; border: none; "
                                                  "border-radius: 6px; padding: 8px 16px; font-weight: 600; }")
                                       .arg(accentColorHex()));
