@@ -58,88 +58,47 @@ YAML::Node load(const QString &text)
 
 namespace {
 
-QString quoted(const QString &value)
+bool isNullScalar(const QString &value)
 {
-    QString out = QStringLiteral("\"");
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '"':
-            out += QStringLiteral("\\\"");
-            break;
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out + QLatin1Char('"');
+    return value.isEmpty() || value == u"~" || value == u"null" || value == u"Null" || value == u"NULL";
 }
 
-void emitNode(const YAML::Node &node, int depth, QString &out)
+void emitNode(YAML::Emitter &out, const YAML::Node &node)
 {
-    const QString indent(2 * (depth + 1), QLatin1Char(' '));
-    const QString closing(2 * depth, QLatin1Char(' '));
     if (node.IsMap()) {
-        if (node.size() == 0) {
-            out += QStringLiteral("{}");
-            return;
-        }
-        out += QStringLiteral("{\n");
-        bool first = true;
+        out << YAML::BeginMap;
         for (const auto &member : node) {
-            if (!first)
-                out += QStringLiteral(",\n");
-            first = false;
-            out +=
-                indent + quoted(member.first.IsScalar() ? scalarText(member.first) : QString()) + QStringLiteral(": ");
-            emitNode(member.second, depth + 1, out);
+            out << YAML::Key << YAML::DoubleQuoted << member.first.Scalar() << YAML::Value;
+            emitNode(out, member.second);
         }
-        out += QLatin1Char('\n') + closing + QLatin1Char('}');
+        out << YAML::EndMap;
     } else if (node.IsSequence()) {
-        if (node.size() == 0) {
-            out += QStringLiteral("[]");
-            return;
-        }
-        out += QStringLiteral("[\n");
-        bool first = true;
-        for (const YAML::Node &element : node) {
-            if (!first)
-                out += QStringLiteral(",\n");
-            first = false;
-            out += indent;
-            emitNode(element, depth + 1, out);
-        }
-        out += QLatin1Char('\n') + closing + QLatin1Char(']');
+        out << YAML::BeginSeq;
+        for (const YAML::Node &element : node)
+            emitNode(out, element);
+        out << YAML::EndSeq;
     } else if (node.IsScalar()) {
         const QString value = scalarText(node);
-        // A plain scalar that YAML types (a flag, number or null) stays unquoted and keeps its type.
-        out += isPlain(node) && isTypedPlainScalar(value) && !value.isEmpty() ? value : quoted(value);
+        // A plain scalar that YAML types (a flag or a number) stays plain and keeps its type;
+        // every text is quoted so that it reads back as the same text.
+        if (isPlain(node) && isNullScalar(value))
+            out << YAML::Null;
+        else if (isPlain(node) && isTypedPlainScalar(value))
+            out << node.Scalar();
+        else
+            out << YAML::DoubleQuoted << node.Scalar();
     } else {
-        out += QStringLiteral("null");
+        out << YAML::Null;
     }
 }
 
 } // namespace
 
-// JSON-shaped YAML: every text quoted, so names, tokens and paths read back as text exactly.
 QString toText(const YAML::Node &root)
 {
-    QString out;
-    emitNode(root, 0, out);
-    return out + QLatin1Char('\n');
+    YAML::Emitter out;
+    emitNode(out, root);
+    return QString::fromUtf8(out.c_str()) + QLatin1Char('\n');
 }
 
 std::optional<QString> text(const YAML::Node &map, const char *key)

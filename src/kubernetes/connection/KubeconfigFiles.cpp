@@ -19,19 +19,6 @@ constexpr std::pair<const char *, const char *> clusterFiles[] = {
 constexpr std::pair<const char *, const char *> userFiles[] = {{"client-certificate", "client-certificate-data"},
                                                                {"client-key", "client-key-data"}};
 
-std::optional<QString> readUtf8(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return std::nullopt;
-    return text;
-}
-
 void resolveKey(YAML::Node map, const char *key, const QDir &folder, bool onlyWithSlash = false)
 {
     const auto path = Y::text(map, key);
@@ -68,6 +55,19 @@ void inlineFiles(YAML::Node map, std::span<const std::pair<const char *, const c
 
 } // namespace
 
+std::optional<QString> readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
+}
+
 QStringList livePaths()
 {
     const QString variable = qEnvironmentVariable("KUBECONFIG");
@@ -83,7 +83,7 @@ std::optional<YAML::Node> loadLive(const QStringList &paths)
 {
     std::optional<YAML::Node> merged;
     for (const QString &path : paths) {
-        const auto text = readUtf8(expandHome(path));
+        const auto text = readText(expandHome(path));
         if (!text)
             continue;
         YAML::Node root = Y::load(*text);

@@ -26,6 +26,9 @@ std::optional<YAML::Node> loadLive(const QStringList &paths = livePaths());
 // command written as a relative path with a "/" in it. "~/…" paths stay as written.
 void resolvePaths(YAML::Node &root, const QString &folder);
 
+// A file's whole text, when it can be read and is UTF-8.
+std::optional<QString> readText(const QString &path);
+
 // "~" or "~/…" with the home folder in place of "~".
 QString expandHome(const QString &path);
 

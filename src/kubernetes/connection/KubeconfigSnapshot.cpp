@@ -7,7 +7,6 @@
 #include "platform/AtomicFile.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 namespace obre::KubeconfigSnapshot {
 
@@ -43,14 +42,7 @@ std::expected<QString, QString> write(const QString &yaml, const QUuid &clusterI
 
 std::optional<QString> read(const QUuid &clusterId)
 {
-    QFile file(filePath(clusterId));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(file.readAll());
-    if (utf8.hasError())
-        return std::nullopt;
-    return text;
+    return KubeconfigFiles::readText(filePath(clusterId));
 }
 
 void remove(const QUuid &clusterId)
