@@ -181,6 +181,24 @@ private slots:
                      + " server=https://prod.example:6443 context=prod");
     }
 
+    // Texts stay texts and flags stay flags in the copy: a quoted number, a plain true.
+    void snapshotKeepsYamlTypes()
+    {
+        writeFile(m_live,
+                  "clusters:\n- name: '1'\n  cluster:\n    server: https://one\n    insecure-skip-tls-verify: true\n"
+                  "contexts:\n- name: \"2024\"\n  context: {cluster: '1', user: 'true'}\n"
+                  "users:\n- name: 'true'\n  user:\n    token: \"0042\"\n    extra: [1, null, ~, yes]\n");
+        const KubernetesClusterRecord year = record("2024");
+        const auto result = KubeconfigSnapshot::reload(year);
+        QVERIFY(result);
+        const auto config = KubeConfig::parse(result->yaml);
+        QVERIFY(config);
+        QCOMPARE(config->contexts.size(), 1);
+        QVERIFY(config->clusters[0].cluster.insecureSkipTLSVerify);
+        QCOMPARE(config->users[0].name, "true");
+        QCOMPARE(config->users[0].user.token, "0042");
+    }
+
     // The file is 0600 from its first byte: every state inotify catches is 0600, and a file
     // that was 0644 becomes 0600.
     void snapshotIsPrivateWhileWritten()
