@@ -1,5 +1,7 @@
 #include "platform/terminal/ui/TerminalView.h"
 
+#include "platform/terminal/ui/TerminalGlyphCache.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -233,11 +235,13 @@ void TerminalView::setTerminalFont(const QFont &font)
     m_italicFont.setItalic(true);
     m_boldItalicFont = m_boldFont;
     m_boldItalicFont.setItalic(true);
+    updateMetrics();
     const QFont *fonts[4] = {&m_font, &m_boldFont, &m_italicFont, &m_boldItalicFont};
     for (int i = 0; i < 4; ++i) {
         Face &face = m_faces[size_t(i)];
         face.raw = QRawFont::fromFont(*fonts[i]);
         face.ascii.fill(0);
+        face.others.clear();
         for (char16_t c = 0x21; c < 0x7f; ++c) {
             const QChar ch(c);
             quint32 glyph = 0;
@@ -246,8 +250,9 @@ void TerminalView::setTerminalFont(const QFont &font)
                 && face.raw.glyphIndexesForChars(&ch, 1, &glyph, &count))
                 face.ascii[c] = glyph;
         }
+        face.cacheId = TerminalGlyphCache::shared().faceId(
+            QStringLiteral("%1|%2|%3|%4").arg(fonts[i]->key()).arg(m_cellWidth).arg(m_cellHeight).arg(m_ascent));
     }
-    updateMetrics();
     updateGrid();
     updateGeometry();
     viewport()->update();
@@ -483,109 +488,185 @@ void TerminalView::paintEvent(QPaintEvent *)
     p.fillRect(viewport()->rect(), m_engine.isReverseVideo() ? m_foreground : m_background);
     const TerminalScreen &s = m_engine.screen();
     const qint64 top = topLineId();
-    TerminalLine scratch;
     for (int r = 0; r < rows(); ++r) {
         const qint64 id = top + r;
         if (id > s.lastLineId())
             break;
-        paintLine(p, s.line(id, scratch), id, r * m_cellHeight);
+        paintLine(p, s.line(id, m_scratchLine), id, r * m_cellHeight);
     }
     drawCursor(p);
     m_lastPaintMs = paintClock.elapsed();
 }
 
+QRgb TerminalView::backgroundOf(const TerminalCell &cell, bool selected) const
+{
+    if (selected)
+        return m_selectionColor.rgb();
+    return cell.attrs & TerminalAttr::Inverse ? resolve(cell.fg, false) : resolve(cell.bg, true);
+}
+
+QRgb TerminalView::foregroundOf(const TerminalCell &cell, bool selected) const
+{
+    const bool inverse = cell.attrs & TerminalAttr::Inverse;
+    const QRgb fg = inverse ? resolve(cell.bg, true) : resolve(cell.fg, false);
+    if (!(cell.attrs & TerminalAttr::Faint))
+        return fg;
+    // Faint: halfway to the background the text stands on.
+    const QRgb bg = selected ? m_selectionColor.rgb() : inverse ? resolve(cell.fg, false) : resolve(cell.bg, true);
+    return qRgb((qRed(fg) + qRed(bg)) / 2, (qGreen(fg) + qGreen(bg)) / 2, (qBlue(fg) + qBlue(bg)) / 2);
+}
+
+const QFont &TerminalView::fontOf(int face) const
+{
+    switch (face) {
+    case 1:
+        return m_boldFont;
+    case 2:
+        return m_italicFont;
+    case 3:
+        return m_boldItalicFont;
+    default:
+        return m_font;
+    }
+}
+
+quint32 TerminalView::glyphFor(int faceIndex, char32_t ch)
+{
+    Face &face = m_faces[size_t(faceIndex)];
+    if (ch < 0x80)
+        return face.ascii[ch];
+    if (const auto it = face.others.find(ch); it != face.others.end())
+        return it->second;
+    quint32 glyphs[2] = {0, 0};
+    if (face.raw.isValid() && face.raw.supportsCharacter(uint(ch))) {
+        const QString text = QString::fromUcs4(&ch, 1);
+        int count = 2;
+        if (!face.raw.glyphIndexesForChars(text.constData(), int(text.size()), glyphs, &count) || count != 1)
+            glyphs[0] = 0;
+    }
+    if (face.others.size() > 65536)
+        face.others.clear();
+    face.others.emplace(ch, glyphs[0]);
+    return glyphs[0];
+}
+
+const QImage &TerminalView::clusterImage(int face, const TerminalLine &line, int col, QRgb color)
+{
+    const TerminalCell &cell = line.cells[size_t(col)];
+    TerminalGlyphCache::Key key;
+    key.face = m_faces[size_t(face)].cacheId;
+    key.ch = cell.ch;
+    if (cell.flags & TerminalCell::HasCombining)
+        key.marks = line.combiningAt(col);
+    key.color = color;
+    key.cells = cell.width == 2 ? 2 : 1;
+    return TerminalGlyphCache::shared().glyph(key, [&] {
+        const qreal dpr = viewport()->devicePixelRatioF();
+        QImage image(QSize(int(std::ceil(key.cells * m_cellWidth * dpr)), int(std::ceil(m_cellHeight * dpr))),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(fontOf(face));
+        painter.setPen(QColor::fromRgb(color));
+        QString text = QString::fromUcs4(&key.ch, 1);
+        if (!key.marks.empty())
+            text += QString::fromUcs4(key.marks.data(), qsizetype(key.marks.size()));
+        painter.drawText(QPointF(0, m_ascent), text);
+        return image;
+    });
+}
+
 void TerminalView::paintLine(QPainter &p, const TerminalLine &line, qint64 id, qreal y)
 {
-    const int cols = int(line.cells.size());
+    const int cols = std::min(int(line.cells.size()), columns());
+    const TerminalCell *cells = line.cells.data();
+    const QRgb defaultBackground = (m_engine.isReverseVideo() ? m_foreground : m_background).rgb();
     const bool selectedRow = m_selection && m_selection->start.line <= id && id <= m_selection->end.line;
     auto isSelected = [&](int col) { return selectedRow && m_selection->contains({id, col}); };
-    QString run;
-    int col = 0;
-    while (col < cols) {
-        const TerminalCell &first = line.cells[size_t(col)];
-        const bool selected = isSelected(col);
-        // A run: cells of one look, narrow and without combining marks, drawn with one call.
-        int end = col;
-        while (end < cols) {
-            const TerminalCell &c = line.cells[size_t(end)];
-            if (c.attrs != first.attrs || c.fg != first.fg || c.bg != first.bg || isSelected(end) != selected)
-                break;
-            if (end > col && (c.width != 1 || c.flags || first.width != 1 || first.flags || c.ch >= 0x10000))
-                break;
-            ++end;
-            if (first.width != 1 || first.flags || first.ch >= 0x10000)
-                break;
-        }
-        QRgb fg = resolve(first.fg, false);
-        QRgb bg = resolve(first.bg, true);
-        if (first.attrs & TerminalAttr::Inverse)
-            std::swap(fg, bg);
-        if (selected)
-            bg = m_selectionColor.rgb();
-        const qreal x = col * m_cellWidth;
-        int spanEnd = end;
-        if (first.width == 2)
-            spanEnd = std::min(cols, col + 2);
-        const QRectF rect(x, y, (spanEnd - col) * m_cellWidth, m_cellHeight);
-        const bool defaultBackground =
-            !selected && bg == (m_engine.isReverseVideo() ? m_foreground : m_background).rgb();
-        if (!defaultBackground)
-            p.fillRect(rect, QColor::fromRgb(bg));
 
-        run.clear();
-        bool blank = true;
-        for (int c = col; c < end; ++c) {
-            const TerminalCell &cell = line.cells[size_t(c)];
-            if (cell.width == 0)
-                continue;
-            const char32_t ch = cell.ch == 0 ? U' ' : cell.ch;
-            if (ch != U' ')
-                blank = false;
-            run.append(QString::fromUcs4(&ch, 1));
-            if (cell.flags & TerminalCell::HasCombining)
-                for (char32_t mark : line.combiningAt(c))
-                    run.append(QString::fromUcs4(&mark, 1));
+    // Backgrounds: one rectangle per run of one colour.
+    int runStart = 0;
+    QRgb runColor = defaultBackground;
+    for (int col = 0; col <= cols; ++col) {
+        const QRgb color = col < cols ? backgroundOf(cells[col], isSelected(col)) : defaultBackground;
+        if (color == runColor && col < cols)
+            continue;
+        if (runColor != defaultBackground)
+            p.fillRect(QRectF(runStart * m_cellWidth, y, (col - runStart) * m_cellWidth, m_cellHeight),
+                       QColor::fromRgb(runColor));
+        runStart = col;
+        runColor = color;
+    }
+
+    // Text: glyphs of the terminal's own font in batches of one face and colour; everything else
+    // from the glyph cache, cut to its cells.
+    int batchFace = -1;
+    QRgb batchColor = 0;
+    QRgb penColor = 0;
+    bool penSet = false;
+    auto setPenColor = [&](QRgb color) {
+        if (!penSet || color != penColor) {
+            p.setPen(QColor::fromRgb(color));
+            penColor = color;
+            penSet = true;
         }
-        if (!blank) {
-            const bool bold = first.attrs & TerminalAttr::Bold;
-            const bool italic = first.attrs & TerminalAttr::Italic;
-            const Face &face = m_faces[size_t((bold ? 1 : 0) + (italic ? 2 : 0))];
-            p.setPen(QColor::fromRgb(fg));
-            m_glyphScratch.clear();
-            m_positionScratch.clear();
-            bool direct = face.raw.isValid();
-            for (int c = col; c < end && direct; ++c) {
-                const TerminalCell &cell = line.cells[size_t(c)];
-                const char32_t ch = cell.ch;
-                if (cell.flags & TerminalCell::HasCombining) {
-                    direct = false;
-                    break;
-                }
-                if (ch == 0 || ch == U' ')
-                    continue;
-                direct = ch < 0x7f && face.ascii[ch] != 0;
-                m_glyphScratch.append(face.ascii[ch & 0x7f]);
-                m_positionScratch.append(QPointF((c - col) * m_cellWidth, 0));
-            }
-            if (direct) {
-                QGlyphRun glyphs;
-                glyphs.setRawFont(face.raw);
-                glyphs.setGlyphIndexes(m_glyphScratch);
-                glyphs.setPositions(m_positionScratch);
-                p.drawGlyphRun(QPointF(x, y + m_ascent), glyphs);
-            } else {
-                p.setFont(bold && italic ? m_boldItalicFont : bold ? m_boldFont : italic ? m_italicFont : m_font);
-                p.drawText(QPointF(x, y + m_ascent), run);
-            }
+    };
+    QGlyphRun run;
+    auto flushGlyphs = [&] {
+        if (m_glyphs.empty())
+            return;
+        setPenColor(batchColor);
+        run.setRawFont(m_faces[size_t(batchFace)].raw);
+        run.setRawData(m_glyphs.data(), m_positions.data(), int(m_glyphs.size()));
+        p.drawGlyphRun(QPointF(), run);
+        m_glyphs.clear();
+        m_positions.clear();
+    };
+    bool decorated = false;
+    for (int col = 0; col < cols; ++col) {
+        const TerminalCell &cell = cells[col];
+        decorated = decorated || (cell.attrs & (TerminalAttr::Underline | TerminalAttr::Strike));
+        const bool marks = cell.flags & TerminalCell::HasCombining;
+        if (cell.width == 0 || ((cell.ch == 0 || cell.ch == U' ') && !marks) || (cell.attrs & TerminalAttr::Conceal))
+            continue;
+        const int face = (cell.attrs & TerminalAttr::Bold ? 1 : 0) + (cell.attrs & TerminalAttr::Italic ? 2 : 0);
+        const QRgb fg = foregroundOf(cell, isSelected(col));
+        const quint32 glyph = marks || cell.width != 1 ? 0 : glyphFor(face, cell.ch);
+        if (glyph == 0) {
+            p.drawImage(QPointF(col * m_cellWidth, y), clusterImage(face, line, col, fg));
+            continue;
         }
-        if (first.attrs & (TerminalAttr::Underline | TerminalAttr::Strike)) {
-            p.setPen(QColor::fromRgb(fg));
-            if (first.attrs & TerminalAttr::Underline)
-                p.drawLine(QPointF(rect.left(), y + m_ascent + 1.5), QPointF(rect.right(), y + m_ascent + 1.5));
-            if (first.attrs & TerminalAttr::Strike)
-                p.drawLine(QPointF(rect.left(), y + m_cellHeight / 2), QPointF(rect.right(), y + m_cellHeight / 2));
+        if (face != batchFace || fg != batchColor) {
+            flushGlyphs();
+            batchFace = face;
+            batchColor = fg;
         }
-        col = std::max(end, spanEnd);
+        m_glyphs.push_back(glyph);
+        m_positions.emplace_back(col * m_cellWidth, y + m_ascent);
+    }
+    flushGlyphs();
+
+    if (!decorated)
+        return;
+    for (int col = 0; col < cols;) {
+        const TerminalCell &first = cells[col];
+        const int kinds = first.attrs & (TerminalAttr::Underline | TerminalAttr::Strike);
+        const QRgb fg = foregroundOf(first, isSelected(col));
+        int end = col + 1;
+        while (end < cols && (cells[end].attrs & (TerminalAttr::Underline | TerminalAttr::Strike)) == kinds
+               && foregroundOf(cells[end], isSelected(end)) == fg && !(cells[end].attrs & TerminalAttr::Conceal))
+            ++end;
+        if (kinds && !(first.attrs & TerminalAttr::Conceal)) {
+            setPenColor(fg);
+            const qreal left = col * m_cellWidth;
+            const qreal right = end * m_cellWidth;
+            if (kinds & TerminalAttr::Underline)
+                p.drawLine(QPointF(left, y + m_ascent + 1.5), QPointF(right, y + m_ascent + 1.5));
+            if (kinds & TerminalAttr::Strike)
+                p.drawLine(QPointF(left, y + m_cellHeight / 2), QPointF(right, y + m_cellHeight / 2));
+        }
+        col = end;
     }
 }
 
@@ -613,11 +694,9 @@ void TerminalView::drawCursor(QPainter &p)
     } else if (shape == TerminalCursorShape::Block) {
         p.fillRect(cell, m_cursorColor);
         const TerminalCell &c = line.cells[size_t(col)];
-        if (c.ch != 0 && c.ch != U' ') {
-            const char32_t ch = c.ch;
-            p.setFont(c.attrs & TerminalAttr::Bold ? m_boldFont : m_font);
-            p.setPen(m_background);
-            p.drawText(QPointF(cell.left(), cell.top() + m_ascent), QString::fromUcs4(&ch, 1));
+        if (c.ch != 0 && c.ch != U' ' && !(c.attrs & TerminalAttr::Conceal)) {
+            const int face = (c.attrs & TerminalAttr::Bold ? 1 : 0) + (c.attrs & TerminalAttr::Italic ? 2 : 0);
+            p.drawImage(cell.topLeft(), clusterImage(face, line, col, m_background.rgb()));
         }
     } else if (shape == TerminalCursorShape::Underline) {
         p.fillRect(QRectF(cell.left(), cell.bottom() - 2, cell.width(), 2), m_cursorColor);

@@ -16,6 +16,8 @@
 #include <array>
 #include <expected>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 class QClipboard;
 
@@ -167,6 +169,14 @@ private:
     void restartBlink();
     void paintLine(QPainter &p, const TerminalLine &line, qint64 id, qreal y);
     void drawCursor(QPainter &p);
+    // The glyph of the character in the face's own font; 0 when the font lacks it.
+    quint32 glyphFor(int face, char32_t ch);
+    // A character the face's font cannot draw alone (another script, emoji, combining marks,
+    // double width), rasterised once and cut to its cells.
+    const QImage &clusterImage(int face, const TerminalLine &line, int col, QRgb color);
+    const QFont &fontOf(int face) const;
+    QRgb foregroundOf(const TerminalCell &cell, bool selected) const;
+    QRgb backgroundOf(const TerminalCell &cell, bool selected) const;
     std::pair<TerminalCursorShape, bool> effectiveCursor() const;
 
     TerminalEngine m_engine;
@@ -176,15 +186,19 @@ private:
     QFont m_boldFont;
     QFont m_italicFont;
     QFont m_boldItalicFont;
-    // Glyphs of printable ASCII per face (regular, bold, italic, bold italic), so most text is
+    // Glyph indexes per face (regular, bold, italic, bold italic), so text the font covers is
     // drawn straight onto the grid without shaping; 0 where the face lacks the character.
     struct Face {
         QRawFont raw;
         std::array<quint32, 128> ascii{};
+        std::unordered_map<char32_t, quint32> others;
+        quint32 cacheId = 0; // the face in the shared glyph cache
     };
     std::array<Face, 4> m_faces;
-    QList<quint32> m_glyphScratch;
-    QList<QPointF> m_positionScratch;
+    // Reused by every paint, so painting allocates nothing per frame.
+    std::vector<quint32> m_glyphs;
+    std::vector<QPointF> m_positions;
+    TerminalLine m_scratchLine;
     qreal m_cellWidth = 8;
     qreal m_cellHeight = 16;
     qreal m_ascent = 12;
