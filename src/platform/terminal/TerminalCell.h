@@ -47,6 +47,8 @@ enum : uint8_t {
     Inverse = 1 << 3,
     Strike = 1 << 4,
     Blink = 1 << 5,
+    Faint = 1 << 6,
+    Conceal = 1 << 7,
 };
 }
 

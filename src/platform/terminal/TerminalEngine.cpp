@@ -213,6 +213,71 @@ void TerminalEngine::feed(QByteArrayView bytes)
     emitPending();
 }
 
+namespace {
+
+// Calls f with each SGR parameter that is not part of a colour (38;5;n, 38;2;r;g;b and the
+// like); an empty parameter is 0.
+template <typename F>
+void forEachSgrParameter(const char *params, int length, F &&f)
+{
+    int skip = 0;
+    int i = 0;
+    while (i <= length) {
+        int value = 0;
+        bool sub = false;
+        while (i < length && params[i] != ';') {
+            if (params[i] >= '0' && params[i] <= '9')
+                value = std::min(value * 10 + (params[i] - '0'), 9999);
+            else
+                sub = true; // a colon form carries its colour itself
+            ++i;
+        }
+        ++i;
+        if (skip != 0) {
+            if (skip == -1)
+                skip = value == 5 ? 1 : value == 2 ? 3 : 0;
+            else
+                --skip;
+            continue;
+        }
+        if ((value == 38 || value == 48 || value == 58) && !sub) {
+            skip = -1;
+            continue;
+        }
+        f(value);
+    }
+}
+
+} // namespace
+
+bool TerminalEngine::touchesFaintOrConceal() const
+{
+    if (m_csiLength > int(sizeof m_csi) || (m_csiLength > 0 && m_csi[0] >= '<' && m_csi[0] <= '?'))
+        return false;
+    const bool set = m_screen.pen().attrs & (TerminalAttr::Faint | TerminalAttr::Conceal);
+    bool touches = false;
+    forEachSgrParameter(m_csi, m_csiLength, [&](int value) {
+        touches = touches || value == 2 || value == 8 || value == 22 || value == 28 || (set && value == 0);
+    });
+    return touches;
+}
+
+void TerminalEngine::applyFaintAndConceal()
+{
+    TerminalPen pen = m_screen.pen();
+    forEachSgrParameter(m_csi, m_csiLength, [&](int value) {
+        if (value == 0 || value == 22)
+            pen.attrs &= ~TerminalAttr::Faint;
+        if (value == 0 || value == 28)
+            pen.attrs &= ~TerminalAttr::Conceal;
+        if (value == 2)
+            pen.attrs |= TerminalAttr::Faint;
+        if (value == 8)
+            pen.attrs |= TerminalAttr::Conceal;
+    });
+    m_screen.setPen(pen);
+}
+
 void TerminalEngine::scan(QByteArrayView bytes)
 {
     const char *data = bytes.data();
@@ -255,6 +320,10 @@ void TerminalEngine::scan(QByteArrayView bytes)
                     write(data + flushed, i - flushed);
                     flushed = i;
                     m_screen.clearScrollback();
+                } else if (c == 'm' && touchesFaintOrConceal()) {
+                    write(data + flushed, i - flushed);
+                    flushed = i;
+                    applyFaintAndConceal();
                 }
             } else if (c == 0x1b) {
                 m_scanState = ScanState::Escape;

@@ -118,6 +118,10 @@ private:
     void write(const char *bytes, size_t length);
     void scan(QByteArrayView bytes);
     void oscComplete();
+    // Faint (SGR 2, 22) and concealed (SGR 8, 28), which this libvterm ignores; true when the
+    // parameters of the SGR sequence just read touch them.
+    bool touchesFaintOrConceal() const;
+    void applyFaintAndConceal();
     void emitPending();
 
     VTerm *m_vt = nullptr;
@@ -136,7 +140,7 @@ private:
     enum class ScanState { Ground, Escape, Csi, Osc, OscEscape };
     ScanState m_scanState = ScanState::Ground;
     QByteArray m_scanBuffer; // OSC text
-    char m_csi[8] = {};
+    char m_csi[64] = {};
     int m_csiLength = 0;
 
     // Signals waiting for the end of the chunk.
