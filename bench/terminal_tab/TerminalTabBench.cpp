@@ -119,6 +119,16 @@ Session localSession()
     return session;
 }
 
+// Whether the marker the shell prints after cat is in the chunk or across its junction with
+// the one before; only the chunk's end is looked at, as the marker comes last.
+bool sawMarker(QByteArray &tail, QByteArrayView chunk)
+{
+    static const QByteArray marker("OBRE_2_DONE");
+    const QByteArray window = tail + chunk.last(std::min<qsizetype>(chunk.size(), 512)).toByteArray();
+    tail = window.right(marker.size());
+    return window.contains(marker);
+}
+
 // Seconds from typing the command until the marker the shell prints after cat has arrived.
 double catInTab(const QString &file)
 {
@@ -140,12 +150,7 @@ double catInTab(const QString &file)
     pump(200);
     QByteArray tail;
     bool done = false;
-    view->onPtyBytesObserved = [&](QByteArrayView bytes) {
-        tail += bytes.toByteArray();
-        if (tail.contains("OBRE_2_DONE"))
-            done = true;
-        tail = tail.right(16);
-    };
+    view->onPtyBytesObserved = [&](QByteArrayView bytes) { done = done || sawMarker(tail, bytes); };
     QElapsedTimer timer;
     timer.start();
     sender("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");
@@ -166,10 +171,7 @@ protected:
     void dataReceived(QByteArrayView bytes) override
     {
         TerminalView::dataReceived(bytes);
-        m_tail += bytes.toByteArray();
-        if (m_tail.contains("OBRE_2_DONE"))
-            done = true;
-        m_tail = m_tail.right(16);
+        done = done || sawMarker(m_tail, bytes);
     }
 
 private:

@@ -251,8 +251,7 @@ private slots:
         auto view = makeView(40, 5);
         for (int i = 0; i < 50; ++i)
             view->receive("out " + QByteArray::number(i) + "\r\n");
-        QTest::qWait(40);
-        QCOMPARE(view->verticalScrollBar()->maximum(), view->engine().screen().scrollback().count());
+        QTRY_COMPARE(view->verticalScrollBar()->maximum(), view->engine().screen().scrollback().count());
         QWheelEvent up(QPointF(5, 5), view->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view->viewport(), &up);

@@ -100,6 +100,7 @@ private:
     static ZoomKey zoomKeyOf(const QKeyEvent *event);
     static bool isCommandKey(const QKeyEvent *event);
     void handleOsc7(const QString &text);
+    bool mayHoldWorkingDirectory(QByteArrayView bytes) const;
     void zoomBy(double step);
     void trace(const QString &label);
     QString traceIdentity() const;

@@ -25,6 +25,9 @@ namespace obre {
 namespace {
 
 constexpr int kFrameMs = 16;
+// While output streams in, frames come at most this often, and painting takes at most an
+// eighth of the time: the parser gets the rest, as a terminal's jump scroll does.
+constexpr int kStreamingFrameMs = 40;
 constexpr int kBlinkMs = 530;
 
 const QRgb kDefaultAnsi[16] = {
@@ -401,9 +404,11 @@ void TerminalView::scheduleRepaint()
     if (m_repaintPending)
         return;
     m_repaintPending = true;
-    // A frame every 16 ms, stretched so that painting never takes more than half the time.
-    const qint64 frame = std::max<qint64>(kFrameMs, 2 * m_lastPaintMs);
-    m_frameTimer.start(int(std::max<qint64>(0, frame - m_sinceLastFrame.elapsed())));
+    // Output after a quiet spell (an echoed key, a prompt) is shown in the next frame.
+    const qint64 since = m_sinceLastFrame.elapsed();
+    const bool streaming = since < 2 * kStreamingFrameMs;
+    const qint64 frame = streaming ? std::max<qint64>(kStreamingFrameMs, 8 * m_lastPaintUs / 1000) : kFrameMs;
+    m_frameTimer.start(int(std::max<qint64>(0, frame - since)));
 }
 
 void TerminalView::syncScrollBar()
@@ -495,7 +500,7 @@ void TerminalView::paintEvent(QPaintEvent *)
         paintLine(p, s.line(id, m_scratchLine), id, r * m_cellHeight);
     }
     drawCursor(p);
-    m_lastPaintMs = paintClock.elapsed();
+    m_lastPaintUs = paintClock.nsecsElapsed() / 1000;
 }
 
 QRgb TerminalView::backgroundOf(const TerminalCell &cell, bool selected) const

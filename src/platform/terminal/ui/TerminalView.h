@@ -218,7 +218,7 @@ private:
     // Repaints: at most one per frame however many chunks arrive.
     QTimer m_frameTimer;
     QElapsedTimer m_sinceLastFrame;
-    qint64 m_lastPaintMs = 0;
+    qint64 m_lastPaintUs = 0;
     bool m_repaintPending = false;
 
     // Top row when scrolled back; absent while following the live screen.
