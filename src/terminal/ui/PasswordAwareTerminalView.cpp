@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
@@ -129,6 +130,47 @@ void PasswordAwareTerminalView::handleOsc7(const QString &text)
             },
             Qt::QueuedConnection);
     }
+}
+
+void PasswordAwareTerminalView::startWhenPlaced(std::function<void()> start)
+{
+    m_pendingStart = std::move(start);
+    if (testAttribute(Qt::WA_Resized)) {
+        runPendingStart();
+        return;
+    }
+    QPointer<PasswordAwareTerminalView> self(this);
+    QTimer::singleShot(placementWaitMs, this, [self] {
+        if (self)
+            self->runPendingStart();
+    });
+}
+
+void PasswordAwareTerminalView::runPendingStart()
+{
+    if (!m_pendingStart)
+        return;
+    // A hidden view keeps the size its layout gave it until shown: take the grid from it now.
+    if (testAttribute(Qt::WA_PendingResizeEvent)) {
+        QResizeEvent resize(size(), QSize());
+        QCoreApplication::sendEvent(this, &resize);
+    }
+    const auto start = std::move(m_pendingStart);
+    m_pendingStart = nullptr;
+    start();
+    if (!m_heldInput.isEmpty()) {
+        const QByteArray held = std::exchange(m_heldInput, {});
+        sendData(held);
+    }
+}
+
+void PasswordAwareTerminalView::sendData(QByteArrayView bytes)
+{
+    if (m_pendingStart) {
+        m_heldInput += bytes;
+        return;
+    }
+    TerminalView::sendData(bytes);
 }
 
 void PasswordAwareTerminalView::processEnded(std::optional<int> exitCode)
@@ -312,6 +354,7 @@ void PasswordAwareTerminalView::resizeEvent(QResizeEvent *event)
                                             .arg(rowsBefore)
                                             .arg(rows());
     layoutFindBar();
+    runPendingStart();
 }
 
 // ---- find bar and context menu ----
