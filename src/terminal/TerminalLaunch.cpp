@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <clocale>
+#include <locale.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -97,7 +99,8 @@ QByteArray remoteRcFile(const QString &remoteSessionId)
     rc += ": \"${LANG:=en_US.UTF-8}\"\n";
     rc += "export LC_ALL LANG\n";
     rc += "[ -f ~/.bashrc ] && . ~/.bashrc 2>/dev/null\n";
-    rc += R"RC(PROMPT_COMMAND='printf "\033]7;file://$(hostname 2>/dev/null)${PWD}\a"'"${PROMPT_COMMAND:+; $PROMPT_COMMAND}")RC";
+    rc +=
+        R"RC(PROMPT_COMMAND='printf "\033]7;file://$(hostname 2>/dev/null)${PWD}\a"'"${PROMPT_COMMAND:+; $PROMPT_COMMAND}")RC";
     rc += "\n\n";
     rc += "_OBRE_SID=\"" + remoteSessionId.toUtf8() + "\"\n";
     rc += "_OBRE_SDIR=\"$HOME/.obre/sessions/$_OBRE_SID\"\n";
@@ -145,19 +148,15 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
     command.program = sshProgram;
     command.arguments = options.leadingOptions;
     const QString knownHosts = options.knownHostsPath.isEmpty() ? appKnownHostsPath() : options.knownHostsPath;
-    command.arguments << QStringLiteral("-t")
-                      << QStringLiteral("-o") << QStringLiteral("PubkeyAuthentication=no")
-                      << QStringLiteral("-o") << QStringLiteral("PasswordAuthentication=yes")
-                      << QStringLiteral("-o") << QStringLiteral("ForwardAgent=no")
-                      << QStringLiteral("-o") << QStringLiteral("StrictHostKeyChecking=accept-new")
-                      << QStringLiteral("-o") << QStringLiteral("UserKnownHostsFile=") + knownHosts
-                      << QStringLiteral("-o") << QStringLiteral("ControlMaster=auto")
-                      << QStringLiteral("-o") << QStringLiteral("ControlPath=") + controlSocketPath(session)
-                      << QStringLiteral("-o") << QStringLiteral("ControlPersist=10m")
-                      << QStringLiteral("-p") << QString::number(*port)
-                      << QStringLiteral("--")
-                      << *user + '@' + *host
-                      << remoteCommand(remoteSessionId);
+    command.arguments << QStringLiteral("-t") << QStringLiteral("-o") << QStringLiteral("PubkeyAuthentication=no")
+                      << QStringLiteral("-o") << QStringLiteral("PasswordAuthentication=yes") << QStringLiteral("-o")
+                      << QStringLiteral("ForwardAgent=no") << QStringLiteral("-o")
+                      << QStringLiteral("StrictHostKeyChecking=accept-new") << QStringLiteral("-o")
+                      << QStringLiteral("UserKnownHostsFile=") + knownHosts << QStringLiteral("-o")
+                      << QStringLiteral("ControlMaster=auto") << QStringLiteral("-o")
+                      << QStringLiteral("ControlPath=") + controlSocketPath(session) << QStringLiteral("-o")
+                      << QStringLiteral("ControlPersist=10m") << QStringLiteral("-p") << QString::number(*port)
+                      << QStringLiteral("--") << *user + '@' + *host << remoteCommand(remoteSessionId);
 
     command.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
     command.environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
@@ -167,6 +166,15 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
             command.environment.insert(entry.left(eq), entry.mid(eq + 1));
     }
     return command;
+}
+
+bool isLocaleInstalled(const QString &name)
+{
+    const locale_t locale = newlocale(LC_ALL_MASK, name.toLocal8Bit().constData(), locale_t(nullptr));
+    if (!locale)
+        return false;
+    freelocale(locale);
+    return true;
 }
 
 QString loginShell()
@@ -185,10 +193,15 @@ TerminalCommand localShellCommand(const QProcessEnvironment &applicationEnvironm
     command.environment = applicationEnvironment;
     command.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
     command.environment.insert(QStringLiteral("COLORTERM"), QStringLiteral("truecolor"));
-    if (!command.environment.contains(QStringLiteral("LC_ALL")))
-        command.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-    if (!command.environment.contains(QStringLiteral("LANG")))
-        command.environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    // A locale the machine lacks makes the shell warn at every start.
+    const auto installed = options.localeInstalled ? options.localeInstalled : isLocaleInstalled;
+    const QString fallback =
+        installed(QStringLiteral("en_US.UTF-8")) ? QStringLiteral("en_US.UTF-8") : QStringLiteral("C.UTF-8");
+    for (const QString &key : {QStringLiteral("LC_ALL"), QStringLiteral("LANG")}) {
+        const QString value = command.environment.value(key);
+        if (value.isEmpty() || !installed(value))
+            command.environment.insert(key, fallback);
+    }
 
     command.program = options.shell.isEmpty() ? loginShell() : options.shell;
     command.arguments = {QStringLiteral("-l")};
