@@ -245,7 +245,7 @@ private slots:
         view.resize(view.sizeForGrid(60, 10));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.feed(QByteArrayView("alpha\r\nneedle one\r\nbeta\r\nneedle two\r\n"));
+        view.feed(QByteArrayView("alpha\r\nneedle one\r\nbeta\r\nneedle two\r\ngamma\r\nneedle three\r\n"));
         QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         TerminalSearchBarView *bar = view.searchBarView();
         QVERIFY(bar && bar->isVisible());
@@ -254,9 +254,17 @@ private slots:
         QTest::keyClicks(bar->searchField(), "needle");
         QVERIFY(view.hasSelection());
         QCOMPARE(view.selectedText(), QString("needle"));
-        const auto first = view.selection();
+        // Three matches, so the match before the current one and the one after it differ.
+        const qint64 top = view.engine().screen().screenTopId();
+        const QList<qint64> matches{top + 1, top + 3, top + 5};
+        const qsizetype current = matches.indexOf(view.selection()->start.line);
+        QVERIFY(current >= 0);
         QTest::keyClick(bar->searchField(), Qt::Key_Return, Qt::ShiftModifier);
-        QVERIFY(view.selection() != first);
+        QCOMPARE(view.selection()->start.line, matches[(current + 2) % 3]);
+        QTest::keyClick(bar->searchField(), Qt::Key_Return);
+        QCOMPARE(view.selection()->start.line, matches[current]);
+        QTest::keyClick(bar->searchField(), Qt::Key_Return);
+        QCOMPARE(view.selection()->start.line, matches[(current + 1) % 3]);
         QVERIFY(bar->matchLabel()->text().isEmpty());
 
         QTest::keyClick(bar->searchField(), Qt::Key_Escape);
@@ -353,6 +361,19 @@ private slots:
         QTest::qWait(20);
         QVERIFY(!tab.terminalView()->hasFocus());
         tab.update({.isActive = true, .isLocked = false, .isVisible = true, .fontSize = 16});
+        QTRY_VERIFY(tab.terminalView()->hasFocus());
+
+        // Focused once: further updates of the still active tab (a relayout, a resize) leave
+        // the focus where the operator put it.
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        tab.update({.isActive = true, .isLocked = false, .isVisible = true, .fontSize = 16});
+        tab.update({.isActive = true, .isLocked = false, .isVisible = true, .fontSize = 16});
+        QTest::qWait(50);
+        QVERIFY(other->hasFocus());
+        // Becoming active again focuses it again.
+        tab.update({.isActive = false, .isVisible = true, .fontSize = 16});
+        tab.update({.isActive = true, .isVisible = true, .fontSize = 16});
         QTRY_VERIFY(tab.terminalView()->hasFocus());
     }
 };
