@@ -328,11 +328,13 @@ int main(int argc, char **argv)
                     kRows, qgetenv("DISPLAY").constData(), runs);
         std::printf("%-8s %8s %10s %10s %10s %10s %14s\n", "file", "MB", "OBRE tab", "bare view", "alacritty", "xterm",
                     "alacritty/tab");
-        // For profiling: OBRE_BENCH_ONLY=tab measures the tab on the mixed file and nothing else.
-        const bool onlyTab = qgetenv("OBRE_BENCH_ONLY") == "tab";
+        // For profiling: OBRE_BENCH_ONLY=tab (or bare) measures that on the mixed file and nothing else.
+        const QByteArray only = qgetenv("OBRE_BENCH_ONLY");
+        const bool onlyTab = only == "tab" || only == "bare";
         for (const Input &input : inputs) {
             if (onlyTab) {
-                std::printf("%-8s tab %7.2f s\n", input.name, catInTab(input.file));
+                std::printf("%-8s %s %7.2f s\n", input.name, only.constData(),
+                            only == "tab" ? catInTab(input.file) : catInBareView(input.file));
                 break;
             }
             double tab = 1e9, bare = 1e9;
