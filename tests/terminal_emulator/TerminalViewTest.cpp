@@ -413,6 +413,27 @@ private slots:
         QCOMPARE(cache.misses(), 1u);
         QCOMPARE(cache.hits(), hits + 3);
     }
+
+    // A flood is parsed on a worker thread; whoever looks at the terminal afterwards sees all of
+    // it, with the title, the cursor style and the replies to the child's queries in effect.
+    void floodsAreParsedInTheBackgroundAndSettleBeforeAnyoneLooks()
+    {
+        auto view = makeView(40, 5);
+        QSignalSpy titles(view.get(), &TerminalView::titleChanged);
+        QByteArray flood;
+        for (int i = 0; i < 20000; ++i)
+            flood += "flood line " + QByteArray::number(i) + "\r\n";
+        flood += "\x1b]2;after the flood\x07\x1b[4 q\x1b[c";
+        view->sent.clear();
+        view->receive(flood);
+        view->receive("last");
+        QCOMPARE(view->engine().screen().lineText(view->engine().screen().lastLineId() - 1), "flood line 19999");
+        QCOMPARE(view->engine().screen().lineText(view->engine().screen().lastLineId()), "last");
+        QCOMPARE(titles.count(), 1);
+        QCOMPARE(titles.first().first().toString(), "after the flood");
+        QCOMPARE(view->cursorStyle(), TerminalView::CursorStyle::SteadyUnderline);
+        QVERIFY(view->sent.startsWith("\x1b[?"));
+    }
 };
 
 OBRE_TEST(TerminalViewTest)

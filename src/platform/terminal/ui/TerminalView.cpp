@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QThread>
+#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -104,23 +106,44 @@ TerminalView::TerminalView(QWidget *parent)
     }
 
     qRegisterMetaType<std::optional<int>>();
-    m_engine.setOutputHandler([this](QByteArrayView bytes) { send(bytes); });
-    connect(&m_engine, &TerminalEngine::titleChanged, this, &TerminalView::titleChanged);
-    connect(&m_engine, &TerminalEngine::currentDirectoryReported, this, &TerminalView::currentDirectoryReported);
-    connect(&m_engine, &TerminalEngine::bell, this, &TerminalView::bell);
-    connect(&m_engine, &TerminalEngine::cursorStyleChanged, this, [this] {
-        m_childCursorStyle = true;
-        restartBlink();
-    });
-    connect(&m_engine, &TerminalEngine::mouseModeChanged, this,
-            [this](TerminalMouseMode mode) { viewport()->setMouseTracking(mode == TerminalMouseMode::Move); });
-    connect(&m_engine, &TerminalEngine::alternateScreenChanged, this, [this] { m_scrolledTop.reset(); });
+    // The engine speaks from the parser's worker too: what it says takes effect on this thread
+    // (see afterParse).
+    m_engine.setOutputHandler(
+        [this](QByteArrayView bytes) { afterParse([this, reply = bytes.toByteArray()] { send(reply); }); });
+    const auto direct = Qt::DirectConnection;
+    connect(
+        &m_engine, &TerminalEngine::titleChanged, this,
+        [this](const QString &title) { afterParse([this, title] { emit titleChanged(title); }); }, direct);
+    connect(
+        &m_engine, &TerminalEngine::currentDirectoryReported, this,
+        [this](const QString &url) { afterParse([this, url] { emit currentDirectoryReported(url); }); }, direct);
+    connect(
+        &m_engine, &TerminalEngine::bell, this, [this] { afterParse([this] { emit bell(); }); }, direct);
+    connect(
+        &m_engine, &TerminalEngine::cursorStyleChanged, this,
+        [this] {
+            afterParse([this] {
+                m_childCursorStyle = true;
+                restartBlink();
+            });
+        },
+        direct);
+    connect(
+        &m_engine, &TerminalEngine::mouseModeChanged, this,
+        [this](TerminalMouseMode mode) {
+            afterParse([this, mode] { viewport()->setMouseTracking(mode == TerminalMouseMode::Move); });
+        },
+        direct);
+    connect(
+        &m_engine, &TerminalEngine::alternateScreenChanged, this,
+        [this] { afterParse([this] { m_scrolledTop.reset(); }); }, direct);
 
     m_frameTimer.setSingleShot(true);
     connect(&m_frameTimer, &QTimer::timeout, this, [this] {
         m_repaintPending = false;
         // Count the frame from its request: chunks arriving before the paint wait for the next one.
         m_sinceLastFrame.restart();
+        settle();
         syncScrollBar();
         viewport()->update();
     });
@@ -129,6 +152,7 @@ TerminalView::TerminalView(QWidget *parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (m_syncingScrollBar)
             return;
+        settle();
         const TerminalScreen &s = m_engine.screen();
         if (value >= verticalScrollBar()->maximum())
             m_scrolledTop.reset();
@@ -143,7 +167,13 @@ TerminalView::TerminalView(QWidget *parent)
 
 TerminalView::~TerminalView()
 {
-    // The program goes first, while the engine its last output would reach still exists.
+    // The worker finishes first; what the engine said meanwhile is moot now.
+    {
+        std::unique_lock lock(m_parseMutex);
+        m_parseChanged.wait(lock, [this] { return !m_parsing; });
+        m_afterParse.clear();
+    }
+    // The program goes next, while the engine its last output would reach still exists.
     if (m_process) {
         m_process->disconnect(this);
         delete m_process;
@@ -172,6 +202,7 @@ std::expected<void, PtyError> TerminalView::startProcess(const QString &program,
 
 void TerminalView::terminateProcess(int gracePeriodMs)
 {
+    settle();
     if (m_process)
         m_process->stop(gracePeriodMs);
 }
@@ -188,15 +219,98 @@ void TerminalView::receive(QByteArrayView bytes)
 
 void TerminalView::dataReceived(QByteArrayView bytes)
 {
-    feed(bytes);
+    parseInBackground(bytes);
 }
 
 void TerminalView::feed(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
+    settle();
     m_engine.feed(bytes);
     scheduleRepaint();
+}
+
+namespace {
+
+// Output chunks from this size on go to the worker; typed echoes and prompts are parsed at once.
+constexpr qsizetype kBackgroundChunk = 16 * 1024;
+// The reader waits while this much is queued, so a flood can't pile up in memory.
+constexpr qsizetype kQueueLimit = 1024 * 1024;
+
+QThreadPool &parserPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+void TerminalView::parseInBackground(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    {
+        std::unique_lock lock(m_parseMutex);
+        // While output streams in (a frame is already waiting) every chunk goes to the worker.
+        if (m_parsing || m_repaintPending || bytes.size() >= kBackgroundChunk) {
+            m_parseQueue.append(bytes.data(), bytes.size());
+            if (!m_parsing) {
+                m_parsing = true;
+                parserPool().start([this] {
+                    for (;;) {
+                        QByteArray batch;
+                        {
+                            std::lock_guard guard(m_parseMutex);
+                            batch.swap(m_parseQueue);
+                            if (batch.isEmpty()) {
+                                m_parsing = false;
+                                m_parseChanged.notify_all();
+                                return;
+                            }
+                            m_parseChanged.notify_all();
+                        }
+                        m_engine.feed(batch);
+                    }
+                });
+            }
+            m_parseChanged.wait(lock, [this] { return m_parseQueue.size() < kQueueLimit; });
+            lock.unlock();
+            scheduleRepaint();
+            return;
+        }
+    }
+    settle(); // effects of earlier output first
+    m_engine.feed(bytes);
+    scheduleRepaint();
+}
+
+void TerminalView::afterParse(std::function<void()> effect)
+{
+    if (QThread::currentThread() == thread()) {
+        effect();
+        return;
+    }
+    std::lock_guard lock(m_parseMutex);
+    m_afterParse.push_back(std::move(effect));
+}
+
+void TerminalView::settle() const
+{
+    std::vector<std::function<void()>> effects;
+    {
+        std::unique_lock lock(m_parseMutex);
+        m_parseChanged.wait(lock, [this] { return !m_parsing; });
+        effects.swap(m_afterParse);
+    }
+    // What the engine said from the worker (title, modes, replies to the child) takes effect
+    // now, in order, as if the output had been parsed here.
+    for (const auto &effect : effects)
+        effect();
 }
 
 void TerminalView::feedText(const QString &text)
@@ -228,6 +342,7 @@ void TerminalView::sendData(QByteArrayView bytes)
 
 void TerminalView::setTerminalFont(const QFont &font)
 {
+    settle();
     m_font = font;
     m_font.setStyleHint(QFont::Monospace);
     m_font.setFixedPitch(true);
@@ -307,6 +422,7 @@ QColor TerminalView::paletteColor(int index) const
 
 void TerminalView::setCursorStyle(CursorStyle style)
 {
+    settle();
     m_cursorStyle = style;
     m_childCursorStyle = false;
     restartBlink();
@@ -314,6 +430,7 @@ void TerminalView::setCursorStyle(CursorStyle style)
 
 TerminalView::CursorStyle TerminalView::cursorStyle() const
 {
+    settle();
     const auto [shape, blink] = effectiveCursor();
     switch (shape) {
     case TerminalCursorShape::Underline:
@@ -433,6 +550,7 @@ void TerminalView::scrollContentsBy(int, int)
 
 qint64 TerminalView::topLineId() const
 {
+    settle();
     const TerminalScreen &s = m_engine.screen();
     if (!m_scrolledTop)
         return s.screenTopId();
@@ -446,6 +564,7 @@ int TerminalView::scrollbackOffset() const
 
 void TerminalView::scrollToBottom()
 {
+    settle();
     if (!m_scrolledTop)
         return;
     m_scrolledTop.reset();
@@ -455,6 +574,7 @@ void TerminalView::scrollToBottom()
 
 void TerminalView::scrollLines(int delta)
 {
+    settle();
     const TerminalScreen &s = m_engine.screen();
     const qint64 top = std::clamp(topLineId() + delta, s.firstLineId(), s.screenTopId());
     if (top >= s.screenTopId())
@@ -725,8 +845,15 @@ int TerminalView::modifiersOf(Qt::KeyboardModifiers modifiers) const
     return mods;
 }
 
+bool TerminalView::viewportEvent(QEvent *event)
+{
+    settle();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
 bool TerminalView::event(QEvent *event)
 {
+    settle();
     // Plain and Ctrl keys belong to the child, not to the window's shortcuts; the window's own
     // shortcuts use Ctrl+Shift, Ctrl+Alt and Alt+digit.
     if (event->type() == QEvent::ShortcutOverride) {
@@ -818,6 +945,7 @@ void TerminalView::inputMethodEvent(QInputMethodEvent *event)
 
 QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
+    settle();
     if (query == Qt::ImCursorRectangle || query == Qt::ImInputItemClipRectangle) {
         const TerminalCursor c = m_engine.cursor();
         return QRectF(c.col * m_cellWidth, c.row * m_cellHeight, m_cellWidth, m_cellHeight).toRect();
@@ -1047,11 +1175,13 @@ void TerminalView::setSelection(std::optional<TerminalRange> range)
 
 QString TerminalView::selectedText() const
 {
+    settle();
     return m_selection ? m_engine.screen().text(*m_selection) : QString();
 }
 
 void TerminalView::selectAll()
 {
+    settle();
     const TerminalScreen &s = m_engine.screen();
     setSelection(TerminalRange{{s.firstLineId(), 0}, {s.lastLineId(), columns() - 1}});
 }
@@ -1064,6 +1194,7 @@ void TerminalView::copy()
 
 void TerminalView::paste()
 {
+    settle();
     const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
     if (text.isEmpty())
         return;
@@ -1073,6 +1204,7 @@ void TerminalView::paste()
 
 void TerminalView::pasteSelection()
 {
+    settle();
     QClipboard *clipboard = QGuiApplication::clipboard();
     const QString text =
         clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
@@ -1086,6 +1218,7 @@ void TerminalView::pasteSelection()
 
 bool TerminalView::find(const QString &text, bool backward)
 {
+    settle();
     if (text.isEmpty()) {
         clearSearch();
         return false;

@@ -14,7 +14,10 @@
 #include <QTimer>
 
 #include <array>
+#include <condition_variable>
 #include <expected>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -36,8 +39,17 @@ public:
     explicit TerminalView(QWidget *parent = nullptr);
     ~TerminalView() override;
 
-    TerminalEngine &engine() { return m_engine; }
-    const TerminalEngine &engine() const { return m_engine; }
+    // The engine, once it has consumed all output received so far.
+    TerminalEngine &engine()
+    {
+        settle();
+        return m_engine;
+    }
+    const TerminalEngine &engine() const
+    {
+        settle();
+        return m_engine;
+    }
 
     // Runs a program on a pseudo-terminal of the current grid size: its output is read from the
     // event loop (also while the view is hidden) and its terminal follows the grid. Closing the
@@ -77,11 +89,23 @@ public:
     // Alt+key sends ESC and the key (Meta), rather than the character Alt makes.
     void setAltAsMeta(bool on) { m_altAsMeta = on; }
     bool altAsMeta() const { return m_altAsMeta; }
-    void setScrollbackLimit(int lines) { m_engine.setScrollbackLimit(lines); }
+    void setScrollbackLimit(int lines)
+    {
+        settle();
+        m_engine.setScrollbackLimit(lines);
+    }
 
     // Grid.
-    int columns() const { return m_engine.columns(); }
-    int rows() const { return m_engine.rows(); }
+    int columns() const
+    {
+        settle();
+        return m_engine.columns();
+    }
+    int rows() const
+    {
+        settle();
+        return m_engine.rows();
+    }
     QSizeF cellSize() const { return {m_cellWidth, m_cellHeight}; }
     // The pixel size of the grid alone, and the widget size that fits a grid exactly.
     QSizeF gridSize() const { return {m_cellWidth * columns(), m_cellHeight * rows()}; }
@@ -135,6 +159,7 @@ protected:
     virtual void processEnded(std::optional<int> exitCode);
 
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -153,6 +178,14 @@ protected:
 
 private:
     enum class SelectUnit { Character, Word, Line };
+
+    // Output arriving in bulk is parsed on a worker thread while this one reads and paints;
+    // everything here that looks at the engine first waits for the worker to finish.
+    void parseInBackground(QByteArrayView bytes);
+    void settle() const;
+    // Runs the effect of something the engine signalled: at once on this thread, else (from
+    // the worker) at the next settle.
+    void afterParse(std::function<void()> effect);
 
     void updateMetrics();
     void updateGrid();
@@ -181,6 +214,11 @@ private:
 
     TerminalEngine m_engine;
     PtyProcess *m_process = nullptr;
+    mutable std::mutex m_parseMutex;
+    mutable std::condition_variable m_parseChanged;
+    QByteArray m_parseQueue;                                 // output the worker has yet to take
+    bool m_parsing = false;                                  // the worker owns the engine
+    mutable std::vector<std::function<void()>> m_afterParse; // see afterParse
 
     QFont m_font;
     QFont m_boldFont;
