@@ -337,11 +337,12 @@ int main(int argc, char **argv)
                             only == "tab" ? catInTab(input.file) : catInBareView(input.file));
                 break;
             }
+            // Interleaved, so that a change in the machine's load weighs on both alike.
             double tab = 1e9, bare = 1e9;
-            for (int i = 0; i < runs; ++i)
+            for (int i = 0; i < runs; ++i) {
                 tab = std::min(tab, catInTab(input.file));
-            for (int i = 0; i < runs; ++i)
                 bare = std::min(bare, catInBareView(input.file));
+            }
             const auto alacritty =
                 otherTerminal("alacritty", {"-o", "window.dimensions.columns=200", "-o", "window.dimensions.lines=50"},
                               input.file, runs);
