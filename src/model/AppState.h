@@ -337,6 +337,7 @@ public:
 
     // ---- file browser attached to a terminal's machine ----------------------------------
     std::expected<QUuid, AttachError> attachSFTP(const QUuid &terminalTabId);
+    // None without a tab, or when the tab's saved port is one ssh can't be given.
     std::optional<SshHop> terminalEndpointHop(const WorkspaceTab *tab) const;
     QSet<QString> terminalHostAliases(const WorkspaceTab *tab) const;
     void openAttachedSFTPTab(const SFTPAttachment &attachment);

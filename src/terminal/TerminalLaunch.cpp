@@ -1,4 +1,5 @@
 #include "terminal/TerminalLaunch.h"
+#include "terminal/SSHControlMasters.h"
 #include "terminal/SSHControlSocket.h"
 
 #include "model/KnownHosts.h"
@@ -140,23 +141,32 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
     const auto user = ArgumentValidator::user(session.username.trimmed());
     if (!user)
         return std::unexpected(user.error());
-    const auto port = ArgumentValidator::port(session.port == 0 ? 22 : int(session.port));
+    const auto port = ArgumentValidator::sessionPort(session);
     if (!port)
         return std::unexpected(port.error());
+
+    const QString socket = controlSocketPath(session);
+    const QString destination = *user + '@' + *host;
+    SSHControlMasters::shared().remember(
+        socket, {QStringLiteral("-p"), QString::number(*port), QStringLiteral("--"), destination});
 
     TerminalCommand command;
     command.program = sshProgram;
     command.arguments = options.leadingOptions;
     const QString knownHosts = options.knownHostsPath.isEmpty() ? appKnownHostsPath() : options.knownHostsPath;
-    command.arguments << QStringLiteral("-t") << QStringLiteral("-o") << QStringLiteral("PubkeyAuthentication=no")
-                      << QStringLiteral("-o") << QStringLiteral("PasswordAuthentication=yes") << QStringLiteral("-o")
-                      << QStringLiteral("ForwardAgent=no") << QStringLiteral("-o")
-                      << QStringLiteral("StrictHostKeyChecking=accept-new") << QStringLiteral("-o")
-                      << QStringLiteral("UserKnownHostsFile=") + knownHosts << QStringLiteral("-o")
-                      << QStringLiteral("ControlMaster=auto") << QStringLiteral("-o")
-                      << QStringLiteral("ControlPath=") + controlSocketPath(session) << QStringLiteral("-o")
-                      << QStringLiteral("ControlPersist=10m") << QStringLiteral("-p") << QString::number(*port)
-                      << QStringLiteral("--") << *user + '@' + *host << remoteCommand(remoteSessionId);
+    command.arguments << QStringLiteral("-t")
+                      << QStringLiteral("-o") << QStringLiteral("PubkeyAuthentication=no")
+                      << QStringLiteral("-o") << QStringLiteral("PasswordAuthentication=yes")
+                      << QStringLiteral("-o") << QStringLiteral("ForwardAgent=no")
+                      << QStringLiteral("-o") << QStringLiteral("StrictHostKeyChecking=accept-new")
+                      << QStringLiteral("-o") << QStringLiteral("UserKnownHostsFile=") + knownHosts
+                      << QStringLiteral("-o") << QStringLiteral("ControlMaster=auto")
+                      << QStringLiteral("-o") << QStringLiteral("ControlPath=") + socket
+                      << QStringLiteral("-o") << QStringLiteral("ControlPersist=10m")
+                      << QStringLiteral("-p") << QString::number(*port)
+                      << QStringLiteral("--")
+                      << destination
+                      << remoteCommand(remoteSessionId);
 
     command.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
     command.environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));

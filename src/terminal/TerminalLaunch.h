@@ -50,7 +50,8 @@ struct SSHOptions {
 
 // /usr/bin/ssh for the session with the fixed option set, "--", user@host and the remote
 // command. The child's environment is TERM and LANG followed by extraEnvironment (KEY=VALUE).
-// Refuses a host or user the shared validator rejects.
+// Refuses a host, user or port the shared validator rejects. The control socket is
+// remembered by SSHControlMasters, which ends its master at sign-out and quit.
 std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &session, const QString &remoteSessionId,
                                                            const QStringList &extraEnvironment = {},
                                                            const SSHOptions &options = {});

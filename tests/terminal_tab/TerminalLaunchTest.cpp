@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -33,8 +36,8 @@ private slots:
                                        {.leadingOptions = {}, .knownHostsPath = "/kh"});
         QVERIFY(command);
         QCOMPARE(command->program, QString("/usr/bin/ssh"));
-        const QString socket = AppPaths::controlSocketPath("obre-ssh-_web1-22-ops");
-        QVERIFY(socket.endsWith("/obre-ssh-_web1-22-ops"));
+        const QString socket = TerminalLaunch::controlSocketPath(session);
+        QVERIFY(QRegularExpression("/obre-ssh-_web1-22-ops-[0-9a-f]{12}$").match(socket).hasMatch());
         const QStringList expected = {"-t",
                                       "-o",
                                       "PubkeyAuthentication=no",
@@ -104,13 +107,88 @@ private slots:
         }
     }
 
+    // The port ssh is given is the stored one, checked as read: no value is narrowed or
+    // replaced by 22 on the way.
+    void storedPortsAreValidatedAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("port"); // empty: refused
+        QTest::newRow("number") << QByteArray("2222") << "2222";
+        QTest::newRow("text") << QByteArray("\"2222\"") << "2222";
+        QTest::newRow("22 beyond 32 bits") << QByteArray("4294967318") << "";
+        QTest::newRow("22 below 32 bits") << QByteArray("-4294967274") << "";
+        QTest::newRow("22 beyond 32 bits, as text") << QByteArray("\"4294967318\"") << "";
+        QTest::newRow("text with an option") << QByteArray("\"22 -oX\"") << "";
+        QTest::newRow("fraction") << QByteArray("22.5") << "";
+        QTest::newRow("beyond 64 bits") << QByteArray("18446744073709551638") << "";
+        QTest::newRow("boolean") << QByteArray("true") << "";
+    }
+    void storedPortsAreValidatedAsRead()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, port);
+        const QJsonObject record =
+            QJsonDocument::fromJson("{\"host\":\"web1\",\"username\":\"ops\",\"port\":" + stored + "}").object();
+        const auto command = TerminalLaunch::sshCommand(*Session::fromJson(record), "0123456789abcdef");
+        QCOMPARE(command.has_value(), !port.isEmpty());
+        if (command)
+            QCOMPARE(command->arguments.at(command->arguments.indexOf("-p") + 1), port);
+        else
+            QCOMPARE(command.error().description(), QString("The port must be a number from 1 to 65535."));
+    }
+
+    // Two connections never share a control socket, however their names read once made safe.
+    void controlSocketsAreOnePerConnection_data()
+    {
+        QTest::addColumn<QString>("hostA");
+        QTest::addColumn<QString>("userA");
+        QTest::addColumn<QString>("hostB");
+        QTest::addColumn<QString>("userB");
+        QTest::newRow("dashes moved between host and user") << "db-22-prod"
+                                                            << "ops"
+                                                            << "db"
+                                                            << "prod-22-ops";
+        QTest::newRow("backslash and underscore") << "h"
+                                                  << "CORP\\admin"
+                                                  << "h"
+                                                  << "CORP_admin";
+        QTest::newRow("space and underscore") << "web 1"
+                                              << "ops"
+                                              << "web_1"
+                                              << "ops";
+        const QString longHost = QString(200, 'h') + ".example";
+        QTest::newRow("long names differing at the end") << longHost + "1"
+                                                         << "ops" << longHost + "2"
+                                                         << "ops";
+    }
+    void controlSocketsAreOnePerConnection()
+    {
+        QFETCH(QString, hostA);
+        QFETCH(QString, userA);
+        QFETCH(QString, hostB);
+        QFETCH(QString, userB);
+        const QString a = TerminalLaunch::controlSocketPath(sshSession(hostA, userA, 22));
+        const QString b = TerminalLaunch::controlSocketPath(sshSession(hostB, userB, 22));
+        QVERIFY2(a != b, qPrintable(a));
+        QCOMPARE(TerminalLaunch::controlSocketPath(sshSession(hostA, userA, 22)), a);
+        // The name still reads as the connection it serves.
+        const QString readable = "obre-ssh-" + QString(hostA).replace(QRegularExpression("[^A-Za-z0-9._-]"), "_");
+        QVERIFY(QFileInfo(a).fileName().startsWith(readable.left(40)));
+        for (const QString &path : {a, b}) {
+            QCOMPARE(QFileInfo(path).absolutePath(), AppPaths::runtimeDirectory());
+            // ssh binds the master under this name plus 17 bytes before it renames it into
+            // place; a socket address holds 107 bytes and a NUL.
+            QVERIFY2(QFile::encodeName(path).size() + 17 <= 107, qPrintable(path));
+        }
+    }
+
     void storedPortZeroMeansTwentyTwoButKeepsTheSocketName()
     {
         const Session session = sshSession("web1", "ops", 0);
         const auto command = TerminalLaunch::sshCommand(session, "0123456789abcdef");
         QVERIFY(command);
         QCOMPARE(command->arguments.at(command->arguments.indexOf("-p") + 1), QString("22"));
-        QVERIFY(TerminalLaunch::controlSocketPath(session).endsWith("/obre-ssh-web1-0-ops"));
+        QVERIFY(TerminalLaunch::controlSocketPath(session).contains("/obre-ssh-web1-0-ops-"));
     }
 
     void remoteSessionIdsAreFreshHex()

@@ -163,7 +163,7 @@ PasswordAwareTerminalView *makeConfiguredTerminalView(const Session &session,
         onContextStack(stack);
     }
 
-    if (session.type != SessionType::ssh) {
+    if (!SSHConnectGate::applies(session)) {
         startShellProcess(session, *view);
         return view;
     }
