@@ -150,8 +150,9 @@ signals:
     void processFinished(std::optional<int> exitCode);
 
 protected:
-    // Every chunk of child output; the base feeds it to the emulator. Overrides see the bytes
-    // before the parser does and call the base to show them.
+    // Every chunk of child output; the base feeds it to the emulator (on a worker thread while
+    // output streams in; engine() and every other look at the screen wait for it). Overrides
+    // see the bytes before the parser does and call the base to show them.
     virtual void dataReceived(QByteArrayView bytes);
     // Every byte for the child: keys, pastes, mouse reports, the emulator's replies.
     virtual void sendData(QByteArrayView bytes);
