@@ -1,6 +1,6 @@
 #include "app/SessionToolbarValues.h"
 
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 namespace obre {
 

@@ -1,6 +1,6 @@
 #include "app/WorkspaceLayers.h"
 
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "identity/ui/AccountIdentityChip.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 #include "model/TunnelsStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Symbols.h"

@@ -6,7 +6,7 @@
 #include "app/ui/MenuBar.h"
 #include "app/ui/SettingsWindow.h"
 #include "identity/ui/AuthenticatedRoot.h"
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 #include "security/LoginShellPath.h"
 
 #include <QMenuBar>

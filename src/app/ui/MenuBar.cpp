@@ -3,7 +3,7 @@
 #include "app/MenuCommands.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 #include "model/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"

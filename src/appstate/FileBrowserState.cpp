@@ -1,4 +1,4 @@
-#include "model/FileBrowserState.h"
+#include "appstate/FileBrowserState.h"
 
 namespace obre {
 

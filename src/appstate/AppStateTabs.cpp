@@ -1,6 +1,6 @@
 // Closing tabs, the questions about the selected tab, and the per-tab state of terminals
 // and file browsers.
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 #include "files/MonacoHostStore.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"

@@ -1,6 +1,6 @@
 // Tabs that are not a saved session's own: web pages, cluster web UIs, file browsers, YAML
 // editors and local text files, their titles, and the monitoring page.
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 #include "logging/AppLogger.h"
 #include "model/TunnelsStore.h"

@@ -1,5 +1,5 @@
 // The tab strip's context menu and the split view's controls.
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"

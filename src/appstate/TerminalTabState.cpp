@@ -1,4 +1,4 @@
-#include "model/TerminalTabState.h"
+#include "appstate/TerminalTabState.h"
 
 namespace obre {
 

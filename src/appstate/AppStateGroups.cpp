@@ -1,5 +1,5 @@
 // Group names, subgroups and the colour shown for a session.
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 #include "logging/AppLogger.h"
 

@@ -1,6 +1,6 @@
 // A file browser bound to the machine a terminal is on now, which may be a host the user
 // reached with ssh from the tab's own host.
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 #include "logging/AppLogger.h"
 #include "security/ArgumentValidator.h"

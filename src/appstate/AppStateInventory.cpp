@@ -1,6 +1,6 @@
 // Adding, moving, editing, duplicating and deleting saved sessions, groups, subgroups and
 // tunnels. None of these asks anything: the views confirm before they call.
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"

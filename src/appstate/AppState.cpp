@@ -1,4 +1,4 @@
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 #include "logging/AppLogger.h"
 #include "model/TunnelsStore.h"

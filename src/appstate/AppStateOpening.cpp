@@ -1,6 +1,6 @@
 // Turning a saved session, a cluster or a topology node into a focused tab, reconnecting
 // and reloading.
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
