@@ -28,18 +28,24 @@ SectionContent sectionContentFor(const WorkspaceInputs &in)
             return SectionContent::rdpSession;
         return SectionContent::none;
     case SidebarSection::files:
-        if (!hasKind(in.tabKinds, TabKind::sftp) && !hasKind(in.tabKinds, TabKind::localFiles) && !in.selectedTabInSplit)
+        if (!hasKind(in.tabKinds, TabKind::sftp) && !hasKind(in.tabKinds, TabKind::localFiles)
+            && !in.selectedTabInSplit)
             return SectionContent::filesPlaceholder;
         return SectionContent::none;
     case SidebarSection::tunnels:
         if (in.isShowingTunnelWizard)
             return SectionContent::tunnelWizard;
         return in.hasSelectedTunnelRecord ? SectionContent::tunnelDetails : SectionContent::tunnelLiveDashboard;
-    case SidebarSection::runbooks: return SectionContent::automationWorkspace;
-    case SidebarSection::runbooksV2: return SectionContent::runbooksV2Root;
-    case SidebarSection::issues: return SectionContent::issuesMain;
-    case SidebarSection::monitoring: return SectionContent::monitoringWorkspace;
-    case SidebarSection::history: return SectionContent::historyMain;
+    case SidebarSection::runbooks:
+        return SectionContent::automationWorkspace;
+    case SidebarSection::runbooksV2:
+        return SectionContent::runbooksV2Root;
+    case SidebarSection::issues:
+        return SectionContent::issuesMain;
+    case SidebarSection::monitoring:
+        return SectionContent::monitoringWorkspace;
+    case SidebarSection::history:
+        return SectionContent::historyMain;
     case SidebarSection::kubernetes:
         return in.hasSelectedCluster ? SectionContent::clusterWorkspace : SectionContent::none;
     }
@@ -50,7 +56,8 @@ SectionContent sectionContentFor(const WorkspaceInputs &in)
 
 bool showsSessionToolbar(SidebarSection section, std::optional<TabKind> selectedKind)
 {
-    if (section != SidebarSection::sessions && section != SidebarSection::files && section != SidebarSection::kubernetes)
+    if (section != SidebarSection::sessions && section != SidebarSection::files
+        && section != SidebarSection::kubernetes)
         return false;
     if (!selectedKind)
         return isSessionOriented(section);
@@ -59,8 +66,10 @@ bool showsSessionToolbar(SidebarSection section, std::optional<TabKind> selected
     case TabKind::sftp:
     case TabKind::localFiles:
     case TabKind::web:
-    case TabKind::dashboard: return true;
-    default: return false;
+    case TabKind::dashboard:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -70,13 +79,13 @@ WorkspaceLayers workspaceLayers(const WorkspaceInputs &in)
     const bool kubernetesSelected = in.selectedKind == TabKind::kubernetes;
     WorkspaceLayers out;
     out.toolbarGroup = showsSessionToolbar(in.section, in.selectedKind);
-    out.bookmarksBar = out.toolbarGroup && in.section == SidebarSection::sessions && !in.isSidebarVisible &&
-                       in.showSessionBookmarksBar;
+    out.bookmarksBar = out.toolbarGroup && in.section == SidebarSection::sessions && !in.isSidebarVisible
+        && in.showSessionBookmarksBar;
     out.consolePanel = !kubernetesSelected && in.section != SidebarSection::runbooksV2;
 
     out.terminalLayer = sessionOriented || in.hasSplit;
-    out.filesLayer = sessionOriented && !in.selectedTabInSplit &&
-                     (hasKind(in.tabKinds, TabKind::sftp) || hasKind(in.tabKinds, TabKind::localFiles));
+    out.filesLayer = sessionOriented && !in.selectedTabInSplit
+        && (hasKind(in.tabKinds, TabKind::sftp) || hasKind(in.tabKinds, TabKind::localFiles));
     out.webLayer = sessionOriented && !in.selectedTabInSplit && in.selectedKind == TabKind::web;
     out.dashboardTabs = sessionOriented && hasKind(in.tabKinds, TabKind::dashboard);
     out.yamlTabs = sessionOriented && hasKind(in.tabKinds, TabKind::kubernetesYAML);
@@ -92,16 +101,16 @@ WorkspaceInputs WorkspaceInputs::from(const AppState &state, bool showSessionBoo
                                       bool isShowingTunnelWizard, bool hasSelectedTunnelRecord)
 {
     WorkspaceInputs in;
-    in.section = state.sidebarSection();
-    for (const WorkspaceTab &tab : state.activeTabs()) {
+    in.section = state.navigation().sidebarSection();
+    for (const WorkspaceTab &tab : state.tabs().activeTabs()) {
         in.tabKinds.append(tab.kind);
-        if (!in.selectedKind && state.selectedTabId() == tab.id)
+        if (!in.selectedKind && state.tabs().selectedTabId() == tab.id)
             in.selectedKind = tab.kind;
     }
-    in.hasSplit = state.splitState().has_value();
-    in.selectedTabInSplit = state.isSelectedTabInSplit();
-    in.isSidebarVisible = state.isSidebarVisible();
-    in.isDashboardVisible = state.isDashboardVisible();
+    in.hasSplit = state.tabs().splitState().has_value();
+    in.selectedTabInSplit = state.tabs().isSelectedTabInSplit();
+    in.isSidebarVisible = state.navigation().isSidebarVisible();
+    in.isDashboardVisible = state.navigation().isDashboardVisible();
     in.showSessionBookmarksBar = showSessionBookmarksBar;
     in.hasSelectedCluster = hasSelectedCluster;
     in.isShowingTunnelWizard = isShowingTunnelWizard;
@@ -112,18 +121,30 @@ WorkspaceInputs WorkspaceInputs::from(const AppState &state, bool showSessionBoo
 QString toRaw(SectionContent content)
 {
     switch (content) {
-    case SectionContent::none: return QStringLiteral("none");
-    case SectionContent::clusterWorkspace: return QStringLiteral("clusterWorkspace");
-    case SectionContent::rdpSession: return QStringLiteral("rdpSession");
-    case SectionContent::filesPlaceholder: return QStringLiteral("filesPlaceholder");
-    case SectionContent::tunnelWizard: return QStringLiteral("tunnelWizard");
-    case SectionContent::tunnelDetails: return QStringLiteral("tunnelDetails");
-    case SectionContent::tunnelLiveDashboard: return QStringLiteral("tunnelLiveDashboard");
-    case SectionContent::automationWorkspace: return QStringLiteral("automationWorkspace");
-    case SectionContent::runbooksV2Root: return QStringLiteral("runbooksV2Root");
-    case SectionContent::issuesMain: return QStringLiteral("issuesMain");
-    case SectionContent::monitoringWorkspace: return QStringLiteral("monitoringWorkspace");
-    case SectionContent::historyMain: return QStringLiteral("historyMain");
+    case SectionContent::none:
+        return QStringLiteral("none");
+    case SectionContent::clusterWorkspace:
+        return QStringLiteral("clusterWorkspace");
+    case SectionContent::rdpSession:
+        return QStringLiteral("rdpSession");
+    case SectionContent::filesPlaceholder:
+        return QStringLiteral("filesPlaceholder");
+    case SectionContent::tunnelWizard:
+        return QStringLiteral("tunnelWizard");
+    case SectionContent::tunnelDetails:
+        return QStringLiteral("tunnelDetails");
+    case SectionContent::tunnelLiveDashboard:
+        return QStringLiteral("tunnelLiveDashboard");
+    case SectionContent::automationWorkspace:
+        return QStringLiteral("automationWorkspace");
+    case SectionContent::runbooksV2Root:
+        return QStringLiteral("runbooksV2Root");
+    case SectionContent::issuesMain:
+        return QStringLiteral("issuesMain");
+    case SectionContent::monitoringWorkspace:
+        return QStringLiteral("monitoringWorkspace");
+    case SectionContent::historyMain:
+        return QStringLiteral("historyMain");
     }
     return {};
 }
@@ -131,9 +152,12 @@ QString toRaw(SectionContent content)
 QString toRaw(DashboardPlacement placement)
 {
     switch (placement) {
-    case DashboardPlacement::none: return QStringLiteral("none");
-    case DashboardPlacement::beside: return QStringLiteral("beside");
-    case DashboardPlacement::overlay: return QStringLiteral("overlay");
+    case DashboardPlacement::none:
+        return QStringLiteral("none");
+    case DashboardPlacement::beside:
+        return QStringLiteral("beside");
+    case DashboardPlacement::overlay:
+        return QStringLiteral("overlay");
     }
     return {};
 }

@@ -3,7 +3,11 @@
 #include "appstate/ActiveWebMirror.h"
 #include "appstate/AppStateServices.h"
 #include "appstate/FileBrowserState.h"
+#include "appstate/Inventory.h"
+#include "appstate/Navigation.h"
+#include "appstate/SignalBatch.h"
 #include "appstate/TerminalTabState.h"
+#include "appstate/WorkspaceTabs.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -35,193 +39,33 @@
 
 namespace obre {
 
-// The one model of a main window: the saved inventory (loaded once, written whole after
-// every change), the workspace tabs and split view, navigation requests that one view
-// leaves for another, and the per-tab state of terminals, file browsers and web tabs.
-// UI thread only. Signals go out once an operation has finished its changes, so a handler
-// always sees a consistent model and may start another operation.
+// The one model of a main window. It owns the saved inventory, the workspace tabs, the
+// navigation between views and the runtime of each open tab (terminals, file browsers, web
+// pages), and runs the operations that change several of them at once. UI thread only.
+// Signals go out once an operation has finished its changes, so a handler always sees a
+// consistent model and may start another operation.
 class AppState : public QObject {
     Q_OBJECT
 public:
     explicit AppState(AppStateServices services = AppStateServices::shared(), QObject *parent = nullptr);
     ~AppState() override;
 
-    // ---- saved inventory ----------------------------------------------------------------
-    const QList<Session> &sessions() const { return m_sessions; }
-    void setSessions(const QList<Session> &value) { assign(m_sessions, value, &AppState::sessionsChanged); }
-    const QStringList &customLabels() const { return m_customLabels; }
-    void setCustomLabels(const QStringList &value) { assign(m_customLabels, value, &AppState::customLabelsChanged); }
-    const QMap<QString, QStringList> &customSubgroups() const { return m_customSubgroups; }
-    void setCustomSubgroups(const QMap<QString, QStringList> &value)
-    {
-        assign(m_customSubgroups, value, &AppState::customSubgroupsChanged);
-    }
-    const QMap<QString, QString> &groupColors() const { return m_groupColors; }
-    void setGroupColors(const QMap<QString, QString> &value)
-    {
-        assign(m_groupColors, value, &AppState::groupColorsChanged);
-    }
-    const QMap<QString, QString> &subgroupColors() const { return m_subgroupColors; }
-    void setSubgroupColors(const QMap<QString, QString> &value)
-    {
-        assign(m_subgroupColors, value, &AppState::subgroupColorsChanged);
-    }
-    const QStringList &groupOrder() const { return m_groupOrder; }
-    void setGroupOrder(const QStringList &value) { assign(m_groupOrder, value, &AppState::groupOrderChanged); }
-
-    // ---- storage ------------------------------------------------------------------------
-    const std::optional<QString> &storageLoadError() const { return m_storageLoadError; }
-    // False only after a failed load that could not copy the file aside: saves are refused.
-    bool canPersistToDisk() const { return m_canPersistToDisk; }
+    Inventory &inventory() { return *m_inventory; }
+    const Inventory &inventory() const { return *m_inventory; }
+    WorkspaceTabs &tabs() { return *m_tabs; }
+    const WorkspaceTabs &tabs() const { return *m_tabs; }
+    Navigation &navigation() { return *m_navigation; }
+    const Navigation &navigation() const { return *m_navigation; }
 
     // Writes the whole inventory and the tunnel store's tunnels, or logs the refusal.
-    void save();
+    void save() { m_inventory->save(); }
     // Makes or repairs the local session and makes sure its terminal tab is open.
     void ensureLocalSession();
     // Starts the tunnels through their sessions; called once, shortly after the load.
     void autoStartTunnels(const QList<TunnelConfig> &tunnels);
 
-    // ---- sidebar, sheets and requests ---------------------------------------------------
-    SidebarSection sidebarSection() const { return m_sidebarSection; }
-    void setSidebarSection(SidebarSection value) { assign(m_sidebarSection, value, &AppState::sidebarSectionChanged); }
-    bool isAddingSession() const { return m_isAddingSession; }
-    void setAddingSession(bool value) { assign(m_isAddingSession, value, &AppState::isAddingSessionChanged); }
-    bool isImportingSSH() const { return m_isImportingSSH; }
-    void setImportingSSH(bool value) { assign(m_isImportingSSH, value, &AppState::isImportingSSHChanged); }
-    bool isImportingSSHFromImage() const { return m_isImportingSSHFromImage; }
-    void setImportingSSHFromImage(bool value)
-    {
-        assign(m_isImportingSSHFromImage, value, &AppState::isImportingSSHFromImageChanged);
-    }
-    const std::optional<Session> &editingSession() const { return m_editingSession; }
-    void setEditingSession(const std::optional<Session> &value)
-    {
-        assign(m_editingSession, value, &AppState::editingSessionChanged);
-    }
-    bool isSidebarVisible() const { return m_isSidebarVisible; }
-    void setSidebarVisible(bool value) { assign(m_isSidebarVisible, value, &AppState::isSidebarVisibleChanged); }
-    bool isDashboardVisible() const { return m_isDashboardVisible; }
-    void setDashboardVisible(bool value) { assign(m_isDashboardVisible, value, &AppState::isDashboardVisibleChanged); }
-    int sessionListToggleRequest() const { return m_sessionListToggleRequest; }
-    void requestSessionListToggle()
-    {
-        assign(m_sessionListToggleRequest, m_sessionListToggleRequest + 1, &AppState::sessionListToggleRequestChanged);
-    }
-    bool sessionListIsCollapsed() const { return m_sessionListIsCollapsed; }
-    void setSessionListIsCollapsed(bool value)
-    {
-        assign(m_sessionListIsCollapsed, value, &AppState::sessionListIsCollapsedChanged);
-    }
-    const std::optional<EnvironmentID> &pendingNewSessionEnvironment() const { return m_pendingNewSessionEnvironment; }
-    void setPendingNewSessionEnvironment(const std::optional<EnvironmentID> &value)
-    {
-        assign(m_pendingNewSessionEnvironment, value, &AppState::pendingNewSessionEnvironmentChanged);
-    }
-    bool isAddingTunnel() const { return m_isAddingTunnel; }
-    void setAddingTunnel(bool value) { assign(m_isAddingTunnel, value, &AppState::isAddingTunnelChanged); }
-    bool isAddingRunbook() const { return m_isAddingRunbook; }
-    void setAddingRunbook(bool value) { assign(m_isAddingRunbook, value, &AppState::isAddingRunbookChanged); }
-    int runbookImportScriptsRequested() const { return m_runbookImportScriptsRequested; }
-    void requestRunbookImportScripts()
-    {
-        assign(m_runbookImportScriptsRequested, m_runbookImportScriptsRequested + 1,
-               &AppState::runbookImportScriptsRequestedChanged);
-    }
-    const QSet<QUuid> &selectedSessionIds() const { return m_selectedSessionIds; }
-    void setSelectedSessionIds(const QSet<QUuid> &value)
-    {
-        assign(m_selectedSessionIds, value, &AppState::selectedSessionIdsChanged);
-    }
-
-    // ---- runbook and tunnel navigation --------------------------------------------------
-    const std::optional<QUuid> &selectedRunbookProjectId() const { return m_selectedRunbookProjectId; }
-    void setSelectedRunbookProjectId(const std::optional<QUuid> &value)
-    {
-        assign(m_selectedRunbookProjectId, value, &AppState::selectedRunbookProjectIdChanged);
-    }
-    const std::optional<QUuid> &pendingRunbookLiveRunFocus() const { return m_pendingRunbookLiveRunFocus; }
-    void setPendingRunbookLiveRunFocus(const std::optional<QUuid> &value)
-    {
-        assign(m_pendingRunbookLiveRunFocus, value, &AppState::pendingRunbookLiveRunFocusChanged);
-    }
-    const std::optional<RunbookSSHRetryContext> &pendingRunbookSSHRetry() const { return m_pendingRunbookSSHRetry; }
-    void setPendingRunbookSSHRetry(const std::optional<RunbookSSHRetryContext> &value)
-    {
-        assign(m_pendingRunbookSSHRetry, value, &AppState::pendingRunbookSSHRetryChanged);
-    }
-    const std::optional<QUuid> &pendingTunnelNavigation() const { return m_pendingTunnelNavigation; }
-    void setPendingTunnelNavigation(const std::optional<QUuid> &value)
-    {
-        assign(m_pendingTunnelNavigation, value, &AppState::pendingTunnelNavigationChanged);
-    }
-    const std::optional<QUuid> &pendingPortForwardNavigation() const { return m_pendingPortForwardNavigation; }
-    void setPendingPortForwardNavigation(const std::optional<QUuid> &value)
-    {
-        assign(m_pendingPortForwardNavigation, value, &AppState::pendingPortForwardNavigationChanged);
-    }
-    const std::optional<ConnectivitySelection> &selectedConnectivity() const { return m_selectedConnectivity; }
-    void setSelectedConnectivity(const std::optional<ConnectivitySelection> &value)
-    {
-        assign(m_selectedConnectivity, value, &AppState::selectedConnectivityChanged);
-    }
-    const std::optional<TunnelPreset> &pendingTunnelPreset() const { return m_pendingTunnelPreset; }
-    void setPendingTunnelPreset(const std::optional<TunnelPreset> &value)
-    {
-        assign(m_pendingTunnelPreset, value, &AppState::pendingTunnelPresetChanged);
-    }
-
-    // ---- monitoring and dashboard selection ---------------------------------------------
-    WebDashboardSubpanel selectedWebDashboardSubpanel() const { return m_selectedWebDashboardSubpanel; }
-    void setSelectedWebDashboardSubpanel(WebDashboardSubpanel value)
-    {
-        assign(m_selectedWebDashboardSubpanel, value, &AppState::selectedWebDashboardSubpanelChanged);
-    }
-    const MonitoringTarget &selectedMonitoringTarget() const { return m_selectedMonitoringTarget; }
-    void setSelectedMonitoringTarget(const MonitoringTarget &value)
-    {
-        assign(m_selectedMonitoringTarget, value, &AppState::selectedMonitoringTargetChanged);
-    }
-    MonitoringSection selectedMonitoringSection() const { return m_selectedMonitoringSection; }
-    void setSelectedMonitoringSection(MonitoringSection value)
-    {
-        assign(m_selectedMonitoringSection, value, &AppState::selectedMonitoringSectionChanged);
-    }
-
-    // ---- workspace tabs and split view --------------------------------------------------
-    // The open tabs in strip order. They are added, changed and moved here; they leave only
-    // through closeTab(), which drops everything kept for them.
-    const QList<WorkspaceTab> &activeTabs() const { return m_activeTabs; }
-    // Inserts a tab at the position (clamped to the strip), or appends it.
-    void addTab(const WorkspaceTab &tab, std::optional<qsizetype> position = std::nullopt);
-    // Replaces, in place, the first tab with the same id and kind. False when there is none.
-    bool updateTab(const WorkspaceTab &tab);
-    void moveTab(qsizetype from, qsizetype to);
-    const std::optional<QUuid> &selectedTabId() const { return m_selectedTabId; }
-    // Every assignment runs selectedTabDidChange(), also one made from a handler of a signal
-    // that the reaction itself sent.
-    void setSelectedTabId(const std::optional<QUuid> &id);
-    // Keeps the sidebar section and the last active SSH session in step with the selection.
-    void selectedTabDidChange();
-    const std::optional<QUuid> &lastActiveSSHSessionId() const { return m_lastActiveSSHSessionId; }
-    const QSet<QUuid> &pinnedTabIds() const { return m_pinnedTabIds; }
-    void setPinnedTabIds(const QSet<QUuid> &value) { assign(m_pinnedTabIds, value, &AppState::pinnedTabIdsChanged); }
-    // Where the next tab that openSession() makes is inserted ("New Tab to the Right").
-    const std::optional<qsizetype> &newTabInsertIndex() const { return m_newTabInsertIndex; }
-    void setNewTabInsertIndex(std::optional<qsizetype> index) { m_newTabInsertIndex = index; }
-    const std::optional<SplitPaneState> &splitState() const { return m_splitState; }
-    void setSplitState(const std::optional<SplitPaneState> &value)
-    {
-        assign(m_splitState, value, &AppState::splitStateChanged);
-    }
-    bool isSelectedTabInSplit() const;
-
     // Closes a tab and drops everything kept for it; pinned tabs close only when forced.
     void closeTab(const QUuid &id, bool force = false);
-    std::optional<Session> selectedTerminalSession() const;
-    std::optional<Session> selectedSFTPSession() const;
-    bool isSelectedSFTPTab(const WorkspaceTab &tab) const;
-    bool isSelectedLocalFilesTab(const WorkspaceTab &tab) const;
-    bool isSelectedWebTab(const WorkspaceTab &tab) const;
 
     // ---- opening ------------------------------------------------------------------------
     void openSession(const Session &session);
@@ -272,19 +116,6 @@ public:
     // Stops runtimes the tunnel manager still tracks for tunnels that are no longer saved.
     void stopZombieTunnelRuntimes();
 
-    // The name of this computer as the local session shows it.
-    static QString localHostName();
-
-    // ---- groups, subgroups and colours --------------------------------------------------
-    // "LOCAL" and the environment names lead; the rest in code-point order, then groupOrder.
-    QStringList orderedGroupNames() const;
-    QStringList subgroups(const QString &group) const;
-    QString groupColorHex(const Session &session) const;
-    void addSubgroup(const QString &subgroup, const QString &group);
-    void renameSubgroup(const QString &group, const QString &from, const QString &to);
-    // "LOCAL", or a group that reads "DEV", "STAGING" or "PROD" in upper case.
-    static bool isBuiltInGroup(const QString &group);
-
     // ---- inventory edits (they ask nothing: callers confirm first) ----------------------
     void addSession(const Session &session);
     void moveSession(const QUuid &id, const QString &group, const QString &subgroup);
@@ -328,12 +159,8 @@ public:
 
     // ---- tab strip commands -------------------------------------------------------------
     void duplicateTab(const WorkspaceTab &tab);
-    void togglePin(const QUuid &tabId);
     void closeOtherTabs(const QUuid &keeping);
     void closeTabsToTheRight(const QUuid &tabId);
-    void startSplit(const QUuid &tabId, SplitPaneMode mode);
-    void setSplitRightPane(const std::optional<QUuid> &id);
-    void swapSplitPanes();
 
     // ---- file browser attached to a terminal's machine ----------------------------------
     std::expected<QUuid, AttachError> attachSFTP(const QUuid &terminalTabId);
@@ -345,45 +172,8 @@ public:
     static QStringList hopDiagnosticLines(const QList<SshHop> &hops);
 
 signals:
-    // Something not announced by a property of its own changed (paths, histories).
+    // A path or a history of a terminal or file browser changed.
     void modelChanged();
-
-    void sessionsChanged();
-    void customLabelsChanged();
-    void customSubgroupsChanged();
-    void groupColorsChanged();
-    void subgroupColorsChanged();
-    void groupOrderChanged();
-    void storageLoadErrorChanged();
-    void sidebarSectionChanged();
-    void isAddingSessionChanged();
-    void isImportingSSHChanged();
-    void isImportingSSHFromImageChanged();
-    void editingSessionChanged();
-    void isSidebarVisibleChanged();
-    void isDashboardVisibleChanged();
-    void sessionListToggleRequestChanged();
-    void sessionListIsCollapsedChanged();
-    void pendingNewSessionEnvironmentChanged();
-    void isAddingTunnelChanged();
-    void isAddingRunbookChanged();
-    void runbookImportScriptsRequestedChanged();
-    void selectedSessionIdsChanged();
-    void selectedRunbookProjectIdChanged();
-    void pendingRunbookLiveRunFocusChanged();
-    void pendingRunbookSSHRetryChanged();
-    void pendingTunnelNavigationChanged();
-    void pendingPortForwardNavigationChanged();
-    void selectedConnectivityChanged();
-    void pendingTunnelPresetChanged();
-    void selectedWebDashboardSubpanelChanged();
-    void selectedMonitoringTargetChanged();
-    void selectedMonitoringSectionChanged();
-    void activeTabsChanged();
-    void selectedTabIdChanged();
-    void lastActiveSSHSessionIdChanged();
-    void pinnedTabIdsChanged();
-    void splitStateChanged();
     void reconnectTokensChanged();
     void terminalContextStacksChanged();
     void sftpAttachmentsChanged();
@@ -391,40 +181,9 @@ signals:
     void sessionFilesOpenChanged();
 
 private:
-    using Signal = void (AppState::*)();
-
-    // Holds back signals until the outermost operation has finished its changes.
-    class ChangeBatch {
-    public:
-        explicit ChangeBatch(AppState &state);
-        ~ChangeBatch();
-        ChangeBatch(const ChangeBatch &) = delete;
-        ChangeBatch &operator=(const ChangeBatch &) = delete;
-
-    private:
-        AppState &m_state;
-    };
-
-    template<typename T>
-    void assign(T &member, const T &value, Signal changed)
-    {
-        if (member == value)
-            return;
-        member = value;
-        notify(changed);
-    }
-    void notify(Signal changed);
-    void flushSignals();
-
-    void setActiveTabs(const QList<WorkspaceTab> &value) { assign(m_activeTabs, value, &AppState::activeTabsChanged); }
-    void load();
-    Session makeLocalSession() const;
-    qsizetype indexOfTab(const QUuid &id) const;
-    qsizetype indexOfTab(const QUuid &id, TabKind kind) const;
-    std::optional<WorkspaceTab> selectedTab() const;
+    void notify(void (AppState::*changed)()) { m_batch.notify(this, changed); }
     void focusSessionTab(const QUuid &id);
     void focusClusterTab(const QUuid &id);
-    void insertSessionTab(const WorkspaceTab &tab);
     void releaseClosedTab(const WorkspaceTab &tab);
     void scheduleTerminalWork(const QUuid &id, std::chrono::milliseconds delay, std::function<void()> work);
     QString navigationSelectionText() const;
@@ -432,8 +191,6 @@ private:
     void stepTerminalHistory(const QUuid &sessionId, int delta);
     void stepSFTPHistory(const QUuid &sessionId, int delta);
 
-    // Inventory helpers.
-    qsizetype indexOfSession(const QUuid &id) const;
     void recordSessionAudit(const QString &action, const Session &session, const QString &message,
                             const QMap<QString, QString> &details = {});
     void forgetSessionCaches(const QUuid &sessionId);
@@ -443,61 +200,13 @@ private:
     qsizetype deleteSessionsWhere(const std::function<bool(const Session &)> &matches);
 
     AppStateServices m_services;
-
-    QList<Session> m_sessions;
-    QStringList m_customLabels;
-    QMap<QString, QStringList> m_customSubgroups;
-    QMap<QString, QString> m_groupColors;
-    QMap<QString, QString> m_subgroupColors;
-    QStringList m_groupOrder;
-    // The window shows no sites, but the file may hold them (shared inventory, a newer
-    // release): keep what was loaded so a save never drops them.
-    QList<Site> m_sites;
-    std::optional<QString> m_storageLoadError;
-    bool m_canPersistToDisk = true;
-
-    SidebarSection m_sidebarSection = SidebarSection::sessions;
-    bool m_isAddingSession = false;
-    bool m_isImportingSSH = false;
-    bool m_isImportingSSHFromImage = false;
-    std::optional<Session> m_editingSession;
-    bool m_isSidebarVisible = true;
-    bool m_isDashboardVisible = true;
-    int m_sessionListToggleRequest = 0;
-    bool m_sessionListIsCollapsed = false;
-    std::optional<EnvironmentID> m_pendingNewSessionEnvironment;
-    bool m_isAddingTunnel = false;
-    bool m_isAddingRunbook = false;
-    int m_runbookImportScriptsRequested = 0;
-    QSet<QUuid> m_selectedSessionIds;
-
-    std::optional<QUuid> m_selectedRunbookProjectId;
-    std::optional<QUuid> m_pendingRunbookLiveRunFocus;
-    std::optional<RunbookSSHRetryContext> m_pendingRunbookSSHRetry;
-    std::optional<QUuid> m_pendingTunnelNavigation;
-    std::optional<QUuid> m_pendingPortForwardNavigation;
-    std::optional<ConnectivitySelection> m_selectedConnectivity;
-    std::optional<TunnelPreset> m_pendingTunnelPreset;
-
-    WebDashboardSubpanel m_selectedWebDashboardSubpanel = WebDashboardSubpanel::web;
-    MonitoringTarget m_selectedMonitoringTarget = MonitoringTarget::global();
-    MonitoringSection m_selectedMonitoringSection = MonitoringSection::overview;
-
-    QList<WorkspaceTab> m_activeTabs;
-    std::optional<QUuid> m_selectedTabId;
-    std::optional<QUuid> m_lastActiveSSHSessionId;
-    QSet<QUuid> m_pinnedTabIds;
-    std::optional<qsizetype> m_newTabInsertIndex;
-    std::optional<SplitPaneState> m_splitState;
-
+    SignalBatch m_batch;
+    Inventory *m_inventory;
+    WorkspaceTabs *m_tabs;
+    Navigation *m_navigation;
     TerminalTabState m_terminals;
     FileBrowserState m_files;
     ActiveWebMirror *m_web;
-
-    int m_batchDepth = 0;
-    QList<Signal> m_pendingSignals;
-    bool m_inSelectionReaction = false;
-    bool m_selectionReassigned = false;
 };
 
 } // namespace obre

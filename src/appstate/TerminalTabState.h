@@ -4,7 +4,6 @@
 #include "terminal/TerminalContext.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -13,20 +12,38 @@
 
 namespace obre {
 
-// What the window keeps per terminal tab (keyed by the tab's id, which is its session's id):
-// the working directory and its history, the function that types into the terminal, a
-// command waiting for that function, the reconnect token and the context stack.
-class TerminalTabState {
-public:
+// What the window keeps for one terminal tab: the working directory and its history, the
+// function that types into the terminal, a command waiting for that function, the
+// reconnect token and the context stack.
+struct TerminalRuntime {
     using Sender = std::function<void(const QString &text)>;
 
-    QHash<QUuid, QString> sessionPaths;
-    QHash<QUuid, DirHistory> sessionHistories;
-    QSet<QUuid> navigatingSessionIds; // a back or forward step is in flight
-    QHash<QUuid, Sender> terminalSenders;
-    QHash<QUuid, QString> pendingTerminalCommands;
-    QHash<QUuid, QUuid> reconnectTokens;
-    QHash<QUuid, TerminalContextStack> terminalContextStacks;
+    std::optional<QString> path;
+    std::optional<DirHistory> history;
+    bool navigating = false; // a back or forward step is in flight
+    Sender sender;
+    std::optional<QString> pendingCommand;
+    std::optional<QUuid> reconnectToken;
+    std::optional<TerminalContextStack> contextStack;
+};
+
+// The runtime of each terminal tab, owned by the tab's id (which is its session's id).
+class TerminalTabState {
+public:
+    using Sender = TerminalRuntime::Sender;
+
+    // The tab's runtime, made on first use.
+    TerminalRuntime &runtime(const QUuid &id) { return m_runtimes[id]; }
+    const TerminalRuntime *find(const QUuid &id) const;
+
+    std::optional<QString> path(const QUuid &id) const;
+    std::optional<DirHistory> history(const QUuid &id) const;
+    bool isNavigating(const QUuid &id) const;
+    Sender sender(const QUuid &id) const;
+    std::optional<QUuid> reconnectToken(const QUuid &id) const;
+    QHash<QUuid, QUuid> reconnectTokens() const;
+    std::optional<TerminalContextStack> contextStack(const QUuid &id) const;
+    qsizetype contextStackCount() const;
 
     // Stores the path; pushes it on the history unless a step is in flight.
     void recordDirectory(const QUuid &id, const QString &path);
@@ -47,6 +64,7 @@ public:
     static QString changeDirectoryCommand(const QString &path);
 
 private:
+    QHash<QUuid, TerminalRuntime> m_runtimes;
     QHash<QUuid, quint64> m_generations;
 };
 

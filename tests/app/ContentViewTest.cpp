@@ -54,9 +54,15 @@ private slots:
         QTest::addColumn<QString>("shortVersion");
         QTest::addColumn<QString>("build");
         QTest::addColumn<QString>("text");
-        QTest::newRow("both") << "2.4.1" << "310" << "Version 2.4.1 (310)";
-        QTest::newRow("no build") << "2.4.1" << "" << "Version 2.4.1 (1)";
-        QTest::newRow("neither") << "" << "" << "Version 1.0 (1)";
+        QTest::newRow("both") << "2.4.1"
+                              << "310"
+                              << "Version 2.4.1 (310)";
+        QTest::newRow("no build") << "2.4.1"
+                                  << ""
+                                  << "Version 2.4.1 (1)";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "Version 1.0 (1)";
     }
 
     void versionText()
@@ -69,10 +75,13 @@ private slots:
 
     void uncaughtExceptionLine()
     {
-        const QString line = obre::uncaughtExceptionLine("std::runtime_error", nullptr, "{}", {"frame one", "frame two"});
+        const QString line =
+            obre::uncaughtExceptionLine("std::runtime_error", nullptr, "{}", {"frame one", "frame two"});
         const QStringList lines = line.split('\n');
         QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines[0], QString("[TLS-CRASH-DIAG-FATAL] uncaught NSException name=std::runtime_error reason='<nil>' userInfo={}"));
+        QCOMPARE(
+            lines[0],
+            QString("[TLS-CRASH-DIAG-FATAL] uncaught NSException name=std::runtime_error reason='<nil>' userInfo={}"));
         QCOMPARE(lines[1], QString("Stack:"));
         QCOMPARE(lines[3], QString("   frame two"));
     }
@@ -93,7 +102,7 @@ private slots:
         QCOMPARE(view->selectedK8sClusterId(), std::nullopt);
         view->selectCluster(cluster.id);
         QVERIFY(view->selectedK8sClusterId());
-        for (const WorkspaceTab &tab : QList<WorkspaceTab>(state.activeTabs()))
+        for (const WorkspaceTab &tab : QList<WorkspaceTab>(state.tabs().activeTabs()))
             if (tab.kind == TabKind::kubernetes)
                 state.closeTab(tab.id, true);
         QCOMPARE(view->selectedK8sClusterId(), std::nullopt);
@@ -101,18 +110,18 @@ private slots:
         // A terminal split closes when another section is chosen; a tab split stays.
         const Session other = apptest::localSession("other");
         apptest::openTerminalTab(state, other);
-        state.setSplitState(SplitPaneState{SplitPaneMode::terminal, local.id, other.id, 0.5});
-        state.setSidebarSection(SidebarSection::tunnels);
-        QCOMPARE(state.splitState(), std::nullopt);
-        state.setSidebarSection(SidebarSection::sessions);
-        state.setSplitState(SplitPaneState{SplitPaneMode::tab, local.id, other.id, 0.5});
-        state.setSidebarSection(SidebarSection::history);
-        QVERIFY(state.splitState());
+        state.tabs().setSplitState(SplitPaneState{SplitPaneMode::terminal, local.id, other.id, 0.5});
+        state.navigation().setSidebarSection(SidebarSection::tunnels);
+        QCOMPARE(state.tabs().splitState(), std::nullopt);
+        state.navigation().setSidebarSection(SidebarSection::sessions);
+        state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, local.id, other.id, 0.5});
+        state.navigation().setSidebarSection(SidebarSection::history);
+        QVERIFY(state.tabs().splitState());
 
         // A request for a tunnel that does not exist is cleared and changes nothing else.
-        state.setPendingTunnelNavigation(QUuid::createUuid());
-        QCOMPARE(state.pendingTunnelNavigation(), std::nullopt);
-        QCOMPARE(state.sidebarSection(), SidebarSection::history);
+        state.navigation().request(TunnelNavigation{QUuid::createUuid()});
+        QVERIFY(!state.navigation().isWaiting<TunnelNavigation>());
+        QCOMPARE(state.navigation().sidebarSection(), SidebarSection::history);
         KubernetesStore::shared().setClusters({});
     }
 
@@ -120,20 +129,20 @@ private slots:
     {
         auto view = makeView();
         AppState &state = view->appState();
-        const bool sidebar = state.isSidebarVisible();
+        const bool sidebar = state.navigation().isSidebarVisible();
         view->toggleSidebarShortcut();
         view->toggleSidebarShortcut();
-        QCOMPARE(state.isSidebarVisible(), sidebar);
+        QCOMPARE(state.navigation().isSidebarVisible(), sidebar);
 
-        state.setDashboardVisible(true);
+        state.navigation().setDashboardVisible(true);
         QCOMPARE(view->layers().dashboard, DashboardPlacement::beside);
         view->resize(1000, 800);
-        QTRY_VERIFY(state.isDashboardVisible()); // exactly 1000: nothing
+        QTRY_VERIFY(state.navigation().isDashboardVisible()); // exactly 1000: nothing
         view->resize(990, 800);
-        QTRY_VERIFY(!state.isDashboardVisible());
+        QTRY_VERIFY(!state.navigation().isDashboardVisible());
         view->resize(1400, 800);
         QCoreApplication::processEvents();
-        QVERIFY(!state.isDashboardVisible());
+        QVERIFY(!state.navigation().isDashboardVisible());
 
         view->openGlobalSearchShortcut();
         view->openGlobalSearchShortcut();
@@ -142,13 +151,13 @@ private slots:
         const Session a = apptest::localSession("a"), b = apptest::localSession("b");
         apptest::openTerminalTab(state, a);
         apptest::openTerminalTab(state, b);
-        const int indexOfA = int(std::find_if(state.activeTabs().cbegin(), state.activeTabs().cend(),
-                                              [&](const WorkspaceTab &t) { return t.id == a.id; }) -
-                                 state.activeTabs().cbegin());
+        const int indexOfA = int(std::find_if(state.tabs().activeTabs().cbegin(), state.tabs().activeTabs().cend(),
+                                              [&](const WorkspaceTab &t) { return t.id == a.id; })
+                                 - state.tabs().activeTabs().cbegin());
         view->selectTabAt(indexOfA);
-        QCOMPARE(state.selectedTabId(), std::optional<QUuid>(a.id));
+        QCOMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(a.id));
         view->selectTabAt(9);
-        QCOMPARE(state.selectedTabId(), std::optional<QUuid>(a.id));
+        QCOMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(a.id));
     }
 
     // The navigation bar's back and forward: directories of the selected terminal's session.
@@ -178,11 +187,11 @@ private slots:
     {
         auto view = makeView();
         AppState &state = view->appState();
-        state.setAddingSession(true);
+        state.navigation().setAddingSession(true);
         auto *modal = view->findChild<ModalOverlay *>();
         QVERIFY(modal && modal->isVisible());
         QTest::keyClick(modal, Qt::Key_Escape);
-        QVERIFY(!state.isAddingSession());
+        QVERIFY(!state.navigation().isAddingSession());
         QTRY_VERIFY(!view->findChild<ModalOverlay *>());
     }
 
@@ -207,15 +216,15 @@ private slots:
         const Session session = apptest::localSession("edited");
         const std::function<void(bool)> show = [&](bool on) {
             if (modal == "create")
-                state.setAddingSession(on);
+                state.navigation().setAddingSession(on);
             else if (modal == "edit")
-                state.setEditingSession(on ? std::optional(session) : std::nullopt);
+                state.navigation().setEditingSession(on ? std::optional(session) : std::nullopt);
             else if (modal == "kubernetes")
                 k8s.setShowImportSheet(on);
             else if (modal == "csv")
-                state.setImportingSSH(on);
+                state.navigation().setImportingSSH(on);
             else
-                state.setImportingSSHFromImage(on);
+                state.navigation().setImportingSSHFromImage(on);
         };
         const auto cleanup = qScopeGuard([&] { show(false); });
         show(true);
@@ -241,12 +250,12 @@ private slots:
         KubernetesStore &k8s = KubernetesStore::shared();
         const auto cleanup = qScopeGuard([&] {
             k8s.setShowImportSheet(false);
-            state.setImportingSSH(false);
-            state.setImportingSSHFromImage(false);
+            state.navigation().setImportingSSH(false);
+            state.navigation().setImportingSSHFromImage(false);
         });
-        state.setImportingSSHFromImage(true);
+        state.navigation().setImportingSSHFromImage(true);
         k8s.setShowImportSheet(true);
-        state.setImportingSSH(true);
+        state.navigation().setImportingSSH(true);
         const auto shown = [&] {
             QStringList names; // bottom to top
             for (QObject *child : view->children()) {
@@ -266,12 +275,12 @@ private slots:
             return last;
         };
         QTest::keyClick(top(), Qt::Key_Escape);
-        QVERIFY(!state.isImportingSSHFromImage());
-        QVERIFY(state.isImportingSSH() && k8s.showImportSheet());
+        QVERIFY(!state.navigation().isImportingSSHFromImage());
+        QVERIFY(state.navigation().isImportingSSH() && k8s.showImportSheet());
         QCOMPARE(shown(), (QStringList{"KubernetesImportSheet", "SSHImportWizard"}));
 
         QTest::mouseClick(top(), Qt::LeftButton, {}, QPoint(2, 2)); // the backdrop
-        QVERIFY(!state.isImportingSSH());
+        QVERIFY(!state.navigation().isImportingSSH());
         QVERIFY(k8s.showImportSheet());
         QCOMPARE(shown(), QStringList{"KubernetesImportSheet"});
 

@@ -3,11 +3,11 @@
 #include "app/AppInfo.h"
 #include "app/ui/MenuBar.h"
 #include "app/ui/NeighbourPlaceholder.h"
+#include "appstate/AppState.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
-#include "appstate/AppState.h"
 #include "model/TunnelsStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Symbols.h"
@@ -44,15 +44,24 @@ QWidget *hairline(Qt::Orientation orientation, int thickness, QWidget *parent)
 QString sectionDisplayName(SidebarSection section)
 {
     switch (section) {
-    case SidebarSection::sessions: return QStringLiteral("Sessions");
-    case SidebarSection::files: return QStringLiteral("File Browser");
-    case SidebarSection::tunnels: return QStringLiteral("Tunnels");
-    case SidebarSection::runbooks: return QStringLiteral("Runbooks (legacy)");
-    case SidebarSection::runbooksV2: return QStringLiteral("Runbooks");
-    case SidebarSection::issues: return QStringLiteral("Issues");
-    case SidebarSection::monitoring: return QStringLiteral("Monitoring");
-    case SidebarSection::history: return QStringLiteral("History");
-    case SidebarSection::kubernetes: return QStringLiteral("Kubernetes");
+    case SidebarSection::sessions:
+        return QStringLiteral("Sessions");
+    case SidebarSection::files:
+        return QStringLiteral("File Browser");
+    case SidebarSection::tunnels:
+        return QStringLiteral("Tunnels");
+    case SidebarSection::runbooks:
+        return QStringLiteral("Runbooks (legacy)");
+    case SidebarSection::runbooksV2:
+        return QStringLiteral("Runbooks");
+    case SidebarSection::issues:
+        return QStringLiteral("Issues");
+    case SidebarSection::monitoring:
+        return QStringLiteral("Monitoring");
+    case SidebarSection::history:
+        return QStringLiteral("History");
+    case SidebarSection::kubernetes:
+        return QStringLiteral("Kubernetes");
     }
     return {};
 }
@@ -102,7 +111,9 @@ QWidget *filesPlaceholder(QWidget *parent)
 class TabLayer : public QWidget {
 public:
     TabLayer(QString viewName, QList<TabKind> kinds, QWidget *parent)
-        : QWidget(parent), m_viewName(std::move(viewName)), m_kinds(std::move(kinds))
+        : QWidget(parent)
+        , m_viewName(std::move(viewName))
+        , m_kinds(std::move(kinds))
     {
         setObjectName(m_viewName + QStringLiteral("Layer"));
     }
@@ -191,7 +202,9 @@ QWidget *dashboardPanel(int width, QWidget *parent)
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget *content, std::function<void()> onDismiss, QWidget *parent)
-    : QWidget(parent), m_content(content), m_onDismiss(std::move(onDismiss))
+    : QWidget(parent)
+    , m_content(content)
+    , m_onDismiss(std::move(onDismiss))
 {
     setObjectName(QStringLiteral("DismissableModal"));
     setFocusPolicy(Qt::StrongFocus);
@@ -232,7 +245,10 @@ void ModalOverlay::keyPressEvent(QKeyEvent *event)
 
 ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *identity, Options options,
                          QWidget *parent)
-    : QWidget(parent), m_appState(std::move(appState)), m_identity(identity), m_options(std::move(options))
+    : QWidget(parent)
+    , m_appState(std::move(appState))
+    , m_identity(identity)
+    , m_options(std::move(options))
 {
     setObjectName(QStringLiteral("ContentView"));
     setAutoFillBackground(true);
@@ -241,7 +257,9 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
     dark.setColor(QPalette::WindowText, QColor(0xE8E8E8));
     setPalette(dark);
     if (!m_options.paneFactory)
-        m_options.paneFactory = [this](const Session &session, QWidget *parent) { return makeTerminalPane(session, parent); };
+        m_options.paneFactory = [this](const Session &session, QWidget *parent) {
+            return makeTerminalPane(session, parent);
+        };
     m_menuObserver = new MenuBarCommandsObserver(*m_appState, this);
     buildChrome();
     // Signing out stops the user's terminals before the account screen shows.
@@ -337,7 +355,8 @@ void ContentView::buildChrome()
     m_sidebarTitle = new QLabel(m_sidebarColumn);
     m_sidebarTitle->setFixedHeight(32);
     m_sidebarTitle->setContentsMargins(10, 0, 10, 0);
-    m_sidebarTitle->setStyleSheet(QStringLiteral("color: #BFBFBF; font-size: 13px; font-weight: 600; letter-spacing: 0.6px;"));
+    m_sidebarTitle->setStyleSheet(
+        QStringLiteral("color: #BFBFBF; font-size: 13px; font-weight: 600; letter-spacing: 0.6px;"));
     sidebar->addWidget(m_sidebarTitle);
     sidebar->addWidget(hairline(Qt::Horizontal, 1, m_sidebarColumn));
     m_sidebarPanelLayout = new QVBoxLayout;
@@ -376,8 +395,10 @@ void ContentView::buildChrome()
     row->addWidget(m_dashboardBeside);
 
     m_terminalStack = new TerminalStackView(m_options.paneFactory, m_workspaceStack);
-    m_filesLayer = new TabLayer(QStringLiteral("FilesWorkspaceView"), {TabKind::sftp, TabKind::localFiles}, m_workspaceStack);
-    m_dashboardLayer = new TabLayer(QStringLiteral("HostDashboardWorkspaceView"), {TabKind::dashboard}, m_workspaceStack);
+    m_filesLayer =
+        new TabLayer(QStringLiteral("FilesWorkspaceView"), {TabKind::sftp, TabKind::localFiles}, m_workspaceStack);
+    m_dashboardLayer =
+        new TabLayer(QStringLiteral("HostDashboardWorkspaceView"), {TabKind::dashboard}, m_workspaceStack);
     m_yamlLayer = new TabLayer(QStringLiteral("KubernetesYAMLTabView"), {TabKind::kubernetesYAML}, m_workspaceStack);
     m_textFileLayer = new TabLayer(QStringLiteral("LocalTextFileTabView"), {TabKind::localTextFile}, m_workspaceStack);
     m_dashboardOverlay = dashboardPanel(440, m_workspaceStack);
@@ -393,7 +414,8 @@ void ContentView::buildChrome()
     footer->setContentsMargins(10, 0, 0, 10);
     footer->setSpacing(8);
     if (m_identity)
-        footer->addWidget(new AccountIdentityChip(*m_identity, m_options.openSettings, m_sidebarFooter), 0, Qt::AlignHCenter);
+        footer->addWidget(new AccountIdentityChip(*m_identity, m_options.openSettings, m_sidebarFooter), 0,
+                          Qt::AlignHCenter);
     auto *gear = new QToolButton(m_sidebarFooter);
     gear->setObjectName(QStringLiteral("SettingsGearButton"));
     gear->setIcon(Symbols::icon(QStringLiteral("gearshape"), QColor(0xA0A0A0)));
@@ -425,24 +447,26 @@ void ContentView::buildChrome()
 void ContentView::connectModel()
 {
     AppState &s = *m_appState;
-    const auto refreshOn = [this](auto *sender, auto signal) { connect(sender, signal, this, &ContentView::refresh); };
-    for (auto signal : {&AppState::activeTabsChanged, &AppState::splitStateChanged, &AppState::isSidebarVisibleChanged,
-                        &AppState::isDashboardVisibleChanged, &AppState::reconnectTokensChanged,
-                        &AppState::isAddingSessionChanged, &AppState::editingSessionChanged,
-                        &AppState::isImportingSSHChanged, &AppState::isImportingSSHFromImageChanged})
-        refreshOn(&s, signal);
-    connect(&s, &AppState::sidebarSectionChanged, this, [this] {
-        closeSplitOnSectionChange(m_appState->sidebarSection());
+    WorkspaceTabs &tabs = s.tabs();
+    Navigation &navigation = s.navigation();
+    for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::splitStateChanged})
+        connect(&tabs, signal, this, &ContentView::refresh);
+    for (auto signal : {&Navigation::isSidebarVisibleChanged, &Navigation::isDashboardVisibleChanged,
+                        &Navigation::isAddingSessionChanged, &Navigation::editingSessionChanged,
+                        &Navigation::isImportingSSHChanged, &Navigation::isImportingSSHFromImageChanged})
+        connect(&navigation, signal, this, &ContentView::refresh);
+    connect(&s, &AppState::reconnectTokensChanged, this, &ContentView::refresh);
+    connect(&navigation, &Navigation::sidebarSectionChanged, this, [this] {
+        closeSplitOnSectionChange(m_appState->navigation().sidebarSection());
         refresh();
     });
-    connect(&s, &AppState::selectedTabIdChanged, this, [this] {
-        syncClusterSelection(m_appState->selectedTabId());
+    connect(&tabs, &WorkspaceTabs::selectedTabIdChanged, this, [this] {
+        syncClusterSelection(m_appState->tabs().selectedTabId());
         refresh();
     });
-    connect(&s, &AppState::activeTabsChanged, this, &ContentView::pruneClusterSelection);
-    connect(&s, &AppState::pendingTunnelNavigationChanged, this, &ContentView::handlePendingTunnelNavigation);
-    connect(&s, &AppState::pendingPortForwardNavigationChanged, this, &ContentView::handlePendingPortForwardNavigation);
-    connect(&s, &AppState::selectedConnectivityChanged, this, [this] {
+    connect(&tabs, &WorkspaceTabs::activeTabsChanged, this, &ContentView::pruneClusterSelection);
+    connect(&navigation, &Navigation::requested, this, &ContentView::handleNavigationRequests);
+    connect(&navigation, &Navigation::selectedConnectivityChanged, this, [this] {
         handleConnectivitySelection();
         refresh();
     });
@@ -459,7 +483,7 @@ void ContentView::connectModel()
 
 bool ContentView::hasSelectedTunnelRecord() const
 {
-    const std::optional<ConnectivitySelection> &selection = m_appState->selectedConnectivity();
+    const std::optional<ConnectivitySelection> &selection = m_appState->navigation().selectedConnectivity();
     if (!selection || selection->kind != ConnectivitySelection::Kind::ssh)
         return false; // saved port forwards are not kept by the Kubernetes store yet
     const QList<TunnelConfig> &tunnels = TunnelsStore::shared().tunnels();
@@ -468,9 +492,9 @@ bool ContentView::hasSelectedTunnelRecord() const
 
 void ContentView::refresh()
 {
-    const WorkspaceInputs in = WorkspaceInputs::from(*m_appState, showSessionBookmarksBar(),
-                                                     m_selectedK8sClusterId.has_value(), m_isShowingTunnelWizard,
-                                                     hasSelectedTunnelRecord());
+    const WorkspaceInputs in =
+        WorkspaceInputs::from(*m_appState, showSessionBookmarksBar(), m_selectedK8sClusterId.has_value(),
+                              m_isShowingTunnelWizard, hasSelectedTunnelRecord());
     m_layers = workspaceLayers(in);
     refreshLeftColumn();
     refreshWorkspace();
@@ -479,8 +503,8 @@ void ContentView::refresh()
 
 void ContentView::refreshLeftColumn()
 {
-    const SidebarSection section = m_appState->sidebarSection();
-    const bool visible = m_appState->isSidebarVisible();
+    const SidebarSection section = m_appState->navigation().sidebarSection();
+    const bool visible = m_appState->navigation().isSidebarVisible();
     m_leftColumn->setVisible(visible);
     m_leftColumn->setFixedWidth(section == SidebarSection::runbooksV2 ? 56 + 1 : 316 + 1);
     m_sidebarColumn->setVisible(section != SidebarSection::runbooksV2);
@@ -498,20 +522,37 @@ void ContentView::setSidebarPanel(SidebarSection section)
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const auto add = [&](const char *name) { layout->addWidget(new NeighbourPlaceholder(QString::fromLatin1(name), {}, panel), 1); };
+    const auto add = [&](const char *name) {
+        layout->addWidget(new NeighbourPlaceholder(QString::fromLatin1(name), {}, panel), 1);
+    };
     switch (section) {
     case SidebarSection::sessions:
         add("SessionListPanel");
         add("SharedSSHHostsSection");
         break;
-    case SidebarSection::files: add("SessionListPanel"); break;
-    case SidebarSection::tunnels: add("TunnelsSidebarPanel"); break;
-    case SidebarSection::runbooks: add("AutomationOperationCatalogView"); break;
-    case SidebarSection::runbooksV2: break;
-    case SidebarSection::issues: add("IssuesSidebarPanel"); break;
-    case SidebarSection::monitoring: add("MonitoringSidebarView"); break;
-    case SidebarSection::history: add("HistorySidebarPanel"); break;
-    case SidebarSection::kubernetes: add("KubernetesSidebarPanel"); break;
+    case SidebarSection::files:
+        add("SessionListPanel");
+        break;
+    case SidebarSection::tunnels:
+        add("TunnelsSidebarPanel");
+        break;
+    case SidebarSection::runbooks:
+        add("AutomationOperationCatalogView");
+        break;
+    case SidebarSection::runbooksV2:
+        break;
+    case SidebarSection::issues:
+        add("IssuesSidebarPanel");
+        break;
+    case SidebarSection::monitoring:
+        add("MonitoringSidebarView");
+        break;
+    case SidebarSection::history:
+        add("HistorySidebarPanel");
+        break;
+    case SidebarSection::kubernetes:
+        add("KubernetesSidebarPanel");
+        break;
     }
     m_sidebarPanel = panel;
     m_sidebarPanelLayout->addWidget(panel);
@@ -526,21 +567,21 @@ void ContentView::refreshWorkspace()
 
     // Terminal layer: hidden, never rebuilt, when the layer is absent.
     TerminalStackInputs terminal;
-    for (const WorkspaceTab &tab : s.activeTabs())
+    for (const WorkspaceTab &tab : s.tabs().activeTabs())
         if (tab.kind == TabKind::terminal)
             terminal.terminalTabs.append(tab);
-    terminal.hasAnyTabs = !s.activeTabs().isEmpty();
-    terminal.selectedTabId = s.selectedTabId();
-    terminal.splitState = s.splitState();
-    terminal.sidebarSection = s.sidebarSection();
-    terminal.reconnectTokens = s.terminals().reconnectTokens;
-    terminal.isSidebarVisible = s.isSidebarVisible();
+    terminal.hasAnyTabs = !s.tabs().activeTabs().isEmpty();
+    terminal.selectedTabId = s.tabs().selectedTabId();
+    terminal.splitState = s.tabs().splitState();
+    terminal.sidebarSection = s.navigation().sidebarSection();
+    terminal.reconnectTokens = s.terminals().reconnectTokens();
+    terminal.isSidebarVisible = s.navigation().isSidebarVisible();
     m_terminalStack->setInputs(terminal);
     m_terminalStack->setVisible(m_layers.terminalLayer);
 
     const QList<WorkspaceTab> none;
-    const QList<WorkspaceTab> &tabs = s.activeTabs();
-    const std::optional<QUuid> selected = s.selectedTabId();
+    const QList<WorkspaceTab> &tabs = s.tabs().activeTabs();
+    const std::optional<QUuid> selected = s.tabs().selectedTabId();
     m_filesLayer->setVisible(m_filesLayer->sync(m_layers.filesLayer ? tabs : none, selected));
     m_dashboardLayer->setVisible(m_dashboardLayer->sync(m_layers.dashboardTabs ? tabs : none, selected));
     m_yamlLayer->setVisible(m_yamlLayer->sync(m_layers.yamlTabs ? tabs : none, selected));
@@ -576,18 +617,41 @@ void ContentView::setSectionContent(SectionContent content)
         return new NeighbourPlaceholder(QString::fromLatin1(name), {}, m_workspaceStack);
     };
     switch (content) {
-    case SectionContent::none: break;
-    case SectionContent::clusterWorkspace: view = placeholder("KubernetesClusterWorkspaceView"); break;
-    case SectionContent::rdpSession: view = placeholder("RDPSessionView"); break;
-    case SectionContent::filesPlaceholder: view = filesPlaceholder(m_workspaceStack); break;
-    case SectionContent::tunnelWizard: view = placeholder("TunnelWizardView"); break;
-    case SectionContent::tunnelDetails: view = placeholder("TunnelDetailsView"); break;
-    case SectionContent::tunnelLiveDashboard: view = placeholder("TunnelLiveDashboardView"); break;
-    case SectionContent::automationWorkspace: view = placeholder("AutomationWorkspaceView"); break;
-    case SectionContent::runbooksV2Root: view = placeholder("RunbooksV2Root"); break;
-    case SectionContent::issuesMain: view = placeholder("IssuesMainView"); break;
-    case SectionContent::monitoringWorkspace: view = placeholder("MonitoringWorkspaceView"); break;
-    case SectionContent::historyMain: view = placeholder("HistoryMainView"); break;
+    case SectionContent::none:
+        break;
+    case SectionContent::clusterWorkspace:
+        view = placeholder("KubernetesClusterWorkspaceView");
+        break;
+    case SectionContent::rdpSession:
+        view = placeholder("RDPSessionView");
+        break;
+    case SectionContent::filesPlaceholder:
+        view = filesPlaceholder(m_workspaceStack);
+        break;
+    case SectionContent::tunnelWizard:
+        view = placeholder("TunnelWizardView");
+        break;
+    case SectionContent::tunnelDetails:
+        view = placeholder("TunnelDetailsView");
+        break;
+    case SectionContent::tunnelLiveDashboard:
+        view = placeholder("TunnelLiveDashboardView");
+        break;
+    case SectionContent::automationWorkspace:
+        view = placeholder("AutomationWorkspaceView");
+        break;
+    case SectionContent::runbooksV2Root:
+        view = placeholder("RunbooksV2Root");
+        break;
+    case SectionContent::issuesMain:
+        view = placeholder("IssuesMainView");
+        break;
+    case SectionContent::monitoringWorkspace:
+        view = placeholder("MonitoringWorkspaceView");
+        break;
+    case SectionContent::historyMain:
+        view = placeholder("HistoryMainView");
+        break;
     }
     m_sectionContent = view;
     if (view) {
@@ -602,7 +666,7 @@ void ContentView::setSectionContent(SectionContent content)
 void ContentView::refreshOverlays()
 {
     AppState &s = *m_appState;
-    m_sidebarFooter->setVisible(s.isSidebarVisible());
+    m_sidebarFooter->setVisible(s.navigation().isSidebarVisible());
 
     // Forms and wizards: each exists only while its flag holds, so every opening starts afresh.
     // A modal goes on the next turn of the event loop: its own dismissal clears its flag, and
@@ -622,14 +686,16 @@ void ContentView::refreshOverlays()
         slot->show();
         opened = true;
     };
-    modal(m_createModal, s.isAddingSession(), "NewSessionSheet", [this] { m_appState->setAddingSession(false); });
-    modal(m_editModal, s.editingSession().has_value(), "NewSessionSheet",
-          [this] { m_appState->setEditingSession(std::nullopt); });
+    modal(m_createModal, s.navigation().isAddingSession(), "NewSessionSheet",
+          [this] { m_appState->navigation().setAddingSession(false); });
+    modal(m_editModal, s.navigation().editingSession().has_value(), "NewSessionSheet",
+          [this] { m_appState->navigation().setEditingSession(std::nullopt); });
     modal(m_kubernetesImportModal, KubernetesStore::shared().showImportSheet(), "KubernetesImportSheet",
           [] { KubernetesStore::shared().setShowImportSheet(false); });
-    modal(m_sshImportModal, s.isImportingSSH(), "SSHImportWizard", [this] { m_appState->setImportingSSH(false); });
-    modal(m_screenshotImportModal, s.isImportingSSHFromImage(), "SSHScreenshotImportWizard",
-          [this] { m_appState->setImportingSSHFromImage(false); });
+    modal(m_sshImportModal, s.navigation().isImportingSSH(), "SSHImportWizard",
+          [this] { m_appState->navigation().setImportingSSH(false); });
+    modal(m_screenshotImportModal, s.navigation().isImportingSSHFromImage(), "SSHScreenshotImportWizard",
+          [this] { m_appState->navigation().setImportingSSHFromImage(false); });
     // Later modals lie above earlier ones, whatever order they opened in; the top one takes
     // the keys when one opens.
     QWidget *top = nullptr;
@@ -671,8 +737,8 @@ void ContentView::resizeEvent(QResizeEvent *event)
 
 void ContentView::hideDashboardWhenNarrow(int width)
 {
-    if (width < 1000 && m_appState->isDashboardVisible())
-        m_appState->setDashboardVisible(false);
+    if (width < 1000 && m_appState->navigation().isDashboardVisible())
+        m_appState->navigation().setDashboardVisible(false);
 }
 
 void ContentView::showEvent(QShowEvent *event)
@@ -687,7 +753,8 @@ void ContentView::showEvent(QShowEvent *event)
 void ContentView::windowDidAppear()
 {
     // Once per program start, however often a window's content appears.
-    QMetaObject::invokeMethod(this, [] { recordAppLaunchedOnce(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [] { recordAppLaunchedOnce(); }, Qt::QueuedConnection);
 }
 
 // ---- shortcuts ----------------------------------------------------------------------------
@@ -699,14 +766,14 @@ void ContentView::refreshSelectedTabShortcut()
 
 void ContentView::toggleSidebarShortcut()
 {
-    const bool visible = m_appState->isSidebarVisible();
+    const bool visible = m_appState->navigation().isSidebarVisible();
     qInfo("[SidebarPerf] begin %s", qPrintable(QStringLiteral("⌥← shortcut → ") + (visible ? "hide" : "show")));
-    m_appState->setSidebarVisible(!visible);
+    m_appState->navigation().setSidebarVisible(!visible);
 }
 
 void ContentView::toggleDashboardShortcut()
 {
-    m_appState->setDashboardVisible(!m_appState->isDashboardVisible());
+    m_appState->navigation().setDashboardVisible(!m_appState->navigation().isDashboardVisible());
 }
 
 void ContentView::openGlobalSearchShortcut()
@@ -714,10 +781,13 @@ void ContentView::openGlobalSearchShortcut()
     if (m_globalSearch)
         return;
     m_isGlobalSearchOpen = true;
-    m_globalSearch = new ModalOverlay(new NeighbourPlaceholder(QStringLiteral("GlobalSearchModal")), [this] {
-        m_isGlobalSearchOpen = false;
-        m_globalSearch->deleteLater();
-    }, this);
+    m_globalSearch = new ModalOverlay(
+        new NeighbourPlaceholder(QStringLiteral("GlobalSearchModal")),
+        [this] {
+            m_isGlobalSearchOpen = false;
+            m_globalSearch->deleteLater();
+        },
+        this);
     m_globalSearch->show();
     m_globalSearch->raise();
     m_globalSearch->setFocus();
@@ -725,25 +795,25 @@ void ContentView::openGlobalSearchShortcut()
 
 void ContentView::selectTabAt(int index)
 {
-    const QList<WorkspaceTab> &tabs = m_appState->activeTabs();
+    const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     if (index < 0 || index >= tabs.size())
         return;
-    m_appState->setSelectedTabId(tabs.at(index).id);
+    m_appState->tabs().setSelectedTabId(tabs.at(index).id);
 }
 
 // ---- navigation sync ----------------------------------------------------------------------
 
 void ContentView::closeSplitOnSectionChange(SidebarSection section)
 {
-    const std::optional<SplitPaneState> &split = m_appState->splitState();
+    const std::optional<SplitPaneState> &split = m_appState->tabs().splitState();
     if (split && split->mode != SplitPaneMode::tab && section != SidebarSection::sessions)
-        m_appState->setSplitState(std::nullopt);
+        m_appState->tabs().setSplitState(std::nullopt);
 }
 
 void ContentView::syncClusterSelection(const std::optional<QUuid> &tabId)
 {
     const QString before = shortId(m_selectedK8sClusterId);
-    const QList<WorkspaceTab> &tabs = m_appState->activeTabs();
+    const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     const auto tab = std::find_if(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) { return tabId == t.id; });
     if (tab == tabs.cend()) {
         navLine(QStringLiteral("[K8sNav] tabSync MISS tabId=%1 — no matching tab in activeTabs").arg(shortId(tabId)));
@@ -767,7 +837,7 @@ void ContentView::pruneClusterSelection()
 {
     if (!m_selectedK8sClusterId)
         return;
-    const QList<WorkspaceTab> &tabs = m_appState->activeTabs();
+    const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     const bool kept = std::any_of(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) {
         return t.kind == TabKind::kubernetes && t.kubernetesClusterId == m_selectedK8sClusterId;
     });
@@ -777,39 +847,35 @@ void ContentView::pruneClusterSelection()
     }
 }
 
-void ContentView::handlePendingTunnelNavigation()
+void ContentView::handleNavigationRequests()
 {
-    const std::optional<QUuid> pending = m_appState->pendingTunnelNavigation();
-    if (!pending)
-        return;
-    const QList<TunnelConfig> &tunnels = TunnelsStore::shared().tunnels();
-    if (std::any_of(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == *pending; })) {
-        m_appState->setSidebarSection(SidebarSection::tunnels);
-        m_appState->setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, *pending});
-        m_isShowingTunnelWizard = false;
+    Navigation &navigation = m_appState->navigation();
+    if (const std::optional<TunnelNavigation> request = navigation.take<TunnelNavigation>()) {
+        const QList<TunnelConfig> &tunnels = TunnelsStore::shared().tunnels();
+        const QUuid id = request->tunnelId;
+        if (std::any_of(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == id; })) {
+            navigation.setSidebarSection(SidebarSection::tunnels);
+            navigation.setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, id});
+            m_isShowingTunnelWizard = false;
+        }
+        refresh();
     }
-    m_appState->setPendingTunnelNavigation(std::nullopt);
-    refresh();
-}
-
-void ContentView::handlePendingPortForwardNavigation()
-{
     // The Kubernetes store keeps no saved port forwards yet: the request names none of them.
-    if (m_appState->pendingPortForwardNavigation())
-        m_appState->setPendingPortForwardNavigation(std::nullopt);
+    navigation.take<PortForwardNavigation>();
 }
 
 void ContentView::handleConnectivitySelection()
 {
-    const std::optional<ConnectivitySelection> &selection = m_appState->selectedConnectivity();
+    const std::optional<ConnectivitySelection> &selection = m_appState->navigation().selectedConnectivity();
     if (!selection || selection->kind != ConnectivitySelection::Kind::kubernetesWebUI)
         return;
     const QUuid tabId = selection->id;
-    const QList<WorkspaceTab> &tabs = m_appState->activeTabs();
-    if (std::none_of(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) { return t.id == tabId && t.kind == TabKind::web; }))
+    const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
+    if (std::none_of(tabs.cbegin(), tabs.cend(),
+                     [&](const WorkspaceTab &t) { return t.id == tabId && t.kind == TabKind::web; }))
         return;
-    m_appState->setSidebarSection(SidebarSection::sessions);
-    m_appState->setSelectedTabId(tabId);
+    m_appState->navigation().setSidebarSection(SidebarSection::sessions);
+    m_appState->tabs().setSelectedTabId(tabId);
     m_isShowingTunnelWizard = false;
 }
 

@@ -60,8 +60,7 @@ public:
     void closeSplitOnSectionChange(SidebarSection section);
     void syncClusterSelection(const std::optional<QUuid> &tabId);
     void pruneClusterSelection();
-    void handlePendingTunnelNavigation();
-    void handlePendingPortForwardNavigation();
+    void handleNavigationRequests();
     void handleConnectivitySelection();
     void handlePendingYAMLTabRequest();
     void selectCluster(const std::optional<QUuid> &clusterId);

@@ -99,7 +99,7 @@ MenuBarCommandsObserver::MenuBarCommandsObserver(AppState &appState, QObject *pa
 {
     namespace N = NotificationNames;
     NotificationCenter &center = NotificationCenter::shared();
-    center.observe(N::newSessionRequested, this, [this](const QVariantMap &) { m_appState.setAddingSession(true); });
+    center.observe(N::newSessionRequested, this, [this](const QVariantMap &) { m_appState.navigation().setAddingSession(true); });
     center.observe(N::k8sDrawerOpenRequested, this,
                    [](const QVariantMap &) { KubernetesStore::shared().setDrawerOpen(true); });
     center.observe(N::k8sDrawerCloseRequested, this,
@@ -107,7 +107,7 @@ MenuBarCommandsObserver::MenuBarCommandsObserver(AppState &appState, QObject *pa
     center.observe(N::consoleOpenRequested, this, [](const QVariantMap &) { AppLogger::shared().setVisible(true); });
     center.observe(N::consoleCloseRequested, this, [](const QVariantMap &) { AppLogger::shared().setVisible(false); });
     center.observe(N::closeActiveTabRequested, this, [this](const QVariantMap &) {
-        if (const std::optional<QUuid> selected = m_appState.selectedTabId())
+        if (const std::optional<QUuid> selected = m_appState.tabs().selectedTabId())
             m_appState.closeTab(*selected, false);
     });
     center.observe(N::toggleBookmarksBarRequested, this, [](const QVariantMap &) {
