@@ -36,7 +36,7 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
     const bool isSFTP = selected && selected->kind == TabKind::sftp;
     std::optional<QUrl> pageURL = web.activeWebURL();
     if (!pageURL && isWeb)
-        pageURL = selected->webURL;
+        pageURL = selected->web() ? selected->web()->url : std::nullopt;
     v.webURL = pageURL;
 
     if (isWeb) {

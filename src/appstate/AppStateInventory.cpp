@@ -381,12 +381,13 @@ void AppState::deleteTunnel(const QUuid &id)
 
     const QList<WorkspaceTab> tabs = m_tabs->activeTabs();
     for (WorkspaceTab tab : tabs) {
-        if (tab.linkedTunnelId != id)
+        WebTabData *web = tab.web();
+        if (!web || web->linkedTunnelId != id)
             continue;
         if (const std::shared_ptr<WebTabState> state = m_web->webStatesByTabId().value(tab.id))
             state->invalidate(QStringLiteral("Tunnel deleted"), *m_services.tlsProxies);
-        tab.linkedTunnelId.reset();
-        tab.webTunnelWasDeleted = true;
+        web->linkedTunnelId.reset();
+        web->tunnelWasDeleted = true;
         m_tabs->updateTab(tab);
     }
 

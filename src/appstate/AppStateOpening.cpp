@@ -69,7 +69,7 @@ void AppState::openSession(const Session &session)
             return;
         if (m_tabs->indexOfTab(session.id) < 0) {
             WorkspaceTab tab = WorkspaceTab::make(session.id, session, TabKind::web);
-            tab.webURL = url;
+            tab.web()->url = url;
             m_tabs->insertSessionTab(tab);
         }
         focusSessionTab(session.id);
@@ -211,10 +211,8 @@ void AppState::openKubernetesTab(const KubernetesClusterRecord &record)
     if (m_tabs->indexOfTab(record.id, TabKind::kubernetes) < 0) {
         WorkspaceTab tab =
             WorkspaceTab::make(record.id, placeholderSession(record.id, record.contextName), TabKind::kubernetes);
-        tab.kubernetesClusterId = record.id;
-        tab.kubernetesClusterDisplayName = record.contextName;
-        tab.kubernetesEnvironmentLabel = displayName(record.environmentId);
-        tab.kubernetesContextName = record.contextName;
+        tab.kubernetes()->cluster = {record.id, record.contextName, displayName(record.environmentId),
+                                     record.contextName};
         m_tabs->addTab(tab);
     }
     focusClusterTab(record.id);

@@ -40,10 +40,11 @@ bool isFileBrowserTab(const WorkspaceTab &tab)
 
 QString AppState::webDestinationLabel(const WorkspaceTab &tab) const
 {
-    if (tab.linkedTunnelId) {
+    const WebTabData *web = tab.web();
+    if (web && web->linkedTunnelId) {
         const QList<TunnelConfig> &tunnels = m_services.tunnelsStore->tunnels();
         const auto tunnel = std::find_if(tunnels.cbegin(), tunnels.cend(),
-                                         [&](const TunnelConfig &t) { return t.id == *tab.linkedTunnelId; });
+                                         [&](const TunnelConfig &t) { return t.id == *web->linkedTunnelId; });
         if (tunnel != tunnels.cend()) {
             if (tunnel->targetSessionId) {
                 if (const qsizetype index = m_inventory->indexOfSession(*tunnel->targetSessionId); index >= 0) {
@@ -59,9 +60,9 @@ QString AppState::webDestinationLabel(const WorkspaceTab &tab) const
     }
     if (!tab.session.name.isEmpty())
         return tab.session.name;
-    if (tab.webURL && !tab.webURL->host().isEmpty()) {
-        const int port = tab.webURL->port();
-        return port >= 0 ? tab.webURL->host() + QLatin1Char(':') + QString::number(port) : tab.webURL->host();
+    if (web && web->url && !web->url->host().isEmpty()) {
+        const int port = web->url->port();
+        return port >= 0 ? web->url->host() + QLatin1Char(':') + QString::number(port) : web->url->host();
     }
     return QStringLiteral("Web");
 }
@@ -73,7 +74,7 @@ QString AppState::tabTitle(const WorkspaceTab &tab) const
         return tab.session.name + QStringLiteral(" Dashboard");
     case TabKind::web: {
         const QString label = webDestinationLabel(tab);
-        const QString page = tab.webPageTitle.value_or(QString()).trimmed();
+        const QString page = tab.web() ? tab.web()->pageTitle.value_or(QString()).trimmed() : QString();
         if (isGenericPageTitle(page.toLower()))
             return label;
         if (page.contains(label, Qt::CaseInsensitive))
@@ -89,7 +90,7 @@ QUuid AppState::openWebTab(const QUrl &url, const QString &title, const std::opt
 {
     SignalBatch::Scope batch(m_batch);
     for (const WorkspaceTab &tab : m_tabs->activeTabs()) {
-        if (tab.kind == TabKind::web && tab.webURL == url) {
+        if (tab.web() && tab.web()->url == url) {
             const QUuid id = tab.id;
             focusSessionTab(id);
             return id;
@@ -98,20 +99,21 @@ QUuid AppState::openWebTab(const QUrl &url, const QString &title, const std::opt
 
     const QUuid id = QUuid::createUuid();
     WorkspaceTab tab = WorkspaceTab::make(id, placeholderSession(id, title), TabKind::web);
-    tab.webURL = url;
-    tab.linkedTunnelId = linkedTunnelId;
+    WebTabData &web = *tab.web();
+    web.url = url;
+    web.linkedTunnelId = linkedTunnelId;
     if (linkedTunnelId) {
         const QList<TunnelConfig> &tunnels = m_services.tunnelsStore->tunnels();
         const auto tunnel = std::find_if(tunnels.cbegin(), tunnels.cend(),
                                          [&](const TunnelConfig &t) { return t.id == *linkedTunnelId; });
         if (tunnel != tunnels.cend()) {
             if (!tunnel->destinationAddress.isEmpty())
-                tab.webDestinationAddress = tunnel->destinationAddress;
+                web.destinationAddress = tunnel->destinationAddress;
             if (!tunnel->destinationPort.isEmpty())
-                tab.webDestinationPort = tunnel->destinationPort;
-            tab.webTargetSessionId = tunnel->targetSessionId;
+                web.destinationPort = tunnel->destinationPort;
+            web.targetSessionId = tunnel->targetSessionId;
             if (!tunnel->targetSessionName.isEmpty())
-                tab.webTargetSessionName = tunnel->targetSessionName;
+                web.targetSessionName = tunnel->targetSessionName;
         }
     }
     m_tabs->insertSessionTab(tab);
@@ -127,7 +129,7 @@ QUuid AppState::openKubernetesWebUITab(const QUuid &id, const QUrl &url, const K
 {
     SignalBatch::Scope batch(m_batch);
     WorkspaceTab tab = WorkspaceTab::make(id, placeholderSession(id, context.displayName), TabKind::web);
-    tab.webURL = url;
+    tab.web()->url = url;
     m_tabs->insertSessionTab(tab);
     m_tabs->setSelectedTabId(id);
     webTabState(id)->setKubernetesContext(context);
@@ -146,7 +148,7 @@ void AppState::switchKubernetesWebUIStrategy(const QUuid &tabId, const QUrl &url
         return;
     SignalBatch::Scope batch(m_batch);
     WorkspaceTab tab = m_tabs->activeTabs().at(index);
-    tab.webURL = url;
+    tab.web()->url = url;
     m_tabs->updateTab(tab);
     if (const std::shared_ptr<WebTabState> state = m_web->webStatesByTabId().value(tabId)) {
         state->setKubernetesContext(context);
@@ -163,7 +165,7 @@ void AppState::setWebPageTitle(const QString &title, const QUuid &tabId)
     if (index < 0)
         return;
     WorkspaceTab tab = m_tabs->activeTabs().at(index);
-    tab.webPageTitle = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
+    tab.web()->pageTitle = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
     m_tabs->updateTab(tab);
 }
 
@@ -206,7 +208,10 @@ void AppState::setDashboardSection(DashboardSection section, const QUuid &tabId)
     if (index < 0)
         return;
     WorkspaceTab tab = m_tabs->activeTabs().at(index);
-    tab.dashboardSection = section;
+    DashboardTabData *dashboard = tab.dashboard();
+    if (!dashboard)
+        return;
+    dashboard->section = section;
     m_tabs->updateTab(tab);
 }
 
@@ -289,25 +294,26 @@ void AppState::selectSessionsSection()
 
 bool AppState::isKubernetesYAMLTab(const WorkspaceTab &tab, const QUuid &clusterId, const QString &path)
 {
-    return tab.kind == TabKind::kubernetesYAML && tab.kubernetesClusterId == clusterId && tab.k8sYAMLPath == path;
+    const KubernetesYAMLTabData *editor = tab.yaml();
+    return editor && editor->cluster.id == clusterId && editor->path == path;
 }
 
 namespace {
 
 // The cluster fields every YAML tab carries, from the store's record when it has one.
-void fillClusterFields(WorkspaceTab &tab, const QUuid &clusterId, const QString &clusterName,
+void fillClusterFields(KubernetesYAMLTabData &editor, const QUuid &clusterId, const QString &clusterName,
                        const QList<KubernetesClusterRecord> &clusters)
 {
-    tab.kubernetesClusterId = clusterId;
-    tab.kubernetesClusterDisplayName = clusterName;
-    tab.k8sYAMLClusterName = clusterName;
+    editor.cluster.id = clusterId;
+    editor.cluster.displayName = clusterName;
+    editor.clusterName = clusterName;
     const auto record = std::find_if(clusters.cbegin(), clusters.cend(),
                                      [&](const KubernetesClusterRecord &r) { return r.id == clusterId; });
     if (record != clusters.cend()) {
-        tab.kubernetesEnvironmentLabel = displayName(record->environmentId);
-        tab.kubernetesContextName = record->contextName;
+        editor.cluster.environmentLabel = displayName(record->environmentId);
+        editor.cluster.contextName = record->contextName;
     } else {
-        tab.kubernetesEnvironmentLabel = QString();
+        editor.cluster.environmentLabel = QString();
     }
 }
 
@@ -327,12 +333,13 @@ void AppState::openKubernetesYAMLTab(const QUuid &clusterId, const QString &clus
     const QUuid id = QUuid::createUuid();
     WorkspaceTab tab = WorkspaceTab::make(
         id, placeholderSession(id, resourceKind + QStringLiteral(" \u00B7 ") + resourceName), TabKind::kubernetesYAML);
-    fillClusterFields(tab, clusterId, clusterName, m_services.kubernetesStore->clusters());
-    tab.k8sYAMLPath = path;
-    tab.k8sYAMLResourceKind = resourceKind;
-    tab.k8sYAMLResourceName = resourceName;
-    tab.k8sYAMLNamespace = namespace_;
-    tab.k8sYAMLInitialText = initialText;
+    KubernetesYAMLTabData &editor = *tab.yaml();
+    fillClusterFields(editor, clusterId, clusterName, m_services.kubernetesStore->clusters());
+    editor.path = path;
+    editor.resourceKind = resourceKind;
+    editor.resourceName = resourceName;
+    editor.namespace_ = namespace_;
+    editor.initialText = initialText;
     m_tabs->addTab(tab);
     focusClusterTab(id);
 }
@@ -345,13 +352,14 @@ void AppState::openKubernetesYAMLCreateTab(const QUuid &clusterId, const QString
     const QUuid id = QUuid::createUuid();
     WorkspaceTab tab = WorkspaceTab::make(id, placeholderSession(id, QStringLiteral("Create \u00B7 ") + resourceKind),
                                           TabKind::kubernetesYAML);
-    fillClusterFields(tab, clusterId, clusterName, m_services.kubernetesStore->clusters());
-    tab.k8sYAMLResourceKind = resourceKind;
-    tab.k8sYAMLResourceName = QStringLiteral("(new)");
-    tab.k8sYAMLNamespace = QString();
-    tab.k8sYAMLIsCreate = true;
-    tab.k8sYAMLTemplate = templateText;
-    tab.k8sYAMLInitialText = initialText;
+    KubernetesYAMLTabData &editor = *tab.yaml();
+    fillClusterFields(editor, clusterId, clusterName, m_services.kubernetesStore->clusters());
+    editor.resourceKind = resourceKind;
+    editor.resourceName = QStringLiteral("(new)");
+    editor.namespace_ = QString();
+    editor.isCreate = true;
+    editor.templateText = templateText;
+    editor.initialText = initialText;
     m_tabs->addTab(tab);
     focusClusterTab(id);
 }
@@ -371,7 +379,7 @@ void AppState::openLocalTextFile(const QUrl &url)
     SignalBatch::Scope batch(m_batch);
     const QString path = url.path();
     for (const WorkspaceTab &tab : m_tabs->activeTabs()) {
-        if (tab.kind == TabKind::localTextFile && tab.localTextFilePath == path) {
+        if (tab.textFile() && tab.textFile()->path == path) {
             focusClusterTab(tab.id);
             return;
         }
@@ -382,7 +390,7 @@ void AppState::openLocalTextFile(const QUrl &url)
     const Session session =
         local != m_inventory->sessions().cend() ? *local : placeholderSession(id, QStringLiteral("My Computer"));
     WorkspaceTab tab = WorkspaceTab::make(id, session, TabKind::localTextFile);
-    tab.localTextFilePath = path;
+    tab.textFile()->path = path;
     m_tabs->addTab(tab);
     focusClusterTab(id);
 }

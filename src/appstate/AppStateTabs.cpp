@@ -112,14 +112,15 @@ void AppState::releaseClosedTab(const WorkspaceTab &tab)
         m_services.rdpSessions->closeSession(tab.id);
         break;
     case TabKind::kubernetesYAML: {
-        if (tab.k8sYAMLIsCreate) {
+        const KubernetesYAMLTabData &editor = *tab.yaml();
+        if (editor.isCreate) {
             m_services.editorHosts->removeHost(QStringLiteral("yaml-create-") + upperUuid(tab.id));
             break;
         }
-        const QString path = tab.k8sYAMLPath.value_or(QString());
-        if (path.isEmpty() || !tab.kubernetesClusterId)
+        const QString path = editor.path.value_or(QString());
+        if (path.isEmpty() || !editor.cluster.id)
             break;
-        const QUuid clusterId = *tab.kubernetesClusterId;
+        const QUuid clusterId = *editor.cluster.id;
         const bool stillShown =
             std::any_of(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(),
                         [&](const WorkspaceTab &other) { return other.showsYAMLDocument(clusterId, path); });

@@ -240,9 +240,9 @@ private slots:
         const auto yamlTab = [&](bool create) {
             WorkspaceTab tab =
                 makeTab(TabKind::kubernetesYAML, AppState::placeholderSession(cluster, QStringLiteral("c")));
-            tab.kubernetesClusterId = cluster;
-            tab.k8sYAMLPath = path;
-            tab.k8sYAMLIsCreate = create;
+            tab.cluster()->id = cluster;
+            tab.yaml()->path = path;
+            tab.yaml()->isCreate = create;
             return tab;
         };
         const WorkspaceTab first = yamlTab(false);

@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::sessions);
         QCOMPARE(w.state->tabs().newTabInsertIndex().has_value(), !indexCleared);
         if (existingKind < 0 && type == SessionType::web)
-            QCOMPARE(tab.webURL, std::optional(QUrl(QStringLiteral("https://portal.example"))));
+            QCOMPARE(tab.web()->url, std::optional(QUrl(QStringLiteral("https://portal.example"))));
         if (existingKind < 0)
             QCOMPARE(tab.session, session);
     }
@@ -245,7 +245,7 @@ private slots:
             return;
         }
         QCOMPARE(w.state->tabs().activeTabs().size(), 2);
-        QCOMPARE(*w.state->tabs().activeTabs().last().webURL, QUrl(url));
+        QCOMPARE(*w.state->tabs().activeTabs().last().web()->url, QUrl(url));
     }
 
     void reloadPerTabKind_data()
@@ -381,8 +381,8 @@ private slots:
         QCOMPARE(w.state->tabs().activeTabs().size(), 2);
         const WorkspaceTab tab = w.state->tabs().activeTabs().last();
         QCOMPARE(tab.kind, TabKind::kubernetes);
-        QCOMPARE(tab.kubernetesEnvironmentLabel, std::optional<QString>(QStringLiteral("PROD")));
-        QCOMPARE(tab.kubernetesClusterDisplayName, std::optional<QString>(QStringLiteral("prod-eu")));
+        QCOMPARE(tab.cluster()->environmentLabel, std::optional<QString>(QStringLiteral("PROD")));
+        QCOMPARE(tab.cluster()->displayName, std::optional<QString>(QStringLiteral("prod-eu")));
         QCOMPARE(tab.session.environment, EnvironmentID::dev);
         QCOMPARE(tab.session.group, QStringLiteral("DEV"));
         QCOMPARE(tab.session.type, SessionType::local);

@@ -486,8 +486,8 @@ private slots:
         QCOMPARE(w.h.tunnelManager.stops.last(), qMakePair(tunnel.id, false));
         const WorkspaceTab tab = w.state->tabs().activeTabs().last();
         QCOMPARE(tab.id, tabId);
-        QVERIFY(!tab.linkedTunnelId);
-        QVERIFY(tab.webTunnelWasDeleted);
+        QVERIFY(!tab.web()->linkedTunnelId);
+        QVERIFY(tab.web()->tunnelWasDeleted);
         QVERIFY(web->isInvalidated());
         QCOMPARE(web->invalidationReason(), QStringLiteral("Tunnel deleted"));
         QCOMPARE(w.h.tlsProxies.releases, (QList<QPair<QString, int>>{{"grafana.example", 443}}));

@@ -69,8 +69,8 @@ private slots:
         w.h.tunnels.setTunnels({tunnel});
         const QUuid id = w.state->openWebTab(QUrl("http://127.0.0.1:5432/"), "placeholder", tunnel.id);
         const WorkspaceTab tab = w.state->tabs().activeTabs().last();
-        QCOMPARE(tab.webDestinationAddress, std::optional<QString>("127.0.0.1"));
-        QCOMPARE(tab.webTargetSessionId, std::optional<QUuid>(target.id));
+        QCOMPARE(tab.web()->destinationAddress, std::optional<QString>("127.0.0.1"));
+        QCOMPARE(tab.web()->targetSessionId, std::optional<QUuid>(target.id));
         QCOMPARE(w.state->tabTitle(tab), QStringLiteral("db-1"));
 
         target.name = "db-renamed";
@@ -118,7 +118,7 @@ private slots:
         KubernetesWebUIContext forwarded = context;
         forwarded.strategy = WebUIAccessStrategy::portForward("grafana", 80, 41000);
         w.state->switchKubernetesWebUIStrategy(a, QUrl("http://127.0.0.1:41000/"), forwarded);
-        QCOMPARE(w.state->tabs().activeTabs().at(1).webURL, std::optional<QUrl>(QUrl("http://127.0.0.1:41000/")));
+        QCOMPARE(w.state->tabs().activeTabs().at(1).web()->url, std::optional<QUrl>(QUrl("http://127.0.0.1:41000/")));
         QVERIFY(!w.state->webTabState(a)->hasLoadedSuccessfully);
         QCOMPARE(
             console.lines().first(),
@@ -230,31 +230,31 @@ private slots:
         w.state->openKubernetesYAMLTab(QUuid::createUuid(), "Gone", path, "Pod", "p", "a", std::nullopt);
         QCOMPARE(w.state->tabs().activeTabs().size(), 3);
         const WorkspaceTab first = w.state->tabs().activeTabs().at(1);
-        QCOMPARE(first.k8sYAMLInitialText, std::optional<QString>("first"));
+        QCOMPARE(first.yaml()->initialText, std::optional<QString>("first"));
         QCOMPARE(first.session.name, QString::fromUtf8("Pod \u00B7 p"));
-        QCOMPARE(first.kubernetesEnvironmentLabel, std::optional<QString>("PROD"));
-        QCOMPARE(first.kubernetesContextName, std::optional<QString>("prod-ctx"));
+        QCOMPARE(first.cluster()->environmentLabel, std::optional<QString>("PROD"));
+        QCOMPARE(first.cluster()->contextName, std::optional<QString>("prod-ctx"));
         const WorkspaceTab unknown = w.state->tabs().activeTabs().at(2);
-        QCOMPARE(unknown.kubernetesEnvironmentLabel, std::optional<QString>(QString()));
-        QVERIFY(!unknown.kubernetesContextName);
+        QCOMPARE(unknown.cluster()->environmentLabel, std::optional<QString>(QString()));
+        QVERIFY(!unknown.cluster()->contextName);
 
         K8sYAMLTabRequest create{record.id, "Prod", "", "Deployment", "", "", true, QString("kind: Deployment"), {}};
         w.state->openKubernetesYAMLTab(create);
         w.state->openKubernetesYAMLTab(create);
         QCOMPARE(w.state->tabs().activeTabs().size(), 5);
         const WorkspaceTab made = w.state->tabs().activeTabs().last();
-        QVERIFY(made.k8sYAMLIsCreate);
+        QVERIFY(made.yaml()->isCreate);
         QCOMPARE(made.session.name, QString::fromUtf8("Create \u00B7 Deployment"));
-        QCOMPARE(made.k8sYAMLResourceName, std::optional<QString>("(new)"));
-        QCOMPARE(made.k8sYAMLNamespace, std::optional<QString>(QString()));
-        QVERIFY(!made.k8sYAMLPath);
+        QCOMPARE(made.yaml()->resourceName, std::optional<QString>("(new)"));
+        QCOMPARE(made.yaml()->namespace_, std::optional<QString>(QString()));
+        QVERIFY(!made.yaml()->path);
 
         K8sYAMLTabRequest noTemplate = create;
         noTemplate.templateText.reset();
         noTemplate.path = "/apis/apps/v1/x";
         w.state->openKubernetesYAMLTab(noTemplate);
-        QVERIFY(!w.state->tabs().activeTabs().last().k8sYAMLIsCreate);
-        QCOMPARE(w.state->tabs().activeTabs().last().k8sYAMLPath, std::optional<QString>("/apis/apps/v1/x"));
+        QVERIFY(!w.state->tabs().activeTabs().last().yaml()->isCreate);
+        QCOMPARE(w.state->tabs().activeTabs().last().yaml()->path, std::optional<QString>("/apis/apps/v1/x"));
     }
 
     void textFileTabs()
@@ -265,7 +265,7 @@ private slots:
         w.state->openLocalTextFile(QUrl::fromLocalFile("/tmp/notes.txt"));
         QCOMPARE(w.state->tabs().activeTabs().size(), 2);
         const WorkspaceTab tab = w.state->tabs().activeTabs().last();
-        QCOMPARE(tab.localTextFilePath, std::optional<QString>("/tmp/notes.txt"));
+        QCOMPARE(tab.textFile()->path, std::optional<QString>("/tmp/notes.txt"));
         QCOMPARE(tab.session, w.local());
         QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::sessions);
     }

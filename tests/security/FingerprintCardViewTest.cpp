@@ -1,5 +1,5 @@
-#include "TestRegistry.h"
 #include "security/ui/FingerprintCardView.h"
+#include "TestRegistry.h"
 
 #include <QLabel>
 #include <QLineEdit>

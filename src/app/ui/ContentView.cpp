@@ -820,7 +820,7 @@ void ContentView::syncClusterSelection(const std::optional<QUuid> &tabId)
         return;
     }
     if (tab->kind == TabKind::kubernetes) {
-        m_selectedK8sClusterId = tab->kubernetesClusterId;
+        m_selectedK8sClusterId = tab->clusterId();
         navLine(QStringLiteral("[K8sNav] tabSync K8s tabId=%1 beforeCid=%2 → selectedK8sClusterId=%3")
                     .arg(shortId(tab->id), before, shortId(m_selectedK8sClusterId)));
     } else if (!m_selectedK8sClusterId) {
@@ -839,7 +839,7 @@ void ContentView::pruneClusterSelection()
         return;
     const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     const bool kept = std::any_of(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) {
-        return t.kind == TabKind::kubernetes && t.kubernetesClusterId == m_selectedK8sClusterId;
+        return t.kubernetes() && t.clusterId() == m_selectedK8sClusterId;
     });
     if (!kept) {
         m_selectedK8sClusterId.reset();
