@@ -62,9 +62,8 @@ class AccountRootTest : public QObject {
 
     std::unique_ptr<OBREIdentityState> identityIn(const Phase &phase)
     {
-        return std::make_unique<OBREIdentityState>(
-            nullptr, OBREAuthSessionKeychain("com.obre.auth", &m_store), nullptr,
-            [] { return QDateTime::currentDateTimeUtc(); }, phase);
+        return std::make_unique<OBREIdentityState>(nullptr, OBREAuthSessionKeychain("com.obre.auth", &m_store), nullptr,
+                                                   [] { return QDateTime::currentDateTimeUtc(); }, phase);
     }
 
 private slots:
@@ -75,18 +74,12 @@ private slots:
         QTest::addColumn<bool>("signInButtons");
         QTest::addColumn<bool>("notConfiguredCard");
         QTest::addColumn<bool>("failureCard");
-        QTest::newRow("authenticated") << "authenticated"
-                                       << "ContentView" << false << false << false;
-        QTest::newRow("checking") << "checking"
-                                  << "CheckingSplash" << false << false << false;
-        QTest::newRow("not configured") << "notConfigured"
-                                        << "AuthWelcomeView" << false << true << false;
-        QTest::newRow("signed out (revoked)") << "signedOut"
-                                              << "AuthWelcomeView" << true << false << false;
-        QTest::newRow("failed") << "failed"
-                                << "AuthWelcomeView" << true << false << true;
-        QTest::newRow("authenticating") << "authenticating"
-                                        << "AuthWelcomeView" << true << false << false;
+        QTest::newRow("authenticated") << "authenticated" << "ContentView" << false << false << false;
+        QTest::newRow("checking") << "checking" << "CheckingSplash" << false << false << false;
+        QTest::newRow("not configured") << "notConfigured" << "AuthWelcomeView" << false << true << false;
+        QTest::newRow("signed out (revoked)") << "signedOut" << "AuthWelcomeView" << true << false << false;
+        QTest::newRow("failed") << "failed" << "AuthWelcomeView" << true << false << true;
+        QTest::newRow("authenticating") << "authenticating" << "AuthWelcomeView" << true << false << false;
     }
 
     void phaseToScreen()

@@ -1,6 +1,6 @@
-#include "app/SessionToolbarValues.h"
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
+#include "app/SessionToolbarValues.h"
 #include "web/WebTabState.h"
 
 #include <QTest>

@@ -42,8 +42,7 @@ bool alive(pid_t pid)
 struct Window {
     std::unique_ptr<ContentView> view;
 
-    Window()
-        : view(std::make_unique<ContentView>(apptest::makeAppState(), nullptr, ContentView::Options{}))
+    Window() : view(std::make_unique<ContentView>(apptest::makeAppState(), nullptr, ContentView::Options{}))
     {
         view->resize(1200, 800);
         view->show();
@@ -80,8 +79,7 @@ private slots:
         QPointer<TerminalTabView> tabA = w.tab(a), tabB = w.tab(b), tabC = w.tab(c);
         QVERIFY(tabA && tabB && tabC);
         QTRY_VERIFY(w.terminal(a)->processId() > 0 && w.terminal(b)->processId() > 0 && w.terminal(c)->processId() > 0);
-        const pid_t pidA = w.terminal(a)->processId(), pidB = w.terminal(b)->processId(),
-                    pidC = w.terminal(c)->processId();
+        const pid_t pidA = w.terminal(a)->processId(), pidB = w.terminal(b)->processId(), pidC = w.terminal(c)->processId();
         QWidget *const stack = &w.view->terminalStack();
 
         // Three tabs, the second selected: all exist, only the second shows and takes input.
@@ -91,9 +89,9 @@ private slots:
         QVERIFY(paneB->property("terminalActive").toBool() && !paneA->property("terminalActive").toBool());
 
         const auto unchanged = [&] {
-            return tabA && tabB && tabC && w.terminal(a)->processId() == pidA && w.terminal(b)->processId() == pidB
-                && w.terminal(c)->processId() == pidC && paneOf(tabA) == stack && paneOf(tabB) == stack
-                && paneOf(tabC) == stack && alive(pidA) && alive(pidB) && alive(pidC);
+            return tabA && tabB && tabC && w.terminal(a)->processId() == pidA && w.terminal(b)->processId() == pidB &&
+                   w.terminal(c)->processId() == pidC && paneOf(tabA) == stack && paneOf(tabB) == stack &&
+                   paneOf(tabC) == stack && alive(pidA) && alive(pidB) && alive(pidC);
         };
         for (const Session &s : {a, c, b, a})
             w.state().tabs().setSelectedTabId(s.id);
@@ -104,8 +102,7 @@ private slots:
         w.state().tabs().setSplitState(SplitPaneState{SplitPaneMode::terminal, a.id, b.id, 0.5});
         QVERIFY(tabA->isVisible() && tabB->isVisible() && !tabC->isVisible());
         QCOMPARE(w.view->terminalStack().pane(a.id)->geometry().y(), 28);
-        QVERIFY(w.view->terminalStack().pane(a.id)->geometry().right()
-                < w.view->terminalStack().pane(b.id)->geometry().left());
+        QVERIFY(w.view->terminalStack().pane(a.id)->geometry().right() < w.view->terminalStack().pane(b.id)->geometry().left());
         w.state().tabs().setSplitState(std::nullopt);
         QVERIFY(unchanged());
         QVERIFY(tabA->isVisible() && !tabB->isVisible());
@@ -154,9 +151,8 @@ private slots:
         TerminalLaunchConfig::shared().ssh = {.leadingOptions = leading, .knownHostsPath = {}};
         const Session remote = apptest::sshSession("fixture", sshd.host(), sshd.port(), sshd.userName());
         const auto endMaster = qScopeGuard([&] {
-            QProcess::execute("/usr/bin/ssh",
-                              {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(remote), "-O", "exit", "-p",
-                               QString::number(sshd.port()), sshd.host()});
+            QProcess::execute("/usr/bin/ssh", {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(remote), "-O",
+                                               "exit", "-p", QString::number(sshd.port()), sshd.host()});
             TerminalLaunchConfig::shared().ssh = {};
         });
 

@@ -1,6 +1,6 @@
-#include "app/WorkspaceLayers.h"
 #include "TestRegistry.h"
 #include "app/TerminalStackLayout.h"
+#include "app/WorkspaceLayers.h"
 
 #include <QTest>
 
@@ -54,9 +54,9 @@ class WorkspaceLayersTest : public QObject {
     {
         QStringList words;
         const std::pair<bool, const char *> flags[] = {
-            {l.toolbarGroup, "toolbar"},     {l.bookmarksBar, "bookmarks"}, {l.consolePanel, "console"},
-            {l.terminalLayer, "terminal"},   {l.filesLayer, "files"},       {l.webLayer, "web"},
-            {l.dashboardTabs, "dashboards"}, {l.yamlTabs, "yaml"},          {l.textFileTabs, "textFiles"}};
+            {l.toolbarGroup, "toolbar"}, {l.bookmarksBar, "bookmarks"}, {l.consolePanel, "console"},
+            {l.terminalLayer, "terminal"}, {l.filesLayer, "files"}, {l.webLayer, "web"},
+            {l.dashboardTabs, "dashboards"}, {l.yamlTabs, "yaml"}, {l.textFileTabs, "textFiles"}};
         for (const auto &[on, word] : flags)
             if (on)
                 words << word;
@@ -69,21 +69,20 @@ private slots:
     {
         QTest::addColumn<QString>("inputs");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no tab, sessions") << "section=sessions"
-                                          << "toolbar console terminal content=none panel=none";
-        QTest::newRow("selected id names no open tab") << "section=sessions tabs=terminal"
-                                                       << "toolbar console terminal content=none panel=none";
+        QTest::newRow("no tab, sessions")
+            << "section=sessions" << "toolbar console terminal content=none panel=none";
+        QTest::newRow("selected id names no open tab")
+            << "section=sessions tabs=terminal" << "toolbar console terminal content=none panel=none";
         QTest::newRow("kubernetes tab in sessions: no toolbar, no console, panel floats")
             << "section=sessions tabs=terminal,kubernetes selected=kubernetes cluster dashboard"
             << "terminal content=clusterWorkspace panel=overlay";
         QTest::newRow("rdp tab in sessions: console stays, panel beside")
-            << "section=sessions tabs=rdp selected=rdp dashboard"
-            << "console terminal content=rdpSession panel=beside";
+            << "section=sessions tabs=rdp selected=rdp dashboard" << "console terminal content=rdpSession panel=beside";
         QTest::newRow("web tab that is a split pane: no web, no files layer")
             << "section=sessions tabs=terminal,web,sftp selected=web inSplit"
             << "toolbar console terminal content=none panel=none";
-        QTest::newRow("selected web tab") << "section=sessions tabs=terminal,web selected=web"
-                                          << "toolbar console terminal web content=none panel=none";
+        QTest::newRow("selected web tab")
+            << "section=sessions tabs=terminal,web selected=web" << "toolbar console terminal web content=none panel=none";
         QTest::newRow("files section without a browser: placeholder")
             << "section=files tabs=terminal selected=terminal"
             << "toolbar console terminal content=filesPlaceholder panel=none";
@@ -93,47 +92,43 @@ private slots:
         QTest::newRow("files section, selected pane in split, no browser: neither")
             << "section=files tabs=terminal,terminal selected=terminal inSplit"
             << "toolbar console terminal content=none panel=none";
-        QTest::newRow("tunnels: live dashboard without a record") << "section=tunnels tabs=terminal selected=terminal"
-                                                                  << "console content=tunnelLiveDashboard panel=none";
-        QTest::newRow("tunnels: details of the selected record") << "section=tunnels tunnelRecord"
-                                                                 << "console content=tunnelDetails panel=none";
-        QTest::newRow("tunnels: the wizard wins over a record") << "section=tunnels tunnelRecord wizard"
-                                                                << "console content=tunnelWizard panel=none";
+        QTest::newRow("tunnels: live dashboard without a record")
+            << "section=tunnels tabs=terminal selected=terminal" << "console content=tunnelLiveDashboard panel=none";
+        QTest::newRow("tunnels: details of the selected record")
+            << "section=tunnels tunnelRecord" << "console content=tunnelDetails panel=none";
+        QTest::newRow("tunnels: the wizard wins over a record")
+            << "section=tunnels tunnelRecord wizard" << "console content=tunnelWizard panel=none";
         QTest::newRow("kubernetes section, no cluster, terminal tab selected")
-            << "section=kubernetes tabs=terminal selected=terminal"
-            << "toolbar console content=none panel=none";
-        QTest::newRow("kubernetes section, no tab: no toolbar") << "section=kubernetes"
-                                                                << "console content=none panel=none";
-        QTest::newRow("kubernetes section with a cluster") << "section=kubernetes cluster"
-                                                           << "console content=clusterWorkspace panel=none";
+            << "section=kubernetes tabs=terminal selected=terminal" << "toolbar console content=none panel=none";
+        QTest::newRow("kubernetes section, no tab: no toolbar")
+            << "section=kubernetes" << "console content=none panel=none";
+        QTest::newRow("kubernetes section with a cluster")
+            << "section=kubernetes cluster" << "console content=clusterWorkspace panel=none";
         QTest::newRow("runbooksV2: no console, no panel, no terminal layer")
-            << "section=runbooksV2 tabs=terminal selected=terminal dashboard"
-            << "content=runbooksV2Root panel=none";
+            << "section=runbooksV2 tabs=terminal selected=terminal dashboard" << "content=runbooksV2Root panel=none";
         QTest::newRow("runbooksV2 with a split: the terminal layer stays")
-            << "section=runbooksV2 tabs=terminal,terminal selected=terminal inSplit"
-            << "terminal content=runbooksV2Root panel=none";
+            << "section=runbooksV2 tabs=terminal,terminal selected=terminal inSplit" << "terminal content=runbooksV2Root panel=none";
         QTest::newRow("keep-alive layers exist whenever such a tab is open")
             << "section=sessions tabs=terminal,dashboard,kubernetesYAML,localTextFile selected=terminal"
             << "toolbar console terminal dashboards yaml textFiles content=none panel=none";
         QTest::newRow("yaml tab selected: toolbar hidden")
-            << "section=sessions tabs=kubernetesYAML selected=kubernetesYAML"
-            << "console terminal yaml content=none panel=none";
+            << "section=sessions tabs=kubernetesYAML selected=kubernetesYAML" << "console terminal yaml content=none panel=none";
         QTest::newRow("bookmarks bar only with the sidebar hidden")
             << "section=sessions tabs=terminal selected=terminal hiddenSidebar"
             << "toolbar bookmarks console terminal content=none panel=none";
         QTest::newRow("bookmarks bar off by setting")
             << "section=sessions tabs=terminal selected=terminal hiddenSidebar noBookmarks"
             << "toolbar console terminal content=none panel=none";
-        QTest::newRow("bookmarks bar not in files") << "section=files tabs=sftp selected=sftp hiddenSidebar"
-                                                    << "toolbar console terminal files content=none panel=none";
-        QTest::newRow("dashboard is not drawn outside session sections") << "section=issues dashboard"
-                                                                         << "console content=issuesMain panel=none";
-        QTest::newRow("other sections") << "section=history"
-                                        << "console content=historyMain panel=none";
-        QTest::newRow("monitoring") << "section=monitoring"
-                                    << "console content=monitoringWorkspace panel=none";
-        QTest::newRow("legacy runbooks") << "section=runbooks"
-                                         << "console content=automationWorkspace panel=none";
+        QTest::newRow("bookmarks bar not in files")
+            << "section=files tabs=sftp selected=sftp hiddenSidebar" << "toolbar console terminal files content=none panel=none";
+        QTest::newRow("dashboard is not drawn outside session sections")
+            << "section=issues dashboard" << "console content=issuesMain panel=none";
+        QTest::newRow("other sections")
+            << "section=history" << "console content=historyMain panel=none";
+        QTest::newRow("monitoring")
+            << "section=monitoring" << "console content=monitoringWorkspace panel=none";
+        QTest::newRow("legacy runbooks")
+            << "section=runbooks" << "console content=automationWorkspace panel=none";
     }
 
     void layers()
@@ -154,20 +149,13 @@ private slots:
         QTest::addColumn<double>("height");
         QTest::addColumn<bool>("visible");
         QTest::addColumn<QRectF>("frame");
-        QTest::newRow("clamped fraction, left")
-            << 0 << "tab" << true << 0.9 << 1000.0 << 600.0 << true << QRectF(0, 28, 672, 572);
-        QTest::newRow("clamped fraction, right")
-            << 1 << "tab" << true << 0.9 << 1000.0 << 600.0 << true << QRectF(680, 28, 320, 572);
-        QTest::newRow("narrow: half") << 0 << "terminal" << true << 0.8 << 600.0 << 400.0 << true
-                                      << QRectF(0, 28, 300, 372);
-        QTest::newRow("low: height 1") << 1 << "tab" << true << 0.5 << 1000.0 << 20.0 << true
-                                       << QRectF(508, 28, 492, 1);
-        QTest::newRow("no right pane: left only")
-            << 0 << "tab" << false << 0.5 << 1000.0 << 600.0 << true << QRectF(0, 28, 500, 572);
-        QTest::newRow("other tab hidden")
-            << 2 << "tab" << true << 0.5 << 1000.0 << 600.0 << false << QRectF(0, 0, 1000, 600);
-        QTest::newRow("sftp split hides terminals")
-            << 0 << "sftp" << true << 0.5 << 1000.0 << 600.0 << false << QRectF(0, 0, 1000, 600);
+        QTest::newRow("clamped fraction, left") << 0 << "tab" << true << 0.9 << 1000.0 << 600.0 << true << QRectF(0, 28, 672, 572);
+        QTest::newRow("clamped fraction, right") << 1 << "tab" << true << 0.9 << 1000.0 << 600.0 << true << QRectF(680, 28, 320, 572);
+        QTest::newRow("narrow: half") << 0 << "terminal" << true << 0.8 << 600.0 << 400.0 << true << QRectF(0, 28, 300, 372);
+        QTest::newRow("low: height 1") << 1 << "tab" << true << 0.5 << 1000.0 << 20.0 << true << QRectF(508, 28, 492, 1);
+        QTest::newRow("no right pane: left only") << 0 << "tab" << false << 0.5 << 1000.0 << 600.0 << true << QRectF(0, 28, 500, 572);
+        QTest::newRow("other tab hidden") << 2 << "tab" << true << 0.5 << 1000.0 << 600.0 << false << QRectF(0, 0, 1000, 600);
+        QTest::newRow("sftp split hides terminals") << 0 << "sftp" << true << 0.5 << 1000.0 << 600.0 << false << QRectF(0, 0, 1000, 600);
     }
 
     void terminalLayout()
@@ -183,9 +171,7 @@ private slots:
         const QUuid ids[] = {QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
         TerminalStackInputs in;
         SplitPaneState split;
-        split.mode = mode == "tab" ? SplitPaneMode::tab
-            : mode == "sftp"       ? SplitPaneMode::sftp
-                                   : SplitPaneMode::terminal;
+        split.mode = mode == "tab" ? SplitPaneMode::tab : mode == "sftp" ? SplitPaneMode::sftp : SplitPaneMode::terminal;
         split.leftSessionId = ids[0];
         if (hasRight)
             split.rightSessionId = ids[1];

@@ -22,9 +22,7 @@ struct WorkCounter {
 
 class FakeMainWindow : public QWidget {
 public:
-    FakeMainWindow(WorkCounter &counter, QWidget *parent)
-        : QWidget(parent)
-        , m_counter(counter)
+    FakeMainWindow(WorkCounter &counter, QWidget *parent) : QWidget(parent), m_counter(counter)
     {
         ++m_counter.running;
         ++m_counter.started;
@@ -72,27 +70,13 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("initial"); // empty: the person symbol
-        QTest::newRow("first word") << "alpha team"
-                                    << "x@y"
-                                    << "a";
-        QTest::newRow("accented, padded") << "  écran principal "
-                                          << "x@y"
-                                          << "é";
-        QTest::newRow("digit") << "42 ops"
-                               << "x@y"
-                               << "4";
-        QTest::newRow("first word without letters") << "-- alpha"
-                                                    << "zed@y"
-                                                    << "z";
-        QTest::newRow("blank name") << "   "
-                                    << "zed@y"
-                                    << "z";
-        QTest::newRow("address starting with @") << ""
-                                                 << "@@mia@y"
-                                                 << "m";
-        QTest::newRow("nothing usable") << "--"
-                                        << "@@"
-                                        << "";
+        QTest::newRow("first word") << "alpha team" << "x@y" << "a";
+        QTest::newRow("accented, padded") << "  écran principal " << "x@y" << "é";
+        QTest::newRow("digit") << "42 ops" << "x@y" << "4";
+        QTest::newRow("first word without letters") << "-- alpha" << "zed@y" << "z";
+        QTest::newRow("blank name") << "   " << "zed@y" << "z";
+        QTest::newRow("address starting with @") << "" << "@@mia@y" << "m";
+        QTest::newRow("nothing usable") << "--" << "@@" << "";
     }
 
     void avatarInitial()
@@ -109,24 +93,25 @@ private slots:
     void rootFollowsThePhase()
     {
         MemoryKeychain store;
-        OBREIdentityState identity(
-            nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
-            [] { return QDateTime::currentDateTimeUtc(); }, OBREIdentityState::Phase::checking());
+        OBREIdentityState identity(nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+                                   [] { return QDateTime::currentDateTimeUtc(); },
+                                   OBREIdentityState::Phase::checking());
         WorkCounter counter;
-        AuthenticatedRoot root(
-            identity, [&](OBREIdentityState &, QWidget *parent) { return new FakeMainWindow(counter, parent); });
+        AuthenticatedRoot root(identity, [&](OBREIdentityState &, QWidget *parent) {
+            return new FakeMainWindow(counter, parent);
+        });
         QCOMPARE(root.shown(), AuthenticatedRoot::Shown::splash);
         QVERIFY(qobject_cast<CheckingSplash *>(root.currentContent()));
 
         int runningWhenEnding = -1;
 
         // Only the state changes the phase; drive it through a sign-out from authenticated.
-        OBREIdentityState signedIn(
-            nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
-            [] { return QDateTime::currentDateTimeUtc(); },
-            OBREIdentityState::Phase::authenticated(sampleSession(true, true)));
-        AuthenticatedRoot windowRoot(
-            signedIn, [&](OBREIdentityState &, QWidget *parent) { return new FakeMainWindow(counter, parent); });
+        OBREIdentityState signedIn(nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+                                   [] { return QDateTime::currentDateTimeUtc(); },
+                                   OBREIdentityState::Phase::authenticated(sampleSession(true, true)));
+        AuthenticatedRoot windowRoot(signedIn, [&](OBREIdentityState &, QWidget *parent) {
+            return new FakeMainWindow(counter, parent);
+        });
         QCOMPARE(windowRoot.shown(), AuthenticatedRoot::Shown::mainWindow);
         QCOMPARE(counter.running, 1);
         connect(&signedIn, &OBREIdentityState::sessionEnding, this, [&] { runningWhenEnding = counter.running; });
@@ -146,10 +131,9 @@ private slots:
     void signOutFromTheChipInsideTheWindow()
     {
         MemoryKeychain store;
-        OBREIdentityState identity(
-            nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
-            [] { return QDateTime::currentDateTimeUtc(); },
-            OBREIdentityState::Phase::authenticated(sampleSession(true, true)));
+        OBREIdentityState identity(nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+                                   [] { return QDateTime::currentDateTimeUtc(); },
+                                   OBREIdentityState::Phase::authenticated(sampleSession(true, true)));
         QPointer<AccountIdentityChip> chip;
         AuthenticatedRoot root(identity, [&](OBREIdentityState &state, QWidget *parent) {
             auto *window = new QWidget(parent);
@@ -178,14 +162,12 @@ private slots:
         QFETCH(bool, organization);
         QFETCH(bool, membership);
         MemoryKeychain store;
-        OBREIdentityState identity(
-            nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
-            [] { return QDateTime::currentDateTimeUtc(); },
-            OBREIdentityState::Phase::authenticated(sampleSession(organization, membership)));
+        OBREIdentityState identity(nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+                                   [] { return QDateTime::currentDateTimeUtc(); },
+                                   OBREIdentityState::Phase::authenticated(sampleSession(organization, membership)));
         QWidget window;
         int settingsOpened = 0;
-        auto *chip = new AccountIdentityChip(
-            identity, [&] { ++settingsOpened; }, &window);
+        auto *chip = new AccountIdentityChip(identity, [&] { ++settingsOpened; }, &window);
         window.show();
         QVERIFY(chip->isVisible());
         QCOMPARE(chip->toolTip(), QString("ada@example.org"));

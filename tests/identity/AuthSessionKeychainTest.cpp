@@ -1,5 +1,5 @@
-#include "identity/AuthSessionKeychain.h"
 #include "TestRegistry.h"
+#include "identity/AuthSessionKeychain.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,14 +26,8 @@ public:
     {
         return std::unexpected(KeychainError::NotFound);
     }
-    std::expected<QByteArray, KeychainError> read(const QString &s, const QString &a) override
-    {
-        return inner.read(s, a);
-    }
-    std::expected<void, KeychainError> remove(const QString &s, const QString &a) override
-    {
-        return inner.remove(s, a);
-    }
+    std::expected<QByteArray, KeychainError> read(const QString &s, const QString &a) override { return inner.read(s, a); }
+    std::expected<void, KeychainError> remove(const QString &s, const QString &a) override { return inner.remove(s, a); }
     std::expected<QStringList, KeychainError> accounts(const QString &s) override { return inner.accounts(s); }
 };
 } // namespace
@@ -43,7 +37,8 @@ class AuthSessionKeychainTest : public QObject {
 
     static StoredAuthSession sample()
     {
-        return {"user-1", "access-1", "refresh-1", QDateTime(QDate(2026, 5, 1), QTime(9, 30, 15, 750), Qt::UTC)};
+        return {"user-1", "access-1", "refresh-1",
+                QDateTime(QDate(2026, 5, 1), QTime(9, 30, 15, 750), Qt::UTC)};
     }
 
     void exercise(Keychain &store, const QString &service)
@@ -99,12 +94,9 @@ private slots:
     void unreadableItemIsRemoved_data()
     {
         QTest::addColumn<QByteArray>("data");
-        QTest::newRow("missing key") << QByteArray(
-            R"({"supabaseUserID":"u","accessToken":"a","expiresAt":"2026-05-01T09:30:15Z"})");
-        QTest::newRow("wrong type") << QByteArray(
-            R"({"supabaseUserID":1,"accessToken":"a","refreshToken":"r","expiresAt":"2026-05-01T09:30:15Z"})");
-        QTest::newRow("fractional expiry") << QByteArray(
-            R"({"supabaseUserID":"u","accessToken":"a","refreshToken":"r","expiresAt":"2026-05-01T09:30:15.5Z"})");
+        QTest::newRow("missing key") << QByteArray(R"({"supabaseUserID":"u","accessToken":"a","expiresAt":"2026-05-01T09:30:15Z"})");
+        QTest::newRow("wrong type") << QByteArray(R"({"supabaseUserID":1,"accessToken":"a","refreshToken":"r","expiresAt":"2026-05-01T09:30:15Z"})");
+        QTest::newRow("fractional expiry") << QByteArray(R"({"supabaseUserID":"u","accessToken":"a","refreshToken":"r","expiresAt":"2026-05-01T09:30:15.5Z"})");
         QTest::newRow("not json") << QByteArray("garbage");
     }
 

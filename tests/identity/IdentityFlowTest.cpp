@@ -75,10 +75,9 @@ private slots:
                 names << line.section(']', 0, 0).mid(1);
             return names;
         }();
-        QCOMPARE(steps,
-                 (QStringList{"start", "pkce", "authorize_url", "aswebauth", "callback", "callback_parse", "exchange",
-                              "exchange_ok", "keychain_save", "fetch_obre_users", "fetch_obre_users_ok",
-                              "fetch_memberships", "fetch_memberships_ok", "chosen_membership", "authenticated"}));
+        QCOMPARE(steps, (QStringList{"start", "pkce", "authorize_url", "aswebauth", "callback", "callback_parse", "exchange",
+                                     "exchange_ok", "keychain_save", "fetch_obre_users", "fetch_obre_users_ok",
+                                     "fetch_memberships", "fetch_memberships_ok", "chosen_membership", "authenticated"}));
         QVERIFY(state->diagnostics().contains("[pkce] verifier_len=128 challenge_len=43 method=S256"));
 
         // No secret of the flow in the diagnostics or any log line.
@@ -123,7 +122,7 @@ private slots:
 
     void restartWithTheStoredSession_data()
     {
-        QTest::addColumn<int>("secondsLeft");     // of the stored access token at restart
+        QTest::addColumn<int>("secondsLeft");  // of the stored access token at restart
         QTest::addColumn<QString>("serverFault"); // "", "revoked", "user401", "rows503"
         QTest::addColumn<int>("phase");
         QTest::addColumn<bool>("keptInKeychain");
@@ -134,8 +133,7 @@ private slots:
         QTest::newRow("expired yesterday: refreshed") << -86400 << "" << int(Phase::Kind::authenticated) << true << 1;
         QTest::newRow("refresh refused") << -10 << "revoked" << int(Phase::Kind::signedOut) << false << 0;
         QTest::newRow("user read 401") << 3600 << "user401" << int(Phase::Kind::signedOut) << false << 0;
-        QTest::newRow("profile read 503 keeps the session")
-            << 3600 << "rows503" << int(Phase::Kind::failed) << true << 0;
+        QTest::newRow("profile read 503 keeps the session") << 3600 << "rows503" << int(Phase::Kind::failed) << true << 0;
     }
 
     void restartWithTheStoredSession()
@@ -233,8 +231,7 @@ private slots:
         QCOMPARE(IdentityBackendFixture::run(state->validAccessToken()), std::nullopt);
         QCOMPARE(state->phase().kind, Phase::Kind::signedOut);
         QCOMPARE(state->phase().reason, Reason::sessionRefreshFailed);
-        QCOMPARE(OBREIdentityState::describe(state->phase().reason),
-                 QString("Your session expired. Please sign in again."));
+        QCOMPARE(OBREIdentityState::describe(state->phase().reason), QString("Your session expired. Please sign in again."));
         QCOMPARE(ending.count(), 1);
         QVERIFY(!backend->stored());
     }
@@ -246,15 +243,15 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("phase");
         QTest::addColumn<QString>("text");
-        QTest::newRow("token 502 html")
-            << "/auth/v1/token" << 502 << QByteArray("<html>Bad Gateway</html>") << int(Phase::Kind::failed)
-            << "Authentication failed: Authentication server returned HTTP 502 [unknown]: (no message)";
-        QTest::newRow("token 400 grant error")
-            << "/auth/v1/token" << 400 << QByteArray(R"({"error":"invalid_grant","error_description":"Code expired"})")
-            << int(Phase::Kind::failed)
-            << "Authentication failed: Authentication server returned HTTP 400 [invalid_grant]: Code expired";
-        QTest::newRow("memberships 500: individual")
-            << "/rest/v1/memberships" << 500 << QByteArray("{}") << int(Phase::Kind::authenticated) << "";
+        QTest::newRow("token 502 html") << "/auth/v1/token" << 502 << QByteArray("<html>Bad Gateway</html>")
+                                        << int(Phase::Kind::failed)
+                                        << "Authentication failed: Authentication server returned HTTP 502 [unknown]: (no message)";
+        QTest::newRow("token 400 grant error") << "/auth/v1/token" << 400
+                                               << QByteArray(R"({"error":"invalid_grant","error_description":"Code expired"})")
+                                               << int(Phase::Kind::failed)
+                                               << "Authentication failed: Authentication server returned HTTP 400 [invalid_grant]: Code expired";
+        QTest::newRow("memberships 500: individual") << "/rest/v1/memberships" << 500 << QByteArray("{}")
+                                                     << int(Phase::Kind::authenticated) << "";
     }
 
     void backendFailures()
@@ -301,9 +298,8 @@ private slots:
     {
         auto backend = IdentityBackendFixture::create();
         backend->server.leakOtherUsersMemberships = true;
-        backend->server.memberships.prepend({"m-bob", backend->server.organizations.at(1).id,
-                                             backend->server.users.at(1).id, "admin", "invite", "active",
-                                             backend->now.addDays(-100), true});
+        backend->server.memberships.prepend({"m-bob", backend->server.organizations.at(1).id, backend->server.users.at(1).id,
+                                             "admin", "invite", "active", backend->now.addDays(-100), true});
         auto state = backend->state();
         signIn(*state);
         QCOMPARE(state->phase().kind, Phase::Kind::authenticated);

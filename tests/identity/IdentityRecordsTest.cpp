@@ -1,5 +1,5 @@
-#include "identity/IdentityRecords.h"
 #include "TestRegistry.h"
+#include "identity/IdentityRecords.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -34,30 +34,29 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("reads");
-        QTest::newRow("user without optionals") << QByteArray(
-            R"({"id":"u","email":"a@b","displayName":"A","status":"active","createdAt":"2024-05-01T09:30:00Z","updatedAt":"2024-05-01T09:30:00Z","avatarURL":null})")
-                                                << "user" << true;
-        QTest::newRow("user missing email") << QByteArray(
-            R"({"id":"u","displayName":"A","status":"active","createdAt":"2024-05-01T09:30:00Z","updatedAt":"2024-05-01T09:30:00Z"})")
-                                            << "user" << false;
-        QTest::newRow("membership with archived status") << QByteArray(
-            R"({"id":"m","userID":"u","organizationID":"o","role":"admin","source":"invite","joinedAt":"2024-05-01T09:30:00Z","status":"archived"})")
-                                                         << "membership" << false;
-        QTest::newRow("membership with capital role") << QByteArray(
-            R"({"id":"m","userID":"u","organizationID":"o","role":"Owner","source":"invite","joinedAt":"2024-05-01T09:30:00Z","status":"active"})")
-                                                      << "membership" << false;
-        QTest::newRow("organisation without isLocalOnly") << QByteArray(
-            R"({"id":"o","slug":"s","displayName":"D","status":"active","createdAt":"2024-05-01T09:30:00Z","updatedAt":"2024-05-01T09:30:00Z"})")
-                                                          << "organization" << false;
-        QTest::newRow("organisation with an unknown key") << QByteArray(
-            R"({"id":"o","slug":"s","displayName":"D","status":"active","isLocalOnly":false,"extra":1,"createdAt":"2024-05-01T09:30:00Z","updatedAt":"2024-05-01T09:30:00Z"})")
-                                                          << "organization" << true;
-        QTest::newRow("identity microsoft-entra") << QByteArray(
-            R"({"id":"i","userID":"u","providerKind":"microsoft-entra","issuer":"x","subject":"y","emailAtLogin":"a@b","createdAt":"2024-05-01T09:30:00Z"})")
-                                                  << "identity" << true;
-        QTest::newRow("identity microsoft") << QByteArray(
-            R"({"id":"i","userID":"u","providerKind":"microsoft","issuer":"x","subject":"y","emailAtLogin":"a@b","createdAt":"2024-05-01T09:30:00Z"})")
-                                            << "identity" << false;
+        QTest::newRow("user without optionals")
+            << QByteArray(R"({"id":"u","email":"a@b","displayName":"A","status":"active","createdAt":"2024-05-01T09:30:00Z","updatedAt":"2024-05-01T09:30:00Z","avatarURL":null})")
+            << "user" << true;
+        QTest::newRow("user missing email") << QByteArray(R"({"id":"u","displayName":"A","status":"active","createdAt":"2024-05-01T09:30:00Z","updatedAt":"2024-05-01T09:30:00Z"})")
+                                           << "user" << false;
+        QTest::newRow("membership with archived status")
+            << QByteArray(R"({"id":"m","userID":"u","organizationID":"o","role":"admin","source":"invite","joinedAt":"2024-05-01T09:30:00Z","status":"archived"})")
+            << "membership" << false;
+        QTest::newRow("membership with capital role")
+            << QByteArray(R"({"id":"m","userID":"u","organizationID":"o","role":"Owner","source":"invite","joinedAt":"2024-05-01T09:30:00Z","status":"active"})")
+            << "membership" << false;
+        QTest::newRow("organisation without isLocalOnly")
+            << QByteArray(R"({"id":"o","slug":"s","displayName":"D","status":"active","createdAt":"2024-05-01T09:30:00Z","updatedAt":"2024-05-01T09:30:00Z"})")
+            << "organization" << false;
+        QTest::newRow("organisation with an unknown key")
+            << QByteArray(R"({"id":"o","slug":"s","displayName":"D","status":"active","isLocalOnly":false,"extra":1,"createdAt":"2024-05-01T09:30:00Z","updatedAt":"2024-05-01T09:30:00Z"})")
+            << "organization" << true;
+        QTest::newRow("identity microsoft-entra")
+            << QByteArray(R"({"id":"i","userID":"u","providerKind":"microsoft-entra","issuer":"x","subject":"y","emailAtLogin":"a@b","createdAt":"2024-05-01T09:30:00Z"})")
+            << "identity" << true;
+        QTest::newRow("identity microsoft")
+            << QByteArray(R"({"id":"i","userID":"u","providerKind":"microsoft","issuer":"x","subject":"y","emailAtLogin":"a@b","createdAt":"2024-05-01T09:30:00Z"})")
+            << "identity" << false;
     }
 
     void recordsFromJson()

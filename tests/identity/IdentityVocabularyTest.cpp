@@ -1,5 +1,5 @@
-#include "identity/IdentityVocabulary.h"
 #include "TestRegistry.h"
+#include "identity/IdentityVocabulary.h"
 #include "identity/PKCEPair.h"
 
 #include <QRegularExpression>
@@ -30,23 +30,17 @@ private slots:
         QTest::addColumn<QString>("url");
         const QString url = "OBRESupabaseURL", key = "OBRESupabaseAnonKey";
         using M = QMap<QString, QString>;
-        QTest::newRow("environment wins")
-            << M{{url, "https://env.example"}, {key, "k1"}} << M{{url, "https://file.example"}, {key, "k2"}} << ""
-            << "https://env.example";
+        QTest::newRow("environment wins") << M{{url, "https://env.example"}, {key, "k1"}}
+                                          << M{{url, "https://file.example"}, {key, "k2"}} << "" << "https://env.example";
         QTest::newRow("empty variable falls back to the file")
-            << M{{url, ""}, {key, ""}} << M{{url, "https://file.example"}, {key, "k2"}} << ""
-            << "https://file.example";
-        QTest::newRow("both absent") << M{} << M{} << "OBRESupabaseURL is not set"
-                                     << "";
+            << M{{url, ""}, {key, ""}} << M{{url, "https://file.example"}, {key, "k2"}} << "" << "https://file.example";
+        QTest::newRow("both absent") << M{} << M{} << "OBRESupabaseURL is not set" << "";
         QTest::newRow("key checked before the address parses")
-            << M{{url, "http://[bad"}} << M{} << "OBRESupabaseAnonKey is not set"
-            << "";
+            << M{{url, "http://[bad"}} << M{} << "OBRESupabaseAnonKey is not set" << "";
         QTest::newRow("malformed address repeated verbatim")
-            << M{{url, " http://[bad "}, {key, "k"}} << M{} << "OBRESupabaseURL is not a valid URL:  http://[bad "
-            << "";
-        QTest::newRow("empty file value counts as missing")
-            << M{} << M{{url, ""}, {key, "k"}} << "OBRESupabaseURL is not set"
-            << "";
+            << M{{url, " http://[bad "}, {key, "k"}} << M{} << "OBRESupabaseURL is not a valid URL:  http://[bad " << "";
+        QTest::newRow("empty file value counts as missing") << M{} << M{{url, ""}, {key, "k"}} << "OBRESupabaseURL is not set"
+                                                           << "";
     }
 
     void configurationLoad()

@@ -1,5 +1,5 @@
-#include "identity/OAuthCallback.h"
 #include "TestRegistry.h"
+#include "identity/OAuthCallback.h"
 #include "identity/PKCEPair.h"
 #include "identity/SupabaseAuthClient.h"
 
@@ -18,26 +18,17 @@ private slots:
         QTest::addColumn<QString>("value"); // code, or error code
         QTest::addColumn<QString>("detail");
         using K = OAuthCallbackOutcome::Kind;
-        QTest::newRow("code") << "obre://auth/callback?code=abc" << int(K::code) << "abc"
-                              << "";
-        QTest::newRow("error wins over code")
-            << "obre://auth/callback?code=abc&error=access_denied" << int(K::error) << "access_denied"
-            << "";
-        QTest::newRow("empty error, code present") << "obre://auth/callback?error=&code=abc" << int(K::code) << "abc"
-                                                   << "";
-        QTest::newRow("code only in the fragment") << "obre://auth/callback#code=frag" << int(K::code) << "frag"
-                                                   << "";
-        QTest::newRow("query wins over fragment") << "obre://auth/callback?code=q#code=frag" << int(K::code) << "q"
-                                                  << "";
+        QTest::newRow("code") << "obre://auth/callback?code=abc" << int(K::code) << "abc" << "";
+        QTest::newRow("error wins over code") << "obre://auth/callback?code=abc&error=access_denied" << int(K::error)
+                                              << "access_denied" << "";
+        QTest::newRow("empty error, code present") << "obre://auth/callback?error=&code=abc" << int(K::code) << "abc" << "";
+        QTest::newRow("code only in the fragment") << "obre://auth/callback#code=frag" << int(K::code) << "frag" << "";
+        QTest::newRow("query wins over fragment") << "obre://auth/callback?code=q#code=frag" << int(K::code) << "q" << "";
         QTest::newRow("plus signs become blanks, error code appended")
-            << "obre://auth/"
-               "callback?error=server_error&error_description=Database+error+saving&error_code=unexpected_failure"
-            << int(K::error) << "server_error"
-            << "Database error saving [error_code=unexpected_failure]";
-        QTest::newRow("only an error code") << "obre://auth/callback?error=x&error_code=y" << int(K::error) << "x"
-                                            << "error_code=y";
-        QTest::newRow("neither") << "obre://auth/callback?state=s" << int(K::malformed) << ""
-                                 << "";
+            << "obre://auth/callback?error=server_error&error_description=Database+error+saving&error_code=unexpected_failure"
+            << int(K::error) << "server_error" << "Database error saving [error_code=unexpected_failure]";
+        QTest::newRow("only an error code") << "obre://auth/callback?error=x&error_code=y" << int(K::error) << "x" << "error_code=y";
+        QTest::newRow("neither") << "obre://auth/callback?state=s" << int(K::malformed) << "" << "";
     }
 
     void parse()
@@ -73,25 +64,21 @@ private slots:
         const PKCEPair pkce = PKCEPair::generate();
         const QUrl google = client.authorizeURL("google", pkce, QStringList{});
         QCOMPARE(google.toString(QUrl::FullyEncoded),
-                 "https://project.example/base/auth/v1/authorize?provider=google&code_challenge=" + pkce.challenge
-                     + "&code_challenge_method=S256&redirect_to=obre://auth/callback");
+                 "https://project.example/base/auth/v1/authorize?provider=google&code_challenge=" + pkce.challenge +
+                     "&code_challenge_method=S256&redirect_to=obre://auth/callback");
         const QUrl azure = client.authorizeURL("azure", pkce, scopes(OBREOAuthProvider::microsoft));
         QVERIFY(azure.toString(QUrl::FullyEncoded).endsWith("&scopes=openid%20email%20profile"));
 
         const QString described = OAuthCallback::describeAuthorizeURL(azure);
-        QCOMPARE(
-            described,
-            QString("scheme=https host=project.example path=/base/auth/v1/authorize "
-                    "param_names=[code_challenge,code_challenge_method,provider,redirect_to,scopes] "
-                    "scopes=\"openid email profile\" provider=azure has_code_challenge=true has_redirect_to=true"));
+        QCOMPARE(described, QString("scheme=https host=project.example path=/base/auth/v1/authorize "
+                                    "param_names=[code_challenge,code_challenge_method,provider,redirect_to,scopes] "
+                                    "scopes=\"openid email profile\" provider=azure has_code_challenge=true has_redirect_to=true"));
         QVERIFY(!OAuthCallback::describeAuthorizeURL(google).contains("scopes"));
         QVERIFY(!described.contains(pkce.challenge));
 
-        const QString callback =
-            OAuthCallback::describeCallbackURL(QUrl("obre://auth/callback?code=SECRETCODE&state=x#"));
-        QCOMPARE(callback,
-                 QString("scheme=obre host=auth path=/callback param_names=[code,state] has_code=true "
-                         "has_error=false has_state=true has_fragment=true"));
+        const QString callback = OAuthCallback::describeCallbackURL(QUrl("obre://auth/callback?code=SECRETCODE&state=x#"));
+        QCOMPARE(callback, QString("scheme=obre host=auth path=/callback param_names=[code,state] has_code=true "
+                                   "has_error=false has_state=true has_fragment=true"));
         QCOMPARE(client.endpoint("auth/v1/token").toString(), QString("https://project.example/base/auth/v1/token"));
     }
 };

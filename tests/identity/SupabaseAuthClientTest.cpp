@@ -38,9 +38,8 @@ private slots:
         // Another verifier than the one whose challenge was sent is refused.
         const auto wrong = IdentityBackendFixture::run(client->exchangeCode(code, PKCEPair::generate().verifier));
         QVERIFY(!wrong);
-        QCOMPARE(wrong.error().description(),
-                 QString("Authentication server returned HTTP 400 [invalid_grant]: "
-                         "code challenge does not match previously saved code verifier"));
+        QCOMPARE(wrong.error().description(), QString("Authentication server returned HTTP 400 [invalid_grant]: "
+                                                      "code challenge does not match previously saved code verifier"));
 
         const QString code2 = authorize(*backend, *client, pkce);
         const auto tokens = IdentityBackendFixture::run(client->exchangeCode(code2, pkce.verifier));
@@ -59,9 +58,8 @@ private slots:
         const auto refreshed = IdentityBackendFixture::run(client->refreshSession(tokens->refresh_token));
         QVERIFY(refreshed && refreshed->refresh_token != tokens->refresh_token);
         const auto reused = IdentityBackendFixture::run(client->refreshSession(tokens->refresh_token));
-        QCOMPARE(
-            reused.error().description(),
-            QString("Authentication server returned HTTP 400 [invalid_grant]: Invalid Refresh Token: Already Used"));
+        QCOMPARE(reused.error().description(),
+                 QString("Authentication server returned HTTP 400 [invalid_grant]: Invalid Refresh Token: Already Used"));
 
         const auto user = IdentityBackendFixture::run(client->fetchCurrentUser(refreshed->access_token));
         QVERIFY(user);
@@ -80,26 +78,24 @@ private slots:
         auto backend = IdentityBackendFixture::create();
         auto client = backend->client();
         const PKCEPair pkce = PKCEPair::generate();
-        const auto tokens =
-            IdentityBackendFixture::run(client->exchangeCode(authorize(*backend, *client, pkce), pkce.verifier));
+        const auto tokens = IdentityBackendFixture::run(client->exchangeCode(authorize(*backend, *client, pkce), pkce.verifier));
         QVERIFY(tokens);
 
         const auto row = IdentityBackendFixture::run(client->fetchUserRow(tokens->access_token, backend->userId));
         QVERIFY(row && row->has_value());
         QCOMPARE((*row)->display_name, QString("Ada Lovelace"));
         QCOMPARE(last(*backend).target,
-                 "/rest/v1/pellum_users?id=eq." + backend->userId.toUtf8()
-                     + "&select=id,email,display_name,avatar_url,status,created_at,updated_at");
+                 "/rest/v1/pellum_users?id=eq." + backend->userId.toUtf8() +
+                     "&select=id,email,display_name,avatar_url,status,created_at,updated_at");
 
         const auto memberships = IdentityBackendFixture::run(client->fetchActiveMemberships(tokens->access_token));
         QVERIFY(memberships);
         QCOMPARE(memberships->size(), 1);
         QCOMPARE(memberships->first().organizations->slug, QString("engines"));
-        QCOMPARE(
-            last(*backend).target,
-            QByteArray("/rest/v1/memberships?status=eq.active&select=id,organization_id,user_id,role,source,status,"
-                       "joined_at,updated_at,organizations(id,slug,display_name,primary_domain,status,created_at,"
-                       "updated_at)&order=joined_at.asc"));
+        QCOMPARE(last(*backend).target,
+                 QByteArray("/rest/v1/memberships?status=eq.active&select=id,organization_id,user_id,role,source,status,"
+                            "joined_at,updated_at,organizations(id,slug,display_name,primary_domain,status,created_at,"
+                            "updated_at)&order=joined_at.asc"));
 
         const auto noRow = IdentityBackendFixture::run(client->fetchUserRow(tokens->access_token, "someone-else"));
         QVERIFY(noRow && !noRow->has_value());
@@ -110,8 +106,7 @@ private slots:
 
         backend->now = backend->now.addSecs(3601);
         const auto expired = IdentityBackendFixture::run(client->fetchActiveMemberships(tokens->access_token));
-        QCOMPARE(expired.error().description(),
-                 QString("Authentication server returned HTTP 401 [PGRST301]: (no message)"));
+        QCOMPARE(expired.error().description(), QString("Authentication server returned HTTP 401 [PGRST301]: (no message)"));
     }
 
     void transportFailures()

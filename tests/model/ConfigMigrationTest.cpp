@@ -64,11 +64,9 @@ private slots:
         QTest::addColumn<bool>("migrated");
         QTest::newRow("first layout") << modelFixture("schema1.json") << QStringList{v3, v4, v5, v6, v7} << true;
         QTest::newRow("empty object") << modelFixture("empty_object.json") << QStringList{v3, v4, v5, v6, v7} << true;
-        QTest::newRow("version 0") << withVersion(modelFixture("schema2.json"), 0) << QStringList{v3, v4, v5, v6, v7}
-                                   << true;
+        QTest::newRow("version 0") << withVersion(modelFixture("schema2.json"), 0) << QStringList{v3, v4, v5, v6, v7} << true;
         QTest::newRow("version 2") << modelFixture("schema2.json") << QStringList{v3, v4, v5, v6, v7} << true;
-        QTest::newRow("version 3") << withVersion(modelFixture("schema4.json"), 3) << QStringList{v4, v5, v6, v7}
-                                   << true;
+        QTest::newRow("version 3") << withVersion(modelFixture("schema4.json"), 3) << QStringList{v4, v5, v6, v7} << true;
         QTest::newRow("version 4") << modelFixture("schema4.json") << QStringList{v5, v6, v7} << true;
         QTest::newRow("version 5") << withVersion(modelFixture("schema4.json"), 5) << QStringList{v6, v7} << true;
         QTest::newRow("version 6") << modelFixture("schema6.json") << QStringList{v7} << true;

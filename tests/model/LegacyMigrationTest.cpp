@@ -1,8 +1,8 @@
-#include "model/LegacyMigration.h"
 #include "ModelTestSupport.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "model/KnownHosts.h"
+#include "model/LegacyMigration.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
@@ -156,14 +156,12 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("marked");
         QTest::newRow("nothing there") << false << false
-                                       << "Activity: Legacy SSH-password Keychain entries purged (status=-25300)."
-                                       << true;
+                                       << "Activity: Legacy SSH-password Keychain entries purged (status=-25300)." << true;
         QTest::newRow("items removed") << true << false
                                        << "Activity: Legacy SSH-password Keychain entries purged (status=0)." << true;
         QTest::newRow("keychain unavailable")
             << true << true
-            << "Warning: Legacy SSH-password Keychain purge failed (status=-25291); will retry on next launch."
-            << false;
+            << "Warning: Legacy SSH-password Keychain purge failed (status=-25291); will retry on next launch." << false;
     }
 
     void purgeMarksDoneOnlyWhenTheKeychainAnswered()
@@ -227,8 +225,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("older");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("real lines") << QByteArray("[h]:2222 ssh-ed25519 AAAA\n")
-                                    << QByteArray("[h]:2222 ssh-ed25519 AAAA\n");
+        QTest::newRow("real lines") << QByteArray("[h]:2222 ssh-ed25519 AAAA\n") << QByteArray("[h]:2222 ssh-ed25519 AAAA\n");
         QTest::newRow("blank lines") << QByteArray("\n  \n\t\n") << QByteArray();
         QTest::newRow("not UTF-8") << QByteArray("\xff\xfe h") << QByteArray();
     }

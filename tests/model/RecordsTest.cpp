@@ -48,15 +48,13 @@ private slots:
         QTest::newRow("port text") << QByteArray("{'port':'2222'}") << "port" << QJsonValue(2222);
         QTest::newRow("port negative text") << QByteArray("{'port':'-1'}") << "port" << QJsonValue(-1);
         QTest::newRow("port plus text") << QByteArray("{'port':'+8022'}") << "port" << QJsonValue(8022);
-        QTest::newRow("port beyond 32 bits")
-            << QByteArray("{'port':4294967318}") << "port" << QJsonValue(qint64(4294967318));
+        QTest::newRow("port beyond 32 bits") << QByteArray("{'port':4294967318}") << "port" << QJsonValue(qint64(4294967318));
         QTest::newRow("port null") << QByteArray("{'port':null}") << "port" << QJsonValue(22);
         // A port that reads as no whole number is kept as it was stored.
         QTest::newRow("port text with letters") << QByteArray("{'port':'22a'}") << "port" << QJsonValue("22a");
         QTest::newRow("port text with an option") << QByteArray("{'port':'22 -oX'}") << "port" << QJsonValue("22 -oX");
         QTest::newRow("port text with space") << QByteArray("{'port':' 2222'}") << "port" << QJsonValue(" 2222");
-        QTest::newRow("port text beyond 64 bits")
-            << QByteArray("{'port':'9223372036854775808'}") << "port" << QJsonValue("9223372036854775808");
+        QTest::newRow("port text beyond 64 bits") << QByteArray("{'port':'9223372036854775808'}") << "port" << QJsonValue("9223372036854775808");
         QTest::newRow("port number beyond 64 bits") << QByteArray("{'port':1e30}") << "port" << QJsonValue(1e30);
         QTest::newRow("port fraction") << QByteArray("{'port':22.5}") << "port" << QJsonValue(22.5);
         QTest::newRow("port bool") << QByteArray("{'port':true}") << "port" << QJsonValue(true);
@@ -67,35 +65,24 @@ private slots:
         QTest::newRow("type number") << QByteArray("{'type':4}") << "type" << QJsonValue("SSH");
         QTest::newRow("favorite yes") << QByteArray("{'isFavorite':'yes'}") << "isFavorite" << QJsonValue(true);
         QTest::newRow("favorite 1") << QByteArray("{'isFavorite':'1'}") << "isFavorite" << QJsonValue(true);
-        QTest::newRow("favorite signed zeros")
-            << QByteArray("{'isFavorite':'  -007'}") << "isFavorite" << QJsonValue(true);
+        QTest::newRow("favorite signed zeros") << QByteArray("{'isFavorite':'  -007'}") << "isFavorite" << QJsonValue(true);
         QTest::newRow("favorite no") << QByteArray("{'isFavorite':'no'}") << "isFavorite" << QJsonValue(false);
         QTest::newRow("favorite 0") << QByteArray("{'isFavorite':'0'}") << "isFavorite" << QJsonValue(false);
         QTest::newRow("favorite number") << QByteArray("{'isFavorite':1}") << "isFavorite" << QJsonValue(false);
         QTest::newRow("favorite bool") << QByteArray("{'isFavorite':true}") << "isFavorite" << QJsonValue(true);
-        QTest::newRow("environment raw") << QByteArray("{'environment':'staging','group':'PROD'}") << "environment"
-                                         << QJsonValue("staging");
-        QTest::newRow("environment capitals, group PROD")
-            << QByteArray("{'environment':'PROD','group':'PROD'}") << "environment" << QJsonValue("prod");
-        QTest::newRow("no environment, name production")
-            << QByteArray("{'group':'DEV','name':'db-production-01'}") << "environment" << QJsonValue("prod");
-        QTest::newRow("no environment, word uat")
-            << QByteArray("{'name':'web uat box'}") << "environment" << QJsonValue("staging");
+        QTest::newRow("environment raw") << QByteArray("{'environment':'staging','group':'PROD'}") << "environment" << QJsonValue("staging");
+        QTest::newRow("environment capitals, group PROD") << QByteArray("{'environment':'PROD','group':'PROD'}") << "environment" << QJsonValue("prod");
+        QTest::newRow("no environment, name production") << QByteArray("{'group':'DEV','name':'db-production-01'}") << "environment" << QJsonValue("prod");
+        QTest::newRow("no environment, word uat") << QByteArray("{'name':'web uat box'}") << "environment" << QJsonValue("staging");
         QTest::newRow("no environment, uat2") << QByteArray("{'name':'uat2'}") << "environment" << QJsonValue("dev");
-        QTest::newRow("no environment, stage1")
-            << QByteArray("{'subgroup':'stage1'}") << "environment" << QJsonValue("dev");
+        QTest::newRow("no environment, stage1") << QByteArray("{'subgroup':'stage1'}") << "environment" << QJsonValue("dev");
         QTest::newRow("name null") << QByteArray("{'name':null}") << "name" << QJsonValue("Unnamed Session");
         QTest::newRow("group number") << QByteArray("{'group':5}") << "group" << QJsonValue("DEV");
         QTest::newRow("colour missing") << QByteArray("{}") << "colorHex" << QJsonValue("#4A90D9");
-        QTest::newRow("id lower case") << QByteArray("{'id':'e621e1f8-c36c-495a-93fc-0c247a3e6e5f'}") << "id"
-                                       << QJsonValue("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
-        QTest::newRow("id in braces is no UUID text")
-            << QByteArray("{'siteId':'{e621e1f8-c36c-495a-93fc-0c247a3e6e5f}'}") << "siteId"
-            << QJsonValue(QJsonValue::Undefined);
-        QTest::newRow("secretRef kept") << QByteArray("{'secretRef':'kv/db#password'}") << "secretRef"
-                                        << QJsonValue("kv/db#password");
-        QTest::newRow("secretRef number dropped")
-            << QByteArray("{'secretRef':7}") << "secretRef" << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("id lower case") << QByteArray("{'id':'e621e1f8-c36c-495a-93fc-0c247a3e6e5f'}") << "id" << QJsonValue("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+        QTest::newRow("id in braces is no UUID text") << QByteArray("{'siteId':'{e621e1f8-c36c-495a-93fc-0c247a3e6e5f}'}") << "siteId" << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("secretRef kept") << QByteArray("{'secretRef':'kv/db#password'}") << "secretRef" << QJsonValue("kv/db#password");
+        QTest::newRow("secretRef number dropped") << QByteArray("{'secretRef':7}") << "secretRef" << QJsonValue(QJsonValue::Undefined);
     }
 
     void fieldsReadTolerantly()
@@ -164,36 +151,18 @@ private slots:
         QTest::addColumn<QString>("colour");
         QTest::addColumn<bool>("production");
 
-        QTest::newRow("local prod") << SessionType::local << "me"
-                                    << "box" << EnvironmentID::prod << "My Computer"
-                                    << "Local terminal on this device"
-                                    << "LOCAL"
-                                    << "#8E8E93" << false;
-        QTest::newRow("ssh with user") << SessionType::ssh << "ops"
-                                       << "h1" << EnvironmentID::prod << "srv"
-                                       << "ops@h1"
-                                       << "PROD"
-                                       << "#E74C3C" << true;
-        QTest::newRow("rdp without user") << SessionType::rdp << ""
-                                          << "h2" << EnvironmentID::staging << "srv"
-                                          << "h2"
-                                          << "STAGING"
-                                          << "#4A90D9" << false;
-        QTest::newRow("telnet dev") << SessionType::telnet << "u"
-                                    << "h3" << EnvironmentID::dev << "srv"
-                                    << "u@h3"
-                                    << "DEV"
-                                    << "#48BB78" << false;
-        QTest::newRow("web empty") << SessionType::web << "u"
-                                   << "" << EnvironmentID::dev << "srv"
-                                   << "No URL configured"
-                                   << "DEV"
-                                   << "#48BB78" << false;
-        QTest::newRow("web page") << SessionType::web << "u"
-                                  << "https://x" << EnvironmentID::prod << "srv"
-                                  << "https://x"
-                                  << "PROD"
-                                  << "#E74C3C" << true;
+        QTest::newRow("local prod") << SessionType::local << "me" << "box" << EnvironmentID::prod << "My Computer"
+                                    << "Local terminal on this device" << "LOCAL" << "#8E8E93" << false;
+        QTest::newRow("ssh with user") << SessionType::ssh << "ops" << "h1" << EnvironmentID::prod << "srv"
+                                       << "ops@h1" << "PROD" << "#E74C3C" << true;
+        QTest::newRow("rdp without user") << SessionType::rdp << "" << "h2" << EnvironmentID::staging << "srv"
+                                          << "h2" << "STAGING" << "#4A90D9" << false;
+        QTest::newRow("telnet dev") << SessionType::telnet << "u" << "h3" << EnvironmentID::dev << "srv"
+                                    << "u@h3" << "DEV" << "#48BB78" << false;
+        QTest::newRow("web empty") << SessionType::web << "u" << "" << EnvironmentID::dev << "srv"
+                                   << "No URL configured" << "DEV" << "#48BB78" << false;
+        QTest::newRow("web page") << SessionType::web << "u" << "https://x" << EnvironmentID::prod << "srv"
+                                  << "https://x" << "PROD" << "#E74C3C" << true;
     }
 
     void derivedTexts()
@@ -270,19 +239,15 @@ private slots:
         QTest::newRow("type remote") << QByteArray("{'type':'remote'}") << "type" << QJsonValue("Local");
         QTest::newRow("type local") << QByteArray("{'type':'local'}") << "type" << QJsonValue("Local");
         QTest::newRow("type Dynamic") << QByteArray("{'type':'Dynamic'}") << "type" << QJsonValue("Dynamic");
-        QTest::newRow("owner other text")
-            << QByteArray("{'ownerKind':'shared'}") << "ownerKind" << QJsonValue("manual");
+        QTest::newRow("owner other text") << QByteArray("{'ownerKind':'shared'}") << "ownerKind" << QJsonValue("manual");
         QTest::newRow("owner number") << QByteArray("{'ownerKind':3}") << "ownerKind" << QJsonValue("manual");
         QTest::newRow("local port number") << QByteArray("{'localPort':8080}") << "localPort" << QJsonValue("");
         QTest::newRow("local port text") << QByteArray("{'localPort':'8080'}") << "localPort" << QJsonValue("8080");
         QTest::newRow("ssh port number") << QByteArray("{'directSSHPort':2222}") << "directSSHPort" << QJsonValue("22");
-        QTest::newRow("bind address null")
-            << QByteArray("{'bindAddress':null}") << "bindAddress" << QJsonValue("127.0.0.1");
+        QTest::newRow("bind address null") << QByteArray("{'bindAddress':null}") << "bindAddress" << QJsonValue("127.0.0.1");
         QTest::newRow("auto start text") << QByteArray("{'autoStart':'true'}") << "autoStart" << QJsonValue(false);
-        QTest::newRow("running is not stored")
-            << QByteArray("{'isRunning':true}") << "isRunning" << QJsonValue(QJsonValue::Undefined);
-        QTest::newRow("target id bad") << QByteArray("{'targetSessionId':'x'}") << "targetSessionId"
-                                       << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("running is not stored") << QByteArray("{'isRunning':true}") << "isRunning" << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("target id bad") << QByteArray("{'targetSessionId':'x'}") << "targetSessionId" << QJsonValue(QJsonValue::Undefined);
     }
 
     void tunnelFieldsReadTolerantly()
@@ -325,27 +290,13 @@ private slots:
         QTest::addColumn<QString>("destinationPort");
         QTest::addColumn<QString>("url");
 
-        QTest::newRow("https") << TunnelForwardingType::local << "8080"
-                               << " 443 "
-                               << "https://127.0.0.1:8080";
-        QTest::newRow("http") << TunnelForwardingType::local << "8081"
-                              << "80\n"
-                              << "http://127.0.0.1:8081";
-        QTest::newRow("other port") << TunnelForwardingType::local << "8080"
-                                    << "8443"
-                                    << "";
-        QTest::newRow("remote") << TunnelForwardingType::remote << "8080"
-                                << "80"
-                                << "";
-        QTest::newRow("dynamic") << TunnelForwardingType::dynamic << "8080"
-                                 << "80"
-                                 << "";
-        QTest::newRow("no local port") << TunnelForwardingType::local << ""
-                                       << "80"
-                                       << "";
-        QTest::newRow("local port not a number") << TunnelForwardingType::local << "80 80"
-                                                 << "80"
-                                                 << "";
+        QTest::newRow("https") << TunnelForwardingType::local << "8080" << " 443 " << "https://127.0.0.1:8080";
+        QTest::newRow("http") << TunnelForwardingType::local << "8081" << "80\n" << "http://127.0.0.1:8081";
+        QTest::newRow("other port") << TunnelForwardingType::local << "8080" << "8443" << "";
+        QTest::newRow("remote") << TunnelForwardingType::remote << "8080" << "80" << "";
+        QTest::newRow("dynamic") << TunnelForwardingType::dynamic << "8080" << "80" << "";
+        QTest::newRow("no local port") << TunnelForwardingType::local << "" << "80" << "";
+        QTest::newRow("local port not a number") << TunnelForwardingType::local << "80 80" << "80" << "";
     }
 
     void webURL()
@@ -370,21 +321,11 @@ private slots:
         QTest::addColumn<QString>("expectedHost");
         QTest::addColumn<qint64>("expectedPort");
 
-        QTest::newRow("trimmed host and port") << true << " \t10.1.2.3 "
-                                               << "2222"
-                                               << "10.1.2.3" << qint64(2222);
-        QTest::newRow("bad port: unreadable, not 22") << true << "h"
-                                                      << "22 -oX"
-                                                      << "h" << Session::unreadablePortNumber;
-        QTest::newRow("empty port") << true << "h"
-                                    << ""
-                                    << "h" << qint64(22);
-        QTest::newRow("host of spaces") << true << "   "
-                                        << "22"
-                                        << "" << qint64(0);
-        QTest::newRow("not direct") << false << "h"
-                                    << "22"
-                                    << "" << qint64(0);
+        QTest::newRow("trimmed host and port") << true << " \t10.1.2.3 " << "2222" << "10.1.2.3" << qint64(2222);
+        QTest::newRow("bad port: unreadable, not 22") << true << "h" << "22 -oX" << "h" << Session::unreadablePortNumber;
+        QTest::newRow("empty port") << true << "h" << "" << "h" << qint64(22);
+        QTest::newRow("host of spaces") << true << "   " << "22" << "" << qint64(0);
+        QTest::newRow("not direct") << false << "h" << "22" << "" << qint64(0);
     }
 
     void directHostSession()

@@ -1,7 +1,7 @@
-#include "model/StorageManager.h"
 #include "ModelTestSupport.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
+#include "model/StorageManager.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,8 +16,8 @@
 #include <QTest>
 
 #include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 
 using namespace obre;
 using namespace obre::test;
@@ -91,9 +91,8 @@ private slots:
         QCOMPARE(fileMode(configPath()), 0600);
         const QByteArray bytes = readAll(configPath());
         const QJsonObject top = parseObject(bytes);
-        QCOMPARE(top.keys(),
-                 (QStringList{"customLabels", "customSubgroups", "groupColors", "groupOrder", "schemaVersion",
-                              "sessions", "sites", "subgroupColors", "tunnels"}));
+        QCOMPARE(top.keys(), (QStringList{"customLabels", "customSubgroups", "groupColors", "groupOrder", "schemaVersion",
+                                          "sessions", "sites", "subgroupColors", "tunnels"}));
         QCOMPARE(top.value("schemaVersion").toInt(), 7);
         // Members come out in key order, pretty-printed.
         QVERIFY(bytes.indexOf("\"customLabels\"") < bytes.indexOf("\"tunnels\""));
@@ -130,16 +129,15 @@ private slots:
         const auto loaded = manager().load();
         const auto *failure = std::get_if<StorageLoadFailure>(&loaded);
         QVERIFY(failure);
-        QVERIFY(
-            failure->message.startsWith("Failed to load config from " + configPath() + "\n\nCurrent schema error:\n"));
+        QVERIFY(failure->message.startsWith("Failed to load config from " + configPath()
+                                            + "\n\nCurrent schema error:\n"));
         QVERIFY(failure->message.contains("\n\nLegacy schema error:\n"));
         if (atRoot) {
             const QStringList parts = failure->message.split("\n\n");
             QVERIFY(parts[1].endsWith(" @ <root>"));
             QVERIFY(parts[2].endsWith(" @ <root>"));
         } else {
-            QVERIFY2(failure->message.contains("Type mismatch for String: ")
-                         && failure->message.contains(" @ groupColors.DEV"),
+            QVERIFY2(failure->message.contains("Type mismatch for String: ") && failure->message.contains(" @ groupColors.DEV"),
                      qPrintable(failure->message));
         }
 
@@ -171,8 +169,8 @@ private slots:
         // Occupy the copy names of this and the next seconds, as a copy made a moment ago would.
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (int s = 0; s < 5; ++s)
-            writeFile(folder() + "/obre_config_unreadable_" + now.addSecs(s).toString(Qt::ISODate).replace(':', '-')
-                          + ".json",
+            writeFile(folder() + "/obre_config_unreadable_"
+                          + now.addSecs(s).toString(Qt::ISODate).replace(':', '-') + ".json",
                       "earlier copy");
         ConsoleCapture console;
 
@@ -318,8 +316,7 @@ private slots:
     {
         QVERIFY(manager().save(sampleData()));
         ::chmod(QFile::encodeName(configPath()).constData(), 0644);
-        const QString leftover =
-            folder() + "/.obre_config.json.tmp-" + QString::number(QCoreApplication::applicationPid());
+        const QString leftover = folder() + "/.obre_config.json.tmp-" + QString::number(QCoreApplication::applicationPid());
         writeFile(leftover, "half a file");
         ::chmod(QFile::encodeName(leftover).constData(), 0644);
 

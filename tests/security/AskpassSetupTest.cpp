@@ -1,6 +1,6 @@
-#include "security/AskpassSetup.h"
 #include "ConsoleLines.h"
 #include "TestRegistry.h"
+#include "security/AskpassSetup.h"
 
 #include "logging/AppLogger.h"
 #include "platform/AppPaths.h"
@@ -63,9 +63,8 @@ private slots:
         QCOMPARE(setup.env.value("HOME"), qEnvironmentVariable("HOME"));
         QVERIFY(test::consoleMentions("[probe] AskpassProvider.build — authMode=key-only(no-askpass)"));
         QVERIFY(test::consoleMentions("agentSocketExists=false SSH_AUTH_SOCK_IDENTITY=work-key"));
-        QVERIFY(test::consoleMentions(
-            "[probe] key-only path: no SSH_ASKPASS created. SSH subprocess will attempt pubkey via "
-            "agent (socket=absent)"));
+        QVERIFY(test::consoleMentions("[probe] key-only path: no SSH_ASKPASS created. SSH subprocess will attempt pubkey via "
+                            "agent (socket=absent)"));
         setup.cleanup("probe"); // nothing to remove, nothing logged
         QVERIFY(!test::consoleMentions("[probe] askpass materials removed."));
         qunsetenv("SSH_AUTH_SOCK");
@@ -79,10 +78,11 @@ private slots:
         const QString dir = *setup.tempDirURL;
         QVERIFY(dir.startsWith(AppPaths::runtimeDirectory() + "/mm_"));
 
-        struct stat info { };
+        struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(dir).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0700u);
-        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), (QStringList{"a", "p"}));
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 (QStringList{"a", "p"}));
         QCOMPARE(::stat(QFile::encodeName(dir + "/p").constData(), &info), 0);
         QVERIFY(S_ISFIFO(info.st_mode));
         QCOMPARE(info.st_mode & 0777, 0600u);

@@ -1,5 +1,5 @@
-#include "security/EnvironmentSafeguards.h"
 #include "TestRegistry.h"
+#include "security/EnvironmentSafeguards.h"
 #include "security/ui/ConfirmBox.h"
 
 #include <QApplication>
@@ -20,7 +20,7 @@ namespace {
 
 // Acts on the next modal dialog of a type from inside its own event loop (exec() blocks the
 // caller). Answers whether the step ran within the time.
-template<typename Dialog>
+template <typename Dialog>
 std::shared_ptr<bool> watchForDialog(std::function<void(Dialog *)> step)
 {
     auto done = std::make_shared<bool>(false);
@@ -38,7 +38,7 @@ std::shared_ptr<bool> watchForDialog(std::function<void(Dialog *)> step)
     return done;
 }
 
-template<typename Dialog>
+template <typename Dialog>
 bool onNextDialog(std::function<void(Dialog *)> step, int timeoutMs = 3000)
 {
     const auto done = watchForDialog<Dialog>(std::move(step));
@@ -58,16 +58,14 @@ private slots:
         const auto c = [](QString t, QString m, std::optional<QString> p, QString b) {
             return std::optional(SafeguardConfirmation{t, m, p, b});
         };
-        QTest::newRow("delete DEV session") << std::optional(sessionDelete(E::dev, "web"))
-                                            << c("Delete Session?", "'web' will be permanently deleted.", {}, "Delete");
+        QTest::newRow("delete DEV session")
+            << std::optional(sessionDelete(E::dev, "web")) << c("Delete Session?", "'web' will be permanently deleted.", {}, "Delete");
         QTest::newRow("delete PROD session")
             << std::optional(sessionDelete(E::prod, "db"))
-            << c("Delete PROD Session?", "'db' is a PRODUCTION session. Deleting it cannot be undone.", "PROD",
-                 "Delete");
+            << c("Delete PROD Session?", "'db' is a PRODUCTION session. Deleting it cannot be undone.", "PROD", "Delete");
         QTest::newRow("delete STAGING session")
             << std::optional(sessionDelete(E::staging, "db"))
-            << c("Delete STAGING Session?", "'db' is a STAGING session. Deleting it cannot be undone.", "STAGING",
-                 "Delete");
+            << c("Delete STAGING Session?", "'db' is a STAGING session. Deleting it cannot be undone.", "STAGING", "Delete");
         QTest::newRow("delete PROD group")
             << std::optional(groupDelete(E::prod, "core"))
             << c("Delete Group Containing PROD Sessions",
@@ -75,22 +73,19 @@ private slots:
         QTest::newRow("delete empty group")
             << std::optional(groupDelete(E::dev, "empty"))
             << c("Delete Label?",
-                 "Are you sure you want to delete 'empty' and ALL sessions inside it?\nThis action cannot be undone.",
-                 {}, "Delete");
+                 "Are you sure you want to delete 'empty' and ALL sessions inside it?\nThis action cannot be undone.", {},
+                 "Delete");
         QTest::newRow("delete STAGING subgroup")
             << std::optional(subgroupDelete(E::staging, "eu"))
             << c("Delete Subgroup Containing STAGING Sessions",
-                 "'eu' contains STAGING sessions. ALL sessions inside will be permanently deleted.", "STAGING",
-                 "Delete");
-        QTest::newRow("delete DEV file") << std::optional(fileDelete(E::dev, "a.txt"))
-                                         << c("Delete File?",
-                                              "'a.txt' will be permanently deleted. This cannot be undone.", {},
-                                              "Delete");
+                 "'eu' contains STAGING sessions. ALL sessions inside will be permanently deleted.", "STAGING", "Delete");
+        QTest::newRow("delete DEV file")
+            << std::optional(fileDelete(E::dev, "a.txt"))
+            << c("Delete File?", "'a.txt' will be permanently deleted. This cannot be undone.", {}, "Delete");
         QTest::newRow("delete PROD file")
             << std::optional(fileDelete(E::prod, "a.txt"))
-            << c("Delete from PROD?",
-                 "'a.txt' will be permanently deleted from a PRODUCTION server. This cannot be undone.", "PROD",
-                 "Delete");
+            << c("Delete from PROD?", "'a.txt' will be permanently deleted from a PRODUCTION server. This cannot be undone.",
+                 "PROD", "Delete");
         QTest::newRow("upload to DEV") << upload(E::dev, "a.txt") << std::optional<SafeguardConfirmation>();
         QTest::newRow("upload 3 files to PROD")
             << upload(E::prod, uploadLabel({"a", "b", "c"}))
@@ -99,16 +94,15 @@ private slots:
             << upload(E::staging, uploadLabel({"a.tar"}))
             << c("Upload to STAGING?", "'a.tar' will be uploaded to a STAGING server.", "STAGING", "Upload");
         QTest::newRow("move DEV to DEV") << sessionMove(E::dev, E::dev, "s") << std::optional<SafeguardConfirmation>();
-        QTest::newRow("move PROD to PROD")
-            << sessionMove(E::prod, E::prod, "s") << std::optional<SafeguardConfirmation>();
+        QTest::newRow("move PROD to PROD") << sessionMove(E::prod, E::prod, "s") << std::optional<SafeguardConfirmation>();
         QTest::newRow("move STAGING to DEV")
             << sessionMove(E::staging, E::dev, "s")
-            << c("Move STAGING Session to DEV?",
-                 "'s' is a STAGING session. Moving it to DEV will remove STAGING safeguards.", "STAGING", "Move");
+            << c("Move STAGING Session to DEV?", "'s' is a STAGING session. Moving it to DEV will remove STAGING safeguards.",
+                 "STAGING", "Move");
         QTest::newRow("move PROD to STAGING")
             << sessionMove(E::prod, E::staging, "s")
-            << c("Move PROD Session to STAGING?",
-                 "'s' is a PROD session. Moving it to STAGING will remove PROD safeguards.", "PROD", "Move");
+            << c("Move PROD Session to STAGING?", "'s' is a PROD session. Moving it to STAGING will remove PROD safeguards.",
+                 "PROD", "Move");
         QTest::newRow("move DEV to STAGING")
             << sessionMove(E::dev, E::staging, "s")
             << c("Move Session to STAGING?",

@@ -1,5 +1,5 @@
-#include "security/ui/FingerprintCardView.h"
 #include "TestRegistry.h"
+#include "security/ui/FingerprintCardView.h"
 
 #include <QLabel>
 #include <QLineEdit>

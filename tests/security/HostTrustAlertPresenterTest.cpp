@@ -1,6 +1,6 @@
-#include "security/ui/HostTrustAlertPresenter.h"
 #include "TestRegistry.h"
 #include "security/ui/FingerprintCardView.h"
+#include "security/ui/HostTrustAlertPresenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -99,23 +99,20 @@ private slots:
         QTest::addColumn<QString>("line");
         using E = EnvironmentID;
         using D = HostTrustDecision;
-        QTest::newRow("DEV connect") << E::dev << true << "Connect Without Verification"
-                                     << "Cannot Verify Host — DEV" << D::acceptedUnverified
-                                     << "Host trust [DEV]: POLICY EXCEPTION — ";
-        QTest::newRow("DEV cancel") << E::dev << true << "Cancel"
-                                    << "Cannot Verify Host — DEV" << D::rejected << "connection cancelled by user.";
+        QTest::newRow("DEV connect") << E::dev << true << "Connect Without Verification" << "Cannot Verify Host — DEV"
+                                     << D::acceptedUnverified << "Host trust [DEV]: POLICY EXCEPTION — ";
+        QTest::newRow("DEV cancel") << E::dev << true << "Cancel" << "Cannot Verify Host — DEV" << D::rejected
+                                    << "connection cancelled by user.";
         QTest::newRow("STAGING blocked") << E::staging << true << "OK"
                                          << "STAGING Connection Blocked — Cannot Verify Host" << D::rejected
                                          << "Host trust [STAGING]: BLOCKED by policy — keyscan failed for '";
         QTest::newRow("STAGING risk") << E::staging << false << "Accept Risk — Connect Unverified"
                                       << "Cannot Verify Host — STAGING" << D::acceptedUnverified
                                       << "Host trust [STAGING]: POLICY EXCEPTION — ";
-        QTest::newRow("STAGING default") << E::staging << false << "Cancel"
-                                         << "Cannot Verify Host — STAGING" << D::rejected
-                                         << "connection cancelled by user.";
-        QTest::newRow("PROD") << E::prod << false << "OK"
-                              << "PROD Connection Blocked — Cannot Verify Host" << D::rejected
-                              << "Host trust [PROD]: BLOCKED — keyscan failed for '";
+        QTest::newRow("STAGING default") << E::staging << false << "Cancel" << "Cannot Verify Host — STAGING"
+                                         << D::rejected << "connection cancelled by user.";
+        QTest::newRow("PROD") << E::prod << false << "OK" << "PROD Connection Blocked — Cannot Verify Host"
+                              << D::rejected << "Host trust [PROD]: BLOCKED — keyscan failed for '";
     }
     void unreachableHost()
     {
@@ -137,7 +134,8 @@ private slots:
         QVERIFY(!m_presenter.shown[0].showsFingerprintCard);
         QCOMPARE(knownHosts(), before);
         const QStringList lines = logLines();
-        QVERIFY2(lines.last().contains(line) || lines.value(lines.size() - 2).contains(line), qPrintable(lines.last()));
+        QVERIFY2(lines.last().contains(line) || lines.value(lines.size() - 2).contains(line),
+                 qPrintable(lines.last()));
         if (decision == HostTrustDecision::rejected)
             QVERIFY(lines.last().endsWith("' — connection cancelled by user."));
     }

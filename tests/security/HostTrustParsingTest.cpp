@@ -15,30 +15,19 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("matches");
         const QString key = "[db1]:2222";
-        QTest::newRow("plain") << "db1 ssh-ed25519 AAAA"
-                               << "db1" << true;
-        QTest::newRow("host and address") << "db1,10.0.0.5 ssh-ed25519 AAAA"
-                                          << "db1" << true;
+        QTest::newRow("plain") << "db1 ssh-ed25519 AAAA" << "db1" << true;
+        QTest::newRow("host and address") << "db1,10.0.0.5 ssh-ed25519 AAAA" << "db1" << true;
         QTest::newRow("host and address, other port") << "db1,10.0.0.5 ssh-ed25519 AAAA" << key << false;
         QTest::newRow("bracketed") << "[db1]:2222 ssh-rsa AAAA" << key << true;
-        QTest::newRow("bracketed for port 22") << "[db1]:2222 ssh-rsa AAAA"
-                                               << "db1" << false;
-        QTest::newRow("comment") << "  # db1 ssh-rsa AAAA"
-                                 << "db1" << false;
-        QTest::newRow("letter case") << "DB1 ssh-rsa AAAA"
-                                     << "db1" << false;
-        QTest::newRow("wildcard") << "db* ssh-rsa AAAA"
-                                  << "db1" << false;
-        QTest::newRow("hashed") << "|1|abc=|def= ssh-rsa AAAA"
-                                << "db1" << false;
-        QTest::newRow("leading tab") << "\tdb1 ssh-rsa AAAA"
-                                     << "db1" << true;
-        QTest::newRow("tab separator") << "db1\tssh-rsa AAAA"
-                                       << "db1" << false;
-        QTest::newRow("empty pieces") << ",,db1, ssh-rsa AAAA"
-                                      << "db1" << true;
-        QTest::newRow("blank") << "   "
-                               << "db1" << false;
+        QTest::newRow("bracketed for port 22") << "[db1]:2222 ssh-rsa AAAA" << "db1" << false;
+        QTest::newRow("comment") << "  # db1 ssh-rsa AAAA" << "db1" << false;
+        QTest::newRow("letter case") << "DB1 ssh-rsa AAAA" << "db1" << false;
+        QTest::newRow("wildcard") << "db* ssh-rsa AAAA" << "db1" << false;
+        QTest::newRow("hashed") << "|1|abc=|def= ssh-rsa AAAA" << "db1" << false;
+        QTest::newRow("leading tab") << "\tdb1 ssh-rsa AAAA" << "db1" << true;
+        QTest::newRow("tab separator") << "db1\tssh-rsa AAAA" << "db1" << false;
+        QTest::newRow("empty pieces") << ",,db1, ssh-rsa AAAA" << "db1" << true;
+        QTest::newRow("blank") << "   " << "db1" << false;
     }
     void lineMatches()
     {
@@ -53,27 +42,13 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("algorithm");
         QTest::addColumn<QString>("hash");
-        QTest::newRow("ed25519") << "256 SHA256:abcDEF/+1 db1 (ED25519)"
-                                 << "ED25519"
-                                 << "SHA256:abcDEF/+1";
-        QTest::newRow("lower-case type") << "256 SHA256:x db1 (ecdsa)"
-                                         << "ECDSA"
-                                         << "SHA256:x";
-        QTest::newRow("md5") << "2048 MD5:aa:bb db1 (RSA)"
-                             << "RSA"
-                             << "MD5:aa:bb";
-        QTest::newRow("no parentheses") << "3072 SHA256:y db1"
-                                        << "RSA"
-                                        << "SHA256:y";
-        QTest::newRow("last pair wins") << "256 SHA256:z c (x) (ED25519)"
-                                        << "ED25519"
-                                        << "SHA256:z";
-        QTest::newRow("odd shape") << "  something else "
-                                   << "RSA"
-                                   << "something else";
-        QTest::newRow("reversed parentheses") << "256 SHA256:q )ED25519("
-                                              << "RSA"
-                                              << "SHA256:q";
+        QTest::newRow("ed25519") << "256 SHA256:abcDEF/+1 db1 (ED25519)" << "ED25519" << "SHA256:abcDEF/+1";
+        QTest::newRow("lower-case type") << "256 SHA256:x db1 (ecdsa)" << "ECDSA" << "SHA256:x";
+        QTest::newRow("md5") << "2048 MD5:aa:bb db1 (RSA)" << "RSA" << "MD5:aa:bb";
+        QTest::newRow("no parentheses") << "3072 SHA256:y db1" << "RSA" << "SHA256:y";
+        QTest::newRow("last pair wins") << "256 SHA256:z c (x) (ED25519)" << "ED25519" << "SHA256:z";
+        QTest::newRow("odd shape") << "  something else " << "RSA" << "something else";
+        QTest::newRow("reversed parentheses") << "256 SHA256:q )ED25519(" << "RSA" << "SHA256:q";
     }
     void fingerprints()
     {
@@ -108,14 +83,10 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bare host") << "db1 ssh-ed25519 AAAA"
-                                   << "[db1]:2222 ssh-ed25519 AAAA";
-        QTest::newRow("already bracketed") << "[db1]:2222 ssh-ed25519 AAAA"
-                                           << "[db1]:2222 ssh-ed25519 AAAA";
-        QTest::newRow("other host") << "db2 ssh-ed25519 AAAA"
-                                    << "db2 ssh-ed25519 AAAA";
-        QTest::newRow("two pieces") << "db1 ssh-ed25519"
-                                    << "db1 ssh-ed25519";
+        QTest::newRow("bare host") << "db1 ssh-ed25519 AAAA" << "[db1]:2222 ssh-ed25519 AAAA";
+        QTest::newRow("already bracketed") << "[db1]:2222 ssh-ed25519 AAAA" << "[db1]:2222 ssh-ed25519 AAAA";
+        QTest::newRow("other host") << "db2 ssh-ed25519 AAAA" << "db2 ssh-ed25519 AAAA";
+        QTest::newRow("two pieces") << "db1 ssh-ed25519" << "db1 ssh-ed25519";
     }
     void bracketHostField()
     {

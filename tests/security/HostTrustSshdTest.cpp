@@ -42,15 +42,10 @@ SshRun sshWithAppKnownHosts(const test::SshdFixture &sshd, const QStringList &au
     QProcess ssh;
     ssh.setProcessEnvironment(environment);
     ssh.setStandardInputFile(QProcess::nullDevice());
-    QStringList arguments{"-F", "/dev/null",
-                          "-o", "UserKnownHostsFile=" + HostTrustManager::knownHostsPath(),
-                          "-o", "GlobalKnownHostsFile=/dev/null",
-                          "-o", "StrictHostKeyChecking=yes",
-                          "-o", "ConnectTimeout=10",
-                          "-p", QString::number(sshd.port()),
-                          "-l", user};
-    arguments << auth << "--" << sshd.host() << "echo"
-              << "ok";
+    QStringList arguments{"-F", "/dev/null", "-o", "UserKnownHostsFile=" + HostTrustManager::knownHostsPath(),
+                          "-o", "GlobalKnownHostsFile=/dev/null", "-o", "StrictHostKeyChecking=yes",
+                          "-o", "ConnectTimeout=10", "-p", QString::number(sshd.port()), "-l", user};
+    arguments << auth << "--" << sshd.host() << "echo" << "ok";
     ssh.start("/usr/bin/ssh", arguments);
     if (!ssh.waitForFinished(30000)) {
         ssh.kill();
@@ -68,7 +63,7 @@ QStringList keyAuth(const test::SshdFixture &sshd)
 QStringList passwordAuth()
 {
     return {"-o", "PubkeyAuthentication=no", "-o", "PreferredAuthentications=password,keyboard-interactive",
-            "-o", "IdentitiesOnly=yes",      "-o", "IdentityFile=/dev/null"};
+            "-o", "IdentitiesOnly=yes", "-o", "IdentityFile=/dev/null"};
 }
 
 } // namespace
@@ -96,8 +91,7 @@ private slots:
         QCOMPARE(sshWithAppKnownHosts(sshd, keyAuth(sshd), sshd.userName()).exitCode, 255);
 
         m_presenter.answers = {"Pin Key — PROD"};
-        const auto decision =
-            QCoro::waitFor(HostTrustManager::verifyHostTrust(" 127.0.0.1 ", sshd.port(), EnvironmentID::prod));
+        const auto decision = QCoro::waitFor(HostTrustManager::verifyHostTrust(" 127.0.0.1 ", sshd.port(), EnvironmentID::prod));
         QCOMPARE(decision, HostTrustDecision::trustedAndPinned);
         QCOMPARE(m_presenter.shown.size(), 1);
         const HostTrustAlert &alert = m_presenter.shown[0];
@@ -113,8 +107,8 @@ private slots:
         QVERIFY2(pinned.contains("[127.0.0.1]:" + QString::number(sshd.port()) + " " + sshd.hostPublicKey()),
                  qPrintable(pinned));
         QVERIFY(test::consoleTexts().contains("Host trust [PROD]: FIRST TRUST — '" + label
-                                              + "' fingerprint accepted and pinned (ED25519: "
-                                              + sshd.hostKeyFingerprint() + ")."));
+                                         + "' fingerprint accepted and pinned (ED25519: " + sshd.hostKeyFingerprint()
+                                         + ")."));
 
         QCOMPARE(sshWithAppKnownHosts(sshd, keyAuth(sshd), sshd.userName()).out, QByteArray("ok\n"));
         QCOMPARE(QCoro::waitFor(HostTrustManager::verifyHostTrust("127.0.0.1", sshd.port(), EnvironmentID::prod)),
@@ -175,8 +169,7 @@ private slots:
 
         // A wrong password is handed over once; ssh's next ask fails at once instead of hanging.
         const AskpassSetup wrong = AskpassSetup::make("not-" + sshd.password(), "sshd-test");
-        const SshRun refused =
-            sshWithAppKnownHosts(sshd, passwordAuth(), sshd.passwordUser(), wrong.processEnvironment());
+        const SshRun refused = sshWithAppKnownHosts(sshd, passwordAuth(), sshd.passwordUser(), wrong.processEnvironment());
         QCOMPARE(refused.exitCode, 255);
         QVERIFY(refused.out.isEmpty());
         wrong.cleanup("sshd-test");

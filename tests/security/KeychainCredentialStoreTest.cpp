@@ -1,6 +1,6 @@
-#include "security/KeychainCredentialStore.h"
 #include "ConsoleLines.h"
 #include "TestRegistry.h"
+#include "security/KeychainCredentialStore.h"
 
 #include "TestHome.h"
 #include "logging/AppLogger.h"
@@ -203,12 +203,11 @@ private slots:
         auto defaults = freshDefaults();
         FakeLocalAuthenticator gate;
         const auto entry = [](const QString &id, const QString &type) {
-            return QJsonObject{{"id", id},        {"host", "h"},  {"port", 22},
-                               {"username", "u"}, {"type", type}, {"createdAt", 700000000.0}};
+            return QJsonObject{{"id", id}, {"host", "h"}, {"port", 22}, {"username", "u"}, {"type", type},
+                               {"createdAt", 700000000.0}};
         };
-        defaults->setValue(
-            KeychainCredentialStore::metaDefaultsKey,
-            QJsonDocument(QJsonArray{entry("ssh:u@h:22", "ssh"), entry("sudo:u@h:22", "sudo")}).toJson());
+        defaults->setValue(KeychainCredentialStore::metaDefaultsKey,
+                           QJsonDocument(QJsonArray{entry("ssh:u@h:22", "ssh"), entry("sudo:u@h:22", "sudo")}).toJson());
         QVERIFY(keychain.add(credentialService, "ssh:u@h:22", "login").has_value());
         QVERIFY(keychain.add(credentialService, "ssh:other@h:22", "login").has_value());
         QVERIFY(keychain.add(credentialService, "sudo:u@h:22", "sudo").has_value());
@@ -216,7 +215,8 @@ private slots:
         KeychainCredentialStore store(keychain, *defaults, gate);
         QCOMPARE(keychain.accounts(credentialService).value(), QStringList{"sudo:u@h:22"});
         QCOMPARE(store.credentials().size(), 1);
-        QCOMPARE(store.credentials().first().createdAt, QDateTime::fromSecsSinceEpoch(978307200 + 700000000, Qt::UTC));
+        QCOMPARE(store.credentials().first().createdAt,
+                 QDateTime::fromSecsSinceEpoch(978307200 + 700000000, Qt::UTC));
         QVERIFY(defaults->boolOr(KeychainCredentialStore::sshPurgeFlagKey, false));
         QVERIFY(test::consoleMentions("[Credential] Legacy biometric SSH entries purged (2 removed)."));
 

@@ -1,5 +1,5 @@
-#include "security/LoginShellPath.h"
 #include "TestRegistry.h"
+#include "security/LoginShellPath.h"
 
 #include "TestHome.h"
 #include "logging/AppLogger.h"
@@ -52,11 +52,10 @@ private slots:
         QTest::addColumn<std::optional<QString>>("value");
         QTest::addColumn<QString>("line");
         const QString longPath = QString(320, 'p');
-        QTest::newRow("path") << QByteArray("echo '  /opt/bin:/usr/bin  '")
-                              << std::optional<QString>("/opt/bin:/usr/bin") << "[LoginShellPath] resolved via ";
+        QTest::newRow("path") << QByteArray("echo '  /opt/bin:/usr/bin  '") << std::optional<QString>("/opt/bin:/usr/bin")
+                              << "[LoginShellPath] resolved via ";
         QTest::newRow("banner is kept") << QByteArray("echo Welcome; echo /usr/bin")
-                                        << std::optional<QString>("Welcome\n/usr/bin")
-                                        << "[LoginShellPath] resolved via ";
+                                        << std::optional<QString>("Welcome\n/usr/bin") << "[LoginShellPath] resolved via ";
         QTest::newRow("empty") << QByteArray("echo '   '") << std::optional<QString>()
                                << "[LoginShellPath] login-shell returned empty PATH";
         QTest::newRow("long") << ("echo " + longPath.toLatin1()) << std::optional<QString>(longPath)
@@ -84,9 +83,8 @@ private slots:
     {
         qunsetenv("SHELL");
         QCOMPARE(LoginShellPath::resolve(), std::nullopt);
-        QCOMPARE(lastLine(),
-                 QString("[LoginShellPath] SHELL env var absent or not executable — login-shell PATH "
-                         "resolution skipped"));
+        QCOMPARE(lastLine(), QString("[LoginShellPath] SHELL env var absent or not executable — login-shell PATH "
+                                     "resolution skipped"));
         qputenv("SHELL", "/nonexistent/zsh");
         QCOMPARE(LoginShellPath::resolve(), std::nullopt);
     }

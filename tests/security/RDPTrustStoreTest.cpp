@@ -1,12 +1,12 @@
-#include "security/RDPTrustStore.h"
 #include "TestRegistry.h"
+#include "security/RDPTrustStore.h"
 
 #include "TestHome.h"
 #include "logging/AuditLogStore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -38,8 +38,7 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-const QByteArray goodEntry =
-    R"({"commonName":"rdp1","fingerprint":"aabb","issuer":"CA","trustedAt":"2026-01-02T03:04:05Z"})";
+const QByteArray goodEntry = R"({"commonName":"rdp1","fingerprint":"aabb","issuer":"CA","trustedAt":"2026-01-02T03:04:05Z"})";
 
 } // namespace
 
@@ -50,12 +49,9 @@ private slots:
     {
         QTest::addColumn<QString>("fingerprint");
         QTest::addColumn<QString>("normalized");
-        QTest::newRow("colons, upper case") << "AB:CD:0F"
-                                            << "abcd0f";
-        QTest::newRow("spaces") << " ab cd\t0f "
-                                << "abcd0f";
-        QTest::newRow("only separators") << " : : "
-                                         << "";
+        QTest::newRow("colons, upper case") << "AB:CD:0F" << "abcd0f";
+        QTest::newRow("spaces") << " ab cd\t0f " << "abcd0f";
+        QTest::newRow("only separators") << " : : " << "";
     }
     void normalize()
     {
@@ -79,7 +75,7 @@ private slots:
         QCOMPARE(store.check("rdp1.example", 3389, " "), RDPTrustStore::Verdict::noFingerprint);
         QCOMPARE(store.entry("rdp1.example", 3389), std::optional<QString>("abcd"));
 
-        struct stat info { };
+        struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0600u);
         const QByteArray text = readFile(path);
@@ -112,10 +108,8 @@ private slots:
     void oneBadPinDoesNotWipeTheOthers()
     {
         const QString path = freshPinsFile();
-        writeFile(path,
-                  "{\"good:3389\":" + goodEntry
-                      + ",\"bad:3389\":{\"fingerprint\":\"ff\",\"commonName\":\"x\",\"trustedAt\":\"2026-01-02T03:04:"
-                        "05Z\"}}");
+        writeFile(path, "{\"good:3389\":" + goodEntry
+                            + ",\"bad:3389\":{\"fingerprint\":\"ff\",\"commonName\":\"x\",\"trustedAt\":\"2026-01-02T03:04:05Z\"}}");
         RDPTrustStore store(path);
         QCOMPARE(store.entry("good", 3389), std::optional<QString>("aabb"));
         QCOMPARE(store.entry("bad", 3389), std::nullopt);

@@ -63,26 +63,16 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("tcp") << "siem.transport" << QVariant("tcp") << "transport"
-                             << "tcp";
-        QTest::newRow("udp means tls") << "siem.transport" << QVariant("udp") << "transport"
-                                       << "tls";
-        QTest::newRow("TCP means tls") << "siem.transport" << QVariant("TCP") << "transport"
-                                       << "tls";
-        QTest::newRow("TLS means tls") << "siem.transport" << QVariant("TLS") << "transport"
-                                       << "tls";
-        QTest::newRow("critical") << "siem.minSeverity" << QVariant("critical") << "minSeverity"
-                                  << "critical";
-        QTest::newRow("error means info") << "siem.minSeverity" << QVariant("error") << "minSeverity"
-                                          << "info";
-        QTest::newRow("Debug means info") << "siem.minSeverity" << QVariant("Debug") << "minSeverity"
-                                          << "info";
-        QTest::newRow("port not a number") << "siem.port" << QVariant("syslog") << "port"
-                                           << "6514";
-        QTest::newRow("port") << "siem.port" << QVariant(514) << "port"
-                              << "514";
-        QTest::newRow("enabled not a boolean") << "siem.enabled" << QVariant("maybe") << "enabled"
-                                               << "false";
+        QTest::newRow("tcp") << "siem.transport" << QVariant("tcp") << "transport" << "tcp";
+        QTest::newRow("udp means tls") << "siem.transport" << QVariant("udp") << "transport" << "tls";
+        QTest::newRow("TCP means tls") << "siem.transport" << QVariant("TCP") << "transport" << "tls";
+        QTest::newRow("TLS means tls") << "siem.transport" << QVariant("TLS") << "transport" << "tls";
+        QTest::newRow("critical") << "siem.minSeverity" << QVariant("critical") << "minSeverity" << "critical";
+        QTest::newRow("error means info") << "siem.minSeverity" << QVariant("error") << "minSeverity" << "info";
+        QTest::newRow("Debug means info") << "siem.minSeverity" << QVariant("Debug") << "minSeverity" << "info";
+        QTest::newRow("port not a number") << "siem.port" << QVariant("syslog") << "port" << "6514";
+        QTest::newRow("port") << "siem.port" << QVariant(514) << "port" << "514";
+        QTest::newRow("enabled not a boolean") << "siem.enabled" << QVariant("maybe") << "enabled" << "false";
     }
 
     void storedTextsAreReadStrictly()
@@ -93,10 +83,10 @@ private slots:
         QFETCH(QString, expected);
         UserDefaults::standard().setValue(key, stored);
         const SIEMConfig config = SIEMSettings::loadConfig();
-        const QString actual = field == "transport" ? toRaw(config.transport)
-            : field == "minSeverity"                ? toRaw(config.minSeverity)
-            : field == "port"                       ? QString::number(config.port)
-                                                    : (config.enabled ? "true" : "false");
+        const QString actual = field == "transport"     ? toRaw(config.transport)
+                               : field == "minSeverity" ? toRaw(config.minSeverity)
+                               : field == "port"        ? QString::number(config.port)
+                                                        : (config.enabled ? "true" : "false");
         QCOMPARE(actual, expected);
     }
 

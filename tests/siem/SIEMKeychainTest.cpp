@@ -1,6 +1,6 @@
-#include "logging/SIEMKeychain.h"
 #include "SiemCertificates.h"
 #include "TestRegistry.h"
+#include "logging/SIEMKeychain.h"
 #include "platform/Keychain.h"
 
 #include <QTest>
@@ -94,8 +94,7 @@ private slots:
         const std::optional<SIEMClientIdentity> identity = store.identity();
         QCOMPARE(identity.has_value(), opens);
         if (opens) {
-            QCOMPARE(identity->certificate.subjectInfo(QSslCertificate::CommonName),
-                     m_certs.pki.clientCertificate().subjectInfo(QSslCertificate::CommonName));
+            QCOMPARE(identity->certificate.subjectInfo(QSslCertificate::CommonName), m_certs.pki.clientCertificate().subjectInfo(QSslCertificate::CommonName));
             QVERIFY(!identity->privateKey.isNull());
             QCOMPARE(identity->chain.size(), 1);
         }

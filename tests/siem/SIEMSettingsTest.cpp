@@ -1,5 +1,5 @@
-#include "logging/SIEMSettings.h"
 #include "TestRegistry.h"
+#include "logging/SIEMSettings.h"
 #include "logging/SyslogExporter.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
@@ -65,9 +65,7 @@ private slots:
             while (QTcpSocket *socket = collector.nextPendingConnection())
                 connections << socket;
         });
-        auto received = [&](int index) {
-            return connections.value(index) ? connections[index]->peek(1 << 16) : QByteArray();
-        };
+        auto received = [&](int index) { return connections.value(index) ? connections[index]->peek(1 << 16) : QByteArray(); };
 
         SyslogExporter exporter(SyslogExporter::Options{});
         SIEMSettings settings(UserDefaults::standard(), exporter);

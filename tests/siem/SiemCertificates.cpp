@@ -13,14 +13,12 @@ std::expected<SiemCertificates, QString> makeSiemCertificates()
     if (!pki)
         return std::unexpected(pki.error());
     SiemCertificates certs{*pki};
-    if (auto issued =
-            pki->issue("localhost-only", "localhost", "subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth");
+    if (auto issued = pki->issue("localhost-only", "localhost", "subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth");
         !issued)
         return std::unexpected(issued.error());
     const ProgramResult certOnly =
-        runProgram("/usr/bin/openssl",
-                   {"pkcs12", "-export", "-nokeys", "-in", pki->clientCertificatePath(), "-passout",
-                    "pass:" + pki->pkcs12Password(), "-out", certs.certOnlyP12()});
+        runProgram("/usr/bin/openssl", {"pkcs12", "-export", "-nokeys", "-in", pki->clientCertificatePath(), "-passout",
+                                        "pass:" + pki->pkcs12Password(), "-out", certs.certOnlyP12()});
     if (!certOnly.ok())
         return std::unexpected("openssl pkcs12 -nokeys: " + certOnly.describe());
     return certs;

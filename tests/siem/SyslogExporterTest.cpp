@@ -1,4 +1,3 @@
-#include "logging/SyslogExporter.h"
 #include "FreePort.h"
 #include "RsyslogFixture.h"
 #include "SiemCertificates.h"
@@ -7,6 +6,7 @@
 #include "logging/AuditLogStore.h"
 #include "logging/SIEMKeychain.h"
 #include "logging/SIEMSettings.h"
+#include "logging/SyslogExporter.h"
 #include "logging/SyslogFormatter.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
@@ -55,8 +55,7 @@ class SyslogExporterTest : public QObject {
         config.enterpriseId = "32473";
         config.organization = "Acme";
         // Through the real snapshot rules: the CA file and the keychain decide these.
-        config.caCertPath =
-            SIEMSettings::customCAInstalled() ? std::optional(SIEMSettings::customCAURL()) : std::nullopt;
+        config.caCertPath = SIEMSettings::customCAInstalled() ? std::optional(SIEMSettings::customCAURL()) : std::nullopt;
         config.hasClientIdentity = SIEMKeychain().hasStoredIdentity();
         return config;
     }
@@ -105,8 +104,8 @@ class SyslogExporterTest : public QObject {
     // rsyslog 8.2302's TLS reader (ossl, TLS 1.3) can leave records that arrived together with
     // the end of the handshake in its OpenSSL buffer until the connection sees more traffic.
     // Sends small "nudge" events until `count` other messages arrived; returns those.
-    static std::optional<QList<QByteArray>> receiveWithNudges(const RsyslogFixture &collector, SyslogExporter &exporter,
-                                                              int count)
+    static std::optional<QList<QByteArray>> receiveWithNudges(const RsyslogFixture &collector,
+                                                              SyslogExporter &exporter, int count)
     {
         auto real = [&] {
             QList<QByteArray> got = collector.messages();
@@ -143,7 +142,10 @@ class SyslogExporterTest : public QObject {
         return future.result();
     }
 
-    RsyslogFixture::TlsFiles tlsFiles() const { return {m_certs.caPem(), m_certs.serverPem(), m_certs.serverKey()}; }
+    RsyslogFixture::TlsFiles tlsFiles() const
+    {
+        return {m_certs.caPem(), m_certs.serverPem(), m_certs.serverKey()};
+    }
 
 private slots:
     void initTestCase()
@@ -171,8 +173,7 @@ private slots:
         settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", collector.port()));
         auto exporter = makeExporter(settings);
 
-        const QList<AuditEvent> events{event(1), event(2, AuditSeverity::debug), event(3),
-                                       event(4, AuditSeverity::critical)};
+        const QList<AuditEvent> events{event(1), event(2, AuditSeverity::debug), event(3), event(4, AuditSeverity::critical)};
         for (const AuditEvent &e : events)
             exporter->enqueue(e);
         if (!collector.waitForMessages(3))
@@ -259,16 +260,14 @@ private slots:
             return;
         }
         QVERIFY2(result, qPrintable(result ? QString() : result.error().description()));
-        QCOMPARE(*result,
-                 QString("Connected and sent a test event over TLS to %1:%2.").arg(host).arg(collector.port()));
+        QCOMPARE(*result, QString("Connected and sent a test event over TLS to %1:%2.").arg(host).arg(collector.port()));
         if (!collector.waitForMessages(1))
             QFAIL(qPrintable(diagnostics(collector)));
         const QByteArray test = collector.messages().constFirst();
         QVERIFY2(test.contains(" siem_test [obre@32473 "), test.constData());
         QVERIFY(test.contains("category=\"settings\"") && test.contains("result=\"success\"")
                 && test.contains("redacted=\"false\""));
-        QVERIFY(test.endsWith("\xEF\xBB\xBF"
-                              "OBRE SIEM connectivity test"));
+        QVERIFY(test.endsWith("\xEF\xBB\xBF" "OBRE SIEM connectivity test"));
 
         // The exporter's own traffic goes over the same kind of connection.
         const AuditEvent e = event(1);
@@ -296,10 +295,9 @@ private slots:
         const QList<AuditEvent> events{event(1), event(2)};
         for (const AuditEvent &e : events)
             exporter->enqueue(e);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            consoleHas(QString("SIEM export connect failed for localhost:%1 — TLS handshake with SIEM failed: ")
-                           .arg(collector.port())),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(QString("SIEM export connect failed for localhost:%1 — TLS handshake with SIEM failed: ")
+                                                .arg(collector.port())),
+                                 10000);
         QCOMPARE(collector.messages().size(), 0);
         QCOMPARE(exporter->pendingEvents(), 2);
 
@@ -319,9 +317,8 @@ private slots:
         // The test message may overtake the waiting events or follow them; the events keep their order.
         QList<QByteArray> got = *received;
         QCOMPARE(got.removeIf([](const QByteArray &line) { return line.contains(" siem_test "); }), qsizetype(1));
-        QCOMPARE(got,
-                 (QList<QByteArray>{expected(events[0], settings->get()), expected(events[1], settings->get()),
-                                    expected(third, settings->get())}));
+        QCOMPARE(got, (QList<QByteArray>{expected(events[0], settings->get()), expected(events[1], settings->get()),
+                                         expected(third, settings->get())}));
     }
 
     void eventsQueuedWhileTheCollectorIsDownArriveInOrder()
@@ -336,9 +333,8 @@ private slots:
             events << event(i);
             exporter->enqueue(events.last());
         }
-        QTRY_VERIFY_WITH_TIMEOUT(
-            consoleHas(QString("SIEM export connect failed for 127.0.0.1:%1 — Connection to SIEM failed: ").arg(port)),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(QString("SIEM export connect failed for 127.0.0.1:%1 — Connection to SIEM failed: ").arg(port)),
+                                 10000);
         QTest::qWait(600); // through a cooldown or two
         QCOMPARE(exporter->pendingEvents(), 20);
 
@@ -375,9 +371,8 @@ private slots:
         if (!collector.waitForMessages(3))
             QFAIL(qPrintable(diagnostics(collector)));
         const QList<QByteArray> got = collector.messages();
-        QCOMPARE(got,
-                 (QList<QByteArray>{expected(events[2], settings->get()), expected(events[3], settings->get()),
-                                    expected(events[4], settings->get())}));
+        QCOMPARE(got, (QList<QByteArray>{expected(events[2], settings->get()), expected(events[3], settings->get()),
+                                         expected(events[4], settings->get())}));
         QTRY_VERIFY(consoleHas("SIEM export dropped 2 audit events because its queue was full."));
     }
 

@@ -32,8 +32,7 @@ int main(int argc, char **argv)
     const QCommandLineOption port("port", "Port on 127.0.0.1 (0: any free one).", "port", "0");
     const QCommandLineOption email("email", "E-mail of the local user.", "address",
                                    qEnvironmentVariable("USER", "operator") + "@localhost");
-    const QCommandLineOption name("name", "Display name of the local user.", "name",
-                                  qEnvironmentVariable("USER", "Operator"));
+    const QCommandLineOption name("name", "Display name of the local user.", "name", qEnvironmentVariable("USER", "Operator"));
     parser.addOptions({port, email, name});
     parser.process(app);
 

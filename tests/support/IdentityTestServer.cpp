@@ -15,8 +15,8 @@ QString randomToken(const char *prefix)
     QByteArray bytes(32, Qt::Uninitialized);
     QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(bytes.data()),
                                          reinterpret_cast<quint32 *>(bytes.data() + bytes.size()));
-    return QString::fromLatin1(prefix)
-        + QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(prefix) + QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding |
+                                                                            QByteArray::OmitTrailingEquals));
 }
 
 // The backend's own timestamp form: microseconds and a "+00:00" zone.
@@ -102,8 +102,7 @@ std::optional<QJsonObject> project(const QJsonObject &row, const QString &select
 
 } // namespace
 
-IdentityTestServer::IdentityTestServer(QObject *parent)
-    : QObject(parent)
+IdentityTestServer::IdentityTestServer(QObject *parent) : QObject(parent)
 {
     install();
 }
@@ -205,8 +204,8 @@ void IdentityTestServer::addLocalUser(const QString &email, const QString &displ
     const QString userId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString orgId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     users.append({userId, email, displayName, QStringLiteral("active"), true, std::nullopt});
-    organizations.append(
-        {orgId, QStringLiteral("local"), QStringLiteral("Local Organization"), std::nullopt, QStringLiteral("active")});
+    organizations.append({orgId, QStringLiteral("local"), QStringLiteral("Local Organization"), std::nullopt,
+                          QStringLiteral("active")});
     memberships.append({QUuid::createUuid().toString(QUuid::WithoutBraces), orgId, userId, QStringLiteral("owner"),
                         QStringLiteral("invite"), QStringLiteral("active"), now, true});
 }
@@ -225,8 +224,7 @@ IdentityTestServer::authenticate(const HttpRequest &request, bool rest) const
     }
     if (rest)
         return postgrestError(401, "PGRST301", "JWT expired");
-    return goTrueError(401, "bad_jwt",
-                       "invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired");
+    return goTrueError(401, "bad_jwt", "invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired");
 }
 
 HttpResponse IdentityTestServer::authorize(const HttpRequest &request)
@@ -258,15 +256,15 @@ HttpResponse IdentityTestServer::authorize(const HttpRequest &request)
 
 QJsonObject IdentityTestServer::authUserJson(const User &user) const
 {
-    return QJsonObject{
-        {"id", user.id},
-        {"aud", "authenticated"},
-        {"role", "authenticated"},
-        {"email", user.email},
-        {"phone", ""},
-        {"app_metadata", QJsonObject{{"provider", "google"}, {"providers", QJsonArray{"google"}}}},
-        {"user_metadata", QJsonObject{{"full_name", user.displayName.value_or(QString())}, {"email_verified", true}}},
-        {"created_at", pgTimestamp(clock())}};
+    return QJsonObject{{"id", user.id},
+                       {"aud", "authenticated"},
+                       {"role", "authenticated"},
+                       {"email", user.email},
+                       {"phone", ""},
+                       {"app_metadata", QJsonObject{{"provider", "google"}, {"providers", QJsonArray{"google"}}}},
+                       {"user_metadata", QJsonObject{{"full_name", user.displayName.value_or(QString())},
+                                                     {"email_verified", true}}},
+                       {"created_at", pgTimestamp(clock())}};
 }
 
 HttpResponse IdentityTestServer::issueSession(const QString &userId)
@@ -294,9 +292,9 @@ HttpResponse IdentityTestServer::token(const HttpRequest &request)
         auto it = m_codes.find(code);
         if (code.isEmpty() || verifier.isEmpty() || it == m_codes.end() || it->used)
             return grantError("invalid flow state, no valid flow state found");
-        const QString challenge =
-            QString::fromLatin1(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
-                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        const QString challenge = QString::fromLatin1(
+            QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
+                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
         it->used = true;
         if (challenge != it->challenge)
             return grantError("code challenge does not match previously saved code verifier");
@@ -364,8 +362,7 @@ HttpResponse IdentityTestServer::table(const HttpRequest &request)
             if (membership.userId != uid && !leakOtherUsersMemberships)
                 continue;
             QJsonValue organization = QJsonValue::Null;
-            if (const Organization *org = findOrganization(membership.organizationId);
-                org && membership.embedOrganization)
+            if (const Organization *org = findOrganization(membership.organizationId); org && membership.embedOrganization)
                 organization = QJsonObject{{"id", org->id},
                                            {"slug", org->slug},
                                            {"display_name", org->displayName},

@@ -68,11 +68,11 @@ bool RsyslogFixture::start(Mode mode, quint16 port, const TlsFiles &tls)
     global += u')';
     module += u')';
     const QString config = global + u'\n' + module + u'\n'
-        + QStringLiteral("template(name=\"raw\" type=\"string\" string=\"%rawmsg%\\n\")\n"
-                         "input(type=\"imtcp\" address=\"127.0.0.1\" port=\"%1\" ruleset=\"out\")\n"
-                         "ruleset(name=\"out\") { action(type=\"omfile\" file=%2 template=\"raw\") }\n")
-              .arg(m_port)
-              .arg(quoted(m_dir + "/out.log"));
+                           + QStringLiteral("template(name=\"raw\" type=\"string\" string=\"%rawmsg%\\n\")\n"
+                                            "input(type=\"imtcp\" address=\"127.0.0.1\" port=\"%1\" ruleset=\"out\")\n"
+                                            "ruleset(name=\"out\") { action(type=\"omfile\" file=%2 template=\"raw\") }\n")
+                                 .arg(m_port)
+                                 .arg(quoted(m_dir + "/out.log"));
     QFile file(m_dir + "/rsyslog.conf");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(config.toUtf8()) < 0) {
         m_problem = "cannot write " + file.fileName();

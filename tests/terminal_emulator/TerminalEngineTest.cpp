@@ -442,8 +442,7 @@ private slots:
             "\x1b[999;999H",
             "\t",
             "\x08",
-            "\x1b"
-            "c",
+            "\x1b" "c",
             "\x1b[6n",
         };
         for (unsigned seed = 0; seed < 6; ++seed) {

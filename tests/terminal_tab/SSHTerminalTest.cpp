@@ -61,9 +61,9 @@ private:
     QString overMaster(const QString &command) const
     {
         QProcess ssh;
-        ssh.start("/usr/bin/ssh",
-                  {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(m_session), "-o", "ControlMaster=no", "-o",
-                   "BatchMode=yes", "-p", QString::number(m_sshd->port()), "--", m_sshd->host(), command});
+        ssh.start("/usr/bin/ssh", {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(m_session), "-o",
+                                   "ControlMaster=no", "-o", "BatchMode=yes", "-p", QString::number(m_sshd->port()),
+                                   "--", m_sshd->host(), command});
         if (!ssh.waitForFinished(10000)) {
             ssh.kill();
             ssh.waitForFinished();
@@ -101,9 +101,8 @@ private slots:
     void cleanupTestCase()
     {
         // The control master outlives its tabs by design; the test ends it.
-        QProcess::execute("/usr/bin/ssh",
-                          {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(m_session), "-O", "exit", "-p",
-                           QString::number(m_sshd->port()), m_sshd->host()});
+        QProcess::execute("/usr/bin/ssh", {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(m_session), "-O",
+                                           "exit", "-p", QString::number(m_sshd->port()), m_sshd->host()});
         TerminalLaunchConfig::shared().ssh = {};
         m_sshd.reset();
     }
@@ -131,9 +130,8 @@ private slots:
 
         // The master is up on the shared socket.
         const QString socket = TerminalLaunch::controlSocketPath(m_session);
-        QCOMPARE(QProcess::execute("/usr/bin/ssh",
-                                   {"-o", "ControlPath=" + socket, "-O", "check", "-p", QString::number(m_sshd->port()),
-                                    m_sshd->host()}),
+        QCOMPARE(QProcess::execute("/usr/bin/ssh", {"-o", "ControlPath=" + socket, "-O", "check", "-p",
+                                                    QString::number(m_sshd->port()), m_sshd->host()}),
                  0);
         QCOMPARE(connectionsTo(m_sshd->port()), 1);
 

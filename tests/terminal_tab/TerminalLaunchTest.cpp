@@ -1,7 +1,7 @@
-#include "terminal/TerminalLaunch.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "platform/AppPaths.h"
+#include "terminal/TerminalLaunch.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,32 +30,22 @@ private slots:
     void sshCommandLineIsFixed()
     {
         const Session session = sshSession(" web1", "ops", 22);
-        const auto command =
-            TerminalLaunch::sshCommand(session, "0123456789abcdef", {"SSH_ASKPASS=/x", "DISPLAY=dummy:0"},
-                                       {.leadingOptions = {}, .knownHostsPath = "/kh"});
+        const auto command = TerminalLaunch::sshCommand(session, "0123456789abcdef", {"SSH_ASKPASS=/x", "DISPLAY=dummy:0"},
+                                                        {.leadingOptions = {}, .knownHostsPath = "/kh"});
         QVERIFY(command);
         QCOMPARE(command->program, QString("/usr/bin/ssh"));
         const QString socket = TerminalLaunch::controlSocketPath(session);
         QVERIFY(QRegularExpression("/obre-ssh-_web1-22-ops-[0-9a-f]{12}$").match(socket).hasMatch());
         const QStringList expected = {"-t",
-                                      "-o",
-                                      "PubkeyAuthentication=no",
-                                      "-o",
-                                      "PasswordAuthentication=yes",
-                                      "-o",
-                                      "ForwardAgent=no",
-                                      "-o",
-                                      "StrictHostKeyChecking=accept-new",
-                                      "-o",
-                                      "UserKnownHostsFile=/kh",
-                                      "-o",
-                                      "ControlMaster=auto",
-                                      "-o",
-                                      "ControlPath=" + socket,
-                                      "-o",
-                                      "ControlPersist=10m",
-                                      "-p",
-                                      "22",
+                                      "-o", "PubkeyAuthentication=no",
+                                      "-o", "PasswordAuthentication=yes",
+                                      "-o", "ForwardAgent=no",
+                                      "-o", "StrictHostKeyChecking=accept-new",
+                                      "-o", "UserKnownHostsFile=/kh",
+                                      "-o", "ControlMaster=auto",
+                                      "-o", "ControlPath=" + socket,
+                                      "-o", "ControlPersist=10m",
+                                      "-p", "22",
                                       "--",
                                       "ops@web1",
                                       TerminalLaunch::remoteCommand("0123456789abcdef")};
@@ -76,20 +66,13 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<qint64>("port");
         QTest::addColumn<QString>("destination"); // empty: refused
-        QTest::newRow("plain") << "db.example"
-                               << "root" << qint64(2222) << "root@db.example";
-        QTest::newRow("trimmed") << "  web1\n"
-                                 << " ops " << qint64(22) << "ops@web1";
-        QTest::newRow("option as host") << "-oProxyCommand=touch /tmp/x"
-                                        << "ops" << qint64(22) << "";
-        QTest::newRow("option as user") << "web1"
-                                        << "-oProxyCommand=x" << qint64(22) << "";
-        QTest::newRow("space inside host") << "web1 -v"
-                                           << "ops" << qint64(22) << "";
-        QTest::newRow("control character") << "web1\x01"
-                                           << "ops" << qint64(22) << "";
-        QTest::newRow("port out of range") << "web1"
-                                           << "ops" << qint64(70000) << "";
+        QTest::newRow("plain") << "db.example" << "root" << qint64(2222) << "root@db.example";
+        QTest::newRow("trimmed") << "  web1\n" << " ops " << qint64(22) << "ops@web1";
+        QTest::newRow("option as host") << "-oProxyCommand=touch /tmp/x" << "ops" << qint64(22) << "";
+        QTest::newRow("option as user") << "web1" << "-oProxyCommand=x" << qint64(22) << "";
+        QTest::newRow("space inside host") << "web1 -v" << "ops" << qint64(22) << "";
+        QTest::newRow("control character") << "web1\x01" << "ops" << qint64(22) << "";
+        QTest::newRow("port out of range") << "web1" << "ops" << qint64(70000) << "";
     }
     void sshDestinationsAreValidated()
     {

@@ -1,5 +1,5 @@
-#include "terminal/TerminalOutputTap.h"
 #include "TestRegistry.h"
+#include "terminal/TerminalOutputTap.h"
 
 #include <QTest>
 
@@ -16,20 +16,19 @@ private slots:
         QTest::addColumn<QStringList>("chunks");
         QTest::addColumn<Reports>("reports");
         const auto r = [](std::optional<QString> host, QString path) { return WorkingDirectoryReport{host, path}; };
-        QTest::newRow("host and path, BEL")
-            << QStringList{"\x1b]7;file://web1/var/log\x07"} << Reports{r("web1", "/var/log")};
+        QTest::newRow("host and path, BEL") << QStringList{"\x1b]7;file://web1/var/log\x07"} << Reports{r("web1", "/var/log")};
         QTest::newRow("no host, ST") << QStringList{"\x1b]7;file:///tmp\x1b\\"} << Reports{r(std::nullopt, "/tmp")};
         QTest::newRow("host only") << QStringList{"\x1b]7;file://web1\x07"} << Reports{r("web1", "/")};
         QTest::newRow("percent-encoded space") << QStringList{"\x1b]7;file://h/a%20b\x07"} << Reports{r("h", "/a b")};
-        QTest::newRow("split across chunks")
-            << QStringList{"prompt \x1b]7;fi", "le:///srv/da", "ta\x07$ "} << Reports{r(std::nullopt, "/srv/data")};
+        QTest::newRow("split across chunks") << QStringList{"prompt \x1b]7;fi", "le:///srv/da", "ta\x07$ "}
+                                             << Reports{r(std::nullopt, "/srv/data")};
         QTest::newRow("opener split") << QStringList{"abc\x1b]", "7;file:///x\x07"} << Reports{r(std::nullopt, "/x")};
         QTest::newRow("two in one chunk") << QStringList{"\x1b]7;file:///a\x07 \x1b]7;file:///b\x07"}
                                           << Reports{r(std::nullopt, "/a"), r(std::nullopt, "/b")};
         QTest::newRow("not file scheme") << QStringList{"\x1b]7;http://x/y\x07"} << Reports{};
         QTest::newRow("bare scheme") << QStringList{"\x1b]7;file://\x07"} << Reports{r(std::nullopt, "/")};
-        QTest::newRow("BEL wins over an earlier ST")
-            << QStringList{"\x1b]7;file:///a\x1b\\b\x07"} << Reports{r(std::nullopt, "/a\x1b\\b")};
+        QTest::newRow("BEL wins over an earlier ST") << QStringList{"\x1b]7;file:///a\x1b\\b\x07"}
+                                                     << Reports{r(std::nullopt, "/a\x1b\\b")};
     }
     void osc7Reports()
     {

@@ -1,4 +1,3 @@
-#include "terminal/ui/TerminalTabView.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "platform/UserDefaults.h"
@@ -6,15 +5,16 @@
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/TerminalSearchBarView.h"
+#include "terminal/ui/TerminalTabView.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <csignal>
@@ -68,9 +68,8 @@ private slots:
         inputs.isActive = true;
         inputs.onPwdChange = [&](const QString &path) { directories << path; };
         std::optional<TerminalContextStack> stack;
-        TerminalTabView tab(
-            localSession(), inputs, [&](TerminalTabView::Sender s) { sender = std::move(s); },
-            [&](const TerminalContextStack &s) { stack = s; });
+        TerminalTabView tab(localSession(), inputs, [&](TerminalTabView::Sender s) { sender = std::move(s); },
+                            [&](const TerminalContextStack &s) { stack = s; });
         tab.resize(800, 400);
         tab.show();
         PasswordAwareTerminalView *view = tab.terminalView();
@@ -87,8 +86,7 @@ private slots:
         QVERIFY(!seqs.isEmpty());
 
         // Hidden, the tab keeps reading its child.
-        tab.update(
-            {.isActive = false, .isVisible = false, .onPwdChange = inputs.onPwdChange, .fontSize = inputs.fontSize});
+        tab.update({.isActive = false, .isVisible = false, .onPwdChange = inputs.onPwdChange, .fontSize = inputs.fontSize});
         QVERIFY(!tab.isVisible());
         sender("for i in $(seq 1 300); do echo line$i; done; echo hidden-done\r");
         QTRY_VERIFY_WITH_TIMEOUT(tabScreenText(*view).contains("\nhidden-done"), 10000);
@@ -146,8 +144,7 @@ private slots:
         view.show();
         QSignalSpy toChild(&view, &TerminalView::dataToChild);
         QMimeData mime;
-        mime.setUrls(
-            {QUrl::fromLocalFile("/tmp/a b"), QUrl::fromLocalFile("/tmp/it's"), QUrl("https://example.com/x")});
+        mime.setUrls({QUrl::fromLocalFile("/tmp/a b"), QUrl::fromLocalFile("/tmp/it's"), QUrl("https://example.com/x")});
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &enter);
         QVERIFY(enter.isAccepted());

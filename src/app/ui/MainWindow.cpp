@@ -5,8 +5,8 @@
 #include "app/ui/ContentView.h"
 #include "app/ui/MenuBar.h"
 #include "app/ui/SettingsWindow.h"
-#include "identity/ui/AuthenticatedRoot.h"
 #include "appstate/AppState.h"
+#include "identity/ui/AuthenticatedRoot.h"
 #include "security/LoginShellPath.h"
 
 #include <QMenuBar>

@@ -1,9 +1,9 @@
 #include "app/ui/MenuBar.h"
 
 #include "app/MenuCommands.h"
+#include "appstate/AppState.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
-#include "appstate/AppState.h"
 #include "model/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -99,7 +99,8 @@ MenuBarCommandsObserver::MenuBarCommandsObserver(AppState &appState, QObject *pa
 {
     namespace N = NotificationNames;
     NotificationCenter &center = NotificationCenter::shared();
-    center.observe(N::newSessionRequested, this, [this](const QVariantMap &) { m_appState.navigation().setAddingSession(true); });
+    center.observe(N::newSessionRequested, this,
+                   [this](const QVariantMap &) { m_appState.navigation().setAddingSession(true); });
     center.observe(N::k8sDrawerOpenRequested, this,
                    [](const QVariantMap &) { KubernetesStore::shared().setDrawerOpen(true); });
     center.observe(N::k8sDrawerCloseRequested, this,
