@@ -3,12 +3,18 @@
 #include "TestRegistry.h"
 #include "app/AppInfo.h"
 #include "app/SessionToolbarValues.h"
+#include "app/ui/MainWindow.h"
 #include "app/ui/NeighbourPlaceholder.h"
+#include "identity/IdentityState.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
+#include "platform/Keychain.h"
+#include "platform/terminal/ui/TerminalView.h"
+#include "terminal/ui/TerminalTabView.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -24,6 +30,52 @@ class ContentViewTest : public QObject {
         view->resize(1200, 800);
         view->show();
         return view;
+    }
+
+    // The program's window, signed in, with the local terminal open and focused.
+    struct SignedInWindow {
+        MemoryKeychain store;
+        OBREIdentityState identity{nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+                                   [] { return QDateTime::currentDateTimeUtc(); },
+                                   OBREIdentityState::Phase::authenticated(signedIn())};
+        MainWindow window{identity, {{}, &apptest::makeAppState}};
+
+        static OBREIdentitySession signedIn()
+        {
+            OBREIdentitySession session;
+            session.user.id = UserID("u-1");
+            session.user.email = "ops@example.org";
+            session.sessionToken = "token";
+            session.tokenExpiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
+            return session;
+        }
+        ContentView &content() const { return *qobject_cast<ContentView *>(window.root().currentContent()); }
+    };
+
+    static std::unique_ptr<SignedInWindow> signedInWindowWithATerminal()
+    {
+        auto signedIn = std::make_unique<SignedInWindow>();
+        signedIn->window.resize(1200, 800);
+        signedIn->window.show();
+        signedIn->window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&signedIn->window))
+            return nullptr;
+        AppState &state = signedIn->content().appState();
+        const Session shell = apptest::localSession("shell");
+        apptest::openTerminalTab(state, shell);
+        TerminalTabView *tab = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    QWidget *pane = signedIn->content().terminalStack().pane(shell.id);
+                    tab = pane ? pane->findChild<TerminalTabView *>() : nullptr;
+                    return tab != nullptr;
+                },
+                60000))
+            return nullptr;
+        tab->terminalView()->setFocus();
+        if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == tab->terminalView(); }, 60000))
+            return nullptr;
+        return signedIn;
     }
 
     static int launchEvents()
@@ -149,6 +201,62 @@ private slots:
         QCOMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(a.id));
         view->selectTabAt(9);
         QCOMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(a.id));
+    }
+
+    // The sidebar and dashboard toggles work while a terminal has the keyboard; Alt+arrows
+    // stay with the terminal.
+    void panelTogglesFromATerminal()
+    {
+        auto signedIn = signedInWindowWithATerminal();
+        QVERIFY(signedIn);
+        AppState &state = signedIn->content().appState();
+        QWidget *terminal = QApplication::focusWidget();
+        const bool sidebar = state.navigation().isSidebarVisible();
+        const bool dashboard = state.navigation().isDashboardVisible();
+        QTest::keyClick(terminal, Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(terminal, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(state.navigation().isSidebarVisible(), sidebar);
+        QCOMPARE(state.navigation().isDashboardVisible(), dashboard);
+        QTest::keyClick(terminal, Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(state.navigation().isSidebarVisible(), !sidebar);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(state.navigation().isDashboardVisible(), !dashboard);
+    }
+
+    // A modal that closes hands the keyboard back to the terminal.
+    void focusReturnsToTheTerminalAfterAModal()
+    {
+        auto signedIn = signedInWindowWithATerminal();
+        QVERIFY(signedIn);
+        // The window's focus widget: the one that has the keyboard while the window is active.
+        const auto focused = [&] { return signedIn->window.focusWidget(); };
+        QWidget *terminal = focused();
+        AppState &state = signedIn->content().appState();
+        state.navigation().setAddingSession(true);
+        QTRY_COMPARE(focused(), signedIn->content().findChild<ModalOverlay *>());
+        state.navigation().setAddingSession(false); // what the modal's Escape does
+        QTRY_COMPARE(focused(), terminal);
+
+        signedIn->content().openGlobalSearchShortcut();
+        QTRY_VERIFY(focused() != terminal);
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QTRY_COMPARE(focused(), terminal);
+    }
+
+    // Closing the last tab leaves the way back to this computer's shell.
+    void lastTabClosedOffersMyComputer()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        apptest::closeAllTabs(state);
+        QCOMPARE(view->terminalStack().shown(), TerminalStackView::Shown::welcome);
+        auto *open = view->terminalStack().findChild<QPushButton *>("OpenMyComputer");
+        QVERIFY(open && open->isVisible());
+        open->click();
+        QCOMPARE(state.tabs().activeTabs().size(), 1);
+        QCOMPARE(state.tabs().activeTabs().first().session.type, SessionType::local);
+        QCOMPARE(state.tabs().activeTabs().first().kind, TabKind::terminal);
+        QCOMPARE(view->terminalStack().shown(), TerminalStackView::Shown::panes);
     }
 
     // The navigation bar's back and forward: directories of the selected terminal's session.

@@ -1,11 +1,13 @@
+#include "security/ui/HostTrustAlertPresenter.h"
 #include "TestRegistry.h"
 #include "security/ui/FingerprintCardView.h"
-#include "security/ui/HostTrustAlertPresenter.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -148,6 +150,19 @@ private slots:
             QCOMPARE(defaultTitle, alert.buttons.first());
         }
         QCOMPARE(alerts[4].buttons.first(), QString("Cancel"));
+    }
+
+    // A host name is shown as typed, never read as markup.
+    void hostNamesShowAsTyped()
+    {
+        const auto risk = HostTrustManager::unverifiableAlert("<b>db1</b>", EnvironmentID::dev, false);
+        QStringList shown;
+        presenting(risk, [&](QMessageBox *box) {
+            for (QLabel *label : box->findChildren<QLabel *>())
+                shown << QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+            box->reject();
+        });
+        QVERIFY2(shown.join('\n').contains("\"<b>db1</b>"), qPrintable(shown.join('\n')));
     }
 
     void decisionsMapToSshOptions()

@@ -1,6 +1,7 @@
 #include "app/ui/ContentView.h"
 
 #include "app/AppInfo.h"
+#include "app/MenuCommands.h"
 #include "app/ui/MenuBar.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "appstate/AppState.h"
@@ -8,7 +9,9 @@
 #include "identity/ui/AccountIdentityChip.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
+#include "logging/ui/ConsolePanelView.h"
 #include "model/TunnelsStore.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Symbols.h"
 #include "terminal/ui/ProdTerminalGateView.h"
@@ -252,6 +255,13 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
             tab->update(terminalTabInputs(tab->session().id, active, visible));
     });
     connectModel();
+    // The sidebar and dashboard toggles are View menu items (Alt+arrows belong to terminals).
+    NotificationCenter &center = NotificationCenter::shared();
+    center.observe(toggleSidebarRequested, this, [this](const QVariantMap &) { toggleSidebarShortcut(); });
+    center.observe(toggleDashboardRequested, this, [this](const QVariantMap &) { toggleDashboardShortcut(); });
+    // With no tab left, the empty workspace offers this computer's shell again.
+    if (auto *welcome = m_terminalStack->findChild<WelcomeView *>())
+        connect(welcome, &WelcomeView::openMyComputerRequested, this, [this] { m_appState->ensureLocalSession(); });
     refresh();
 }
 
@@ -383,8 +393,7 @@ void ContentView::buildChrome()
     m_dashboardOverlay = dashboardPanel(440, m_workspaceStack);
     stack->overlay = m_dashboardOverlay;
 
-    m_consolePanel = new NeighbourPlaceholder(QStringLiteral("ConsolePanelView"), {}, this);
-    m_consolePanel->setFixedHeight(180);
+    m_consolePanel = new ConsolePanelView(AppLogger::shared(), this);
     column->addWidget(m_consolePanel);
 
     // Sidebar footer: the account chip and the settings button.
@@ -412,8 +421,6 @@ void ContentView::buildChrome()
         connect(s, &QShortcut::activated, this, slot);
     };
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &ContentView::refreshSelectedTabShortcut);
-    shortcut(QKeySequence(Qt::ALT | Qt::Key_Left), &ContentView::toggleSidebarShortcut);
-    shortcut(QKeySequence(Qt::ALT | Qt::Key_Right), &ContentView::toggleDashboardShortcut);
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), &ContentView::openGlobalSearchShortcut);
     for (int n = 0; n < 9; ++n) {
         auto *s = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + n)), this);
@@ -618,6 +625,7 @@ void ContentView::refreshOverlays()
             slot->hide();
             slot->deleteLater();
             slot = nullptr;
+            focusTerminalAfterModal();
             return;
         }
         slot = new ModalOverlay(new NeighbourPlaceholder(QString::fromLatin1(viewName)), std::move(dismiss), this);
@@ -720,11 +728,35 @@ void ContentView::openGlobalSearchShortcut()
     m_isGlobalSearchOpen = true;
     m_globalSearch = new ModalOverlay(new NeighbourPlaceholder(QStringLiteral("GlobalSearchModal")), [this] {
         m_isGlobalSearchOpen = false;
-        m_globalSearch->deleteLater();
+        QWidget *search = m_globalSearch;
+        m_globalSearch = nullptr;
+        search->deleteLater();
+        focusTerminalAfterModal();
     }, this);
     m_globalSearch->show();
     m_globalSearch->raise();
     m_globalSearch->setFocus();
+}
+
+void ContentView::focusTerminalAfterModal()
+{
+    // Once the closing modal is gone (it may go later, by deleteLater), the keyboard goes back
+    // to the selected terminal, unless another modal still stands.
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer(this)] {
+            if (!self || self->m_globalSearch)
+                return;
+            const auto modals = self->modals();
+            if (std::any_of(modals.cbegin(), modals.cend(), [](QWidget *modal) { return modal != nullptr; }))
+                return;
+            if (const std::optional<QUuid> selected = self->m_appState->tabs().selectedTabId())
+                if (QWidget *pane = self->m_terminalStack->pane(*selected); pane && pane->isVisible()) {
+                    auto *tab = pane->findChild<TerminalTabView *>();
+                    (tab ? static_cast<QWidget *>(tab) : pane)->setFocus(Qt::OtherFocusReason);
+                }
+        },
+        Qt::QueuedConnection);
 }
 
 void ContentView::selectTabAt(int index)

@@ -88,6 +88,7 @@ private:
     void setSectionContent(SectionContent content);
     void setSidebarPanel(SidebarSection section);
     void windowDidAppear();
+    void focusTerminalAfterModal();
     bool hasSelectedTunnelRecord() const;
 
     std::unique_ptr<AppState> m_appState;

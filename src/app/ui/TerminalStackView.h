@@ -70,11 +70,15 @@ private:
     int m_updateCount = 0;
 };
 
-// The window's empty workspace: shown while no tab is open.
+// The window's empty workspace: shown while no tab is open. It offers this computer's
+// shell, so closing the last tab never leaves the window without a way back.
 class WelcomeView : public QWidget {
     Q_OBJECT
 public:
     explicit WelcomeView(QWidget *parent = nullptr);
+
+signals:
+    void openMyComputerRequested();
 };
 
 } // namespace obre

@@ -26,8 +26,8 @@ FingerprintCardView::FingerprintCardView(const std::optional<HostTrustManager::P
 {
     setFixedSize(width, collapsedHeight);
 
-    m_primaryField = new QLineEdit(primary ? fingerprintText(*primary) : QStringLiteral("(fingerprint unavailable)"),
-                                   this);
+    m_primaryField =
+        new QLineEdit(primary ? fingerprintText(*primary) : QStringLiteral("(fingerprint unavailable)"), this);
     m_primaryField->setReadOnly(true);
     m_primaryField->setAlignment(Qt::AlignCenter);
     QFont primaryFont = m_primaryField->font();
@@ -58,6 +58,7 @@ FingerprintCardView::FingerprintCardView(const std::optional<HostTrustManager::P
     for (qsizetype i = 1; i < fingerprints.size(); ++i)
         others << fingerprintText(fingerprints[i]);
     m_detailsLabel = new QLabel(others.join('\n'), this);
+    m_detailsLabel->setTextFormat(Qt::PlainText);
     QFont tiny = m_detailsLabel->font();
     tiny.setPixelSize(10);
     m_detailsLabel->setFont(tiny);

@@ -1,6 +1,7 @@
 #include "HostTrustAlertPresenter.h"
 
 #include "FingerprintCardView.h"
+#include "platform/ui/PlainTextMessageBox.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -57,6 +58,7 @@ int HostTrustAlertPresenter::present(const HostTrustAlert &alert)
                  alert.messageText, alert.messageText, QMessageBox::NoButton, window);
     box.setWindowModality(Qt::ApplicationModal);
     box.setInformativeText(alert.informativeText);
+    showAsPlainText(box);
     box.setStandardButtons(QMessageBox::NoButton); // and no automatic "OK"
 
     // The box's button box would order the buttons by role, differently on each desktop; the
