@@ -2,8 +2,11 @@
 
 #include "app/AppInfo.h"
 #include "app/MenuCommands.h"
+#include "app/SidebarSections.h"
+#include "app/TabKinds.h"
 #include "app/ui/MenuBar.h"
 #include "app/ui/NeighbourPlaceholder.h"
+#include "app/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
@@ -42,22 +45,6 @@ QWidget *hairline(Qt::Orientation orientation, int thickness, QWidget *parent)
     else
         line->setFixedWidth(thickness);
     return line;
-}
-
-QString sectionDisplayName(SidebarSection section)
-{
-    switch (section) {
-    case SidebarSection::sessions: return QStringLiteral("Sessions");
-    case SidebarSection::files: return QStringLiteral("File Browser");
-    case SidebarSection::tunnels: return QStringLiteral("Tunnels");
-    case SidebarSection::runbooks: return QStringLiteral("Runbooks (legacy)");
-    case SidebarSection::runbooksV2: return QStringLiteral("Runbooks");
-    case SidebarSection::issues: return QStringLiteral("Issues");
-    case SidebarSection::monitoring: return QStringLiteral("Monitoring");
-    case SidebarSection::history: return QStringLiteral("History");
-    case SidebarSection::kubernetes: return QStringLiteral("Kubernetes");
-    }
-    return {};
 }
 
 QString shortId(const std::optional<QUuid> &id)
@@ -99,16 +86,27 @@ QWidget *filesPlaceholder(QWidget *parent)
     return view;
 }
 
+// The one view a kind shows for its selected tab.
+QWidget *kindView(TabKind kind, QWidget *parent)
+{
+    return ViewRegistry::builtIn().make(TabKindRegistry::builtIn().of(kind).viewName, nullptr, parent);
+}
+
 } // namespace
 
 // One view per open tab of a kind, all kept alive; only the selected one is shown.
 class TabLayer : public QWidget {
 public:
-    TabLayer(QString viewName, QList<TabKind> kinds, QWidget *parent)
-        : QWidget(parent), m_viewName(std::move(viewName)), m_kinds(std::move(kinds))
+    TabLayer(TabPlacement placement, QWidget *parent)
+        : QWidget(parent)
+        , m_placement(placement)
+        , m_kinds(TabKindRegistry::builtIn().kindsPlacedIn(placement))
     {
-        setObjectName(m_viewName + QStringLiteral("Layer"));
+        if (!m_kinds.isEmpty())
+            setObjectName(TabKindRegistry::builtIn().of(m_kinds.first()).viewName + QStringLiteral("Layer"));
     }
+
+    TabPlacement placement() const { return m_placement; }
 
     // Returns whether one of its views is the selected one.
     bool sync(const QList<WorkspaceTab> &tabs, const std::optional<QUuid> &selected)
@@ -121,7 +119,7 @@ public:
             open.insert(tab.id);
             QPointer<QWidget> &view = m_views[tab.id];
             if (!view) {
-                view = new NeighbourPlaceholder(m_viewName, tab.session.name, this);
+                view = ViewRegistry::builtIn().makeTabView(tab, this);
                 view->setGeometry(rect());
             }
             const bool isSelected = selected == tab.id;
@@ -148,7 +146,7 @@ protected:
     }
 
 private:
-    QString m_viewName;
+    TabPlacement m_placement;
     QList<TabKind> m_kinds;
     QHash<QUuid, QPointer<QWidget>> m_views;
 };
@@ -386,10 +384,8 @@ void ContentView::buildChrome()
     row->addWidget(m_dashboardBeside);
 
     m_terminalStack = new TerminalStackView(m_options.paneFactory, m_workspaceStack);
-    m_filesLayer = new TabLayer(QStringLiteral("FilesWorkspaceView"), {TabKind::sftp, TabKind::localFiles}, m_workspaceStack);
-    m_dashboardLayer = new TabLayer(QStringLiteral("HostDashboardWorkspaceView"), {TabKind::dashboard}, m_workspaceStack);
-    m_yamlLayer = new TabLayer(QStringLiteral("KubernetesYAMLTabView"), {TabKind::kubernetesYAML}, m_workspaceStack);
-    m_textFileLayer = new TabLayer(QStringLiteral("LocalTextFileTabView"), {TabKind::localTextFile}, m_workspaceStack);
+    for (TabPlacement placement : keptAlivePlacements)
+        m_tabLayers.append(new TabLayer(placement, m_workspaceStack));
     m_dashboardOverlay = dashboardPanel(440, m_workspaceStack);
     stack->overlay = m_dashboardOverlay;
 
@@ -491,9 +487,12 @@ void ContentView::refreshLeftColumn()
     const SidebarSection section = m_appState->navigation().sidebarSection();
     const bool visible = m_appState->navigation().isSidebarVisible();
     m_leftColumn->setVisible(visible);
-    m_leftColumn->setFixedWidth(section == SidebarSection::runbooksV2 ? 56 + 1 : 316 + 1);
-    m_sidebarColumn->setVisible(section != SidebarSection::runbooksV2);
-    m_sidebarTitle->setText(sectionDisplayName(section).toUpper());
+    const SidebarSectionDescriptor &descriptor = SidebarSectionRegistry::builtIn().of(section);
+    // A section without sidebar views shows the activity rail alone.
+    const bool railOnly = descriptor.sidebarViews.isEmpty();
+    m_leftColumn->setFixedWidth(railOnly ? 56 + 1 : 316 + 1);
+    m_sidebarColumn->setVisible(!railOnly);
+    m_sidebarTitle->setText(descriptor.title.toUpper());
     setSidebarPanel(section);
 }
 
@@ -507,21 +506,8 @@ void ContentView::setSidebarPanel(SidebarSection section)
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const auto add = [&](const char *name) { layout->addWidget(new NeighbourPlaceholder(QString::fromLatin1(name), {}, panel), 1); };
-    switch (section) {
-    case SidebarSection::sessions:
-        add("SessionListPanel");
-        add("SharedSSHHostsSection");
-        break;
-    case SidebarSection::files: add("SessionListPanel"); break;
-    case SidebarSection::tunnels: add("TunnelsSidebarPanel"); break;
-    case SidebarSection::runbooks: add("AutomationOperationCatalogView"); break;
-    case SidebarSection::runbooksV2: break;
-    case SidebarSection::issues: add("IssuesSidebarPanel"); break;
-    case SidebarSection::monitoring: add("MonitoringSidebarView"); break;
-    case SidebarSection::history: add("HistorySidebarPanel"); break;
-    case SidebarSection::kubernetes: add("KubernetesSidebarPanel"); break;
-    }
+    for (const QString &view : SidebarSectionRegistry::builtIn().of(section).sidebarViews)
+        layout->addWidget(ViewRegistry::builtIn().make(view, nullptr, panel), 1);
     m_sidebarPanel = panel;
     m_sidebarPanelLayout->addWidget(panel);
 }
@@ -536,7 +522,7 @@ void ContentView::refreshWorkspace()
     // Terminal layer: hidden, never rebuilt, when the layer is absent.
     TerminalStackInputs terminal;
     for (const WorkspaceTab &tab : s.tabs().activeTabs())
-        if (tab.kind == TabKind::terminal)
+        if (TabKindRegistry::builtIn().of(tab.kind).placement == TabPlacement::terminalStack)
             terminal.terminalTabs.append(tab);
     terminal.hasAnyTabs = !s.tabs().activeTabs().isEmpty();
     terminal.selectedTabId = s.tabs().selectedTabId();
@@ -550,10 +536,8 @@ void ContentView::refreshWorkspace()
     const QList<WorkspaceTab> none;
     const QList<WorkspaceTab> &tabs = s.tabs().activeTabs();
     const std::optional<QUuid> selected = s.tabs().selectedTabId();
-    m_filesLayer->setVisible(m_filesLayer->sync(m_layers.filesLayer ? tabs : none, selected));
-    m_dashboardLayer->setVisible(m_dashboardLayer->sync(m_layers.dashboardTabs ? tabs : none, selected));
-    m_yamlLayer->setVisible(m_yamlLayer->sync(m_layers.yamlTabs ? tabs : none, selected));
-    m_textFileLayer->setVisible(m_textFileLayer->sync(m_layers.textFileTabs ? tabs : none, selected));
+    for (TabLayer *layer : std::as_const(m_tabLayers))
+        layer->setVisible(layer->sync(m_layers.showsTabs(layer->placement()) ? tabs : none, selected));
 
     // The web view belongs to the selected web tab: another tab gets a new view.
     const std::optional<QUuid> webTab = m_layers.webLayer ? selected : std::nullopt;
@@ -561,7 +545,7 @@ void ContentView::refreshWorkspace()
         delete m_webView.data();
         m_webViewTabId = webTab;
         if (webTab) {
-            m_webView = new NeighbourPlaceholder(QStringLiteral("WebWorkspaceView"), {}, m_workspaceStack);
+            m_webView = kindView(TabKind::web, m_workspaceStack);
             m_webView->setGeometry(m_workspaceStack->rect());
             m_webView->show();
         }
@@ -584,10 +568,15 @@ void ContentView::setSectionContent(SectionContent content)
     const auto placeholder = [this](const char *name) {
         return new NeighbourPlaceholder(QString::fromLatin1(name), {}, m_workspaceStack);
     };
+
     switch (content) {
     case SectionContent::none: break;
-    case SectionContent::clusterWorkspace: view = placeholder("KubernetesClusterWorkspaceView"); break;
-    case SectionContent::rdpSession: view = placeholder("RDPSessionView"); break;
+    case SectionContent::clusterWorkspace:
+        view = kindView(TabKind::kubernetes, m_workspaceStack);
+        break;
+    case SectionContent::rdpSession:
+        view = kindView(TabKind::rdp, m_workspaceStack);
+        break;
     case SectionContent::filesPlaceholder: view = filesPlaceholder(m_workspaceStack); break;
     case SectionContent::tunnelWizard: view = placeholder("TunnelWizardView"); break;
     case SectionContent::tunnelDetails: view = placeholder("TunnelDetailsView"); break;
