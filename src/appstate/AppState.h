@@ -195,6 +195,7 @@ private:
                             const QMap<QString, QString> &details = {});
     void forgetSessionCaches(const QUuid &sessionId);
     void deleteSessionTunnels(const Session &session);
+    void closeSessionTabs(const QUuid &sessionId);
     // Deletes the sessions matching the filter as deleteSession() does, closing every tab
     // whose session copy matches through closeTab(). Returns how many sessions went.
     qsizetype deleteSessionsWhere(const std::function<bool(const Session &)> &matches);

@@ -75,6 +75,18 @@ void AppState::deleteSessionTunnels(const Session &session)
         deleteTunnel(id);
 }
 
+// The session's own tab and its file browsers, pinned or not.
+void AppState::closeSessionTabs(const QUuid &sessionId)
+{
+    closeTab(sessionId, true);
+    QList<QUuid> fileTabs;
+    for (const WorkspaceTab &tab : m_tabs->activeTabs())
+        if (tab.isFileTab(sessionId))
+            fileTabs.append(tab.id);
+    for (const QUuid &id : fileTabs)
+        closeTab(id, true);
+}
+
 void AppState::addSession(const Session &session)
 {
     SignalBatch::Scope batch(m_batch);
@@ -142,13 +154,7 @@ void AppState::deleteSession(const Session &session)
     sessions.removeIf([&](const Session &s) { return s.id == session.id; });
     m_inventory->setSessions(sessions);
 
-    closeTab(session.id, true);
-    QList<QUuid> fileTabs;
-    for (const WorkspaceTab &tab : m_tabs->activeTabs())
-        if (tab.isFileTab(session.id))
-            fileTabs.append(tab.id);
-    for (const QUuid &id : fileTabs)
-        closeTab(id, true);
+    closeSessionTabs(session.id);
 
     AppLogger::shared().activity(
         QStringLiteral("Deleted session '%1' [%2]").arg(session.name, session.sidebarGroupName()), LogSource::sessions);
@@ -182,13 +188,7 @@ void AppState::updateSession(const Session &session)
             if (sftp != m_tabs->activeTabs().cend())
                 m_tabs->updateTab(WorkspaceTab::make(sftp->id, session, TabKind::sftp));
         } else {
-            closeTab(session.id, true);
-            QList<QUuid> fileTabs;
-            for (const WorkspaceTab &tab : m_tabs->activeTabs())
-                if (tab.isFileTab(session.id))
-                    fileTabs.append(tab.id);
-            for (const QUuid &id : fileTabs)
-                closeTab(id, true);
+            closeSessionTabs(session.id);
             AppLogger::shared().activity(QStringLiteral("Closed tab for '%1': connection parameters changed \u2014 "
                                                         "reopen the session to apply the new settings.")
                                              .arg(session.name),
