@@ -65,7 +65,7 @@ public:
     void autoStartTunnels(const QList<TunnelConfig> &tunnels);
 
     // Closes a tab and drops everything kept for it; pinned tabs close only when forced.
-    void closeTab(const QUuid &id, bool force = false);
+    void closeTab(QUuid id, bool force = false);
 
     // ---- opening ------------------------------------------------------------------------
     void openSession(const Session &session);

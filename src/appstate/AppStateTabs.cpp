@@ -27,7 +27,8 @@ QString upperUuid(const QUuid &id)
 
 } // namespace
 
-void AppState::closeTab(const QUuid &id, bool force)
+// Takes the id by value: callers often pass a reference into the tab list this replaces.
+void AppState::closeTab(QUuid id, bool force)
 {
     if (!force && m_tabs->pinnedTabIds().contains(id))
         return;
