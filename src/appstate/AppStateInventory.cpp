@@ -1,6 +1,6 @@
 // Adding, moving, editing, duplicating and deleting saved sessions, groups, subgroups and
 // tunnels. None of these asks anything: the views confirm before they call.
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
@@ -39,14 +39,6 @@ std::optional<EnvironmentID> environmentNamed(const QString &group)
 
 } // namespace
 
-qsizetype AppState::indexOfSession(const QUuid &id) const
-{
-    for (qsizetype i = 0; i < m_sessions.size(); ++i)
-        if (m_sessions.at(i).id == id)
-            return i;
-    return -1;
-}
-
 // Recorded after the current work, on the UI thread, as the store expects of the model.
 void AppState::recordSessionAudit(const QString &action, const Session &session, const QString &message,
                                   const QMap<QString, QString> &details)
@@ -83,12 +75,24 @@ void AppState::deleteSessionTunnels(const Session &session)
         deleteTunnel(id);
 }
 
+// The session's own tab and its file browsers, pinned or not.
+void AppState::closeSessionTabs(const QUuid &sessionId)
+{
+    closeTab(sessionId, true);
+    QList<QUuid> fileTabs;
+    for (const WorkspaceTab &tab : m_tabs->activeTabs())
+        if (tab.isFileTab(sessionId))
+            fileTabs.append(tab.id);
+    for (const QUuid &id : fileTabs)
+        closeTab(id, true);
+}
+
 void AppState::addSession(const Session &session)
 {
-    ChangeBatch batch(*this);
-    QList<Session> sessions = m_sessions;
+    SignalBatch::Scope batch(m_batch);
+    QList<Session> sessions = m_inventory->sessions();
     sessions.append(session);
-    setSessions(sessions);
+    m_inventory->setSessions(sessions);
     AppLogger::shared().activity(QStringLiteral("Created %1 session '%2' [%3]")
                                      .arg(toRaw(session.type), session.name, session.sidebarGroupName()),
                                  LogSource::sessions);
@@ -97,10 +101,10 @@ void AppState::addSession(const Session &session)
 
 void AppState::moveSession(const QUuid &id, const QString &group, const QString &subgroup)
 {
-    const qsizetype index = indexOfSession(id);
+    const qsizetype index = m_inventory->indexOfSession(id);
     if (index < 0)
         return;
-    const Session before = m_sessions.at(index);
+    const Session before = m_inventory->sessions().at(index);
     if (before.type == SessionType::local) {
         AppLogger::shared().warning(
             QStringLiteral("Rejected move of system-pinned session '%1' to '%2' \u2014 anchored to LOCAL.")
@@ -111,18 +115,18 @@ void AppState::moveSession(const QUuid &id, const QString &group, const QString 
     if (before.group == group && before.subgroup == subgroup)
         return;
 
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     if (!subgroup.isEmpty())
-        addSubgroup(subgroup, group);
+        m_inventory->addSubgroup(subgroup, group);
 
     Session moved = before;
     moved.group = group;
     moved.subgroup = subgroup;
     if (const std::optional<EnvironmentID> environment = environmentNamed(group))
         moved.environment = *environment;
-    QList<Session> sessions = m_sessions;
+    QList<Session> sessions = m_inventory->sessions();
     sessions[index] = moved;
-    setSessions(sessions);
+    m_inventory->setSessions(sessions);
 
     const QString destination = subgroup.isEmpty() ? group : group + QStringLiteral(" / ") + subgroup;
     AppLogger::shared().activity(
@@ -143,20 +147,14 @@ void AppState::deleteSession(const Session &session)
 {
     if (session.type == SessionType::local)
         return;
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     deleteSessionTunnels(session);
 
-    QList<Session> sessions = m_sessions;
+    QList<Session> sessions = m_inventory->sessions();
     sessions.removeIf([&](const Session &s) { return s.id == session.id; });
-    setSessions(sessions);
+    m_inventory->setSessions(sessions);
 
-    closeTab(session.id, true);
-    QList<QUuid> fileTabs;
-    for (const WorkspaceTab &tab : m_activeTabs)
-        if (tab.isFileTab(session.id))
-            fileTabs.append(tab.id);
-    for (const QUuid &id : fileTabs)
-        closeTab(id, true);
+    closeSessionTabs(session.id);
 
     AppLogger::shared().activity(
         QStringLiteral("Deleted session '%1' [%2]").arg(session.name, session.sidebarGroupName()), LogSource::sessions);
@@ -168,33 +166,29 @@ void AppState::deleteSession(const Session &session)
 
 void AppState::updateSession(const Session &session)
 {
-    ChangeBatch batch(*this);
-    const qsizetype index = indexOfSession(session.id);
-    const std::optional<Session> old = index >= 0 ? std::optional<Session>(m_sessions.at(index)) : std::nullopt;
+    SignalBatch::Scope batch(m_batch);
+    const qsizetype index = m_inventory->indexOfSession(session.id);
+    const std::optional<Session> old =
+        index >= 0 ? std::optional<Session>(m_inventory->sessions().at(index)) : std::nullopt;
     if (old) {
-        QList<Session> sessions = m_sessions;
+        QList<Session> sessions = m_inventory->sessions();
         sessions[index] = session;
-        setSessions(sessions);
+        m_inventory->setSessions(sessions);
         if (!session.subgroup.isEmpty())
-            addSubgroup(session.subgroup, session.group);
+            m_inventory->addSubgroup(session.subgroup, session.group);
     }
 
-    if (const qsizetype terminal = indexOfTab(session.id, TabKind::terminal); terminal >= 0) {
-        if (sameConnection(m_activeTabs.at(terminal).session, session)) {
-            updateTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
-            const auto sftp = std::find_if(m_activeTabs.cbegin(), m_activeTabs.cend(), [&](const WorkspaceTab &tab) {
-                return tab.session.id == session.id && tab.kind == TabKind::sftp;
-            });
-            if (sftp != m_activeTabs.cend())
-                updateTab(WorkspaceTab::make(sftp->id, session, TabKind::sftp));
+    if (const qsizetype terminal = m_tabs->indexOfTab(session.id, TabKind::terminal); terminal >= 0) {
+        if (sameConnection(m_tabs->activeTabs().at(terminal).session, session)) {
+            m_tabs->updateTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
+            const auto sftp =
+                std::find_if(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(), [&](const WorkspaceTab &tab) {
+                    return tab.session.id == session.id && tab.kind == TabKind::sftp;
+                });
+            if (sftp != m_tabs->activeTabs().cend())
+                m_tabs->updateTab(WorkspaceTab::make(sftp->id, session, TabKind::sftp));
         } else {
-            closeTab(session.id, true);
-            QList<QUuid> fileTabs;
-            for (const WorkspaceTab &tab : m_activeTabs)
-                if (tab.isFileTab(session.id))
-                    fileTabs.append(tab.id);
-            for (const QUuid &id : fileTabs)
-                closeTab(id, true);
+            closeSessionTabs(session.id);
             AppLogger::shared().activity(QStringLiteral("Closed tab for '%1': connection parameters changed \u2014 "
                                                         "reopen the session to apply the new settings.")
                                              .arg(session.name),
@@ -220,14 +214,14 @@ void AppState::updateSession(const Session &session)
 
 void AppState::toggleFavorite(const Session &session)
 {
-    const qsizetype index = indexOfSession(session.id);
+    const qsizetype index = m_inventory->indexOfSession(session.id);
     if (index < 0)
         return;
-    ChangeBatch batch(*this);
-    QList<Session> sessions = m_sessions;
+    SignalBatch::Scope batch(m_batch);
+    QList<Session> sessions = m_inventory->sessions();
     sessions[index].isFavorite = !sessions[index].isFavorite;
     const bool starred = sessions[index].isFavorite;
-    setSessions(sessions);
+    m_inventory->setSessions(sessions);
     AppLogger::shared().activity(
         QStringLiteral("%1 '%2'").arg(starred ? QStringLiteral("Starred") : QStringLiteral("Unstarred"), session.name),
         LogSource::sessions);
@@ -236,14 +230,14 @@ void AppState::toggleFavorite(const Session &session)
 
 Session AppState::duplicateSession(const Session &session)
 {
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     Session copy = session;
     copy.id = QUuid::createUuid();
     copy.name = session.name + QStringLiteral(" Copy");
     copy.isFavorite = false;
-    QList<Session> sessions = m_sessions;
+    QList<Session> sessions = m_inventory->sessions();
     sessions.append(copy);
-    setSessions(sessions);
+    m_inventory->setSessions(sessions);
     AppLogger::shared().activity(QStringLiteral("Duplicated session '%1' \u2192 '%2'").arg(session.name, copy.name),
                                  LogSource::sessions);
     recordSessionAudit(QStringLiteral("session_duplicated"), session,
@@ -254,13 +248,13 @@ Session AppState::duplicateSession(const Session &session)
 
 void AppState::duplicateSelectedSessions()
 {
-    if (m_selectedSessionIds.isEmpty())
+    if (m_navigation->selectedSessionIds().isEmpty())
         return;
-    ChangeBatch batch(*this);
-    const QSet<QUuid> selected = m_selectedSessionIds;
+    SignalBatch::Scope batch(m_batch);
+    const QSet<QUuid> selected = m_navigation->selectedSessionIds();
     for (const QUuid &id : selected)
-        if (const qsizetype index = indexOfSession(id); index >= 0)
-            duplicateSession(Session(m_sessions.at(index)));
+        if (const qsizetype index = m_inventory->indexOfSession(id); index >= 0)
+            duplicateSession(Session(m_inventory->sessions().at(index)));
 }
 
 // Group and subgroup deletions close their tabs through closeTab(), so what a tab holds
@@ -269,7 +263,7 @@ void AppState::duplicateSelectedSessions()
 qsizetype AppState::deleteSessionsWhere(const std::function<bool(const Session &)> &matches)
 {
     QList<Session> doomed;
-    for (const Session &session : m_sessions)
+    for (const Session &session : m_inventory->sessions())
         if (matches(session) && session.type != SessionType::local)
             doomed.append(session);
 
@@ -283,16 +277,17 @@ qsizetype AppState::deleteSessionsWhere(const std::function<bool(const Session &
     QSet<QUuid> doomedIds;
     for (const Session &session : doomed)
         doomedIds.insert(session.id);
-    QList<Session> sessions = m_sessions;
+    QList<Session> sessions = m_inventory->sessions();
     sessions.removeIf([&](const Session &s) { return doomedIds.contains(s.id); });
-    setSessions(sessions);
+    m_inventory->setSessions(sessions);
 
-    const std::optional<QUuid> selected = m_selectedTabId;
+    const std::optional<QUuid> selected = m_tabs->selectedTabId();
     bool selectedClosed = false;
     QList<QUuid> tabIds;
-    for (const WorkspaceTab &tab : m_activeTabs) {
+    for (const WorkspaceTab &tab : m_tabs->activeTabs()) {
         // The saved local session keeps its tab.
-        if (!matches(tab.session) || (tab.session.type == SessionType::local && indexOfSession(tab.session.id) >= 0))
+        if (!matches(tab.session)
+            || (tab.session.type == SessionType::local && m_inventory->indexOfSession(tab.session.id) >= 0))
             continue;
         tabIds.append(tab.id);
         selectedClosed = selectedClosed || tab.id == selected;
@@ -300,42 +295,41 @@ qsizetype AppState::deleteSessionsWhere(const std::function<bool(const Session &
     // With no selection, closing picks no neighbour: the one final choice below is the only
     // selection the selection reaction sees.
     if (selectedClosed) {
-        m_selectedTabId.reset();
-        notify(&AppState::selectedTabIdChanged);
+        m_tabs->clearSelection();
     }
     for (const QUuid &id : tabIds)
         closeTab(id, true);
     if (selectedClosed) {
         const std::optional<QUuid> last =
-            m_activeTabs.isEmpty() ? std::nullopt : std::optional<QUuid>(m_activeTabs.last().id);
-        setSelectedTabId(last);
+            m_tabs->activeTabs().isEmpty() ? std::nullopt : std::optional<QUuid>(m_tabs->activeTabs().last().id);
+        m_tabs->setSelectedTabId(last);
     }
     return doomed.size();
 }
 
 void AppState::deleteGroup(const QString &group)
 {
-    if (isBuiltInGroup(group)) {
+    if (Inventory::isBuiltInGroup(group)) {
         AppLogger::shared().warning(QStringLiteral("Cannot delete built-in group '%1'.").arg(group),
                                     LogSource::sessions);
         return;
     }
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     const qsizetype count = deleteSessionsWhere([&](const Session &s) { return s.group == group; });
 
-    QStringList labels = m_customLabels;
+    QStringList labels = m_inventory->customLabels();
     labels.removeAll(group);
-    setCustomLabels(labels);
-    QMap<QString, QStringList> subgroups = m_customSubgroups;
+    m_inventory->setCustomLabels(labels);
+    QMap<QString, QStringList> subgroups = m_inventory->customSubgroups();
     subgroups.remove(group);
-    setCustomSubgroups(subgroups);
-    QMap<QString, QString> groupColors = m_groupColors;
+    m_inventory->setCustomSubgroups(subgroups);
+    QMap<QString, QString> groupColors = m_inventory->groupColors();
     groupColors.remove(group);
-    setGroupColors(groupColors);
-    QMap<QString, QString> subgroupColors = m_subgroupColors;
+    m_inventory->setGroupColors(groupColors);
+    QMap<QString, QString> subgroupColors = m_inventory->subgroupColors();
     const QString prefix = group + QLatin1Char('/');
     subgroupColors.removeIf([&](const QMap<QString, QString>::iterator &it) { return it.key().startsWith(prefix); });
-    setSubgroupColors(subgroupColors);
+    m_inventory->setSubgroupColors(subgroupColors);
 
     AppLogger::shared().activity(QStringLiteral("Deleted group '%1' (%2)").arg(group, sessionCountText(count)),
                                  LogSource::sessions);
@@ -347,18 +341,18 @@ void AppState::deleteSubgroup(const QString &subgroup, const QString &group)
     // An empty name is no subgroup: it would match every session filed directly in the group.
     if (subgroup.isEmpty())
         return;
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     const qsizetype count =
         deleteSessionsWhere([&](const Session &s) { return s.group == group && s.subgroup == subgroup; });
 
-    if (m_customSubgroups.contains(group)) {
-        QMap<QString, QStringList> subgroups = m_customSubgroups;
+    if (m_inventory->customSubgroups().contains(group)) {
+        QMap<QString, QStringList> subgroups = m_inventory->customSubgroups();
         subgroups[group].removeAll(subgroup);
-        setCustomSubgroups(subgroups);
+        m_inventory->setCustomSubgroups(subgroups);
     }
-    QMap<QString, QString> subgroupColors = m_subgroupColors;
+    QMap<QString, QString> subgroupColors = m_inventory->subgroupColors();
     subgroupColors.remove(group + QLatin1Char('/') + subgroup);
-    setSubgroupColors(subgroupColors);
+    m_inventory->setSubgroupColors(subgroupColors);
 
     AppLogger::shared().activity(
         QStringLiteral("Deleted subgroup '%1' from %2 (%3)").arg(subgroup, group, sessionCountText(count)),
@@ -368,7 +362,7 @@ void AppState::deleteSubgroup(const QString &subgroup, const QString &group)
 
 void AppState::deleteTunnel(const QUuid &id)
 {
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     TunnelManager &manager = *m_services.tunnelManager;
     manager.stop(id, false);
     manager.lifecycleStates.remove(id);
@@ -385,15 +379,16 @@ void AppState::deleteTunnel(const QUuid &id)
     if (tunnels.removeIf([&](const TunnelConfig &t) { return t.id == id; }) > 0)
         store.setTunnels(tunnels);
 
-    const QList<WorkspaceTab> tabs = m_activeTabs;
+    const QList<WorkspaceTab> tabs = m_tabs->activeTabs();
     for (WorkspaceTab tab : tabs) {
-        if (tab.linkedTunnelId != id)
+        WebTabData *web = tab.web();
+        if (!web || web->linkedTunnelId != id)
             continue;
         if (const std::shared_ptr<WebTabState> state = m_web->webStatesByTabId().value(tab.id))
             state->invalidate(QStringLiteral("Tunnel deleted"), *m_services.tlsProxies);
-        tab.linkedTunnelId.reset();
-        tab.webTunnelWasDeleted = true;
-        updateTab(tab);
+        web->linkedTunnelId.reset();
+        web->tunnelWasDeleted = true;
+        m_tabs->updateTab(tab);
     }
 
     AppLogger::shared().activity(QStringLiteral("Tunnel '%1' stopped and deleted.").arg(label), LogSource::tunnels);
@@ -406,7 +401,7 @@ void AppState::deleteAllTunnels()
         ids.append(tunnel.id);
     if (ids.isEmpty())
         return;
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     AppLogger::shared().activity(QStringLiteral("Deleting all %1 tunnel(s).").arg(ids.size()), LogSource::tunnels);
     for (const QUuid &id : ids)
         deleteTunnel(id);

@@ -1,33 +1,51 @@
-#include "model/FileBrowserState.h"
+#include "appstate/FileBrowserState.h"
 
 namespace obre {
 
+const RemoteBrowserRuntime *FileBrowserState::remoteBrowser(const QUuid &sessionId) const
+{
+    const auto found = remoteBrowsers.constFind(sessionId);
+    return found != remoteBrowsers.constEnd() ? &*found : nullptr;
+}
+
+std::optional<QString> FileBrowserState::remotePath(const QUuid &sessionId) const
+{
+    const RemoteBrowserRuntime *browser = remoteBrowser(sessionId);
+    return browser ? browser->path : std::nullopt;
+}
+
+std::optional<DirHistory> FileBrowserState::remoteHistory(const QUuid &sessionId) const
+{
+    const RemoteBrowserRuntime *browser = remoteBrowser(sessionId);
+    return browser ? browser->history : std::nullopt;
+}
+
 void FileBrowserState::recordRemoteDirectory(const QUuid &sessionId, const QString &path)
 {
-    sftpPaths.insert(sessionId, path);
-    sftpHistories[sessionId].push(path);
+    RemoteBrowserRuntime &browser = remoteBrowsers[sessionId];
+    browser.path = path;
+    if (!browser.history)
+        browser.history.emplace();
+    browser.history->push(path);
 }
 
 std::optional<QString> FileBrowserState::step(const QUuid &sessionId, int direction)
 {
-    const auto history = sftpHistories.find(sessionId);
-    if (history == sftpHistories.end() || !sftpNavigateCallbacks.contains(sessionId))
+    const auto browser = remoteBrowsers.find(sessionId);
+    if (browser == remoteBrowsers.end() || !browser->history || !browser->navigate)
         return std::nullopt;
-    if (direction < 0 ? !history->canGoBack() : !history->canGoForward())
+    DirHistory &history = *browser->history;
+    if (direction < 0 ? !history.canGoBack() : !history.canGoForward())
         return std::nullopt;
-    history->index += direction;
-    const QString path = history->stack.at(history->index);
-    sftpPaths.insert(sessionId, path);
+    history.index += direction;
+    const QString path = history.stack.at(history.index);
+    browser->path = path;
     return path;
 }
 
 void FileBrowserState::forgetRemote(const QUuid &sessionId)
 {
-    sftpPaths.remove(sessionId);
-    sftpHistories.remove(sessionId);
-    sftpRefreshCallbacks.remove(sessionId);
-    sftpNavigateCallbacks.remove(sessionId);
-    sftpCompleteCallbacks.remove(sessionId);
+    remoteBrowsers.remove(sessionId);
 }
 
 bool FileBrowserState::detach(const QUuid &tabId, bool *identityStateChanged)

@@ -1,4 +1,4 @@
-#include "model/ActiveWebMirror.h"
+#include "appstate/ActiveWebMirror.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 // Closing tabs, the questions about the selected tab, and the per-tab state of terminals
 // and file browsers.
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 #include "files/MonacoHostStore.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
@@ -27,78 +27,48 @@ QString upperUuid(const QUuid &id)
 
 } // namespace
 
-void AppState::addTab(const WorkspaceTab &tab, std::optional<qsizetype> position)
-{
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    if (position)
-        tabs.insert(std::clamp<qsizetype>(*position, 0, tabs.size()), tab);
-    else
-        tabs.append(tab);
-    setActiveTabs(tabs);
-}
-
-bool AppState::updateTab(const WorkspaceTab &tab)
-{
-    const qsizetype index = indexOfTab(tab.id, tab.kind);
-    if (index < 0)
-        return false;
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs[index] = tab;
-    setActiveTabs(tabs);
-    return true;
-}
-
-void AppState::moveTab(qsizetype from, qsizetype to)
-{
-    if (from < 0 || from >= m_activeTabs.size() || to < 0 || to >= m_activeTabs.size() || from == to)
-        return;
-    QList<WorkspaceTab> tabs = m_activeTabs;
-    tabs.move(from, to);
-    setActiveTabs(tabs);
-}
-
 // Takes the id by value: callers often pass a reference into the tab list this replaces.
 void AppState::closeTab(QUuid id, bool force)
 {
-    if (!force && m_pinnedTabIds.contains(id))
+    if (!force && m_tabs->pinnedTabIds().contains(id))
         return;
-    const qsizetype position = indexOfTab(id);
+    const qsizetype position = m_tabs->indexOfTab(id);
     if (position < 0)
         return;
 
-    ChangeBatch batch(*this);
-    QList<WorkspaceTab> tabs = m_activeTabs;
+    SignalBatch::Scope batch(m_batch);
+    QList<WorkspaceTab> tabs = m_tabs->activeTabs();
     const WorkspaceTab closed = tabs.takeAt(position);
-    setActiveTabs(tabs);
+    m_tabs->setActiveTabs(tabs);
 
     releaseClosedTab(closed);
 
     const QUuid sessionId = closed.session.id;
-    const bool sftpLeft = std::any_of(m_activeTabs.cbegin(), m_activeTabs.cend(), [&](const WorkspaceTab &tab) {
-        return tab.session.id == sessionId && tab.kind == TabKind::sftp;
-    });
+    const bool sftpLeft =
+        std::any_of(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(),
+                    [&](const WorkspaceTab &tab) { return tab.session.id == sessionId && tab.kind == TabKind::sftp; });
     if (!sftpLeft)
         m_files.forgetRemote(sessionId);
     if (closed.kind == TabKind::localFiles)
         m_files.localFilePaths.remove(sessionId);
     if (closed.kind == TabKind::sftp || closed.kind == TabKind::localFiles) {
-        const bool fileTabLeft = std::any_of(m_activeTabs.cbegin(), m_activeTabs.cend(),
+        const bool fileTabLeft = std::any_of(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(),
                                              [&](const WorkspaceTab &tab) { return tab.isFileTab(sessionId); });
         if (!fileTabLeft && m_files.sessionFilesOpen.remove(sessionId))
             notify(&AppState::sessionFilesOpenChanged);
     }
 
-    if (m_pinnedTabIds.contains(id)) {
-        QSet<QUuid> pinned = m_pinnedTabIds;
+    if (m_tabs->pinnedTabIds().contains(id)) {
+        QSet<QUuid> pinned = m_tabs->pinnedTabIds();
         pinned.remove(id);
-        setPinnedTabIds(pinned);
+        m_tabs->setPinnedTabIds(pinned);
     }
 
-    if (m_selectedTabId == id) {
-        if (m_activeTabs.isEmpty())
-            setSelectedTabId(std::nullopt);
+    if (m_tabs->selectedTabId() == id) {
+        if (m_tabs->activeTabs().isEmpty())
+            m_tabs->setSelectedTabId(std::nullopt);
         else
-            setSelectedTabId(m_activeTabs.at(std::min(position, m_activeTabs.size() - 1)).id);
+            m_tabs->setSelectedTabId(m_tabs->activeTabs().at(std::min(position, m_tabs->activeTabs().size() - 1)).id);
     }
 }
 
@@ -107,8 +77,8 @@ void AppState::releaseClosedTab(const WorkspaceTab &tab)
 {
     switch (tab.kind) {
     case TabKind::terminal: {
-        const bool hadToken = m_terminals.reconnectTokens.contains(tab.id);
-        const bool hadStack = m_terminals.terminalContextStacks.contains(tab.id);
+        const bool hadToken = m_terminals.reconnectToken(tab.id).has_value();
+        const bool hadStack = m_terminals.contextStack(tab.id).has_value();
         // Also drops a command still waiting for this terminal: it must not reach a later
         // terminal that opens under the same id.
         m_terminals.forget(tab.id);
@@ -143,17 +113,18 @@ void AppState::releaseClosedTab(const WorkspaceTab &tab)
         m_services.rdpSessions->closeSession(tab.id);
         break;
     case TabKind::kubernetesYAML: {
-        if (tab.k8sYAMLIsCreate) {
+        const KubernetesYAMLTabData &editor = *tab.yaml();
+        if (editor.isCreate) {
             m_services.editorHosts->removeHost(QStringLiteral("yaml-create-") + upperUuid(tab.id));
             break;
         }
-        const QString path = tab.k8sYAMLPath.value_or(QString());
-        if (path.isEmpty() || !tab.kubernetesClusterId)
+        const QString path = editor.path.value_or(QString());
+        if (path.isEmpty() || !editor.cluster.id)
             break;
-        const QUuid clusterId = *tab.kubernetesClusterId;
-        const bool stillShown = std::any_of(m_activeTabs.cbegin(), m_activeTabs.cend(), [&](const WorkspaceTab &other) {
-            return other.showsYAMLDocument(clusterId, path);
-        });
+        const QUuid clusterId = *editor.cluster.id;
+        const bool stillShown =
+            std::any_of(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(),
+                        [&](const WorkspaceTab &other) { return other.showsYAMLDocument(clusterId, path); });
         if (stillShown)
             break;
         m_services.editorHosts->removeHost(QStringLiteral("yaml-res-") + upperUuid(clusterId) + path);
@@ -168,48 +139,17 @@ void AppState::releaseClosedTab(const WorkspaceTab &tab)
     }
 }
 
-std::optional<Session> AppState::selectedTerminalSession() const
-{
-    const std::optional<WorkspaceTab> tab = selectedTab();
-    if (tab && tab->kind == TabKind::terminal)
-        return tab->session;
-    return std::nullopt;
-}
-
-std::optional<Session> AppState::selectedSFTPSession() const
-{
-    const std::optional<WorkspaceTab> tab = selectedTab();
-    if (tab && tab->kind == TabKind::sftp)
-        return tab->session;
-    return std::nullopt;
-}
-
-bool AppState::isSelectedSFTPTab(const WorkspaceTab &tab) const
-{
-    return m_selectedTabId == tab.id && tab.kind == TabKind::sftp;
-}
-
-bool AppState::isSelectedLocalFilesTab(const WorkspaceTab &tab) const
-{
-    return m_selectedTabId == tab.id && tab.kind == TabKind::localFiles;
-}
-
-bool AppState::isSelectedWebTab(const WorkspaceTab &tab) const
-{
-    return m_selectedTabId == tab.id && tab.kind == TabKind::web;
-}
-
 void AppState::recordSFTPDirectory(const QUuid &sessionId, const QString &path)
 {
     m_files.recordRemoteDirectory(sessionId, path);
-    if (const std::optional<Session> shown = selectedSFTPSession(); shown && shown->id == sessionId)
+    if (const std::optional<Session> shown = m_tabs->selectedSFTPSession(); shown && shown->id == sessionId)
         notify(&AppState::modelChanged);
 }
 
 void AppState::recordLocalDirectory(const QUuid &sessionId, const QUrl &url)
 {
     m_files.localFilePaths.insert(sessionId, url);
-    if (const std::optional<WorkspaceTab> tab = selectedTab();
+    if (const std::optional<WorkspaceTab> tab = m_tabs->selectedTab();
         tab && tab->kind == TabKind::localFiles && tab->session.id == sessionId)
         notify(&AppState::modelChanged);
 }
@@ -231,16 +171,17 @@ void AppState::stepSFTPHistory(const QUuid &sessionId, int delta)
         return;
     notify(&AppState::modelChanged);
     // Copied first: the browser may register a new callback while it navigates.
-    const FileBrowserState::Navigate navigate = m_files.sftpNavigateCallbacks.value(sessionId);
+    const FileBrowserState::Navigate navigate = m_files.remoteBrowsers.value(sessionId).navigate;
     navigate(*path);
 }
 
 void AppState::registerSFTPCallbacks(const QUuid &sessionId, FileBrowserState::Refresh refresh,
                                      FileBrowserState::Navigate navigate, FileBrowserState::Complete complete)
 {
-    m_files.sftpRefreshCallbacks.insert(sessionId, std::move(refresh));
-    m_files.sftpNavigateCallbacks.insert(sessionId, std::move(navigate));
-    m_files.sftpCompleteCallbacks.insert(sessionId, std::move(complete));
+    RemoteBrowserRuntime &browser = m_files.remoteBrowsers[sessionId];
+    browser.refresh = std::move(refresh);
+    browser.navigate = std::move(navigate);
+    browser.complete = std::move(complete);
 }
 
 void AppState::setSFTPAttachment(const QUuid &tabId, const SFTPAttachment &attachment)
@@ -280,23 +221,22 @@ void AppState::scheduleTerminalWork(const QUuid &id, std::chrono::milliseconds d
 
 void AppState::registerTerminalSender(const QUuid &sessionId, TerminalTabState::Sender sender)
 {
-    m_terminals.terminalSenders.insert(sessionId, sender);
-    const auto pending = m_terminals.pendingTerminalCommands.constFind(sessionId);
-    if (pending == m_terminals.pendingTerminalCommands.constEnd())
+    TerminalRuntime &terminal = m_terminals.runtime(sessionId);
+    terminal.sender = sender;
+    if (!terminal.pendingCommand)
         return;
-    const QString command = *pending;
-    m_terminals.pendingTerminalCommands.erase(pending);
+    const QString command = *std::exchange(terminal.pendingCommand, std::nullopt);
     scheduleTerminalWork(sessionId, pendingCommandDelay, [sender, command] { sender(command); });
 }
 
 void AppState::queueTerminalCommand(const QUuid &sessionId, const QString &command)
 {
-    m_terminals.pendingTerminalCommands.insert(sessionId, command);
+    m_terminals.runtime(sessionId).pendingCommand = command;
 }
 
 void AppState::setTerminalContextStack(const TerminalContextStack &stack)
 {
-    m_terminals.terminalContextStacks.insert(stack.sessionId, stack);
+    m_terminals.runtime(stack.sessionId).contextStack = stack;
     notify(&AppState::terminalContextStacksChanged);
 }
 
@@ -311,7 +251,7 @@ std::function<void(const TerminalContextStack &)> AppState::terminalContextRepor
 void AppState::recordTerminalDirectory(const QUuid &sessionId, const QString &path)
 {
     m_terminals.recordDirectory(sessionId, path);
-    if (m_selectedTabId == sessionId)
+    if (m_tabs->selectedTabId() == sessionId)
         notify(&AppState::modelChanged);
 }
 
@@ -331,10 +271,10 @@ void AppState::stepTerminalHistory(const QUuid &sessionId, int delta)
     if (!command)
         return;
     notify(&AppState::modelChanged);
-    const TerminalTabState::Sender sender = m_terminals.terminalSenders.value(sessionId);
+    const TerminalTabState::Sender sender = m_terminals.sender(sessionId);
     sender(*command);
     scheduleTerminalWork(sessionId, navigationGuardTime,
-                         [this, sessionId] { m_terminals.navigatingSessionIds.remove(sessionId); });
+                         [this, sessionId] { m_terminals.runtime(sessionId).navigating = false; });
 }
 
 } // namespace obre

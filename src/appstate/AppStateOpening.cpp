@@ -1,6 +1,6 @@
 // Turning a saved session, a cluster or a topology node into a focused tab, reconnecting
 // and reloading.
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
@@ -36,34 +36,28 @@ Session AppState::placeholderSession(const QUuid &id, const QString &name)
 
 void AppState::focusSessionTab(const QUuid &id)
 {
-    ChangeBatch batch(*this);
-    setSelectedTabId(id);
-    selectedTabDidChange();
-    setSidebarSection(SidebarSection::sessions);
+    SignalBatch::Scope batch(m_batch);
+    m_tabs->setSelectedTabId(id);
+    m_tabs->selectedTabDidChange();
+    m_navigation->setSidebarSection(SidebarSection::sessions);
 }
 
 void AppState::focusClusterTab(const QUuid &id)
 {
-    ChangeBatch batch(*this);
-    setSelectedTabId(id);
-    selectedTabDidChange();
-    if (m_sidebarSection != SidebarSection::sessions)
-        setSidebarSection(SidebarSection::sessions);
-}
-
-void AppState::insertSessionTab(const WorkspaceTab &tab)
-{
-    const std::optional<qsizetype> position = std::exchange(m_newTabInsertIndex, std::nullopt);
-    addTab(tab, position);
+    SignalBatch::Scope batch(m_batch);
+    m_tabs->setSelectedTabId(id);
+    m_tabs->selectedTabDidChange();
+    if (m_navigation->sidebarSection() != SidebarSection::sessions)
+        m_navigation->setSidebarSection(SidebarSection::sessions);
 }
 
 void AppState::openSession(const Session &session)
 {
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     switch (session.type) {
     case SessionType::rdp:
-        if (indexOfTab(session.id) < 0)
-            insertSessionTab(WorkspaceTab::make(session.id, session, TabKind::rdp));
+        if (m_tabs->indexOfTab(session.id) < 0)
+            m_tabs->insertSessionTab(WorkspaceTab::make(session.id, session, TabKind::rdp));
         focusSessionTab(session.id);
         return;
     case SessionType::web: {
@@ -73,10 +67,10 @@ void AppState::openSession(const Session &session)
         const QUrl url(address, QUrl::StrictMode);
         if (!url.isValid())
             return;
-        if (indexOfTab(session.id) < 0) {
+        if (m_tabs->indexOfTab(session.id) < 0) {
             WorkspaceTab tab = WorkspaceTab::make(session.id, session, TabKind::web);
-            tab.webURL = url;
-            insertSessionTab(tab);
+            tab.web()->url = url;
+            m_tabs->insertSessionTab(tab);
         }
         focusSessionTab(session.id);
         return;
@@ -84,10 +78,10 @@ void AppState::openSession(const Session &session)
     case SessionType::ssh:
     case SessionType::local:
     case SessionType::telnet:
-        if (indexOfTab(session.id, TabKind::terminal) >= 0)
-            m_newTabInsertIndex.reset();
+        if (m_tabs->indexOfTab(session.id, TabKind::terminal) >= 0)
+            m_tabs->setNewTabInsertIndex(std::nullopt);
         else
-            insertSessionTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
+            m_tabs->insertSessionTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
         focusSessionTab(session.id);
         return;
     }
@@ -95,14 +89,14 @@ void AppState::openSession(const Session &session)
 
 void AppState::openSession(const QUuid &id)
 {
-    const auto found =
-        std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) { return s.id == id; });
-    if (found == m_sessions.cend())
+    const auto found = std::find_if(m_inventory->sessions().cbegin(), m_inventory->sessions().cend(),
+                                    [&](const Session &s) { return s.id == id; });
+    if (found == m_inventory->sessions().cend())
         return;
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     const Session session = *found;
     openSession(session);
-    setSelectedSessionIds({session.id});
+    m_navigation->setSelectedSessionIds({session.id});
 }
 
 void AppState::navigateToTunnelHost(const QUuid &tunnelId)
@@ -112,40 +106,42 @@ void AppState::navigateToTunnelHost(const QUuid &tunnelId)
         std::find_if(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == tunnelId; });
     if (tunnel == tunnels.cend())
         return;
-    const auto host = std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) {
-        return tunnel->targetSessionId ? s.id == *tunnel->targetSessionId : s.name == tunnel->targetSessionName;
-    });
-    if (host == m_sessions.cend()) {
+    const auto host =
+        std::find_if(m_inventory->sessions().cbegin(), m_inventory->sessions().cend(), [&](const Session &s) {
+            return tunnel->targetSessionId ? s.id == *tunnel->targetSessionId : s.name == tunnel->targetSessionName;
+        });
+    if (host == m_inventory->sessions().cend()) {
         AppLogger::shared().warning(QStringLiteral("Could not navigate to tunnel host: target session missing."),
                                     LogSource::tunnels);
         return;
     }
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     const Session session = *host;
     openSession(session);
-    setSelectedSessionIds({session.id});
+    m_navigation->setSelectedSessionIds({session.id});
 }
 
 void AppState::reconnectSession(const Session &session)
 {
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     const QUuid id = session.id;
-    const auto saved =
-        std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) { return s.id == id; });
-    if (saved != m_sessions.cend()) {
-        updateTab(WorkspaceTab::make(id, *saved, TabKind::terminal));
+    const auto saved = std::find_if(m_inventory->sessions().cbegin(), m_inventory->sessions().cend(),
+                                    [&](const Session &s) { return s.id == id; });
+    if (saved != m_inventory->sessions().cend()) {
+        m_tabs->updateTab(WorkspaceTab::make(id, *saved, TabKind::terminal));
     }
     m_terminals.restart(id);
     notify(&AppState::reconnectTokensChanged);
-    m_files.sftpHistories.remove(id);
-    setSelectedTabId(id);
-    selectedTabDidChange();
+    if (const auto browser = m_files.remoteBrowsers.find(id); browser != m_files.remoteBrowsers.end())
+        browser->history.reset();
+    m_tabs->setSelectedTabId(id);
+    m_tabs->selectedTabDidChange();
     AppLogger::shared().activity(QStringLiteral("Reconnecting '%1'\u2026").arg(session.name), LogSource::sessions);
 }
 
 void AppState::reloadSelectedTab()
 {
-    const std::optional<WorkspaceTab> tab = selectedTab();
+    const std::optional<WorkspaceTab> tab = m_tabs->selectedTab();
     if (!tab)
         return;
     switch (tab->kind) {
@@ -153,8 +149,8 @@ void AppState::reloadSelectedTab()
         reconnectSession(tab->session);
         return;
     case TabKind::sftp:
-        if (const FileBrowserState::Refresh refresh = m_files.sftpRefreshCallbacks.value(tab->session.id))
-            refresh();
+        if (const RemoteBrowserRuntime *browser = m_files.remoteBrowser(tab->session.id); browser && browser->refresh)
+            browser->refresh();
         return;
     case TabKind::web: {
         const std::shared_ptr<WebTabState> state = m_web->webStatesByTabId().value(tab->id);
@@ -181,7 +177,7 @@ void AppState::reloadSelectedTab()
 
 void AppState::navigate(const TopologyNodeDestination &destination)
 {
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     switch (destination.kind) {
     case TopologyNodeDestination::Kind::kubernetesCluster: {
         const QList<KubernetesClusterRecord> &clusters = m_services.kubernetesStore->clusters();
@@ -192,17 +188,17 @@ void AppState::navigate(const TopologyNodeDestination &destination)
         return;
     }
     case TopologyNodeDestination::Kind::kubernetesWebUISession:
-        setSelectedConnectivity(ConnectivitySelection::kubernetesWebUI(destination.id));
-        if (indexOfTab(destination.id, TabKind::web) >= 0) {
-            setSidebarSection(SidebarSection::sessions);
-            setSelectedTabId(destination.id);
-            selectedTabDidChange();
+        m_navigation->setSelectedConnectivity(ConnectivitySelection::kubernetesWebUI(destination.id));
+        if (m_tabs->indexOfTab(destination.id, TabKind::web) >= 0) {
+            m_navigation->setSidebarSection(SidebarSection::sessions);
+            m_tabs->setSelectedTabId(destination.id);
+            m_tabs->selectedTabDidChange();
         }
         return;
     case TopologyNodeDestination::Kind::localMachine: {
-        const auto local = std::find_if(m_sessions.cbegin(), m_sessions.cend(),
+        const auto local = std::find_if(m_inventory->sessions().cbegin(), m_inventory->sessions().cend(),
                                         [](const Session &s) { return s.type == SessionType::local; });
-        if (local != m_sessions.cend())
+        if (local != m_inventory->sessions().cend())
             openSession(Session(*local));
         return;
     }
@@ -211,15 +207,13 @@ void AppState::navigate(const TopologyNodeDestination &destination)
 
 void AppState::openKubernetesTab(const KubernetesClusterRecord &record)
 {
-    ChangeBatch batch(*this);
-    if (indexOfTab(record.id, TabKind::kubernetes) < 0) {
+    SignalBatch::Scope batch(m_batch);
+    if (m_tabs->indexOfTab(record.id, TabKind::kubernetes) < 0) {
         WorkspaceTab tab =
             WorkspaceTab::make(record.id, placeholderSession(record.id, record.contextName), TabKind::kubernetes);
-        tab.kubernetesClusterId = record.id;
-        tab.kubernetesClusterDisplayName = record.contextName;
-        tab.kubernetesEnvironmentLabel = displayName(record.environmentId);
-        tab.kubernetesContextName = record.contextName;
-        addTab(tab);
+        tab.kubernetes()->cluster = {record.id, record.contextName, displayName(record.environmentId),
+                                     record.contextName};
+        m_tabs->addTab(tab);
     }
     focusClusterTab(record.id);
 }
@@ -234,7 +228,7 @@ QString AppState::navigationSelectionText() const
 
 QString AppState::selectedTabText() const
 {
-    return m_selectedTabId ? shortId(*m_selectedTabId) : QStringLiteral("nil");
+    return m_tabs->selectedTabId() ? shortId(*m_tabs->selectedTabId()) : QStringLiteral("nil");
 }
 
 void AppState::activateKubernetesCluster(const QUuid &clusterId, K8sResource resource)
@@ -242,7 +236,7 @@ void AppState::activateKubernetesCluster(const QUuid &clusterId, K8sResource res
     const auto write = m_services.writeDiagnosticLine;
     write(QStringLiteral("[K8sNav] activate ENTER clusterId=%1 resource=%2 beforeTab=%3 beforeSel=%4 sidebarSection=%5")
               .arg(shortId(clusterId), title(resource), selectedTabText(), navigationSelectionText(),
-                   toRaw(m_sidebarSection)));
+                   toRaw(m_navigation->sidebarSection())));
 
     KubernetesStore &store = *m_services.kubernetesStore;
     const auto record = std::find_if(store.clusters().cbegin(), store.clusters().cend(),
@@ -259,7 +253,7 @@ void AppState::activateKubernetesCluster(const QUuid &clusterId, K8sResource res
     store.setSearchText(QString());
     openKubernetesTab(found);
     write(QStringLiteral("[K8sNav] activate EXIT  afterTab=%1 sidebarSection=%2")
-              .arg(selectedTabText(), toRaw(m_sidebarSection)));
+              .arg(selectedTabText(), toRaw(m_navigation->sidebarSection())));
 }
 
 } // namespace obre

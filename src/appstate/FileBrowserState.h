@@ -17,24 +17,38 @@
 
 namespace obre {
 
-// What the window keeps for the remote and local file browsers: per session id the folder
-// shown, the remote history and the functions the remote browser registers; per SFTP tab
-// id its attachment to a terminal's machine, and per machine the remembered browser state.
-class FileBrowserState {
-public:
+// The remote file browser of one session: the folder shown, its history and the functions
+// the browser registers.
+struct RemoteBrowserRuntime {
     using Refresh = std::function<void()>;
     using Navigate = std::function<void(const QString &path)>;
     using Complete = std::function<QCoro::Task<QList<RemotePathSuggestion>>(const QString &partialPath)>;
 
+    std::optional<QString> path;
+    std::optional<DirHistory> history;
+    Refresh refresh;
+    Navigate navigate;
+    Complete complete;
+};
+
+// What the window keeps for the remote and local file browsers: per session id its remote
+// browser and the local folder shown; per SFTP tab id its attachment to a terminal's
+// machine, and per machine the remembered browser state.
+class FileBrowserState {
+public:
+    using Refresh = RemoteBrowserRuntime::Refresh;
+    using Navigate = RemoteBrowserRuntime::Navigate;
+    using Complete = RemoteBrowserRuntime::Complete;
+
     QHash<QUuid, SFTPAttachment> sftpAttachments;
     QHash<RuntimeIdentity, SFTPState> sftpAttachmentStateByIdentity;
-    QHash<QUuid, QString> sftpPaths;
-    QHash<QUuid, DirHistory> sftpHistories;
+    QHash<QUuid, RemoteBrowserRuntime> remoteBrowsers;
     QHash<QUuid, QUrl> localFilePaths;
-    QHash<QUuid, Refresh> sftpRefreshCallbacks;
-    QHash<QUuid, Navigate> sftpNavigateCallbacks;
-    QHash<QUuid, Complete> sftpCompleteCallbacks;
     QSet<QUuid> sessionFilesOpen;
+
+    const RemoteBrowserRuntime *remoteBrowser(const QUuid &sessionId) const;
+    std::optional<QString> remotePath(const QUuid &sessionId) const;
+    std::optional<DirHistory> remoteHistory(const QUuid &sessionId) const;
 
     void recordRemoteDirectory(const QUuid &sessionId, const QString &path);
     // Moves the remote history one step (-1 back, +1 forward); the path to show, or nothing

@@ -1,6 +1,6 @@
 // A file browser bound to the machine a terminal is on now, which may be a host the user
 // reached with ssh from the tab's own host.
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 #include "logging/AppLogger.h"
 #include "security/ArgumentValidator.h"
@@ -75,8 +75,8 @@ QStringList AppState::hopDiagnosticLines(const QList<SshHop> &hops)
 
 std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabId)
 {
-    const auto stackEntry = m_terminals.terminalContextStacks.constFind(terminalTabId);
-    if (stackEntry == m_terminals.terminalContextStacks.constEnd())
+    const std::optional<TerminalContextStack> stackEntry = m_terminals.contextStack(terminalTabId);
+    if (!stackEntry)
         return std::unexpected(AttachError::of(AttachError::Kind::noStackForSession));
     const TerminalContextStack stack = *stackEntry;
     const RuntimeContext top = stack.nested.isEmpty() ? stack.transport : stack.nested.last();
@@ -94,13 +94,13 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
     for (const SFTPAttachment &existing : m_files.sftpAttachments) {
         if (!existing.lifecycle.orphaned && sameMachine(existing.runtimeIdentity, identity)) {
             const QUuid existingId = existing.id;
-            setSelectedTabId(existingId);
+            m_tabs->setSelectedTabId(existingId);
             return std::unexpected(AttachError::alreadyAttached(existingId));
         }
     }
 
-    const qsizetype tabIndex = indexOfTab(terminalTabId);
-    const WorkspaceTab *tab = tabIndex >= 0 ? &m_activeTabs.at(tabIndex) : nullptr;
+    const qsizetype tabIndex = m_tabs->indexOfTab(terminalTabId);
+    const WorkspaceTab *tab = tabIndex >= 0 ? &m_tabs->activeTabs().at(tabIndex) : nullptr;
     // Without its own hop the transport would be guessed from the stack: refuse instead.
     if (tab && !ArgumentValidator::sessionPort(tab->session))
         return std::unexpected(AttachError::of(AttachError::Kind::invalidPort));
@@ -151,7 +151,7 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
                       last.host),
              LogSource::files);
 
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     setSFTPAttachment(id, attachment);
     const SFTPAttachment stored = m_files.sftpAttachments.value(id);
     log.info(QStringLiteral("[SFTP-DIAG-C] POST-store attachment containsKey=%1 storedTransportDesc=%2 "
@@ -169,7 +169,7 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
 
 void AppState::openAttachedSFTPTab(const SFTPAttachment &attachment)
 {
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     Session machine;
     machine.id = QUuid::createUuid();
     machine.name = attachment.runtimeIdentity.primaryHost;
@@ -181,11 +181,11 @@ void AppState::openAttachedSFTPTab(const SFTPAttachment &attachment)
     machine.group = QStringLiteral("DEV");
     machine.environment = EnvironmentID::dev;
 
-    addTab(WorkspaceTab::make(attachment.id, machine, TabKind::sftp));
-    setSelectedTabId(attachment.id);
+    m_tabs->addTab(WorkspaceTab::make(attachment.id, machine, TabKind::sftp));
+    m_tabs->setSelectedTabId(attachment.id);
     setSessionFileBrowserOpen(machine.id, true);
-    if (m_sidebarSection != SidebarSection::sessions)
-        setSidebarSection(SidebarSection::sessions);
+    if (m_navigation->sidebarSection() != SidebarSection::sessions)
+        m_navigation->setSidebarSection(SidebarSection::sessions);
 }
 
 } // namespace obre

@@ -137,33 +137,33 @@ private slots:
                                        << "-";
 
         WorkspaceTab yaml = WorkspaceTab::make(QUuid::createUuid(), s, TabKind::kubernetesYAML);
-        yaml.k8sYAMLResourceKind = QStringLiteral("Deployment");
-        yaml.k8sYAMLNamespace = QStringLiteral("prod");
-        yaml.kubernetesClusterDisplayName = QStringLiteral("c1");
-        yaml.k8sYAMLResourceName = QStringLiteral("api");
-        yaml.kubernetesEnvironmentLabel = QStringLiteral("PROD");
+        yaml.yaml()->resourceKind = QStringLiteral("Deployment");
+        yaml.yaml()->namespace_ = QStringLiteral("prod");
+        yaml.cluster()->displayName = QStringLiteral("c1");
+        yaml.yaml()->resourceName = QStringLiteral("api");
+        yaml.cluster()->environmentLabel = QStringLiteral("PROD");
         QTest::newRow("yaml") << yaml << "api"
                               << "PROD"
                               << "Deployment \u00B7 ns: prod \u00B7 c1";
-        yaml.kubernetesClusterDisplayName = QString();
-        yaml.k8sYAMLClusterName = QStringLiteral("c2");
+        yaml.cluster()->displayName = QString();
+        yaml.yaml()->clusterName = QStringLiteral("c2");
         QTest::newRow("yaml, empty display name wins") << yaml << "api"
                                                        << "PROD"
                                                        << "Deployment \u00B7 ns: prod";
 
         WorkspaceTab cluster = WorkspaceTab::make(QUuid::createUuid(), s, TabKind::kubernetes);
-        cluster.kubernetesClusterDisplayName = QStringLiteral("kind-dev");
-        cluster.kubernetesContextName = QStringLiteral("");
+        cluster.cluster()->displayName = QStringLiteral("kind-dev");
+        cluster.cluster()->contextName = QStringLiteral("");
         QTest::newRow("cluster, empty context") << cluster << "kind-dev"
                                                 << ""
                                                 << "-";
 
         WorkspaceTab text = WorkspaceTab::make(QUuid::createUuid(), s, TabKind::localTextFile);
-        text.localTextFilePath = QStringLiteral("/Users/me/notes.txt");
+        text.textFile()->path = QStringLiteral("/Users/me/notes.txt");
         QTest::newRow("text file") << text << "notes.txt"
                                    << ""
                                    << "/Users/me";
-        text.localTextFilePath = QStringLiteral("notes.txt");
+        text.textFile()->path = QStringLiteral("notes.txt");
         QTest::newRow("text file, bare name") << text << "notes.txt"
                                               << ""
                                               << "-";
@@ -180,15 +180,30 @@ private slots:
         QCOMPARE(info.detail.value_or(QStringLiteral("-")), detail);
     }
 
+    void eachKindCarriesItsOwnData()
+    {
+        for (TabKind kind : allTabKinds) {
+            const WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), Session(), kind);
+            QCOMPARE(tab.data.index(), size_t(kind));
+            QCOMPARE(tab.web() != nullptr, kind == TabKind::web);
+            QCOMPARE(tab.cluster() != nullptr, kind == TabKind::kubernetes || kind == TabKind::kubernetesYAML);
+            QCOMPARE(tab.textFile() != nullptr, kind == TabKind::localTextFile);
+        }
+        WorkspaceTab a = WorkspaceTab::make(QUuid::createUuid(), Session(), TabKind::web);
+        WorkspaceTab b = a;
+        b.web()->pageTitle = QStringLiteral("Grafana");
+        QVERIFY(a != b);
+    }
+
     void yamlDocumentPredicate()
     {
         const QUuid cluster = QUuid::createUuid();
         WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), Session(), TabKind::kubernetesYAML);
-        tab.kubernetesClusterId = cluster;
-        tab.k8sYAMLPath = QStringLiteral("/api/v1/namespaces/x/pods/p");
+        tab.cluster()->id = cluster;
+        tab.yaml()->path = QStringLiteral("/api/v1/namespaces/x/pods/p");
         QVERIFY(tab.showsYAMLDocument(cluster, QStringLiteral("/api/v1/namespaces/x/pods/p")));
         QVERIFY(!tab.showsYAMLDocument(cluster, QStringLiteral("/api/v1/namespaces/x/pods/q")));
-        tab.k8sYAMLIsCreate = true;
+        tab.yaml()->isCreate = true;
         QVERIFY(!tab.showsYAMLDocument(cluster, QStringLiteral("/api/v1/namespaces/x/pods/p")));
     }
 

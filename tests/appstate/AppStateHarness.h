@@ -2,10 +2,10 @@
 
 #include "ManualMainQueue.h"
 
+#include "appstate/AppState.h"
 #include "files/MonacoHostStore.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "model/AppState.h"
 #include "model/TunnelsStore.h"
 #include "platform/NotificationCenter.h"
 #include "rdp/RDPSessionManager.h"

@@ -42,30 +42,30 @@ private slots:
         const auto state = h.make();
 
         QCOMPARE(h.purgeCalls, 1);
-        QCOMPARE(state->sidebarSection(), SidebarSection::sessions);
-        QCOMPARE(state->selectedMonitoringTarget(), MonitoringTarget::global());
-        QCOMPARE(state->selectedMonitoringSection(), MonitoringSection::overview);
-        QVERIFY(!state->splitState());
-        QVERIFY(state->isSidebarVisible() && state->isDashboardVisible());
-        QVERIFY(!state->storageLoadError());
-        QVERIFY(state->canPersistToDisk());
+        QCOMPARE(state->navigation().sidebarSection(), SidebarSection::sessions);
+        QCOMPARE(state->navigation().selectedMonitoringTarget(), MonitoringTarget::global());
+        QCOMPARE(state->navigation().selectedMonitoringSection(), MonitoringSection::overview);
+        QVERIFY(!state->tabs().splitState());
+        QVERIFY(state->navigation().isSidebarVisible() && state->navigation().isDashboardVisible());
+        QVERIFY(!state->inventory().storageLoadError());
+        QVERIFY(state->inventory().canPersistToDisk());
 
-        QCOMPARE(state->sessions().size(), 1);
-        const Session local = state->sessions().first();
+        QCOMPARE(state->inventory().sessions().size(), 1);
+        const Session local = state->inventory().sessions().first();
         QCOMPARE(local.type, SessionType::local);
         QCOMPARE(local.name, QStringLiteral("My Computer"));
         QCOMPARE(local.group, QStringLiteral("LOCAL"));
         QCOMPARE(local.colorHex, QStringLiteral("#8E8E93"));
         QVERIFY(!local.host.isEmpty());
 
-        QCOMPARE(state->activeTabs().size(), 1);
-        QCOMPARE(state->activeTabs().first().id, local.id);
-        QCOMPARE(state->activeTabs().first().kind, TabKind::terminal);
-        QCOMPARE(state->selectedTabId(), local.id);
+        QCOMPARE(state->tabs().activeTabs().size(), 1);
+        QCOMPARE(state->tabs().activeTabs().first().id, local.id);
+        QCOMPARE(state->tabs().activeTabs().first().kind, TabKind::terminal);
+        QCOMPARE(state->tabs().selectedTabId(), local.id);
 
         const auto saved = AppSavedData::decode(h.readConfig());
         QVERIFY(saved);
-        QCOMPARE(saved->sessions, state->sessions());
+        QCOMPARE(saved->sessions, state->inventory().sessions());
     }
 
     // Load, edit, save, and a second window reads back exactly what was written.
@@ -86,16 +86,16 @@ private slots:
 
         {
             const auto state = h.make();
-            QCOMPARE(state->sessions(), QList<Session>({web, local}));
+            QCOMPARE(state->inventory().sessions(), QList<Session>({web, local}));
             QCOMPARE(h.tunnels.tunnels().size(), 1);
             QVERIFY(!h.tunnels.tunnels().first().isRunning);
 
-            state->setGroupColors({{QStringLiteral("PROD"), QStringLiteral("#FF0000")}});
-            state->setCustomSubgroups({{QStringLiteral("DEV"), {QStringLiteral("edge")}}});
-            state->setGroupOrder({QStringLiteral("PROD"), QStringLiteral("DEV")});
-            QList<Session> sessions = state->sessions();
+            state->inventory().setGroupColors({{QStringLiteral("PROD"), QStringLiteral("#FF0000")}});
+            state->inventory().setCustomSubgroups({{QStringLiteral("DEV"), {QStringLiteral("edge")}}});
+            state->inventory().setGroupOrder({QStringLiteral("PROD"), QStringLiteral("DEV")});
+            QList<Session> sessions = state->inventory().sessions();
             sessions[0].notes = QStringLiteral("primary");
-            state->setSessions(sessions);
+            state->inventory().setSessions(sessions);
             state->save();
         }
 
@@ -110,11 +110,12 @@ private slots:
         AppStateServices services = h.services();
         services.tunnelsStore = &freshTunnels;
         AppState reread(services);
-        QCOMPARE(reread.sessions().first().notes, QStringLiteral("primary"));
-        QCOMPARE(reread.sessions().first().secretRef, std::optional<QString>(QStringLiteral("kv/web")));
-        QCOMPARE(reread.groupColors().value(QStringLiteral("PROD")), QStringLiteral("#FF0000"));
-        QCOMPARE(reread.customSubgroups().value(QStringLiteral("DEV")), QStringList{QStringLiteral("edge")});
-        QCOMPARE(reread.groupOrder(), QStringList({QStringLiteral("PROD"), QStringLiteral("DEV")}));
+        QCOMPARE(reread.inventory().sessions().first().notes, QStringLiteral("primary"));
+        QCOMPARE(reread.inventory().sessions().first().secretRef, std::optional<QString>(QStringLiteral("kv/web")));
+        QCOMPARE(reread.inventory().groupColors().value(QStringLiteral("PROD")), QStringLiteral("#FF0000"));
+        QCOMPARE(reread.inventory().customSubgroups().value(QStringLiteral("DEV")),
+                 QStringList{QStringLiteral("edge")});
+        QCOMPARE(reread.inventory().groupOrder(), QStringList({QStringLiteral("PROD"), QStringLiteral("DEV")}));
         QCOMPARE(freshTunnels.tunnels(), h.tunnels.tunnels());
     }
 
@@ -125,8 +126,8 @@ private slots:
         ConsoleCapture console;
         const auto state = h.make();
         QVERIFY(console.lines().contains(QStringLiteral("Info: Loaded legacy config — migrated to schema v7.")));
-        QCOMPARE(state->sessions().size(), 3); // the two saved ones and the local session
-        QCOMPARE(state->sessions().first().name, QStringLiteral("web-01"));
+        QCOMPARE(state->inventory().sessions().size(), 3); // the two saved ones and the local session
+        QCOMPARE(state->inventory().sessions().first().name, QStringLiteral("web-01"));
     }
 
     void unreadableFileIsBackedUpAndSavingGoesOn()
@@ -134,9 +135,9 @@ private slots:
         AppStateHarness h;
         h.writeConfig("{ not json");
         const auto state = h.make();
-        QVERIFY(state->storageLoadError());
-        QVERIFY(state->storageLoadError()->contains(QStringLiteral("\nBackup at: ")));
-        QVERIFY(state->canPersistToDisk());
+        QVERIFY(state->inventory().storageLoadError());
+        QVERIFY(state->inventory().storageLoadError()->contains(QStringLiteral("\nBackup at: ")));
+        QVERIFY(state->inventory().canPersistToDisk());
         // The local session was saved over the emptied file.
         QVERIFY(AppSavedData::decode(h.readConfig()));
         QCOMPARE(QDir(h.folder.path()).entryList({QStringLiteral("*_unreadable_*")}).size(), 1);
@@ -148,10 +149,10 @@ private slots:
         QVERIFY(QDir(h.folder.path()).mkdir(StorageManager::defaultFileName)); // cannot be read as a file
         ConsoleCapture console;
         const auto state = h.make();
-        QVERIFY(state->storageLoadError());
-        QVERIFY(!state->storageLoadError()->contains(QStringLiteral("Backup at")));
-        QVERIFY(!state->canPersistToDisk());
-        QCOMPARE(state->sessions().size(), 1); // the local session exists in memory
+        QVERIFY(state->inventory().storageLoadError());
+        QVERIFY(!state->inventory().storageLoadError()->contains(QStringLiteral("Backup at")));
+        QVERIFY(!state->inventory().canPersistToDisk());
+        QCOMPARE(state->inventory().sessions().size(), 1); // the local session exists in memory
 
         state->save();
         QVERIFY(console.lines().contains(
@@ -189,15 +190,15 @@ private slots:
         h.writeConfig(before);
         const auto state = h.make();
 
-        const Session local = state->sessions().first();
+        const Session local = state->inventory().sessions().first();
         QCOMPARE(local.id, saved.id);
         QCOMPARE(local.name, QStringLiteral("My Computer"));
         QCOMPARE(local.group, group);
         QCOMPARE(local.subgroup, subgroup);
-        QCOMPARE(local.host == AppState::localHostName(), hostReplaced || saved.host == AppState::localHostName());
+        QCOMPARE(local.host == Inventory::localHostName(), hostReplaced || saved.host == Inventory::localHostName());
         QCOMPARE(h.readConfig() != before, rewritten);
         QCOMPARE(AppSavedData::decode(h.readConfig())->sessions.first(), local);
-        QCOMPARE(state->selectedTabId(), saved.id);
+        QCOMPARE(state->tabs().selectedTabId(), saved.id);
     }
 
     void onlyTheFirstLocalSessionIsRepairedAndOpened()
@@ -207,10 +208,10 @@ private slots:
         const Session second = savedLocal("Two", "box", "Tools", "");
         h.writeConfig(configWith({first, second}));
         const auto state = h.make();
-        QCOMPARE(state->sessions().at(0).name, QStringLiteral("My Computer"));
-        QCOMPARE(state->sessions().at(1), second);
-        QCOMPARE(state->activeTabs().size(), 1);
-        QCOMPARE(state->activeTabs().first().id, first.id);
+        QCOMPARE(state->inventory().sessions().at(0).name, QStringLiteral("My Computer"));
+        QCOMPARE(state->inventory().sessions().at(1), second);
+        QCOMPARE(state->tabs().activeTabs().size(), 1);
+        QCOMPARE(state->tabs().activeTabs().first().id, first.id);
     }
 
     // Which session an auto-started tunnel logs in through: by id, then by name, or its

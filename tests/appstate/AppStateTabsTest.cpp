@@ -20,16 +20,16 @@ struct TabsWindow {
     // Closes what is open and shows the tabs instead.
     void show(const QList<WorkspaceTab> &tabs, std::optional<QUuid> selected)
     {
-        while (!state->activeTabs().isEmpty())
-            state->closeTab(state->activeTabs().first().id, true);
+        while (!state->tabs().activeTabs().isEmpty())
+            state->closeTab(state->tabs().activeTabs().first().id, true);
         for (const WorkspaceTab &tab : tabs)
-            state->addTab(tab);
-        state->setSelectedTabId(selected);
+            state->tabs().addTab(tab);
+        state->tabs().setSelectedTabId(selected);
     }
     QList<QUuid> tabIds() const
     {
         QList<QUuid> ids;
-        for (const WorkspaceTab &tab : state->activeTabs())
+        for (const WorkspaceTab &tab : state->tabs().activeTabs())
             ids << tab.id;
         return ids;
     }
@@ -84,8 +84,8 @@ private slots:
         const QList<QUuid> ids{tabs[0].id, tabs[1].id, tabs[2].id, tabs[3].id, QUuid::createUuid()};
         w.show(tabs, ids[selected]);
         if (pinned >= 0)
-            w.state->setPinnedTabIds({ids[pinned]});
-        w.state->setSidebarSection(SidebarSection::tunnels);
+            w.state->tabs().setPinnedTabIds({ids[pinned]});
+        w.state->navigation().setSidebarSection(SidebarSection::tunnels);
 
         w.state->closeTab(ids[closed], force);
 
@@ -93,19 +93,20 @@ private slots:
         for (QChar c : remaining)
             expectedIds << ids[c.unicode() - 'A'];
         QCOMPARE(w.tabIds(), expectedIds);
-        QCOMPARE(w.state->selectedTabId(),
+        QCOMPARE(w.state->tabs().selectedTabId(),
                  expectedSelection < 0 ? std::nullopt : std::optional(ids[expectedSelection]));
-        QCOMPARE(w.state->sidebarSection(), sidebarBackToSessions ? SidebarSection::sessions : SidebarSection::tunnels);
-        QCOMPARE(w.state->pinnedTabIds().contains(ids[closed]), pinned == closed && (!force || closed == 4));
+        QCOMPARE(w.state->navigation().sidebarSection(),
+                 sidebarBackToSessions ? SidebarSection::sessions : SidebarSection::tunnels);
+        QCOMPARE(w.state->tabs().pinnedTabIds().contains(ids[closed]), pinned == closed && (!force || closed == 4));
     }
 
     void closingTheOnlyTabLeavesNoSelection()
     {
         TabsWindow w;
-        const QUuid local = w.state->activeTabs().first().id;
+        const QUuid local = w.state->tabs().activeTabs().first().id;
         w.state->closeTab(local);
-        QVERIFY(w.state->activeTabs().isEmpty());
-        QVERIFY(!w.state->selectedTabId());
+        QVERIFY(w.state->tabs().activeTabs().isEmpty());
+        QVERIFY(!w.state->tabs().selectedTabId());
     }
 
     // A handler that moves the selection from inside the selection reaction's signals
@@ -116,21 +117,21 @@ private slots:
         const Session ssh1 = makeSession(QStringLiteral("a"), SessionType::ssh);
         const Session ssh2 = makeSession(QStringLiteral("b"), SessionType::ssh);
         w.show({makeTab(TabKind::terminal, ssh1, ssh1.id), makeTab(TabKind::terminal, ssh2, ssh2.id)}, std::nullopt);
-        w.state->setSidebarSection(SidebarSection::tunnels);
+        w.state->navigation().setSidebarSection(SidebarSection::tunnels);
 
         int redirects = 0;
-        connect(w.state.get(), &AppState::sidebarSectionChanged, w.state.get(), [&] {
-            if (w.state->selectedTabId() == ssh1.id && redirects++ == 0)
-                w.state->setSelectedTabId(ssh2.id);
+        connect(&w.state->navigation(), &Navigation::sidebarSectionChanged, w.state.get(), [&] {
+            if (w.state->tabs().selectedTabId() == ssh1.id && redirects++ == 0)
+                w.state->tabs().setSelectedTabId(ssh2.id);
         });
         QList<std::optional<QUuid>> seen;
-        connect(w.state.get(), &AppState::selectedTabIdChanged, w.state.get(),
-                [&] { seen << w.state->selectedTabId(); });
+        connect(&w.state->tabs(), &WorkspaceTabs::selectedTabIdChanged, w.state.get(),
+                [&] { seen << w.state->tabs().selectedTabId(); });
 
-        w.state->setSelectedTabId(ssh1.id);
-        QCOMPARE(w.state->selectedTabId(), ssh2.id);
-        QCOMPARE(w.state->lastActiveSSHSessionId(), ssh2.id);
-        QCOMPARE(w.state->sidebarSection(), SidebarSection::sessions);
+        w.state->tabs().setSelectedTabId(ssh1.id);
+        QCOMPARE(w.state->tabs().selectedTabId(), ssh2.id);
+        QCOMPARE(w.state->tabs().lastActiveSSHSessionId(), ssh2.id);
+        QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::sessions);
         QCOMPARE(seen.last(), std::optional(ssh2.id));
     }
 
@@ -144,18 +145,18 @@ private slots:
         const WorkspaceTab c = makeTab(TabKind::web, makeSession(QStringLiteral("c"), SessionType::web));
         w.show({a, b, c}, b.id);
         QStringList seen;
-        connect(w.state.get(), &AppState::activeTabsChanged, w.state.get(), [&] {
+        connect(&w.state->tabs(), &WorkspaceTabs::activeTabsChanged, w.state.get(), [&] {
             const bool selectionOpen =
-                std::any_of(w.state->activeTabs().cbegin(), w.state->activeTabs().cend(),
-                            [&](const WorkspaceTab &t) { return t.id == w.state->selectedTabId(); });
+                std::any_of(w.state->tabs().activeTabs().cbegin(), w.state->tabs().activeTabs().cend(),
+                            [&](const WorkspaceTab &t) { return t.id == w.state->tabs().selectedTabId(); });
             seen << (selectionOpen ? QStringLiteral("consistent") : QStringLiteral("dangling"));
-            if (w.state->activeTabs().size() == 2)
-                w.state->closeTab(w.state->activeTabs().first().id);
+            if (w.state->tabs().activeTabs().size() == 2)
+                w.state->closeTab(w.state->tabs().activeTabs().first().id);
         });
         w.state->closeTab(b.id);
         QCOMPARE(seen, QStringList({"consistent", "consistent"}));
         QCOMPARE(w.tabIds(), QList<QUuid>{c.id});
-        QCOMPARE(w.state->selectedTabId(), c.id);
+        QCOMPARE(w.state->tabs().selectedTabId(), c.id);
     }
 
     void openOrFocus_data()
@@ -196,26 +197,26 @@ private slots:
 
         TabsWindow w;
         const Session session = makeSession(QStringLiteral("target"), type, QStringLiteral(" portal.example "));
-        QList<WorkspaceTab> tabs = w.state->activeTabs();
+        QList<WorkspaceTab> tabs = w.state->tabs().activeTabs();
         tabs << makeTab(TabKind::web, makeSession("x", SessionType::web))
              << makeTab(TabKind::web, makeSession("y", SessionType::web));
         if (existingKind >= 0)
             tabs << makeTab(TabKind(existingKind), session, session.id);
         w.show(tabs, tabs.first().id);
-        w.state->setSidebarSection(SidebarSection::files);
+        w.state->navigation().setSidebarSection(SidebarSection::files);
         if (insertIndex >= 0)
-            w.state->setNewTabInsertIndex(insertIndex);
+            w.state->tabs().setNewTabInsertIndex(insertIndex);
 
         w.state->openSession(session);
 
-        QCOMPARE(w.state->activeTabs().size(), expectedCount);
-        const WorkspaceTab &tab = w.state->activeTabs().at(expectedPosition);
+        QCOMPARE(w.state->tabs().activeTabs().size(), expectedCount);
+        const WorkspaceTab &tab = w.state->tabs().activeTabs().at(expectedPosition);
         QCOMPARE(tab.id, session.id);
-        QCOMPARE(w.state->selectedTabId(), session.id);
-        QCOMPARE(w.state->sidebarSection(), SidebarSection::sessions);
-        QCOMPARE(w.state->newTabInsertIndex().has_value(), !indexCleared);
+        QCOMPARE(w.state->tabs().selectedTabId(), session.id);
+        QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::sessions);
+        QCOMPARE(w.state->tabs().newTabInsertIndex().has_value(), !indexCleared);
         if (existingKind < 0 && type == SessionType::web)
-            QCOMPARE(tab.webURL, std::optional(QUrl(QStringLiteral("https://portal.example"))));
+            QCOMPARE(tab.web()->url, std::optional(QUrl(QStringLiteral("https://portal.example"))));
         if (existingKind < 0)
             QCOMPARE(tab.session, session);
     }
@@ -240,11 +241,11 @@ private slots:
         TabsWindow w;
         w.state->openSession(makeSession(QStringLiteral("w"), SessionType::web, host));
         if (url.isEmpty()) {
-            QCOMPARE(w.state->activeTabs().size(), 1);
+            QCOMPARE(w.state->tabs().activeTabs().size(), 1);
             return;
         }
-        QCOMPARE(w.state->activeTabs().size(), 2);
-        QCOMPARE(*w.state->activeTabs().last().webURL, QUrl(url));
+        QCOMPARE(w.state->tabs().activeTabs().size(), 2);
+        QCOMPARE(*w.state->tabs().activeTabs().last().web()->url, QUrl(url));
     }
 
     void reloadPerTabKind_data()
@@ -270,10 +271,11 @@ private slots:
         QFETCH(QString, expected);
 
         TabsWindow w;
-        const Session session = w.state->sessions().first();
-        const WorkspaceTab tab = kind == TabKind::terminal ? w.state->activeTabs().first() : makeTab(kind, session);
+        const Session session = w.state->inventory().sessions().first();
+        const WorkspaceTab tab =
+            kind == TabKind::terminal ? w.state->tabs().activeTabs().first() : makeTab(kind, session);
         if (kind != TabKind::terminal)
-            w.show(QList<WorkspaceTab>(w.state->activeTabs()) << tab, tab.id);
+            w.show(QList<WorkspaceTab>(w.state->tabs().activeTabs()) << tab, tab.id);
 
         QStringList effects;
         w.state->registerSFTPCallbacks(
@@ -287,13 +289,13 @@ private slots:
                 QCOMPARE(info, QVariantMap({{QStringLiteral("tabId"), QVariant::fromValue(tab.id)}}));
                 effects << QStringLiteral("notification");
             });
-        const QUuid tokenBefore = w.state->terminals().reconnectTokens.value(session.id);
+        const QUuid tokenBefore = w.state->terminals().reconnectToken(session.id).value_or(QUuid());
         ConsoleCapture console;
 
         w.state->reloadSelectedTab();
 
         effects << view.calls;
-        if (w.state->terminals().reconnectTokens.value(session.id) != tokenBefore) {
+        if (w.state->terminals().reconnectToken(session.id).value_or(QUuid()) != tokenBefore) {
             effects << QStringLiteral("reconnect");
             QCOMPARE(console.texts(), QStringList{QStringLiteral("Reconnecting 'My Computer'\u2026")});
         }
@@ -304,47 +306,47 @@ private slots:
     {
         TabsWindow w;
         Session ssh = makeSession(QStringLiteral("api"), SessionType::ssh);
-        w.state->setSessions(QList<Session>(w.state->sessions()) << ssh);
+        w.state->inventory().setSessions(QList<Session>(w.state->inventory().sessions()) << ssh);
         const Session older = ssh;
         ssh.host = QStringLiteral("moved.example");
-        w.state->setSessions({w.state->sessions().first(), ssh});
+        w.state->inventory().setSessions({w.state->inventory().sessions().first(), ssh});
         w.state->openSession(older);
         w.state->registerTerminalSender(ssh.id, [](const QString &) {});
         w.state->recordTerminalDirectory(ssh.id, QStringLiteral("/srv"));
         w.state->recordSFTPDirectory(ssh.id, QStringLiteral("/var"));
-        w.state->setSelectedTabId(w.state->activeTabs().first().id);
+        w.state->tabs().setSelectedTabId(w.state->tabs().activeTabs().first().id);
 
         w.state->reconnectSession(older);
 
-        const qsizetype index = w.state->activeTabs().size() - 1;
-        QCOMPARE(w.state->activeTabs().at(index).session.host, QStringLiteral("moved.example"));
-        QCOMPARE(w.state->selectedTabId(), ssh.id);
-        QVERIFY(w.state->terminals().reconnectTokens.contains(ssh.id));
-        QVERIFY(!w.state->terminals().sessionPaths.contains(ssh.id));
-        QVERIFY(!w.state->terminals().sessionHistories.contains(ssh.id));
-        QVERIFY(!w.state->terminals().terminalSenders.contains(ssh.id));
-        QVERIFY(!w.state->files().sftpHistories.contains(ssh.id));
-        QCOMPARE(w.state->files().sftpPaths.value(ssh.id), QStringLiteral("/var"));
+        const qsizetype index = w.state->tabs().activeTabs().size() - 1;
+        QCOMPARE(w.state->tabs().activeTabs().at(index).session.host, QStringLiteral("moved.example"));
+        QCOMPARE(w.state->tabs().selectedTabId(), ssh.id);
+        QVERIFY(w.state->terminals().reconnectToken(ssh.id).has_value());
+        QVERIFY(!w.state->terminals().path(ssh.id).has_value());
+        QVERIFY(!w.state->terminals().history(ssh.id).has_value());
+        QVERIFY(!w.state->terminals().sender(ssh.id));
+        QVERIFY(!w.state->files().remoteHistory(ssh.id).has_value());
+        QCOMPARE(w.state->files().remotePath(ssh.id).value_or(QString()), QStringLiteral("/var"));
     }
 
     void openSessionByIdSelectsTheSidebarRow()
     {
         TabsWindow w;
         const Session ssh = makeSession(QStringLiteral("api"), SessionType::ssh);
-        w.state->setSessions(QList<Session>(w.state->sessions()) << ssh);
+        w.state->inventory().setSessions(QList<Session>(w.state->inventory().sessions()) << ssh);
         w.state->openSession(QUuid::createUuid());
-        QCOMPARE(w.state->activeTabs().size(), 1);
+        QCOMPARE(w.state->tabs().activeTabs().size(), 1);
         w.state->openSession(ssh.id);
-        QCOMPARE(w.state->selectedTabId(), ssh.id);
-        QCOMPARE(w.state->selectedSessionIds(), QSet<QUuid>{ssh.id});
-        QCOMPARE(w.state->lastActiveSSHSessionId(), ssh.id);
+        QCOMPARE(w.state->tabs().selectedTabId(), ssh.id);
+        QCOMPARE(w.state->navigation().selectedSessionIds(), QSet<QUuid>{ssh.id});
+        QCOMPARE(w.state->tabs().lastActiveSSHSessionId(), ssh.id);
     }
 
     void tunnelHostIsFoundByIdOrElseByName()
     {
         TabsWindow w;
         const Session ssh = makeSession(QStringLiteral("bastion"), SessionType::ssh);
-        w.state->setSessions(QList<Session>(w.state->sessions()) << ssh);
+        w.state->inventory().setSessions(QList<Session>(w.state->inventory().sessions()) << ssh);
         TunnelConfig stale;
         stale.targetSessionId = QUuid::createUuid();
         stale.targetSessionName = ssh.name;
@@ -356,11 +358,11 @@ private slots:
         w.state->navigateToTunnelHost(stale.id);
         QCOMPARE(console.lines(),
                  QStringList{QStringLiteral("Warning: Could not navigate to tunnel host: target session missing.")});
-        QCOMPARE(w.state->activeTabs().size(), 1);
+        QCOMPARE(w.state->tabs().activeTabs().size(), 1);
 
         w.state->navigateToTunnelHost(byName.id);
-        QCOMPARE(w.state->selectedTabId(), ssh.id);
-        QCOMPARE(w.state->selectedSessionIds(), QSet<QUuid>{ssh.id});
+        QCOMPARE(w.state->tabs().selectedTabId(), ssh.id);
+        QCOMPARE(w.state->navigation().selectedSessionIds(), QSet<QUuid>{ssh.id});
     }
 
     void clusterTabsCarryAPlaceholderSession()
@@ -370,42 +372,43 @@ private slots:
         record.contextName = QStringLiteral("prod-eu");
         record.environmentId = EnvironmentID::prod;
         w.h.kubernetes.setClusters({record});
-        w.state->setSidebarSection(SidebarSection::kubernetes);
-        w.state->setNewTabInsertIndex(0);
+        w.state->navigation().setSidebarSection(SidebarSection::kubernetes);
+        w.state->tabs().setNewTabInsertIndex(0);
 
         w.state->navigate(TopologyNodeDestination::kubernetesCluster(record.id));
         w.state->navigate(TopologyNodeDestination::kubernetesCluster(record.id));
 
-        QCOMPARE(w.state->activeTabs().size(), 2);
-        const WorkspaceTab tab = w.state->activeTabs().last();
+        QCOMPARE(w.state->tabs().activeTabs().size(), 2);
+        const WorkspaceTab tab = w.state->tabs().activeTabs().last();
         QCOMPARE(tab.kind, TabKind::kubernetes);
-        QCOMPARE(tab.kubernetesEnvironmentLabel, std::optional<QString>(QStringLiteral("PROD")));
-        QCOMPARE(tab.kubernetesClusterDisplayName, std::optional<QString>(QStringLiteral("prod-eu")));
+        QCOMPARE(tab.cluster()->environmentLabel, std::optional<QString>(QStringLiteral("PROD")));
+        QCOMPARE(tab.cluster()->displayName, std::optional<QString>(QStringLiteral("prod-eu")));
         QCOMPARE(tab.session.environment, EnvironmentID::dev);
         QCOMPARE(tab.session.group, QStringLiteral("DEV"));
         QCOMPARE(tab.session.type, SessionType::local);
-        QCOMPARE(w.state->selectedTabId(), record.id);
-        QCOMPARE(w.state->sidebarSection(), SidebarSection::sessions);
-        QCOMPARE(w.state->newTabInsertIndex(), std::optional<qsizetype>(0));
+        QCOMPARE(w.state->tabs().selectedTabId(), record.id);
+        QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::sessions);
+        QCOMPARE(w.state->tabs().newTabInsertIndex(), std::optional<qsizetype>(0));
     }
 
     void webUIDestinationSelectsConnectivityEvenWithoutATab()
     {
         TabsWindow w;
         const QUuid missing = QUuid::createUuid();
-        w.state->setSidebarSection(SidebarSection::tunnels);
+        w.state->navigation().setSidebarSection(SidebarSection::tunnels);
         w.state->navigate(TopologyNodeDestination::kubernetesWebUISession(missing));
-        QCOMPARE(w.state->selectedConnectivity(), std::optional(ConnectivitySelection::kubernetesWebUI(missing)));
-        QCOMPARE(w.state->sidebarSection(), SidebarSection::tunnels);
+        QCOMPARE(w.state->navigation().selectedConnectivity(),
+                 std::optional(ConnectivitySelection::kubernetesWebUI(missing)));
+        QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::tunnels);
 
         const WorkspaceTab web = makeTab(TabKind::web, makeSession(QStringLiteral("ui"), SessionType::web));
-        w.state->addTab(web);
+        w.state->tabs().addTab(web);
         w.state->navigate(TopologyNodeDestination::kubernetesWebUISession(web.id));
-        QCOMPARE(w.state->selectedTabId(), web.id);
-        QCOMPARE(w.state->sidebarSection(), SidebarSection::sessions);
+        QCOMPARE(w.state->tabs().selectedTabId(), web.id);
+        QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::sessions);
 
         w.state->navigate(TopologyNodeDestination::localMachine());
-        QCOMPARE(w.state->selectedTabId(), w.state->sessions().first().id);
+        QCOMPARE(w.state->tabs().selectedTabId(), w.state->inventory().sessions().first().id);
     }
 
     void activateKubernetesClusterWritesItsDiagnosticLines()
@@ -416,7 +419,7 @@ private slots:
         w.h.kubernetes.setClusters({record});
         w.h.kubernetes.setSearchText(QStringLiteral("nginx"));
         const QString shortCluster = record.id.toString(QUuid::WithoutBraces).toUpper().left(8);
-        const QString shortLocal = w.state->selectedTabId()->toString(QUuid::WithoutBraces).toUpper().left(8);
+        const QString shortLocal = w.state->tabs().selectedTabId()->toString(QUuid::WithoutBraces).toUpper().left(8);
 
         w.state->activateKubernetesCluster(QUuid(), K8sResource::pods);
         QCOMPARE(w.h.diagnosticLines.last(),
@@ -434,7 +437,7 @@ private slots:
                  QStringLiteral("[K8sNav] activate AFTER selectResource navSel=%1/Pods").arg(shortCluster),
                  QStringLiteral("[K8sNav] activate EXIT  afterTab=%1 sidebarSection=sessions").arg(shortCluster)}));
         QCOMPARE(w.h.kubernetes.searchText(), QString());
-        QCOMPARE(w.state->selectedTabId(), record.id);
+        QCOMPARE(w.state->tabs().selectedTabId(), record.id);
     }
 };
 

@@ -1,5 +1,5 @@
 // Group names, subgroups and the colour shown for a session.
-#include "model/AppState.h"
+#include "appstate/Inventory.h"
 
 #include "logging/AppLogger.h"
 
@@ -46,7 +46,7 @@ const QStringList &builtInGroupNames()
 
 } // namespace
 
-bool AppState::isBuiltInGroup(const QString &group)
+bool Inventory::isBuiltInGroup(const QString &group)
 {
     if (group == QLatin1String("LOCAL"))
         return true;
@@ -55,7 +55,7 @@ bool AppState::isBuiltInGroup(const QString &group)
                        [&](EnvironmentID environment) { return upper == displayName(environment); });
 }
 
-QStringList AppState::orderedGroupNames() const
+QStringList Inventory::orderedGroupNames() const
 {
     const QStringList &builtIn = builtInGroupNames();
     QSet<QString> others;
@@ -80,7 +80,7 @@ QStringList AppState::orderedGroupNames() const
     return ordered;
 }
 
-QStringList AppState::subgroups(const QString &group) const
+QStringList Inventory::subgroups(const QString &group) const
 {
     QSet<QString> names;
     for (const Session &session : m_sessions)
@@ -91,7 +91,7 @@ QStringList AppState::subgroups(const QString &group) const
     return sortedPlain(names);
 }
 
-QString AppState::groupColorHex(const Session &session) const
+QString Inventory::groupColorHex(const Session &session) const
 {
     if (!session.subgroup.isEmpty()) {
         const auto colour = m_subgroupColors.constFind(session.group + QLatin1Char('/') + session.subgroup);
@@ -103,12 +103,12 @@ QString AppState::groupColorHex(const Session &session) const
     return session.colorHex;
 }
 
-void AppState::addSubgroup(const QString &subgroup, const QString &group)
+void Inventory::addSubgroup(const QString &subgroup, const QString &group)
 {
     const QString name = trimBlanks(subgroup);
     if (name.isEmpty())
         return;
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     QStringList list = m_customSubgroups.value(group);
     if (!list.contains(name)) {
         list.append(name);
@@ -119,12 +119,12 @@ void AppState::addSubgroup(const QString &subgroup, const QString &group)
     save();
 }
 
-void AppState::renameSubgroup(const QString &group, const QString &from, const QString &to)
+void Inventory::renameSubgroup(const QString &group, const QString &from, const QString &to)
 {
     const QString name = trimBlanks(to);
     if (name.isEmpty() || name == from)
         return;
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     QList<Session> sessions = m_sessions;
     for (Session &session : sessions)
         if (session.group == group && session.subgroup == from)

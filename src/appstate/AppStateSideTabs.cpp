@@ -1,6 +1,6 @@
 // Tabs that are not a saved session's own: web pages, cluster web UIs, file browsers, YAML
 // editors and local text files, their titles, and the monitoring page.
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 #include "logging/AppLogger.h"
 #include "model/TunnelsStore.h"
@@ -40,14 +40,15 @@ bool isFileBrowserTab(const WorkspaceTab &tab)
 
 QString AppState::webDestinationLabel(const WorkspaceTab &tab) const
 {
-    if (tab.linkedTunnelId) {
+    const WebTabData *web = tab.web();
+    if (web && web->linkedTunnelId) {
         const QList<TunnelConfig> &tunnels = m_services.tunnelsStore->tunnels();
         const auto tunnel = std::find_if(tunnels.cbegin(), tunnels.cend(),
-                                         [&](const TunnelConfig &t) { return t.id == *tab.linkedTunnelId; });
+                                         [&](const TunnelConfig &t) { return t.id == *web->linkedTunnelId; });
         if (tunnel != tunnels.cend()) {
             if (tunnel->targetSessionId) {
-                if (const qsizetype index = indexOfSession(*tunnel->targetSessionId); index >= 0) {
-                    const Session &target = m_sessions.at(index);
+                if (const qsizetype index = m_inventory->indexOfSession(*tunnel->targetSessionId); index >= 0) {
+                    const Session &target = m_inventory->sessions().at(index);
                     return target.name.isEmpty() ? target.connectionLabel() : target.name;
                 }
             }
@@ -59,9 +60,9 @@ QString AppState::webDestinationLabel(const WorkspaceTab &tab) const
     }
     if (!tab.session.name.isEmpty())
         return tab.session.name;
-    if (tab.webURL && !tab.webURL->host().isEmpty()) {
-        const int port = tab.webURL->port();
-        return port >= 0 ? tab.webURL->host() + QLatin1Char(':') + QString::number(port) : tab.webURL->host();
+    if (web && web->url && !web->url->host().isEmpty()) {
+        const int port = web->url->port();
+        return port >= 0 ? web->url->host() + QLatin1Char(':') + QString::number(port) : web->url->host();
     }
     return QStringLiteral("Web");
 }
@@ -73,7 +74,7 @@ QString AppState::tabTitle(const WorkspaceTab &tab) const
         return tab.session.name + QStringLiteral(" Dashboard");
     case TabKind::web: {
         const QString label = webDestinationLabel(tab);
-        const QString page = tab.webPageTitle.value_or(QString()).trimmed();
+        const QString page = tab.web() ? tab.web()->pageTitle.value_or(QString()).trimmed() : QString();
         if (isGenericPageTitle(page.toLower()))
             return label;
         if (page.contains(label, Qt::CaseInsensitive))
@@ -87,9 +88,9 @@ QString AppState::tabTitle(const WorkspaceTab &tab) const
 
 QUuid AppState::openWebTab(const QUrl &url, const QString &title, const std::optional<QUuid> &linkedTunnelId)
 {
-    ChangeBatch batch(*this);
-    for (const WorkspaceTab &tab : m_activeTabs) {
-        if (tab.kind == TabKind::web && tab.webURL == url) {
+    SignalBatch::Scope batch(m_batch);
+    for (const WorkspaceTab &tab : m_tabs->activeTabs()) {
+        if (tab.web() && tab.web()->url == url) {
             const QUuid id = tab.id;
             focusSessionTab(id);
             return id;
@@ -98,26 +99,27 @@ QUuid AppState::openWebTab(const QUrl &url, const QString &title, const std::opt
 
     const QUuid id = QUuid::createUuid();
     WorkspaceTab tab = WorkspaceTab::make(id, placeholderSession(id, title), TabKind::web);
-    tab.webURL = url;
-    tab.linkedTunnelId = linkedTunnelId;
+    WebTabData &web = *tab.web();
+    web.url = url;
+    web.linkedTunnelId = linkedTunnelId;
     if (linkedTunnelId) {
         const QList<TunnelConfig> &tunnels = m_services.tunnelsStore->tunnels();
         const auto tunnel = std::find_if(tunnels.cbegin(), tunnels.cend(),
                                          [&](const TunnelConfig &t) { return t.id == *linkedTunnelId; });
         if (tunnel != tunnels.cend()) {
             if (!tunnel->destinationAddress.isEmpty())
-                tab.webDestinationAddress = tunnel->destinationAddress;
+                web.destinationAddress = tunnel->destinationAddress;
             if (!tunnel->destinationPort.isEmpty())
-                tab.webDestinationPort = tunnel->destinationPort;
-            tab.webTargetSessionId = tunnel->targetSessionId;
+                web.destinationPort = tunnel->destinationPort;
+            web.targetSessionId = tunnel->targetSessionId;
             if (!tunnel->targetSessionName.isEmpty())
-                tab.webTargetSessionName = tunnel->targetSessionName;
+                web.targetSessionName = tunnel->targetSessionName;
         }
     }
-    insertSessionTab(tab);
-    setSelectedTabId(id);
-    setSelectedWebDashboardSubpanel(WebDashboardSubpanel::web);
-    setSidebarSection(SidebarSection::sessions);
+    m_tabs->insertSessionTab(tab);
+    m_tabs->setSelectedTabId(id);
+    m_navigation->setSelectedWebDashboardSubpanel(WebDashboardSubpanel::web);
+    m_navigation->setSidebarSection(SidebarSection::sessions);
     AppLogger::shared().activity(QStringLiteral("Web tab opened: %1 [%2]").arg(loggableURL(url), title),
                                  LogSource::sessions);
     return id;
@@ -125,13 +127,13 @@ QUuid AppState::openWebTab(const QUrl &url, const QString &title, const std::opt
 
 QUuid AppState::openKubernetesWebUITab(const QUuid &id, const QUrl &url, const KubernetesWebUIContext &context)
 {
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     WorkspaceTab tab = WorkspaceTab::make(id, placeholderSession(id, context.displayName), TabKind::web);
-    tab.webURL = url;
-    insertSessionTab(tab);
-    setSelectedTabId(id);
+    tab.web()->url = url;
+    m_tabs->insertSessionTab(tab);
+    m_tabs->setSelectedTabId(id);
     webTabState(id)->setKubernetesContext(context);
-    setSidebarSection(SidebarSection::sessions);
+    m_navigation->setSidebarSection(SidebarSection::sessions);
     AppLogger::shared().activity(
         QStringLiteral("K8s Web UI tab opened: [%1] %2/%3 \u2014 %4")
             .arg(context.clusterName, context.namespace_, context.resourceName, context.strategy.label()),
@@ -141,13 +143,13 @@ QUuid AppState::openKubernetesWebUITab(const QUuid &id, const QUrl &url, const K
 
 void AppState::switchKubernetesWebUIStrategy(const QUuid &tabId, const QUrl &url, const KubernetesWebUIContext &context)
 {
-    const qsizetype index = indexOfTab(tabId, TabKind::web);
+    const qsizetype index = m_tabs->indexOfTab(tabId, TabKind::web);
     if (index < 0)
         return;
-    ChangeBatch batch(*this);
-    WorkspaceTab tab = m_activeTabs.at(index);
-    tab.webURL = url;
-    updateTab(tab);
+    SignalBatch::Scope batch(m_batch);
+    WorkspaceTab tab = m_tabs->activeTabs().at(index);
+    tab.web()->url = url;
+    m_tabs->updateTab(tab);
     if (const std::shared_ptr<WebTabState> state = m_web->webStatesByTabId().value(tabId)) {
         state->setKubernetesContext(context);
         state->hasLoadedSuccessfully = false;
@@ -159,12 +161,12 @@ void AppState::switchKubernetesWebUIStrategy(const QUuid &tabId, const QUrl &url
 
 void AppState::setWebPageTitle(const QString &title, const QUuid &tabId)
 {
-    const qsizetype index = indexOfTab(tabId, TabKind::web);
+    const qsizetype index = m_tabs->indexOfTab(tabId, TabKind::web);
     if (index < 0)
         return;
-    WorkspaceTab tab = m_activeTabs.at(index);
-    tab.webPageTitle = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
-    updateTab(tab);
+    WorkspaceTab tab = m_tabs->activeTabs().at(index);
+    tab.web()->pageTitle = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
+    m_tabs->updateTab(tab);
 }
 
 bool AppState::isAllowedMonitoringSection(MonitoringTarget::Kind target, MonitoringSection section)
@@ -186,11 +188,11 @@ bool AppState::isAllowedMonitoringSection(MonitoringTarget::Kind target, Monitor
 
 void AppState::openMonitoring(const MonitoringTarget &target, MonitoringSection section)
 {
-    ChangeBatch batch(*this);
-    setSelectedMonitoringTarget(target);
-    setSelectedMonitoringSection(isAllowedMonitoringSection(target.kind, section) ? section
-                                                                                  : MonitoringSection::overview);
-    setSidebarSection(SidebarSection::monitoring);
+    SignalBatch::Scope batch(m_batch);
+    m_navigation->setSelectedMonitoringTarget(target);
+    m_navigation->setSelectedMonitoringSection(
+        isAllowedMonitoringSection(target.kind, section) ? section : MonitoringSection::overview);
+    m_navigation->setSidebarSection(SidebarSection::monitoring);
 }
 
 void AppState::openMonitoring(const QUuid &hostId, DashboardSection section)
@@ -202,109 +204,116 @@ void AppState::openMonitoring(const QUuid &hostId, DashboardSection section)
 
 void AppState::setDashboardSection(DashboardSection section, const QUuid &tabId)
 {
-    const qsizetype index = indexOfTab(tabId);
+    const qsizetype index = m_tabs->indexOfTab(tabId);
     if (index < 0)
         return;
-    WorkspaceTab tab = m_activeTabs.at(index);
-    tab.dashboardSection = section;
-    updateTab(tab);
+    WorkspaceTab tab = m_tabs->activeTabs().at(index);
+    DashboardTabData *dashboard = tab.dashboard();
+    if (!dashboard)
+        return;
+    dashboard->section = section;
+    m_tabs->updateTab(tab);
 }
 
 void AppState::openLocalFilesTab(const Session &session)
 {
     if (session.type != SessionType::local)
         return;
-    ChangeBatch batch(*this);
-    const auto found = std::find_if(m_activeTabs.cbegin(), m_activeTabs.cend(), [&](const WorkspaceTab &tab) {
-        return tab.session.id == session.id && tab.kind == TabKind::localFiles;
-    });
+    SignalBatch::Scope batch(m_batch);
+    const auto found =
+        std::find_if(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(), [&](const WorkspaceTab &tab) {
+            return tab.session.id == session.id && tab.kind == TabKind::localFiles;
+        });
     QUuid id;
-    if (found != m_activeTabs.cend()) {
+    if (found != m_tabs->activeTabs().cend()) {
         id = found->id;
     } else {
         id = QUuid::createUuid();
-        insertSessionTab(WorkspaceTab::make(id, session, TabKind::localFiles));
+        m_tabs->insertSessionTab(WorkspaceTab::make(id, session, TabKind::localFiles));
     }
-    setSelectedTabId(id);
+    m_tabs->setSelectedTabId(id);
     setSessionFileBrowserOpen(session.id, true);
-    setSidebarSection(SidebarSection::sessions);
+    m_navigation->setSidebarSection(SidebarSection::sessions);
 }
 
 void AppState::openSFTPTab(const Session &session)
 {
     if (session.type != SessionType::ssh)
         return;
-    ChangeBatch batch(*this);
-    const auto found = std::find_if(m_activeTabs.cbegin(), m_activeTabs.cend(), [&](const WorkspaceTab &tab) {
-        return tab.session.id == session.id && tab.kind == TabKind::sftp;
-    });
+    SignalBatch::Scope batch(m_batch);
+    const auto found =
+        std::find_if(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(), [&](const WorkspaceTab &tab) {
+            return tab.session.id == session.id && tab.kind == TabKind::sftp;
+        });
     QUuid id;
-    if (found != m_activeTabs.cend()) {
+    if (found != m_tabs->activeTabs().cend()) {
         id = found->id;
     } else {
         id = QUuid::createUuid();
-        insertSessionTab(WorkspaceTab::make(id, session, TabKind::sftp));
+        m_tabs->insertSessionTab(WorkspaceTab::make(id, session, TabKind::sftp));
     }
-    setSelectedTabId(id);
+    m_tabs->setSelectedTabId(id);
     setSessionFileBrowserOpen(session.id, true);
-    setSidebarSection(SidebarSection::sessions);
+    m_navigation->setSidebarSection(SidebarSection::sessions);
 }
 
 void AppState::selectSessionsSection()
 {
-    ChangeBatch batch(*this);
-    if (m_splitState && m_splitState->mode == SplitPaneMode::tab && m_splitState->rightSessionId) {
-        const qsizetype left = indexOfTab(m_splitState->leftSessionId);
-        const qsizetype right = indexOfTab(*m_splitState->rightSessionId);
-        if (left >= 0 && right >= 0 && isFileBrowserTab(m_activeTabs.at(left))
-            && isFileBrowserTab(m_activeTabs.at(right))) {
-            const Session leftSession = m_activeTabs.at(left).session;
-            const Session rightSession = m_activeTabs.at(right).session;
+    SignalBatch::Scope batch(m_batch);
+    if (m_tabs->splitState() && m_tabs->splitState()->mode == SplitPaneMode::tab
+        && m_tabs->splitState()->rightSessionId) {
+        const qsizetype left = m_tabs->indexOfTab(m_tabs->splitState()->leftSessionId);
+        const qsizetype right = m_tabs->indexOfTab(*m_tabs->splitState()->rightSessionId);
+        if (left >= 0 && right >= 0 && isFileBrowserTab(m_tabs->activeTabs().at(left))
+            && isFileBrowserTab(m_tabs->activeTabs().at(right))) {
+            const Session leftSession = m_tabs->activeTabs().at(left).session;
+            const Session rightSession = m_tabs->activeTabs().at(right).session;
             openSession(leftSession);
-            if (!m_selectedTabId)
+            if (!m_tabs->selectedTabId())
                 return;
-            const QUuid newLeft = *m_selectedTabId;
+            const QUuid newLeft = *m_tabs->selectedTabId();
             openSession(rightSession);
-            if (!m_selectedTabId)
+            if (!m_tabs->selectedTabId())
                 return;
-            const QUuid newRight = *m_selectedTabId;
-            if (m_splitState) {
-                SplitPaneState split = *m_splitState;
+            const QUuid newRight = *m_tabs->selectedTabId();
+            if (m_tabs->splitState()) {
+                SplitPaneState split = *m_tabs->splitState();
                 split.leftSessionId = newLeft;
                 split.rightSessionId = newRight;
-                setSplitState(split);
+                m_tabs->setSplitState(split);
             }
             return;
         }
     }
-    if (const std::optional<WorkspaceTab> tab = selectedTab(); tab && isFileBrowserTab(*tab)) {
+    if (const std::optional<WorkspaceTab> tab = m_tabs->selectedTab(); tab && isFileBrowserTab(*tab)) {
         openSession(Session(tab->session));
         return;
     }
-    setSidebarSection(SidebarSection::sessions);
+    m_navigation->setSidebarSection(SidebarSection::sessions);
 }
 
 bool AppState::isKubernetesYAMLTab(const WorkspaceTab &tab, const QUuid &clusterId, const QString &path)
 {
-    return tab.kind == TabKind::kubernetesYAML && tab.kubernetesClusterId == clusterId && tab.k8sYAMLPath == path;
+    const KubernetesYAMLTabData *editor = tab.yaml();
+    return editor && editor->cluster.id == clusterId && editor->path == path;
 }
 
 namespace {
 
 // The cluster fields every YAML tab carries, from the store's record when it has one.
-void fillClusterFields(WorkspaceTab &tab, const QUuid &clusterId, const QString &clusterName,
+void fillClusterFields(KubernetesYAMLTabData &editor, const QUuid &clusterId, const QString &clusterName,
                        const QList<KubernetesClusterRecord> &clusters)
 {
-    tab.kubernetesClusterId = clusterId;
-    tab.kubernetesClusterDisplayName = clusterName;
-    tab.k8sYAMLClusterName = clusterName;
+    editor.cluster.id = clusterId;
+    editor.cluster.displayName = clusterName;
+    editor.clusterName = clusterName;
     const auto record = std::find_if(clusters.cbegin(), clusters.cend(),
                                      [&](const KubernetesClusterRecord &r) { return r.id == clusterId; });
     if (record != clusters.cend()) {
-        tab.kubernetesEnvironmentLabel = displayName(record->environmentId);
-        tab.kubernetesContextName = record->contextName;
+        editor.cluster.environmentLabel = displayName(record->environmentId);
+        editor.cluster.contextName = record->contextName;
     } else {
-        tab.kubernetesEnvironmentLabel = QString();
+        editor.cluster.environmentLabel = QString();
     }
 }
 
@@ -314,8 +323,8 @@ void AppState::openKubernetesYAMLTab(const QUuid &clusterId, const QString &clus
                                      const QString &resourceKind, const QString &resourceName,
                                      const QString &namespace_, const std::optional<QString> &initialText)
 {
-    ChangeBatch batch(*this);
-    for (const WorkspaceTab &tab : m_activeTabs) {
+    SignalBatch::Scope batch(m_batch);
+    for (const WorkspaceTab &tab : m_tabs->activeTabs()) {
         if (isKubernetesYAMLTab(tab, clusterId, path)) {
             focusClusterTab(tab.id);
             return;
@@ -324,13 +333,14 @@ void AppState::openKubernetesYAMLTab(const QUuid &clusterId, const QString &clus
     const QUuid id = QUuid::createUuid();
     WorkspaceTab tab = WorkspaceTab::make(
         id, placeholderSession(id, resourceKind + QStringLiteral(" \u00B7 ") + resourceName), TabKind::kubernetesYAML);
-    fillClusterFields(tab, clusterId, clusterName, m_services.kubernetesStore->clusters());
-    tab.k8sYAMLPath = path;
-    tab.k8sYAMLResourceKind = resourceKind;
-    tab.k8sYAMLResourceName = resourceName;
-    tab.k8sYAMLNamespace = namespace_;
-    tab.k8sYAMLInitialText = initialText;
-    addTab(tab);
+    KubernetesYAMLTabData &editor = *tab.yaml();
+    fillClusterFields(editor, clusterId, clusterName, m_services.kubernetesStore->clusters());
+    editor.path = path;
+    editor.resourceKind = resourceKind;
+    editor.resourceName = resourceName;
+    editor.namespace_ = namespace_;
+    editor.initialText = initialText;
+    m_tabs->addTab(tab);
     focusClusterTab(id);
 }
 
@@ -338,18 +348,19 @@ void AppState::openKubernetesYAMLCreateTab(const QUuid &clusterId, const QString
                                            const QString &resourceKind, const QString &templateText,
                                            const std::optional<QString> &initialText)
 {
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     const QUuid id = QUuid::createUuid();
     WorkspaceTab tab = WorkspaceTab::make(id, placeholderSession(id, QStringLiteral("Create \u00B7 ") + resourceKind),
                                           TabKind::kubernetesYAML);
-    fillClusterFields(tab, clusterId, clusterName, m_services.kubernetesStore->clusters());
-    tab.k8sYAMLResourceKind = resourceKind;
-    tab.k8sYAMLResourceName = QStringLiteral("(new)");
-    tab.k8sYAMLNamespace = QString();
-    tab.k8sYAMLIsCreate = true;
-    tab.k8sYAMLTemplate = templateText;
-    tab.k8sYAMLInitialText = initialText;
-    addTab(tab);
+    KubernetesYAMLTabData &editor = *tab.yaml();
+    fillClusterFields(editor, clusterId, clusterName, m_services.kubernetesStore->clusters());
+    editor.resourceKind = resourceKind;
+    editor.resourceName = QStringLiteral("(new)");
+    editor.namespace_ = QString();
+    editor.isCreate = true;
+    editor.templateText = templateText;
+    editor.initialText = initialText;
+    m_tabs->addTab(tab);
     focusClusterTab(id);
 }
 
@@ -365,21 +376,22 @@ void AppState::openKubernetesYAMLTab(const K8sYAMLTabRequest &request)
 
 void AppState::openLocalTextFile(const QUrl &url)
 {
-    ChangeBatch batch(*this);
+    SignalBatch::Scope batch(m_batch);
     const QString path = url.path();
-    for (const WorkspaceTab &tab : m_activeTabs) {
-        if (tab.kind == TabKind::localTextFile && tab.localTextFilePath == path) {
+    for (const WorkspaceTab &tab : m_tabs->activeTabs()) {
+        if (tab.textFile() && tab.textFile()->path == path) {
             focusClusterTab(tab.id);
             return;
         }
     }
     const QUuid id = QUuid::createUuid();
-    const auto local = std::find_if(m_sessions.cbegin(), m_sessions.cend(),
+    const auto local = std::find_if(m_inventory->sessions().cbegin(), m_inventory->sessions().cend(),
                                     [](const Session &s) { return s.type == SessionType::local; });
-    const Session session = local != m_sessions.cend() ? *local : placeholderSession(id, QStringLiteral("My Computer"));
+    const Session session =
+        local != m_inventory->sessions().cend() ? *local : placeholderSession(id, QStringLiteral("My Computer"));
     WorkspaceTab tab = WorkspaceTab::make(id, session, TabKind::localTextFile);
-    tab.localTextFilePath = path;
-    addTab(tab);
+    tab.textFile()->path = path;
+    m_tabs->addTab(tab);
     focusClusterTab(id);
 }
 

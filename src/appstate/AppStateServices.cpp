@@ -1,4 +1,4 @@
-#include "model/AppStateServices.h"
+#include "appstate/AppStateServices.h"
 
 #include "files/MonacoHostStore.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"

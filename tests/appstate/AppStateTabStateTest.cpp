@@ -13,7 +13,7 @@ namespace tab_state_test {
 struct TerminalWindow {
     AppStateHarness h;
     std::unique_ptr<AppState> state = h.make();
-    QUuid id = state->sessions().first().id; // the local terminal tab
+    QUuid id = state->inventory().sessions().first().id; // the local terminal tab
     QStringList typed;
 
     void registerSender()
@@ -25,7 +25,7 @@ struct TerminalWindow {
         for (const QString &path : paths)
             state->recordTerminalDirectory(id, path);
     }
-    DirHistory history() const { return state->terminals().sessionHistories.value(id); }
+    DirHistory history() const { return state->terminals().history(id).value_or(DirHistory()); }
 };
 
 SFTPAttachment attachment(const QUuid &origin, const QString &host, bool orphaned)
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(w.typed, typed);
         QCOMPARE(w.history().stack, stack);
         QCOMPARE(w.history().index, index);
-        QCOMPARE(w.state->terminals().sessionPaths.value(w.id), path);
+        QCOMPARE(w.state->terminals().path(w.id).value_or(QString()), path);
     }
 
     void noStepWithoutASender()
@@ -107,7 +107,7 @@ private slots:
         w.visit({QStringLiteral("/a"), QStringLiteral("/b")});
         w.state->navigateTerminalBack(w.id);
         QCOMPARE(w.history().index, 1);
-        QVERIFY(!w.state->terminals().navigatingSessionIds.contains(w.id));
+        QVERIFY(!w.state->terminals().isNavigating(w.id));
     }
 
     void pendingCommandIsTypedOnceAfterRegistration()
@@ -129,7 +129,7 @@ private slots:
     void closingATerminalDropsWhatWasQueuedForIt()
     {
         TerminalWindow w;
-        const Session local = w.state->sessions().first();
+        const Session local = w.state->inventory().sessions().first();
         w.state->queueTerminalCommand(w.id, QStringLiteral("rm -rf build\n"));
         w.registerSender();
         w.state->closeTab(w.id);
@@ -151,7 +151,7 @@ private slots:
         TerminalWindow w;
         w.registerSender();
         w.visit({QStringLiteral("/srv")});
-        w.state->reconnectSession(w.state->sessions().first());
+        w.state->reconnectSession(w.state->inventory().sessions().first());
         w.state->setTerminalContextStack({w.id, {}, {}});
         w.state->recordSFTPDirectory(w.id, QStringLiteral("/var"));
         const QUuid activeTab = QUuid::createUuid();
@@ -164,10 +164,9 @@ private slots:
         w.state->closeTab(w.id);
 
         const TerminalTabState &t = w.state->terminals();
-        QVERIFY(!t.sessionPaths.contains(w.id) && !t.sessionHistories.contains(w.id));
-        QVERIFY(!t.terminalSenders.contains(w.id) && !t.reconnectTokens.contains(w.id));
-        QVERIFY(!t.terminalContextStacks.contains(w.id));
-        QVERIFY(!w.state->files().sftpPaths.contains(w.id)); // no SFTP tab of the session was open
+        // The closed terminal's runtime is gone as a whole.
+        QVERIFY(!t.find(w.id));
+        QVERIFY(!w.state->files().remotePath(w.id).has_value()); // no SFTP tab of the session was open
         const SFTPAttachment nowOrphaned = w.state->files().sftpAttachments.value(activeTab);
         QVERIFY(!nowOrphaned.originTerminalSessionID);
         QCOMPARE(nowOrphaned.lifecycle,
@@ -182,9 +181,9 @@ private slots:
         const WorkspaceTab sftp1 = makeTab(TabKind::sftp, ssh);
         const WorkspaceTab sftp2 = makeTab(TabKind::sftp, ssh);
         const WorkspaceTab local = makeTab(TabKind::localFiles, ssh);
-        w.state->addTab(sftp1);
-        w.state->addTab(sftp2);
-        w.state->addTab(local);
+        w.state->tabs().addTab(sftp1);
+        w.state->tabs().addTab(sftp2);
+        w.state->tabs().addTab(local);
         w.state->setSessionFileBrowserOpen(ssh.id, true);
         w.state->recordSFTPDirectory(ssh.id, QStringLiteral("/etc"));
         w.state->recordLocalDirectory(ssh.id, QUrl::fromLocalFile(QStringLiteral("/tmp")));
@@ -196,14 +195,14 @@ private slots:
         w.state->setSFTPAttachmentState(a1.runtimeIdentity, {QStringLiteral("/etc"), {}});
 
         w.state->closeTab(sftp1.id);
-        QVERIFY(w.state->files().sftpPaths.contains(ssh.id));
+        QVERIFY(w.state->files().remotePath(ssh.id).has_value());
         QVERIFY(w.state->files().sftpAttachmentStateByIdentity.contains(a1.runtimeIdentity));
         QVERIFY(!w.state->files().sftpAttachments.contains(sftp1.id));
 
         w.state->closeTab(sftp2.id);
-        QVERIFY(!w.state->files().sftpPaths.contains(ssh.id));
-        QVERIFY(!w.state->files().sftpHistories.contains(ssh.id));
-        QVERIFY(!w.state->files().sftpNavigateCallbacks.contains(ssh.id));
+        QVERIFY(!w.state->files().remotePath(ssh.id).has_value());
+        QVERIFY(!w.state->files().remoteHistory(ssh.id).has_value());
+        QVERIFY(!w.state->files().remoteBrowser(ssh.id));
         QVERIFY(w.state->files().sftpAttachmentStateByIdentity.isEmpty());
         QVERIFY(w.state->files().sessionFilesOpen.contains(ssh.id)); // the local browser is still open
 
@@ -220,7 +219,7 @@ private slots:
         for (const char *path : {"/a", "/b"})
             w.state->recordSFTPDirectory(session, QString::fromLatin1(path));
         w.state->navigateSFTPBack(session); // no navigate callback yet
-        QCOMPARE(w.state->files().sftpHistories.value(session).index, 1);
+        QCOMPARE(w.state->files().remoteHistory(session).value_or(DirHistory()).index, 1);
 
         w.state->registerSFTPCallbacks(
             session, [] {}, [&](const QString &path) { shown << path; }, nullptr);
@@ -229,8 +228,8 @@ private slots:
         w.state->navigateSFTPBack(session);                          // at the oldest entry
         w.state->navigateSFTPForward(session);
         QCOMPARE(shown, QStringList({"/a", "/b"}));
-        QCOMPARE(w.state->files().sftpHistories.value(session).stack, QStringList({"/a", "/b"}));
-        QCOMPARE(w.state->files().sftpPaths.value(session), QStringLiteral("/b"));
+        QCOMPARE(w.state->files().remoteHistory(session).value_or(DirHistory()).stack, QStringList({"/a", "/b"}));
+        QCOMPARE(w.state->files().remotePath(session).value_or(QString()), QStringLiteral("/b"));
     }
 
     void closingAYAMLTabKeepsADocumentAnotherTabShows()
@@ -241,17 +240,17 @@ private slots:
         const auto yamlTab = [&](bool create) {
             WorkspaceTab tab =
                 makeTab(TabKind::kubernetesYAML, AppState::placeholderSession(cluster, QStringLiteral("c")));
-            tab.kubernetesClusterId = cluster;
-            tab.k8sYAMLPath = path;
-            tab.k8sYAMLIsCreate = create;
+            tab.cluster()->id = cluster;
+            tab.yaml()->path = path;
+            tab.yaml()->isCreate = create;
             return tab;
         };
         const WorkspaceTab first = yamlTab(false);
         const WorkspaceTab second = yamlTab(false);
         const WorkspaceTab create = yamlTab(true);
-        w.state->addTab(first);
-        w.state->addTab(second);
-        w.state->addTab(create);
+        w.state->tabs().addTab(first);
+        w.state->tabs().addTab(second);
+        w.state->tabs().addTab(create);
         const QString resourceKey =
             QStringLiteral("yaml-res-") + cluster.toString(QUuid::WithoutBraces).toUpper() + path;
         const QString createKey = QStringLiteral("yaml-create-") + create.id.toString(QUuid::WithoutBraces).toUpper();
@@ -274,8 +273,8 @@ private slots:
         TerminalWindow w;
         const WorkspaceTab web = makeTab(TabKind::web, makeSession(QStringLiteral("w"), SessionType::web));
         const WorkspaceTab rdp = makeTab(TabKind::rdp, makeSession(QStringLiteral("r"), SessionType::rdp));
-        w.state->addTab(web);
-        w.state->addTab(rdp);
+        w.state->tabs().addTab(web);
+        w.state->tabs().addTab(rdp);
         const std::shared_ptr<WebTabState> state = w.state->webTabState(web.id);
         state->proxiedUpstream = std::pair(QStringLiteral("Grafana.example"), 443);
         std::optional<AuthChallengeDisposition> answered;
@@ -350,8 +349,9 @@ private slots:
             report({w.id, shell, {}});
             const RuntimeContext hop{RuntimeContextKind::sshHost(QStringLiteral("db"), QStringLiteral("ops")), 12};
             report({w.id, shell, {hop}});
-            QCOMPARE(w.state->terminals().terminalContextStacks.size(), 1);
-            QCOMPARE(w.state->terminals().terminalContextStacks.value(w.id).nested, QList<RuntimeContext>{hop});
+            QCOMPARE(w.state->terminals().contextStackCount(), 1);
+            QCOMPARE(w.state->terminals().contextStack(w.id).value_or(TerminalContextStack()).nested,
+                     QList<RuntimeContext>{hop});
         }
         report({QUuid::createUuid(), {}, {}}); // the window is gone: nothing happens
     }
@@ -359,14 +359,14 @@ private slots:
     void splitMembership()
     {
         TerminalWindow w;
-        QVERIFY(!w.state->isSelectedTabInSplit());
+        QVERIFY(!w.state->tabs().isSelectedTabInSplit());
         const QUuid right = QUuid::createUuid();
-        w.state->setSplitState(SplitPaneState{SplitPaneMode::tab, w.id, std::nullopt, 0.5});
-        QVERIFY(w.state->isSelectedTabInSplit());
-        w.state->setSplitState(SplitPaneState{SplitPaneMode::tab, right, w.id, 0.5});
-        QVERIFY(w.state->isSelectedTabInSplit());
-        w.state->setSplitState(SplitPaneState{SplitPaneMode::tab, right, std::nullopt, 0.5});
-        QVERIFY(!w.state->isSelectedTabInSplit());
+        w.state->tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, w.id, std::nullopt, 0.5});
+        QVERIFY(w.state->tabs().isSelectedTabInSplit());
+        w.state->tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, right, w.id, 0.5});
+        QVERIFY(w.state->tabs().isSelectedTabInSplit());
+        w.state->tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, right, std::nullopt, 0.5});
+        QVERIFY(!w.state->tabs().isSelectedTabInSplit());
     }
 
     void zombieTunnelRuntimesAreStopped()
