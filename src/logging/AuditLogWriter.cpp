@@ -42,9 +42,12 @@ bool writeAll(int fd, const char *data, qsizetype size)
 }
 
 // Fast path of retention: a line whose one "timestamp" key holds a date at or after the cutoff
-// is kept without decoding it. Dates of this form order as text.
+// is kept without decoding it. Dates of this form order as text. A line with any escape may
+// spell a key differently ("time\u0073tamp"), so it is decoded properly.
 bool newerThanCutoff(const char *line, qsizetype size, const QByteArray &cutoff)
 {
+    if (::memchr(line, '\\', size_t(size)))
+        return false;
     static constexpr char key[] = "\"timestamp\"";
     constexpr size_t keySize = sizeof key - 1;
     const char *hit = static_cast<const char *>(::memmem(line, size_t(size), key, keySize));
