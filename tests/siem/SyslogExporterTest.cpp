@@ -45,7 +45,7 @@ class SyslogExporterTest : public QObject {
 
     SiemCertificates m_certs;
 
-    static SIEMConfig configFor(SIEMTransportKind kind, const QString &host, quint16 port)
+    static SIEMConfig configFor(SIEMTransportKind kind, const QString &host, qint64 port)
     {
         SIEMConfig config;
         config.enabled = true;
