@@ -11,6 +11,9 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace obre {
 
 QString SyslogTransportError::description() const
@@ -91,13 +94,14 @@ public:
 
     QCoro::Task<SyslogResult> connect()
     {
-        if (m_socket && m_ready && isLive())
+        if (m_socket && m_ready && isLive() && !peerHasLeft())
             co_return std::nullopt;
 
         dropSocket();
         QPointer<QTcpSocket> socket = m_tls ? new QSslSocket : new QTcpSocket;
         m_socket = socket;
         m_ready = false;
+        ++m_serial;
 
         SyslogWaiter waiter;
         m_pending = &waiter;
@@ -226,7 +230,34 @@ public:
         dropSocket();
     }
 
+    quint64 serial() const { return m_serial; }
+
 private:
+    // Asks the kernel, without waiting for the event loop, whether the collector closed or reset
+    // the connection: bytes written after that would be lost without an error.
+    bool peerHasLeft()
+    {
+        auto ended = [this] {
+            const qintptr fd = m_socket->socketDescriptor();
+            if (fd < 0)
+                return true;
+            char byte;
+            const ssize_t n = ::recv(int(fd), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n == 0)
+                return true; // end of stream
+            if (n < 0)
+                return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+            return false;
+        };
+        if (ended())
+            return true;
+        // Something arrived that the socket has not read yet (under TLS: session tickets, or a
+        // close_notify before the end of stream). Let it read that now, then ask again.
+        if (m_socket->bytesAvailable() == 0 && m_socket->waitForReadyRead(0))
+            (void)m_socket->readAll(); // a collector has nothing to say; drop it
+        return !isLive() || ended();
+    }
+
     bool isLive() const
     {
         if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
@@ -261,6 +292,7 @@ private:
     QPointer<QTcpSocket> m_socket;
     bool m_ready = false;
     QPointer<SyslogWaiter> m_pending;
+    quint64 m_serial = 0;
 };
 
 TCPTransport::TCPTransport(const QString &host, qint64 port, double timeoutSeconds)
@@ -288,6 +320,11 @@ void TCPTransport::close()
 {
     if (m_channel)
         m_channel->close();
+}
+
+quint64 TCPTransport::connectionSerial() const
+{
+    return m_channel ? m_channel->serial() : 0;
 }
 
 TLSTransport::TLSTransport(const QString &host, qint64 port, bool verify, double timeoutSeconds,
@@ -336,6 +373,11 @@ void TLSTransport::close()
 {
     if (m_channel)
         m_channel->close();
+}
+
+quint64 TLSTransport::connectionSerial() const
+{
+    return m_channel ? m_channel->serial() : 0;
 }
 
 std::shared_ptr<SyslogTransport> makeSyslogTransport(const SIEMConfig &config, double timeoutSeconds)

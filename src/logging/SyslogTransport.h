@@ -46,6 +46,9 @@ public:
     // Returns once the bytes were handed to the operating system's socket.
     virtual QCoro::Task<SyslogResult> send(QByteArray bytes) = 0;
     virtual void close() = 0;
+    // How many connections this transport has opened so far: a change after connect() means
+    // the previous connection ended, and with it whatever the collector had not yet read.
+    virtual quint64 connectionSerial() const = 0;
 };
 
 class SyslogChannel;
@@ -57,6 +60,7 @@ public:
     QCoro::Task<SyslogResult> connect() override;
     QCoro::Task<SyslogResult> send(QByteArray bytes) override;
     void close() override;
+    quint64 connectionSerial() const override;
 
 private:
     std::unique_ptr<SyslogChannel> m_channel; // absent when host or port is unusable
@@ -72,6 +76,7 @@ public:
     QCoro::Task<SyslogResult> connect() override;
     QCoro::Task<SyslogResult> send(QByteArray bytes) override;
     void close() override;
+    quint64 connectionSerial() const override;
 
 private:
     std::unique_ptr<SyslogChannel> m_channel;

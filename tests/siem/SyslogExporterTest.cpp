@@ -11,7 +11,10 @@
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMutex>
+#include <QSet>
 #include <QTcpServer>
 #include <QTest>
 
@@ -392,11 +395,69 @@ private slots:
         QVERIFY2(collector.start(RsyslogFixture::Tcp, collector.port()), qPrintable(collector.log()));
         QTest::qWait(200);
 
+        // The first event may not have been read before the restart: it is sent again, ahead.
         const AuditEvent second = event(2);
         exporter->enqueue(second);
-        if (!collector.waitForMessages(2))
+        if (!collector.waitForMessages(3))
             QFAIL(qPrintable(diagnostics(collector)));
-        QCOMPARE(collector.messages().at(1), expected(second, settings->get()));
+        QCOMPARE(collector.messages().mid(1),
+                 (QList<QByteArray>{expected(first, settings->get()), expected(second, settings->get())}));
+    }
+
+    // A collector that dies while events stream to it and comes back 3 s later gets every event
+    // at least once; the repeats carry the same id. Nothing is counted as dropped.
+    void everyEventArrivesAcrossACollectorRestart()
+    {
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp), qPrintable(collector.log()));
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", collector.port()));
+        SyslogExporter::Options options;
+        options.maxQueue = 20000;
+        options.connectTimeout = 3.0;
+        options.backoffUnitSeconds = 0.2;
+        options.cooldown = std::chrono::minutes(10); // longer than this test waits
+        options.configProvider = [settings] { return settings->get(); };
+        SyslogExporter exporter(options);
+
+        auto idsIn = [](const QList<QByteArray> &lines) {
+            QSet<QByteArray> ids;
+            for (const QByteArray &line : lines) {
+                const qsizetype at = line.indexOf("eventId=\"");
+                if (at >= 0)
+                    ids.insert(line.mid(at + 9, 36));
+            }
+            return ids;
+        };
+        constexpr int total = 10000;
+        QSet<QByteArray> sent;
+        QElapsedTimer sinceStop;
+        for (int next = 0; next < total;) {
+            for (int k = 0; k < 20 && next < total; ++k, ++next) {
+                const AuditEvent e = event(next);
+                sent.insert(e.id.toString(QUuid::WithoutBraces).toUpper().toLatin1());
+                exporter.enqueue(e);
+            }
+            QTest::qWait(2);
+            if (!sinceStop.isValid() && next % 200 == 0 && collector.messages().size() >= 3000) {
+                collector.crash();
+                sinceStop.start();
+            }
+        }
+        QVERIFY2(sinceStop.isValid(), "the collector must die while events still stream to it");
+        QTest::qWait(int(std::max<qint64>(0, 3000 - sinceStop.elapsed())));
+        QVERIFY2(collector.start(RsyslogFixture::Tcp, collector.port()), qPrintable(collector.log()));
+
+        QSet<QByteArray> received;
+        QDeadlineTimer deadline(std::chrono::minutes(3));
+        while (!(received = idsIn(collector.messages())).contains(sent) && !deadline.hasExpired())
+            QTest::qWait(200);
+        const QSet<QByteArray> missing = sent - received;
+        QVERIFY2(missing.isEmpty(), qPrintable(QString("%1 of %2 events never arrived, %3 dropped")
+                                                   .arg(QString::number(missing.size()), QString::number(total),
+                                                        QString::number(exporter.droppedEvents()))));
+        QCOMPARE(exporter.droppedEvents(), qint64(0));
+        QTRY_COMPARE(exporter.pendingEvents(), 0);
     }
 
     void switchingExportOffDiscardsTheWaitingEvents()

@@ -121,6 +121,18 @@ void RsyslogFixture::stop()
     m_process.reset();
 }
 
+void RsyslogFixture::crash()
+{
+    if (!m_process)
+        return;
+    const qint64 pid = m_process->processId();
+    if (pid > 0 && m_process->state() == QProcess::Running) {
+        ::kill(pid_t(pid), SIGKILL);
+        m_process->waitForFinished(5000);
+    }
+    m_process.reset();
+}
+
 bool RsyslogFixture::isRunning() const
 {
     return m_process && m_process->state() == QProcess::Running;

@@ -37,6 +37,8 @@ public:
     // restart may pass the previous port. False with the reason in log().
     bool start(Mode mode, quint16 port = 0, const TlsFiles &tls = {});
     void stop();
+    // Kills rsyslogd at once, as a crash would: what it read but had not written yet is gone.
+    void crash();
     bool isRunning() const;
 
     quint16 port() const { return m_port; }
