@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace obre {
@@ -165,12 +166,46 @@ void SyslogExporter::trimQueue(qsizetype limit)
 
 void SyslogExporter::rememberSent(const AuditEvent &event)
 {
+    m_window.push_back({event, m_clock.elapsed()});
+    pruneWindow();
+}
+
+void SyslogExporter::pruneWindow()
+{
     const qint64 now = m_clock.elapsed();
-    m_window.push_back({event, now});
     while (!m_window.empty()
            && (now - m_window.front().atMs > m_options.replayWindow.count()
                || qsizetype(m_window.size()) > m_options.maxQueue))
         m_window.pop_front();
+}
+
+void SyslogExporter::scheduleWindowCheck()
+{
+    if (m_windowCheckScheduled || m_window.empty())
+        return;
+    m_windowCheckScheduled = true;
+    const auto interval =
+        std::clamp(m_options.replayWindow / 4, std::chrono::milliseconds(1), std::chrono::milliseconds(250));
+    QTimer::singleShot(interval, this, [this] { (void)checkWindow(); });
+}
+
+QCoro::Task<> SyslogExporter::checkWindow()
+{
+    m_windowCheckScheduled = false;
+    pruneWindow();
+    if (m_draining || !m_transport || m_window.empty())
+        co_return;
+    // Counts as a drain meanwhile, so that new events only queue up.
+    m_draining = true;
+    const std::shared_ptr<SyslogTransport> transport = m_transport;
+    const SyslogResult failed = co_await transport->connect();
+    m_draining = false;
+    if (failed || m_windowGeneration != m_transportGeneration || m_windowConnection != transport->connectionSerial())
+        replayWindow(); // the drain reconnects, with its warnings and back-off
+    if (!m_queue.empty())
+        startDrain();
+    else
+        scheduleWindowCheck();
 }
 
 void SyslogExporter::replayWindow()
@@ -212,6 +247,7 @@ QCoro::Task<> SyslogExporter::drain()
         if (m_queue.empty()) {
             m_draining = false;
             reportDrops();
+            scheduleWindowCheck();
             co_return;
         }
         const SIEMConfig config = currentConfig();

@@ -6,8 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QFuture>
-#include <QPromise>
 #include <QObject>
+#include <QPromise>
 #include <QThread>
 
 #include <atomic>
@@ -40,17 +40,17 @@ public:
     struct Options {
         int maxQueue = 1000;
         int maxConnectAttempts = 5;
-        double connectTimeout = 8.0;                    // seconds
-        std::chrono::milliseconds cooldown{30000};      // pause after maxConnectAttempts failures
+        double connectTimeout = 8.0;               // seconds
+        std::chrono::milliseconds cooldown{30000}; // pause after maxConnectAttempts failures
         double backoffUnitSeconds = 1.0;
         bool retryEnabled = true;
-        std::chrono::milliseconds replayWindow{5000};   // how long a sent event may still be sent again
+        std::chrono::milliseconds replayWindow{5000}; // how long a sent event may still be sent again
         // After a working connection is lost, reconnect attempts come every backoff unit for this
         // long before the backoff grows and counts towards the cooldown: a restarting collector is
         // picked up within a unit of being back.
         std::chrono::milliseconds reconnectGrace{15000};
-        ConfigProvider configProvider;                  // default: SIEMSettings::loadConfig()
-        TransportFactory makeTransport;                 // default: makeSyslogTransport()
+        ConfigProvider configProvider;  // default: SIEMSettings::loadConfig()
+        TransportFactory makeTransport; // default: makeSyslogTransport()
     };
 
     static SyslogExporter &shared();
@@ -79,8 +79,13 @@ private:
     // Drops the oldest waiting events (never a head in flight) until the queue fits.
     void trimQueue(qsizetype limit);
     void rememberSent(const AuditEvent &event);
+    void pruneWindow();
     // The connection the window went over has ended: its events wait to be sent again.
     void replayWindow();
+    // While the queue is empty the window is still at risk: the connection is looked at now
+    // and then until the window is empty, and a loss replays it.
+    void scheduleWindowCheck();
+    QCoro::Task<> checkWindow();
     void startDrain();
     QCoro::Task<> drain();
     // A connect or send failed: count, warn, back off. False when the loop must end.
@@ -109,11 +114,12 @@ private:
         AuditEvent event;
         qint64 atMs;
     };
-    std::deque<Sent> m_window;          // sent in the last replayWindow, oldest first
-    quint64 m_windowGeneration = 0;     // the transport and connection they went over
+    std::deque<Sent> m_window;      // sent in the last replayWindow, oldest first
+    quint64 m_windowGeneration = 0; // the transport and connection they went over
     quint64 m_windowConnection = 0;
-    bool m_connectionWorked = false;    // the last connection took an event
-    std::optional<qint64> m_lostAtMs;   // when a working connection was lost
+    bool m_connectionWorked = false; // the last connection took an event
+    bool m_windowCheckScheduled = false;
+    std::optional<qint64> m_lostAtMs; // when a working connection was lost
     QElapsedTimer m_clock;
     bool m_retryScheduled = false;
     std::optional<SIEMConfig> m_config; // read again after the settings change

@@ -82,8 +82,8 @@ public:
 
     ~SyslogChannel() { close(); }
 
-    static std::unique_ptr<SyslogChannel> make(const QString &host, qint64 port,
-                                               std::optional<QSslConfiguration> tls, double timeoutSeconds)
+    static std::unique_ptr<SyslogChannel> make(const QString &host, qint64 port, std::optional<QSslConfiguration> tls,
+                                               double timeoutSeconds)
     {
         const QString trimmed = host.trimmed();
         if (trimmed.isEmpty() || port < 1 || port > 65535)
@@ -119,11 +119,10 @@ public:
         });
         QObject::connect(socket, &QAbstractSocket::errorOccurred, &waiter, [&](QAbstractSocket::SocketError error) {
             const bool tlsError = error == QAbstractSocket::SslHandshakeFailedError
-                                  || error == QAbstractSocket::SslInternalError
-                                  || error == QAbstractSocket::SslInvalidUserDataError;
+                || error == QAbstractSocket::SslInternalError || error == QAbstractSocket::SslInvalidUserDataError;
             const QString text = !tlsProblems.isEmpty() ? tlsProblems : socket->errorString();
             waiter.finish(transportError(m_tls && (tlsError || tcpUp) ? SyslogTransportError::Kind::tlsFailed
-                                                                       : SyslogTransportError::Kind::connectionFailed,
+                                                                      : SyslogTransportError::Kind::connectionFailed,
                                          text));
         });
 
@@ -387,7 +386,8 @@ std::shared_ptr<SyslogTransport> makeSyslogTransport(const SIEMConfig &config, d
     const QList<QByteArray> anchors = config.caCertPath ? SIEMSettings::customCACertificateData() : QList<QByteArray>{};
     const std::optional<SIEMClientIdentity> identity =
         config.hasClientIdentity ? SIEMKeychain(QStringLiteral("com.obre.siem")).identity() : std::nullopt;
-    return std::make_shared<TLSTransport>(config.host, config.port, config.tlsVerify, timeoutSeconds, anchors, identity);
+    return std::make_shared<TLSTransport>(config.host, config.port, config.tlsVerify, timeoutSeconds, anchors,
+                                          identity);
 }
 
 } // namespace obre

@@ -17,7 +17,15 @@ namespace obre {
 struct SIEMConfig;
 
 struct SyslogTransportError {
-    enum class Kind { connectionFailed, tlsFailed, sendFailed, invalidEndpoint, connectTimeout, notConnected, cancelled };
+    enum class Kind {
+        connectionFailed,
+        tlsFailed,
+        sendFailed,
+        invalidEndpoint,
+        connectTimeout,
+        notConnected,
+        cancelled
+    };
 
     Kind kind = Kind::connectionFailed;
     QString detail; // the network layer's own text, for the first three kinds

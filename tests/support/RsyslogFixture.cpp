@@ -121,6 +121,12 @@ void RsyslogFixture::stop()
     m_process.reset();
 }
 
+void RsyslogFixture::freeze()
+{
+    if (m_process && m_process->state() == QProcess::Running && m_process->processId() > 0)
+        ::kill(pid_t(m_process->processId()), SIGSTOP);
+}
+
 void RsyslogFixture::crash()
 {
     if (!m_process)
