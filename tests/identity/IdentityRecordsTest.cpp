@@ -1,12 +1,11 @@
 #include "identity/IdentityRecords.h"
+#include "HashCheck.h"
 #include "TestRegistry.h"
 
 #include <QJsonDocument>
-#include <QSet>
 #include <QTest>
 
 #include <algorithm>
-#include <functional>
 
 using namespace obre;
 
@@ -14,24 +13,6 @@ class IdentityRecordsTest : public QObject {
     Q_OBJECT
 
     static QJsonObject object(const char *json) { return QJsonDocument::fromJson(json).object(); }
-
-    // Equal records hash alike; a record differing in any one field is unequal and (for these
-    // values) hashes differently.
-    template<class Record>
-    static void checkHash(const Record &base,
-                          const QList<std::pair<const char *, std::function<void(Record &)>>> &changes)
-    {
-        const Record copy = base;
-        QCOMPARE(qHash(copy, 3), qHash(base, 3));
-        QSet<size_t> hashes{qHash(base, 3)};
-        for (const auto &[field, change] : changes) {
-            Record changed = base;
-            change(changed);
-            QVERIFY2(!(changed == base), field);
-            QVERIFY2(!hashes.contains(qHash(changed, 3)), field);
-            hashes.insert(qHash(changed, 3));
-        }
-    }
 
 private slots:
     void rolesOrderAndParse()
@@ -118,18 +99,19 @@ private slots:
     {
         const QDateTime t(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC);
         const OBREUser user{UserID("u"), "a@b", "A", QUrl("https://x/a.png"), OBRELifecycleStatus::active, t, t, t};
-        checkHash<OBREUser>(user,
-                            {{"id", [](OBREUser &r) { r.id = UserID("v"); }},
-                             {"email", [](OBREUser &r) { r.email = "c@d"; }},
-                             {"displayName", [](OBREUser &r) { r.displayName = "B"; }},
-                             {"avatarURL", [](OBREUser &r) { r.avatarURL.reset(); }},
-                             {"status", [](OBREUser &r) { r.status = OBRELifecycleStatus::deleted; }},
-                             {"createdAt", [](OBREUser &r) { r.createdAt = r.createdAt.addSecs(1); }},
-                             {"updatedAt", [](OBREUser &r) { r.updatedAt = r.updatedAt.addSecs(2); }},
-                             {"lastSeenAt", [](OBREUser &r) { r.lastSeenAt.reset(); }}});
+        test::verifyHashCoversEveryField<OBREUser>(
+            user,
+            {{"id", [](OBREUser &r) { r.id = UserID("v"); }},
+             {"email", [](OBREUser &r) { r.email = "c@d"; }},
+             {"displayName", [](OBREUser &r) { r.displayName = "B"; }},
+             {"avatarURL", [](OBREUser &r) { r.avatarURL.reset(); }},
+             {"status", [](OBREUser &r) { r.status = OBRELifecycleStatus::deleted; }},
+             {"createdAt", [](OBREUser &r) { r.createdAt = r.createdAt.addSecs(1); }},
+             {"updatedAt", [](OBREUser &r) { r.updatedAt = r.updatedAt.addSecs(2); }},
+             {"lastSeenAt", [](OBREUser &r) { r.lastSeenAt.reset(); }}});
         const OBREIdentity identity{
             IdentityID("i"), UserID("u"), OBREIdentityProviderKind::okta, "iss", "sub", "a@b", t, t};
-        checkHash<OBREIdentity>(
+        test::verifyHashCoversEveryField<OBREIdentity>(
             identity,
             {{"id", [](OBREIdentity &r) { r.id = IdentityID("j"); }},
              {"userID", [](OBREIdentity &r) { r.userID = UserID("v"); }},
@@ -141,15 +123,16 @@ private slots:
              {"lastLoginAt", [](OBREIdentity &r) { r.lastLoginAt.reset(); }}});
         const OBREOrganization organization{OrganizationID("o"),         "s",   "D", "d.example",
                                             OBRELifecycleStatus::active, false, t,   t};
-        checkHash<OBREOrganization>(organization,
-                                    {{"id", [](OBREOrganization &r) { r.id = OrganizationID("p"); }},
-                                     {"slug", [](OBREOrganization &r) { r.slug = "t"; }},
-                                     {"displayName", [](OBREOrganization &r) { r.displayName = "E"; }},
-                                     {"primaryDomain", [](OBREOrganization &r) { r.primaryDomain.reset(); }},
-                                     {"status", [](OBREOrganization &r) { r.status = OBRELifecycleStatus::suspended; }},
-                                     {"isLocalOnly", [](OBREOrganization &r) { r.isLocalOnly = true; }},
-                                     {"createdAt", [](OBREOrganization &r) { r.createdAt = r.createdAt.addSecs(1); }},
-                                     {"updatedAt", [](OBREOrganization &r) { r.updatedAt = r.updatedAt.addSecs(2); }}});
+        test::verifyHashCoversEveryField<OBREOrganization>(
+            organization,
+            {{"id", [](OBREOrganization &r) { r.id = OrganizationID("p"); }},
+             {"slug", [](OBREOrganization &r) { r.slug = "t"; }},
+             {"displayName", [](OBREOrganization &r) { r.displayName = "E"; }},
+             {"primaryDomain", [](OBREOrganization &r) { r.primaryDomain.reset(); }},
+             {"status", [](OBREOrganization &r) { r.status = OBRELifecycleStatus::suspended; }},
+             {"isLocalOnly", [](OBREOrganization &r) { r.isLocalOnly = true; }},
+             {"createdAt", [](OBREOrganization &r) { r.createdAt = r.createdAt.addSecs(1); }},
+             {"updatedAt", [](OBREOrganization &r) { r.updatedAt = r.updatedAt.addSecs(2); }}});
         const OBREMembership membership{MembershipID("m"),
                                         UserID("u"),
                                         OrganizationID("o"),
@@ -159,7 +142,7 @@ private slots:
                                         t,
                                         t,
                                         OBRELifecycleStatus::active};
-        checkHash<OBREMembership>(
+        test::verifyHashCoversEveryField<OBREMembership>(
             membership,
             {{"id", [](OBREMembership &r) { r.id = MembershipID("n"); }},
              {"userID", [](OBREMembership &r) { r.userID = UserID("v"); }},

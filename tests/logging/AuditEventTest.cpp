@@ -1,12 +1,10 @@
 #include "logging/AuditEvent.h"
+#include "HashCheck.h"
 #include "TestRegistry.h"
 
 #include <QColor>
 #include <QJsonDocument>
-#include <QSet>
 #include <QTest>
-
-#include <functional>
 
 using namespace obre;
 
@@ -27,8 +25,8 @@ private:
         return e;
     }
 
-private slots:
-    void roundTripsEveryField()
+    // Every optional field present.
+    static AuditEvent full()
     {
         AuditEvent e = minimal();
         e.fullUserName = "Alice Example";
@@ -42,6 +40,13 @@ private slots:
         e.details = {{"count", "3"}, {"note", "line\nbreak"}};
         e.errorMessage = "timeout";
         e.redacted = true;
+        return e;
+    }
+
+private slots:
+    void roundTripsEveryField()
+    {
+        const AuditEvent e = full();
         const QByteArray line = e.toJsonLine();
         QVERIFY(!line.contains('\n'));
         QCOMPARE(line, QJsonDocument(e.toJson()).toJson(QJsonDocument::Compact));
@@ -118,18 +123,8 @@ private slots:
     // values) hashes differently.
     void hashCoversEveryField()
     {
-        AuditEvent base = minimal();
-        base.fullUserName = "Alice Example";
-        base.machineName = "ws-01";
-        base.targetType = AuditTargetType::session;
-        base.targetId = QUuid::createUuid();
-        base.targetName = "db";
-        base.environment = "prod";
-        base.tabKind = "ssh";
-        base.sidebarSection = "Hosts";
-        base.details = {{"a", "1"}};
-        base.errorMessage = "timeout";
-        const QList<std::pair<const char *, std::function<void(AuditEvent &)>>> changes{
+        const AuditEvent base = full();
+        const test::FieldChanges<AuditEvent> changes{
             {"id", [](AuditEvent &e) { e.id = QUuid::createUuid(); }},
             {"timestamp", [](AuditEvent &e) { e.timestamp = e.timestamp.addSecs(1); }},
             {"macUsername", [](AuditEvent &e) { e.macUsername = "bob"; }},
@@ -148,19 +143,12 @@ private slots:
             {"details", [](AuditEvent &e) { e.details.insert("a", "2"); }},
             {"result", [](AuditEvent &e) { e.result = AuditResult::denied; }},
             {"errorMessage", [](AuditEvent &e) { e.errorMessage.reset(); }},
-            {"redacted", [](AuditEvent &e) { e.redacted = true; }},
+            {"redacted", [](AuditEvent &e) { e.redacted = !e.redacted; }},
         };
         QCOMPARE(changes.size(), 19);
-        const AuditEvent copy = base;
-        QCOMPARE(qHash(copy, 7), qHash(base, 7));
-        QSet<size_t> hashes{qHash(base, 7)};
-        for (const auto &[field, change] : changes) {
-            AuditEvent changed = base;
-            change(changed);
-            QVERIFY2(!(changed == base), field);
-            QVERIFY2(!hashes.contains(qHash(changed, 7)), field);
-            hashes.insert(qHash(changed, 7));
-        }
+        test::verifyHashCoversEveryField(base, changes);
+        if (QTest::currentTestFailed())
+            return;
         // Details hash by their pairs, not by how the map was filled.
         AuditEvent a = base, b = base;
         a.details = {{"x", "1"}, {"y", "2"}};
