@@ -233,28 +233,19 @@ public:
 
 private:
     // Asks the kernel, without waiting for the event loop, whether the collector closed or reset
-    // the connection: bytes written after that would be lost without an error.
-    bool peerHasLeft()
+    // the connection: bytes written after that would be lost without an error. Bytes waiting to
+    // be read (under TLS: session tickets, or a close_notify ahead of the end of stream) are left
+    // to the socket; a close behind them is seen on a later look.
+    bool peerHasLeft() const
     {
-        auto ended = [this] {
-            const qintptr fd = m_socket->socketDescriptor();
-            if (fd < 0)
-                return true;
-            char byte;
-            const ssize_t n = ::recv(int(fd), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-            if (n == 0)
-                return true; // end of stream
-            if (n < 0)
-                return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
-            return false;
-        };
-        if (ended())
+        const qintptr fd = m_socket->socketDescriptor();
+        if (fd < 0)
             return true;
-        // Something arrived that the socket has not read yet (under TLS: session tickets, or a
-        // close_notify before the end of stream). Let it read that now, then ask again.
-        if (m_socket->bytesAvailable() == 0 && m_socket->waitForReadyRead(0))
-            (void)m_socket->readAll(); // a collector has nothing to say; drop it
-        return !isLive() || ended();
+        char byte;
+        const ssize_t n = ::recv(int(fd), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0)
+            return true; // end of stream
+        return n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
     }
 
     bool isLive() const
