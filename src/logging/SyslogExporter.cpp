@@ -106,6 +106,7 @@ void SyslogExporter::resetTransport()
         closeTransport();
         m_window.clear();
         m_connectionWorked = false;
+        m_workingSinceMs.reset();
         m_lostAtMs.reset();
         m_consecutiveFailures = 0;
         m_config.reset();
@@ -186,26 +187,21 @@ void SyslogExporter::scheduleWindowCheck()
     m_windowCheckScheduled = true;
     const auto interval =
         std::clamp(m_options.replayWindow / 4, std::chrono::milliseconds(1), std::chrono::milliseconds(250));
-    QTimer::singleShot(interval, this, [this] { (void)checkWindow(); });
+    QTimer::singleShot(interval, this, [this] { checkWindow(); });
 }
 
-QCoro::Task<> SyslogExporter::checkWindow()
+void SyslogExporter::checkWindow()
 {
     m_windowCheckScheduled = false;
     pruneWindow();
     if (m_draining || !m_transport || m_window.empty())
-        co_return;
-    // Counts as a drain meanwhile, so that new events only queue up.
-    m_draining = true;
-    const std::shared_ptr<SyslogTransport> transport = m_transport;
-    const SyslogResult failed = co_await transport->connect();
-    m_draining = false;
-    if (failed || m_windowGeneration != m_transportGeneration || m_windowConnection != transport->connectionSerial())
+        return;
+    if (m_transport->connectionEnded()) {
         replayWindow(); // the drain reconnects, with its warnings and back-off
-    if (!m_queue.empty())
         startDrain();
-    else
-        scheduleWindowCheck();
+        return;
+    }
+    scheduleWindowCheck();
 }
 
 void SyslogExporter::replayWindow()
@@ -293,8 +289,14 @@ QCoro::Task<> SyslogExporter::drain()
                 m_queue.pop_front();
             }
             m_consecutiveFailures = 0;
+            // A connection that carried events for a whole grace period earns the next grace;
+            // one that keeps failing soon after it came up does not.
+            const qint64 now = m_clock.elapsed();
             m_connectionWorked = true;
-            m_lostAtMs.reset();
+            if (!m_workingSinceMs)
+                m_workingSinceMs = now;
+            if (now - *m_workingSinceMs >= m_options.reconnectGrace.count())
+                m_lostAtMs.reset();
             updatePendingCount();
             continue;
         }
@@ -312,15 +314,14 @@ QCoro::Task<bool> SyslogExporter::recordFailure(const QString &operation, const 
     replayWindow();
 
     const qint64 now = m_clock.elapsed();
-    if (m_connectionWorked) {
-        m_connectionWorked = false;
+    if (m_connectionWorked && !m_lostAtMs)
         m_lostAtMs = now;
-    }
+    m_connectionWorked = false;
+    m_workingSinceMs.reset();
     if (m_lostAtMs && now - *m_lostAtMs < m_options.reconnectGrace.count()) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(std::max(0.0, m_options.backoffUnitSeconds) * 1000)));
         co_return true;
     }
-    m_lostAtMs.reset();
 
     ++m_consecutiveFailures;
     if (m_consecutiveFailures >= m_options.maxConnectAttempts) {
@@ -348,6 +349,7 @@ void SyslogExporter::stop()
     closeTransport();
     m_window.clear();
     m_connectionWorked = false;
+    m_workingSinceMs.reset();
     m_lostAtMs.reset();
     m_consecutiveFailures = 0;
     if (!m_queue.empty())

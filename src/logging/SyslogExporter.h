@@ -85,7 +85,7 @@ private:
     // While the queue is empty the window is still at risk: the connection is looked at now
     // and then until the window is empty, and a loss replays it.
     void scheduleWindowCheck();
-    QCoro::Task<> checkWindow();
+    void checkWindow();
     void startDrain();
     QCoro::Task<> drain();
     // A connect or send failed: count, warn, back off. False when the loop must end.
@@ -119,7 +119,8 @@ private:
     quint64 m_windowConnection = 0;
     bool m_connectionWorked = false; // the last connection took an event
     bool m_windowCheckScheduled = false;
-    std::optional<qint64> m_lostAtMs; // when a working connection was lost
+    std::optional<qint64> m_workingSinceMs; // since when sends have gone through without a failure
+    std::optional<qint64> m_lostAtMs;       // when a working connection was lost
     QElapsedTimer m_clock;
     bool m_retryScheduled = false;
     std::optional<SIEMConfig> m_config; // read again after the settings change

@@ -230,6 +230,8 @@ public:
     }
 
     quint64 serial() const { return m_serial; }
+    // Only the kernel's word: the TLS layer's state may be in between records.
+    bool ended() const { return m_socket && m_ready && peerHasLeft(); }
 
 private:
     // Asks the kernel, without waiting for the event loop, whether the collector closed or reset
@@ -317,6 +319,11 @@ quint64 TCPTransport::connectionSerial() const
     return m_channel ? m_channel->serial() : 0;
 }
 
+bool TCPTransport::connectionEnded() const
+{
+    return m_channel && m_channel->ended();
+}
+
 TLSTransport::TLSTransport(const QString &host, qint64 port, bool verify, double timeoutSeconds,
                            const QList<QByteArray> &caCertificates, const std::optional<SIEMClientIdentity> &identity)
 {
@@ -368,6 +375,13 @@ void TLSTransport::close()
 quint64 TLSTransport::connectionSerial() const
 {
     return m_channel ? m_channel->serial() : 0;
+}
+
+bool TLSTransport::connectionEnded() const
+{
+    // Not told between sends: the TLS layer reads its own records (a close_notify comes before
+    // the end of stream). The check in connect() before the next write still applies.
+    return false;
 }
 
 std::shared_ptr<SyslogTransport> makeSyslogTransport(const SIEMConfig &config, double timeoutSeconds)

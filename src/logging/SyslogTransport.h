@@ -57,6 +57,10 @@ public:
     // How many connections this transport has opened so far: a change after connect() means
     // the previous connection ended, and with it whatever the collector had not yet read.
     virtual quint64 connectionSerial() const = 0;
+    // Whether the open connection is known to have ended (closed or reset by the collector);
+    // asks the kernel, opens nothing. False when there is no connection, and when the
+    // transport can't tell between sends.
+    virtual bool connectionEnded() const = 0;
 };
 
 class SyslogChannel;
@@ -69,6 +73,7 @@ public:
     QCoro::Task<SyslogResult> send(QByteArray bytes) override;
     void close() override;
     quint64 connectionSerial() const override;
+    bool connectionEnded() const override;
 
 private:
     std::unique_ptr<SyslogChannel> m_channel; // absent when host or port is unusable
@@ -85,6 +90,7 @@ public:
     QCoro::Task<SyslogResult> send(QByteArray bytes) override;
     void close() override;
     quint64 connectionSerial() const override;
+    bool connectionEnded() const override;
 
 private:
     std::unique_ptr<SyslogChannel> m_channel;

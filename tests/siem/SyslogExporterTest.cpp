@@ -72,6 +72,7 @@ class SyslogExporterTest : public QObject {
         options.connectTimeout = 3.0;
         options.backoffUnitSeconds = 0.02;
         options.cooldown = std::chrono::milliseconds(200);
+        options.reconnectGrace = std::chrono::milliseconds(0); // these tests follow the back-off and cooldown
         options.configProvider = [settings] { return settings->get(); };
         return std::make_unique<SyslogExporter>(options);
     }
@@ -107,13 +108,19 @@ class SyslogExporterTest : public QObject {
 
     // rsyslog 8.2302's TLS reader (ossl, TLS 1.3) can leave records that arrived together with
     // the end of the handshake in its OpenSSL buffer until the connection sees more traffic.
-    // Sends small "nudge" events until `count` other messages arrived; returns those.
+    // Sends small "nudge" events until `count` other messages arrived; returns those, repeats left out.
     static std::optional<QList<QByteArray>> receiveWithNudges(const RsyslogFixture &collector, SyslogExporter &exporter,
                                                               int count)
     {
+        // A message sent again after a reconnect is the same line: only its first arrival counts.
         auto real = [&] {
-            QList<QByteArray> got = collector.messages();
-            got.removeIf([](const QByteArray &line) { return line.contains(" nudge "); });
+            QList<QByteArray> got;
+            QSet<QByteArray> seen;
+            for (const QByteArray &line : collector.messages())
+                if (!line.contains(" nudge ") && !seen.contains(line)) {
+                    seen.insert(line);
+                    got << line;
+                }
             return got;
         };
         for (int round = 0; round < 30; ++round) {
