@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench clean format
+.PHONY: all deps configure build program run test bench clean format
 
 all: build
 
@@ -16,7 +16,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# What `make run` starts, and nothing else: the program and the identity stand-in.
+program: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target obre obre-identity-standin
+
+run: program
 	@scripts/run-obre $(BUILD_DIR)
 
 test: build

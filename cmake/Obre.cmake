@@ -15,9 +15,9 @@ function(obre_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE obre_test_support ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OBRE_SOURCE_DIR=${PROJECT_SOURCE_DIR};OBRE_BINARY_DIR=${PROJECT_BINARY_DIR}"
-    TIMEOUT 900)
+  set(env QT_QPA_PLATFORM=offscreen OBRE_SOURCE_DIR=${PROJECT_SOURCE_DIR} OBRE_BINARY_DIR=${PROJECT_BINARY_DIR}
+    ${OBRE_SANITIZER_ENV})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt, so a

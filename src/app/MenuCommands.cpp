@@ -19,10 +19,13 @@ const QList<MenuCommand> &menuCommands()
         {"View", "Close K8s Bottom Drawer", QKeySequence(Qt::ALT | Qt::Key_Down), K::post, N::k8sDrawerCloseRequested},
         {"View", {}, {}, K::separator, {}},
         {"View", "Open Debug Console", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up), K::post, N::consoleOpenRequested},
-        {"View", "Close Debug Console", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down), K::post, N::consoleCloseRequested},
+        {"View", "Close Debug Console", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down), K::post,
+         N::consoleCloseRequested},
         {"View", {}, {}, K::separator, {}},
         {"View", "Toggle Session Bookmarks Bar", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), K::post,
          N::toggleBookmarksBarRequested},
+        {"View", "Toggle Sidebar", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), K::post, toggleSidebarRequested},
+        {"View", "Toggle Dashboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), K::post, toggleDashboardRequested},
         {"Help", "Obre Help", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question), K::openHelp, {}},
     };
     return commands;

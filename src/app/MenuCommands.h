@@ -19,6 +19,12 @@ struct MenuCommand {
     QString target;      // the notification name, or the action's name ("copy", "paste"…)
 };
 
+// The window's own panel toggles, reached from the View menu. Their chords are Ctrl+Shift
+// letters, which no program in a terminal can tell from Ctrl letters: Alt+arrows stay with the
+// terminal.
+inline const QString toggleSidebarRequested = QStringLiteral("com.ferrun.obre.toggleSidebarRequested");
+inline const QString toggleDashboardRequested = QStringLiteral("com.ferrun.obre.toggleDashboardRequested");
+
 // The menu bar's items in menu order. Shortcuts use Ctrl+Shift and Alt so that every plain
 // Ctrl key reaches a focused terminal.
 const QList<MenuCommand> &menuCommands();

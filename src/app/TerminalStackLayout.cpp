@@ -58,11 +58,11 @@ QHash<QUuid, QString> nestedRuntimeHosts(const QHash<QUuid, TerminalContextStack
 {
     QHash<QUuid, QString> hosts;
     for (auto it = stacks.cbegin(); it != stacks.cend(); ++it) {
-        if (it->nested.isEmpty())
-            continue; // the top layer is the transport itself
-        const RuntimeContextKind &top = it->nested.last().kind;
-        if (top.kind == RuntimeContextKind::Case::sshHost)
-            hosts.insert(it.key(), top.host);
+        const RuntimeContext &top = it->nested.isEmpty() ? it->transport : it->nested.last();
+        if (top.id == it->transport.id)
+            continue; // back on the tab's own connection
+        if (top.kind.kind == RuntimeContextKind::Case::sshHost)
+            hosts.insert(it.key(), top.kind.host);
     }
     return hosts;
 }

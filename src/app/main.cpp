@@ -1,5 +1,7 @@
 #include "app/AppInfo.h"
+#include "app/ui/AppPalette.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/ProductMark.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/SystemBrowser.h"
 #include "logging/AppLogger.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/Symbols.h"
 #include "security/HostTrustManager.h"
 #include "security/ui/HostTrustAlertPresenter.h"
+#include "terminal/SSHControlMasters.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -101,7 +104,8 @@ int main(int argc, char **argv)
     obre::runLegacyProductMigration();
     obre::Symbols::registerIconResource();
     obre::installSystemBrowser();
-    app.setWindowIcon(obre::Symbols::icon(QStringLiteral("terminal")));
+    obre::AppPalette::apply(app);
+    app.setWindowIcon(obre::productIcon());
     obre::OBREIdentityState identity;
     std::set_terminate(&logUncaughtException);
 
@@ -109,6 +113,10 @@ int main(int argc, char **argv)
     obre::HostTrustManager::setPresenter(new obre::HostTrustAlertPresenter);
 
     obre::MainWindow window(identity);
+    // Sign-out and quit also end the SSH connections the user's terminals kept open.
+    QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding,
+                     [] { obre::SSHControlMasters::shared().endAll(); });
+    window.restoreWindowGeometry();
     routeCallbacks(identity, app.arguments().mid(1));
     window.show();
     qInfo("[App] Window shown");
@@ -123,6 +131,8 @@ int main(int argc, char **argv)
                      });
 
     const int code = app.exec();
+    window.saveWindowGeometry();
+    obre::SSHControlMasters::shared().endAll().waitForFinished();
     obre::LocalAuthenticator::setShared(nullptr);
     qInfo("[App] Exited cleanly");
     return code;

@@ -15,12 +15,18 @@ QList<OBREIdentityProviderKind> allIdentityProviderKinds()
 QString toRaw(OBREIdentityProviderKind kind)
 {
     switch (kind) {
-    case OBREIdentityProviderKind::local: return QStringLiteral("local");
-    case OBREIdentityProviderKind::microsoftEntra: return QStringLiteral("microsoft-entra");
-    case OBREIdentityProviderKind::googleWorkspace: return QStringLiteral("google-workspace");
-    case OBREIdentityProviderKind::okta: return QStringLiteral("okta");
-    case OBREIdentityProviderKind::githubEnterprise: return QStringLiteral("github-enterprise");
-    case OBREIdentityProviderKind::supabase: return QStringLiteral("supabase");
+    case OBREIdentityProviderKind::local:
+        return QStringLiteral("local");
+    case OBREIdentityProviderKind::microsoftEntra:
+        return QStringLiteral("microsoft-entra");
+    case OBREIdentityProviderKind::googleWorkspace:
+        return QStringLiteral("google-workspace");
+    case OBREIdentityProviderKind::okta:
+        return QStringLiteral("okta");
+    case OBREIdentityProviderKind::githubEnterprise:
+        return QStringLiteral("github-enterprise");
+    case OBREIdentityProviderKind::supabase:
+        return QStringLiteral("supabase");
     }
     return {};
 }
@@ -36,12 +42,18 @@ std::optional<OBREIdentityProviderKind> identityProviderKindFromRaw(const QStrin
 QString displayName(OBREIdentityProviderKind kind)
 {
     switch (kind) {
-    case OBREIdentityProviderKind::local: return QStringLiteral("Local");
-    case OBREIdentityProviderKind::microsoftEntra: return QStringLiteral("Microsoft Entra ID");
-    case OBREIdentityProviderKind::googleWorkspace: return QStringLiteral("Google Workspace");
-    case OBREIdentityProviderKind::okta: return QStringLiteral("Okta");
-    case OBREIdentityProviderKind::githubEnterprise: return QStringLiteral("GitHub Enterprise");
-    case OBREIdentityProviderKind::supabase: return QStringLiteral("Supabase Auth");
+    case OBREIdentityProviderKind::local:
+        return QStringLiteral("Local");
+    case OBREIdentityProviderKind::microsoftEntra:
+        return QStringLiteral("Microsoft Entra ID");
+    case OBREIdentityProviderKind::googleWorkspace:
+        return QStringLiteral("Google Workspace");
+    case OBREIdentityProviderKind::okta:
+        return QStringLiteral("Okta");
+    case OBREIdentityProviderKind::githubEnterprise:
+        return QStringLiteral("GitHub Enterprise");
+    case OBREIdentityProviderKind::supabase:
+        return QStringLiteral("Supabase Auth");
     }
     return {};
 }
@@ -79,14 +91,20 @@ QStringList scopes(OBREOAuthProvider provider)
 QString OBREIdentityError::description() const
 {
     switch (kind) {
-    case Kind::unavailable: return QStringLiteral("Identity provider unavailable: ") + text;
+    case Kind::unavailable:
+        return QStringLiteral("Identity provider unavailable: ") + text;
     case Kind::noMembership:
         return QStringLiteral("You are not a member of organization ") + organization.rawValue + QLatin1Char('.');
-    case Kind::providerError: return QStringLiteral("Identity provider error: ") + text;
-    case Kind::cancelled: return QStringLiteral("Sign-in cancelled.");
-    case Kind::requiresReauthentication: return QStringLiteral("Sign-in is required to continue.");
-    case Kind::membershipRevoked: return QStringLiteral("Your access to this organization has been revoked.");
-    case Kind::networkUnavailable: return QStringLiteral("Identity service is unreachable.");
+    case Kind::providerError:
+        return QStringLiteral("Identity provider error: ") + text;
+    case Kind::cancelled:
+        return QStringLiteral("Sign-in cancelled.");
+    case Kind::requiresReauthentication:
+        return QStringLiteral("Sign-in is required to continue.");
+    case Kind::membershipRevoked:
+        return QStringLiteral("Your access to this organization has been revoked.");
+    case Kind::networkUnavailable:
+        return QStringLiteral("Identity service is unreachable.");
     }
     return {};
 }
@@ -100,7 +118,8 @@ QString OBREBackendConfiguration::callbackScheme() const
 QString OBREBackendConfiguration::ConfigurationError::description() const
 {
     switch (kind) {
-    case Kind::malformedSupabaseURL: return QStringLiteral("OBRESupabaseURL is not a valid URL: ") + text;
+    case Kind::malformedSupabaseURL:
+        return QStringLiteral("OBRESupabaseURL is not a valid URL: ") + text;
     case Kind::missingSupabaseURL:
         return QStringLiteral("OBRESupabaseURL is not set in the environment or OBRE.conf. Add your Supabase project "
                               "URL (see IDENTITY.md \u00a75).");
@@ -148,6 +167,11 @@ std::expected<OBREBackendConfiguration, OBREBackendConfiguration::ConfigurationE
                 return std::nullopt;
             return value.toString();
         });
+}
+
+bool usesLocalIdentityStandIn()
+{
+    return qEnvironmentVariable("OBREIdentityStandIn") == QLatin1String("1");
 }
 
 } // namespace obre

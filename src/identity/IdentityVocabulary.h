@@ -41,7 +41,7 @@ struct OBREIdentityError {
         networkUnavailable,
     };
     Kind kind = Kind::unavailable;
-    QString text; // reason (unavailable) or message (providerError)
+    QString text;                // reason (unavailable) or message (providerError)
     OrganizationID organization; // noMembership
 
     QString description() const;
@@ -76,5 +76,9 @@ struct OBREBackendConfiguration {
     static std::expected<OBREBackendConfiguration, ConfigurationError> load(const SettingSource &environment,
                                                                             const SettingSource &settingsFile);
 };
+
+// Whether the backend is the local stand-in that `make run` starts when none is configured
+// (its start script sets OBREIdentityStandIn=1 next to the backend settings).
+bool usesLocalIdentityStandIn();
 
 } // namespace obre

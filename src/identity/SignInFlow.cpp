@@ -24,22 +24,36 @@ QCoro::Task<> OBREIdentityState::signIn(OBREOAuthProvider provider)
         co_return;
     setPhase(Phase::authenticating());
     auto diagnostics = std::make_shared<SignInDiagnostics>(provider);
-    diagnostics->record(QStringLiteral("start"), QStringLiteral("provider=%1 displayName=%2").arg(toRaw(provider), displayName(provider)));
+    diagnostics->record(QStringLiteral("start"),
+                        QStringLiteral("provider=%1 displayName=%2").arg(toRaw(provider), displayName(provider)));
 
     const PKCEPair pkce = PKCEPair::generate();
-    diagnostics->record(QStringLiteral("pkce"), QStringLiteral("verifier_len=%1 challenge_len=%2 method=%3")
-                                                    .arg(pkce.verifier.size())
-                                                    .arg(pkce.challenge.size())
-                                                    .arg(pkce.method));
+    diagnostics->record(QStringLiteral("pkce"),
+                        QStringLiteral("verifier_len=%1 challenge_len=%2 method=%3")
+                            .arg(pkce.verifier.size())
+                            .arg(pkce.challenge.size())
+                            .arg(pkce.method));
     const QStringList providerScopes = scopes(provider);
     const QUrl authorizeURL = m_authClient->authorizeURL(toRaw(provider), pkce, providerScopes);
     diagnostics->record(QStringLiteral("authorize_url"), OAuthCallback::describeAuthorizeURL(authorizeURL));
 
     const QString scheme = m_authClient->configuration().callbackScheme();
     diagnostics->record(QStringLiteral("aswebauth"), QStringLiteral("presenting scheme=") + scheme);
+    // Trouble on the way (no browser, no answer) is shown while the attempt goes on waiting.
+    const QMetaObject::Connection troubleLines =
+        connect(m_broker, &ASWebAuthBroker::troubleChanged, this, [this, diagnostics] {
+            const std::optional<ASWebAuthBroker::Trouble> trouble = m_broker->trouble();
+            if (!trouble)
+                return;
+            diagnostics->record(QStringLiteral("aswebauth"),
+                                QStringLiteral("error=BrokerError \u2014 ") + ASWebAuthBroker::description(*trouble)
+                                    + QStringLiteral(" (still waiting for the callback)"));
+            publish(*diagnostics);
+        });
     const auto outcome = co_await m_broker->present(authorizeURL, scheme);
     if (!*alive)
         co_return;
+    disconnect(troubleLines);
     if (outcome.error == ASWebAuthBroker::BrokerError::cancelled) {
         diagnostics->record(QStringLiteral("aswebauth"), QStringLiteral("user cancelled"));
         publish(*diagnostics);
@@ -58,17 +72,20 @@ QCoro::Task<> OBREIdentityState::signIn(OBREOAuthProvider provider)
     const OAuthCallbackOutcome parsed = OAuthCallback::parse(outcome.callbackURL);
     switch (parsed.kind) {
     case OAuthCallbackOutcome::Kind::error:
-        diagnostics->record(QStringLiteral("callback_parse"), QStringLiteral("kind=error code=%1 description=%2")
-                                                                  .arg(parsed.errorCode, parsed.detail.value_or(QStringLiteral("<none>"))));
+        diagnostics->record(QStringLiteral("callback_parse"),
+                            QStringLiteral("kind=error code=%1 description=%2")
+                                .arg(parsed.errorCode, parsed.detail.value_or(QStringLiteral("<none>"))));
         publish(*diagnostics);
         setPhase(Phase::failed({Failure::Kind::backendError,
                                 OAuthCallback::providerFailureMessage(parsed.errorCode, parsed.detail, provider)}));
         co_return;
     case OAuthCallbackOutcome::Kind::malformed:
-        diagnostics->record(QStringLiteral("callback_parse"), QStringLiteral("kind=malformed (no code and no error param)"));
+        diagnostics->record(QStringLiteral("callback_parse"),
+                            QStringLiteral("kind=malformed (no code and no error param)"));
         publish(*diagnostics);
-        setPhase(Phase::failed({Failure::Kind::backendError,
-                                QStringLiteral("The sign-in service returned a callback we could not parse. See diagnostics.")}));
+        setPhase(Phase::failed(
+            {Failure::Kind::backendError,
+             QStringLiteral("The sign-in service returned a callback we could not parse. See diagnostics.")}));
         co_return;
     case OAuthCallbackOutcome::Kind::code:
         diagnostics->record(QStringLiteral("callback_parse"), QStringLiteral("kind=code"));
@@ -83,11 +100,13 @@ QCoro::Task<> OBREIdentityState::completeSignIn(QString code, QString verifier,
     const auto alive = m_alive;
     if (!m_authClient)
         co_return;
-    diagnostics->record(QStringLiteral("exchange"), QStringLiteral("POST /auth/v1/token grant_type=pkce code_len=%1 verifier_len=%2")
-                                                        .arg(code.size())
-                                                        .arg(verifier.size()));
+    diagnostics->record(QStringLiteral("exchange"),
+                        QStringLiteral("POST /auth/v1/token grant_type=pkce code_len=%1 verifier_len=%2")
+                            .arg(code.size())
+                            .arg(verifier.size()));
     auto failWith = [this, alive, diagnostics](QString typeName, QString summary) -> QCoro::Task<> {
-        diagnostics->record(QStringLiteral("exchange_or_materialize_error"), typeName + QStringLiteral(" \u2014 ") + summary);
+        diagnostics->record(QStringLiteral("exchange_or_materialize_error"),
+                            typeName + QStringLiteral(" \u2014 ") + summary);
         publish(*diagnostics);
         setPhase(Phase::failed({AuthenticationFailure::Kind::backendError, summary}));
         co_await removeStored();
@@ -100,12 +119,13 @@ QCoro::Task<> OBREIdentityState::completeSignIn(QString code, QString verifier,
         co_await failWith(response.error().typeName(), response.error().description());
         co_return;
     }
-    diagnostics->record(QStringLiteral("exchange_ok"),
-                        QStringLiteral("has_access_token=%1 has_refresh_token=%2 expires_in=%3 user_id_len=%4 has_email=%5")
-                            .arg(boolText(!response->access_token.isEmpty()), boolText(!response->refresh_token.isEmpty()))
-                            .arg(response->expires_in)
-                            .arg(response->user.id.size())
-                            .arg(boolText(response->user.email.has_value())));
+    diagnostics->record(
+        QStringLiteral("exchange_ok"),
+        QStringLiteral("has_access_token=%1 has_refresh_token=%2 expires_in=%3 user_id_len=%4 has_email=%5")
+            .arg(boolText(!response->access_token.isEmpty()), boolText(!response->refresh_token.isEmpty()))
+            .arg(response->expires_in)
+            .arg(response->user.id.size())
+            .arg(boolText(response->user.email.has_value())));
 
     const StoredAuthSession stored = storedFrom(*response);
     const auto saved = co_await saveStored(stored);

@@ -1,8 +1,11 @@
 #include "identity/WebAuthBroker.h"
 
 #include <QCoroSignal>
+#include <QPointer>
 
 namespace obre {
+
+using namespace std::chrono_literals;
 
 namespace {
 ASWebAuthBroker::Opener &systemOpener()
@@ -15,14 +18,39 @@ ASWebAuthBroker::Opener &systemOpener()
 QString ASWebAuthBroker::description(BrokerError error)
 {
     switch (error) {
-    case BrokerError::cancelled: return QStringLiteral("Sign-in was cancelled.");
-    case BrokerError::presentationFailed: return QStringLiteral("Could not present the sign-in browser.");
-    case BrokerError::invalidCallbackURL: return QStringLiteral("OAuth callback URL was malformed.");
+    case BrokerError::cancelled:
+        return QStringLiteral("Sign-in was cancelled.");
+    case BrokerError::presentationFailed:
+        return QStringLiteral("Could not present the sign-in browser.");
+    case BrokerError::invalidCallbackURL:
+        return QStringLiteral("OAuth callback URL was malformed.");
     }
     return {};
 }
 
-ASWebAuthBroker::ASWebAuthBroker(Opener opener, QObject *parent) : QObject(parent), m_opener(std::move(opener)) {}
+QString ASWebAuthBroker::description(Trouble trouble)
+{
+    switch (trouble) {
+    case Trouble::browserNotOpened:
+        return description(BrokerError::presentationFailed);
+    case Trouble::noCallback:
+        return QStringLiteral("The sign-in did not come back from the browser.");
+    }
+    return {};
+}
+
+ASWebAuthBroker::ASWebAuthBroker(Opener opener, QObject *parent)
+    : QObject(parent)
+    , m_opener(std::move(opener))
+{
+    // Long enough for a provider's second factor; the attempt goes on waiting after it.
+    m_timeout.setInterval(2min);
+    m_timeout.setSingleShot(true);
+    connect(&m_timeout, &QTimer::timeout, this, [this] {
+        if (m_waiting && !m_trouble)
+            setTrouble(Trouble::noCallback);
+    });
+}
 
 void ASWebAuthBroker::setSystemOpener(Opener opener)
 {
@@ -35,13 +63,19 @@ QCoro::Task<ASWebAuthBroker::Outcome> ASWebAuthBroker::present(QUrl authorizatio
         cancel();
     const Opener &opener = m_opener ? m_opener : systemOpener();
     m_scheme = callbackScheme;
+    m_address = authorizationURL;
     m_waiting = true;
     m_outcome = {};
+    const quint64 attempt = ++m_attempt;
     emit waitingChanged(true);
-    if (!opener || !opener(authorizationURL)) {
-        m_waiting = false;
-        emit waitingChanged(false);
-        co_return Outcome{{}, BrokerError::presentationFailed};
+    m_timeout.start();
+    if (opener) {
+        opener(authorizationURL, [self = QPointer(this), attempt](bool opened) {
+            if (self && !opened && self->m_waiting && self->m_attempt == attempt)
+                self->setTrouble(Trouble::browserNotOpened);
+        });
+    } else {
+        setTrouble(Trouble::browserNotOpened);
     }
     // The opener may already have delivered the callback (a test opener does).
     if (m_waiting)
@@ -66,10 +100,20 @@ void ASWebAuthBroker::cancel()
         finish({{}, BrokerError::cancelled});
 }
 
+void ASWebAuthBroker::setTrouble(std::optional<Trouble> trouble)
+{
+    if (m_trouble == trouble)
+        return;
+    m_trouble = trouble;
+    emit troubleChanged();
+}
+
 void ASWebAuthBroker::finish(Outcome outcome)
 {
     m_outcome = std::move(outcome);
     m_waiting = false;
+    m_timeout.stop();
+    setTrouble(std::nullopt);
     emit waitingChanged(false);
     emit finished();
 }

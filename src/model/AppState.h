@@ -216,7 +216,7 @@ public:
     bool isSelectedTabInSplit() const;
 
     // Closes a tab and drops everything kept for it; pinned tabs close only when forced.
-    void closeTab(const QUuid &id, bool force = false);
+    void closeTab(QUuid id, bool force = false);
     std::optional<Session> selectedTerminalSession() const;
     std::optional<Session> selectedSFTPSession() const;
     bool isSelectedSFTPTab(const WorkspaceTab &tab) const;
@@ -337,6 +337,7 @@ public:
 
     // ---- file browser attached to a terminal's machine ----------------------------------
     std::expected<QUuid, AttachError> attachSFTP(const QUuid &terminalTabId);
+    // None without a tab, or when the tab's saved port is one ssh can't be given.
     std::optional<SshHop> terminalEndpointHop(const WorkspaceTab *tab) const;
     QSet<QString> terminalHostAliases(const WorkspaceTab *tab) const;
     void openAttachedSFTPTab(const SFTPAttachment &attachment);

@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 
 #include "logging/AppLogger.h"
+#include "security/ArgumentValidator.h"
 #include "terminal/SSHControlSocket.h"
 
 namespace obre {
@@ -26,11 +27,14 @@ std::optional<SshHop> AppState::terminalEndpointHop(const WorkspaceTab *tab) con
     if (!tab)
         return std::nullopt;
     const Session &session = tab->session;
+    const auto port = ArgumentValidator::sessionPort(session);
+    if (!port)
+        return std::nullopt;
     SshHop hop;
     hop.host = session.host;
     if (!session.username.isEmpty())
         hop.user = session.username;
-    hop.port = int(session.port);
+    hop.port = *port;
     hop.strictHostKeyChecking = QStringLiteral("accept-new");
     // The socket under which the terminal's own ssh keeps its master connection.
     hop.pinnedControlPath = sshControlSocketPath(session.host, session.port, session.username);
@@ -97,6 +101,9 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
 
     const qsizetype tabIndex = indexOfTab(terminalTabId);
     const WorkspaceTab *tab = tabIndex >= 0 ? &m_activeTabs.at(tabIndex) : nullptr;
+    // Without its own hop the transport would be guessed from the stack: refuse instead.
+    if (tab && !ArgumentValidator::sessionPort(tab->session))
+        return std::unexpected(AttachError::of(AttachError::Kind::invalidPort));
     const std::optional<FilesystemTransport> transport =
         FilesystemTransport::resolve(top, stack, terminalEndpointHop(tab), terminalHostAliases(tab));
     if (!transport)

@@ -297,6 +297,12 @@ qsizetype AppState::deleteSessionsWhere(const std::function<bool(const Session &
         tabIds.append(tab.id);
         selectedClosed = selectedClosed || tab.id == selected;
     }
+    // With no selection, closing picks no neighbour: the one final choice below is the only
+    // selection the selection reaction sees.
+    if (selectedClosed) {
+        m_selectedTabId.reset();
+        notify(&AppState::selectedTabIdChanged);
+    }
     for (const QUuid &id : tabIds)
         closeTab(id, true);
     if (selectedClosed) {

@@ -1,5 +1,9 @@
 #include "model/JsonWriter.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocale>
+
 #include <algorithm>
 #include <charconv>
 
@@ -114,6 +118,47 @@ void JsonWriter::uuid(const QUuid &id)
     *p = '"';
 }
 
+void JsonWriter::value(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        boolean(value.toBool());
+        return;
+    case QJsonValue::Double:
+        if (const qint64 whole = value.toInteger(0); whole != 0 || value.toInteger(1) == 0) {
+            integer(whole);
+        } else {
+            beforeValue();
+            m_out += QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        }
+        return;
+    case QJsonValue::String:
+        string(value.toString());
+        return;
+    case QJsonValue::Array:
+        beginArray();
+        for (const QJsonValue &element : value.toArray())
+            this->value(element);
+        endArray();
+        return;
+    case QJsonValue::Object: {
+        beginObject();
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            key(it.key());
+            this->value(it.value());
+        }
+        endObject();
+        return;
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        beforeValue();
+        m_out += "null";
+        return;
+    }
+}
+
 void JsonWriter::boolean(bool value)
 {
     beforeValue();
@@ -165,10 +210,16 @@ void JsonWriter::quoted(QStringView text)
             continue;
         }
         char32_t code = c;
-        if (QChar::isHighSurrogate(c) && u < end && QChar::isLowSurrogate(*u))
+        if (QChar::isHighSurrogate(c) && u < end && QChar::isLowSurrogate(*u)) {
             code = QChar::surrogateToUcs4(c, *u++);
-        else if (QChar::isSurrogate(c))
-            code = 0xFFFD; // a lone half of a pair has no UTF-8 form
+        } else if (QChar::isSurrogate(c)) {
+            // A lone half of a pair has no UTF-8 form: it goes back as the escape it was read from.
+            *p++ = '\\';
+            *p++ = 'u';
+            for (int shift = 12; shift >= 0; shift -= 4)
+                *p++ = hex[(c >> shift) & 0xF];
+            continue;
+        }
         if (code < 0x800) {
             *p++ = char(0xC0 | (code >> 6));
         } else if (code < 0x10000) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QLatin1StringView>
 #include <QStringView>
 #include <QUuid>
@@ -27,6 +28,8 @@ public:
     void boolean(bool value);
     // Upper case, no braces.
     void uuid(const QUuid &id);
+    // Any value as read from a file; object members come out in key order.
+    void value(const QJsonValue &value);
 
     QByteArray take();
 

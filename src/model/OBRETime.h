@@ -1,35 +1,4 @@
 #pragma once
 
-#include <QDateTime>
-#include <QString>
-
-#include <optional>
-
-// The one place moments become text, so the same moment reads the same in every view.
-// Display texts use the current locale and the local time zone.
-namespace obre::OBRETime {
-
-enum class Style { relative, relativeShort, compact, absoluteShort, full, raw };
-
-// ISO 8601 internet date-time with or without fractional seconds ("2025-03-01T09:15:42Z",
-// "2025-03-01T10:15:42.250+01:00"); a text without a time zone is refused. Result in UTC.
-std::optional<QDateTime> parseISO(const QString &text);
-
-// An ISO text in a style: "—" when it is empty or does not parse; `raw` gives it unchanged.
-QString text(const QString &isoText, Style style, const QDateTime &now = QDateTime::currentDateTimeUtc());
-// A moment in a style; "—" when there is none.
-QString format(const std::optional<QDateTime> &date, Style style,
-               const QDateTime &now = QDateTime::currentDateTimeUtc());
-
-// "just now", "5m ago", "in 2h"; the short form "5m", "2h". Beyond 365 days the compact text.
-QString relativeText(const QDateTime &date, bool isShort, const QDateTime &now = QDateTime::currentDateTimeUtc());
-// "Today", "Yesterday", a weekday within the last week, else month and day (and year).
-QString absoluteShortText(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTimeUtc());
-
-// Medium date with short time, and long date with long time (tooltips).
-QString compactText(const QDateTime &date);
-QString fullText(const QDateTime &date);
-
-inline const QString missing = QStringLiteral("—");
-
-} // namespace obre::OBRETime
+// Moved below every area; this header keeps existing includes working.
+#include "core/OBRETime.h"

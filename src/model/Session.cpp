@@ -24,8 +24,10 @@ std::optional<Session> Session::fromJson(const QJsonValue &value)
     const QJsonValue port = o.value(QLatin1String("port"));
     if (auto number = json::integer(port))
         s.port = *number;
-    else if (port.isString())
-        s.port = json::parseDecimalInt64(port.toString()).value_or(22);
+    else if (auto text = port.isString() ? json::parseDecimalInt64(port.toString()) : std::nullopt)
+        s.port = *text;
+    else if (!port.isUndefined() && !port.isNull())
+        s.setUnreadablePort(port);
 
     s.username = json::string(o.value(QLatin1String("username"))).value_or(QString());
     if (auto type = json::string(o.value(QLatin1String("type"))))
@@ -51,6 +53,12 @@ std::optional<Session> Session::fromJson(const QJsonValue &value)
     s.tunnelId = json::uuid(o.value(QLatin1String("tunnelId")));
     s.secretRef = json::string(o.value(QLatin1String("secretRef")));
     return s;
+}
+
+void Session::setUnreadablePort(const QJsonValue &stored)
+{
+    port = unreadablePortNumber;
+    unreadablePort = stored;
 }
 
 QJsonObject Session::toJson() const
@@ -82,7 +90,10 @@ void Session::write(JsonWriter &w) const
     w.key(QLatin1StringView("notes"));
     w.string(notes);
     w.key(QLatin1StringView("port"));
-    w.integer(port);
+    if (unreadablePort && port == unreadablePortNumber)
+        w.value(*unreadablePort);
+    else
+        w.integer(port);
     if (secretRef) {
         w.key(QLatin1StringView("secretRef"));
         w.string(*secretRef);

@@ -20,7 +20,7 @@ struct Session {
     QUuid id = QUuid::createUuid();
     QString name;
     QString host;
-    qint64 port = 22;
+    qint64 port = 22; // as stored: connections check it (a stored 0 stands for 22)
     QString username;
     SessionType type = SessionType::ssh;
     QString colorHex = QStringLiteral("#4A90D9");
@@ -33,10 +33,18 @@ struct Session {
     std::optional<QUuid> siteId;
     std::optional<QUuid> tunnelId; // a saved tunnel a remote-desktop session connects through
     std::optional<QString> secretRef; // Vault secret holding the login password
+    // A stored port that reads as no whole number (a fraction, a text that is no decimal
+    // number, another kind of value), kept as stored so that saving writes it back while
+    // `port` stays `unreadablePortNumber`, which no connection accepts. Setting `port`
+    // replaces it.
+    std::optional<QJsonValue> unreadablePort;
+    static constexpr qint64 unreadablePortNumber = -1;
 
     // Reads one stored record key by key; every missing or mistyped value takes its
     // fallback. Fails only when the value is not a JSON object.
     static std::optional<Session> fromJson(const QJsonValue &value);
+    // Keeps a stored port that could not be read (see `unreadablePort`).
+    void setUnreadablePort(const QJsonValue &stored);
     QJsonObject toJson() const;
     // The stored object, members in key order; absent optionals are left out.
     void write(JsonWriter &writer) const;

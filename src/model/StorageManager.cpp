@@ -6,9 +6,14 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <limits>
 
 namespace obre {
 
@@ -34,6 +39,25 @@ QString tempPathFor(const QString &filePath)
     const QFileInfo info(filePath);
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp-")
            + QString::number(QCoreApplication::applicationPid());
+}
+
+// A save that was cut short (a crash, a kill) leaves its temporary copy behind. Copies whose
+// process is gone are removed; one whose process still runs may be a save in progress.
+void removeAbandonedTemporaryFiles(const QString &filePath)
+{
+    const QFileInfo info(filePath);
+    const QString prefix = QStringLiteral(".") + info.fileName() + QStringLiteral(".tmp-");
+    QDir folder = info.absoluteDir();
+    for (const QString &name : folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
+        bool isNumber = false;
+        const qint64 pid = QStringView(name).mid(prefix.size()).toLongLong(&isNumber);
+        if (!isNumber || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (folder.remove(name))
+            logInfo(QStringLiteral("Removed the temporary file of an interrupted save: ") + name);
+    }
 }
 
 // Brings data the current reading accepted up to the current schema, one logged step at a time.
@@ -116,6 +140,7 @@ StorageLoadResult StorageManager::load() const
     if (!directory)
         return StorageLoadFailure{QStringLiteral("StorageManager.load: fileURL is nil"), std::nullopt};
     const QString path = *directory + u'/' + m_fileName;
+    removeAbandonedTemporaryFiles(path);
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return StorageLoadNoFile{};

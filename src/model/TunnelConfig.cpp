@@ -162,7 +162,12 @@ std::optional<Session> TunnelConfig::directHostSession() const
     s.id = id;
     s.name = label;
     s.host = trimmedHost;
-    s.port = json::parseDecimalInt64(directSSHPort).value_or(22);
+    if (directSSHPort.isEmpty())
+        s.port = 22;
+    else if (const auto port = json::parseDecimalInt64(directSSHPort))
+        s.port = *port;
+    else
+        s.setUnreadablePort(directSSHPort);
     s.username = directUsername;
     s.type = SessionType::ssh;
     return s;

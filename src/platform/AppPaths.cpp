@@ -1,10 +1,15 @@
 #include "AppPaths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace obre::AppPaths {
 
@@ -12,7 +17,15 @@ bool ensurePrivateDirectory(const QString &path)
 {
     if (!QDir().mkpath(path))
         return false;
-    return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+    // Checked and changed through one descriptor, so the folder can't be swapped in between.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info { };
+    // Only the user's own folder: root could change the mode of anyone's.
+    const bool ours = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ours;
 }
 
 QString dataDirectory()
@@ -29,17 +42,36 @@ QString dataFile(const QString &name)
 
 QString runtimeDirectory()
 {
+    QStringList candidates;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString dir = !runtime.isEmpty() && QDir(runtime).exists()
-        ? runtime + "/obre"
-        : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/obre";
-    ensurePrivateDirectory(dir);
-    return dir;
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        candidates << runtime + "/obre";
+    candidates << QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/obre";
+    for (const QString &dir : std::as_const(candidates)) {
+        if (ensurePrivateDirectory(dir))
+            return dir;
+        qWarning("[AppPaths] %s is not a private folder of this user; not used", qPrintable(dir));
+    }
+    // Neither could be made ours: a fresh folder of this process's own.
+    static const QString fallback = [] {
+        QByteArray pattern = QFile::encodeName(QDir::tempPath() + "/obre-XXXXXX");
+        return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
+    }();
+    return fallback;
 }
 
-QString controlSocketPath(const QString &name)
+QString controlSocketPath(const QString &name, const QByteArray &identity)
 {
-    QString safe = name;
+    // A socket address holds 107 bytes and a NUL; ssh first binds the master under the
+    // path plus "." and 16 random characters, then renames it into place.
+    constexpr qsizetype maxPathBytes = 107 - 17;
+    const QString dir = runtimeDirectory();
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(12));
+    const qsizetype room = maxPathBytes - QFile::encodeName(dir).size() - 1 - (1 + hash.size());
+
+    // Each character becomes one ASCII byte below, so cutting by characters cuts by bytes.
+    QString safe = name.left(std::max<qsizetype>(room, 0));
     for (QChar &c : safe) {
         const char16_t u = c.unicode();
         const bool allowed = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.'
@@ -47,7 +79,7 @@ QString controlSocketPath(const QString &name)
         if (!allowed)
             c = '_';
     }
-    return runtimeDirectory() + '/' + safe;
+    return dir + '/' + safe + '-' + hash;
 }
 
 } // namespace obre::AppPaths

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace obre {
@@ -16,9 +17,12 @@ QString dataFile(const QString &name);
 // The private per-user runtime folder ($XDG_RUNTIME_DIR/obre, else ~/.cache/obre), mode 0700.
 QString runtimeDirectory();
 
-// The SSH control-socket path for a control name: every character outside [A-Za-z0-9._-]
-// becomes "_", inside runtimeDirectory(). Every caller that names a control socket uses this.
-QString controlSocketPath(const QString &name);
+// The SSH control-socket path inside runtimeDirectory() for a connection: the readable name
+// with every character outside [A-Za-z0-9._-] made "_", cut to fit, then "-" and a short hash
+// of `identity` (the exact values that tell connections apart), so that two connections
+// never share a socket and the path stays under the socket-address limit. Every caller that
+// names a control socket uses this.
+QString controlSocketPath(const QString &name, const QByteArray &identity);
 
 // Makes a folder (and its parents) and sets its mode to 0700. False when it can't.
 bool ensurePrivateDirectory(const QString &path);

@@ -1,15 +1,41 @@
 #include "UserDefaults.h"
 
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace obre {
 
 namespace {
-QString configPath(const QString &name)
+QString configFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/OBRE/" + name + ".conf";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/OBRE";
+}
+
+// The settings hold the index of the stored credentials: the folder is the user's alone and
+// so is every file in it, also those an earlier version left readable to others. A file is
+// made 0600 before its first save, which then keeps that mode.
+QString privateConfigPath(const QString &name)
+{
+    const QString folder = configFolder();
+    AppPaths::ensurePrivateDirectory(folder);
+    const QString path = folder + '/' + name + ".conf";
+    if (const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd >= 0)
+        ::close(fd);
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!file.isSymLink())
+            ::chmod(QFile::encodeName(file.filePath()).constData(), 0600);
+    return path;
 }
 
 // QSettings escapes "/" as a group separator; keep keys flat and exact.
@@ -30,7 +56,7 @@ QString decodeKey(const QString &key)
 
 UserDefaults &UserDefaults::standard()
 {
-    static UserDefaults defaults(configPath("OBRE"));
+    static UserDefaults defaults(privateConfigPath("OBRE"));
     return defaults;
 }
 
@@ -41,7 +67,7 @@ UserDefaults &UserDefaults::suite(const QString &name)
     QMutexLocker lock(&mutex);
     auto it = suites.find(name);
     if (it == suites.end())
-        it = suites.insert(name, new UserDefaults(configPath(name)));
+        it = suites.insert(name, new UserDefaults(privateConfigPath(name)));
     return **it;
 }
 

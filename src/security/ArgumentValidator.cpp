@@ -1,5 +1,7 @@
 #include "ArgumentValidator.h"
 
+#include "model/Session.h"
+
 namespace obre {
 
 QString ArgumentProblem::description() const
@@ -47,11 +49,17 @@ std::expected<QString, ArgumentProblem> user(const QString &text)
     return value(text, QStringLiteral("user"));
 }
 
-std::expected<int, ArgumentProblem> port(int number)
+std::expected<int, ArgumentProblem> port(qint64 number)
 {
     if (number < 1 || number > 65535)
         return std::unexpected(ArgumentProblem{ArgumentError::InvalidPort, QStringLiteral("port")});
-    return number;
+    return int(number);
+}
+
+std::expected<int, ArgumentProblem> sessionPort(const Session &session)
+{
+    // An unreadable stored port reads as a number this refuses.
+    return port(session.port == 0 ? 22 : session.port);
 }
 
 std::expected<int, ArgumentProblem> port(const QString &text)

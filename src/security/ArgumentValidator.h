@@ -6,6 +6,8 @@
 
 namespace obre {
 
+struct Session;
+
 // Checks every host, user and port before it reaches ssh, scp, ssh-keyscan, tar or kubectl.
 // A value that starts with "-" could be read as an option; white space and control
 // characters could split or smuggle arguments. Such values are refused.
@@ -30,7 +32,10 @@ std::expected<QString, ArgumentProblem> host(const QString &value);
 std::expected<QString, ArgumentProblem> user(const QString &value);
 // A port given as text: digits only, 1…65535.
 std::expected<int, ArgumentProblem> port(const QString &value);
-std::expected<int, ArgumentProblem> port(int value);
+std::expected<int, ArgumentProblem> port(qint64 value);
+// The port ssh is given for a saved session: the stored value as read (a stored 0 stands
+// for 22), refused when it is unreadable or outside 1…65535.
+std::expected<int, ArgumentProblem> sessionPort(const Session &session);
 
 // A generic value that reaches a command-line tool in an argument position.
 std::expected<QString, ArgumentProblem> value(const QString &value, const QString &field);

@@ -393,21 +393,23 @@ bool HostTrustManager::verifySavedKey(const QString &host, int port)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, int port, EnvironmentID environment)
+QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, qint64 storedPort,
+                                                                 EnvironmentID environment)
 {
     host = host.trimmed();
     if (host.isEmpty())
         co_return HostTrustDecision::alreadyTrusted;
 
     const QString env = displayName(environment);
-    const QString hostPort = host + ":" + QString::number(port);
     const auto validHost = ArgumentValidator::host(host);
-    const auto validPort = ArgumentValidator::port(port);
+    const auto validPort = ArgumentValidator::port(storedPort);
     if (!validHost || !validPort) {
         const QString problem = !validHost ? validHost.error().description() : validPort.error().description();
         trustLog(LogCategory::warning, "Host trust [" + env + "]: refused — " + problem);
         co_return HostTrustDecision::rejected;
     }
+    const int port = *validPort;
+    const QString hostPort = host + ":" + QString::number(port);
 
     if (isKnownHost(host, port)) {
         trustLog(LogCategory::info, "Host trust [" + env + "]: '" + hostPort + "' found in known_hosts — proceeding.");

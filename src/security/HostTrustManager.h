@@ -67,7 +67,7 @@ public:
     static void setPresenter(HostTrustPresenter *presenter);
 
     // Call on the UI thread. Hosts and ports that the argument validator refuses are rejected.
-    static QCoro::Task<HostTrustDecision> verifyHostTrust(QString host, int port, EnvironmentID environment);
+    static QCoro::Task<HostTrustDecision> verifyHostTrust(QString host, qint64 port, EnvironmentID environment);
 
     // The app's own known-hosts file (made when missing).
     static QString knownHostsPath();

@@ -7,7 +7,8 @@ namespace obre {
 
 // Why a file browser could not be attached to a terminal.
 struct AttachError {
-    enum class Kind { alreadyAttached, noStackForSession, unsupportedRuntimeKind, localShellNotSupported };
+    // invalidPort: the terminal's saved port is one ssh can't be given.
+    enum class Kind { alreadyAttached, noStackForSession, unsupportedRuntimeKind, localShellNotSupported, invalidPort };
 
     Kind kind = Kind::noStackForSession;
     QUuid existing; // alreadyAttached: the attachment that already exists

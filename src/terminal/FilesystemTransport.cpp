@@ -1,4 +1,6 @@
 #include "terminal/AttachError.h"
+
+#include "security/ArgumentValidator.h"
 #include "terminal/TerminalContext.h"
 
 #include <QStringList>
@@ -35,6 +37,8 @@ QString AttachError::description() const
         return QStringLiteral("Files can't be browsed inside this kind of shell.");
     case Kind::localShellNotSupported:
         return QStringLiteral("The terminal is in a local shell.");
+    case Kind::invalidPort:
+        return ArgumentProblem{ArgumentError::InvalidPort, QStringLiteral("port")}.description();
     }
     return {};
 }

@@ -1,11 +1,11 @@
 #include "terminal/SSHReachabilityVerifier.h"
 
 #include "model/Session.h"
+#include "security/ArgumentValidator.h"
 
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <algorithm>
 #include <optional>
 
 namespace obre {
@@ -78,7 +78,8 @@ SSHReachabilityVerifier::SSHReachabilityVerifier(const QUuid &targetId, const QS
 
 std::shared_ptr<SSHReachabilityVerifier> SSHReachabilityVerifier::forSession(const Session &session)
 {
-    const int port = session.port == 0 ? 22 : int(std::clamp<qint64>(session.port, -1, 65536));
+    // A port ssh would refuse is never probed (verify() fails it).
+    const int port = ArgumentValidator::sessionPort(session).value_or(0);
     return std::make_shared<SSHReachabilityVerifier>(session.id, session.host.trimmed(), port);
 }
 

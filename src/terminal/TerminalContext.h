@@ -30,10 +30,12 @@ struct RuntimeContextKind {
     bool operator==(const RuntimeContextKind &) const = default;
 };
 
-// One layer of a terminal's runtime stack.
+// One layer of a terminal's runtime stack. Every layer made gets an id of its own, also when
+// it describes the same host as another; copies keep it.
 struct RuntimeContext {
     RuntimeContextKind kind;
     std::optional<quint64> confirmedAtSeq;
+    QUuid id = QUuid::createUuid();
 
     bool operator==(const RuntimeContext &) const = default;
 };

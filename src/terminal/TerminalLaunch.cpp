@@ -1,4 +1,5 @@
 #include "terminal/TerminalLaunch.h"
+#include "terminal/SSHControlMasters.h"
 #include "terminal/SSHControlSocket.h"
 
 #include "model/KnownHosts.h"
@@ -10,6 +11,8 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <clocale>
+#include <locale.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -97,7 +100,8 @@ QByteArray remoteRcFile(const QString &remoteSessionId)
     rc += ": \"${LANG:=en_US.UTF-8}\"\n";
     rc += "export LC_ALL LANG\n";
     rc += "[ -f ~/.bashrc ] && . ~/.bashrc 2>/dev/null\n";
-    rc += R"RC(PROMPT_COMMAND='printf "\033]7;file://$(hostname 2>/dev/null)${PWD}\a"'"${PROMPT_COMMAND:+; $PROMPT_COMMAND}")RC";
+    rc +=
+        R"RC(PROMPT_COMMAND='printf "\033]7;file://$(hostname 2>/dev/null)${PWD}\a"'"${PROMPT_COMMAND:+; $PROMPT_COMMAND}")RC";
     rc += "\n\n";
     rc += "_OBRE_SID=\"" + remoteSessionId.toUtf8() + "\"\n";
     rc += "_OBRE_SDIR=\"$HOME/.obre/sessions/$_OBRE_SID\"\n";
@@ -137,9 +141,14 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
     const auto user = ArgumentValidator::user(session.username.trimmed());
     if (!user)
         return std::unexpected(user.error());
-    const auto port = ArgumentValidator::port(session.port == 0 ? 22 : int(session.port));
+    const auto port = ArgumentValidator::sessionPort(session);
     if (!port)
         return std::unexpected(port.error());
+
+    const QString socket = controlSocketPath(session);
+    const QString destination = *user + '@' + *host;
+    SSHControlMasters::shared().remember(
+        socket, {QStringLiteral("-p"), QString::number(*port), QStringLiteral("--"), destination});
 
     TerminalCommand command;
     command.program = sshProgram;
@@ -152,11 +161,11 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
                       << QStringLiteral("-o") << QStringLiteral("StrictHostKeyChecking=accept-new")
                       << QStringLiteral("-o") << QStringLiteral("UserKnownHostsFile=") + knownHosts
                       << QStringLiteral("-o") << QStringLiteral("ControlMaster=auto")
-                      << QStringLiteral("-o") << QStringLiteral("ControlPath=") + controlSocketPath(session)
+                      << QStringLiteral("-o") << QStringLiteral("ControlPath=") + socket
                       << QStringLiteral("-o") << QStringLiteral("ControlPersist=10m")
                       << QStringLiteral("-p") << QString::number(*port)
                       << QStringLiteral("--")
-                      << *user + '@' + *host
+                      << destination
                       << remoteCommand(remoteSessionId);
 
     command.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
@@ -167,6 +176,15 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
             command.environment.insert(entry.left(eq), entry.mid(eq + 1));
     }
     return command;
+}
+
+bool isLocaleInstalled(const QString &name)
+{
+    const locale_t locale = newlocale(LC_ALL_MASK, name.toLocal8Bit().constData(), locale_t(nullptr));
+    if (!locale)
+        return false;
+    freelocale(locale);
+    return true;
 }
 
 QString loginShell()
@@ -185,10 +203,15 @@ TerminalCommand localShellCommand(const QProcessEnvironment &applicationEnvironm
     command.environment = applicationEnvironment;
     command.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
     command.environment.insert(QStringLiteral("COLORTERM"), QStringLiteral("truecolor"));
-    if (!command.environment.contains(QStringLiteral("LC_ALL")))
-        command.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-    if (!command.environment.contains(QStringLiteral("LANG")))
-        command.environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    // A locale the machine lacks makes the shell warn at every start.
+    const auto installed = options.localeInstalled ? options.localeInstalled : isLocaleInstalled;
+    const QString fallback =
+        installed(QStringLiteral("en_US.UTF-8")) ? QStringLiteral("en_US.UTF-8") : QStringLiteral("C.UTF-8");
+    for (const QString &key : {QStringLiteral("LC_ALL"), QStringLiteral("LANG")}) {
+        const QString value = command.environment.value(key);
+        if (value.isEmpty() || !installed(value))
+            command.environment.insert(key, fallback);
+    }
 
     command.program = options.shell.isEmpty() ? loginShell() : options.shell;
     command.arguments = {QStringLiteral("-l")};

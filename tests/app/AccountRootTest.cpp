@@ -1,4 +1,6 @@
 #include "AppTestSupport.h"
+#include "IdentityTestServer.h"
+#include "TestHome.h"
 #include "TestRegistry.h"
 #include "app/ui/AuthWelcomeView.h"
 #include "app/ui/ContentView.h"
@@ -6,6 +8,7 @@
 #include "identity/IdentityState.h"
 #include "identity/ui/AuthenticatedRoot.h"
 #include "identity/ui/CheckingSplash.h"
+#include "identity/ui/SystemBrowser.h"
 #include "platform/Keychain.h"
 #include "terminal/ui/TerminalTabView.h"
 
@@ -13,9 +16,13 @@
 
 #include <csignal>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
 
@@ -51,6 +58,35 @@ Phase phaseNamed(const QString &name)
     return Phase::authenticated(signedInSession());
 }
 
+// What a label shows, as assistive technology reads it (markup is resolved there).
+QString shownText(QLabel *label)
+{
+    return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+}
+
+// A "browser" for the welcome screen: xdg-open found first on PATH is a script of the test's.
+class FakeXdgOpen {
+public:
+    explicit FakeXdgOpen(const QString &script)
+        : m_dir(obre::test::TestHome::current().root() + "/fake-xdg-open")
+        , m_path(qgetenv("PATH"))
+    {
+        QDir().mkpath(m_dir);
+        QFile file(m_dir + "/xdg-open");
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write("#!/bin/sh\n" + script.toUtf8() + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(m_dir) + ":" + m_path);
+        obre::installSystemBrowser();
+    }
+    ~FakeXdgOpen() { qputenv("PATH", m_path); }
+
+private:
+    QString m_dir;
+    QByteArray m_path;
+};
+
 } // namespace
 
 // The window's root: which screen each identity phase shows, and what the welcome screen
@@ -59,11 +95,24 @@ class AccountRootTest : public QObject {
     Q_OBJECT
 
     MemoryKeychain m_store;
+    QNetworkAccessManager m_network;
+
+    // A signed-out state whose backend is a test server on 127.0.0.1.
+    std::unique_ptr<OBREIdentityState> identityWithBackend(obre::test::IdentityTestServer &server,
+                                                           ASWebAuthBroker *broker)
+    {
+        return std::make_unique<OBREIdentityState>(
+            std::make_unique<SupabaseAuthClient>(
+                OBREBackendConfiguration{server.baseUrl(), server.anonKey, QUrl("obre://auth/callback")}, &m_network),
+            OBREAuthSessionKeychain("com.obre.auth", &m_store), broker, [] { return QDateTime::currentDateTimeUtc(); },
+            Phase::signedOut(OBREIdentityState::SignedOutReason::coldStart));
+    }
 
     std::unique_ptr<OBREIdentityState> identityIn(const Phase &phase)
     {
-        return std::make_unique<OBREIdentityState>(nullptr, OBREAuthSessionKeychain("com.obre.auth", &m_store), nullptr,
-                                                   [] { return QDateTime::currentDateTimeUtc(); }, phase);
+        return std::make_unique<OBREIdentityState>(
+            nullptr, OBREAuthSessionKeychain("com.obre.auth", &m_store), nullptr,
+            [] { return QDateTime::currentDateTimeUtc(); }, phase);
     }
 
 private slots:
@@ -74,12 +123,18 @@ private slots:
         QTest::addColumn<bool>("signInButtons");
         QTest::addColumn<bool>("notConfiguredCard");
         QTest::addColumn<bool>("failureCard");
-        QTest::newRow("authenticated") << "authenticated" << "ContentView" << false << false << false;
-        QTest::newRow("checking") << "checking" << "CheckingSplash" << false << false << false;
-        QTest::newRow("not configured") << "notConfigured" << "AuthWelcomeView" << false << true << false;
-        QTest::newRow("signed out (revoked)") << "signedOut" << "AuthWelcomeView" << true << false << false;
-        QTest::newRow("failed") << "failed" << "AuthWelcomeView" << true << false << true;
-        QTest::newRow("authenticating") << "authenticating" << "AuthWelcomeView" << true << false << false;
+        QTest::newRow("authenticated") << "authenticated"
+                                       << "ContentView" << false << false << false;
+        QTest::newRow("checking") << "checking"
+                                  << "CheckingSplash" << false << false << false;
+        QTest::newRow("not configured") << "notConfigured"
+                                        << "AuthWelcomeView" << false << true << false;
+        QTest::newRow("signed out (revoked)") << "signedOut"
+                                              << "AuthWelcomeView" << true << false << false;
+        QTest::newRow("failed") << "failed"
+                                << "AuthWelcomeView" << true << false << true;
+        QTest::newRow("authenticating") << "authenticating"
+                                        << "AuthWelcomeView" << true << false << false;
     }
 
     void phaseToScreen()
@@ -140,6 +195,115 @@ private slots:
         QCOMPARE(view.failureText()->text(),
                  QString("This build requires organization membership. Contact your OBRE administrator."));
         QVERIFY(!view.diagnosticsToggle()->isVisibleTo(&view)); // no diagnostics, no disclosure
+    }
+
+    // The browser helper fails, or the page never answers: the card names the trouble, shows
+    // the sign-in address to copy, and Cancel brings the buttons back.
+    void signInTrouble_data()
+    {
+        QTest::addColumn<QString>("helper");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("xdg-open exits 3") << "exit 3" << 600000 << "Could not present the sign-in browser.";
+        QTest::newRow("no callback comes back") << "exit 0" << 300 << "The sign-in did not come back from the browser.";
+    }
+
+    void signInTrouble()
+    {
+        QFETCH(QString, helper);
+        QFETCH(int, timeoutMs);
+        QFETCH(QString, text);
+        obre::test::IdentityTestServer server;
+        QVERIFY(server.listen());
+        FakeXdgOpen xdgOpen(helper);
+        auto identity = identityWithBackend(server, nullptr);
+        identity->broker().setCallbackTimeout(std::chrono::milliseconds(timeoutMs));
+        AuthWelcomeView view(*identity);
+        view.resize(900, 500);
+        view.show();
+
+        view.googleButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(view.failureCard()->isVisibleTo(&view), 60000);
+        QCOMPARE(identity->phase().kind, Phase::Kind::authenticating);
+        QCOMPARE(view.failureText()->text(), text);
+        const QString address = view.signInAddress()->text();
+        QVERIFY2(address.startsWith(server.baseUrl().toString() + "/auth/v1/authorize?"), qPrintable(address));
+        QVERIFY(view.cancelButton()->isVisibleTo(&view));
+        QVERIFY(!view.googleButton()->isVisibleTo(&view));
+        view.copyAddressButton()->click();
+        QCOMPARE(QApplication::clipboard()->text(), address);
+        QVERIFY(identity->diagnostics().contains(text));
+
+        view.cancelButton()->click();
+        QTRY_COMPARE(identity->phase().kind, Phase::Kind::signedOut);
+        QVERIFY(!view.failureCard()->isVisibleTo(&view));
+        QVERIFY(view.googleButton()->isVisibleTo(&view) && view.googleButton()->isEnabled());
+        QVERIFY(view.microsoftButton()->isVisibleTo(&view));
+    }
+
+    // An error text from the sign-in page is shown as it came, never read as markup.
+    void callbackErrorIsPlainText()
+    {
+        obre::test::IdentityTestServer server;
+        QVERIFY(server.listen());
+        server.authorizeError = "access_denied";
+        server.authorizeErrorDescription = "<b>x</b><img src=y>";
+        QNetworkAccessManager browser;
+        QPointer<ASWebAuthBroker> broker;
+        broker = new ASWebAuthBroker([&](const QUrl &url, std::function<void(bool)> done) {
+            test::followAuthorizeRedirect(browser, url, [&broker](const QUrl &callback) {
+                if (broker)
+                    broker->handleCallbackURL(callback);
+            });
+            done(true);
+        });
+        auto identity = identityWithBackend(server, broker);
+        broker->setParent(identity.get());
+        AuthWelcomeView view(*identity);
+        view.show();
+        view.googleButton()->click();
+        QTRY_COMPARE(identity->phase().kind, Phase::Kind::failed);
+        const QString expected("Authentication failed: Google sign-in failed: <b>x</b><img src=y> [access_denied]");
+        QCOMPARE(view.failureText()->text(), expected);
+        QCOMPARE(shownText(view.failureText()), expected);
+    }
+
+    // In the smallest window the cards still show their whole message.
+    void cardsFitTheSmallestWindow_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::newRow("not configured") << "notConfigured";
+        QTest::newRow("failed") << "failed";
+    }
+
+    void cardsFitTheSmallestWindow()
+    {
+        QFETCH(QString, phase);
+        const QString longText = QString("A message long enough to wrap over several lines of the card: ").repeated(3);
+        auto identity = identityIn(
+            phase == "failed" ? Phase::failed({OBREIdentityState::AuthenticationFailure::Kind::backendError, longText})
+                              : Phase::notConfigured(longText));
+        MainWindow window(*identity, {{}, &apptest::makeAppState});
+        window.resize(MainWindow::minimumWindowWidth, MainWindow::minimumWindowHeight);
+        window.show();
+        auto *welcome = qobject_cast<AuthWelcomeView *>(window.root().currentContent());
+        QVERIFY(welcome);
+        QLabel *message = phase == "failed" ? welcome->failureText() : welcome->notConfiguredMessage();
+        QTRY_VERIFY(message->isVisible());
+        // Once the layout has settled, the label is as tall as its wrapped text.
+        QTRY_VERIFY_WITH_TIMEOUT(message->height() >= message->heightForWidth(message->width()), 30000);
+    }
+
+    // Run against the local stand-in backend, the screen says so.
+    void standInNote()
+    {
+        auto identity = identityIn(phaseNamed("signedOut"));
+        qputenv("OBREIdentityStandIn", "1");
+        AuthWelcomeView with(*identity);
+        qunsetenv("OBREIdentityStandIn");
+        QVERIFY(with.standInNote()->isVisibleTo(&with));
+        AuthWelcomeView without(*identity);
+        QVERIFY(!without.standInNote()->isVisibleTo(&without));
     }
 
     // The intro ends in its final state; a second play shows it at once.

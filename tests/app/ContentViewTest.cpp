@@ -1,12 +1,21 @@
+#include "app/ui/ContentView.h"
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
 #include "app/AppInfo.h"
 #include "app/SessionToolbarValues.h"
-#include "app/ui/ContentView.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/NeighbourPlaceholder.h"
+#include "identity/IdentityState.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
+#include "platform/Keychain.h"
+#include "platform/terminal/ui/TerminalView.h"
+#include "terminal/ui/TerminalTabView.h"
 
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace obre;
@@ -21,6 +30,52 @@ class ContentViewTest : public QObject {
         view->resize(1200, 800);
         view->show();
         return view;
+    }
+
+    // The program's window, signed in, with the local terminal open and focused.
+    struct SignedInWindow {
+        MemoryKeychain store;
+        OBREIdentityState identity{nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+                                   [] { return QDateTime::currentDateTimeUtc(); },
+                                   OBREIdentityState::Phase::authenticated(signedIn())};
+        MainWindow window{identity, {{}, &apptest::makeAppState}};
+
+        static OBREIdentitySession signedIn()
+        {
+            OBREIdentitySession session;
+            session.user.id = UserID("u-1");
+            session.user.email = "ops@example.org";
+            session.sessionToken = "token";
+            session.tokenExpiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
+            return session;
+        }
+        ContentView &content() const { return *qobject_cast<ContentView *>(window.root().currentContent()); }
+    };
+
+    static std::unique_ptr<SignedInWindow> signedInWindowWithATerminal()
+    {
+        auto signedIn = std::make_unique<SignedInWindow>();
+        signedIn->window.resize(1200, 800);
+        signedIn->window.show();
+        signedIn->window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&signedIn->window))
+            return nullptr;
+        AppState &state = signedIn->content().appState();
+        const Session shell = apptest::localSession("shell");
+        apptest::openTerminalTab(state, shell);
+        TerminalTabView *tab = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    QWidget *pane = signedIn->content().terminalStack().pane(shell.id);
+                    tab = pane ? pane->findChild<TerminalTabView *>() : nullptr;
+                    return tab != nullptr;
+                },
+                60000))
+            return nullptr;
+        tab->terminalView()->setFocus();
+        if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == tab->terminalView(); }, 60000))
+            return nullptr;
+        return signedIn;
     }
 
     static int launchEvents()
@@ -148,6 +203,62 @@ private slots:
         QCOMPARE(state.selectedTabId(), std::optional<QUuid>(a.id));
     }
 
+    // The sidebar and dashboard toggles work while a terminal has the keyboard; Alt+arrows
+    // stay with the terminal.
+    void panelTogglesFromATerminal()
+    {
+        auto signedIn = signedInWindowWithATerminal();
+        QVERIFY(signedIn);
+        AppState &state = signedIn->content().appState();
+        QWidget *terminal = QApplication::focusWidget();
+        const bool sidebar = state.isSidebarVisible();
+        const bool dashboard = state.isDashboardVisible();
+        QTest::keyClick(terminal, Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(terminal, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(state.isSidebarVisible(), sidebar);
+        QCOMPARE(state.isDashboardVisible(), dashboard);
+        QTest::keyClick(terminal, Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(state.isSidebarVisible(), !sidebar);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(state.isDashboardVisible(), !dashboard);
+    }
+
+    // A modal that closes hands the keyboard back to the terminal.
+    void focusReturnsToTheTerminalAfterAModal()
+    {
+        auto signedIn = signedInWindowWithATerminal();
+        QVERIFY(signedIn);
+        // The window's focus widget: the one that has the keyboard while the window is active.
+        const auto focused = [&] { return signedIn->window.focusWidget(); };
+        QWidget *terminal = focused();
+        AppState &state = signedIn->content().appState();
+        state.setAddingSession(true);
+        QTRY_COMPARE(focused(), signedIn->content().findChild<ModalOverlay *>());
+        state.setAddingSession(false); // what the modal's Escape does
+        QTRY_COMPARE(focused(), terminal);
+
+        signedIn->content().openGlobalSearchShortcut();
+        QTRY_VERIFY(focused() != terminal);
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QTRY_COMPARE(focused(), terminal);
+    }
+
+    // Closing the last tab leaves the way back to this computer's shell.
+    void lastTabClosedOffersMyComputer()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        apptest::closeAllTabs(state);
+        QCOMPARE(view->terminalStack().shown(), TerminalStackView::Shown::welcome);
+        auto *open = view->terminalStack().findChild<QPushButton *>("OpenMyComputer");
+        QVERIFY(open && open->isVisible());
+        open->click();
+        QCOMPARE(state.activeTabs().size(), 1);
+        QCOMPARE(state.activeTabs().first().session.type, SessionType::local);
+        QCOMPARE(state.activeTabs().first().kind, TabKind::terminal);
+        QCOMPARE(view->terminalStack().shown(), TerminalStackView::Shown::panes);
+    }
+
     // The navigation bar's back and forward: directories of the selected terminal's session.
     void toolbarDirectoryHistory()
     {
@@ -180,6 +291,100 @@ private slots:
         QVERIFY(modal && modal->isVisible());
         QTest::keyClick(modal, Qt::Key_Escape);
         QVERIFY(!state.isAddingSession());
+        QTRY_VERIFY(!view->findChild<ModalOverlay *>());
+    }
+
+    // The overlay whose flag was cleared by its own dismissal stays alive until that
+    // dismissal has returned; the event loop removes it.
+    void dismissedModalOutlivesItsDismissal_data()
+    {
+        QTest::addColumn<QString>("modal");
+        QTest::newRow("create") << "create";
+        QTest::newRow("edit") << "edit";
+        QTest::newRow("kubernetes import") << "kubernetes";
+        QTest::newRow("csv import") << "csv";
+        QTest::newRow("screenshot import") << "screenshot";
+    }
+
+    void dismissedModalOutlivesItsDismissal()
+    {
+        QFETCH(QString, modal);
+        auto view = makeView();
+        AppState &state = view->appState();
+        KubernetesStore &k8s = KubernetesStore::shared();
+        const Session session = apptest::localSession("edited");
+        const std::function<void(bool)> show = [&](bool on) {
+            if (modal == "create")
+                state.setAddingSession(on);
+            else if (modal == "edit")
+                state.setEditingSession(on ? std::optional(session) : std::nullopt);
+            else if (modal == "kubernetes")
+                k8s.setShowImportSheet(on);
+            else if (modal == "csv")
+                state.setImportingSSH(on);
+            else
+                state.setImportingSSHFromImage(on);
+        };
+        const auto cleanup = qScopeGuard([&] { show(false); });
+        show(true);
+        QPointer<ModalOverlay> overlay = view->findChild<ModalOverlay *>();
+        QVERIFY(overlay && overlay->isVisible());
+        bool destroyedDuringDismissal = false;
+        bool dismissing = true;
+        connect(overlay, &QObject::destroyed, this, [&] { destroyedDuringDismissal = dismissing; });
+        QTest::keyClick(overlay, Qt::Key_Escape);
+        dismissing = false;
+        QVERIFY(!destroyedDuringDismissal);
+        QVERIFY(overlay && !overlay->isVisible());
+        QTRY_VERIFY(!overlay);
+        QTRY_VERIFY(!view->findChild<ModalOverlay *>());
+    }
+
+    // Each import overlay is bound to its own flag: all three may be up at once, the later
+    // ones above, and a dismissal clears only the flag of the overlay dismissed.
+    void importModalsKeepTheirOwnFlags()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        KubernetesStore &k8s = KubernetesStore::shared();
+        const auto cleanup = qScopeGuard([&] {
+            k8s.setShowImportSheet(false);
+            state.setImportingSSH(false);
+            state.setImportingSSHFromImage(false);
+        });
+        state.setImportingSSHFromImage(true);
+        k8s.setShowImportSheet(true);
+        state.setImportingSSH(true);
+        const auto shown = [&] {
+            QStringList names; // bottom to top
+            for (QObject *child : view->children()) {
+                auto *overlay = qobject_cast<ModalOverlay *>(child);
+                if (overlay && overlay->isVisible())
+                    names << overlay->findChild<NeighbourPlaceholder *>()->viewName();
+            }
+            return names;
+        };
+        QCOMPARE(shown(), (QStringList{"KubernetesImportSheet", "SSHImportWizard", "SSHScreenshotImportWizard"}));
+
+        const auto top = [&] {
+            ModalOverlay *last = nullptr;
+            for (QObject *child : view->children())
+                if (auto *overlay = qobject_cast<ModalOverlay *>(child); overlay && overlay->isVisible())
+                    last = overlay;
+            return last;
+        };
+        QTest::keyClick(top(), Qt::Key_Escape);
+        QVERIFY(!state.isImportingSSHFromImage());
+        QVERIFY(state.isImportingSSH() && k8s.showImportSheet());
+        QCOMPARE(shown(), (QStringList{"KubernetesImportSheet", "SSHImportWizard"}));
+
+        QTest::mouseClick(top(), Qt::LeftButton, {}, QPoint(2, 2)); // the backdrop
+        QVERIFY(!state.isImportingSSH());
+        QVERIFY(k8s.showImportSheet());
+        QCOMPARE(shown(), QStringList{"KubernetesImportSheet"});
+
+        QTest::keyClick(top(), Qt::Key_Escape);
+        QVERIFY(!k8s.showImportSheet());
         QTRY_VERIFY(!view->findChild<ModalOverlay *>());
     }
 };

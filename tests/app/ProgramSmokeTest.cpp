@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -73,6 +74,37 @@ private slots:
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
         QCOMPARE(first.exitCode(), 0);
         QVERIFY2(firstOutput.contains("[App] Exited cleanly"), firstOutput.constData());
+    }
+
+    // The desktop entry the run script writes takes an "obre://" address from the real
+    // xdg-open, in its generic mode (no desktop environment), to the running program.
+    void desktopEntryHandsALinkToTheRunningProgram()
+    {
+        QProcess &first = startProgram();
+        QByteArray output;
+        QVERIFY2(waitForLine(first, "[App] Window shown", output), output.constData());
+
+        QProcess registering;
+        registering.setProcessChannelMode(QProcess::MergedChannels);
+        registering.start(QStringLiteral(OBRE_SCRIPTS_DIR "/register-url-handler"), {QStringLiteral(OBRE_BUILD_DIR)});
+        QVERIFY(registering.waitForFinished(60000));
+        QVERIFY2(registering.exitCode() == 0, registering.readAll().constData());
+
+        QProcess xdgOpen;
+        xdgOpen.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name :
+             {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+              "MATE_DESKTOP_SESSION_ID", "LXQT_SESSION_CONFIG", "BROWSER"})
+            env.remove(QString::fromLatin1(name));
+        env.insert("DISPLAY", ":0"); // xdg-open asks the handler only when a display is named
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        xdgOpen.setProcessEnvironment(env);
+        xdgOpen.start(QStandardPaths::findExecutable("xdg-open"), {"obre://auth/callback?code=from-xdg-open&state=s2"});
+        QVERIFY(xdgOpen.waitForFinished(60000));
+        QVERIFY2(xdgOpen.exitStatus() == QProcess::NormalExit && xdgOpen.exitCode() == 0,
+                 xdgOpen.readAll().constData());
+        QVERIFY2(waitForLine(first, "[App] Received 1 argument(s) from a later start", output), output.constData());
     }
 
     // A program that died without cleaning up leaves its lock and socket behind; the next

@@ -7,8 +7,11 @@
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/ProdTerminalGateView.h"
 #include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/TerminalSearchBarView.h"
 #include "terminal/ui/TerminalTabView.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
@@ -181,6 +184,40 @@ private slots:
         QTRY_VERIFY(!alive(sshPid));
     }
 
+    // The terminal takes the focus when its tab becomes active, never on a relayout: text
+    // being typed into another field stays there through a resize.
+    void aFocusedFieldKeepsTheFocusThroughRelayouts()
+    {
+        Window w;
+        const Session a = apptest::localSession("a"), b = apptest::localSession("b");
+        apptest::openTerminalTab(w.state(), a);
+        apptest::openTerminalTab(w.state(), b);
+        w.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
+        w.state().setSelectedTabId(a.id);
+        QTRY_VERIFY(w.terminal(a));
+        QTRY_COMPARE(QApplication::focusWidget(), w.terminal(a));
+
+        w.terminal(a)->showFindBar();
+        QLineEdit *field = w.terminal(a)->searchBarView()->searchField();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        w.view->resize(1000, 700);
+        QTest::qWait(50);
+        QCOMPARE(QApplication::focusWidget(), field);
+        w.state().setSidebarVisible(false); // the panes are laid out again
+        QTest::qWait(50);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), "needle");
+        QCOMPARE(field->text(), QString("needle"));
+
+        // Choosing the tab again is what moves the focus to a terminal.
+        w.state().setSelectedTabId(b.id);
+        QTRY_VERIFY(w.terminal(b));
+        QTRY_COMPARE(QApplication::focusWidget(), w.terminal(b));
+        w.state().setSelectedTabId(a.id);
+        QTRY_COMPARE(QApplication::focusWidget(), w.terminal(a));
+    }
+
     // The stack is brought up to date only when its own inputs change.
     void unrelatedChangesLeaveTheStackAlone()
     {
@@ -204,14 +241,18 @@ private slots:
         QVERIFY(!web.isNull());
         QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::empty);
 
-        // A PROD SSH session waits behind its gate: refused (no authenticator here), no terminal.
-        Session prod = apptest::sshSession("prod", "127.0.0.1", 1, "ops");
-        prod.environment = EnvironmentID::prod;
-        apptest::openTerminalTab(w.state(), prod);
-        auto *gate = qobject_cast<ProdTerminalGateView *>(w.view->terminalStack().pane(prod.id));
-        QVERIFY(gate);
-        QTRY_COMPARE(gate->gate().gateState(), ProdTerminalGate::GateState::denied);
-        QVERIFY(!w.tab(prod));
+        // A PROD SSH or Telnet session waits behind its gate: refused (no authenticator here),
+        // no terminal.
+        for (const SessionType type : {SessionType::ssh, SessionType::telnet}) {
+            Session prod = apptest::sshSession("prod", "127.0.0.1", 1, "ops");
+            prod.type = type;
+            prod.environment = EnvironmentID::prod;
+            apptest::openTerminalTab(w.state(), prod);
+            auto *gate = qobject_cast<ProdTerminalGateView *>(w.view->terminalStack().pane(prod.id));
+            QVERIFY(gate);
+            QTRY_COMPARE(gate->gate().gateState(), ProdTerminalGate::GateState::denied);
+            QVERIFY(!w.tab(prod));
+        }
     }
 };
 

@@ -199,6 +199,14 @@ private slots:
         in.sidebarSection = SidebarSection::sessions;
         in.splitState = SplitPaneState{SplitPaneMode::terminal, a, b, 0.5};
         QVERIFY(isTerminalActive(in, a) && isTerminalActive(in, b)); // both panes of a terminal split
+        // Outside the sessions section both panes of a terminal split stay visible, and neither
+        // takes keys.
+        for (const SidebarSection section : {SidebarSection::files, SidebarSection::tunnels}) {
+            in.sidebarSection = section;
+            QVERIFY(!isTerminalActive(in, a) && !isTerminalActive(in, b));
+            QVERIFY(obre::terminalLayout(in, a, 800, 600).isVisible && obre::terminalLayout(in, b, 800, 600).isVisible);
+        }
+        in.sidebarSection = SidebarSection::sessions;
         in.splitState->mode = SplitPaneMode::tab;
         QVERIFY(isTerminalActive(in, a) && !isTerminalActive(in, b));
         in.splitState->mode = SplitPaneMode::sftp;
@@ -207,16 +215,21 @@ private slots:
 
     void nestedHosts()
     {
-        const QUuid plain = QUuid::createUuid(), hopped = QUuid::createUuid(), exec = QUuid::createUuid();
+        const QUuid plain = QUuid::createUuid(), hopped = QUuid::createUuid(), exec = QUuid::createUuid(),
+                    back = QUuid::createUuid(), again = QUuid::createUuid();
         const RuntimeContext transport{RuntimeContextKind::sshHost("bastion"), {}};
         RuntimeContext kubectl;
         kubectl.kind.kind = RuntimeContextKind::Case::kubernetesExec;
+        // A layer of the same host as the transport is still a layer of its own.
+        const RuntimeContext bastionAgain{RuntimeContextKind::sshHost("bastion"), 7};
         const QHash<QUuid, TerminalContextStack> stacks{
             {plain, {plain, transport, {}}},
             {hopped, {hopped, transport, {RuntimeContext{RuntimeContextKind::sshHost("db-1", "ops"), {}}}}},
             {exec, {exec, transport, {RuntimeContext{RuntimeContextKind::sshHost("db-1"), {}}, kubectl}}},
+            {back, {back, transport, {RuntimeContext{RuntimeContextKind::sshHost("db-1"), {}}, transport}}},
+            {again, {again, transport, {bastionAgain}}},
         };
-        const QHash<QUuid, QString> expected{{hopped, "db-1"}};
+        const QHash<QUuid, QString> expected{{hopped, "db-1"}, {again, "bastion"}};
         QCOMPARE(nestedRuntimeHosts(stacks), expected);
     }
 };

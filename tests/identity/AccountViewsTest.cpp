@@ -5,6 +5,7 @@
 #include "identity/ui/CheckingSplash.h"
 #include "identity/ui/SignInPanel.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -22,7 +23,9 @@ struct WorkCounter {
 
 class FakeMainWindow : public QWidget {
 public:
-    FakeMainWindow(WorkCounter &counter, QWidget *parent) : QWidget(parent), m_counter(counter)
+    FakeMainWindow(WorkCounter &counter, QWidget *parent)
+        : QWidget(parent)
+        , m_counter(counter)
     {
         ++m_counter.running;
         ++m_counter.started;
@@ -59,6 +62,15 @@ QStringList labelTexts(QWidget *widget)
         texts << label->text();
     return texts;
 }
+
+// The texts as the labels show them (markup resolved).
+QStringList shownTexts(QWidget *widget)
+{
+    QStringList texts;
+    for (auto *label : widget->findChildren<QLabel *>())
+        texts << QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+    return texts;
+}
 } // namespace
 
 class AccountViewsTest : public QObject {
@@ -70,13 +82,27 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("initial"); // empty: the person symbol
-        QTest::newRow("first word") << "alpha team" << "x@y" << "a";
-        QTest::newRow("accented, padded") << "  écran principal " << "x@y" << "é";
-        QTest::newRow("digit") << "42 ops" << "x@y" << "4";
-        QTest::newRow("first word without letters") << "-- alpha" << "zed@y" << "z";
-        QTest::newRow("blank name") << "   " << "zed@y" << "z";
-        QTest::newRow("address starting with @") << "" << "@@mia@y" << "m";
-        QTest::newRow("nothing usable") << "--" << "@@" << "";
+        QTest::newRow("first word") << "alpha team"
+                                    << "x@y"
+                                    << "a";
+        QTest::newRow("accented, padded") << "  écran principal "
+                                          << "x@y"
+                                          << "é";
+        QTest::newRow("digit") << "42 ops"
+                               << "x@y"
+                               << "4";
+        QTest::newRow("first word without letters") << "-- alpha"
+                                                    << "zed@y"
+                                                    << "z";
+        QTest::newRow("blank name") << "   "
+                                    << "zed@y"
+                                    << "z";
+        QTest::newRow("address starting with @") << ""
+                                                 << "@@mia@y"
+                                                 << "m";
+        QTest::newRow("nothing usable") << "--"
+                                        << "@@"
+                                        << "";
     }
 
     void avatarInitial()
@@ -93,25 +119,24 @@ private slots:
     void rootFollowsThePhase()
     {
         MemoryKeychain store;
-        OBREIdentityState identity(nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
-                                   [] { return QDateTime::currentDateTimeUtc(); },
-                                   OBREIdentityState::Phase::checking());
+        OBREIdentityState identity(
+            nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+            [] { return QDateTime::currentDateTimeUtc(); }, OBREIdentityState::Phase::checking());
         WorkCounter counter;
-        AuthenticatedRoot root(identity, [&](OBREIdentityState &, QWidget *parent) {
-            return new FakeMainWindow(counter, parent);
-        });
+        AuthenticatedRoot root(
+            identity, [&](OBREIdentityState &, QWidget *parent) { return new FakeMainWindow(counter, parent); });
         QCOMPARE(root.shown(), AuthenticatedRoot::Shown::splash);
         QVERIFY(qobject_cast<CheckingSplash *>(root.currentContent()));
 
         int runningWhenEnding = -1;
 
         // Only the state changes the phase; drive it through a sign-out from authenticated.
-        OBREIdentityState signedIn(nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
-                                   [] { return QDateTime::currentDateTimeUtc(); },
-                                   OBREIdentityState::Phase::authenticated(sampleSession(true, true)));
-        AuthenticatedRoot windowRoot(signedIn, [&](OBREIdentityState &, QWidget *parent) {
-            return new FakeMainWindow(counter, parent);
-        });
+        OBREIdentityState signedIn(
+            nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+            [] { return QDateTime::currentDateTimeUtc(); },
+            OBREIdentityState::Phase::authenticated(sampleSession(true, true)));
+        AuthenticatedRoot windowRoot(
+            signedIn, [&](OBREIdentityState &, QWidget *parent) { return new FakeMainWindow(counter, parent); });
         QCOMPARE(windowRoot.shown(), AuthenticatedRoot::Shown::mainWindow);
         QCOMPARE(counter.running, 1);
         connect(&signedIn, &OBREIdentityState::sessionEnding, this, [&] { runningWhenEnding = counter.running; });
@@ -131,9 +156,10 @@ private slots:
     void signOutFromTheChipInsideTheWindow()
     {
         MemoryKeychain store;
-        OBREIdentityState identity(nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
-                                   [] { return QDateTime::currentDateTimeUtc(); },
-                                   OBREIdentityState::Phase::authenticated(sampleSession(true, true)));
+        OBREIdentityState identity(
+            nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+            [] { return QDateTime::currentDateTimeUtc(); },
+            OBREIdentityState::Phase::authenticated(sampleSession(true, true)));
         QPointer<AccountIdentityChip> chip;
         AuthenticatedRoot root(identity, [&](OBREIdentityState &state, QWidget *parent) {
             auto *window = new QWidget(parent);
@@ -162,12 +188,14 @@ private slots:
         QFETCH(bool, organization);
         QFETCH(bool, membership);
         MemoryKeychain store;
-        OBREIdentityState identity(nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
-                                   [] { return QDateTime::currentDateTimeUtc(); },
-                                   OBREIdentityState::Phase::authenticated(sampleSession(organization, membership)));
+        OBREIdentityState identity(
+            nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+            [] { return QDateTime::currentDateTimeUtc(); },
+            OBREIdentityState::Phase::authenticated(sampleSession(organization, membership)));
         QWidget window;
         int settingsOpened = 0;
-        auto *chip = new AccountIdentityChip(identity, [&] { ++settingsOpened; }, &window);
+        auto *chip = new AccountIdentityChip(
+            identity, [&] { ++settingsOpened; }, &window);
         window.show();
         QVERIFY(chip->isVisible());
         QCOMPARE(chip->toolTip(), QString("ada@example.org"));
@@ -186,6 +214,66 @@ private slots:
         chip->menu()->findChild<QPushButton *>("SignOutRow")->click();
         QTRY_COMPARE(identity.phase().kind, OBREIdentityState::Phase::Kind::signedOut);
         QVERIFY(!chip->isVisible());
+    }
+
+    // The menu opens whole on screen: below the chip when it fits, above it at the bottom
+    // of the screen (the chip sits in the window's bottom-left corner), never past an edge.
+    void menuStaysOnScreen_data()
+    {
+        QTest::addColumn<QRect>("chip");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("room below") << QRect(500, 100, 30, 30) << QPoint(394, 134);
+        QTest::newRow("bottom-left, maximised") << QRect(10, 1000, 30, 30) << QPoint(0, 696);
+        QTest::newRow("right edge") << QRect(1900, 100, 30, 30) << QPoint(1680, 134);
+    }
+
+    void menuStaysOnScreen()
+    {
+        QFETCH(QRect, chip);
+        QFETCH(QPoint, position);
+        QCOMPARE(AccountIdentityChip::menuPosition(chip, QSize(240, 300), QRect(0, 0, 1920, 1040)), position);
+
+        // The real menu in a window filling the screen, its chip at the bottom-left.
+        MemoryKeychain store;
+        OBREIdentityState identity(
+            nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+            [] { return QDateTime::currentDateTimeUtc(); },
+            OBREIdentityState::Phase::authenticated(sampleSession(true, true)));
+        QWidget window;
+        const QRect area = window.screen()->availableGeometry();
+        window.setGeometry(area);
+        auto *placed = new AccountIdentityChip(identity, {}, &window);
+        placed->move(10, area.height() - 40);
+        window.show();
+        placed->showMenu();
+        QVERIFY(area.contains(placed->menu()->frameGeometry()));
+    }
+
+    // Names and failure texts from the backend are shown as they came, never read as markup.
+    void backendTextsArePlain()
+    {
+        MemoryKeychain store;
+        OBREIdentitySession session = sampleSession(true, false);
+        session.user.displayName = "<i>Ada</i>";
+        session.organization->displayName = "<b>Engines</b>";
+        OBREIdentityState identity(
+            nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+            [] { return QDateTime::currentDateTimeUtc(); }, OBREIdentityState::Phase::authenticated(session));
+        QWidget window;
+        auto *chip = new AccountIdentityChip(identity, {}, &window);
+        window.show();
+        chip->showMenu();
+        const QStringList shown = shownTexts(chip->menu());
+        QVERIFY2(shown.contains("<i>Ada</i>"), qPrintable(shown.join('|')));
+        QVERIFY2(shown.contains("Organization: <b>Engines</b>"), qPrintable(shown.join('|')));
+
+        OBREIdentityState failed(
+            nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+            [] { return QDateTime::currentDateTimeUtc(); },
+            OBREIdentityState::Phase::failed(
+                {OBREIdentityState::AuthenticationFailure::Kind::backendError, "<b>x</b>"}));
+        SignInPanel panel(failed);
+        QVERIFY(shownTexts(&panel).contains("Authentication failed: <b>x</b>"));
     }
 };
 

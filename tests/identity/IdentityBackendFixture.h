@@ -55,9 +55,10 @@ public:
     std::unique_ptr<OBREIdentityState> state(OBREIdentityState::Phase initial = OBREIdentityState::Phase::signedOut(
                                                  OBREIdentityState::SignedOutReason::coldStart))
     {
-        auto *broker = new ASWebAuthBroker([this](const QUrl &url) { return openInBrowser(url); });
-        auto state = std::make_unique<OBREIdentityState>(client(), OBREAuthSessionKeychain("com.obre.auth", &store),
-                                                         broker, [this] { return now; }, initial);
+        auto *broker =
+            new ASWebAuthBroker([this](const QUrl &url, std::function<void(bool)> done) { done(openInBrowser(url)); });
+        auto state = std::make_unique<OBREIdentityState>(
+            client(), OBREAuthSessionKeychain("com.obre.auth", &store), broker, [this] { return now; }, initial);
         broker->setParent(state.get());
         m_broker = broker;
         return state;
@@ -69,27 +70,32 @@ public:
     }
 
     // Runs a coroutine of the state to its end on the event loop.
-    template <class Task>
+    template<class Task>
     static auto run(Task &&task)
     {
         return QCoro::waitFor(std::forward<Task>(task));
     }
 
 private:
-    explicit IdentityBackendFixture(TestCertificates certs) : certificates(std::move(certs))
+    explicit IdentityBackendFixture(TestCertificates certs)
+        : certificates(std::move(certs))
     {
         server.clock = [this] { return now; };
-        server.users.append({.id = "7d0c8a51-0000-4000-8000-000000000001", .email = "ada@example.org",
-                             .displayName = QString("Ada Lovelace"), .avatarURL = std::nullopt});
-        server.users.append({.id = "7d0c8a51-0000-4000-8000-000000000002", .email = "bob@example.org",
-                             .displayName = QString("Bob"), .avatarURL = std::nullopt});
-        server.organizations.append({"0a0a0a0a-0000-4000-8000-000000000001", "engines", "Analytical Engines",
-                                     QString("example.org")});
+        server.users.append({.id = "7d0c8a51-0000-4000-8000-000000000001",
+                             .email = "ada@example.org",
+                             .displayName = QString("Ada Lovelace"),
+                             .avatarURL = std::nullopt});
+        server.users.append({.id = "7d0c8a51-0000-4000-8000-000000000002",
+                             .email = "bob@example.org",
+                             .displayName = QString("Bob"),
+                             .avatarURL = std::nullopt});
+        server.organizations.append(
+            {"0a0a0a0a-0000-4000-8000-000000000001", "engines", "Analytical Engines", QString("example.org")});
         server.organizations.append({"0a0a0a0a-0000-4000-8000-000000000002", "other", "Other Org", std::nullopt});
         userId = server.users.first().id;
         organizationId = server.organizations.first().id;
-        server.memberships.append({"m-ada", organizationId, userId, "owner", "invite", "active",
-                                   now.addDays(-10), true});
+        server.memberships.append(
+            {"m-ada", organizationId, userId, "owner", "invite", "active", now.addDays(-10), true});
     }
 
     bool openInBrowser(const QUrl &url)

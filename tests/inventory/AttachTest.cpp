@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include "platform/AppPaths.h"
+#include "terminal/TerminalLaunch.h"
 
 #include <QtTest>
 
@@ -148,7 +149,25 @@ private slots:
         const SFTPAttachment attachment = a.w.state->files().sftpAttachments.value(id);
         QCOMPARE(attachment.transport.kind, FilesystemTransport::Kind::direct);
         QCOMPARE(attachment.transport.chain.first().pinnedControlPath,
-                 std::optional<QString>(AppPaths::controlSocketPath("obre-ssh-bastion.example-22-ops")));
+                 std::optional<QString>(TerminalLaunch::controlSocketPath(a.session)));
+    }
+
+    // A stored port ssh can't be given refuses the attachment; it never becomes another port.
+    void aPortOutOfRangeIsRefused()
+    {
+        InventoryWindow w;
+        Session s = sessionIn("bastion", "DEV");
+        s.host = "bastion.example";
+        s.port = 4294967318; // 22 once cut to 32 bits
+        const WorkspaceTab terminal = makeTab(TabKind::terminal, s, s.id);
+        w.showTabs({terminal}, terminal.id);
+        w.state->setTerminalContextStack(TerminalContextStack{terminal.id, ssh("bastion.example", "ops"), {}});
+
+        const auto result = w.state->attachSFTP(terminal.id);
+        QVERIFY(!result);
+        QCOMPARE(result.error().description(), QStringLiteral("The port must be a number from 1 to 65535."));
+        QVERIFY(w.state->files().sftpAttachments.isEmpty());
+        QVERIFY(!w.state->terminalEndpointHop(&terminal));
     }
 
     void controlPathComesFromThePrivateFolder()
@@ -159,7 +178,8 @@ private slots:
         s.username.clear();
         const WorkspaceTab tab = makeTab(TabKind::terminal, s, s.id);
         const SshHop hop = *w.state->terminalEndpointHop(&tab);
-        QCOMPARE(*hop.pinnedControlPath, AppPaths::runtimeDirectory() + "/obre-ssh-web_1-22-");
+        QVERIFY(hop.pinnedControlPath->startsWith(AppPaths::runtimeDirectory() + "/obre-ssh-web_1-22--"));
+        QCOMPARE(*hop.pinnedControlPath, TerminalLaunch::controlSocketPath(s));
         QVERIFY(!hop.user);
         QCOMPARE(hop.strictHostKeyChecking, QStringLiteral("accept-new"));
         QVERIFY(!w.state->terminalEndpointHop(nullptr));

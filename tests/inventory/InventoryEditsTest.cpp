@@ -379,8 +379,11 @@ private slots:
         const WorkspaceTab rdpTab = makeTab(TabKind::rdp, rdp, rdp.id);
         const WorkspaceTab twinTab = makeTab(TabKind::terminal, twin, twin.id);
         const WorkspaceTab localTab = makeTab(TabKind::terminal, w.local(), w.local().id);
-        w.showTabs({keptTab, sshTab, localTab, rdpTab, twinTab}, sshTab.id);
+        // The neighbour of the selected tab (an SSH terminal) is not the last tab left, so
+        // only choosing the last one, once, leaves the last SSH session as it was.
+        w.showTabs({sshTab, keptTab, rdpTab, twinTab, localTab}, sshTab.id);
         w.state->togglePin(rdpTab.id);
+        QCOMPARE(w.state->lastActiveSSHSessionId(), std::optional<QUuid>(ssh.id));
 
         ConsoleCapture console;
         w.state->deleteGroup("Web");
@@ -389,6 +392,7 @@ private slots:
         QCOMPARE(w.state->sessions().size(), 2); // the local session and "site"
         QCOMPARE(w.tabIds(), (QList<QUuid>{keptTab.id, localTab.id}));
         QCOMPARE(w.state->selectedTabId(), std::optional<QUuid>(localTab.id)); // the last remaining tab
+        QCOMPARE(w.state->lastActiveSSHSessionId(), std::optional<QUuid>(ssh.id));
         QCOMPARE(w.h.rdp.closed, QList<QUuid>{rdp.id});
         QCOMPARE(tunnelLabels(w), QStringList{"kept"});
         QVERIFY(!w.fingerprints.fingerprints().contains(ssh.id));

@@ -46,13 +46,19 @@ private slots:
 
         QTest::newRow("port number") << QByteArray("{'port':2222}") << "port" << QJsonValue(2222);
         QTest::newRow("port text") << QByteArray("{'port':'2222'}") << "port" << QJsonValue(2222);
-        QTest::newRow("port text with letters") << QByteArray("{'port':'22a'}") << "port" << QJsonValue(22);
-        QTest::newRow("port text with space") << QByteArray("{'port':' 2222'}") << "port" << QJsonValue(22);
         QTest::newRow("port negative text") << QByteArray("{'port':'-1'}") << "port" << QJsonValue(-1);
         QTest::newRow("port plus text") << QByteArray("{'port':'+8022'}") << "port" << QJsonValue(8022);
-        QTest::newRow("port beyond 64 bits") << QByteArray("{'port':'9223372036854775808'}") << "port" << QJsonValue(22);
-        QTest::newRow("port fraction") << QByteArray("{'port':22.5}") << "port" << QJsonValue(22);
-        QTest::newRow("port bool") << QByteArray("{'port':true}") << "port" << QJsonValue(22);
+        QTest::newRow("port beyond 32 bits") << QByteArray("{'port':4294967318}") << "port" << QJsonValue(qint64(4294967318));
+        QTest::newRow("port null") << QByteArray("{'port':null}") << "port" << QJsonValue(22);
+        // A port that reads as no whole number is kept as it was stored.
+        QTest::newRow("port text with letters") << QByteArray("{'port':'22a'}") << "port" << QJsonValue("22a");
+        QTest::newRow("port text with an option") << QByteArray("{'port':'22 -oX'}") << "port" << QJsonValue("22 -oX");
+        QTest::newRow("port text with space") << QByteArray("{'port':' 2222'}") << "port" << QJsonValue(" 2222");
+        QTest::newRow("port text beyond 64 bits") << QByteArray("{'port':'9223372036854775808'}") << "port" << QJsonValue("9223372036854775808");
+        QTest::newRow("port number beyond 64 bits") << QByteArray("{'port':1e30}") << "port" << QJsonValue(1e30);
+        QTest::newRow("port fraction") << QByteArray("{'port':22.5}") << "port" << QJsonValue(22.5);
+        QTest::newRow("port bool") << QByteArray("{'port':true}") << "port" << QJsonValue(true);
+        QTest::newRow("port list") << QByteArray("{'port':[22]}") << "port" << QJsonValue(QJsonArray{22});
         QTest::newRow("type RDP") << QByteArray("{'type':'RDP'}") << "type" << QJsonValue("RDP");
         QTest::newRow("type rdp") << QByteArray("{'type':'rdp'}") << "type" << QJsonValue("SSH");
         QTest::newRow("type Rdp") << QByteArray("{'type':'Rdp'}") << "type" << QJsonValue("SSH");
@@ -87,6 +93,15 @@ private slots:
         const auto session = Session::fromJson(parseObject(stored));
         QVERIFY(session.has_value());
         QCOMPARE(session->toJson().value(key), written);
+    }
+
+    // A port typed over an unreadable one is the one saved.
+    void unreadablePortGivesWayToANewPort()
+    {
+        Session session = *Session::fromJson(parseObject("{'port':'22 -oX'}"));
+        QCOMPARE(session.port, Session::unreadablePortNumber);
+        session.port = 2222;
+        QCOMPARE(session.toJson().value("port"), QJsonValue(2222));
     }
 
     void invalidIdGivesAFreshIdEachRead()
@@ -307,7 +322,7 @@ private slots:
         QTest::addColumn<qint64>("expectedPort");
 
         QTest::newRow("trimmed host and port") << true << " \t10.1.2.3 " << "2222" << "10.1.2.3" << qint64(2222);
-        QTest::newRow("bad port") << true << "h" << "22x" << "h" << qint64(22);
+        QTest::newRow("bad port: unreadable, not 22") << true << "h" << "22 -oX" << "h" << Session::unreadablePortNumber;
         QTest::newRow("empty port") << true << "h" << "" << "h" << qint64(22);
         QTest::newRow("host of spaces") << true << "   " << "22" << "" << qint64(0);
         QTest::newRow("not direct") << false << "h" << "22" << "" << qint64(0);

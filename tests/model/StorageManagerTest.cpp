@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -288,6 +289,29 @@ private slots:
         QCOMPARE(std::get<StorageLoadSuccess>(manager().load()).data.sessions.size(), 201);
     }
 
+    // A save cut short leaves its temporary copy behind; the next load removes the copies
+    // of processes that are gone, and only those.
+    void loadRemovesTemporaryCopiesOfEndedSaves()
+    {
+        QVERIFY(manager().save(sampleData()));
+        QProcess ended;
+        ended.start("/bin/true");
+        QVERIFY(ended.waitForStarted(120000));
+        const qint64 endedPid = ended.processId();
+        QVERIFY(ended.waitForFinished(120000));
+        const QString prefix = folder() + "/.obre_config.json.tmp-";
+        const QString gone = prefix + QString::number(endedPid);
+        const QStringList kept = {prefix + "1", prefix + QString::number(QCoreApplication::applicationPid()),
+                                  prefix + "12x", folder() + "/.other.json.tmp-" + QString::number(endedPid)};
+        for (const QString &path : kept + QStringList{gone})
+            writeFile(path, "half a file");
+
+        QVERIFY(std::holds_alternative<StorageLoadSuccess>(manager().load()));
+        QVERIFY(!QFileInfo::exists(gone));
+        for (const QString &path : kept)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    }
+
     void saveTightensTheModeAndReplacesALeftoverTemporaryFile()
     {
         QVERIFY(manager().save(sampleData()));
@@ -328,6 +352,36 @@ private slots:
             }
         }
         QCOMPARE(compact + '\n', QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Compact) + '\n');
+    }
+
+    // Values the program cannot use are still the user's: a load and a save write them back
+    // as they were stored.
+    void unusableStoredValuesRoundTrip()
+    {
+        const QByteArray ports[] = {"\"22 -oX\"",      "22.5",     "4294967318", "true", "1e+30",
+                                    "{\n\"a\" : 1\n}", "\" 2222\""};
+        QByteArray sessions;
+        for (const QByteArray &port : ports)
+            sessions += QByteArray(sessions.isEmpty() ? "" : ",") + "{\"name\":\"s\",\"port\":" + port + "}";
+        placeConfig("{\"schemaVersion\":7,\"sessions\":[" + sessions
+                    + "],\"tunnels\":[],\"customSubgroups\":{\"\\ud800 lone\":[\"a\\udc00b\"]}}");
+        const QJsonObject before = QJsonDocument::fromJson(readAll(configPath())).object();
+
+        const auto loaded = manager().load();
+        const auto *success = std::get_if<StorageLoadSuccess>(&loaded);
+        QVERIFY(success);
+        QVERIFY(manager().save(success->data));
+
+        const QByteArray saved = readAll(configPath());
+        const QJsonObject after = QJsonDocument::fromJson(saved).object();
+        QCOMPARE(after.value("customSubgroups"), before.value("customSubgroups"));
+        QVERIFY(saved.contains("\"\\ud800 lone\""));
+        QVERIFY(saved.contains("\"a\\udc00b\""));
+        const QJsonArray written = after.value("sessions").toArray();
+        QCOMPARE(written.size(), std::size(ports));
+        for (qsizetype i = 0; i < written.size(); ++i)
+            QCOMPARE(written.at(i).toObject().value("port"),
+                     before.value("sessions").toArray().at(i).toObject().value("port"));
     }
 
     void emptyObjectIsASchemaOneFile()

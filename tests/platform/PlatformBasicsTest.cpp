@@ -6,8 +6,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <qplatformdefs.h>
+#include <unistd.h>
 
 using namespace obre;
 
@@ -41,6 +47,42 @@ private slots:
 
         reread.remove("blob");
         QVERIFY(!reread.contains("blob"));
+    }
+
+    // The settings hold the credential index: the folder and every settings file in it are the
+    // user's alone, also those an earlier version left readable to others.
+    void settingsFilesArePrivate()
+    {
+        const QString folder = QFileInfo(UserDefaults::standard().filePath()).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        const QString leftOpen = folder + "/com.obre.test-left-open.conf";
+        const QString other = folder + "/com.obre.test-not-opened.conf";
+        for (const QString &path : {leftOpen, other}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nk=v\n");
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        QVERIFY(QFile::setPermissions(folder,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+
+        UserDefaults &opened = UserDefaults::suite("com.obre.test-left-open");
+        QCOMPARE(opened.stringValue("k"), std::optional<QString>("v"));
+        UserDefaults &fresh = UserDefaults::suite("com.obre.test-new");
+        fresh.setValue("k", "new");
+        fresh.sync();
+        UserDefaults::standard().setValue("k", "standard");
+        UserDefaults::standard().sync();
+
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+        for (const QString &path : {leftOpen, other, fresh.filePath(), UserDefaults::standard().filePath()}) {
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+            QVERIFY2((QFileInfo(path).permissions() & others) == QFileDevice::Permissions(), qPrintable(path));
+        }
     }
 
     void suitesAreSeparateFiles()
@@ -107,11 +149,38 @@ private slots:
         QCOMPARE(QFileInfo(runtime).permissions() & 0x0077, QFileDevice::Permissions());
     }
 
+    // A folder someone else owns is never taken as ours, not even by root (whose chmod would
+    // succeed on it): that user could replace what we keep there.
+    void foldersOfAnotherUserAreRefused()
+    {
+        QTemporaryDir runtime;
+        const QString taken = runtime.path() + "/obre";
+        QVERIFY(QDir().mkpath(taken));
+        if (::chown(QFile::encodeName(taken).constData(), 65534, 65534) != 0)
+            QSKIP("giving a folder to another user needs root");
+        QVERIFY(!AppPaths::ensurePrivateDirectory(taken));
+
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", savedRuntime); });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const QString chosen = AppPaths::runtimeDirectory();
+        QVERIFY(chosen != taken);
+        QT_STATBUF info;
+        QCOMPARE(QT_STAT(QFile::encodeName(chosen).constData(), &info), 0);
+        QCOMPARE(info.st_uid, ::geteuid());
+        QCOMPARE(info.st_mode & 0777, 0700u);
+        QVERIFY(!AppPaths::controlSocketPath("obre-ssh-x", "x").startsWith(taken));
+    }
+
     void controlSocketNamesAreSanitised()
     {
-        const QString path = AppPaths::controlSocketPath("obre-ctl-root@db 1:22/../x");
-        QCOMPARE(QFileInfo(path).fileName(), "obre-ctl-root_db_1_22_.._x");
+        const QString path = AppPaths::controlSocketPath("obre-ctl-root@db 1:22/../x", "root@db 1:22");
+        QVERIFY2(QRegularExpression("^obre-ctl-root_db_1_22_\\.\\._x-[0-9a-f]{12}$")
+                     .match(QFileInfo(path).fileName())
+                     .hasMatch(),
+                 qPrintable(path));
         QCOMPARE(QFileInfo(path).absolutePath(), AppPaths::runtimeDirectory());
+        QVERIFY(AppPaths::controlSocketPath("obre-ctl-root@db 1:22/../x", "root@db_1:22") != path);
     }
 };
 

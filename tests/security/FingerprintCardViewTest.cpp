@@ -57,6 +57,26 @@ private slots:
         QCOMPARE(card->disclosureButton()->text(), QString("▶  Show other offered key types"));
         QCOMPARE(window.geometry().height(), before.height());
     }
+
+    // Every text of the card fits the height of the frame it is laid out in (font sizes are in
+    // the same units as the frames); a long fingerprint is cut, never a line of the note.
+    void textsFitTheirFrames()
+    {
+        const QList<HostTrustManager::ParsedFingerprint> all{
+            {"ED25519", "SHA256:3ZkqXmT0pQ4b8hJ2vW9sLrY6cN1dF5gA7eK0uO8iBxM", "1"}, {"RSA", "SHA256:r", "2"}};
+        FingerprintCardView card(all.first(), all, 380);
+        const QList<std::pair<QWidget *, int>> texts{{card.primaryField(), Qt::TextSingleLine},
+                                                     {card.findChild<QLabel *>(), Qt::TextWordWrap},
+                                                     {card.disclosureButton(), Qt::TextSingleLine}};
+        for (const auto &[widget, flags] : texts) {
+            QVERIFY(widget);
+            const QString text = widget->property("text").toString();
+            const QRect needed = widget->fontMetrics().boundingRect(QRect(0, 0, widget->width(), 1000), flags, text);
+            QVERIFY2(needed.height() <= widget->height(), qPrintable(text));
+        }
+        const QLabel *details = card.detailsLabel();
+        QVERIFY(details->fontMetrics().height() <= 16);
+    }
 };
 
 OBRE_TEST(FingerprintCardViewTest)

@@ -1,31 +1,71 @@
+#include "security/ui/HostTrustAlertPresenter.h"
 #include "TestRegistry.h"
 #include "security/ui/FingerprintCardView.h"
-#include "security/ui/HostTrustAlertPresenter.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
 using namespace obre;
 
+namespace {
+
+// A style whose dialog button layout is the one of a given desktop.
+class ButtonLayoutStyle : public QProxyStyle {
+public:
+    explicit ButtonLayoutStyle(int layout)
+        : QProxyStyle(QStyleFactory::create("Fusion"))
+        , m_layout(layout)
+    {
+    }
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return m_layout;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    int m_layout;
+};
+
+} // namespace
+
 class HostTrustAlertPresenterTest : public QObject {
     Q_OBJECT
 
-    // Presents the alert and, from inside its modal loop, presses the button with that title
-    // (or closes the box when the title is empty).
-    static int pressing(const HostTrustAlert &alert, const QString &title, QMessageBox **seen = nullptr)
+    // Presents the alert and runs act on its box from inside the modal loop.
+    static int presenting(const HostTrustAlert &alert, const std::function<void(QMessageBox *)> &act)
     {
         QTimer timer;
         timer.setInterval(20);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            timer.stop();
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                timer.stop();
+                act(box);
+            }
+        });
+        timer.start();
+        HostTrustAlertPresenter presenter;
+        return presenter.present(alert);
+    }
+
+    // Presses the button with that title (closes the box when the title is empty, presses
+    // Escape for "<Escape>").
+    static int pressing(const HostTrustAlert &alert, const QString &title, QMessageBox **seen = nullptr)
+    {
+        return presenting(alert, [&](QMessageBox *box) {
             if (seen) {
                 *seen = box;
                 QVERIFY(box->findChild<FingerprintCardView *>() != nullptr || !alert.showsFingerprintCard);
@@ -34,13 +74,14 @@ class HostTrustAlertPresenterTest : public QObject {
                 box->reject();
                 return;
             }
-            for (QAbstractButton *button : box->buttons())
+            if (title == "<Escape>") {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QPushButton *button : box->findChildren<QPushButton *>())
                 if (button->text() == title)
                     button->click();
         });
-        timer.start();
-        HostTrustAlertPresenter presenter;
-        return presenter.present(alert);
     }
 
 private slots:
@@ -56,6 +97,72 @@ private slots:
         const auto risk = HostTrustManager::unverifiableAlert("db1", EnvironmentID::staging, false);
         QCOMPARE(pressing(risk, "Accept Risk — Connect Unverified"), 1);
         QCOMPARE(pressing(risk, QString()), 0);
+        QCOMPARE(pressing(risk, "<Escape>"), 0);
+        QCOMPARE(pressing(HostTrustManager::unverifiableAlert("db1", EnvironmentID::prod, false), "<Escape>"), 0);
+    }
+
+    // The buttons keep the alert's order on every desktop's button layout; the first one is
+    // the default, so Return answers it (for the STAGING risk alert: "Cancel").
+    void buttonsKeepTheAlertsOrder_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::newRow("windows") << int(QDialogButtonBox::WinLayout);
+        QTest::newRow("mac") << int(QDialogButtonBox::MacLayout);
+        QTest::newRow("kde") << int(QDialogButtonBox::KdeLayout);
+        QTest::newRow("gnome") << int(QDialogButtonBox::GnomeLayout);
+    }
+
+    void buttonsKeepTheAlertsOrder()
+    {
+        QFETCH(int, layout);
+        const QString styleName = QApplication::style()->name();
+        QApplication::setStyle(new ButtonLayoutStyle(layout));
+        const auto restore = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(styleName)); });
+
+        const QList<HostTrustAlert> alerts{
+            HostTrustManager::trustAlert("db1", {{"ED25519", "SHA256:e", "l"}}, EnvironmentID::dev),
+            HostTrustManager::trustAlert("db1", {}, EnvironmentID::staging),
+            HostTrustManager::trustAlert("db1", {}, EnvironmentID::prod),
+            HostTrustManager::unverifiableAlert("db1", EnvironmentID::dev, true),
+            HostTrustManager::unverifiableAlert("db1", EnvironmentID::staging, false),
+            HostTrustManager::unverifiableAlert("db1", EnvironmentID::staging, true),
+        };
+        for (const HostTrustAlert &alert : alerts) {
+            QStringList shownOrder;
+            QString defaultTitle;
+            const int answer = presenting(alert, [&](QMessageBox *box) {
+                QList<QPushButton *> buttons;
+                for (QPushButton *button : box->findChildren<QPushButton *>())
+                    if (button->isVisible())
+                        buttons << button;
+                std::sort(buttons.begin(), buttons.end(), [box](QPushButton *a, QPushButton *b) {
+                    return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
+                });
+                for (QPushButton *button : buttons) {
+                    shownOrder << button->text();
+                    if (button->isDefault())
+                        defaultTitle = button->text();
+                }
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            QCOMPARE(answer, 0);
+            QCOMPARE(shownOrder, alert.buttons);
+            QCOMPARE(defaultTitle, alert.buttons.first());
+        }
+        QCOMPARE(alerts[4].buttons.first(), QString("Cancel"));
+    }
+
+    // A host name is shown as typed, never read as markup.
+    void hostNamesShowAsTyped()
+    {
+        const auto risk = HostTrustManager::unverifiableAlert("<b>db1</b>", EnvironmentID::dev, false);
+        QStringList shown;
+        presenting(risk, [&](QMessageBox *box) {
+            for (QLabel *label : box->findChildren<QLabel *>())
+                shown << QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+            box->reject();
+        });
+        QVERIFY2(shown.join('\n').contains("\"<b>db1</b>"), qPrintable(shown.join('\n')));
     }
 
     void decisionsMapToSshOptions()

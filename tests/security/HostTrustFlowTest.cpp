@@ -30,7 +30,7 @@ struct HostTrustScriptedPresenter final : HostTrustPresenter {
 
 namespace {
 
-HostTrustDecision verify(const QString &host, int port, EnvironmentID environment)
+HostTrustDecision verify(const QString &host, qint64 port, EnvironmentID environment)
 {
     return QCoro::waitFor(HostTrustManager::verifyHostTrust(host, port, environment));
 }
@@ -84,6 +84,7 @@ private slots:
     {
         QCOMPARE(verify("-oProxyCommand=touch /tmp/obre-pwned", 22, EnvironmentID::dev), HostTrustDecision::rejected);
         QCOMPARE(verify("db1", 0, EnvironmentID::dev), HostTrustDecision::rejected);
+        QCOMPARE(verify("127.0.0.1", 4294967318, EnvironmentID::dev), HostTrustDecision::rejected); // 22 in 32 bits
         QVERIFY(m_presenter.shown.isEmpty());
         QVERIFY(!QFile::exists("/tmp/obre-pwned"));
     }

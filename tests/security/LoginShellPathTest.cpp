@@ -4,6 +4,7 @@
 #include "TestHome.h"
 #include "logging/AppLogger.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
 #include <QUuid>
@@ -95,10 +96,18 @@ private slots:
         QCOMPARE(lastLine(), QString("[LoginShellPath] login-shell timed out — PATH injection skipped"));
     }
 
+    // prewarm() runs the shell by itself, before anyone asks for the value.
     void learnedOnce()
     {
-        qputenv("SHELL", QFile::encodeName(fakeShell("echo /first")));
+        const QString ran = test::TestHome::current().root() + "/login-shell-ran";
+        qputenv("SHELL", QFile::encodeName(fakeShell("touch '" + QFile::encodeName(ran) + "'; echo /first")));
         LoginShellPath::prewarm();
+        // A plain wait: the QTRY macros wait on after a failure, past the test function's limit.
+        const QDeadlineTimer hang(120000);
+        while (!QFile::exists(ran) && !hang.hasExpired())
+            QTest::qWait(20);
+        QVERIFY(QFile::exists(ran));
+        qputenv("SHELL", QFile::encodeName(fakeShell("echo /second")));
         const auto first = LoginShellPath::value();
         qputenv("SHELL", QFile::encodeName(fakeShell("echo /second")));
         LoginShellPath::prewarm();

@@ -1,6 +1,8 @@
 #include "IdentityTestServer.h"
 
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -15,8 +17,8 @@ QString randomToken(const char *prefix)
     QByteArray bytes(32, Qt::Uninitialized);
     QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(bytes.data()),
                                          reinterpret_cast<quint32 *>(bytes.data() + bytes.size()));
-    return QString::fromLatin1(prefix) + QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding |
-                                                                            QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(prefix)
+        + QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 // The backend's own timestamp form: microseconds and a "+00:00" zone.
@@ -102,7 +104,8 @@ std::optional<QJsonObject> project(const QJsonObject &row, const QString &select
 
 } // namespace
 
-IdentityTestServer::IdentityTestServer(QObject *parent) : QObject(parent)
+IdentityTestServer::IdentityTestServer(QObject *parent)
+    : QObject(parent)
 {
     install();
 }
@@ -172,6 +175,65 @@ void IdentityTestServer::revokeSessions(const QString &userId)
     for (Session &session : m_sessions)
         if (session.userId == userId)
             session.revoked = true;
+    m_revokedBefore[userId] = clock();
+}
+
+namespace {
+QByteArray base64Url(const QByteArray &bytes)
+{
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+} // namespace
+
+// "<prefix>" + header.payload.signature, the payload being the claims.
+QString IdentityTestServer::sign(const QJsonObject &claims, const char *prefix) const
+{
+    const QByteArray header = base64Url(R"({"alg":"HS256","typ":"JWT"})");
+    const QByteArray payload = base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
+    const QByteArray signature =
+        QMessageAuthenticationCode::hash(header + '.' + payload, signingKey, QCryptographicHash::Sha256);
+    return QString::fromLatin1(prefix) + QString::fromLatin1(header + '.' + payload + '.' + base64Url(signature));
+}
+
+std::optional<QJsonObject> IdentityTestServer::verify(const QString &token, const char *prefix) const
+{
+    if (signingKey.isEmpty() || !token.startsWith(QLatin1String(prefix)))
+        return std::nullopt;
+    const QList<QByteArray> parts = token.mid(int(qstrlen(prefix))).toLatin1().split('.');
+    if (parts.size() != 3)
+        return std::nullopt;
+    const QByteArray expected =
+        base64Url(QMessageAuthenticationCode::hash(parts[0] + '.' + parts[1], signingKey, QCryptographicHash::Sha256));
+    if (expected != parts[2])
+        return std::nullopt;
+    const auto payload = QByteArray::fromBase64Encoding(
+        parts[1], QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!payload)
+        return std::nullopt;
+    const QJsonDocument claims = QJsonDocument::fromJson(*payload);
+    if (!claims.isObject())
+        return std::nullopt;
+    return claims.object();
+}
+
+IdentityTestServer::Session *IdentityTestServer::adoptSigned(const QString &token, bool refresh)
+{
+    const auto claims = verify(token, refresh ? "rt." : "");
+    if (!claims)
+        return nullptr;
+    const QString userId = claims->value("sub").toString();
+    const QDateTime issued = QDateTime::fromSecsSinceEpoch(qint64(claims->value("iat").toDouble()), Qt::UTC);
+    if (!findUser(userId) || (m_revokedBefore.contains(userId) && issued <= m_revokedBefore.value(userId)))
+        return nullptr;
+    Session session{userId, {}, {}, {}, false};
+    if (refresh) {
+        session.refreshToken = token;
+    } else {
+        session.accessToken = token;
+        session.accessExpiresAt = QDateTime::fromSecsSinceEpoch(qint64(claims->value("exp").toDouble()), Qt::UTC);
+    }
+    m_sessions.append(session);
+    return &m_sessions.last();
 }
 
 bool IdentityTestServer::isAccessTokenValid(const QString &token) const
@@ -198,33 +260,35 @@ const IdentityTestServer::Organization *IdentityTestServer::findOrganization(con
     return nullptr;
 }
 
-void IdentityTestServer::addLocalUser(const QString &email, const QString &displayName)
+IdentityTestServer::LocalUserIds IdentityTestServer::addLocalUser(const QString &email, const QString &displayName,
+                                                                  LocalUserIds ids)
 {
-    const QDateTime now = clock();
-    const QString userId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString orgId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    users.append({userId, email, displayName, QStringLiteral("active"), true, std::nullopt});
-    organizations.append({orgId, QStringLiteral("local"), QStringLiteral("Local Organization"), std::nullopt,
+    for (QString *id : {&ids.user, &ids.organization, &ids.membership})
+        if (id->isEmpty())
+            *id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    users.append({ids.user, email, displayName, QStringLiteral("active"), true, std::nullopt});
+    organizations.append({ids.organization, QStringLiteral("local"), QStringLiteral("Local Organization"), std::nullopt,
                           QStringLiteral("active")});
-    memberships.append({QUuid::createUuid().toString(QUuid::WithoutBraces), orgId, userId, QStringLiteral("owner"),
-                        QStringLiteral("invite"), QStringLiteral("active"), now, true});
+    memberships.append({ids.membership, ids.organization, ids.user, QStringLiteral("owner"), QStringLiteral("invite"),
+                        QStringLiteral("active"), clock(), true});
+    return ids;
 }
 
 std::variant<const IdentityTestServer::Session *, HttpResponse>
-IdentityTestServer::authenticate(const HttpRequest &request, bool rest) const
+IdentityTestServer::authenticate(const HttpRequest &request, bool rest)
 {
     const QByteArray authorization = request.header("authorization");
     const QString token = authorization.startsWith("Bearer ") ? QString::fromUtf8(authorization.mid(7)) : QString();
-    for (const Session &session : m_sessions) {
-        if (token.isEmpty() || session.accessToken != token)
-            continue;
-        if (session.revoked || session.accessExpiresAt <= clock())
-            break;
-        return &session;
-    }
+    const auto known = std::find_if(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &session) {
+        return !token.isEmpty() && session.accessToken == token;
+    });
+    const Session *session = known != m_sessions.cend() ? &*known : adoptSigned(token, false);
+    if (session && !session->revoked && session->accessExpiresAt > clock())
+        return session;
     if (rest)
         return postgrestError(401, "PGRST301", "JWT expired");
-    return goTrueError(401, "bad_jwt", "invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired");
+    return goTrueError(401, "bad_jwt",
+                       "invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired");
 }
 
 HttpResponse IdentityTestServer::authorize(const HttpRequest &request)
@@ -256,15 +320,15 @@ HttpResponse IdentityTestServer::authorize(const HttpRequest &request)
 
 QJsonObject IdentityTestServer::authUserJson(const User &user) const
 {
-    return QJsonObject{{"id", user.id},
-                       {"aud", "authenticated"},
-                       {"role", "authenticated"},
-                       {"email", user.email},
-                       {"phone", ""},
-                       {"app_metadata", QJsonObject{{"provider", "google"}, {"providers", QJsonArray{"google"}}}},
-                       {"user_metadata", QJsonObject{{"full_name", user.displayName.value_or(QString())},
-                                                     {"email_verified", true}}},
-                       {"created_at", pgTimestamp(clock())}};
+    return QJsonObject{
+        {"id", user.id},
+        {"aud", "authenticated"},
+        {"role", "authenticated"},
+        {"email", user.email},
+        {"phone", ""},
+        {"app_metadata", QJsonObject{{"provider", "google"}, {"providers", QJsonArray{"google"}}}},
+        {"user_metadata", QJsonObject{{"full_name", user.displayName.value_or(QString())}, {"email_verified", true}}},
+        {"created_at", pgTimestamp(clock())}};
 }
 
 HttpResponse IdentityTestServer::issueSession(const QString &userId)
@@ -273,6 +337,19 @@ HttpResponse IdentityTestServer::issueSession(const QString &userId)
     if (!user)
         return grantError("User not found");
     Session session{userId, randomToken("at-"), clock().addSecs(accessTokenLifetime), randomToken("rt-"), false};
+    if (!signingKey.isEmpty()) {
+        const QString sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const qint64 issued = clock().toSecsSinceEpoch();
+        session.accessToken = sign({{"sub", userId},
+                                    {"sid", sessionId},
+                                    {"aud", "authenticated"},
+                                    {"role", "authenticated"},
+                                    {"iat", issued},
+                                    {"exp", session.accessExpiresAt.toSecsSinceEpoch()}},
+                                   "");
+        session.refreshToken =
+            sign({{"sub", userId}, {"sid", sessionId}, {"iat", issued}, {"n", randomToken("")}}, "rt.");
+    }
     m_sessions.append(session);
     return HttpResponse::json(QJsonObject{{"access_token", session.accessToken},
                                           {"token_type", "bearer"},
@@ -292,9 +369,9 @@ HttpResponse IdentityTestServer::token(const HttpRequest &request)
         auto it = m_codes.find(code);
         if (code.isEmpty() || verifier.isEmpty() || it == m_codes.end() || it->used)
             return grantError("invalid flow state, no valid flow state found");
-        const QString challenge = QString::fromLatin1(
-            QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
-                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        const QString challenge =
+            QString::fromLatin1(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
+                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
         it->used = true;
         if (challenge != it->challenge)
             return grantError("code challenge does not match previously saved code verifier");
@@ -302,6 +379,10 @@ HttpResponse IdentityTestServer::token(const HttpRequest &request)
     }
     if (grant == "refresh_token") {
         const QString refresh = body.value("refresh_token").toString();
+        if (!refresh.isEmpty() && std::none_of(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &session) {
+                return session.refreshToken == refresh;
+            }))
+            adoptSigned(refresh, true);
         for (Session &session : m_sessions) {
             if (refresh.isEmpty() || session.refreshToken != refresh)
                 continue;
@@ -362,7 +443,8 @@ HttpResponse IdentityTestServer::table(const HttpRequest &request)
             if (membership.userId != uid && !leakOtherUsersMemberships)
                 continue;
             QJsonValue organization = QJsonValue::Null;
-            if (const Organization *org = findOrganization(membership.organizationId); org && membership.embedOrganization)
+            if (const Organization *org = findOrganization(membership.organizationId);
+                org && membership.embedOrganization)
                 organization = QJsonObject{{"id", org->id},
                                            {"slug", org->slug},
                                            {"display_name", org->displayName},
@@ -419,6 +501,18 @@ HttpResponse IdentityTestServer::table(const HttpRequest &request)
         answer.append(*projected);
     }
     return HttpResponse::json(answer);
+}
+
+void followAuthorizeRedirect(QNetworkAccessManager &network, const QUrl &address,
+                             std::function<void(const QUrl &callback)> deliver)
+{
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = network.get(request);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, deliver = std::move(deliver)] {
+        reply->deleteLater();
+        deliver(QUrl::fromEncoded(reply->rawHeader("Location")));
+    });
 }
 
 } // namespace obre::test

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 
@@ -58,6 +59,9 @@ public:
 
     // The project's public key; every request must carry it as "apikey".
     QString anonKey = QStringLiteral("test-anon-key");
+    // When set, tokens are signed with it (access tokens as HS256 JWTs, as the backend's
+    // are), so a server started again with the same key takes the tokens of an earlier run.
+    QByteArray signingKey;
     qint64 accessTokenLifetime = 3600;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 
@@ -88,8 +92,14 @@ public:
     // Whether a token is one this server would still accept.
     bool isAccessTokenValid(const QString &token) const;
 
-    // Fills one local user with one organisation and an owner membership.
-    void addLocalUser(const QString &email, const QString &displayName);
+    // Fills one local user with one organisation and an owner membership; ids are made up
+    // unless given.
+    struct LocalUserIds {
+        QString user;
+        QString organization;
+        QString membership;
+    };
+    LocalUserIds addLocalUser(const QString &email, const QString &displayName, LocalUserIds ids = {});
 
 private:
     struct Code {
@@ -110,7 +120,11 @@ private:
     std::optional<HttpResponse> injected(const HttpRequest &request);
     std::optional<HttpResponse> checkApiKey(const HttpRequest &request) const;
     // The session of a request's bearer token, or the 401 to answer.
-    std::variant<const Session *, HttpResponse> authenticate(const HttpRequest &request, bool rest) const;
+    std::variant<const Session *, HttpResponse> authenticate(const HttpRequest &request, bool rest);
+    // Signed tokens of an earlier run: the session they stand for, taken into this run.
+    Session *adoptSigned(const QString &token, bool refresh);
+    QString sign(const QJsonObject &claims, const char *prefix) const;
+    std::optional<QJsonObject> verify(const QString &token, const char *prefix) const;
 
     HttpResponse authorize(const HttpRequest &request);
     HttpResponse token(const HttpRequest &request);
@@ -131,6 +145,12 @@ private:
     int m_refreshes = 0;
     int m_logouts = 0;
     QUrlQuery m_lastAuthorize;
+    QHash<QString, QDateTime> m_revokedBefore; // by user: signed tokens issued earlier are void
 };
+
+// What a browser does with the authorize address in sign-in tests: follows the redirect and
+// hands on the callback address it was sent to.
+void followAuthorizeRedirect(QNetworkAccessManager &network, const QUrl &address,
+                             std::function<void(const QUrl &callback)> deliver);
 
 } // namespace obre::test

@@ -11,7 +11,10 @@
 #include "terminal/ProdTerminalGate.h"
 #include "terminal/SSHConnectGate.h"
 #include "terminal/TerminalLaunchGates.h"
+#include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalLauncher.h"
 
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -163,6 +166,44 @@ private slots:
         terminal.tab.reset(); // the tab closes: its registration ends with it
         QVERIFY(!r.coordinator->isRegistered(session.id));
         QVERIFY(!SSHConnectGate::applies(sessionOf(SessionType::local, EnvironmentID::dev)));
+    }
+
+    // A terminal tab's child waits for the connect gate when the session reaches a remote
+    // host (SSH and Telnet both run ssh); a local shell starts at once.
+    void terminalTabsWaitForTheConnectGate_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("gated");
+        QTest::newRow("ssh") << int(SessionType::ssh) << true;
+        QTest::newRow("telnet") << int(SessionType::telnet) << true;
+        QTest::newRow("local") << int(SessionType::local) << false;
+    }
+
+    void terminalTabsWaitForTheConnectGate()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, gated);
+        ManualReachability r;
+        r.pathMonitor.report(false, "none");
+        TerminalLaunchConfig::shared().reachability = r.coordinator.get();
+        const auto restore = qScopeGuard([] { TerminalLaunchConfig::shared().reachability = nullptr; });
+
+        const Session session = sessionOf(SessionType(type), EnvironmentID::dev, "127.0.0.1", freeLoopbackPort());
+        std::unique_ptr<PasswordAwareTerminalView> view(makeConfiguredTerminalView(session, {}, {}, 13));
+        const auto screen = [&view] {
+            const TerminalScreen &s = view->engine().screen();
+            return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
+        };
+        if (!gated) {
+            QTRY_VERIFY(view->processId() > 0);
+            QVERIFY(!r.coordinator->isRegistered(session.id));
+            return;
+        }
+        QVERIFY(r.coordinator->isRegistered(session.id));
+        QTRY_VERIFY(screen().contains("is unreachable."));
+        QVERIFY(screen().contains("Verifying reachability of 127.0.0.1"));
+        QVERIFY(screen().contains("No network"));
+        QCOMPARE(view->processId(), 0); // ssh never started
     }
 
     void prodGate_data()

@@ -158,11 +158,11 @@ private slots:
     {
         Session bad = m_session;
         bad.id = QUuid::createUuid();
-        bad.type = SessionType::telnet; // straight to the launch, no gate
         bad.host = "-oProxyCommand=touch /tmp/obre-pwned";
-        TerminalTabView tab(bad, {}, {});
-        QVERIFY(!tab.terminalView()->isProcessRunning());
-        QVERIFY(sshScreenText(*tab.terminalView()).contains("host"));
+        PasswordAwareTerminalView view; // straight to the launch, past the gates
+        startShellProcess(bad, view);
+        QVERIFY(!view.isProcessRunning());
+        QVERIFY(sshScreenText(view).contains("host"));
     }
 };
 

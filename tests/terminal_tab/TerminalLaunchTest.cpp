@@ -1,10 +1,14 @@
+#include "terminal/TerminalLaunch.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "platform/AppPaths.h"
-#include "terminal/TerminalLaunch.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -27,22 +31,32 @@ private slots:
     void sshCommandLineIsFixed()
     {
         const Session session = sshSession(" web1", "ops", 22);
-        const auto command = TerminalLaunch::sshCommand(session, "0123456789abcdef", {"SSH_ASKPASS=/x", "DISPLAY=dummy:0"},
-                                                        {.leadingOptions = {}, .knownHostsPath = "/kh"});
+        const auto command =
+            TerminalLaunch::sshCommand(session, "0123456789abcdef", {"SSH_ASKPASS=/x", "DISPLAY=dummy:0"},
+                                       {.leadingOptions = {}, .knownHostsPath = "/kh"});
         QVERIFY(command);
         QCOMPARE(command->program, QString("/usr/bin/ssh"));
-        const QString socket = AppPaths::controlSocketPath("obre-ssh-_web1-22-ops");
-        QVERIFY(socket.endsWith("/obre-ssh-_web1-22-ops"));
+        const QString socket = TerminalLaunch::controlSocketPath(session);
+        QVERIFY(QRegularExpression("/obre-ssh-_web1-22-ops-[0-9a-f]{12}$").match(socket).hasMatch());
         const QStringList expected = {"-t",
-                                      "-o", "PubkeyAuthentication=no",
-                                      "-o", "PasswordAuthentication=yes",
-                                      "-o", "ForwardAgent=no",
-                                      "-o", "StrictHostKeyChecking=accept-new",
-                                      "-o", "UserKnownHostsFile=/kh",
-                                      "-o", "ControlMaster=auto",
-                                      "-o", "ControlPath=" + socket,
-                                      "-o", "ControlPersist=10m",
-                                      "-p", "22",
+                                      "-o",
+                                      "PubkeyAuthentication=no",
+                                      "-o",
+                                      "PasswordAuthentication=yes",
+                                      "-o",
+                                      "ForwardAgent=no",
+                                      "-o",
+                                      "StrictHostKeyChecking=accept-new",
+                                      "-o",
+                                      "UserKnownHostsFile=/kh",
+                                      "-o",
+                                      "ControlMaster=auto",
+                                      "-o",
+                                      "ControlPath=" + socket,
+                                      "-o",
+                                      "ControlPersist=10m",
+                                      "-p",
+                                      "22",
                                       "--",
                                       "ops@web1",
                                       TerminalLaunch::remoteCommand("0123456789abcdef")};
@@ -63,13 +77,20 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<qint64>("port");
         QTest::addColumn<QString>("destination"); // empty: refused
-        QTest::newRow("plain") << "db.example" << "root" << qint64(2222) << "root@db.example";
-        QTest::newRow("trimmed") << "  web1\n" << " ops " << qint64(22) << "ops@web1";
-        QTest::newRow("option as host") << "-oProxyCommand=touch /tmp/x" << "ops" << qint64(22) << "";
-        QTest::newRow("option as user") << "web1" << "-oProxyCommand=x" << qint64(22) << "";
-        QTest::newRow("space inside host") << "web1 -v" << "ops" << qint64(22) << "";
-        QTest::newRow("control character") << "web1\x01" << "ops" << qint64(22) << "";
-        QTest::newRow("port out of range") << "web1" << "ops" << qint64(70000) << "";
+        QTest::newRow("plain") << "db.example"
+                               << "root" << qint64(2222) << "root@db.example";
+        QTest::newRow("trimmed") << "  web1\n"
+                                 << " ops " << qint64(22) << "ops@web1";
+        QTest::newRow("option as host") << "-oProxyCommand=touch /tmp/x"
+                                        << "ops" << qint64(22) << "";
+        QTest::newRow("option as user") << "web1"
+                                        << "-oProxyCommand=x" << qint64(22) << "";
+        QTest::newRow("space inside host") << "web1 -v"
+                                           << "ops" << qint64(22) << "";
+        QTest::newRow("control character") << "web1\x01"
+                                           << "ops" << qint64(22) << "";
+        QTest::newRow("port out of range") << "web1"
+                                           << "ops" << qint64(70000) << "";
     }
     void sshDestinationsAreValidated()
     {
@@ -86,13 +107,88 @@ private slots:
         }
     }
 
+    // The port ssh is given is the stored one, checked as read: no value is narrowed or
+    // replaced by 22 on the way.
+    void storedPortsAreValidatedAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("port"); // empty: refused
+        QTest::newRow("number") << QByteArray("2222") << "2222";
+        QTest::newRow("text") << QByteArray("\"2222\"") << "2222";
+        QTest::newRow("22 beyond 32 bits") << QByteArray("4294967318") << "";
+        QTest::newRow("22 below 32 bits") << QByteArray("-4294967274") << "";
+        QTest::newRow("22 beyond 32 bits, as text") << QByteArray("\"4294967318\"") << "";
+        QTest::newRow("text with an option") << QByteArray("\"22 -oX\"") << "";
+        QTest::newRow("fraction") << QByteArray("22.5") << "";
+        QTest::newRow("beyond 64 bits") << QByteArray("18446744073709551638") << "";
+        QTest::newRow("boolean") << QByteArray("true") << "";
+    }
+    void storedPortsAreValidatedAsRead()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, port);
+        const QJsonObject record =
+            QJsonDocument::fromJson("{\"host\":\"web1\",\"username\":\"ops\",\"port\":" + stored + "}").object();
+        const auto command = TerminalLaunch::sshCommand(*Session::fromJson(record), "0123456789abcdef");
+        QCOMPARE(command.has_value(), !port.isEmpty());
+        if (command)
+            QCOMPARE(command->arguments.at(command->arguments.indexOf("-p") + 1), port);
+        else
+            QCOMPARE(command.error().description(), QString("The port must be a number from 1 to 65535."));
+    }
+
+    // Two connections never share a control socket, however their names read once made safe.
+    void controlSocketsAreOnePerConnection_data()
+    {
+        QTest::addColumn<QString>("hostA");
+        QTest::addColumn<QString>("userA");
+        QTest::addColumn<QString>("hostB");
+        QTest::addColumn<QString>("userB");
+        QTest::newRow("dashes moved between host and user") << "db-22-prod"
+                                                            << "ops"
+                                                            << "db"
+                                                            << "prod-22-ops";
+        QTest::newRow("backslash and underscore") << "h"
+                                                  << "CORP\\admin"
+                                                  << "h"
+                                                  << "CORP_admin";
+        QTest::newRow("space and underscore") << "web 1"
+                                              << "ops"
+                                              << "web_1"
+                                              << "ops";
+        const QString longHost = QString(200, 'h') + ".example";
+        QTest::newRow("long names differing at the end") << longHost + "1"
+                                                         << "ops" << longHost + "2"
+                                                         << "ops";
+    }
+    void controlSocketsAreOnePerConnection()
+    {
+        QFETCH(QString, hostA);
+        QFETCH(QString, userA);
+        QFETCH(QString, hostB);
+        QFETCH(QString, userB);
+        const QString a = TerminalLaunch::controlSocketPath(sshSession(hostA, userA, 22));
+        const QString b = TerminalLaunch::controlSocketPath(sshSession(hostB, userB, 22));
+        QVERIFY2(a != b, qPrintable(a));
+        QCOMPARE(TerminalLaunch::controlSocketPath(sshSession(hostA, userA, 22)), a);
+        // The name still reads as the connection it serves.
+        const QString readable = "obre-ssh-" + QString(hostA).replace(QRegularExpression("[^A-Za-z0-9._-]"), "_");
+        QVERIFY(QFileInfo(a).fileName().startsWith(readable.left(40)));
+        for (const QString &path : {a, b}) {
+            QCOMPARE(QFileInfo(path).absolutePath(), AppPaths::runtimeDirectory());
+            // ssh binds the master under this name plus 17 bytes before it renames it into
+            // place; a socket address holds 107 bytes and a NUL.
+            QVERIFY2(QFile::encodeName(path).size() + 17 <= 107, qPrintable(path));
+        }
+    }
+
     void storedPortZeroMeansTwentyTwoButKeepsTheSocketName()
     {
         const Session session = sshSession("web1", "ops", 0);
         const auto command = TerminalLaunch::sshCommand(session, "0123456789abcdef");
         QVERIFY(command);
         QCOMPARE(command->arguments.at(command->arguments.indexOf("-p") + 1), QString("22"));
-        QVERIFY(TerminalLaunch::controlSocketPath(session).endsWith("/obre-ssh-web1-0-ops"));
+        QVERIFY(TerminalLaunch::controlSocketPath(session).contains("/obre-ssh-web1-0-ops-"));
     }
 
     void remoteSessionIdsAreFreshHex()
@@ -140,8 +236,12 @@ private slots:
         app.insert("LANG", "de_DE.UTF-8");
         app.insert("TERM", "dumb");
         app.insert("PATH", "/usr/bin:/bin");
-        const TerminalCommand command = TerminalLaunch::localShellCommand(
-            app, {.useBundledShellConfiguration = bundled, .configurationDirectory = folder, .shell = shell});
+        const auto installed = [](const QString &name) { return name == "en_US.UTF-8" || name == "de_DE.UTF-8"; };
+        const TerminalCommand command = TerminalLaunch::localShellCommand(app,
+                                                                          {.useBundledShellConfiguration = bundled,
+                                                                           .configurationDirectory = folder,
+                                                                           .shell = shell,
+                                                                           .localeInstalled = installed});
         QCOMPARE(command.program, shell);
         const qsizetype rc = arguments.indexOf("<rc>");
         if (rc >= 0) {
@@ -162,6 +262,80 @@ private slots:
         QCOMPARE(command.environment.value("LANG"), QString("de_DE.UTF-8"));
         QCOMPARE(command.environment.value("LC_ALL"), QString("en_US.UTF-8"));
         QCOMPARE(command.environment.value("PATH"), QString("/usr/bin:/bin"));
+    }
+
+    // The shell's LC_ALL and LANG name only locales the machine has: the application's own
+    // when installed, else "en_US.UTF-8", else "C.UTF-8".
+    void localShellLocale_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("appLcAll"); // empty: not set
+        QTest::addColumn<QString>("appLang");
+        QTest::addColumn<QString>("lcAll");
+        QTest::addColumn<QString>("lang");
+        const QStringList both{"C.UTF-8", "en_US.UTF-8"};
+        const QStringList cOnly{"C.UTF-8"};
+        QTest::newRow("en_US installed") << both << ""
+                                         << ""
+                                         << "en_US.UTF-8"
+                                         << "en_US.UTF-8";
+        QTest::newRow("en_US missing") << cOnly << ""
+                                       << ""
+                                       << "C.UTF-8"
+                                       << "C.UTF-8";
+        QTest::newRow("the application's installed LANG stays") << QStringList{"C.UTF-8", "de_DE.UTF-8"} << ""
+                                                                << "de_DE.UTF-8"
+                                                                << "C.UTF-8"
+                                                                << "de_DE.UTF-8";
+        QTest::newRow("a missing LANG is replaced") << cOnly << ""
+                                                    << "de_DE.UTF-8"
+                                                    << "C.UTF-8"
+                                                    << "C.UTF-8";
+        QTest::newRow("a missing LC_ALL is replaced") << both << "fr_FR.UTF-8"
+                                                      << ""
+                                                      << "en_US.UTF-8"
+                                                      << "en_US.UTF-8";
+        QTest::newRow("an installed LC_ALL stays") << both << "C.UTF-8"
+                                                   << ""
+                                                   << "C.UTF-8"
+                                                   << "en_US.UTF-8";
+    }
+    void localShellLocale()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, appLcAll);
+        QFETCH(QString, appLang);
+        QFETCH(QString, lcAll);
+        QFETCH(QString, lang);
+        QProcessEnvironment app;
+        if (!appLcAll.isEmpty())
+            app.insert("LC_ALL", appLcAll);
+        if (!appLang.isEmpty())
+            app.insert("LANG", appLang);
+        const TerminalCommand command = TerminalLaunch::localShellCommand(
+            app,
+            {.useBundledShellConfiguration = false, .shell = "/bin/bash", .localeInstalled = [&](const QString &name) {
+                 return installed.contains(name);
+             }});
+        QCOMPARE(command.environment.value("LC_ALL"), lcAll);
+        QCOMPARE(command.environment.value("LANG"), lang);
+    }
+
+    // With this machine's own locales bash starts without a setlocale warning.
+    void localShellStartsWithoutLocaleWarnings()
+    {
+        QVERIFY(TerminalLaunch::isLocaleInstalled("C.UTF-8"));
+        QVERIFY(!TerminalLaunch::isLocaleInstalled("xx_YY.UTF-8"));
+        QProcessEnvironment app = QProcessEnvironment::systemEnvironment();
+        app.remove("LC_ALL");
+        app.remove("LANG");
+        const TerminalCommand command =
+            TerminalLaunch::localShellCommand(app, {.useBundledShellConfiguration = false, .shell = "/bin/bash"});
+        QProcess bash;
+        bash.setProcessEnvironment(command.environment);
+        bash.start("/bin/bash", {"-c", "true"});
+        QVERIFY(bash.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(bash.readAllStandardError()), QString());
     }
 
     void loginShellComesFromThePasswordDatabase()

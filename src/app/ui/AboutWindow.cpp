@@ -3,15 +3,27 @@
 #include "app/AppInfo.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace obre {
 
-OBREAboutView::OBREAboutView(const QString &appVersion, QWidget *parent) : QWidget(parent)
+namespace {
+QLabel *line(const QString &text, const QString &style, QWidget *parent)
 {
-    setFixedWidth(300);
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style);
+    return label;
+}
+} // namespace
+
+OBREAboutView::OBREAboutView(const QString &appVersion, QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedWidth(aboutWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(40, 28, 40, 0);
     column->setSpacing(0);
@@ -20,26 +32,36 @@ OBREAboutView::OBREAboutView(const QString &appVersion, QWidget *parent) : QWidg
         auto *image = new QLabel(this);
         image->setObjectName(QStringLiteral("AppIcon"));
         image->setPixmap(icon.pixmap(96, 96));
+        image->setFixedSize(96, 96);
+        image->setScaledContents(true);
+        auto *shadow = new QGraphicsDropShadowEffect(image);
+        shadow->setColor(QColor(0, 0, 0, 89));
+        shadow->setBlurRadius(12);
+        shadow->setOffset(0, 4);
+        image->setGraphicsEffect(shadow);
         column->addWidget(image, 0, Qt::AlignHCenter);
     }
     column->addSpacing(16);
-    auto *name = new QLabel(QStringLiteral("OBRE"), this);
-    name->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600;"));
-    column->addWidget(name, 0, Qt::AlignHCenter);
+    column->addWidget(
+        line(QStringLiteral("OBRE"), QStringLiteral("color: #E8E8E8; font-size: 22px; font-weight: 600;"), this), 0,
+        Qt::AlignHCenter);
     column->addSpacing(4);
-    auto *version = new QLabel(appVersion, this);
+    auto *version = line(appVersion, QStringLiteral("color: #A0A0A0; font-size: 12px;"), this);
     version->setObjectName(QStringLiteral("Version"));
-    version->setStyleSheet(QStringLiteral("font-size: 12px; color: palette(mid);"));
     column->addWidget(version, 0, Qt::AlignHCenter);
     column->addSpacing(10);
-    auto *line = new QFrame(this);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: rgba(128,128,128,40); margin: 0 24px;"));
-    column->addWidget(line);
+    auto *hairline = new QWidget(this);
+    hairline->setFixedHeight(1);
+    hairline->setAttribute(Qt::WA_StyledBackground);
+    hairline->setStyleSheet(QStringLiteral("background: rgba(232,232,232,20);"));
+    auto *inset = new QHBoxLayout;
+    inset->setContentsMargins(24, 0, 24, 0);
+    inset->addWidget(hairline);
+    column->addLayout(inset);
     column->addSpacing(10);
-    auto *credit = new QLabel(QStringLiteral("Developed by Ferrun"), this);
-    credit->setStyleSheet(QStringLiteral("font-size: 11px; color: palette(mid);"));
-    column->addWidget(credit, 0, Qt::AlignHCenter);
+    column->addWidget(
+        line(QStringLiteral("Developed by Ferrun"), QStringLiteral("color: #6E6E6E; font-size: 11px;"), this), 0,
+        Qt::AlignHCenter);
     column->addSpacing(20);
 }
 
@@ -52,8 +74,7 @@ void openAboutWindow()
         window->setWindowTitle(QStringLiteral("About OBRE"));
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowFlag(Qt::Window);
-        window->adjustSize();
-        window->setFixedSize(window->sizeHint());
+        window->setFixedSize(OBREAboutView::aboutWidth, window->sizeHint().height());
     }
     window->show();
     window->raise();

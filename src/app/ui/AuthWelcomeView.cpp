@@ -1,5 +1,7 @@
 #include "app/ui/AuthWelcomeView.h"
 
+#include "app/ui/AppPalette.h"
+#include "app/ui/ProductMark.h"
 #include "identity/IdentityState.h"
 #include "platform/ui/Symbols.h"
 
@@ -8,12 +10,13 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -63,7 +66,9 @@ namespace {
 // The ring of dots behind the product mark, and the mark itself.
 class WelcomeEmblem : public QWidget {
 public:
-    WelcomeEmblem(WelcomeAnimationPhase &phase, QWidget *parent) : QWidget(parent), m_phase(phase)
+    WelcomeEmblem(WelcomeAnimationPhase &phase, QWidget *parent)
+        : QWidget(parent)
+        , m_phase(phase)
     {
         setFixedSize(180, 180);
     }
@@ -73,10 +78,10 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QPointF centre = rect().center();
+        const QPointF centre = QRectF(rect()).center();
         const auto dots = m_phase.dotsPhase();
         p.setPen(Qt::NoPen);
-        QColor accent = palette().color(QPalette::Highlight);
+        QColor accent = AppPalette::accent;
         accent.setAlphaF(float(dots.opacity));
         p.setBrush(accent);
         for (int i = 0; i < 6; ++i) {
@@ -86,29 +91,18 @@ protected:
         p.setOpacity(m_phase.iconOpacity());
         p.translate(centre);
         p.scale(m_phase.iconScale(), m_phase.iconScale());
-        const QRectF mark(-48, -48, 96, 96);
-        const QIcon icon = QApplication::windowIcon();
-        if (!icon.isNull()) {
-            icon.paint(&p, mark.toRect());
-            return;
-        }
-        QColor tile = palette().color(QPalette::Highlight);
-        tile.setAlphaF(0.3f);
-        p.setBrush(tile);
-        p.drawRoundedRect(mark, 18, 18);
-        Symbols::icon(QStringLiteral("anchor"), Qt::white).paint(&p, QRect(-20, -20, 40, 40));
+        paintProductMark(p, QRectF(-48, -48, 96, 96), QApplication::windowIcon());
     }
 
 private:
     WelcomeAnimationPhase &m_phase;
 };
 
-QGraphicsOpacityEffect *fade(QWidget *widget)
+void fade(QWidget *widget)
 {
     auto *effect = new QGraphicsOpacityEffect(widget);
     effect->setOpacity(0);
     widget->setGraphicsEffect(effect);
-    return effect;
 }
 
 void setFade(QWidget *widget, double opacity)
@@ -117,50 +111,113 @@ void setFade(QWidget *widget, double opacity)
         effect->setOpacity(opacity);
 }
 
+QLabel *textLabel(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style);
+    return label;
+}
+
+QLabel *symbolLabel(const QString &symbol, const QColor &colour, int side, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(Symbols::icon(symbol, colour).pixmap(side, side));
+    label->setFixedSize(side, side);
+    return label;
+}
+
 QPushButton *signInButton(const QString &provider, const QString &symbol, bool primary, QWidget *parent)
 {
-    auto *button = new QPushButton(Symbols::icon(symbol), QStringLiteral("Continue with ") + provider, parent);
+    auto *button = new QPushButton(QStringLiteral("Continue with ") + provider, parent);
     button->setObjectName(QStringLiteral("SignInButton.") + provider);
+    button->setIcon(Symbols::icon(symbol, primary ? AppPalette::window : AppPalette::primaryText));
+    button->setIconSize(QSize(14, 14));
     button->setMinimumHeight(36);
-    if (primary)
-        button->setDefault(true);
+    button->setCursor(Qt::PointingHandCursor);
+    // Bordered prominent (the accent) for the primary button, bordered for the other.
+    const QString look = primary
+        ? QStringLiteral("QPushButton { background: #F59E0B; color: #191A1B; border: none; border-radius: 6px;"
+                         " font-size: 13px; font-weight: 500; padding: 9px; }"
+                         "QPushButton:hover { background: #F7AE33; }")
+        : QStringLiteral("QPushButton { background: #2A2B2E; color: #E8E8E8; border: 1px solid #34373F;"
+                         " border-radius: 6px; font-size: 13px; font-weight: 500; padding: 9px; }"
+                         "QPushButton:hover { background: #33373E; }"
+                         // Disabled and not busy: the whole button at 60 %.
+                         "QPushButton:disabled { background: rgba(42,43,46,153); color: rgba(232,232,232,153);"
+                         " border-color: rgba(52,55,63,153); }");
+    button->setStyleSheet(look);
     return button;
+}
+
+// A small circular progress indicator, one step of its turn.
+QIcon spinnerIcon(int step, const QColor &colour)
+{
+    QPixmap pixmap(28, 28);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(colour, 3, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(pen);
+    p.drawArc(QRectF(4, 4, 20, 20), -step * 30 * 16, 270 * 16);
+    return QIcon(pixmap);
 }
 
 } // namespace
 
 AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
-    : QWidget(parent), m_identity(identity), m_animation(this)
+    : QWidget(parent)
+    , m_identity(identity)
+    , m_animation(this)
 {
     setObjectName(QStringLiteral("AuthWelcomeView"));
-    setMinimumSize(560, 520);
-    setAutoFillBackground(true);
+    setMinimumWidth(560);
     QPalette dark = palette();
-    dark.setColor(QPalette::Window, QColor(0x191A1B));
-    dark.setColor(QPalette::WindowText, QColor(0xE8E8E8));
+    dark.setColor(QPalette::Window, AppPalette::window);
+    dark.setColor(QPalette::WindowText, AppPalette::primaryText);
     setPalette(dark);
 
-    auto *column = new QVBoxLayout(this);
+    // The column scrolls when the window is shorter than it, so no card is ever cut off.
+    auto *scroll = m_scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *page = new QWidget(scroll);
+    page->setObjectName(QStringLiteral("WelcomePage"));
+    page->setAutoFillBackground(false);
+    // The screen lays out no smaller than 560 by 520; a shorter window (its menu bar takes a
+    // part of the smallest one) scrolls it.
+    page->setMinimumSize(560, 520);
+    scroll->setWidget(page);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    for (QObject *watched : {static_cast<QObject *>(page), static_cast<QObject *>(scroll->viewport())})
+        watched->installEventFilter(this);
+
+    auto *column = new QVBoxLayout(page);
     column->setContentsMargins(40, 0, 40, 22);
     column->setSpacing(0);
     column->addStretch();
     column->addSpacing(40);
-    m_emblem = new WelcomeEmblem(m_animation, this);
+    m_emblem = new WelcomeEmblem(m_animation, page);
     column->addWidget(m_emblem, 0, Qt::AlignHCenter);
 
-    m_title = new QLabel(QStringLiteral("OBRE"), this);
-    m_title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 34px; font-weight: 600; letter-spacing: -0.3px;"));
+    m_title =
+        textLabel(QStringLiteral("OBRE"),
+                  QStringLiteral("color: #E8E8E8; font-size: 34px; font-weight: 600; letter-spacing: -0.3px;"), page);
     column->addSpacing(4);
     column->addWidget(m_title, 0, Qt::AlignHCenter);
 
-    m_subtitle = new QWidget(this);
+    m_subtitle = new QWidget(page);
     auto *subtitle = new QVBoxLayout(m_subtitle);
     subtitle->setContentsMargins(0, 0, 0, 0);
     subtitle->setSpacing(6);
-    auto *tagline = new QLabel(QStringLiteral("Your infrastructure, under your control."), m_subtitle);
-    tagline->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 15px;"));
-    auto *detail = new QLabel(QStringLiteral("A native Linux workspace for SSH, Kubernetes, and tunnels."), m_subtitle);
-    detail->setStyleSheet(QStringLiteral("font-size: 13px; color: #A0A0A0;"));
+    auto *tagline = textLabel(QStringLiteral("Your infrastructure, under your control."),
+                              QStringLiteral("color: #E8E8E8; font-size: 15px;"), m_subtitle);
+    auto *detail = textLabel(QStringLiteral("A native Linux workspace for SSH, Kubernetes, and tunnels."),
+                             QStringLiteral("font-size: 13px; color: #A0A0A0;"), m_subtitle);
     for (QLabel *label : {tagline, detail}) {
         label->setAlignment(Qt::AlignCenter);
         subtitle->addWidget(label);
@@ -168,9 +225,8 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     column->addSpacing(16);
     column->addWidget(m_subtitle, 0, Qt::AlignHCenter);
 
-    m_controls = new QWidget(this);
-    m_controls->setMaximumWidth(320);
-    m_controls->setMinimumWidth(320);
+    m_controls = new QWidget(page);
+    m_controls->setFixedWidth(320);
     auto *controls = new QVBoxLayout(m_controls);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(10);
@@ -181,40 +237,78 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     auto *card = new QVBoxLayout(m_notConfigured);
     card->setContentsMargins(14, 14, 14, 14);
     card->setSpacing(8);
-    auto *heading = new QLabel(QStringLiteral("Supabase is not configured"), m_notConfigured);
-    heading->setStyleSheet(QStringLiteral("color: orange; font-weight: 600;"));
-    m_notConfiguredMessage = new QLabel(m_notConfigured);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(6);
+    const QColor orange(0xFF, 0x9F, 0x0A);
+    heading->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), orange, 16, m_notConfigured));
+    heading->addWidget(textLabel(QStringLiteral("Supabase is not configured"),
+                                 QStringLiteral("color: #FF9F0A; font-size: 13px; font-weight: 600;"), m_notConfigured),
+                       1);
+    card->addLayout(heading);
+    m_notConfiguredMessage = textLabel({}, QStringLiteral("color: #A0A0A0; font-size: 12px;"), m_notConfigured);
     m_notConfiguredMessage->setWordWrap(true);
-    m_notConfiguredMessage->setStyleSheet(QStringLiteral("color: #A0A0A0;"));
-    auto *hint = new QLabel(QStringLiteral("See infra/supabase/IDENTITY.md §5."), m_notConfigured);
-    hint->setStyleSheet(QStringLiteral("color: #6E6E6E; font-size: 11px;"));
-    card->addWidget(heading);
+    m_notConfiguredMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     card->addWidget(m_notConfiguredMessage);
-    card->addWidget(hint);
+    card->addWidget(textLabel(QStringLiteral("See infra/supabase/IDENTITY.md §5."),
+                              QStringLiteral("color: #6E6E6E; font-size: 11px;"), m_notConfigured));
     controls->addWidget(m_notConfigured);
 
     m_failure = new QFrame(m_controls);
     m_failure->setObjectName(QStringLiteral("FailureCard"));
     m_failure->setStyleSheet(QStringLiteral(
-        "#FailureCard { background: rgba(255,0,0,20); border: 0.5px solid rgba(255,0,0,64); border-radius: 6px; }"));
+        "#FailureCard { background: rgba(255,59,48,20); border: 1px solid rgba(255,59,48,64); border-radius: 6px; }"));
     auto *failure = new QVBoxLayout(m_failure);
     failure->setContentsMargins(12, 8, 12, 8);
     failure->setSpacing(6);
     auto *failureRow = new QHBoxLayout;
     failureRow->setSpacing(8);
-    auto *failureIcon = new QLabel(m_failure);
-    failureIcon->setPixmap(Symbols::icon(QStringLiteral("xmark.octagon.fill"), Qt::red).pixmap(14, 14));
+    auto *failureIcon = symbolLabel(QStringLiteral("xmark.octagon.fill"), QColor(0xFF, 0x3B, 0x30), 14, m_failure);
+    failureIcon->setContentsMargins(0, 2, 0, 0);
+    failureIcon->setFixedSize(14, 16);
     failureRow->addWidget(failureIcon, 0, Qt::AlignTop);
-    m_failureText = new QLabel(m_failure);
+    // Failure texts carry what the sign-in page sent back: never read as markup.
+    m_failureText = textLabel({}, QStringLiteral("color: #E8E8E8; font-size: 12px;"), m_failure);
     m_failureText->setWordWrap(true);
-    m_failureText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_failureText->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 12px;"));
+    m_failureText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     failureRow->addWidget(m_failureText, 1);
     failure->addLayout(failureRow);
+
+    m_trouble = new QWidget(m_failure);
+    auto *trouble = new QVBoxLayout(m_trouble);
+    trouble->setContentsMargins(22, 0, 0, 0);
+    trouble->setSpacing(6);
+    auto *hint = textLabel(QStringLiteral("Open this address in a browser to sign in:"),
+                           QStringLiteral("color: #A0A0A0; font-size: 11px;"), m_trouble);
+    hint->setWordWrap(true);
+    trouble->addWidget(hint);
+    auto *addressRow = new QHBoxLayout;
+    addressRow->setSpacing(6);
+    m_address = new QLineEdit(m_trouble);
+    m_address->setObjectName(QStringLiteral("SignInAddress"));
+    m_address->setReadOnly(true);
+    m_address->setStyleSheet(
+        QStringLiteral("QLineEdit { font-size: 11px; color: #E8E8E8; background: rgba(0,0,0,38);"
+                       " border: 1px solid rgba(255,255,255,15); border-radius: 4px; padding: 3px; }"));
+    addressRow->addWidget(m_address, 1);
+    m_copyAddress = new QPushButton(Symbols::icon(QStringLiteral("doc.on.doc"), AppPalette::secondaryText),
+                                    QStringLiteral("Copy"), m_trouble);
+    m_copyAddress->setFlat(true);
+    m_copyAddress->setStyleSheet(QStringLiteral("font-size: 11px; color: #A0A0A0;"));
+    addressRow->addWidget(m_copyAddress);
+    trouble->addLayout(addressRow);
+    auto *cancelRow = new QHBoxLayout;
+    cancelRow->addStretch();
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), m_trouble);
+    m_cancel->setObjectName(QStringLiteral("CancelSignIn"));
+    cancelRow->addWidget(m_cancel);
+    trouble->addLayout(cancelRow);
+    failure->addWidget(m_trouble);
+
     m_showDiagnostics = new QPushButton(QStringLiteral("Show diagnostics"), m_failure);
     m_showDiagnostics->setCheckable(true);
     m_showDiagnostics->setFlat(true);
-    m_showDiagnostics->setStyleSheet(QStringLiteral("font-size: 11px; color: #A0A0A0; text-align: left;"));
+    m_showDiagnostics->setStyleSheet(
+        QStringLiteral("font-size: 11px; font-weight: 500; color: #A0A0A0; text-align: left; padding: 6px 0 0 0;"));
     failure->addWidget(m_showDiagnostics);
     m_diagnosticsPanel = new QWidget(m_failure);
     auto *panel = new QVBoxLayout(m_diagnosticsPanel);
@@ -222,39 +316,62 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     m_diagnostics = new QPlainTextEdit(m_diagnosticsPanel);
     m_diagnostics->setReadOnly(true);
     m_diagnostics->setMaximumHeight(180);
-    m_diagnostics->setStyleSheet(QStringLiteral("font-size: 10px; color: #A0A0A0; background: rgba(0,0,0,38);"));
+    m_diagnostics->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { font-size: 10px; color: #A0A0A0; background: rgba(0,0,0,38);"
+                       " border: 1px solid rgba(255,255,255,15); border-radius: 4px; padding: 8px; }"));
     panel->addWidget(m_diagnostics);
     auto *copyRow = new QHBoxLayout;
     copyRow->addStretch();
-    auto *copy = new QPushButton(Symbols::icon(QStringLiteral("doc.on.doc")), QStringLiteral("Copy diagnostics"), m_diagnosticsPanel);
+    auto *copy = new QPushButton(Symbols::icon(QStringLiteral("doc.on.doc"), AppPalette::secondaryText),
+                                 QStringLiteral("Copy diagnostics"), m_diagnosticsPanel);
     copy->setFlat(true);
+    copy->setStyleSheet(QStringLiteral("font-size: 11px; color: #A0A0A0;"));
     copyRow->addWidget(copy);
     panel->addLayout(copyRow);
     m_diagnosticsPanel->hide();
     failure->addWidget(m_diagnosticsPanel);
     controls->addWidget(m_failure);
+    controls->addSpacing(4);
 
     m_google = signInButton(QStringLiteral("Google"), QStringLiteral("globe"), true, m_controls);
     m_microsoft = signInButton(QStringLiteral("Microsoft"), QStringLiteral("square.grid.2x2.fill"), false, m_controls);
     controls->addWidget(m_google);
     controls->addWidget(m_microsoft);
+    m_standInNote = textLabel(QStringLiteral("Local stand-in backend: sign-in stays on this computer."),
+                              QStringLiteral("color: #A0A0A0; font-size: 11px;"), m_controls);
+    m_standInNote->setObjectName(QStringLiteral("StandInNote"));
+    m_standInNote->setAlignment(Qt::AlignCenter);
+    m_standInNote->setWordWrap(true);
+    controls->addWidget(m_standInNote);
     column->addSpacing(36);
-    column->addWidget(m_controls, 0, Qt::AlignHCenter);
+    // Centred between stretches rather than by alignment, so the wrapped texts inside get
+    // their height for the controls' own width.
+    auto *controlsRow = new QHBoxLayout;
+    controlsRow->addStretch();
+    controlsRow->addWidget(m_controls);
+    controlsRow->addStretch();
+    column->addLayout(controlsRow);
     column->addStretch();
     column->addSpacing(40);
-    m_footnote = new QLabel(QStringLiteral("Google credentials never touch this app."), this);
-    m_footnote->setStyleSheet(QStringLiteral("font-size: 11px; color: #6E6E6E;"));
+    m_footnote = textLabel(QStringLiteral("Google credentials never touch this app."),
+                           QStringLiteral("font-size: 11px; color: #6E6E6E;"), page);
     column->addWidget(m_footnote, 0, Qt::AlignHCenter);
 
     for (QWidget *w : {static_cast<QWidget *>(m_title), m_subtitle, m_controls, static_cast<QWidget *>(m_footnote)})
         fade(w);
 
+    m_spinner.setInterval(80);
+    connect(&m_spinner, &QTimer::timeout, this, &AuthWelcomeView::spin);
     connect(m_google, &QPushButton::clicked, this, [this] { m_identity.signIn(OBREOAuthProvider::google); });
     connect(m_microsoft, &QPushButton::clicked, this, [this] { m_identity.signIn(OBREOAuthProvider::microsoft); });
-    connect(m_showDiagnostics, &QPushButton::toggled, m_diagnosticsPanel, &QWidget::setVisible);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_identity.cancelSignIn(); });
+    connect(m_copyAddress, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(m_address->text()); });
+    connect(m_showDiagnostics, &QPushButton::toggled, this, &AuthWelcomeView::refresh);
     connect(copy, &QPushButton::clicked, this, &AuthWelcomeView::copyDiagnostics);
     connect(&identity, &OBREIdentityState::phaseChanged, this, &AuthWelcomeView::refresh);
     connect(&identity, &OBREIdentityState::diagnosticsChanged, this, &AuthWelcomeView::refresh);
+    connect(&identity.broker(), &ASWebAuthBroker::troubleChanged, this, &AuthWelcomeView::refresh);
     connect(&m_animation, &WelcomeAnimationPhase::changed, this, &AuthWelcomeView::applyAnimation);
     refresh();
 }
@@ -266,24 +383,64 @@ void AuthWelcomeView::refresh()
     const bool notConfigured = phase.kind == Kind::notConfigured;
     const bool failed = phase.kind == Kind::failed;
     const bool authenticating = phase.kind == Kind::authenticating;
+    const ASWebAuthBroker &broker = m_identity.broker();
+    const std::optional<ASWebAuthBroker::Trouble> trouble = authenticating ? broker.trouble() : std::nullopt;
 
     m_notConfigured->setVisible(notConfigured);
     m_notConfiguredMessage->setText(phase.message);
-    m_failure->setVisible(failed);
+    const bool cardWasShown = m_failure->isVisibleTo(this);
+    m_failure->setVisible(failed || trouble);
+    // A card that appears in a short window is scrolled into view once the layout has it.
+    if ((failed || trouble) && !cardWasShown) {
+        m_revealCard = true;
+        QTimer::singleShot(0, this, &AuthWelcomeView::revealCard);
+    }
     if (failed) {
         const QString text = phase.failure.description();
         m_failureText->setText(text.isEmpty() ? QStringLiteral("Sign-in failed") : text);
+    } else if (trouble) {
+        m_failureText->setText(ASWebAuthBroker::description(*trouble));
+    }
+    m_trouble->setVisible(bool(trouble));
+    const QString address = trouble ? broker.address().toString(QUrl::FullyEncoded) : QString();
+    if (m_address->text() != address) {
+        m_address->setText(address);
+        m_address->setCursorPosition(0);
     }
     const QString diagnostics = m_identity.diagnostics();
     m_showDiagnostics->setVisible(!diagnostics.isEmpty());
+    m_showDiagnostics->setText(m_showDiagnostics->isChecked() ? QStringLiteral("Hide diagnostics")
+                                                              : QStringLiteral("Show diagnostics"));
     m_diagnosticsPanel->setVisible(!diagnostics.isEmpty() && m_showDiagnostics->isChecked());
-    m_diagnostics->setPlainText(diagnostics);
+    if (m_diagnostics->toPlainText() != diagnostics)
+        m_diagnostics->setPlainText(diagnostics);
 
-    m_google->setVisible(!notConfigured);
-    m_microsoft->setVisible(!notConfigured);
+    // While the user is asked to open the address by hand, Cancel stands for the buttons.
+    const bool buttons = !notConfigured && !trouble;
+    m_google->setVisible(buttons);
+    m_microsoft->setVisible(buttons);
     m_google->setEnabled(!authenticating);
     m_microsoft->setEnabled(!authenticating);
-    m_google->setText(authenticating ? QStringLiteral("Continue with Google…") : QStringLiteral("Continue with Google"));
+    if (authenticating && !m_spinner.isActive()) {
+        m_spinner.start();
+        spin();
+    } else if (!authenticating && m_spinner.isActive()) {
+        m_spinner.stop();
+        m_google->setIcon(Symbols::icon(QStringLiteral("globe"), AppPalette::window));
+    }
+    m_standInNote->setVisible(!notConfigured && usesLocalIdentityStandIn());
+}
+
+void AuthWelcomeView::revealCard()
+{
+    if (m_revealCard && m_failure->isVisible())
+        m_scroll->ensureWidgetVisible(m_failure, 0, 12);
+}
+
+void AuthWelcomeView::spin()
+{
+    m_spinnerStep = (m_spinnerStep + 1) % 12;
+    m_google->setIcon(spinnerIcon(m_spinnerStep, AppPalette::window));
 }
 
 void AuthWelcomeView::applyAnimation()
@@ -308,14 +465,31 @@ void AuthWelcomeView::showEvent(QShowEvent *event)
     m_animation.play();
 }
 
-void AuthWelcomeView::mousePressEvent(QMouseEvent *event)
+void AuthWelcomeView::paintEvent(QPaintEvent *)
 {
+    QPainter p(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    QColor bottom = AppPalette::window;
+    bottom.setAlphaF(0.94f);
+    gradient.setColorAt(0, AppPalette::window);
+    gradient.setColorAt(1, bottom);
+    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect(), gradient);
+}
+
+bool AuthWelcomeView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page grows with the card after it was asked for; the card is revealed then.
+    if (event->type() == QEvent::Resize && watched == m_scroll->widget() && m_revealCard)
+        QTimer::singleShot(0, this, [this] {
+            revealCard();
+            m_revealCard = false;
+        });
     // The window moves by its background while the welcome screen is shown.
-    if (event->button() == Qt::LeftButton)
-        if (QWindow *window = windowHandle())
-            if (window->startSystemMove())
-                return;
-    QWidget::mousePressEvent(event);
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        if (QWindow *window = windowHandle(); window && window->startSystemMove())
+            return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace obre

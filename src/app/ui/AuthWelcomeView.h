@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
 
-class QGraphicsOpacityEffect;
+#include <functional>
+
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QPlainTextEdit;
-class QVBoxLayout;
+class QScrollArea;
 
 namespace obre {
 
@@ -55,7 +58,9 @@ private:
 
 // The screen shown in the window while nobody is signed in: the product mark with its intro,
 // name and tagline, and by identity phase the not-configured card, the last failure with its
-// diagnostics, and the two sign-in buttons. The window can be dragged by its background.
+// diagnostics, and the two sign-in buttons. While an attempt waits on a browser that did not
+// open or did not answer, the failure card shows the sign-in address to open by hand and a
+// Cancel. The window can be dragged by its background.
 class AuthWelcomeView : public QWidget {
     Q_OBJECT
 public:
@@ -65,22 +70,30 @@ public:
     QPushButton *googleButton() const { return m_google; }
     QPushButton *microsoftButton() const { return m_microsoft; }
     QWidget *notConfiguredCard() const { return m_notConfigured; }
+    QLabel *notConfiguredMessage() const { return m_notConfiguredMessage; }
     QWidget *failureCard() const { return m_failure; }
     QLabel *failureText() const { return m_failureText; }
+    QLineEdit *signInAddress() const { return m_address; }
+    QPushButton *copyAddressButton() const { return m_copyAddress; }
+    QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *diagnosticsToggle() const { return m_showDiagnostics; }
+    QLabel *standInNote() const { return m_standInNote; }
 
     void copyDiagnostics();
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
     void applyAnimation();
+    void spin();
 
     OBREIdentityState &m_identity;
     WelcomeAnimationPhase m_animation;
+    QScrollArea *m_scroll;
     QWidget *m_emblem;
     QLabel *m_title;
     QWidget *m_subtitle;
@@ -90,11 +103,20 @@ private:
     QLabel *m_notConfiguredMessage;
     QWidget *m_failure;
     QLabel *m_failureText;
+    QWidget *m_trouble;
+    QLineEdit *m_address;
+    QPushButton *m_copyAddress;
+    QPushButton *m_cancel;
     QPushButton *m_showDiagnostics;
     QWidget *m_diagnosticsPanel;
     QPlainTextEdit *m_diagnostics;
     QPushButton *m_google;
     QPushButton *m_microsoft;
+    QLabel *m_standInNote;
+    QTimer m_spinner;
+    int m_spinnerStep = 0;
+    bool m_revealCard = false;
+    void revealCard();
 };
 
 } // namespace obre

@@ -1,14 +1,17 @@
 #include "app/ui/ContentView.h"
 
 #include "app/AppInfo.h"
+#include "app/MenuCommands.h"
 #include "app/ui/MenuBar.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
+#include "logging/ui/ConsolePanelView.h"
 #include "model/AppState.h"
 #include "model/TunnelsStore.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Symbols.h"
 #include "terminal/ui/ProdTerminalGateView.h"
@@ -252,6 +255,13 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
             tab->update(terminalTabInputs(tab->session().id, active, visible));
     });
     connectModel();
+    // The sidebar and dashboard toggles are View menu items (Alt+arrows belong to terminals).
+    NotificationCenter &center = NotificationCenter::shared();
+    center.observe(toggleSidebarRequested, this, [this](const QVariantMap &) { toggleSidebarShortcut(); });
+    center.observe(toggleDashboardRequested, this, [this](const QVariantMap &) { toggleDashboardShortcut(); });
+    // With no tab left, the empty workspace offers this computer's shell again.
+    if (auto *welcome = m_terminalStack->findChild<WelcomeView *>())
+        connect(welcome, &WelcomeView::openMyComputerRequested, this, [this] { m_appState->ensureLocalSession(); });
     refresh();
 }
 
@@ -383,8 +393,7 @@ void ContentView::buildChrome()
     m_dashboardOverlay = dashboardPanel(440, m_workspaceStack);
     stack->overlay = m_dashboardOverlay;
 
-    m_consolePanel = new NeighbourPlaceholder(QStringLiteral("ConsolePanelView"), {}, this);
-    m_consolePanel->setFixedHeight(180);
+    m_consolePanel = new ConsolePanelView(AppLogger::shared(), this);
     column->addWidget(m_consolePanel);
 
     // Sidebar footer: the account chip and the settings button.
@@ -412,8 +421,6 @@ void ContentView::buildChrome()
         connect(s, &QShortcut::activated, this, slot);
     };
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &ContentView::refreshSelectedTabShortcut);
-    shortcut(QKeySequence(Qt::ALT | Qt::Key_Left), &ContentView::toggleSidebarShortcut);
-    shortcut(QKeySequence(Qt::ALT | Qt::Key_Right), &ContentView::toggleDashboardShortcut);
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), &ContentView::openGlobalSearchShortcut);
     for (int n = 0; n < 9; ++n) {
         auto *s = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + n)), this);
@@ -605,40 +612,42 @@ void ContentView::refreshOverlays()
     m_sidebarFooter->setVisible(s.isSidebarVisible());
 
     // Forms and wizards: each exists only while its flag holds, so every opening starts afresh.
-    const auto modal = [this](QPointer<QWidget> &slot, bool shown, const char *viewName, std::function<void()> dismiss) {
+    // A modal goes on the next turn of the event loop: its own dismissal clears its flag, and
+    // that dismissal is still running when the change arrives here.
+    bool opened = false;
+    const auto modal = [this, &opened](QPointer<QWidget> &slot, bool shown, const char *viewName,
+                                       std::function<void()> dismiss) {
         if (shown == bool(slot))
             return;
         if (!shown) {
-            delete slot.data();
+            slot->hide();
+            slot->deleteLater();
+            slot = nullptr;
+            focusTerminalAfterModal();
             return;
         }
         slot = new ModalOverlay(new NeighbourPlaceholder(QString::fromLatin1(viewName)), std::move(dismiss), this);
         slot->show();
-        slot->raise();
-        slot->setFocus();
+        opened = true;
     };
     modal(m_createModal, s.isAddingSession(), "NewSessionSheet", [this] { m_appState->setAddingSession(false); });
     modal(m_editModal, s.editingSession().has_value(), "NewSessionSheet",
           [this] { m_appState->setEditingSession(std::nullopt); });
-    KubernetesStore &k8s = KubernetesStore::shared();
-    const char *import = k8s.showImportSheet() ? "KubernetesImportSheet"
-                         : s.isImportingSSH()   ? "SSHImportWizard"
-                         : s.isImportingSSHFromImage() ? "SSHScreenshotImportWizard"
-                                                       : nullptr;
-    if (m_importModal && (!import || m_importModal->property("viewName").toString() != QLatin1String(import)))
-        delete m_importModal.data();
-    if (import && !m_importModal) {
-        m_importModal = new ModalOverlay(new NeighbourPlaceholder(QString::fromLatin1(import)), [this] {
-            KubernetesStore::shared().setShowImportSheet(false);
-            m_appState->setImportingSSH(false);
-            m_appState->setImportingSSHFromImage(false);
-        }, this);
-        m_importModal->setProperty("viewName", QString::fromLatin1(import));
-        m_importModal->show();
-        m_importModal->raise();
-    }
-    if (m_editModal)
-        m_editModal->raise();
+    modal(m_kubernetesImportModal, KubernetesStore::shared().showImportSheet(), "KubernetesImportSheet",
+          [] { KubernetesStore::shared().setShowImportSheet(false); });
+    modal(m_sshImportModal, s.isImportingSSH(), "SSHImportWizard", [this] { m_appState->setImportingSSH(false); });
+    modal(m_screenshotImportModal, s.isImportingSSHFromImage(), "SSHScreenshotImportWizard",
+          [this] { m_appState->setImportingSSHFromImage(false); });
+    // Later modals lie above earlier ones, whatever order they opened in; the top one takes
+    // the keys when one opens.
+    QWidget *top = nullptr;
+    for (QWidget *overlay : modals())
+        if (overlay) {
+            overlay->raise();
+            top = overlay;
+        }
+    if (opened && top)
+        top->setFocus();
     placeOverlays();
 }
 
@@ -647,9 +656,17 @@ void ContentView::placeOverlays()
     const QSize footer = m_sidebarFooter->sizeHint();
     m_sidebarFooter->setGeometry(0, height() - footer.height(), std::max(footer.width(), 56), footer.height());
     m_sidebarFooter->raise();
-    for (QWidget *overlay : {m_globalSearch.data(), m_createModal.data(), m_editModal.data(), m_importModal.data()})
+    if (m_globalSearch)
+        m_globalSearch->setGeometry(rect());
+    for (QWidget *overlay : modals())
         if (overlay)
             overlay->setGeometry(rect());
+}
+
+std::array<QWidget *, 5> ContentView::modals() const
+{
+    return {m_createModal.data(), m_editModal.data(), m_kubernetesImportModal.data(), m_sshImportModal.data(),
+            m_screenshotImportModal.data()};
 }
 
 void ContentView::resizeEvent(QResizeEvent *event)
@@ -707,11 +724,35 @@ void ContentView::openGlobalSearchShortcut()
     m_isGlobalSearchOpen = true;
     m_globalSearch = new ModalOverlay(new NeighbourPlaceholder(QStringLiteral("GlobalSearchModal")), [this] {
         m_isGlobalSearchOpen = false;
-        m_globalSearch->deleteLater();
+        QWidget *search = m_globalSearch;
+        m_globalSearch = nullptr;
+        search->deleteLater();
+        focusTerminalAfterModal();
     }, this);
     m_globalSearch->show();
     m_globalSearch->raise();
     m_globalSearch->setFocus();
+}
+
+void ContentView::focusTerminalAfterModal()
+{
+    // Once the closing modal is gone (it may go later, by deleteLater), the keyboard goes back
+    // to the selected terminal, unless another modal still stands.
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer(this)] {
+            if (!self || self->m_globalSearch)
+                return;
+            const auto modals = self->modals();
+            if (std::any_of(modals.cbegin(), modals.cend(), [](QWidget *modal) { return modal != nullptr; }))
+                return;
+            if (const std::optional<QUuid> selected = self->m_appState->selectedTabId())
+                if (QWidget *pane = self->m_terminalStack->pane(*selected); pane && pane->isVisible()) {
+                    auto *tab = pane->findChild<TerminalTabView *>();
+                    (tab ? static_cast<QWidget *>(tab) : pane)->setFocus(Qt::OtherFocusReason);
+                }
+        },
+        Qt::QueuedConnection);
 }
 
 void ContentView::selectTabAt(int index)

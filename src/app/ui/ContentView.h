@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,9 +84,12 @@ private:
     void refreshWorkspace();
     void refreshOverlays();
     void placeOverlays();
+    // The session forms and the import wizards, bottom to top.
+    std::array<QWidget *, 5> modals() const;
     void setSectionContent(SectionContent content);
     void setSidebarPanel(SidebarSection section);
     void windowDidAppear();
+    void focusTerminalAfterModal();
     bool hasSelectedTunnelRecord() const;
 
     std::unique_ptr<AppState> m_appState;
@@ -126,7 +130,9 @@ private:
     QPointer<QWidget> m_globalSearch;
     QPointer<QWidget> m_createModal;
     QPointer<QWidget> m_editModal;
-    QPointer<QWidget> m_importModal;
+    QPointer<QWidget> m_kubernetesImportModal;
+    QPointer<QWidget> m_sshImportModal;
+    QPointer<QWidget> m_screenshotImportModal;
 };
 
 // A full-window modal over the main window: a dimmed backdrop with its content centred;

@@ -1,5 +1,6 @@
 #include "app/ui/MainWindow.h"
 
+#include "app/WindowGeometry.h"
 #include "app/ui/AboutWindow.h"
 #include "app/ui/AuthWelcomeView.h"
 #include "app/ui/ContentView.h"
@@ -7,9 +8,12 @@
 #include "app/ui/SettingsWindow.h"
 #include "identity/ui/AuthenticatedRoot.h"
 #include "model/AppState.h"
+#include "platform/UserDefaults.h"
 #include "security/LoginShellPath.h"
 
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace obre {
 
@@ -28,6 +32,71 @@ MainWindow::MainWindow(OBREIdentityState &identity, Options options, QWidget *pa
         this);
     setCentralWidget(m_root);
     configureMainWindow();
+    m_saveGeometry.setSingleShot(true);
+    m_saveGeometry.setInterval(400);
+    connect(&m_saveGeometry, &QTimer::timeout, this, &MainWindow::saveWindowGeometry);
+}
+
+void MainWindow::restoreWindowGeometry()
+{
+    const QSize minimum(minimumWindowWidth, minimumWindowHeight);
+    QList<QRect> screens;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        screens << primary->availableGeometry();
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            screens << screen->availableGeometry();
+    const auto saved =
+        SavedWindowGeometry::fromText(UserDefaults::standard().stringOr(QString::fromLatin1(geometryKey), QString()));
+    const QRect frame = saved ? placeOnScreens(saved->frame, screens, minimum)
+                              : firstStartFrame(screens.value(0, QRect(0, 0, 1280, 800)), minimum);
+    resize(frame.size());
+    move(frame.topLeft());
+    if (saved && saved->maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    m_keepsGeometry = true;
+}
+
+void MainWindow::saveWindowGeometry() const
+{
+    if (!m_keepsGeometry)
+        return;
+    const bool maximized = isMaximized();
+    SavedWindowGeometry geometry{QRect(pos(), size()), maximized};
+    // While maximised the frame of the normal state stays as it was last saved.
+    if (maximized)
+        if (const auto before = SavedWindowGeometry::fromText(
+                UserDefaults::standard().stringOr(QString::fromLatin1(geometryKey), QString())))
+            geometry.frame = before->frame;
+    UserDefaults::standard().setValue(QString::fromLatin1(geometryKey), geometry.toText());
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_keepsGeometry && isVisible())
+        m_saveGeometry.start();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_keepsGeometry && isVisible())
+        m_saveGeometry.start();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_keepsGeometry && isVisible())
+        m_saveGeometry.start();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_keepsGeometry && isVisible())
+        saveWindowGeometry();
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::configureMainWindow()

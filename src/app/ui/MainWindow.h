@@ -3,6 +3,7 @@
 #include "app/ui/TerminalStackView.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -28,16 +29,28 @@ public:
 
     AuthenticatedRoot &root() const { return *m_root; }
 
+    // Puts the window where it was when the program last ran (onto a screen that is there
+    // now), or at a comfortable first size, and keeps its place from then on.
+    void restoreWindowGeometry();
+    void saveWindowGeometry() const;
+    static constexpr const char *geometryKey = "obre.mainWindow.geometry";
+
     static constexpr int minimumWindowWidth = 900;
     static constexpr int minimumWindowHeight = 500;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void configureMainWindow();
 
     AuthenticatedRoot *m_root;
+    bool m_keepsGeometry = false;
+    QTimer m_saveGeometry;
 };
 
 } // namespace obre

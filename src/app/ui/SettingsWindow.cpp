@@ -2,6 +2,8 @@
 
 #include "app/ui/NeighbourPlaceholder.h"
 #include "platform/ui/Symbols.h"
+#include "security/SecurityPolicy.h"
+#include "security/ui/SecuritySettingsView.h"
 
 #include <QPointer>
 
@@ -11,8 +13,8 @@ SettingsWindow::SettingsWindow(QWidget *parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("obre-settings"));
     setWindowTitle(QStringLiteral("Settings"));
-    addTab(new NeighbourPlaceholder(QStringLiteral("SecuritySettingsView"), {}, this),
-           Symbols::icon(QStringLiteral("lock.shield")), QStringLiteral("Security"));
+    addTab(new SecuritySettingsView(SecurityPolicy::shared(), this), Symbols::icon(QStringLiteral("lock.shield")),
+           QStringLiteral("Security"));
     addTab(new NeighbourPlaceholder(QStringLiteral("TerminalSettingsView"), {}, this),
            Symbols::icon(QStringLiteral("terminal")), QStringLiteral("Terminal"));
     resize(640, 460);

@@ -4,6 +4,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -25,6 +26,15 @@ WelcomeView::WelcomeView(QWidget *parent) : QWidget(parent)
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 22px; font-weight: bold;"));
     layout->addWidget(title);
+    auto *open = new QPushButton(Symbols::icon(QStringLiteral("desktopcomputer"), QColor(0xE8E8E8)),
+                                 QStringLiteral("Open My Computer"), this);
+    open->setObjectName(QStringLiteral("OpenMyComputer"));
+    open->setCursor(Qt::PointingHandCursor);
+    open->setStyleSheet(QStringLiteral("QPushButton { color: #E8E8E8; background: #2A2B2E; border: 1px solid #34373F;"
+                                       " border-radius: 6px; padding: 7px 16px; }"
+                                       "QPushButton:hover { background: #33373E; }"));
+    connect(open, &QPushButton::clicked, this, &WelcomeView::openMyComputerRequested);
+    layout->addWidget(open, 0, Qt::AlignHCenter);
     layout->addStretch();
 }
 
@@ -117,10 +127,9 @@ void TerminalStackView::layoutPanes()
         if (widget->property("terminalActive").toBool() != active)
             widget->setProperty("terminalActive", active);
         widget->setVisible(visible);
+        // The pane takes the focus itself when it becomes active; a relayout never moves it.
         if (m_updater)
             m_updater(widget, active, visible);
-        if (active && m_inputs.selectedTabId == it.key() && isVisible())
-            widget->setFocus(Qt::OtherFocusReason);
     }
     const bool overlay = m_shown == Shown::panes && m_inputs.isSelectedTabInSplit();
     m_splitOverlay->setGeometry(0, 0, width(), int(SplitPaneState::paneHeaderHeight));

@@ -24,7 +24,8 @@ public:
     // Makes the pane of one terminal session (never called for web or RDP sessions).
     using PaneFactory = std::function<QWidget *(const Session &session, QWidget *parent)>;
 
-    // Tells a pane whether it is shown and takes input, after every change of either.
+    // Tells a pane whether it is shown and takes input, after every layout. The stack never
+    // focuses a pane: a pane takes the focus when it becomes active, not on a relayout.
     using PaneUpdater = std::function<void(QWidget *pane, bool isActive, bool isVisible)>;
 
     explicit TerminalStackView(PaneFactory factory, QWidget *parent = nullptr);
@@ -69,11 +70,15 @@ private:
     int m_updateCount = 0;
 };
 
-// The window's empty workspace: shown while no tab is open.
+// The window's empty workspace: shown while no tab is open. It offers this computer's
+// shell, so closing the last tab never leaves the window without a way back.
 class WelcomeView : public QWidget {
     Q_OBJECT
 public:
     explicit WelcomeView(QWidget *parent = nullptr);
+
+signals:
+    void openMyComputerRequested();
 };
 
 } // namespace obre

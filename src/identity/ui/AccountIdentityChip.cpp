@@ -4,11 +4,12 @@
 #include "platform/ui/Symbols.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -23,8 +24,8 @@ std::optional<QString> firstLetterOrNumber(const QString &text)
 {
     for (int i = 0; i < text.size(); ++i) {
         const char32_t code = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                                  ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                                  : char32_t(text.at(i).unicode());
+            ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+            : char32_t(text.at(i).unicode());
         if (QChar::isLetterOrNumber(code))
             return QString::fromUcs4(&code, 1);
         if (code > 0xFFFF)
@@ -36,6 +37,7 @@ std::optional<QString> firstLetterOrNumber(const QString &text)
 QLabel *menuLabel(const QString &text, double pointSize, QFont::Weight weight, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText); // names come from the backend
     QFont font = label->font();
     font.setPointSizeF(pointSize);
     font.setWeight(weight);
@@ -80,7 +82,8 @@ QFrame *divider(QWidget *parent)
 
 std::optional<QString> AccountIdentityChip::avatarInitial(const QString &displayName, const QString &email)
 {
-    const QStringList words = displayName.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList words =
+        displayName.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (!words.isEmpty())
         if (auto initial = firstLetterOrNumber(words.first()))
             return initial;
@@ -88,8 +91,11 @@ std::optional<QString> AccountIdentityChip::avatarInitial(const QString &display
     return firstLetterOrNumber(pieces.isEmpty() ? email : pieces.first());
 }
 
-AccountIdentityChip::AccountIdentityChip(OBREIdentityState &identity, std::function<void()> openSettings, QWidget *parent)
-    : QAbstractButton(parent), m_identity(identity), m_openSettings(std::move(openSettings))
+AccountIdentityChip::AccountIdentityChip(OBREIdentityState &identity, std::function<void()> openSettings,
+                                         QWidget *parent)
+    : QAbstractButton(parent)
+    , m_identity(identity)
+    , m_openSettings(std::move(openSettings))
 {
     setObjectName(QStringLiteral("AccountIdentityChip"));
     setFixedSize(30, 30);
@@ -143,8 +149,25 @@ void AccountIdentityChip::showMenu()
     if (m_menu || !m_identity.session())
         return;
     m_menu = buildMenu();
-    m_menu->move(mapToGlobal(QPoint(width() / 2 - 120, height() + 4)));
+    m_menu->adjustSize();
+    const QRect chip(mapToGlobal(QPoint(0, 0)), size());
+    const QScreen *shown = screen();
+    const QRect area =
+        shown ? shown->availableGeometry() : QRect(chip.center() - QPoint(2000, 2000), QSize(4000, 4000));
+    m_menu->move(menuPosition(chip, m_menu->size(), area));
     m_menu->show();
+}
+
+QPoint AccountIdentityChip::menuPosition(const QRect &chip, const QSize &menu, const QRect &screen)
+{
+    constexpr int gap = 4;
+    int x = chip.center().x() - menu.width() / 2;
+    int y = chip.bottom() + 1 + gap;
+    if (y + menu.height() > screen.bottom() + 1 && chip.top() - gap - menu.height() >= screen.top())
+        y = chip.top() - gap - menu.height();
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - menu.width()));
+    y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - menu.height()));
+    return {x, y};
 }
 
 void AccountIdentityChip::hideMenu()
@@ -197,7 +220,8 @@ QFrame *AccountIdentityChip::buildMenu()
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Comma));
     layout->addWidget(settings);
     layout->addWidget(divider(menu));
-    auto *signOut = menuRow(QStringLiteral("rectangle.portrait.and.arrow.right"), QStringLiteral("Sign Out"), kSignOut, menu);
+    auto *signOut =
+        menuRow(QStringLiteral("rectangle.portrait.and.arrow.right"), QStringLiteral("Sign Out"), kSignOut, menu);
     signOut->setObjectName(QStringLiteral("SignOutRow"));
     layout->addWidget(signOut);
 

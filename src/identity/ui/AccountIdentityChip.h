@@ -30,6 +30,10 @@ public:
 
     QSize sizeHint() const override { return {30, 30}; }
 
+    // Where the menu opens (screen coordinates): centred below the chip, above it when
+    // there is no room below, and moved inside the screen's available area.
+    static QPoint menuPosition(const QRect &chip, const QSize &menu, const QRect &screen);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &position) const override;

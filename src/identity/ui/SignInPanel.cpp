@@ -13,15 +13,15 @@
 namespace obre {
 
 SignInPanel::SignInPanel(OBREIdentityState &identity, QWidget *parent)
-    : QWidget(parent),
-      m_identity(identity),
-      m_status(new QLabel(this)),
-      m_google(new QPushButton(QStringLiteral("Sign in with Google"), this)),
-      m_microsoft(new QPushButton(QStringLiteral("Sign in with Microsoft"), this)),
-      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
-      m_showDiagnostics(new QPushButton(QStringLiteral("Show diagnostics"), this)),
-      m_copyDiagnostics(new QPushButton(QStringLiteral("Copy diagnostics"), this)),
-      m_diagnostics(new QPlainTextEdit(this))
+    : QWidget(parent)
+    , m_identity(identity)
+    , m_status(new QLabel(this))
+    , m_google(new QPushButton(QStringLiteral("Sign in with Google"), this))
+    , m_microsoft(new QPushButton(QStringLiteral("Sign in with Microsoft"), this))
+    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_showDiagnostics(new QPushButton(QStringLiteral("Show diagnostics"), this))
+    , m_copyDiagnostics(new QPushButton(QStringLiteral("Copy diagnostics"), this))
+    , m_diagnostics(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("SignInPanel"));
     auto *title = new QLabel(QStringLiteral("OBRE"), this);
@@ -30,6 +30,7 @@ SignInPanel::SignInPanel(OBREIdentityState &identity, QWidget *parent)
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     m_status->setWordWrap(true);
+    m_status->setTextFormat(Qt::PlainText); // failure texts carry what the backend sent
     m_status->setAlignment(Qt::AlignCenter);
     m_diagnostics->setReadOnly(true);
     m_diagnostics->setVisible(false);
@@ -80,12 +81,24 @@ void SignInPanel::refresh()
     const auto &phase = m_identity.phase();
     QString status;
     switch (phase.kind) {
-    case Kind::notConfigured: status = phase.message; break;
-    case Kind::signedOut: status = OBREIdentityState::describe(phase.reason); break;
-    case Kind::failed: status = phase.failure.description(); break;
-    case Kind::authenticating: status = QStringLiteral("Waiting for the browser…"); break;
-    case Kind::checking: status = QStringLiteral("Restoring your session…"); break;
-    case Kind::authenticated: status = QStringLiteral("Signed in."); break;
+    case Kind::notConfigured:
+        status = phase.message;
+        break;
+    case Kind::signedOut:
+        status = OBREIdentityState::describe(phase.reason);
+        break;
+    case Kind::failed:
+        status = phase.failure.description();
+        break;
+    case Kind::authenticating:
+        status = QStringLiteral("Waiting for the browser…");
+        break;
+    case Kind::checking:
+        status = QStringLiteral("Restoring your session…");
+        break;
+    case Kind::authenticated:
+        status = QStringLiteral("Signed in.");
+        break;
     }
     m_status->setText(status);
     const bool canSignIn = phase.kind != Kind::notConfigured && phase.kind != Kind::authenticating;

@@ -1,60 +1,142 @@
 #include "kubernetes/models/K8sResource.h"
 
+#include "core/EnumTable.h"
+
 namespace obre {
 
 namespace {
 
-constexpr std::array<const char *, k8sResourceCount> titles{"Overview",
-                                                            "Applications",
-                                                            "Pods",
-                                                            "Deployments",
-                                                            "DaemonSets",
-                                                            "StatefulSets",
-                                                            "ReplicaSets",
-                                                            "Replication Controllers",
-                                                            "Jobs",
-                                                            "CronJobs",
-                                                            "ConfigMaps",
-                                                            "Secrets",
-                                                            "Resource Quotas",
-                                                            "Limit Ranges",
-                                                            "Horizontal Pod Autoscalers",
-                                                            "Pod Disruption Budgets",
-                                                            "Priority Classes",
-                                                            "Runtime Classes",
-                                                            "Leases",
-                                                            "Mutating Webhook Configurations",
-                                                            "Validating Webhook Configurations",
-                                                            "Services",
-                                                            "Endpoint Slices",
-                                                            "Endpoints",
-                                                            "Ingresses",
-                                                            "Ingress Classes",
-                                                            "Network Policies",
-                                                            "Port Forwards",
-                                                            "Persistent Volume Claims",
-                                                            "Persistent Volumes",
-                                                            "Storage Classes",
-                                                            "Nodes",
-                                                            "Namespaces",
-                                                            "Events",
-                                                            "Charts",
-                                                            "Releases",
-                                                            "Service Accounts",
-                                                            "Cluster Roles",
-                                                            "Roles",
-                                                            "Cluster Role Bindings",
-                                                            "Role Bindings",
-                                                            "Definitions",
-                                                            "Issues"};
+using R = K8sResource;
+using E = EnumEntry<R>;
 
-static_assert(int(K8sResource::issues) == k8sResourceCount - 1);
+// Titles are also the stored texts. Icons follow in the same order.
+constexpr EnumTable resources{std::array{
+    E{R::overview, "Overview"},
+    E{R::applications, "Applications"},
+    E{R::pods, "Pods"},
+    E{R::deployments, "Deployments"},
+    E{R::daemonSets, "DaemonSets"},
+    E{R::statefulSets, "StatefulSets"},
+    E{R::replicaSets, "ReplicaSets"},
+    E{R::replicationControllers, "Replication Controllers"},
+    E{R::jobs, "Jobs"},
+    E{R::cronJobs, "CronJobs"},
+    E{R::configMaps, "ConfigMaps"},
+    E{R::secrets, "Secrets"},
+    E{R::resourceQuotas, "Resource Quotas"},
+    E{R::limitRanges, "Limit Ranges"},
+    E{R::hpas, "Horizontal Pod Autoscalers"},
+    E{R::pdbs, "Pod Disruption Budgets"},
+    E{R::priorityClasses, "Priority Classes"},
+    E{R::runtimeClasses, "Runtime Classes"},
+    E{R::leases, "Leases"},
+    E{R::mutatingWebhooks, "Mutating Webhook Configurations"},
+    E{R::validatingWebhooks, "Validating Webhook Configurations"},
+    E{R::services, "Services"},
+    E{R::endpointSlices, "Endpoint Slices"},
+    E{R::endpoints, "Endpoints"},
+    E{R::ingresses, "Ingresses"},
+    E{R::ingressClasses, "Ingress Classes"},
+    E{R::networkPolicies, "Network Policies"},
+    E{R::portForwards, "Port Forwards"},
+    E{R::pvcs, "Persistent Volume Claims"},
+    E{R::pvs, "Persistent Volumes"},
+    E{R::storageClasses, "Storage Classes"},
+    E{R::nodes, "Nodes"},
+    E{R::namespaces, "Namespaces"},
+    E{R::events, "Events"},
+    E{R::helmCharts, "Charts"},
+    E{R::helmReleases, "Releases"},
+    E{R::serviceAccounts, "Service Accounts"},
+    E{R::clusterRoles, "Cluster Roles"},
+    E{R::roles, "Roles"},
+    E{R::clusterRoleBindings, "Cluster Role Bindings"},
+    E{R::roleBindings, "Role Bindings"},
+    E{R::crdDefinitions, "Definitions"},
+    E{R::issues, "Issues"},
+}};
+
+constexpr std::array<const char *, resources.size()> icons{
+    "square.grid.2x2",
+    "app.badge",
+    "square.stack.3d.up",
+    "arrow.triangle.2.circlepath",
+    "point.3.connected.trianglepath.dotted",
+    "cylinder.split.1x2.fill",
+    "rectangle.stack",
+    "rectangle.stack.badge.minus",
+    "checkmark.circle",
+    "clock.arrow.2.circlepath",
+    "doc.badge.gearshape",
+    "lock.fill",
+    "gauge",
+    "slider.horizontal.3",
+    "arrow.up.arrow.down.circle",
+    "umbrella.fill",
+    "list.number",
+    "cpu",
+    "clock",
+    "hook",
+    "checkmark.shield",
+    "network",
+    "dot.radiowaves.right",
+    "dot.radiowaves.right",
+    "arrow.turn.down.right",
+    "arrow.turn.down.right",
+    "shield.lefthalf.filled",
+    "arrow.left.arrow.right",
+    "internaldrive",
+    "internaldrive.fill",
+    "shippingbox",
+    "server.rack",
+    "cube",
+    "bell",
+    "chart.bar.doc.horizontal",
+    "shippingbox.fill",
+    "person.badge.key",
+    "shield.fill",
+    "shield",
+    "link.badge.plus",
+    "link",
+    "puzzlepiece.extension.fill",
+    "exclamationmark.triangle.fill",
+};
+
+constexpr bool declarationOrder()
+{
+    for (std::size_t i = 0; i < resources.size(); ++i)
+        if (std::size_t(resources.entries()[i].value) != i)
+            return false;
+    return true;
+}
+static_assert(declarationOrder() && std::size_t(R::issues) + 1 == resources.size());
 
 } // namespace
 
 QString title(K8sResource resource)
 {
-    return QLatin1String(titles[size_t(resource)]);
+    return resources.toRaw(resource);
+}
+
+QString toRaw(K8sResource resource)
+{
+    return resources.toRaw(resource);
+}
+
+std::optional<K8sResource> k8sResourceFromRaw(QStringView raw)
+{
+    return resources.fromRaw(raw);
+}
+
+QString icon(K8sResource resource)
+{
+    return QLatin1StringView(icons[std::size_t(resource)]);
+}
+
+QList<K8sResource> allK8sResources()
+{
+    const auto values = resources.values();
+    return QList<K8sResource>(values.begin(), values.end());
 }
 
 } // namespace obre

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringView>
 
-#include <array>
+#include <optional>
 
 namespace obre {
 
-// The pages of the cluster workspace's navigation.
+// The pages of the cluster workspace's navigation, in the order of `allK8sResources()`.
 enum class K8sResource {
     overview,
     applications,
@@ -53,9 +55,13 @@ enum class K8sResource {
     issues
 };
 
-inline constexpr int k8sResourceCount = 43;
-
-// The display title, which is also the stored text.
+// The title, which is also the stored text.
 QString title(K8sResource resource);
+QString toRaw(K8sResource resource);
+// Exact match (letter case, no trimming).
+std::optional<K8sResource> k8sResourceFromRaw(QStringView raw);
+// The symbol name of its icon.
+QString icon(K8sResource resource);
+QList<K8sResource> allK8sResources();
 
 } // namespace obre

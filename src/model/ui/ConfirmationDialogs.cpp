@@ -1,6 +1,7 @@
 #include "model/ui/ConfirmationDialogs.h"
 
 #include "model/ui/TypedConfirmationDialog.h"
+#include "platform/ui/PlainTextMessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -29,6 +30,7 @@ void showIncorrectConfirmation(const QString &expectedText)
     box.setIcon(QMessageBox::Information);
     box.setText(ConfirmationTexts::incorrectTitle());
     box.setInformativeText(ConfirmationTexts::incorrectMessage(expectedText));
+    showAsPlainText(box);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
 }
@@ -44,6 +46,7 @@ void confirmAction(const QString &title, const QString &message, const QString &
         box.setWindowTitle(title);
         box.setText(title);
         box.setInformativeText(message);
+        showAsPlainText(box);
         QPushButton *confirm = box.addButton(confirmTitle, QMessageBox::AcceptRole);
         box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         box.setDefaultButton(confirm);

@@ -38,6 +38,7 @@ LocalAuthDialog::LocalAuthDialog(const QString &reason, Verifier verifier, QWidg
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("error"));
+    m_error->setTextFormat(Qt::PlainText);
     m_error->hide();
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

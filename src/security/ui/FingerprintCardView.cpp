@@ -26,19 +26,19 @@ FingerprintCardView::FingerprintCardView(const std::optional<HostTrustManager::P
 {
     setFixedSize(width, collapsedHeight);
 
-    m_primaryField = new QLineEdit(primary ? fingerprintText(*primary) : QStringLiteral("(fingerprint unavailable)"),
-                                   this);
+    m_primaryField =
+        new QLineEdit(primary ? fingerprintText(*primary) : QStringLiteral("(fingerprint unavailable)"), this);
     m_primaryField->setReadOnly(true);
     m_primaryField->setAlignment(Qt::AlignCenter);
     QFont primaryFont = m_primaryField->font();
-    primaryFont.setPointSize(12);
+    primaryFont.setPixelSize(12);
     m_primaryField->setFont(primaryFont);
     m_primaryField->setGeometry(0, 0, width, 28);
     m_primaryField->setCursorPosition(0);
 
     auto *note = new QLabel(QStringLiteral("Verify this fingerprint out-of-band before accepting."), this);
     QFont small = note->font();
-    small.setPointSize(11);
+    small.setPixelSize(11);
     note->setFont(small);
     note->setWordWrap(true);
     note->setForegroundRole(QPalette::PlaceholderText);
@@ -58,8 +58,9 @@ FingerprintCardView::FingerprintCardView(const std::optional<HostTrustManager::P
     for (qsizetype i = 1; i < fingerprints.size(); ++i)
         others << fingerprintText(fingerprints[i]);
     m_detailsLabel = new QLabel(others.join('\n'), this);
+    m_detailsLabel->setTextFormat(Qt::PlainText);
     QFont tiny = m_detailsLabel->font();
-    tiny.setPointSize(10);
+    tiny.setPixelSize(10);
     m_detailsLabel->setFont(tiny);
     m_detailsLabel->setForegroundRole(QPalette::PlaceholderText);
     m_detailsLabel->setGeometry(0, 82, width, int(fingerprints.size() - 1) * 16);

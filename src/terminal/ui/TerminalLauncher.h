@@ -39,8 +39,9 @@ void startShellProcess(const Session &session, PasswordAwareTerminalView &view);
 void startSSHProcess(const Session &session, PasswordAwareTerminalView &view, const QStringList &extraEnvironment = {});
 
 // A terminal view configured for the session: font and colours, working-directory reports,
-// the context detector, font zoom; a Local or Telnet child starts at once, an SSH one after the
-// reachability gate allows it. onContextStack receives the tab's context stack.
+// the context detector, font zoom; a Local child starts at once, an SSH or Telnet one (both run
+// ssh to the host) after the reachability gate allows it. onContextStack receives the tab's
+// context stack.
 PasswordAwareTerminalView *makeConfiguredTerminalView(const Session &session,
                                                       std::function<void(const QString &path)> onPwdChange,
                                                       std::function<void(const TerminalContextStack &)> onContextStack,

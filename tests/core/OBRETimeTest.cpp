@@ -1,5 +1,5 @@
+#include "core/OBRETime.h"
 #include "TestRegistry.h"
-#include "model/OBRETime.h"
 
 #include <QLocale>
 #include <QTest>
@@ -70,7 +70,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<Style>("style");
         QTest::addColumn<QString>("expected");
-        for (Style style : {Style::relative, Style::relativeShort, Style::compact, Style::absoluteShort, Style::full, Style::raw})
+        for (Style style :
+             {Style::relative, Style::relativeShort, Style::compact, Style::absoluteShort, Style::full, Style::raw})
             QTest::addRow("empty, style %d", int(style)) << "" << style << "—";
         QTest::newRow("raw keeps any text") << "not a date" << Style::raw << "not a date";
         QTest::newRow("no zone gives dash") << "2025-06-18T07:00:00" << Style::relative << "—";
@@ -102,18 +103,30 @@ private slots:
         QTest::addColumn<qint64>("secondsAgo");
         QTest::addColumn<QString>("longForm");
         QTest::addColumn<QString>("shortForm");
-        QTest::newRow("3s ago") << qint64(3) << "just now" << "3s";
-        QTest::newRow("3s ahead") << qint64(-3) << "just now" << "3s";
-        QTest::newRow("5s ago") << qint64(5) << "5s ago" << "5s";
-        QTest::newRow("59s") << qint64(59) << "59s ago" << "59s";
-        QTest::newRow("60s") << qint64(60) << "1m ago" << "1m";
-        QTest::newRow("3599s") << qint64(3599) << "59m ago" << "59m";
-        QTest::newRow("3600s") << qint64(3600) << "1h ago" << "1h";
-        QTest::newRow("86399s") << qint64(86399) << "23h ago" << "23h";
-        QTest::newRow("86400s") << qint64(86400) << "1d ago" << "1d";
-        QTest::newRow("365 days") << qint64(31'536'000) << "365d ago" << "365d";
-        QTest::newRow("2h ahead") << qint64(-7200) << "in 2h" << "2h";
-        QTest::newRow("one second past 365 days") << qint64(31'536'001) << "Jun 18, 2024, 9:59 AM" << "Jun 18, 2024, 9:59 AM";
+        QTest::newRow("3s ago") << qint64(3) << "just now"
+                                << "3s";
+        QTest::newRow("3s ahead") << qint64(-3) << "just now"
+                                  << "3s";
+        QTest::newRow("5s ago") << qint64(5) << "5s ago"
+                                << "5s";
+        QTest::newRow("59s") << qint64(59) << "59s ago"
+                             << "59s";
+        QTest::newRow("60s") << qint64(60) << "1m ago"
+                             << "1m";
+        QTest::newRow("3599s") << qint64(3599) << "59m ago"
+                               << "59m";
+        QTest::newRow("3600s") << qint64(3600) << "1h ago"
+                               << "1h";
+        QTest::newRow("86399s") << qint64(86399) << "23h ago"
+                                << "23h";
+        QTest::newRow("86400s") << qint64(86400) << "1d ago"
+                                << "1d";
+        QTest::newRow("365 days") << qint64(31'536'000) << "365d ago"
+                                  << "365d";
+        QTest::newRow("2h ahead") << qint64(-7200) << "in 2h"
+                                  << "2h";
+        QTest::newRow("one second past 365 days") << qint64(31'536'001) << "Jun 18, 2024, 9:59 AM"
+                                                  << "Jun 18, 2024, 9:59 AM";
     }
 
     void relativeText()
@@ -130,7 +143,9 @@ private slots:
         QTest::addColumn<QDateTime>("moment");
         QTest::addColumn<QString>("expected");
         const QTimeZone berlin("Europe/Berlin");
-        const auto at = [&](int y, int m, int d, int h, int min) { return QDateTime(QDate(y, m, d), QTime(h, min), berlin); };
+        const auto at = [&](int y, int m, int d, int h, int min) {
+            return QDateTime(QDate(y, m, d), QTime(h, min), berlin);
+        };
         QTest::newRow("earlier today") << at(2025, 6, 18, 0, 5) << "Today";
         QTest::newRow("later today") << at(2025, 6, 18, 23, 0) << "Today";
         QTest::newRow("yesterday") << at(2025, 6, 17, 23, 59) << "Yesterday";

@@ -1,4 +1,4 @@
-#include "model/OBRETime.h"
+#include "core/OBRETime.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -41,8 +41,8 @@ std::optional<QDateTime> parseISO(const QString &text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?(Z|([+-])([0-9]{2}):([0-9]{2}))$"));
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):(["
+                                                           "0-9]{2})(?:\\.([0-9]+))?(Z|([+-])([0-9]{2}):([0-9]{2}))$"));
     const auto m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -151,7 +151,7 @@ QString compactText(const QDateTime &date)
     const QLocale locale;
     const QDateTime local = date.toLocalTime();
     return locale.toString(local, mediumDateFormat(locale)) + QStringLiteral(", ")
-           + locale.toString(local, locale.timeFormat(QLocale::ShortFormat));
+        + locale.toString(local, locale.timeFormat(QLocale::ShortFormat));
 }
 
 QString fullText(const QDateTime &date)
@@ -159,7 +159,7 @@ QString fullText(const QDateTime &date)
     const QLocale locale;
     const QDateTime local = date.toLocalTime();
     return locale.toString(local, longDateFormat(locale)) + QStringLiteral(", ")
-           + locale.toString(local, locale.timeFormat(QLocale::LongFormat));
+        + locale.toString(local, locale.timeFormat(QLocale::LongFormat));
 }
 
 } // namespace obre::OBRETime

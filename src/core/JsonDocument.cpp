@@ -1,0 +1,543 @@
+#include "core/JsonDocument.h"
+
+#include "core/JsonReader.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <simdjson.h>
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+namespace obre::json {
+
+namespace dom = simdjson::dom;
+
+static_assert(sizeof(dom::element) == sizeof(Value::Cursor) && std::is_trivially_copyable_v<dom::element>);
+static_assert(sizeof(dom::object::iterator) == sizeof(Value::Cursor)
+              && std::is_trivially_copyable_v<dom::object::iterator>);
+static_assert(sizeof(dom::array::iterator) == sizeof(Value::Cursor)
+              && std::is_trivially_copyable_v<dom::array::iterator>);
+
+namespace {
+
+template<typename T>
+T load(const Value::Cursor &cursor)
+{
+    T out;
+    std::memcpy(static_cast<void *>(&out), cursor.bytes, sizeof(T));
+    return out;
+}
+
+template<typename T>
+void store(Value::Cursor &cursor, const T &in)
+{
+    std::memcpy(cursor.bytes, static_cast<const void *>(&in), sizeof(T));
+}
+
+QString text(std::string_view view)
+{
+    return QString::fromUtf8(view.data(), qsizetype(view.size()));
+}
+
+DecodeError syntaxError(simdjson::error_code error)
+{
+    return DecodeError::dataCorrupted(
+        QStringLiteral("The given data was not valid JSON (%1).").arg(QLatin1String(simdjson::error_message(error))));
+}
+
+} // namespace
+
+// Short texts repeat across the objects of a list (images, keys, quantities, kinds);
+// reading each once keeps one copy. Longer ones are mostly unique (uids, names, messages)
+// and not worth the lookup.
+class TextCache {
+public:
+    QString textOf(std::string_view view)
+    {
+        if (view.size() > sharedTextLength)
+            return text(view);
+        auto it = m_texts.find(view);
+        if (it == m_texts.end())
+            it = m_texts.emplace(std::string(view), text(view)).first;
+        return it->second;
+    }
+
+private:
+    static constexpr std::size_t sharedTextLength = 24;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view view) const { return std::hash<std::string_view>()(view); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+};
+
+struct DocumentData {
+    dom::document document;
+    dom::element root;
+    mutable TextCache ownTexts;
+    TextCache *texts = &ownTexts;
+
+    QString textOf(std::string_view view) const { return texts->textOf(view); }
+
+    Value value(const dom::element &element) const
+    {
+        Value v;
+        v.m_document = this;
+        store(v.m_element, element);
+        return v;
+    }
+};
+
+Value::Value()
+{
+    // A default value reads as null: the parser's default element points at no document,
+    // so it is never dereferenced; type() checks for it.
+    std::memset(m_element.bytes, 0, sizeof m_element.bytes);
+}
+
+static bool isEmpty(const Value::Cursor &cursor)
+{
+    static const Value::Cursor zero{};
+    return std::memcmp(cursor.bytes, zero.bytes, sizeof zero.bytes) == 0;
+}
+
+Value::Type Value::type() const
+{
+    if (isEmpty(m_element))
+        return Type::null;
+    switch (load<dom::element>(m_element).type()) {
+    case dom::element_type::ARRAY:
+        return Type::array;
+    case dom::element_type::OBJECT:
+        return Type::object;
+    case dom::element_type::INT64:
+        return Type::integer;
+    case dom::element_type::UINT64:
+    case dom::element_type::DOUBLE:
+        return Type::number;
+    case dom::element_type::STRING:
+        return Type::string;
+    case dom::element_type::BOOL:
+        return Type::boolean;
+    case dom::element_type::NULL_VALUE:
+        break;
+    }
+    return Type::null;
+}
+
+std::optional<qint64> Value::toInteger() const
+{
+    switch (type()) {
+    case Type::integer:
+        return qint64(int64_t(load<dom::element>(m_element).get_int64()));
+    case Type::number: {
+        const dom::element element = load<dom::element>(m_element);
+        if (element.is_uint64())
+            return std::nullopt; // beyond the signed range
+        const double d = element.get_double();
+        // Whole numbers only, and only where a double is exact.
+        if (std::trunc(d) == d && std::fabs(d) <= 9007199254740992.0)
+            return qint64(d);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<double> Value::toDouble() const
+{
+    const Type t = type();
+    if (t != Type::integer && t != Type::number)
+        return std::nullopt;
+    const dom::element element = load<dom::element>(m_element);
+    if (t == Type::integer)
+        return double(int64_t(element.get_int64()));
+    if (element.is_uint64())
+        return double(uint64_t(element.get_uint64()));
+    return double(element.get_double());
+}
+
+std::optional<bool> Value::toBool() const
+{
+    if (type() != Type::boolean)
+        return std::nullopt;
+    return bool(load<dom::element>(m_element).get_bool());
+}
+
+std::optional<QString> Value::toString() const
+{
+    if (type() != Type::string)
+        return std::nullopt;
+    const std::string_view view = load<dom::element>(m_element).get_string();
+    return m_document ? m_document->textOf(view) : text(view);
+}
+
+std::optional<Value> Value::member(std::string_view key) const
+{
+    if (type() != Type::object)
+        return std::nullopt;
+    dom::element found;
+    if (load<dom::element>(m_element).get_object().at_key(key).get(found) != simdjson::SUCCESS)
+        return std::nullopt;
+    Value value;
+    value.m_document = m_document;
+    store(value.m_element, found);
+    return value;
+}
+
+qsizetype Value::size() const
+{
+    switch (type()) {
+    case Type::object:
+        return qsizetype(load<dom::element>(m_element).get_object().size());
+    case Type::array:
+        return qsizetype(load<dom::element>(m_element).get_array().size());
+    default:
+        return 0;
+    }
+}
+
+bool Value::firstMember(Cursor &cursor, QString &key, Value &value) const
+{
+    if (type() != Type::object)
+        return false;
+    const dom::object object = load<dom::element>(m_element).get_object();
+    const auto it = object.begin();
+    if (!(it != object.end()))
+        return false;
+    store(cursor, it);
+    key = m_document ? m_document->textOf(it.key()) : text(it.key());
+    value.m_document = m_document;
+    store(value.m_element, it.value());
+    return true;
+}
+
+bool Value::nextMember(Cursor &cursor, QString &key, Value &value) const
+{
+    const dom::object object = load<dom::element>(m_element).get_object();
+    auto it = load<dom::object::iterator>(cursor);
+    ++it;
+    if (!(it != object.end()))
+        return false;
+    store(cursor, it);
+    key = m_document ? m_document->textOf(it.key()) : text(it.key());
+    value.m_document = m_document;
+    store(value.m_element, it.value());
+    return true;
+}
+
+bool Value::firstElement(Cursor &cursor, Value &value) const
+{
+    if (type() != Type::array)
+        return false;
+    const dom::array array = load<dom::element>(m_element).get_array();
+    const auto it = array.begin();
+    if (!(it != array.end()))
+        return false;
+    store(cursor, it);
+    value.m_document = m_document;
+    store(value.m_element, *it);
+    return true;
+}
+
+bool Value::nextElement(Cursor &cursor, Value &value) const
+{
+    const dom::array array = load<dom::element>(m_element).get_array();
+    auto it = load<dom::array::iterator>(cursor);
+    ++it;
+    if (!(it != array.end()))
+        return false;
+    store(cursor, it);
+    value.m_document = m_document;
+    store(value.m_element, *it);
+    return true;
+}
+
+QJsonValue Value::toQt() const
+{
+    switch (type()) {
+    case Type::null:
+        return QJsonValue(QJsonValue::Null);
+    case Type::boolean:
+        return *toBool();
+    case Type::integer:
+        return *toInteger();
+    case Type::number:
+        return *toDouble();
+    case Type::string:
+        return *toString();
+    case Type::array: {
+        QJsonArray array;
+        forEachElement([&](qsizetype, const Value &element) { array.append(element.toQt()); });
+        return array;
+    }
+    case Type::object: {
+        QJsonObject object;
+        forEachMember([&](const QString &key, const Value &member) { object.insert(key, member.toQt()); });
+        return object;
+    }
+    }
+    return {};
+}
+
+Document::Document(std::unique_ptr<DocumentData> data)
+    : m_data(std::move(data))
+{
+}
+Document::Document(Document &&) noexcept = default;
+Document &Document::operator=(Document &&) noexcept = default;
+Document::~Document() = default;
+
+std::expected<Document, DecodeError> Document::parse(QByteArrayView json)
+{
+    return parse(json, false);
+}
+
+std::expected<Document, DecodeError> Document::parseInPlace(QByteArray &&json)
+{
+    const qsizetype size = json.size();
+    if (json.capacity() - size < qsizetype(simdjson::SIMDJSON_PADDING))
+        json.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+    return parse(QByteArrayView(json.constData(), size), true);
+}
+
+std::expected<Document, DecodeError> Document::parse(QByteArrayView json, bool padded)
+{
+    auto data = std::make_unique<DocumentData>();
+    simdjson::error_code error;
+    {
+        // The parser's working buffers go as soon as the document is built.
+        dom::parser parser;
+        dom::element root;
+        error = parser.parse(json.data(), size_t(json.size()), !padded).get(root);
+        if (error == simdjson::SUCCESS) {
+            data->document = std::move(parser.doc);
+            data->root = data->document.root();
+            return Document(std::move(data));
+        }
+    }
+    if (error == simdjson::NUMBER_ERROR) {
+        // Valid JSON may hold numbers beyond 64 bits, which this parser refuses. Qt's parser
+        // reads them as doubles, so the record holding one fails rather than the whole text.
+        // Wrapped in an array, since Qt reads no scalar at the top level.
+        QJsonParseError qtError;
+        const QJsonDocument document = QJsonDocument::fromJson('[' + json.toByteArray() + ']', &qtError);
+        if (qtError.error == QJsonParseError::NoError && document.array().size() == 1)
+            return fromQt(document.array().at(0));
+    }
+    return std::unexpected(syntaxError(error));
+}
+
+// Qt writes whole doubles without an exponent, and numbers beyond 64 bits written that way
+// are refused by the parser; such a value stands as 1e19, still a number no 64-bit integer
+// holds.
+static QJsonValue withParsableNumbers(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        return std::isfinite(d) && std::fabs(d) >= 1.8e19 ? QJsonValue(1e19) : value;
+    }
+    case QJsonValue::Array: {
+        QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it)
+            *it = withParsableNumbers(*it);
+        return array;
+    }
+    case QJsonValue::Object: {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            *it = withParsableNumbers(*it);
+        return object;
+    }
+    default:
+        return value;
+    }
+}
+
+Document Document::fromQt(const QJsonValue &value)
+{
+    // Wrapped in an array so that scalars go through the same parser.
+    const QByteArray text = QJsonDocument(QJsonArray{withParsableNumbers(value)}).toJson(QJsonDocument::Compact);
+    auto data = std::make_unique<DocumentData>();
+    dom::parser parser;
+    dom::element array;
+    if (parser.parse(text.constData(), size_t(text.size()), true).get(array) == simdjson::SUCCESS) {
+        data->document = std::move(parser.doc);
+        if (data->document.root().at(0).get(data->root) != simdjson::SUCCESS)
+            data->root = dom::element();
+    }
+    return Document(std::move(data));
+}
+
+Value Document::root() const
+{
+    return m_data ? m_data->value(m_data->root) : Value();
+}
+
+namespace {
+
+// The skeleton of a JSON text: where values begin and end. It checks only what it needs to
+// find them; every piece it finds is then parsed, and so checked, in full.
+struct Skeleton {
+    const char *p;
+    const char *end;
+
+    void skipSpace()
+    {
+        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+            ++p;
+    }
+    bool take(char c)
+    {
+        skipSpace();
+        if (p < end && *p == c) {
+            ++p;
+            return true;
+        }
+        return false;
+    }
+    // After the opening quote; leaves p after the closing one.
+    bool skipStringBody()
+    {
+        while (p < end) {
+            const char c = *p++;
+            if (c == '"')
+                return true;
+            if (c == '\\')
+                ++p;
+        }
+        return false;
+    }
+    // One value from p; false when the text ends first.
+    bool skipValue()
+    {
+        skipSpace();
+        if (p >= end)
+            return false;
+        if (*p == '"') {
+            ++p;
+            return skipStringBody();
+        }
+        if (*p == '{' || *p == '[') {
+            int depth = 0;
+            while (p < end) {
+                const char c = *p++;
+                if (c == '"') {
+                    if (!skipStringBody())
+                        return false;
+                } else if (c == '{' || c == '[') {
+                    ++depth;
+                } else if (c == '}' || c == ']') {
+                    if (--depth == 0)
+                        return true;
+                }
+            }
+            return false;
+        }
+        while (p < end && *p != ',' && *p != '}' && *p != ']' && *p != ' ' && *p != '\n' && *p != '\r' && *p != '\t')
+            ++p;
+        return true;
+    }
+};
+
+} // namespace
+
+std::expected<bool, DecodeError> streamObject(QByteArray &&json, std::string_view arrayKey,
+                                              const std::function<void(const Value &)> &rest,
+                                              const std::function<void(qsizetype, const Value &)> &element)
+{
+    const qsizetype size = json.size();
+    if (json.capacity() - size < qsizetype(simdjson::SIMDJSON_PADDING))
+        json.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+
+    TextCache texts;
+    dom::parser pieceParser;
+    // Each piece is parsed in place: the bytes after it belong to the same padded text.
+    auto readPiece = [&](const char *begin, const char *finish, const auto &visit) -> std::optional<DecodeError> {
+        dom::element root;
+        const auto error = pieceParser.parse(begin, size_t(finish - begin), false).get(root);
+        if (error == simdjson::SUCCESS) {
+            DocumentData piece;
+            piece.texts = &texts;
+            visit(piece.value(root));
+            return std::nullopt;
+        }
+        // Numbers beyond 64 bits and the like: the general path reads them, or names the error.
+        auto document = Document::parse(QByteArrayView(begin, finish - begin));
+        if (!document)
+            return std::move(document.error());
+        visit(document->root());
+        return std::nullopt;
+    };
+
+    const auto malformed = std::unexpected(syntaxError(simdjson::TAPE_ERROR));
+    bool arrayFound = false;
+    QByteArray restText = "{";
+    Skeleton text{json.constData(), json.constData() + size};
+    text.skipSpace();
+    if (text.p < text.end && *text.p != '{') {
+        // Read whole, for an error that names what was found.
+        auto whole = Document::parse(QByteArrayView(json.constData(), size));
+        if (!whole)
+            return std::unexpected(std::move(whole.error()));
+        return std::unexpected(DecodeError::typeMismatch(QLatin1String(type::object), whole->root()));
+    }
+    if (!text.take('{'))
+        return malformed;
+    if (!text.take('}')) {
+        do {
+            text.skipSpace();
+            const char *keyBegin = text.p;
+            if (!text.take('"') || !text.skipStringBody())
+                return malformed;
+            std::optional<QString> key;
+            if (auto failure = readPiece(keyBegin, text.p, [&](const Value &v) { key = v.toString(); }))
+                return std::unexpected(std::move(*failure));
+            if (!key || !text.take(':'))
+                return malformed;
+            text.skipSpace();
+            if (*key == QLatin1StringView(arrayKey.data(), qsizetype(arrayKey.size())) && text.take('[')) {
+                arrayFound = true;
+                qsizetype index = 0;
+                if (!text.take(']')) {
+                    do {
+                        text.skipSpace();
+                        const char *itemBegin = text.p;
+                        if (!text.skipValue())
+                            return malformed;
+                        if (auto failure = readPiece(itemBegin, text.p, [&](const Value &v) { element(index, v); }))
+                            return std::unexpected(std::move(*failure));
+                        ++index;
+                    } while (text.take(','));
+                    if (!text.take(']'))
+                        return malformed;
+                }
+                continue;
+            }
+            if (!text.skipValue())
+                return malformed;
+            if (restText.size() > 1)
+                restText += ',';
+            restText.append(keyBegin, text.p - keyBegin);
+        } while (text.take(','));
+        if (!text.take('}'))
+            return malformed;
+    }
+    text.skipSpace();
+    if (text.p != text.end)
+        return std::unexpected(syntaxError(simdjson::TRAILING_CONTENT));
+    restText += '}';
+    auto others = Document::parse(restText);
+    if (!others)
+        return std::unexpected(std::move(others.error()));
+    rest(others->root());
+    return arrayFound;
+}
+
+} // namespace obre::json

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QJsonValue>
+#include <QString>
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace obre::json {
+
+struct DecodeError;
+class Document;
+struct DocumentData;
+
+// A read-only view of one value inside a parsed Document. Cheap to copy; valid while its
+// Document lives.
+class Value {
+public:
+    enum class Type { null, boolean, integer, number, string, array, object };
+
+    Value();
+
+    Type type() const;
+    bool isNull() const { return type() == Type::null; }
+    bool isObject() const { return type() == Type::object; }
+    bool isArray() const { return type() == Type::array; }
+    bool isString() const { return type() == Type::string; }
+
+    // Scalars, or nothing when the value is of another type. An integer also reads from a
+    // number without fraction inside the signed 64-bit range (80.0).
+    std::optional<qint64> toInteger() const;
+    std::optional<double> toDouble() const;
+    std::optional<bool> toBool() const;
+    std::optional<QString> toString() const;
+
+    // Object members and array elements; an empty result for other types.
+    std::optional<Value> member(std::string_view key) const;
+    qsizetype size() const;
+    template<typename F>
+    void forEachMember(F &&visit) const; // visit(QString key, Value)
+    template<typename F>
+    void forEachElement(F &&visit) const; // visit(qsizetype index, Value)
+
+    // The value in Qt's form (for encoding untyped values back).
+    QJsonValue toQt() const;
+
+    // The parser's element and iterators (a document pointer and a tape index each), held
+    // as bytes so that its header stays out of every includer.
+    struct Cursor {
+        alignas(8) std::byte bytes[16];
+    };
+
+private:
+    friend class Document;
+    friend struct DocumentData;
+    const DocumentData *m_document = nullptr;
+    Cursor m_element;
+
+    bool firstMember(Cursor &cursor, QString &key, Value &value) const;
+    bool nextMember(Cursor &cursor, QString &key, Value &value) const;
+    bool firstElement(Cursor &cursor, Value &value) const;
+    bool nextElement(Cursor &cursor, Value &value) const;
+};
+
+// A parsed JSON text. Parsing checks the whole text; values are then read through Value.
+// Equal short texts read from one document share their storage, so a document is read by
+// one thread at a time.
+class Document {
+public:
+    Document(Document &&) noexcept;
+    Document &operator=(Document &&) noexcept;
+    ~Document();
+
+    // A syntax error is a dataCorrupted error naming the parser's reason.
+    static std::expected<Document, DecodeError> parse(QByteArrayView json);
+    // Parses in place when the array has room for the parser's padding after its end, which
+    // it makes first; large bodies thus need no second copy.
+    static std::expected<Document, DecodeError> parseInPlace(QByteArray &&json);
+    // A value already held in Qt's form (small stored files), read through the same path.
+    static Document fromQt(const QJsonValue &value);
+
+    Value root() const;
+
+private:
+    explicit Document(std::unique_ptr<DocumentData> data);
+    static std::expected<Document, DecodeError> parse(QByteArrayView json, bool padded);
+    std::unique_ptr<DocumentData> m_data;
+};
+
+// Reads one large top-level object without holding its parsed form whole: the elements of
+// the array under `arrayKey` go one by one to `element(index, value)`, each parsed on its
+// own, so that only one element's parsed form is held at a time; then `rest(object)` gets
+// an object of all other members (and of `arrayKey` when it holds no array). Values are
+// valid during the call only. True when the array was there. A text that is no JSON fails
+// as a whole, as with Document::parse; a top level that is no object is a type mismatch.
+std::expected<bool, DecodeError> streamObject(QByteArray &&json, std::string_view arrayKey,
+                                              const std::function<void(const Value &object)> &rest,
+                                              const std::function<void(qsizetype index, const Value &value)> &element);
+
+template<typename F>
+void Value::forEachMember(F &&visit) const
+{
+    Cursor cursor;
+    QString key;
+    Value value;
+    for (bool more = firstMember(cursor, key, value); more; more = nextMember(cursor, key, value))
+        visit(key, value);
+}
+
+template<typename F>
+void Value::forEachElement(F &&visit) const
+{
+    Cursor cursor;
+    Value value;
+    qsizetype index = 0;
+    for (bool more = firstElement(cursor, value); more; more = nextElement(cursor, value))
+        visit(index++, value);
+}
+
+} // namespace obre::json

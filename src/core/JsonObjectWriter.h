@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/JsonReader.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <concepts>
+#include <optional>
+
+namespace obre::json {
+
+// Values in their JSON form. Records provide `QJsonObject toJson() const`.
+inline QJsonValue toJsonValue(const QString &text)
+{
+    return text;
+}
+inline QJsonValue toJsonValue(qint64 number)
+{
+    return number;
+}
+inline QJsonValue toJsonValue(bool flag)
+{
+    return flag;
+}
+QJsonValue toJsonValue(const QStringList &texts);
+QJsonValue toJsonValue(const QMap<QString, QString> &texts);
+
+// A record with a field list: every present field, required ones always.
+template<FieldRecord T>
+QJsonValue toJsonValue(const T &record);
+
+// A record with its own `toJson()`.
+template<typename T>
+requires(!FieldRecord<T>) && requires(const T &record)
+{
+    record.toJson();
+}
+QJsonValue toJsonValue(const T &record)
+{
+    return record.toJson();
+}
+
+template<typename T>
+QJsonValue toJsonValue(const QList<T> &records)
+{
+    QJsonArray array;
+    for (const T &record : records)
+        array.append(toJsonValue(record));
+    return array;
+}
+
+// Builds one JSON object: optional fields are written only when present (never as null),
+// required ones always.
+class ObjectWriter {
+public:
+    template<typename T>
+    ObjectWriter &add(const char *key, const std::optional<T> &field)
+    {
+        if (field)
+            m_object.insert(QLatin1StringView(key), toJsonValue(*field));
+        return *this;
+    }
+    template<typename T>
+    ObjectWriter &add(const char *key, const T &field)
+    {
+        m_object.insert(QLatin1StringView(key), toJsonValue(field));
+        return *this;
+    }
+
+    QJsonObject take() { return std::move(m_object); }
+
+private:
+    QJsonObject m_object;
+};
+
+template<FieldRecord T>
+QJsonValue toJsonValue(const T &record)
+{
+    ObjectWriter writer;
+    std::apply([&](const auto &...f) { (writer.add(f.key, record.*(f.member)), ...); }, T::fields());
+    return writer.take();
+}
+
+// The JSON object of a record with a field list.
+template<FieldRecord T>
+QJsonObject toJson(const T &record)
+{
+    return toJsonValue(record).toObject();
+}
+
+} // namespace obre::json

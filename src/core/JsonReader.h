@@ -1,0 +1,291 @@
+#pragma once
+
+#include "core/JsonDocument.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+namespace obre::json {
+
+// Why a JSON value did not read as the record it should hold, and where.
+struct DecodeError {
+    enum class Kind { typeMismatch, valueNotFound, keyNotFound, dataCorrupted };
+
+    // One step of the path from the top level down: a key, or an index into an array.
+    struct Step {
+        QString key;
+        qsizetype index = -1;
+    };
+
+    Kind kind = Kind::dataCorrupted;
+    QString typeName; // the type expected (type mismatch, value not found)
+    QString key;      // the missing key (key not found)
+    QString debugDescription;
+    QList<Step> path;
+
+    static DecodeError typeMismatch(const QString &typeName, const Value &found);
+    static DecodeError valueNotFound(const QString &typeName);
+    static DecodeError keyNotFound(const QString &key);
+    static DecodeError dataCorrupted(const QString &debugDescription);
+
+    // Prepend one level of the path as the error travels up.
+    DecodeError &at(const QString &key);
+    DecodeError &atIndex(qsizetype index);
+
+    // "spec.containers[2].name"; empty at the top level.
+    QString pathText() const;
+    // The path with array steps written "Index N" ("items", "Index 2", "name").
+    QStringList codingPath() const;
+    // "Type mismatch for Int64: Expected to decode Int64 but found a string instead. @ spec.replicas";
+    // "<root>" stands for an empty path.
+    QString description() const;
+};
+
+// The type names the errors use.
+namespace type {
+inline constexpr auto string = "String";
+inline constexpr auto integer = "Int64";
+inline constexpr auto boolean = "Bool";
+inline constexpr auto array = "Array";
+inline constexpr auto object = "Dictionary";
+} // namespace type
+
+enum class Presence { absent, null, present };
+
+// Reads one JSON object field by field and keeps the first failure with its path.
+//
+// An optional field is absent when its key is missing or its value is null; a value of
+// another type fails the record. A required field must be present and not null. Nested
+// records and lists decode whole: their first failure fails this record, and its path is
+// extended as it travels up. After the first failure every read returns nothing.
+//
+//     static Probe read(json::ObjectReader &r)
+//     {
+//         Probe p;
+//         p.periodSeconds = r.integer("periodSeconds");
+//         return p;
+//     }
+//     auto probe = json::decode<Probe>(value); // std::expected<Probe, DecodeError>
+class ObjectReader {
+public:
+    explicit ObjectReader(const Value &value);
+
+    bool ok() const { return !m_error; }
+    const std::optional<DecodeError> &error() const { return m_error; }
+    const Value &object() const { return m_object; }
+
+    Presence presence(std::string_view key) const;
+
+    std::optional<QString> text(std::string_view key);
+    std::optional<qint64> integer(std::string_view key);
+    std::optional<bool> boolean(std::string_view key);
+    std::optional<QStringList> textList(std::string_view key);
+    std::optional<QMap<QString, QString>> textMap(std::string_view key);
+    // Any value that is present and not null, unread.
+    std::optional<Value> value(std::string_view key);
+
+    // Required fields: a missing key is keyNotFound, null is valueNotFound.
+    QString requiredText(std::string_view key);
+    qint64 requiredInteger(std::string_view key);
+    bool requiredBoolean(std::string_view key);
+    // A text read through an enumeration's table (core/EnumTable.h); another text is
+    // dataCorrupted.
+    template<typename Table>
+    auto enumeration(std::string_view key, const Table &table) -> decltype(table.fromRaw(u""))
+    {
+        const auto raw = text(key);
+        if (!raw)
+            return std::nullopt;
+        if (auto value = table.fromRaw(*raw))
+            return value;
+        failAt(key, DecodeError::dataCorrupted(QStringLiteral("Cannot initialize from invalid value %1").arg(*raw)));
+        return std::nullopt;
+    }
+
+    // A nested record: T has `static T read(ObjectReader &)`.
+    template<typename T>
+    std::optional<T> record(std::string_view key);
+    template<typename T>
+    std::optional<QList<T>> recordList(std::string_view key);
+
+    // Records a failure found by the caller (first one wins).
+    void fail(DecodeError error);
+
+    template<typename T>
+    std::expected<T, DecodeError> finish(T &&result)
+    {
+        if (m_error)
+            return std::unexpected(std::move(*m_error));
+        return std::forward<T>(result);
+    }
+
+private:
+    // False, with the failure recorded, when a required key is missing or null.
+    bool requirePresent(std::string_view key, const char *typeName);
+    // The member when it is present and not null; nothing otherwise (and after a failure).
+    std::optional<Value> present(std::string_view key) const;
+    void failAt(std::string_view key, DecodeError error);
+
+    Value m_object;
+    std::optional<DecodeError> m_error;
+};
+
+// A record's fields, each declared once as its key and member; decoding and encoding
+// (core/JsonObjectWriter.h) both follow the list:
+//
+//     struct Probe {
+//         std::optional<qint64> periodSeconds;
+//         static constexpr auto fields() { return std::tuple{json::field("periodSeconds", &Probe::periodSeconds)}; }
+//     };
+//
+// A record with rules of its own provides `static T read(ObjectReader &)` instead.
+template<typename T, typename M>
+struct Field {
+    const char *key;
+    M T::*member;
+};
+template<typename T, typename M>
+constexpr Field<T, M> field(const char *key, M T::*member)
+{
+    return {key, member};
+}
+template<typename T>
+concept FieldRecord = requires
+{
+    T::fields();
+};
+
+template<typename T>
+T readRecord(ObjectReader &reader);
+
+// A whole record from one value that must be an object.
+template<typename T>
+std::expected<T, DecodeError> decode(const Value &value)
+{
+    ObjectReader reader(value);
+    if (!reader.ok())
+        return std::unexpected(*reader.error());
+    T result = readRecord<T>(reader);
+    return reader.finish(std::move(result));
+}
+
+// A list of records; the first element that fails fails the list.
+template<typename T>
+std::expected<QList<T>, DecodeError> decodeList(const Value &value)
+{
+    if (!value.isArray()) {
+        if (value.isNull())
+            return std::unexpected(DecodeError::valueNotFound(QLatin1String(type::array)));
+        return std::unexpected(DecodeError::typeMismatch(QLatin1String(type::array), value));
+    }
+    QList<T> list;
+    list.reserve(value.size());
+    std::optional<DecodeError> failure;
+    value.forEachElement([&](qsizetype index, const Value &element) {
+        if (failure)
+            return;
+        auto item = decode<T>(element);
+        if (item)
+            list.append(std::move(*item));
+        else
+            failure = std::move(item.error().atIndex(index));
+    });
+    if (failure)
+        return std::unexpected(std::move(*failure));
+    return list;
+}
+
+template<typename T>
+std::optional<T> ObjectReader::record(std::string_view key)
+{
+    const auto member = present(key);
+    if (!member)
+        return std::nullopt;
+    auto result = decode<T>(*member);
+    if (!result) {
+        failAt(key, std::move(result.error()));
+        return std::nullopt;
+    }
+    return std::move(*result);
+}
+
+template<typename T>
+std::optional<QList<T>> ObjectReader::recordList(std::string_view key)
+{
+    const auto member = present(key);
+    if (!member)
+        return std::nullopt;
+    auto result = decodeList<T>(*member);
+    if (!result) {
+        failAt(key, std::move(result.error()));
+        return std::nullopt;
+    }
+    return std::move(*result);
+}
+
+// One field by its type: text, integer, flag, text list and text map read as such; a
+// QString is a required text; any other optional is a nested record or list of records.
+inline void readField(ObjectReader &r, const char *key, std::optional<QString> &out)
+{
+    out = r.text(key);
+}
+inline void readField(ObjectReader &r, const char *key, std::optional<qint64> &out)
+{
+    out = r.integer(key);
+}
+inline void readField(ObjectReader &r, const char *key, std::optional<bool> &out)
+{
+    out = r.boolean(key);
+}
+inline void readField(ObjectReader &r, const char *key, std::optional<QStringList> &out)
+{
+    out = r.textList(key);
+}
+inline void readField(ObjectReader &r, const char *key, std::optional<QMap<QString, QString>> &out)
+{
+    out = r.textMap(key);
+}
+inline void readField(ObjectReader &r, const char *key, QString &out)
+{
+    out = r.requiredText(key);
+}
+inline void readField(ObjectReader &r, const char *key, qint64 &out)
+{
+    out = r.requiredInteger(key);
+}
+inline void readField(ObjectReader &r, const char *key, bool &out)
+{
+    out = r.requiredBoolean(key);
+}
+template<typename T>
+void readField(ObjectReader &r, const char *key, std::optional<T> &out)
+{
+    out = r.record<T>(key);
+}
+template<typename T>
+void readField(ObjectReader &r, const char *key, std::optional<QList<T>> &out)
+{
+    out = r.recordList<T>(key);
+}
+
+template<typename T>
+T readRecord(ObjectReader &reader)
+{
+    if constexpr (FieldRecord<T>) {
+        T record;
+        std::apply([&](const auto &...f) { (readField(reader, f.key, record.*(f.member)), ...); }, T::fields());
+        return record;
+    } else {
+        return T::read(reader);
+    }
+}
+
+} // namespace obre::json

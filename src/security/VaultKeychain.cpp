@@ -1,0 +1,37 @@
+#include "VaultKeychain.h"
+
+namespace obre {
+
+VaultKeychain::VaultKeychain(QString service, Keychain *keychain)
+    : m_service(std::move(service))
+    , m_keychain(keychain)
+{
+}
+
+Keychain &VaultKeychain::keychain() const
+{
+    return m_keychain ? *m_keychain : Keychain::shared();
+}
+
+std::expected<void, KeychainError> VaultKeychain::saveToken(const QString &token)
+{
+    return keychain().set(m_service, account, token.toUtf8());
+}
+
+std::optional<QString> VaultKeychain::loadToken() const
+{
+    const auto data = keychain().read(m_service, account);
+    if (!data || data->isEmpty())
+        return std::nullopt;
+    return QString::fromUtf8(*data);
+}
+
+std::expected<void, KeychainError> VaultKeychain::deleteToken()
+{
+    const auto removed = keychain().remove(m_service, account);
+    if (!removed && removed.error() != KeychainError::NotFound)
+        return removed;
+    return {};
+}
+
+} // namespace obre

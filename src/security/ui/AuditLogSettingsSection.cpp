@@ -1,0 +1,169 @@
+#include "AuditLogSettingsSection.h"
+
+#include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/SettingsFormParts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace {
+const QString retentionKey = QStringLiteral("audit.retentionDays");
+
+const QList<std::pair<QString, int>> &retentionOptions()
+{
+    static const QList<std::pair<QString, int>> options{{QStringLiteral("30 days"), 30},
+                                                        {QStringLiteral("90 days"), 90},
+                                                        {QStringLiteral("180 days"), 180},
+                                                        {QStringLiteral("1 year"), 365},
+                                                        {QStringLiteral("Forever"), 0}};
+    return options;
+}
+
+QString consequence(const QString &key)
+{
+    static const QHash<QString, QString> what{
+        {QStringLiteral("audit.security"), QStringLiteral("security events (host trust, Vault lookups, PROD access)")},
+        {QStringLiteral("audit.files"), QStringLiteral("file operations")},
+        {QStringLiteral("audit.tunnels"), QStringLiteral("tunnel starts and stops")},
+        {QStringLiteral("audit.runbooks"), QStringLiteral("runbook events")},
+        {QStringLiteral("audit.terminal"), QStringLiteral("commands submitted in terminals")},
+    };
+    if (key == QLatin1String("audit.enabled"))
+        return QStringLiteral("Turning audit logging off stops recording user-visible actions in the local audit log "
+                              "and the SIEM export. Actions taken while it is off can never be reviewed.");
+    return QStringLiteral("Turning this off stops recording %1 in the local audit log and the SIEM export. Actions "
+                          "taken while it is off can never be reviewed.")
+        .arg(what.value(key));
+}
+} // namespace
+
+const std::vector<AuditLogSettingsSection::Switch> &AuditLogSettingsSection::switches()
+{
+    static const std::vector<Switch> table{
+        {QStringLiteral("enabled"), QStringLiteral("Enable Audit Logging"), QStringLiteral("audit.enabled"), true},
+        {QStringLiteral("security"), QStringLiteral("Log Security Events"), QStringLiteral("audit.security"), true},
+        {QStringLiteral("files"), QStringLiteral("Log File Operations"), QStringLiteral("audit.files"), true},
+        {QStringLiteral("tunnels"), QStringLiteral("Log Tunnel Lifecycle"), QStringLiteral("audit.tunnels"), true},
+        {QStringLiteral("runbooks"), QStringLiteral("Log Runbook Events"), QStringLiteral("audit.runbooks"), true},
+        {QStringLiteral("terminal"), QStringLiteral("Log Terminal Submitted Commands"),
+         QStringLiteral("audit.terminal"), false},
+    };
+    return table;
+}
+
+int AuditLogSettingsSection::shownRetention(const UserDefaults &defaults)
+{
+    const auto days = AuditLogStore::retentionDays(defaults);
+    return days ? *days : AuditLogStore::retentionForever;
+}
+
+AuditLogSettingsSection::AuditLogSettingsSection(UserDefaults &defaults, AuditLogStore &audit, WeakenPrompt prompt,
+                                                 QWidget *parent)
+    : QWidget(parent)
+    , m_defaults(defaults)
+    , m_audit(audit)
+    , m_prompt(std::move(prompt))
+{
+    setObjectName(QStringLiteral("AuditLogSettingsSection"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    for (const Switch &entry : switches()) {
+        auto *box = SettingsForm::switchBox(entry.label, this);
+        box->setObjectName(entry.key);
+        box->setChecked(AuditLogStore::boolSetting(defaults, entry.key, entry.fallback));
+        connect(box, &QCheckBox::clicked, this, [this, entry](bool on) { changeSwitch(entry, on); });
+        m_boxes.push_back(box);
+        column->addWidget(box);
+    }
+    m_terminalCaption = SettingsForm::caption(
+        QStringLiteral("Terminal command logging may capture sensitive commands. OBRE redacts known secrets "
+                       "automatically."),
+        this);
+    m_terminalCaption->setObjectName(QStringLiteral("TerminalLoggingCaption"));
+    m_terminalCaption->setVisible(switchFor(QStringLiteral("audit.terminal"))->isChecked());
+    column->addWidget(m_terminalCaption);
+
+    auto *form = new QFormLayout;
+    m_retention = new QComboBox(this);
+    m_retention->setObjectName(QStringLiteral("RetentionPicker"));
+    for (const auto &[label, days] : retentionOptions())
+        m_retention->addItem(label, days);
+    const int shown = shownRetention(defaults);
+    if (m_retention->findData(shown) < 0) // a value written by other means is shown as it is
+        m_retention->addItem(QStringLiteral("%1 days").arg(shown), shown);
+    m_retention->setCurrentIndex(m_retention->findData(shown));
+    connect(m_retention, &QComboBox::activated, this,
+            [this](int index) { changeRetention(m_retention->itemData(index).toInt()); });
+    form->addRow(QStringLiteral("Retention"), m_retention);
+    column->addLayout(form);
+}
+
+QCheckBox *AuditLogSettingsSection::switchFor(const QString &key) const
+{
+    for (QCheckBox *box : m_boxes)
+        if (box->objectName() == key)
+            return box;
+    return nullptr;
+}
+
+void AuditLogSettingsSection::write(const Switch &entry, bool on)
+{
+    m_defaults.setValue(entry.key, on);
+    QCheckBox *box = switchFor(entry.key);
+    const QSignalBlocker quiet(box);
+    box->setChecked(on);
+    if (entry.key == QLatin1String("audit.terminal"))
+        m_terminalCaption->setVisible(on);
+}
+
+void AuditLogSettingsSection::changeSwitch(const Switch &entry, bool on)
+{
+    const QMap<QString, QString> details{
+        {QStringLiteral("key"), entry.key},
+        {QStringLiteral("value"), on ? QStringLiteral("true") : QStringLiteral("false")}};
+    if (on) {
+        write(entry, true);
+        recordChange(QStringLiteral("audit_setting_changed"),
+                     QStringLiteral("Audit setting '%1' enabled").arg(entry.label), AuditSeverity::info, details);
+        AppLogger::shared().activity(QStringLiteral("Security policy: '%1' enabled.").arg(entry.label),
+                                     LogSource::security);
+        return;
+    }
+    // Stays on until confirmed; the change is recorded while recording still runs.
+    switchFor(entry.key)->setChecked(true);
+    m_prompt(WeakenRequest{QUuid::createUuid(), entry.label, consequence(entry.key), [this, entry, details] {
+                               recordChange(QStringLiteral("audit_setting_changed"),
+                                            QStringLiteral("Audit setting '%1' disabled").arg(entry.label),
+                                            AuditSeverity::warning, details);
+                               write(entry, false);
+                           }});
+}
+
+void AuditLogSettingsSection::changeRetention(int days)
+{
+    m_defaults.setValue(retentionKey, days);
+    const QString label = m_retention->currentText();
+    recordChange(QStringLiteral("audit_retention_changed"), QStringLiteral("Audit log retention set to %1").arg(label),
+                 AuditSeverity::info, {{QStringLiteral("retentionDays"), QString::number(days)}});
+    AppLogger::shared().activity(QStringLiteral("Security policy: 'Retention' set to %1.").arg(label),
+                                 LogSource::security);
+}
+
+void AuditLogSettingsSection::recordChange(const QString &action, const QString &message, AuditSeverity severity,
+                                           const QMap<QString, QString> &details)
+{
+    m_audit.log(AuditCategory::settings, action, severity, AuditTargetType::system, std::nullopt,
+                QStringLiteral("Audit log"), std::nullopt, std::nullopt, std::nullopt, message, details,
+                AuditResult::success);
+}
+
+} // namespace obre

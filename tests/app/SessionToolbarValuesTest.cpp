@@ -1,0 +1,81 @@
+#include "AppTestSupport.h"
+#include "TestRegistry.h"
+#include "app/SessionToolbarValues.h"
+#include "web/WebTabState.h"
+
+#include <QTest>
+
+using namespace obre;
+
+class SessionToolbarValuesTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Back and forward read the history of what the selected tab shows: the web page's own,
+    // the file browser's for an SFTP tab, the terminal's for every other tab, none without a
+    // tab. Each source here answers differently, so reading the wrong one shows.
+    void toolbarHistorySources_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QStringList>("tips"); // back, forward; "+" in front: enabled
+        QTest::addColumn<QString>("addressBarPath");
+        QTest::newRow("terminal") << "terminal" << QStringList{"+Go back to /", "+Go forward to /etc/ssh"} << "/etc";
+        QTest::newRow("SFTP, though the session has a shell history too")
+            << "sftp" << QStringList{"+Go back to /srv", "No forward directory"} << "/srv/a";
+        QTest::newRow("local files: the terminal's history")
+            << "localFiles" << QStringList{"+Go back to /home", "No forward directory"} << "/tmp";
+        QTest::newRow("web") << "web" << QStringList{"No previous page", "+Go forward"} << "";
+        QTest::newRow("no tab") << "none" << QStringList{"No previous directory", "No forward directory"} << "";
+    }
+    void toolbarHistorySources()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QStringList, tips);
+        QFETCH(QString, addressBarPath);
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+
+        const Session remote = apptest::sshSession("remote", "db.example", 22, "ops");
+        apptest::openTerminalTab(*state, remote);
+        state->registerTerminalSender(remote.id, [](const QString &) {});
+        for (const char *path : {"/", "/etc", "/etc/ssh"})
+            state->recordTerminalDirectory(remote.id, path);
+        state->navigateTerminalBack(remote.id);
+        state->openSFTPTab(remote);
+        for (const char *path : {"/srv", "/srv/a"})
+            state->recordSFTPDirectory(remote.id, path);
+
+        const Session local = apptest::localSession("shell");
+        apptest::openTerminalTab(*state, local);
+        for (const char *path : {"/home", "/tmp"})
+            state->recordTerminalDirectory(local.id, path);
+        state->openLocalFilesTab(local);
+        state->recordLocalDirectory(local.id, QUrl::fromLocalFile("/var"));
+
+        const QUuid web = state->openWebTab(QUrl("https://grafana.example/d"), "Grafana");
+        const std::shared_ptr<WebTabState> page = state->webTabState(web);
+        page->setCanGoForward(true);
+        state->webMirror().bindActiveWebState(page);
+
+        const auto tabOf = [&](const QUuid &session, TabKind kind) -> std::optional<QUuid> {
+            for (const WorkspaceTab &tab : state->activeTabs())
+                if (tab.session.id == session && tab.kind == kind)
+                    return tab.id;
+            return std::nullopt;
+        };
+        const QHash<QString, std::optional<QUuid>> tabs{{"terminal", remote.id},
+                                                        {"sftp", tabOf(remote.id, TabKind::sftp)},
+                                                        {"localFiles", tabOf(local.id, TabKind::localFiles)},
+                                                        {"web", web},
+                                                        {"none", std::nullopt}};
+        state->setSelectedTabId(tabs.value(selected));
+
+        const SessionToolbarValues v = SessionToolbarValues::from(*state);
+        QCOMPARE(QStringList({(v.canGoBack ? "+" : "") + v.backTip, (v.canGoForward ? "+" : "") + v.forwardTip}), tips);
+        QCOMPARE(v.addressBarPath.value_or(QString()), addressBarPath);
+        QCOMPARE(v.localFilePath.has_value(), selected == "localFiles");
+        QCOMPARE(v.webDisplayURL.has_value(), selected == "web");
+    }
+};
+
+OBRE_TEST(SessionToolbarValuesTest)
+#include "SessionToolbarValuesTest.moc"

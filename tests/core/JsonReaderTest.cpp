@@ -1,0 +1,311 @@
+#include "core/JsonReader.h"
+#include "TestRegistry.h"
+#include "core/EnumTable.h"
+#include "core/JsonObjectWriter.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::json;
+
+namespace {
+
+// Declared by its field list; the others read and write by hand.
+struct PortSpec {
+    std::optional<qint64> containerPort;
+    std::optional<QString> protocol;
+
+    static constexpr auto fields()
+    {
+        return std::tuple{field("containerPort", &PortSpec::containerPort), field("protocol", &PortSpec::protocol)};
+    }
+};
+
+struct Container {
+    QString name;
+    std::optional<bool> ready;
+    std::optional<QStringList> args;
+    std::optional<QMap<QString, QString>> labels;
+    std::optional<QList<PortSpec>> ports;
+
+    static Container read(ObjectReader &r)
+    {
+        Container c;
+        c.name = r.requiredText("name");
+        c.ready = r.boolean("ready");
+        c.args = r.textList("args");
+        c.labels = r.textMap("labels");
+        c.ports = r.recordList<PortSpec>("ports");
+        return c;
+    }
+    QJsonObject toJson() const
+    {
+        return ObjectWriter()
+            .add("name", name)
+            .add("ready", ready)
+            .add("args", args)
+            .add("labels", labels)
+            .add("ports", ports)
+            .take();
+    }
+};
+
+struct Spec {
+    std::optional<QList<Container>> containers;
+    static Spec read(ObjectReader &r)
+    {
+        Spec s;
+        s.containers = r.recordList<Container>("containers");
+        return s;
+    }
+    QJsonObject toJson() const { return ObjectWriter().add("containers", containers).take(); }
+};
+
+struct Object {
+    std::optional<Spec> spec;
+    static Object read(ObjectReader &r)
+    {
+        Object o;
+        o.spec = r.record<Spec>("spec");
+        return o;
+    }
+    QJsonObject toJson() const { return ObjectWriter().add("spec", spec).take(); }
+};
+
+Document parsed(const QByteArray &json)
+{
+    auto document = Document::parse(json);
+    if (!document)
+        qFatal("fixture is not JSON: %s", json.constData());
+    return std::move(*document);
+}
+
+enum class Colour { red, green };
+constexpr EnumTable colours{std::array{EnumEntry{Colour::red, "red"}, EnumEntry{Colour::green, "green"}}};
+
+// Required numbers and flags, and a text read through an enumeration's table.
+struct Setting {
+    qint64 count = 0;
+    bool on = false;
+    std::optional<Colour> colour;
+
+    static Setting read(ObjectReader &r)
+    {
+        Setting s;
+        s.count = r.requiredInteger("count");
+        s.on = r.requiredBoolean("on");
+        s.colour = r.enumeration("colour", colours);
+        return s;
+    }
+};
+
+// Brackets and an escaped quote inside a text must not end an element early.
+const char bracketsInStrings[] =
+    " {\"kind\":\"L\", \"items\" : [ {\"a\":\"]}\\\"{[\"}, [1,{}], \"x\", 7 ,null], \"m\":{\"n\":[1]}} ";
+const char bracketsInStringsSeen[] =
+    "0:{\"a\":\"]}\\\"{[\"} 1:[1,{}] 2:\"x\" 3:7 4:null rest:{\"kind\":\"L\",\"m\":{\"n\":[1]}} found";
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class JsonReaderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each row: a document, and either the failure's path and description or, when it reads,
+    // the re-encoded form (only the keys that were present, nulls dropped).
+    void records_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("errorPath");
+        QTest::addColumn<QString>("result");
+
+        QTest::newRow("present, null and missing")
+            << QByteArray(R"({"spec":{"containers":[{"name":"web","ready":null,"args":["a","b"]}]},"extra":1})")
+            << QString() << R"({"spec":{"containers":[{"args":["a","b"],"name":"web"}]}})";
+        QTest::newRow("empty list and map stay present")
+            << QByteArray(R"({"spec":{"containers":[{"name":"w","args":[],"labels":{}}]}})") << QString()
+            << R"({"spec":{"containers":[{"args":[],"labels":{},"name":"w"}]}})";
+        QTest::newRow("wrong type deep in a list") << QByteArray(
+            R"({"spec":{"containers":[{"name":"a"},{"name":"b"},{"name":"c","ports":[{"containerPort":"80"}]}]}})")
+                                                   << "spec.containers[2].ports[0].containerPort"
+                                                   << "Type mismatch for Int64: Expected to decode Int64 but found a "
+                                                      "string instead. @ "
+                                                      "spec.containers[2].ports[0].containerPort";
+        QTest::newRow("required key missing")
+            << QByteArray(R"({"spec":{"containers":[{"ready":true}]}})") << "spec.containers[0]"
+            << "Missing key 'name': No value associated with key \"name\". @ spec.containers[0]";
+        QTest::newRow("required key null")
+            << QByteArray(R"({"spec":{"containers":[{"name":null}]}})") << "spec.containers[0].name"
+            << "Value not found for String: Expected String value but found null instead. @ spec.containers[0].name";
+        QTest::newRow("label value not text")
+            << QByteArray(R"({"spec":{"containers":[{"name":"a","labels":{"app":3}}]}})")
+            << "spec.containers[0].labels.app"
+            << "Type mismatch for String: Expected to decode String but found a number instead. @ "
+               "spec.containers[0].labels.app";
+        QTest::newRow("list given as text")
+            << QByteArray(R"({"spec":{"containers":[{"name":"a","args":"x"}]}})") << "spec.containers[0].args"
+            << "Type mismatch for Array: Expected to decode Array but found a string instead. @ "
+               "spec.containers[0].args";
+        QTest::newRow("object given as list")
+            << QByteArray(R"({"spec":[]})") << "spec"
+            << "Type mismatch for Dictionary: Expected to decode Dictionary but found an array instead. @ spec";
+        QTest::newRow("fraction where an integer belongs")
+            << QByteArray(R"({"spec":{"containers":[{"name":"a","ports":[{"containerPort":1.5}]}]}})")
+            << "spec.containers[0].ports[0].containerPort"
+            << "Data corrupted: Parsed JSON number <1.5> does not fit in Int64. @ "
+               "spec.containers[0].ports[0].containerPort";
+        QTest::newRow("integer beyond 64 bits")
+            << QByteArray(R"({"spec":{"containers":[{"name":"a","ports":[{"containerPort":9223372036854775808}]}]}})")
+            << "spec.containers[0].ports[0].containerPort"
+            << "Data corrupted: Parsed JSON number <9.22337e+18> does not fit in Int64. @ "
+               "spec.containers[0].ports[0].containerPort";
+    }
+
+    void records()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, errorPath);
+        QFETCH(QString, result);
+
+        const Document document = parsed(json);
+        const auto object = decode<Object>(document.root());
+        if (errorPath.isNull()) {
+            QVERIFY2(object, qPrintable(object ? QString() : object.error().description()));
+            QCOMPARE(QString::fromUtf8(compact(object->toJson())), result);
+        } else {
+            QVERIFY(!object);
+            QCOMPARE(object.error().pathText(), errorPath);
+            QCOMPARE(object.error().description(), result);
+        }
+    }
+
+    void requiredAndEnumerated_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("all there") << QByteArray(R"({"count":3,"on":true,"colour":"green"})") << "3 true green";
+        QTest::newRow("no colour") << QByteArray(R"({"count":0,"on":false,"colour":null})") << "0 false -";
+        QTest::newRow("count missing") << QByteArray(R"({"on":true})")
+                                       << "Missing key 'count': No value associated with key \"count\". @ <root>";
+        QTest::newRow("flag null") << QByteArray(R"({"count":1,"on":null})")
+                                   << "Value not found for Bool: Expected Bool value but found null instead. @ on";
+        QTest::newRow("unknown colour") << QByteArray(R"({"count":1,"on":true,"colour":"Green"})")
+                                        << "Data corrupted: Cannot initialize from invalid value Green @ colour";
+    }
+
+    void requiredAndEnumerated()
+    {
+        QFETCH(QByteArray, json);
+        const auto setting = decode<Setting>(parsed(json).root());
+        const QString result = setting ? QStringLiteral("%1 %2 %3")
+                                             .arg(setting->count)
+                                             .arg(setting->on ? "true" : "false")
+                                             .arg(setting->colour ? colours.toRaw(*setting->colour) : "-")
+                                       : setting.error().description();
+        QTEST(result, "result");
+    }
+
+    void integersAreExact()
+    {
+        const Document document = parsed(R"({"containerPort":9007199254740993,"protocol":"TCP"} )");
+        const auto port = decode<PortSpec>(document.root());
+        QVERIFY(port);
+        QCOMPARE(*port->containerPort, Q_INT64_C(9007199254740993));
+        QCOMPARE(compact(toJson(*port)), QByteArray(R"({"containerPort":9007199254740993,"protocol":"TCP"})"));
+
+        const Document extremes = parsed(R"([-9223372036854775808, 9223372036854775807, 80.0])");
+        QList<qint64> numbers;
+        extremes.root().forEachElement([&](qsizetype, const Value &v) { numbers << v.toInteger().value_or(-1); });
+        QCOMPARE(numbers, (QList<qint64>{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 80}));
+    }
+
+    void presenceTellsAbsentNullAndPresent()
+    {
+        const Document document = parsed(R"({"a":null,"b":0})");
+        ObjectReader reader(document.root());
+        QCOMPARE(reader.presence("a"), Presence::null);
+        QCOMPARE(reader.presence("b"), Presence::present);
+        QCOMPARE(reader.presence("c"), Presence::absent);
+    }
+
+    void topLevelAndSyntaxErrors()
+    {
+        const auto notObject = decode<PortSpec>(parsed("[1]").root());
+        QVERIFY(!notObject);
+        QCOMPARE(notObject.error().description(),
+                 "Type mismatch for Dictionary: Expected to decode Dictionary but found an array instead. @ <root>");
+
+        const auto broken = Document::parse(R"({"a":)");
+        QVERIFY(!broken);
+        QCOMPARE(broken.error().kind, DecodeError::Kind::dataCorrupted);
+
+        const auto list = decodeList<PortSpec>(parsed(R"([{"protocol":"TCP"},{"protocol":7}])").root());
+        QVERIFY(!list);
+        QCOMPARE(list.error().pathText(), "[1].protocol");
+        QCOMPARE(list.error().codingPath(), (QStringList{"Index 1", "protocol"}));
+    }
+
+    void valuesHeldInQtFormReadTheSameWay()
+    {
+        const QJsonObject object{{"containerPort", qint64(9007199254740993)}, {"protocol", "UDP"}, {"x", QJsonValue()}};
+        const Document document = Document::fromQt(object);
+        const auto port = decode<PortSpec>(document.root());
+        QVERIFY(port);
+        QCOMPARE(*port->containerPort, Q_INT64_C(9007199254740993));
+        QCOMPARE(*port->protocol, "UDP");
+        QCOMPARE(document.root().toQt().toObject(), object);
+        QVERIFY(Document::fromQt(QJsonValue(QJsonValue::Null)).root().isNull());
+    }
+
+    // Each row: a text, and either what the stream saw (the elements, then the other members)
+    // or the start of its error.
+    void streamObject_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("elements and the rest")
+            << QByteArray(bracketsInStrings) << QString::fromLatin1(bracketsInStringsSeen);
+        QTest::newRow("empty array") << QByteArray(R"({"items":[]})") << "rest:{} found";
+        QTest::newRow("array missing") << QByteArray(R"({"kind":"L"})") << R"(rest:{"kind":"L"} missing)";
+        QTest::newRow("no array under the key") << QByteArray(R"({"items":null})") << R"(rest:{"items":null} missing)";
+        QTest::newRow("empty object") << QByteArray("{}") << "rest:{} missing";
+        QTest::newRow("top level an array")
+            << QByteArray("[1]") << "Type mismatch for Dictionary: Expected to decode Dictionary but found an array";
+        QTest::newRow("cut short") << QByteArray(R"({"items":[{"a":1})") << "Data corrupted";
+        QTest::newRow("bad element") << QByteArray(R"({"items":[{"a":tru}]})") << "Data corrupted";
+        QTest::newRow("missing colon") << QByteArray(R"({"items" [1]})") << "Data corrupted";
+        QTest::newRow("trailing text") << QByteArray(R"({"items":[]} x)") << "Data corrupted";
+        QTest::newRow("empty text") << QByteArray("") << "Data corrupted";
+        QTest::newRow("number beyond 64 bits in an element")
+            << QByteArray(R"({"items":[18446744073709551616]})") << "0:1e+19 rest:{} found";
+    }
+
+    void streamObject()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, seen);
+        QStringList parts;
+        auto compactText = [](const Value &v) {
+            return QString::fromUtf8(
+                QJsonDocument(QJsonArray{v.toQt()}).toJson(QJsonDocument::Compact).chopped(1).mid(1));
+        };
+        const auto found = json::streamObject(
+            std::move(json), "items", [&](const Value &rest) { parts << "rest:" + compactText(rest); },
+            [&](qsizetype index, const Value &v) { parts << QString::number(index) + ":" + compactText(v); });
+        if (!found) {
+            QVERIFY2(found.error().description().startsWith(seen), qPrintable(found.error().description()));
+            return;
+        }
+        parts << (*found ? "found" : "missing");
+        QCOMPARE(parts.join(u' '), seen);
+    }
+};
+
+OBRE_TEST(JsonReaderTest)
+#include "JsonReaderTest.moc"

@@ -1,0 +1,261 @@
+#include "TestRegistry.h"
+#include "logging/AppLogger.h"
+#include "logging/ConsoleLogModel.h"
+#include "logging/ui/ConsolePanelView.h"
+#include "logging/ui/ConsoleView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+
+using namespace obre;
+
+namespace {
+
+LogMessage messageAt(const QString &text, LogSource source, const QDateTime &when,
+                     LogCategory category = LogCategory::info)
+{
+    LogMessage m(text, category, source);
+    m.timestamp = when;
+    return m;
+}
+
+QStringList texts(const QList<LogMessage> &messages)
+{
+    QStringList out;
+    for (const LogMessage &m : messages)
+        out << m.text;
+    return out;
+}
+
+void drag(QWidget *handle, int dy)
+{
+    const QPointF local(10, 2);
+    const QPointF global = handle->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &press);
+    QMouseEvent move(QEvent::MouseMove, local + QPointF(0, dy), global + QPointF(0, dy), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, local + QPointF(0, dy), global + QPointF(0, dy), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &release);
+}
+
+// A panel over its own logger, shown in a window of its own.
+struct ShownPanel {
+    AppLogger logger;
+    QWidget window;
+    ConsolePanelView *panel;
+
+    ShownPanel()
+    {
+        window.resize(900, 600);
+        panel = new ConsolePanelView(logger, &window);
+        panel->setGeometry(0, 100, 900, 180);
+        logger.setVisible(true);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        (void)QTest::qWaitFor([this] { return panel->height() == panel->consoleHeight(); }); // slid in
+    }
+    ConsoleView &console() const { return *panel->console(); }
+    template<class T>
+    T *find(const QString &name) const
+    {
+        return panel->findChild<T *>(name);
+    }
+    void log(int count, const QString &prefix = "line")
+    {
+        for (int i = 0; i < count; ++i)
+            logger.info(QStringLiteral("%1 %2").arg(prefix).arg(i), LogSource::tunnels);
+        QCoreApplication::processEvents();
+        console().model().refresh();
+    }
+    QScrollBar *bar() const { return console().list()->verticalScrollBar(); }
+};
+
+} // namespace
+
+class ConsolePanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void timeWindowsAndSearch_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("everything") << ""
+                                    << "All" << QStringList{"old", "yesterday late", "pod restarted", "Tunnel up"};
+        QTest::newRow("source in capitals") << "KUBE"
+                                            << "All" << QStringList{"pod restarted"};
+        QTest::newRow("text, any case") << "tunnel"
+                                        << "All" << QStringList{"Tunnel up"};
+        QTest::newRow("search is not trimmed") << " up"
+                                               << "All" << QStringList{"Tunnel up"};
+        QTest::newRow("last hour") << ""
+                                   << "1h" << QStringList{"yesterday late", "pod restarted", "Tunnel up"};
+        QTest::newRow("today starts at midnight") << ""
+                                                  << "Today" << QStringList{"pod restarted", "Tunnel up"};
+        QTest::newRow("last 24 hours") << ""
+                                       << "24h" << QStringList{"yesterday late", "pod restarted", "Tunnel up"};
+    }
+    void timeWindowsAndSearch()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, window);
+        QFETCH(QStringList, shown);
+        const QDateTime now(QDate(2026, 3, 10), QTime(0, 30), QTimeZone::systemTimeZone());
+        const QList<LogMessage> log{
+            messageAt("old", LogSource::system, now.addDays(-3)),
+            messageAt("yesterday late", LogSource::sessions, now.addSecs(-31 * 60)), // 23:59 the day before
+            messageAt("pod restarted", LogSource::kubernetes, now.addSecs(-29 * 60)),
+            messageAt("Tunnel up", LogSource::system, now),
+        };
+        const auto filter = timeLogFilterFromRaw(window);
+        QVERIFY(filter);
+        QCOMPARE(texts(ConsoleLogModel::displayedLogs(log, search, *filter, now)), shown);
+        QVERIFY(!timeLogFilterFromRaw("today"));
+    }
+
+    void takesNewLinesInBatchesWithoutReset()
+    {
+        AppLogger logger;
+        ConsoleLogModel model(logger);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        for (int i = 0; i < 1500; ++i)
+            logger.info(QString::number(i), LogSource::system);
+        QTRY_COMPARE(model.rowCount(), 1500);
+        QCOMPARE(inserted.size(), 1); // one batch
+        for (int i = 1500; i < 1510; ++i)
+            logger.info(QString::number(i), LogSource::system);
+        QTRY_COMPARE(model.message(1499).text, QString("1509"));
+        QCOMPARE(model.message(0).text, QString("10"));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(reset.size(), 0);
+
+        // Filters narrow the same rows; clearing empties them.
+        logger.setActiveFilter(LogCategory::warning);
+        QCOMPARE(model.rowCount(), 0);
+        logger.setActiveFilter(std::nullopt);
+        QCOMPARE(model.rowCount(), 1500);
+        logger.clear();
+        QTRY_COMPARE(model.rowCount(), 0);
+    }
+
+    void chipsSetTheLoggersFilters()
+    {
+        ShownPanel shown;
+        AppLogger &logger = shown.logger;
+        logger.warning("disk low", LogSource::storage);
+        logger.error("login failed", LogSource::security);
+        logger.info("ready", LogSource::system);
+        QCoreApplication::processEvents();
+        shown.console().model().refresh();
+        auto *count = shown.find<QLabel>("ConsoleCount");
+        QCOMPARE(count->text(), QString("3"));
+
+        QTest::mouseClick(shown.find<QToolButton>("ConsoleChip-Warning"), Qt::LeftButton);
+        QCOMPARE(logger.activeFilter(), std::optional(LogCategory::warning));
+        QCOMPARE(count->text(), QString("1"));
+        QTest::mouseClick(shown.find<QToolButton>("ConsoleChip-Warning"), Qt::LeftButton);
+        QCOMPARE(logger.activeFilter(), std::nullopt);
+        QTest::mouseClick(shown.find<QToolButton>("ConsoleChip-Error"), Qt::LeftButton);
+        QTest::mouseClick(shown.find<QToolButton>("ConsoleChip-All"), Qt::LeftButton);
+        QCOMPARE(logger.activeFilter(), std::nullopt);
+
+        QTest::mouseClick(shown.find<QToolButton>("ConsoleChip-Security"), Qt::LeftButton);
+        QVERIFY(logger.securityFilterActive());
+        QCOMPARE(count->text(), QString("1"));
+        QTest::mouseClick(shown.find<QToolButton>("ConsoleChip-Security"), Qt::LeftButton);
+        QVERIFY(!logger.securityFilterActive());
+
+        QTest::mouseClick(shown.find<QToolButton>("ConsoleTimeChip-1h"), Qt::LeftButton);
+        QTest::mouseClick(shown.find<QToolButton>("ConsoleTimeChip-1h"), Qt::LeftButton); // stays selected
+        QCOMPARE(shown.console().model().timeFilter(), TimeLogFilter::hour1);
+
+        QTest::keyClicks(shown.find<QLineEdit>("ConsoleSearchField"), "SECUR");
+        QCOMPARE(count->text(), QString("1"));
+        QVERIFY(shown.find<QToolButton>("ConsoleClearSearchButton")->isVisible());
+        QTest::mouseClick(shown.find<QToolButton>("ConsoleClearSearchButton"), Qt::LeftButton);
+        QCOMPARE(count->text(), QString("3"));
+
+        // Clearing empties the list; the panel stays open.
+        QTest::mouseClick(shown.find<QToolButton>("ConsoleClearButton"), Qt::LeftButton);
+        QTRY_COMPARE(count->text(), QString("0"));
+        QVERIFY(logger.isVisible());
+    }
+
+    void followsTheEndUntilScrolledUp()
+    {
+        ShownPanel shown;
+        shown.log(200);
+        QTRY_COMPARE(shown.bar()->value(), shown.bar()->maximum());
+        QVERIFY(shown.bar()->maximum() > 0);
+        shown.log(5, "more");
+        QCOMPARE(shown.bar()->value(), shown.bar()->maximum());
+        QVERIFY(shown.console().atBottom());
+
+        // Scrolled up, new lines leave the list where it is; after 0.25 s "Now" shows.
+        shown.bar()->setValue(10);
+        shown.log(5, "later");
+        QCOMPARE(shown.bar()->value(), 10);
+        auto *now = shown.find<QPushButton>("ConsoleNowButton");
+        QTRY_VERIFY(!shown.console().atBottom());
+        QTRY_VERIFY(now->isVisible());
+
+        QTest::mouseClick(now, Qt::LeftButton);
+        QTRY_VERIFY(shown.console().atBottom());
+        QTRY_COMPARE(shown.bar()->value(), shown.bar()->maximum());
+        QTRY_VERIFY(!now->isVisible());
+
+        // The jump button does the same and drops its trigger again.
+        shown.bar()->setValue(0);
+        QTRY_VERIFY(!shown.console().atBottom());
+        QTest::mouseClick(shown.find<QToolButton>("ConsoleJumpButton"), Qt::LeftButton);
+        QVERIFY(shown.console().jumpTrigger());
+        QTRY_VERIFY(shown.console().atBottom());
+        QTRY_VERIFY(!shown.console().jumpTrigger());
+    }
+
+    void resizesWithinBoundsAndClosesKeepingFilters()
+    {
+        ShownPanel shown;
+        QCOMPARE(shown.panel->consoleHeight(), 180);
+        drag(shown.panel->resizeHandle(), -40);
+        QCOMPARE(shown.panel->consoleHeight(), 220);
+        drag(shown.panel->resizeHandle(), -5000);
+        QCOMPARE(shown.panel->consoleHeight(), 700);
+        drag(shown.panel->resizeHandle(), 5000);
+        QCOMPARE(shown.panel->consoleHeight(), 80);
+        QTRY_COMPARE(shown.panel->height(), 80);
+
+        shown.logger.setActiveFilter(LogCategory::error);
+        QTest::keyClicks(shown.find<QLineEdit>("ConsoleSearchField"), "disk");
+        QTest::mouseClick(shown.find<QToolButton>("ConsoleTimeChip-6h"), Qt::LeftButton);
+        QTest::mouseClick(shown.find<QToolButton>("ConsoleCloseButton"), Qt::LeftButton);
+        QVERIFY(!shown.logger.isVisible());
+        shown.panel->setVisible(false); // as the window does when the logger hides it
+        QTRY_VERIFY(shown.panel->isHidden());
+        QCOMPARE(shown.logger.activeFilter(), std::optional(LogCategory::error));
+        shown.panel->setVisible(true);
+        QVERIFY(shown.panel->isVisible());
+        QCOMPARE(shown.find<QLineEdit>("ConsoleSearchField")->text(), QString()); // the view starts afresh
+        QCOMPARE(shown.console().model().timeFilter(), TimeLogFilter::all);
+        QTRY_COMPARE(shown.panel->height(), 80);
+    }
+};
+
+OBRE_TEST(ConsolePanelTest)
+
+#include "ConsolePanelTest.moc"

@@ -1,0 +1,152 @@
+#include "FreePort.h"
+#include "RsyslogFixture.h"
+#include "TestRegistry.h"
+#include "logging/SIEMKeychain.h"
+#include "logging/SIEMSettings.h"
+#include "logging/SyslogExporter.h"
+#include "logging/ui/SIEMSettingsSection.h"
+#include "platform/Keychain.h"
+#include "platform/UserDefaults.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using obre::test::RsyslogFixture;
+
+namespace {
+void clearSiemKeys()
+{
+    for (const QString &key : UserDefaults::standard().dictionary().keys())
+        if (key.startsWith("siem."))
+            UserDefaults::standard().remove(key);
+}
+} // namespace
+
+class SIEMSettingsSectionTest : public QObject {
+    Q_OBJECT
+
+    // The block over settings of its own (on the standard defaults, as the snapshot reads them).
+    struct Block {
+        SyslogExporter exporter{SyslogExporter::Options{}};
+        SIEMSettings settings{UserDefaults::standard(), exporter};
+        SIEMKeychain keychain;
+        SIEMSettingsSection section{settings, exporter, keychain};
+
+        Block()
+        {
+            section.resize(540, 900);
+            section.show();
+        }
+        template <class T>
+        T *find(const char *name) const
+        {
+            return section.findChild<T *>(name);
+        }
+        bool shown(const char *name) const { return find<QWidget>(name)->isVisible(); }
+    };
+
+private slots:
+    void init()
+    {
+        Keychain::setShared(std::make_unique<MemoryKeychain>());
+        clearSiemKeys();
+        SIEMSettings::removeCustomCA();
+    }
+
+    void showsOnlyWhatTheSettingsCallFor()
+    {
+        Block block;
+        QVERIFY(!block.shown("SIEMHostField"));
+        QVERIFY(block.section.findChildren<QLabel *>().last()->text().startsWith("Exports the same redacted"));
+
+        QTest::mouseClick(block.find<QCheckBox>("SIEMEnabledSwitch"), Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(block.settings.enabled());
+        QVERIFY(block.shown("SIEMHostField") && block.shown("SIEMVerifySwitch") && block.shown("SIEMImportP12Button"));
+        QVERIFY(!block.shown("SIEMVerifyWarning") && !block.shown("SIEMRemoveCAButton"));
+        QCOMPARE(block.find<QLabel>("SIEMCALabel")->text(), QString("No custom CA (system roots only)"));
+        QVERIFY(block.shown("SIEMPenNote"));
+        QVERIFY(!block.find<QPushButton>("SIEMTestButton")->isEnabled()); // no host yet
+
+        QTest::mouseClick(block.find<QCheckBox>("SIEMVerifySwitch"), Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(!block.settings.tlsVerify());
+        QVERIFY(block.shown("SIEMVerifyWarning"));
+
+        auto *transport = block.find<QComboBox>("SIEMTransportPicker");
+        transport->setCurrentIndex(1);
+        emit transport->activated(1);
+        QCOMPARE(block.settings.transport(), SIEMTransportKind::tcp);
+        QVERIFY(!block.shown("SIEMVerifySwitch") && !block.shown("SIEMVerifyWarning"));
+        transport->setCurrentIndex(0);
+        emit transport->activated(0);
+        QVERIFY(block.shown("SIEMVerifyWarning")); // as it was
+
+        QTest::keyClicks(block.find<QLineEdit>("SIEMEnterpriseIdField"), "32473");
+        QCOMPARE(block.settings.enterpriseId(), QString("32473"));
+        QVERIFY(!block.shown("SIEMPenNote"));
+
+        // Switching the export off hides everything but keeps the values.
+        QTest::mouseClick(block.find<QCheckBox>("SIEMEnabledSwitch"), Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(!block.shown("SIEMHostField"));
+        QCOMPARE(SIEMSettings::loadConfig().enterpriseId, QString("32473"));
+        QVERIFY(!SIEMSettings::loadConfig().tlsVerify);
+    }
+
+    void rejectsAFileWithoutCertificate()
+    {
+        Block block;
+        block.settings.setEnabled(true);
+        QTemporaryDir dir;
+        QFile text(dir.filePath("notes.pem"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("just words\n");
+        text.close();
+        block.section.importCustomCA(text.fileName());
+        QCOMPARE(block.section.testStatus(), SIEMSettingsSection::TestStatus::failure);
+        QCOMPARE(block.section.statusText(), QString("Selected file is not a valid certificate."));
+        QVERIFY(!SIEMSettings::customCAInstalled());
+    }
+
+    void testConnectionShowsTheRealOutcome()
+    {
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp), qPrintable(collector.log()));
+        Block block;
+        block.settings.setEnabled(true);
+        QTest::keyClicks(block.find<QLineEdit>("SIEMHostField"), "127.0.0.1");
+        auto *port = block.find<QLineEdit>("SIEMPortField");
+        port->clear();
+        QTest::keyClicks(port, QString::number(collector.port()));
+        auto *transport = block.find<QComboBox>("SIEMTransportPicker");
+        transport->setCurrentIndex(1);
+        emit transport->activated(1);
+
+        auto *test = block.find<QPushButton>("SIEMTestButton");
+        QVERIFY(test->isEnabled());
+        QTest::mouseClick(test, Qt::LeftButton);
+        QCOMPARE(block.section.testStatus(), SIEMSettingsSection::TestStatus::testing);
+        QVERIFY(!test->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(block.section.testStatus() != SIEMSettingsSection::TestStatus::testing, 120000);
+        QCOMPARE(block.section.statusText(),
+                 QString("Connected and sent a test event over TCP to 127.0.0.1:%1.").arg(collector.port()));
+        QVERIFY(block.find<QLabel>("SIEMTestStatus")->isVisible());
+        QVERIFY(collector.waitForMessages(1, 120000));
+        QVERIFY(test->isEnabled());
+
+        // Nobody listening: the failure is shown as it is.
+        collector.stop();
+        QTest::mouseClick(test, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(block.section.testStatus() != SIEMSettingsSection::TestStatus::testing, 120000);
+        QCOMPARE(block.section.testStatus(), SIEMSettingsSection::TestStatus::failure);
+        QVERIFY2(!block.section.statusText().isEmpty(), qPrintable(block.section.statusText()));
+    }
+};
+
+OBRE_TEST(SIEMSettingsSectionTest)
+
+#include "SIEMSettingsSectionTest.moc"
