@@ -38,8 +38,12 @@ class NewSessionSheetTest : public QObject {
     template<typename T>
     static T *part(ContentView &view, const QString &name)
     {
+        // A rebuilt form leaves its old widgets hidden until the event loop deletes them.
         NewSessionSheet *s = sheet(view);
-        return s ? s->findChild<T *>(name) : nullptr;
+        for (T *found : s ? s->findChildren<T *>(name) : QList<T *>())
+            if (found->isVisibleTo(s))
+                return found;
+        return nullptr;
     }
 
     static QJsonArray savedSessions()
@@ -74,7 +78,7 @@ private slots:
     {
         auto view = makeView();
         AppState &state = view->appState();
-        state.setAddingSession(true);
+        state.navigation().setAddingSession(true);
         QTRY_VERIFY(sheet(*view));
         grab(*view, "ssh.png");
         QTest::keyClicks(part<QLineEdit>(*view, "name"), "  Billing DB ");
@@ -83,7 +87,7 @@ private slots:
         part<QPushButton>(*view, "environment.staging")->click();
         part<QPushButton>(*view, "saveOnly")->click();
 
-        QVERIFY(!state.isAddingSession());
+        QVERIFY(!state.navigation().isAddingSession());
         QTRY_VERIFY(!savedSession("Billing DB").isEmpty());
         const QJsonObject saved = savedSession("Billing DB");
         QCOMPARE(saved.value("host").toString(), QString("db1.example.org"));
@@ -98,18 +102,18 @@ private slots:
     {
         auto view = makeView();
         AppState &state = view->appState();
-        const auto cleanup = qScopeGuard([&] { state.setAddingSession(false); });
-        state.setAddingSession(true);
+        const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        state.navigation().setAddingSession(true);
         QTRY_VERIFY(sheet(*view));
         part<QPushButton>(*view, "kind.rdp")->click();
         QTest::keyClicks(part<QLineEdit>(*view, "name"), "sneaky");
         QTest::keyClicks(part<QLineEdit>(*view, "host"), "-oProxyCommand=touch");
         QTest::keyClicks(part<QLineEdit>(*view, "username"), "ad min");
         grab(*view, "rdp.png");
-        const qsizetype before = state.sessions().size();
+        const qsizetype before = state.inventory().sessions().size();
         part<QPushButton>(*view, "saveAndConnect")->click();
-        QVERIFY(state.isAddingSession());
-        QCOMPARE(state.sessions().size(), before);
+        QVERIFY(state.navigation().isAddingSession());
+        QCOMPARE(state.inventory().sessions().size(), before);
         QTRY_VERIFY(part<QLabel>(*view, "error.host"));
         QCOMPARE(part<QLabel>(*view, "error.host")->text(), QString("The host must not start with \"-\"."));
         QCOMPARE(part<QLabel>(*view, "error.username")->text(), QString("The user must not contain spaces."));
@@ -126,7 +130,7 @@ private slots:
         AppState &state = view->appState();
         Session session = apptest::sshSession("api-1", "10.0.0.7", 2222, "deploy");
         state.addSession(session);
-        const auto cleanup = qScopeGuard([&] { state.setEditingSession(std::nullopt); });
+        const auto cleanup = qScopeGuard([&] { state.navigation().setEditingSession(std::nullopt); });
 
         QStringList typed;
         // Answers the next typed confirmation from inside its own event loop.
@@ -150,7 +154,7 @@ private slots:
             poll->start();
         };
 
-        state.setEditingSession(session);
+        state.navigation().setEditingSession(session);
         QTRY_VERIFY(sheet(*view));
         QCOMPARE(part<QLineEdit>(*view, "port")->text(), QString("2222"));
         part<QPushButton>(*view, "environment.prod")->click();
@@ -158,13 +162,13 @@ private slots:
         part<QPushButton>(*view, "saveOnly")->click();
         QTRY_COMPARE(typed.size(), 1);
         QCoreApplication::processEvents();
-        QVERIFY(state.editingSession().has_value());
-        QCOMPARE(state.sessions().last().environment, EnvironmentID::dev);
+        QVERIFY(state.navigation().editingSession().has_value());
+        QCOMPARE(state.inventory().sessions().last().environment, EnvironmentID::dev);
 
         answer("PROD");
         part<QPushButton>(*view, "saveOnly")->click();
-        QTRY_VERIFY(!state.editingSession().has_value());
-        const Session saved = state.sessions().last();
+        QTRY_VERIFY(!state.navigation().editingSession().has_value());
+        const Session saved = state.inventory().sessions().last();
         QCOMPARE(saved.id, session.id);
         QCOMPARE(saved.environment, EnvironmentID::prod);
         QCOMPARE(saved.group, QString("PROD"));
@@ -176,8 +180,8 @@ private slots:
     {
         auto view = makeView();
         AppState &state = view->appState();
-        const auto cleanup = qScopeGuard([&] { state.setAddingSession(false); });
-        state.setAddingSession(true);
+        const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        state.navigation().setAddingSession(true);
         QTRY_VERIFY(sheet(*view));
         QTest::keyClicks(part<QLineEdit>(*view, "name"), "kept");
         part<QPushButton>(*view, "kubernetes")->click();

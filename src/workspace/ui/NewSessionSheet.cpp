@@ -1,6 +1,6 @@
 #include "workspace/ui/NewSessionSheet.h"
 
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 #include "model/TunnelsStore.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
@@ -205,19 +205,6 @@ NewSessionSheet::NewSessionSheet(AppState &appState, std::optional<Session> edit
                                  QWidget *parent)
     : NewSessionSheet(appState, std::move(editing), std::move(onClose), TunnelsStore::shared(), parent)
 {
-}
-
-void NewSessionSheet::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_editing || m_seenPendingEnvironment)
-        return;
-    m_seenPendingEnvironment = true;
-    if (const auto pending = m_appState.pendingNewSessionEnvironment()) {
-        m_form.chooseEnvironment(*pending);
-        m_appState.setPendingNewSessionEnvironment(std::nullopt);
-        rebuild();
-    }
 }
 
 QString NewSessionSheet::accentColorHex() const
@@ -604,7 +591,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
 
 QWidget *NewSessionSheet::buildSubgroupSection()
 {
-    const QStringList names = m_appState.subgroups(savedGroup(m_form, m_editing));
+    const QStringList names = m_appState.inventory().subgroups(savedGroup(m_form, m_editing));
     auto *row = new QHBoxLayout;
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(8);
@@ -734,8 +721,8 @@ QWidget *NewSessionSheet::buildKubernetesPane()
 void NewSessionSheet::save(bool connectAfter)
 {
     m_problems.clear();
-    const auto built =
-        buildSession(m_form, m_editing, [this](const QString &group) { return m_appState.subgroups(group); });
+    const auto built = buildSession(m_form, m_editing,
+                                    [this](const QString &group) { return m_appState.inventory().subgroups(group); });
     if (!built) {
         for (const SessionFormProblem &problem : built.error())
             m_problems.insert(problem.field, problem.message);

@@ -33,9 +33,6 @@ public:
     // Runs onClose, or closes the widget when there is none.
     void closeSheet();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void rebuild();
     QWidget *buildHeader();
@@ -58,7 +55,6 @@ private:
     SessionForm m_form;
     bool m_revealSecret = false;
     bool m_isKubernetesMode = false;
-    bool m_seenPendingEnvironment = false;
     QHash<SessionFormField, QString> m_problems;
     QVBoxLayout *m_layout = nullptr;
 };
