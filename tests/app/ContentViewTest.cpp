@@ -12,7 +12,9 @@
 #include "platform/Keychain.h"
 #include "platform/terminal/ui/TerminalView.h"
 #include "terminal/ui/TerminalTabView.h"
+#include "workspace/ui/SessionListPanel.h"
 
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -106,9 +108,15 @@ private slots:
         QTest::addColumn<QString>("shortVersion");
         QTest::addColumn<QString>("build");
         QTest::addColumn<QString>("text");
-        QTest::newRow("both") << "2.4.1" << "310" << "Version 2.4.1 (310)";
-        QTest::newRow("no build") << "2.4.1" << "" << "Version 2.4.1 (1)";
-        QTest::newRow("neither") << "" << "" << "Version 1.0 (1)";
+        QTest::newRow("both") << "2.4.1"
+                              << "310"
+                              << "Version 2.4.1 (310)";
+        QTest::newRow("no build") << "2.4.1"
+                                  << ""
+                                  << "Version 2.4.1 (1)";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "Version 1.0 (1)";
     }
 
     void versionText()
@@ -121,10 +129,13 @@ private slots:
 
     void uncaughtExceptionLine()
     {
-        const QString line = obre::uncaughtExceptionLine("std::runtime_error", nullptr, "{}", {"frame one", "frame two"});
+        const QString line =
+            obre::uncaughtExceptionLine("std::runtime_error", nullptr, "{}", {"frame one", "frame two"});
         const QStringList lines = line.split('\n');
         QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines[0], QString("[TLS-CRASH-DIAG-FATAL] uncaught NSException name=std::runtime_error reason='<nil>' userInfo={}"));
+        QCOMPARE(
+            lines[0],
+            QString("[TLS-CRASH-DIAG-FATAL] uncaught NSException name=std::runtime_error reason='<nil>' userInfo={}"));
         QCOMPARE(lines[1], QString("Stack:"));
         QCOMPARE(lines[3], QString("   frame two"));
     }
@@ -168,6 +179,28 @@ private slots:
         KubernetesStore::shared().setClusters({});
     }
 
+    void clickOnASessionRowOpensItsTab()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        apptest::closeAllTabs(state);
+        const Session shell = apptest::localSession("shell");
+        state.setSessions(state.sessions() + QList<Session>{shell});
+        auto *panel = view->findChild<SessionListPanel *>();
+        QVERIFY(panel);
+        QListView *list = panel->listView();
+        const int row = panel->model().rowOfSession(shell.id);
+        QVERIFY(row >= 0);
+        const QRect rect = list->visualRect(panel->model().index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QVERIFY(state.selectedTabId());
+        const auto tab = std::find_if(state.activeTabs().begin(), state.activeTabs().end(),
+                                      [&](const WorkspaceTab &t) { return t.id == *state.selectedTabId(); });
+        QVERIFY(tab != state.activeTabs().end());
+        QCOMPARE(tab->session.id, shell.id);
+        QCOMPARE(tab->kind, TabKind::terminal);
+    }
+
     void shortcutsAndNarrowWindow()
     {
         auto view = makeView();
@@ -195,8 +228,8 @@ private slots:
         apptest::openTerminalTab(state, a);
         apptest::openTerminalTab(state, b);
         const int indexOfA = int(std::find_if(state.activeTabs().cbegin(), state.activeTabs().cend(),
-                                              [&](const WorkspaceTab &t) { return t.id == a.id; }) -
-                                 state.activeTabs().cbegin());
+                                              [&](const WorkspaceTab &t) { return t.id == a.id; })
+                                 - state.activeTabs().cbegin());
         view->selectTabAt(indexOfA);
         QCOMPARE(state.selectedTabId(), std::optional<QUuid>(a.id));
         view->selectTabAt(9);

@@ -200,7 +200,7 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     layout->addWidget(filterBar);
 
     const auto statusOf = [this](const QUuid &id) -> std::optional<ClusterConnectionVisualState> {
-        if (!m_reachability || !m_reachability->isRegistered(id))
+        if (!m_reachability->isRegistered(id))
             return std::nullopt;
         return m_reachability->visualState(id);
     };
@@ -291,9 +291,7 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
                         &AppState::customSubgroupsChanged, &AppState::groupOrderChanged, &AppState::activeTabsChanged,
                         &AppState::selectedTabIdChanged})
         connect(&appState, signal, this, &SessionListPanel::refreshInputs);
-    if (m_reachability)
-        connect(m_reachability, &ReachabilityCoordinator::statesChanged, m_view->viewport(),
-                qOverload<>(&QWidget::update));
+    connect(m_reachability, &ReachabilityCoordinator::statesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
     refreshInputs();
 }
 

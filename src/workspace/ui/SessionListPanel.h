@@ -23,6 +23,7 @@ public:
     // MIME type of drags inside the list: "group://NAME" or a session id as UTF-8.
     static inline const QString dragMimeType = QStringLiteral("application/x-obre-sidebar-item");
 
+    // reachability: none means the process's shared coordinator.
     explicit SessionListPanel(AppState &appState, ReachabilityCoordinator *reachability = nullptr,
                               QWidget *parent = nullptr);
 
