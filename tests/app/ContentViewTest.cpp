@@ -108,15 +108,9 @@ private slots:
         QTest::addColumn<QString>("shortVersion");
         QTest::addColumn<QString>("build");
         QTest::addColumn<QString>("text");
-        QTest::newRow("both") << "2.4.1"
-                              << "310"
-                              << "Version 2.4.1 (310)";
-        QTest::newRow("no build") << "2.4.1"
-                                  << ""
-                                  << "Version 2.4.1 (1)";
-        QTest::newRow("neither") << ""
-                                 << ""
-                                 << "Version 1.0 (1)";
+        QTest::newRow("both") << "2.4.1" << "310" << "Version 2.4.1 (310)";
+        QTest::newRow("no build") << "2.4.1" << "" << "Version 2.4.1 (1)";
+        QTest::newRow("neither") << "" << "" << "Version 1.0 (1)";
     }
 
     void versionText()
@@ -129,13 +123,10 @@ private slots:
 
     void uncaughtExceptionLine()
     {
-        const QString line =
-            obre::uncaughtExceptionLine("std::runtime_error", nullptr, "{}", {"frame one", "frame two"});
+        const QString line = obre::uncaughtExceptionLine("std::runtime_error", nullptr, "{}", {"frame one", "frame two"});
         const QStringList lines = line.split('\n');
         QCOMPARE(lines.size(), 4);
-        QCOMPARE(
-            lines[0],
-            QString("[TLS-CRASH-DIAG-FATAL] uncaught NSException name=std::runtime_error reason='<nil>' userInfo={}"));
+        QCOMPARE(lines[0], QString("[TLS-CRASH-DIAG-FATAL] uncaught NSException name=std::runtime_error reason='<nil>' userInfo={}"));
         QCOMPARE(lines[1], QString("Stack:"));
         QCOMPARE(lines[3], QString("   frame two"));
     }
@@ -228,8 +219,8 @@ private slots:
         apptest::openTerminalTab(state, a);
         apptest::openTerminalTab(state, b);
         const int indexOfA = int(std::find_if(state.activeTabs().cbegin(), state.activeTabs().cend(),
-                                              [&](const WorkspaceTab &t) { return t.id == a.id; })
-                                 - state.activeTabs().cbegin());
+                                              [&](const WorkspaceTab &t) { return t.id == a.id; }) -
+                                 state.activeTabs().cbegin());
         view->selectTabAt(indexOfA);
         QCOMPARE(state.selectedTabId(), std::optional<QUuid>(a.id));
         view->selectTabAt(9);

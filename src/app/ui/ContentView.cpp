@@ -4,6 +4,7 @@
 #include "app/MenuCommands.h"
 #include "app/ui/MenuBar.h"
 #include "app/ui/NeighbourPlaceholder.h"
+#include "workspace/ui/SessionListPanel.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -17,7 +18,6 @@
 #include "terminal/ui/ProdTerminalGateView.h"
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/TerminalTabView.h"
-#include "workspace/ui/SessionListPanel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -48,24 +48,15 @@ QWidget *hairline(Qt::Orientation orientation, int thickness, QWidget *parent)
 QString sectionDisplayName(SidebarSection section)
 {
     switch (section) {
-    case SidebarSection::sessions:
-        return QStringLiteral("Sessions");
-    case SidebarSection::files:
-        return QStringLiteral("File Browser");
-    case SidebarSection::tunnels:
-        return QStringLiteral("Tunnels");
-    case SidebarSection::runbooks:
-        return QStringLiteral("Runbooks (legacy)");
-    case SidebarSection::runbooksV2:
-        return QStringLiteral("Runbooks");
-    case SidebarSection::issues:
-        return QStringLiteral("Issues");
-    case SidebarSection::monitoring:
-        return QStringLiteral("Monitoring");
-    case SidebarSection::history:
-        return QStringLiteral("History");
-    case SidebarSection::kubernetes:
-        return QStringLiteral("Kubernetes");
+    case SidebarSection::sessions: return QStringLiteral("Sessions");
+    case SidebarSection::files: return QStringLiteral("File Browser");
+    case SidebarSection::tunnels: return QStringLiteral("Tunnels");
+    case SidebarSection::runbooks: return QStringLiteral("Runbooks (legacy)");
+    case SidebarSection::runbooksV2: return QStringLiteral("Runbooks");
+    case SidebarSection::issues: return QStringLiteral("Issues");
+    case SidebarSection::monitoring: return QStringLiteral("Monitoring");
+    case SidebarSection::history: return QStringLiteral("History");
+    case SidebarSection::kubernetes: return QStringLiteral("Kubernetes");
     }
     return {};
 }
@@ -115,9 +106,7 @@ QWidget *filesPlaceholder(QWidget *parent)
 class TabLayer : public QWidget {
 public:
     TabLayer(QString viewName, QList<TabKind> kinds, QWidget *parent)
-        : QWidget(parent)
-        , m_viewName(std::move(viewName))
-        , m_kinds(std::move(kinds))
+        : QWidget(parent), m_viewName(std::move(viewName)), m_kinds(std::move(kinds))
     {
         setObjectName(m_viewName + QStringLiteral("Layer"));
     }
@@ -206,9 +195,7 @@ QWidget *dashboardPanel(int width, QWidget *parent)
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget *content, std::function<void()> onDismiss, QWidget *parent)
-    : QWidget(parent)
-    , m_content(content)
-    , m_onDismiss(std::move(onDismiss))
+    : QWidget(parent), m_content(content), m_onDismiss(std::move(onDismiss))
 {
     setObjectName(QStringLiteral("DismissableModal"));
     setFocusPolicy(Qt::StrongFocus);
@@ -249,10 +236,7 @@ void ModalOverlay::keyPressEvent(QKeyEvent *event)
 
 ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *identity, Options options,
                          QWidget *parent)
-    : QWidget(parent)
-    , m_appState(std::move(appState))
-    , m_identity(identity)
-    , m_options(std::move(options))
+    : QWidget(parent), m_appState(std::move(appState)), m_identity(identity), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("ContentView"));
     setAutoFillBackground(true);
@@ -261,9 +245,7 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
     dark.setColor(QPalette::WindowText, QColor(0xE8E8E8));
     setPalette(dark);
     if (!m_options.paneFactory)
-        m_options.paneFactory = [this](const Session &session, QWidget *parent) {
-            return makeTerminalPane(session, parent);
-        };
+        m_options.paneFactory = [this](const Session &session, QWidget *parent) { return makeTerminalPane(session, parent); };
     m_menuObserver = new MenuBarCommandsObserver(*m_appState, this);
     buildChrome();
     // Signing out stops the user's terminals before the account screen shows.
@@ -366,8 +348,7 @@ void ContentView::buildChrome()
     m_sidebarTitle = new QLabel(m_sidebarColumn);
     m_sidebarTitle->setFixedHeight(32);
     m_sidebarTitle->setContentsMargins(10, 0, 10, 0);
-    m_sidebarTitle->setStyleSheet(
-        QStringLiteral("color: #BFBFBF; font-size: 13px; font-weight: 600; letter-spacing: 0.6px;"));
+    m_sidebarTitle->setStyleSheet(QStringLiteral("color: #BFBFBF; font-size: 13px; font-weight: 600; letter-spacing: 0.6px;"));
     sidebar->addWidget(m_sidebarTitle);
     sidebar->addWidget(hairline(Qt::Horizontal, 1, m_sidebarColumn));
     m_sidebarPanelLayout = new QVBoxLayout;
@@ -406,10 +387,8 @@ void ContentView::buildChrome()
     row->addWidget(m_dashboardBeside);
 
     m_terminalStack = new TerminalStackView(m_options.paneFactory, m_workspaceStack);
-    m_filesLayer =
-        new TabLayer(QStringLiteral("FilesWorkspaceView"), {TabKind::sftp, TabKind::localFiles}, m_workspaceStack);
-    m_dashboardLayer =
-        new TabLayer(QStringLiteral("HostDashboardWorkspaceView"), {TabKind::dashboard}, m_workspaceStack);
+    m_filesLayer = new TabLayer(QStringLiteral("FilesWorkspaceView"), {TabKind::sftp, TabKind::localFiles}, m_workspaceStack);
+    m_dashboardLayer = new TabLayer(QStringLiteral("HostDashboardWorkspaceView"), {TabKind::dashboard}, m_workspaceStack);
     m_yamlLayer = new TabLayer(QStringLiteral("KubernetesYAMLTabView"), {TabKind::kubernetesYAML}, m_workspaceStack);
     m_textFileLayer = new TabLayer(QStringLiteral("LocalTextFileTabView"), {TabKind::localTextFile}, m_workspaceStack);
     m_dashboardOverlay = dashboardPanel(440, m_workspaceStack);
@@ -424,8 +403,7 @@ void ContentView::buildChrome()
     footer->setContentsMargins(10, 0, 0, 10);
     footer->setSpacing(8);
     if (m_identity)
-        footer->addWidget(new AccountIdentityChip(*m_identity, m_options.openSettings, m_sidebarFooter), 0,
-                          Qt::AlignHCenter);
+        footer->addWidget(new AccountIdentityChip(*m_identity, m_options.openSettings, m_sidebarFooter), 0, Qt::AlignHCenter);
     auto *gear = new QToolButton(m_sidebarFooter);
     gear->setObjectName(QStringLiteral("SettingsGearButton"));
     gear->setIcon(Symbols::icon(QStringLiteral("gearshape"), QColor(0xA0A0A0)));
@@ -498,9 +476,9 @@ bool ContentView::hasSelectedTunnelRecord() const
 
 void ContentView::refresh()
 {
-    const WorkspaceInputs in =
-        WorkspaceInputs::from(*m_appState, showSessionBookmarksBar(), m_selectedK8sClusterId.has_value(),
-                              m_isShowingTunnelWizard, hasSelectedTunnelRecord());
+    const WorkspaceInputs in = WorkspaceInputs::from(*m_appState, showSessionBookmarksBar(),
+                                                     m_selectedK8sClusterId.has_value(), m_isShowingTunnelWizard,
+                                                     hasSelectedTunnelRecord());
     m_layers = workspaceLayers(in);
     refreshLeftColumn();
     refreshWorkspace();
@@ -528,38 +506,21 @@ void ContentView::setSidebarPanel(SidebarSection section)
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const auto add = [&](const char *name) {
-        layout->addWidget(new NeighbourPlaceholder(QString::fromLatin1(name), {}, panel), 1);
-    };
+    const auto add = [&](const char *name) { layout->addWidget(new NeighbourPlaceholder(QString::fromLatin1(name), {}, panel), 1); };
     const auto addSessionList = [&] { layout->addWidget(new SessionListPanel(appState(), nullptr, panel), 1); };
     switch (section) {
     case SidebarSection::sessions:
         addSessionList();
         add("SharedSSHHostsSection");
         break;
-    case SidebarSection::files:
-        addSessionList();
-        break;
-    case SidebarSection::tunnels:
-        add("TunnelsSidebarPanel");
-        break;
-    case SidebarSection::runbooks:
-        add("AutomationOperationCatalogView");
-        break;
-    case SidebarSection::runbooksV2:
-        break;
-    case SidebarSection::issues:
-        add("IssuesSidebarPanel");
-        break;
-    case SidebarSection::monitoring:
-        add("MonitoringSidebarView");
-        break;
-    case SidebarSection::history:
-        add("HistorySidebarPanel");
-        break;
-    case SidebarSection::kubernetes:
-        add("KubernetesSidebarPanel");
-        break;
+    case SidebarSection::files: addSessionList(); break;
+    case SidebarSection::tunnels: add("TunnelsSidebarPanel"); break;
+    case SidebarSection::runbooks: add("AutomationOperationCatalogView"); break;
+    case SidebarSection::runbooksV2: break;
+    case SidebarSection::issues: add("IssuesSidebarPanel"); break;
+    case SidebarSection::monitoring: add("MonitoringSidebarView"); break;
+    case SidebarSection::history: add("HistorySidebarPanel"); break;
+    case SidebarSection::kubernetes: add("KubernetesSidebarPanel"); break;
     }
     m_sidebarPanel = panel;
     m_sidebarPanelLayout->addWidget(panel);
@@ -624,41 +585,18 @@ void ContentView::setSectionContent(SectionContent content)
         return new NeighbourPlaceholder(QString::fromLatin1(name), {}, m_workspaceStack);
     };
     switch (content) {
-    case SectionContent::none:
-        break;
-    case SectionContent::clusterWorkspace:
-        view = placeholder("KubernetesClusterWorkspaceView");
-        break;
-    case SectionContent::rdpSession:
-        view = placeholder("RDPSessionView");
-        break;
-    case SectionContent::filesPlaceholder:
-        view = filesPlaceholder(m_workspaceStack);
-        break;
-    case SectionContent::tunnelWizard:
-        view = placeholder("TunnelWizardView");
-        break;
-    case SectionContent::tunnelDetails:
-        view = placeholder("TunnelDetailsView");
-        break;
-    case SectionContent::tunnelLiveDashboard:
-        view = placeholder("TunnelLiveDashboardView");
-        break;
-    case SectionContent::automationWorkspace:
-        view = placeholder("AutomationWorkspaceView");
-        break;
-    case SectionContent::runbooksV2Root:
-        view = placeholder("RunbooksV2Root");
-        break;
-    case SectionContent::issuesMain:
-        view = placeholder("IssuesMainView");
-        break;
-    case SectionContent::monitoringWorkspace:
-        view = placeholder("MonitoringWorkspaceView");
-        break;
-    case SectionContent::historyMain:
-        view = placeholder("HistoryMainView");
-        break;
+    case SectionContent::none: break;
+    case SectionContent::clusterWorkspace: view = placeholder("KubernetesClusterWorkspaceView"); break;
+    case SectionContent::rdpSession: view = placeholder("RDPSessionView"); break;
+    case SectionContent::filesPlaceholder: view = filesPlaceholder(m_workspaceStack); break;
+    case SectionContent::tunnelWizard: view = placeholder("TunnelWizardView"); break;
+    case SectionContent::tunnelDetails: view = placeholder("TunnelDetailsView"); break;
+    case SectionContent::tunnelLiveDashboard: view = placeholder("TunnelLiveDashboardView"); break;
+    case SectionContent::automationWorkspace: view = placeholder("AutomationWorkspaceView"); break;
+    case SectionContent::runbooksV2Root: view = placeholder("RunbooksV2Root"); break;
+    case SectionContent::issuesMain: view = placeholder("IssuesMainView"); break;
+    case SectionContent::monitoringWorkspace: view = placeholder("MonitoringWorkspaceView"); break;
+    case SectionContent::historyMain: view = placeholder("HistoryMainView"); break;
     }
     m_sectionContent = view;
     if (view) {
@@ -759,8 +697,7 @@ void ContentView::showEvent(QShowEvent *event)
 void ContentView::windowDidAppear()
 {
     // Once per program start, however often a window's content appears.
-    QMetaObject::invokeMethod(
-        this, [] { recordAppLaunchedOnce(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [] { recordAppLaunchedOnce(); }, Qt::QueuedConnection);
 }
 
 // ---- shortcuts ----------------------------------------------------------------------------
@@ -787,16 +724,13 @@ void ContentView::openGlobalSearchShortcut()
     if (m_globalSearch)
         return;
     m_isGlobalSearchOpen = true;
-    m_globalSearch = new ModalOverlay(
-        new NeighbourPlaceholder(QStringLiteral("GlobalSearchModal")),
-        [this] {
-            m_isGlobalSearchOpen = false;
-            QWidget *search = m_globalSearch;
-            m_globalSearch = nullptr;
-            search->deleteLater();
-            focusTerminalAfterModal();
-        },
-        this);
+    m_globalSearch = new ModalOverlay(new NeighbourPlaceholder(QStringLiteral("GlobalSearchModal")), [this] {
+        m_isGlobalSearchOpen = false;
+        QWidget *search = m_globalSearch;
+        m_globalSearch = nullptr;
+        search->deleteLater();
+        focusTerminalAfterModal();
+    }, this);
     m_globalSearch->show();
     m_globalSearch->raise();
     m_globalSearch->setFocus();
@@ -906,8 +840,7 @@ void ContentView::handleConnectivitySelection()
         return;
     const QUuid tabId = selection->id;
     const QList<WorkspaceTab> &tabs = m_appState->activeTabs();
-    if (std::none_of(tabs.cbegin(), tabs.cend(),
-                     [&](const WorkspaceTab &t) { return t.id == tabId && t.kind == TabKind::web; }))
+    if (std::none_of(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) { return t.id == tabId && t.kind == TabKind::web; }))
         return;
     m_appState->setSidebarSection(SidebarSection::sessions);
     m_appState->setSelectedTabId(tabId);
