@@ -178,7 +178,7 @@ QLabel *label(const QString &text, int pixelSize, const char *color, QFont::Weig
 SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *reachability, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
-    , m_reachability(reachability)
+    , m_reachability(reachability ? reachability : &ReachabilityCoordinator::shared())
 {
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("obre--SessionListPanel, QListView { background: #191A1B; }"));
