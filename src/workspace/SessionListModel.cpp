@@ -81,7 +81,7 @@ void SessionListModel::rebuild()
         for (const auto &match : std::as_const(matches)) {
             const QString &group = match.session.group;
             m_rows.append({RowKind::session, group, group, match.session.subgroup, groupColorHex(m_inputs, group), 0,
-                           indexOf.value(match.session.id), 0});
+                           indexOf.value(match.session.id), -1});
         }
         endResetModel();
         return;

@@ -249,11 +249,15 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     empty->addWidget(add);
     empty->addWidget(import);
     layout->addWidget(m_emptyState);
+    layout->addStretch(0);
     connect(add, &QPushButton::clicked, this, [this] { m_appState.setAddingSession(true); });
     connect(import, &QPushButton::clicked, this, [this] { m_appState.setImportingSSH(true); });
 
     m_bulkBar = new QWidget;
-    m_bulkBar->setStyleSheet(QStringLiteral("background: rgba(245,158,11,0.1); border-top: 1px solid #34373F;"));
+    m_bulkBar->setObjectName(QStringLiteral("bulkBar"));
+    m_bulkBar->setAttribute(Qt::WA_StyledBackground);
+    m_bulkBar->setStyleSheet(
+        QStringLiteral("#bulkBar { background: rgba(245,158,11,0.1); border-top: 1px solid #34373F; }"));
     auto *bulk = new QHBoxLayout(m_bulkBar);
     bulk->setContentsMargins(12, 8, 12, 8);
     bulk->setSpacing(12);
@@ -324,7 +328,17 @@ void SessionListPanel::refreshChrome()
     m_noMatch->setText(QStringLiteral("No sessions match \u201C") + m_filter->text().trimmed()
                        + QStringLiteral("\u201D"));
     m_view->setVisible(!noMatch);
-    m_emptyState->setVisible(!searching && !hasListContent(m_model.inputs().sessions, 0));
+    const bool empty = !searching && !hasListContent(m_model.inputs().sessions, 0);
+    m_emptyState->setVisible(empty);
+    // The empty state follows the group headers directly.
+    int listHeight = QWIDGETSIZE_MAX;
+    if (empty) {
+        listHeight = 0;
+        for (int row = 0; row < m_model.rowCount(); ++row)
+            listHeight += m_view->sizeHintForIndex(m_model.index(row, 0)).height();
+    }
+    m_view->setMaximumHeight(listHeight);
+    static_cast<QVBoxLayout *>(layout())->setStretch(layout()->count() - 1, empty ? 1 : 0);
     const qsizetype count = m_selection.ids().size();
     m_bulkBar->setVisible(count > 0);
     m_bulkCount->setText(QString::number(count) + QStringLiteral(" selected"));

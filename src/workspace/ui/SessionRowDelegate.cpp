@@ -205,9 +205,13 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     const bool hovered = option.state & QStyle::State_MouseOver;
     const int indent = index.data(SessionListModel::IndentRole).toInt();
     p->fillRect(rect, background);
-    const int guide = rect.left() + 20 + indent * 14;
-    p->fillRect(QRect(guide, rect.top(), 2, rect.height()), withAlpha(color, indent ? 0.15 : 0.3));
-    const QRect body = rect.adjusted(guide - rect.left() + 8, 1, -6, -1);
+    int left = rect.left() + 4;
+    if (indent >= 0) {
+        const int guide = rect.left() + 20 + indent * 14;
+        p->fillRect(QRect(guide, rect.top(), 2, rect.height()), withAlpha(color, indent ? 0.15 : 0.3));
+        left = guide + 8;
+    }
+    const QRect body = rect.adjusted(left - rect.left(), 1, -6, -1);
     if (selected || active || hovered) {
         QColor fill = selected ? withAlpha(accent, 0.14)
             : active           ? withAlpha(color, 0.14)
