@@ -1,5 +1,6 @@
 #include "identity/IdentityRecords.h"
 #include "identity/StrictJsonReader.h"
+#include "platform/HashFields.h"
 
 #include <QJsonValue>
 
@@ -12,20 +13,23 @@ namespace {
 struct RecordReader : StrictJsonReader {
     using StrictJsonReader::StrictJsonReader;
 
-    QDateTime date(const char *key)
-    {
-        const QDateTime when = QDateTime::fromString(text(key), Qt::ISODateWithMs);
-        if (!when.isValid())
-            ok = false;
-        return when;
-    }
+    QDateTime date(const char *key) { return parseDate(text(key)); }
     std::optional<QDateTime> optionalDate(const char *key)
     {
         const auto value = optionalText(key);
         if (!value)
             return std::nullopt;
-        const QDateTime when = QDateTime::fromString(*value, Qt::ISODateWithMs);
-        if (!when.isValid())
+        return parseDate(*value);
+    }
+
+private:
+    // Only dates whose UTC form has a four-digit year (0001-9999) are taken: others could
+    // not be written back in the same form.
+    QDateTime parseDate(const QString &text)
+    {
+        const QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
+        const int year = when.toUTC().date().year();
+        if (!when.isValid() || year < 1 || year > 9999)
             ok = false;
         return when;
     }
@@ -58,10 +62,14 @@ QList<OBRERole> allRoles()
 QString toRaw(OBRERole role)
 {
     switch (role) {
-    case OBRERole::owner: return QStringLiteral("owner");
-    case OBRERole::admin: return QStringLiteral("admin");
-    case OBRERole::member: return QStringLiteral("member");
-    case OBRERole::viewer: return QStringLiteral("viewer");
+    case OBRERole::owner:
+        return QStringLiteral("owner");
+    case OBRERole::admin:
+        return QStringLiteral("admin");
+    case OBRERole::member:
+        return QStringLiteral("member");
+    case OBRERole::viewer:
+        return QStringLiteral("viewer");
     }
     return {};
 }
@@ -77,10 +85,14 @@ std::optional<OBRERole> roleFromRaw(const QString &raw)
 QString displayName(OBRERole role)
 {
     switch (role) {
-    case OBRERole::owner: return QStringLiteral("Owner");
-    case OBRERole::admin: return QStringLiteral("Admin");
-    case OBRERole::member: return QStringLiteral("Member");
-    case OBRERole::viewer: return QStringLiteral("Viewer");
+    case OBRERole::owner:
+        return QStringLiteral("Owner");
+    case OBRERole::admin:
+        return QStringLiteral("Admin");
+    case OBRERole::member:
+        return QStringLiteral("Member");
+    case OBRERole::viewer:
+        return QStringLiteral("Viewer");
     }
     return {};
 }
@@ -93,9 +105,12 @@ QList<OBRELifecycleStatus> allLifecycleStatuses()
 QString toRaw(OBRELifecycleStatus status)
 {
     switch (status) {
-    case OBRELifecycleStatus::active: return QStringLiteral("active");
-    case OBRELifecycleStatus::suspended: return QStringLiteral("suspended");
-    case OBRELifecycleStatus::deleted: return QStringLiteral("deleted");
+    case OBRELifecycleStatus::active:
+        return QStringLiteral("active");
+    case OBRELifecycleStatus::suspended:
+        return QStringLiteral("suspended");
+    case OBRELifecycleStatus::deleted:
+        return QStringLiteral("deleted");
     }
     return {};
 }
@@ -117,10 +132,14 @@ QList<OBREMembership::Source> allMembershipSources()
 QString toRaw(OBREMembership::Source source)
 {
     switch (source) {
-    case OBREMembership::Source::ssoJIT: return QStringLiteral("sso_jit");
-    case OBREMembership::Source::directorySync: return QStringLiteral("directory_sync");
-    case OBREMembership::Source::invite: return QStringLiteral("invite");
-    case OBREMembership::Source::migration: return QStringLiteral("migration");
+    case OBREMembership::Source::ssoJIT:
+        return QStringLiteral("sso_jit");
+    case OBREMembership::Source::directorySync:
+        return QStringLiteral("directory_sync");
+    case OBREMembership::Source::invite:
+        return QStringLiteral("invite");
+    case OBREMembership::Source::migration:
+        return QStringLiteral("migration");
     }
     return {};
 }
@@ -131,6 +150,63 @@ std::optional<OBREMembership::Source> membershipSourceFromRaw(const QString &raw
         if (toRaw(source) == raw)
             return source;
     return std::nullopt;
+}
+
+size_t qHash(const OBREUser &r, size_t seed)
+{
+    return hashing::Fields(seed)
+        .add(r.id)
+        .add(r.email)
+        .add(r.displayName)
+        .add(r.avatarURL)
+        .add(r.status)
+        .add(r.createdAt)
+        .add(r.updatedAt)
+        .add(r.lastSeenAt)
+        .value();
+}
+
+size_t qHash(const OBREIdentity &r, size_t seed)
+{
+    return hashing::Fields(seed)
+        .add(r.id)
+        .add(r.userID)
+        .add(r.providerKind)
+        .add(r.issuer)
+        .add(r.subject)
+        .add(r.emailAtLogin)
+        .add(r.createdAt)
+        .add(r.lastLoginAt)
+        .value();
+}
+
+size_t qHash(const OBREOrganization &r, size_t seed)
+{
+    return hashing::Fields(seed)
+        .add(r.id)
+        .add(r.slug)
+        .add(r.displayName)
+        .add(r.primaryDomain)
+        .add(r.status)
+        .add(r.isLocalOnly)
+        .add(r.createdAt)
+        .add(r.updatedAt)
+        .value();
+}
+
+size_t qHash(const OBREMembership &r, size_t seed)
+{
+    return hashing::Fields(seed)
+        .add(r.id)
+        .add(r.userID)
+        .add(r.organizationID)
+        .add(r.role)
+        .add(r.source)
+        .add(r.invitedBy)
+        .add(r.invitedAt)
+        .add(r.joinedAt)
+        .add(r.status)
+        .value();
 }
 
 std::optional<OBREUser> OBREUser::fromJson(const QJsonObject &json)
@@ -180,13 +256,9 @@ std::optional<OBREIdentity> OBREIdentity::fromJson(const QJsonObject &json)
 
 QJsonObject OBREIdentity::toJson() const
 {
-    QJsonObject json{{"id", id.toJson()},
-                     {"userID", userID.toJson()},
-                     {"providerKind", toRaw(providerKind)},
-                     {"issuer", issuer},
-                     {"subject", subject},
-                     {"emailAtLogin", emailAtLogin},
-                     {"createdAt", writeDate(createdAt)}};
+    QJsonObject json{
+        {"id", id.toJson()},  {"userID", userID.toJson()},    {"providerKind", toRaw(providerKind)}, {"issuer", issuer},
+        {"subject", subject}, {"emailAtLogin", emailAtLogin}, {"createdAt", writeDate(createdAt)}};
     putOptional(json, "lastLoginAt", lastLoginAt);
     return json;
 }
@@ -238,12 +310,8 @@ std::optional<OBREMembership> OBREMembership::fromJson(const QJsonObject &json)
 
 QJsonObject OBREMembership::toJson() const
 {
-    QJsonObject json{{"id", id.toJson()},
-                     {"userID", userID.toJson()},
-                     {"organizationID", organizationID.toJson()},
-                     {"role", toRaw(role)},
-                     {"source", toRaw(source)},
-                     {"joinedAt", writeDate(joinedAt)},
+    QJsonObject json{{"id", id.toJson()},      {"userID", userID.toJson()}, {"organizationID", organizationID.toJson()},
+                     {"role", toRaw(role)},    {"source", toRaw(source)},   {"joinedAt", writeDate(joinedAt)},
                      {"status", toRaw(status)}};
     if (invitedBy)
         json.insert("invitedBy", invitedBy->toJson());

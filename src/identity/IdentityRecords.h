@@ -90,6 +90,12 @@ struct OBREMembership {
     QJsonObject toJson() const;
 };
 
+// Each covers all the record's fields, as equality does.
+size_t qHash(const OBREUser &user, size_t seed = 0);
+size_t qHash(const OBREIdentity &identity, size_t seed = 0);
+size_t qHash(const OBREOrganization &organization, size_t seed = 0);
+size_t qHash(const OBREMembership &membership, size_t seed = 0);
+
 QList<OBREMembership::Source> allMembershipSources();
 QString toRaw(OBREMembership::Source source);
 std::optional<OBREMembership::Source> membershipSourceFromRaw(const QString &raw);
@@ -102,10 +108,7 @@ struct OBREIdentitySession {
     QString sessionToken;
     QDateTime tokenExpiresAt;
 
-    std::optional<OBRERole> role() const
-    {
-        return membership ? std::optional(membership->role) : std::nullopt;
-    }
+    std::optional<OBRERole> role() const { return membership ? std::optional(membership->role) : std::nullopt; }
 };
 
 } // namespace obre

@@ -15,9 +15,12 @@ QString SupabaseAuthError::description() const
         return QStringLiteral("Authentication server returned HTTP %1 [%2]: %3")
             .arg(status)
             .arg(code.value_or(QStringLiteral("unknown")), message.value_or(QStringLiteral("(no message)")));
-    case Kind::invalidResponse: return QStringLiteral("Unexpected response from authentication server.");
-    case Kind::decodingFailure: return QStringLiteral("Authentication response could not be decoded.");
-    case Kind::transport: return transportText;
+    case Kind::invalidResponse:
+        return QStringLiteral("Unexpected response from authentication server.");
+    case Kind::decodingFailure:
+        return QStringLiteral("Authentication response could not be decoded.");
+    case Kind::transport:
+        return transportText;
     }
     return {};
 }
@@ -29,8 +32,8 @@ QString SupabaseAuthError::typeName() const
 
 std::optional<QDateTime> parseBackendTimestamp(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(Z|[+-]\d{2}:\d{2})$)"));
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(Z|[+-]\d{2}:\d{2})$)"));
     const auto match = form.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -48,7 +51,11 @@ std::optional<QDateTime> parseBackendTimestamp(const QString &text)
             return std::nullopt;
         offset = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
     }
-    return QDateTime(date, time, Qt::UTC).addSecs(-offset);
+    const QDateTime utc = QDateTime(date, time, Qt::UTC).addSecs(-offset);
+    // An offset can push the edge days out of the four-digit years.
+    if (utc.date().year() < 1 || utc.date().year() > 9999)
+        return std::nullopt;
+    return utc;
 }
 
 namespace {
@@ -177,7 +184,7 @@ std::optional<MembershipWithOrgRow> MembershipWithOrgRow::fromJson(const QJsonVa
     return r.ok ? std::optional(row) : std::nullopt;
 }
 
-template <class Row>
+template<class Row>
 std::optional<QList<Row>> decodeRows(const QJsonValue &json)
 {
     if (!json.isArray())

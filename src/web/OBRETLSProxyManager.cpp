@@ -26,12 +26,13 @@ void OBRETLSProxyManager::release(const QString &host, int port)
         const int localPort = proxies.take(k);
         refcounts.remove(k);
         AppLogger::shared().info(
-            QStringLiteral("[proxy.mgr] shut down host=%1 localPort=%2").arg(upstream).arg(localPort),
+            QStringLiteral("[proxy.mgr] shut down host=%1 localPort=%2").arg(upstream, QString::number(localPort)),
             LogSource::system);
     } else {
         refcounts.insert(k, count - 1);
         AppLogger::shared().info(
-            QStringLiteral("[proxy.mgr] released host=%1 refcount=%2").arg(upstream).arg(count - 1), LogSource::system);
+            QStringLiteral("[proxy.mgr] released host=%1 refcount=%2").arg(upstream, QString::number(count - 1)),
+            LogSource::system);
     }
 }
 

@@ -49,7 +49,7 @@ QByteArray idOf(const Session &session)
 
 Session find(const AppState &state, const QUuid &id)
 {
-    for (const Session &session : state.sessions())
+    for (const Session &session : state.inventory().sessions())
         if (session.id == id)
             return session;
     return {};
@@ -121,7 +121,7 @@ private slots:
 
         // A group header onto another group reorders the groups.
         QVERIFY(dropOn(panel, "DEV", "group://PROD"));
-        QCOMPARE(w.state->orderedGroupNames().mid(0, 4), (QStringList{"LOCAL", "PROD", "DEV", "STAGING"}));
+        QCOMPARE(w.state->inventory().orderedGroupNames().mid(0, 4), (QStringList{"LOCAL", "PROD", "DEV", "STAGING"}));
 
         // Out of PROD asks for PROD to be typed; a mistyped answer moves nothing.
         {
@@ -166,7 +166,7 @@ private slots:
         // A plain click empties the selection and opens the session.
         panel.clickRow(first, {});
         QVERIFY(panel.selection().isEmpty());
-        QCOMPARE(w.state->activeTabs().last().session.id, sessions[0].id);
+        QCOMPARE(w.state->tabs().activeTabs().last().session.id, sessions[0].id);
     }
 };
 

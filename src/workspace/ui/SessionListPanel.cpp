@@ -1,6 +1,9 @@
 #include "workspace/ui/SessionListPanel.h"
 
-#include "model/AppState.h"
+#include "appstate/AppState.h"
+#include "appstate/Inventory.h"
+#include "appstate/Navigation.h"
+#include "appstate/WorkspaceTabs.h"
 #include "model/ConfirmationTexts.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
@@ -250,8 +253,8 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     empty->addWidget(import);
     layout->addWidget(m_emptyState);
     layout->addStretch(0);
-    connect(add, &QPushButton::clicked, this, [this] { m_appState.setAddingSession(true); });
-    connect(import, &QPushButton::clicked, this, [this] { m_appState.setImportingSSH(true); });
+    connect(add, &QPushButton::clicked, this, [this] { m_appState.navigation().setAddingSession(true); });
+    connect(import, &QPushButton::clicked, this, [this] { m_appState.navigation().setImportingSSH(true); });
 
     m_bulkBar = new QWidget;
     m_bulkBar->setObjectName(QStringLiteral("bulkBar"));
@@ -275,7 +278,7 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     bulk->addWidget(clear);
     layout->addWidget(m_bulkBar);
     connect(duplicate, &QToolButton::clicked, this, [this] {
-        m_appState.setSelectedSessionIds(m_selection.ids());
+        m_appState.navigation().setSelectedSessionIds(m_selection.ids());
         m_appState.duplicateSelectedSessions();
     });
     connect(clear, &QToolButton::clicked, this, [this] {
@@ -289,12 +292,14 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
         refreshChrome();
     });
     connect(&m_model, &SessionListModel::collapsedSectionsChanged, this,
-            [this] { m_appState.setSessionListIsCollapsed(!m_model.collapsedSections().isEmpty()); });
-    connect(&appState, &AppState::sessionListToggleRequestChanged, this, [this] { m_model.toggleAllGroups(); });
-    for (auto signal : {&AppState::sessionsChanged, &AppState::groupColorsChanged, &AppState::subgroupColorsChanged,
-                        &AppState::customSubgroupsChanged, &AppState::groupOrderChanged, &AppState::activeTabsChanged,
-                        &AppState::selectedTabIdChanged})
-        connect(&appState, signal, this, &SessionListPanel::refreshInputs);
+            [this] { m_appState.navigation().setSessionListIsCollapsed(!m_model.collapsedSections().isEmpty()); });
+    connect(&appState.navigation(), &Navigation::sessionListToggleRequested, this,
+            [this] { m_model.toggleAllGroups(); });
+    for (auto signal : {&Inventory::sessionsChanged, &Inventory::groupColorsChanged, &Inventory::subgroupColorsChanged,
+                        &Inventory::customSubgroupsChanged, &Inventory::groupOrderChanged})
+        connect(&appState.inventory(), signal, this, &SessionListPanel::refreshInputs);
+    for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::selectedTabIdChanged})
+        connect(&appState.tabs(), signal, this, &SessionListPanel::refreshInputs);
     connect(m_reachability, &ReachabilityCoordinator::statesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
     refreshInputs();
 }
@@ -302,14 +307,14 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
 void SessionListPanel::refreshInputs()
 {
     SessionListInputs inputs;
-    inputs.sessions = m_appState.sessions();
-    inputs.groupNames = m_appState.orderedGroupNames();
+    inputs.sessions = m_appState.inventory().sessions();
+    inputs.groupNames = m_appState.inventory().orderedGroupNames();
     for (const QString &group : std::as_const(inputs.groupNames))
-        inputs.subgroups.insert(group, m_appState.subgroups(group));
-    inputs.groupColors = m_appState.groupColors();
-    inputs.subgroupColors = m_appState.subgroupColors();
-    if (const auto &id = m_appState.selectedTabId()) {
-        for (const WorkspaceTab &tab : m_appState.activeTabs()) {
+        inputs.subgroups.insert(group, m_appState.inventory().subgroups(group));
+    inputs.groupColors = m_appState.inventory().groupColors();
+    inputs.subgroupColors = m_appState.inventory().subgroupColors();
+    if (const auto &id = m_appState.tabs().selectedTabId()) {
+        for (const WorkspaceTab &tab : m_appState.tabs().activeTabs()) {
             if (tab.id == *id) {
                 inputs.selectedTab = tab;
                 break;
@@ -369,13 +374,13 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers)
 
 bool SessionListPanel::dropText(const QString &text, const QString &group, const QString &subgroup)
 {
-    const SidebarDrop drop =
-        planSidebarDrop(text, group, subgroup, m_appState.orderedGroupNames(), m_appState.sessions());
+    const SidebarDrop drop = planSidebarDrop(text, group, subgroup, m_appState.inventory().orderedGroupNames(),
+                                             m_appState.inventory().sessions());
     switch (drop.kind) {
     case SidebarDrop::Kind::none:
         return false;
     case SidebarDrop::Kind::reorderGroups:
-        m_appState.setGroupOrder(drop.groupOrder);
+        m_appState.inventory().setGroupOrder(drop.groupOrder);
         m_appState.save();
         return true;
     case SidebarDrop::Kind::moveSession: {
@@ -446,21 +451,22 @@ void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
     const Session *found = m_model.sessionAt(row);
     QMenu menu(this);
     if (!found) {
-        menu.addAction(QStringLiteral("New Session…"), this, [this] { m_appState.setAddingSession(true); });
+        menu.addAction(QStringLiteral("New Session…"), this,
+                       [this] { m_appState.navigation().setAddingSession(true); });
         menu.exec(globalPos);
         return;
     }
     const Session session = *found;
     QList<Session> selected;
-    for (const Session &s : m_appState.sessions()) {
+    for (const Session &s : m_appState.inventory().sessions()) {
         if (m_selection.contains(s.id))
             selected << s;
     }
     const auto moveMenu = [&](QMenu *parent, const QList<Session> &targets) {
         QMenu *sub = parent->addMenu(Symbols::icon(QStringLiteral("arrow.right.arrow.left")),
                                      QStringLiteral("Move to Environment"));
-        for (const QString &group : m_appState.orderedGroupNames()) {
-            const QStringList subgroups = m_appState.subgroups(group);
+        for (const QString &group : m_appState.inventory().orderedGroupNames()) {
+            const QStringList subgroups = m_appState.inventory().subgroups(group);
             if (subgroups.isEmpty()) {
                 sub->addAction(group, this, [this, targets, group] { moveSessions(targets, group, {}); });
                 continue;
@@ -481,7 +487,7 @@ void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
         switch (item) {
         case newSession:
             menu.addAction(icon("plus.circle"), QStringLiteral("New Session…"), this,
-                           [this] { m_appState.setAddingSession(true); });
+                           [this] { m_appState.navigation().setAddingSession(true); });
             menu.addSeparator();
             break;
         case openTerminal:
@@ -502,7 +508,7 @@ void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
             break;
         case edit:
             menu.addAction(icon("pencil"), QStringLiteral("Edit…"), this,
-                           [this, session] { m_appState.setEditingSession(session); });
+                           [this, session] { m_appState.navigation().setEditingSession(session); });
             break;
         case duplicate:
             menu.addAction(icon("plus.square.on.square"), QStringLiteral("Duplicate"), this,
@@ -531,7 +537,7 @@ void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
         case duplicateSelection:
             menu.addAction(icon("plus.square.on.square"),
                            QStringLiteral("Duplicate ") + n + QStringLiteral(" Sessions"), this, [this] {
-                               m_appState.setSelectedSessionIds(m_selection.ids());
+                               m_appState.navigation().setSelectedSessionIds(m_selection.ids());
                                m_appState.duplicateSelectedSessions();
                            });
             break;
