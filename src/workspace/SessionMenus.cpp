@@ -64,3 +64,32 @@ SidebarDrop planSidebarDrop(const QString &text, const QString &group, const QSt
 }
 
 } // namespace obre
+
+namespace obre {
+
+QList<PaletteEntry> labelPalette()
+{
+    return {{"Default Blue", "#93C5FD"}, {"Sky Blue", "#7DD3FC"},        {"Cyan", "#22D3EE"},
+            {"Mint Green", "#6EE7B7"},   {"Yellow", "#FDE047"},          {"Amber", "#FBBF24"},
+            {"Orange", "#FB923C"},       {"Rose Red", "#FB7185"},        {"Purple", "#A78BFA"},
+            {"Silver", "#D1D5DB"},       {"Reset to Default", "#93C5FD"}};
+}
+
+QList<PaletteEntry> subgroupPalette()
+{
+    return {{"Sky Blue", "#7DD3FC"}, {"Yellow", "#FDE047"}, {"Rose Red", "#FB7185"}, {"Inherit Parent Color", {}}};
+}
+
+EnvironmentID strictestEnvironment(const QList<Session> &sessions)
+{
+    if (sessions.isEmpty())
+        return EnvironmentID::dev;
+    EnvironmentID strictest = sessions.first().environment;
+    for (const Session &session : sessions) {
+        if (protectionLevel(session.environment) > protectionLevel(strictest))
+            strictest = session.environment;
+    }
+    return strictest;
+}
+
+} // namespace obre

@@ -59,3 +59,19 @@ SidebarDrop planSidebarDrop(const QString &text, const QString &group, const QSt
                             const QStringList &orderedGroupNames, const QList<Session> &sessions);
 
 } // namespace obre
+
+namespace obre {
+
+struct PaletteEntry {
+    QString title;
+    QString hex; // empty: remove the stored colour
+};
+// "Change Label Color", then "Reset to Default" (which stores the default blue).
+QList<PaletteEntry> labelPalette();
+// "Change Subgroup Color", then "Inherit Parent Color" (which removes the entry).
+QList<PaletteEntry> subgroupPalette();
+
+// The strictest environment of the sessions, the first one kept on equal levels; DEV for none.
+EnvironmentID strictestEnvironment(const QList<Session> &sessions);
+
+} // namespace obre

@@ -252,6 +252,16 @@ private slots:
         QCOMPARE(confirmation && confirmation->phrase ? *confirmation->phrase : QString(), phrase);
     }
 
+    void strictestEnvironmentOfADeletion()
+    {
+        QCOMPARE(strictestEnvironment({}), EnvironmentID::dev);
+        QCOMPARE(strictestEnvironment({make("a", "STAGING"), make("b", "DEV")}), EnvironmentID::staging);
+        QCOMPARE(strictestEnvironment({make("a", "DEV"), make("b", "PROD"), make("c", "STAGING")}),
+                 EnvironmentID::prod);
+        QCOMPARE(labelPalette().last().hex, QStringLiteral("#93C5FD"));
+        QVERIFY(subgroupPalette().last().hex.isEmpty());
+    }
+
     void drops()
     {
         const QStringList order{"LOCAL", "DEV", "STAGING", "PROD"};

@@ -3,8 +3,10 @@
 
 #include "model/ui/TypedConfirmationDialog.h"
 #include "terminal/ReachabilityCoordinator.h"
+#include "workspace/ui/AlertTextField.h"
 #include "workspace/ui/SessionListPanel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +137,23 @@ private slots:
         DialogAnswerer answerer("PROD");
         QVERIFY(dropOn(panel, "DEV", idOf(db)));
         QTRY_COMPARE_WITH_TIMEOUT(find(*w.state, db.id).group, QStringLiteral("DEV"), 120000);
+    }
+
+    void alertFieldKeepsItsEditingShortcuts()
+    {
+        QWidget window;
+        int menuTriggered = 0;
+        auto *selectAll = new QAction(&window);
+        selectAll->setShortcut(QKeySequence::SelectAll);
+        QObject::connect(selectAll, &QAction::triggered, [&] { ++menuTriggered; });
+        window.addAction(selectAll);
+        auto *field = new AlertTextField(QStringLiteral("vault://kv/token"), &window);
+        window.show();
+        field->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(field->selectedText(), QStringLiteral("vault://kv/token"));
+        QCOMPARE(menuTriggered, 0);
     }
 
     void selectionShowsTheBulkBarAndRowsStartNoProbes()

@@ -10,6 +10,7 @@
 #include "security/EnvironmentSafeguards.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "workspace/SessionMenus.h"
+#include "workspace/ui/AlertTextField.h"
 #include "workspace/ui/SessionRowDelegate.h"
 
 #include <QContextMenuEvent>
@@ -451,8 +452,18 @@ void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
     const Session *found = m_model.sessionAt(row);
     QMenu menu(this);
     if (!found) {
-        menu.addAction(QStringLiteral("New Session…"), this,
-                       [this] { m_appState.navigation().setAddingSession(true); });
+        const QModelIndex index = m_model.index(row, 0);
+        const auto kind = index.isValid() ? Kind(index.data(SessionListModel::KindRole).toInt()) : Kind::session;
+        if (kind == Kind::favoritesHeader)
+            return;
+        if (kind == Kind::groupHeader)
+            addGroupMenu(menu, index.data(SessionListModel::GroupRole).toString());
+        else if (kind == Kind::subgroupHeader)
+            addSubgroupMenu(menu, index.data(SessionListModel::GroupRole).toString(),
+                            index.data(SessionListModel::SubgroupRole).toString());
+        else
+            menu.addAction(QStringLiteral("New Session…"), this,
+                           [this] { m_appState.navigation().setAddingSession(true); });
         menu.exec(globalPos);
         return;
     }
@@ -552,6 +563,90 @@ void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
         }
     }
     menu.exec(globalPos);
+}
+
+} // namespace obre
+
+namespace obre {
+
+void SessionListPanel::addGroupMenu(QMenu &menu, const QString &group)
+{
+    menu.addAction(QStringLiteral("New Subgroup…"), this, [this, group] {
+        if (const auto name = promptForText(this, QStringLiteral("New Subgroup in ") + group,
+                                            QStringLiteral("Enter a name for the subgroup:"), {},
+                                            QStringLiteral("e.g. Site A"), QStringLiteral("Add")))
+            m_appState.inventory().addSubgroup(*name, group);
+    });
+    if (isBuiltInGroup(group))
+        return;
+    menu.addSeparator();
+    QMenu *colors = menu.addMenu(QStringLiteral("Change Label Color"));
+    const QList<PaletteEntry> palette = labelPalette();
+    for (qsizetype i = 0; i < palette.size(); ++i) {
+        if (i == palette.size() - 1)
+            colors->addSeparator();
+        const QString hex = palette[i].hex;
+        colors->addAction(palette[i].title, this, [this, group, hex] {
+            auto map = m_appState.inventory().groupColors();
+            map.insert(group, hex);
+            m_appState.inventory().setGroupColors(map);
+            m_appState.save();
+        });
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Delete Label"), this, [this, group] {
+        QList<Session> members;
+        for (const Session &s : m_appState.inventory().sessions())
+            if (s.group == group)
+                members << s;
+        QPointer<SessionListPanel> self(this);
+        confirmThen(EnvironmentSafeguards::groupDelete(strictestEnvironment(members), group), [self, group] {
+            if (self)
+                self->m_appState.deleteGroup(group);
+        });
+    });
+}
+
+void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const QString &subgroup)
+{
+    menu.addAction(QStringLiteral("New Session here…"), this,
+                   [this] { m_appState.navigation().setAddingSession(true); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Rename Subgroup…"), this, [this, group, subgroup] {
+        if (const auto name = promptForText(this, QStringLiteral("Rename Subgroup"),
+                                            QStringLiteral("Enter a new name for '") + subgroup + QStringLiteral("':"),
+                                            subgroup, {}, QStringLiteral("Rename")))
+            m_appState.inventory().renameSubgroup(group, subgroup, *name);
+    });
+    QMenu *colors = menu.addMenu(QStringLiteral("Change Subgroup Color"));
+    const QList<PaletteEntry> palette = subgroupPalette();
+    for (qsizetype i = 0; i < palette.size(); ++i) {
+        if (i == palette.size() - 1)
+            colors->addSeparator();
+        const QString hex = palette[i].hex;
+        colors->addAction(palette[i].title, this, [this, group, subgroup, hex] {
+            auto map = m_appState.inventory().subgroupColors();
+            if (hex.isEmpty())
+                map.remove(subgroupSectionKey(group, subgroup));
+            else
+                map.insert(subgroupSectionKey(group, subgroup), hex);
+            m_appState.inventory().setSubgroupColors(map);
+            m_appState.save();
+        });
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Delete Subgroup"), this, [this, group, subgroup] {
+        QList<Session> members;
+        for (const Session &s : m_appState.inventory().sessions())
+            if (s.group == group && s.subgroup == subgroup)
+                members << s;
+        QPointer<SessionListPanel> self(this);
+        confirmThen(EnvironmentSafeguards::subgroupDelete(strictestEnvironment(members), subgroup),
+                    [self, group, subgroup] {
+                        if (self)
+                            self->m_appState.deleteSubgroup(subgroup, group);
+                    });
+    });
 }
 
 } // namespace obre

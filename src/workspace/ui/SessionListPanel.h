@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 
 namespace obre {
 
@@ -40,6 +41,8 @@ public:
     void showRowMenu(int row, const QPoint &globalPos);
 
 private:
+    void addGroupMenu(QMenu &menu, const QString &group);
+    void addSubgroupMenu(QMenu &menu, const QString &group, const QString &subgroup);
     void refreshInputs();
     void refreshChrome();
     void moveSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup);

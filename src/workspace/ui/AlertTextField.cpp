@@ -1,0 +1,56 @@
+#include "workspace/ui/AlertTextField.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+bool AlertTextField::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        for (QKeySequence::StandardKey standard : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Paste,
+                                                   QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo}) {
+            if (key->matches(standard)) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+std::optional<QString> promptForText(QWidget *parent, const QString &message, const QString &informative,
+                                     const QString &text, const QString &placeholder, const QString &confirmTitle)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(message);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *title = new QLabel(message);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(informative));
+    auto *field = new AlertTextField(text);
+    field->setPlaceholderText(placeholder);
+    field->setMinimumWidth(250);
+    layout->addWidget(field);
+    auto *buttons = new QDialogButtonBox;
+    QPushButton *confirm = buttons->addButton(confirmTitle, QDialogButtonBox::AcceptRole);
+    confirm->setDefault(true);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    field->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return field->text();
+}
+
+} // namespace obre
