@@ -3,10 +3,9 @@
 
 #include "model/ui/TypedConfirmationDialog.h"
 #include "terminal/ReachabilityCoordinator.h"
-#include "workspace/ui/AlertTextField.h"
 #include "workspace/ui/SessionListPanel.h"
+#include "workspace/ui/TextPrompt.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,21 +138,26 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(find(*w.state, db.id).group, QStringLiteral("DEV"), 120000);
     }
 
-    void alertFieldKeepsItsEditingShortcuts()
+    void textPromptAnswersWhatWasTyped()
     {
-        QWidget window;
-        int menuTriggered = 0;
-        auto *selectAll = new QAction(&window);
-        selectAll->setShortcut(QKeySequence::SelectAll);
-        QObject::connect(selectAll, &QAction::triggered, [&] { ++menuTriggered; });
-        window.addAction(selectAll);
-        auto *field = new AlertTextField(QStringLiteral("vault://kv/token"), &window);
-        window.show();
-        field->setFocus();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(field->selectedText(), QStringLiteral("vault://kv/token"));
-        QCOMPARE(menuTriggered, 0);
+        const auto answer = [](const QString &typed, bool confirm) {
+            QTimer::singleShot(0, [=] {
+                QWidget *dialog = QApplication::activeModalWidget();
+                QVERIFY(dialog);
+                auto *field = dialog->findChild<QLineEdit *>("promptField");
+                QVERIFY(field);
+                QCOMPARE(field->text(), QStringLiteral("old"));
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier); // replaces the whole text
+                QTest::keyClicks(field, typed);
+                if (confirm)
+                    QTest::keyClick(field, Qt::Key_Return);
+                else
+                    dialog->close();
+            });
+            return promptForText(nullptr, "Rename Subgroup", "Enter a new name for 'old':", "old", {}, "Rename");
+        };
+        QCOMPARE(answer(" Site A", true), std::optional<QString>(" Site A"));
+        QCOMPARE(answer("Site B", false), std::nullopt);
     }
 
     void selectionShowsTheBulkBarAndRowsStartNoProbes()

@@ -10,8 +10,8 @@
 #include "security/EnvironmentSafeguards.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "workspace/SessionMenus.h"
-#include "workspace/ui/AlertTextField.h"
 #include "workspace/ui/SessionRowDelegate.h"
+#include "workspace/ui/TextPrompt.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>

@@ -1,28 +1,13 @@
-#include "workspace/ui/AlertTextField.h"
+#include "workspace/ui/TextPrompt.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace obre {
-
-bool AlertTextField::event(QEvent *event)
-{
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        for (QKeySequence::StandardKey standard : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Paste,
-                                                   QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo}) {
-            if (key->matches(standard)) {
-                event->accept();
-                return true;
-            }
-        }
-    }
-    return QLineEdit::event(event);
-}
 
 std::optional<QString> promptForText(QWidget *parent, const QString &message, const QString &informative,
                                      const QString &text, const QString &placeholder, const QString &confirmTitle)
@@ -36,8 +21,9 @@ std::optional<QString> promptForText(QWidget *parent, const QString &message, co
     title->setFont(bold);
     layout->addWidget(title);
     layout->addWidget(new QLabel(informative));
-    auto *field = new AlertTextField(text);
+    auto *field = new QLineEdit(text);
     field->setPlaceholderText(placeholder);
+    field->setObjectName(QStringLiteral("promptField"));
     field->setMinimumWidth(250);
     layout->addWidget(field);
     auto *buttons = new QDialogButtonBox;
