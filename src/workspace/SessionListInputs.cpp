@@ -45,16 +45,8 @@ QString groupColorHex(const SessionListInputs &inputs, const QString &group)
 {
     if (group == QStringLiteral("LOCAL"))
         return QStringLiteral("#8E8E93");
-    if (const auto environment = environmentOfGroup(group)) {
-        switch (*environment) {
-        case EnvironmentID::dev:
-            return QStringLiteral("#48BB78");
-        case EnvironmentID::staging:
-            return QStringLiteral("#4A90D9");
-        case EnvironmentID::prod:
-            return QStringLiteral("#E74C3C");
-        }
-    }
+    if (const auto environment = environmentOfGroup(group))
+        return environmentColorHex(*environment);
     return inputs.groupColors.value(group, QStringLiteral("#93C5FD"));
 }
 

@@ -52,18 +52,7 @@ QString typeSymbol(SessionType type)
     return {};
 }
 
-QColor environmentColor(EnvironmentID environment)
-{
-    switch (environment) {
-    case EnvironmentID::dev:
-        return QColor(QStringLiteral("#48BB78"));
-    case EnvironmentID::staging:
-        return QColor(QStringLiteral("#4A90D9"));
-    case EnvironmentID::prod:
-        return QColor(QStringLiteral("#E74C3C"));
-    }
-    return dim;
-}
+QColor environmentColor(EnvironmentID environment) { return QColor(environmentColorHex(environment)); }
 
 QColor statusColor(ClusterConnectionVisualState state)
 {
