@@ -33,8 +33,9 @@ const ViewRegistry &ViewRegistry::builtIn()
     static const ViewRegistry registry = [] {
         ViewRegistry r;
         // Built views register here, before the placeholders fill the remaining names.
+        r.add("SessionListPanel",
+              [](auto *, QWidget *parent) { return new SessionListPanel(windowModel(parent), nullptr, parent); });
         // Terminal panes are the terminal stack's own.
-        r.add("SessionListPanel", [](auto *, QWidget *parent) { return new SessionListPanel(windowModel(parent), nullptr, parent); });
         for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
             if (kind.placement != TabPlacement::terminalStack)
                 r.add(kind.viewName, placeholder(kind.viewName));
