@@ -69,4 +69,17 @@ EnvironmentID inferEnvironment(const QString &group, const QString &subgroup, co
     return EnvironmentID::dev;
 }
 
+QString environmentColorHex(EnvironmentID environment)
+{
+    switch (environment) {
+    case EnvironmentID::dev:
+        return QStringLiteral("#48BB78");
+    case EnvironmentID::staging:
+        return QStringLiteral("#4A90D9");
+    case EnvironmentID::prod:
+        return QStringLiteral("#E74C3C");
+    }
+    return QStringLiteral("#48BB78");
+}
+
 } // namespace obre

@@ -23,6 +23,8 @@ std::optional<EnvironmentID> fromRaw<EnvironmentID>(QStringView raw);
 // "DEV", "STAGING", "PROD".
 QString displayName(EnvironmentID environment);
 QStringList displayNames(const QList<EnvironmentID> &environments);
+// "#48BB78", "#4A90D9", "#E74C3C".
+QString environmentColorHex(EnvironmentID environment);
 
 // Guesses the environment from the words of a session's group, subgroup and name: a word
 // is a maximal run of letters and digits, compared in lower case.
