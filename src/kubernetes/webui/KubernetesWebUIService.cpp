@@ -1,4 +1,4 @@
-#include "web/KubernetesWebUIService.h"
+#include "kubernetes/webui/KubernetesWebUIService.h"
 
 #include "logging/AppLogger.h"
 
