@@ -29,11 +29,11 @@ function(obre_test name)
   if(NOT classes)
     message(FATAL_ERROR "${name}: no OBRE_TEST(...) class in its sources")
   endif()
+  set(env QT_QPA_PLATFORM=offscreen OBRE_SOURCE_DIR=${PROJECT_SOURCE_DIR} OBRE_BINARY_DIR=${PROJECT_BINARY_DIR}
+    ${OBRE_SANITIZER_ENV})
   foreach(class IN LISTS classes)
     add_test(NAME ${name}.${class} COMMAND ${name} ${class})
-    set_tests_properties(${name}.${class} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OBRE_SOURCE_DIR=${PROJECT_SOURCE_DIR};OBRE_BINARY_DIR=${PROJECT_BINARY_DIR}"
-      TIMEOUT 900)
+    set_tests_properties(${name}.${class} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
     if(ARG_RUN_SERIAL)
       set_tests_properties(${name}.${class} PROPERTIES RUN_SERIAL TRUE)
     endif()

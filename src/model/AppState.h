@@ -216,7 +216,7 @@ public:
     bool isSelectedTabInSplit() const;
 
     // Closes a tab and drops everything kept for it; pinned tabs close only when forced.
-    void closeTab(const QUuid &id, bool force = false);
+    void closeTab(QUuid id, bool force = false);
     std::optional<Session> selectedTerminalSession() const;
     std::optional<Session> selectedSFTPSession() const;
     bool isSelectedSFTPTab(const WorkspaceTab &tab) const;

@@ -57,7 +57,8 @@ void AppState::moveTab(qsizetype from, qsizetype to)
     setActiveTabs(tabs);
 }
 
-void AppState::closeTab(const QUuid &id, bool force)
+// Takes the id by value: callers often pass a reference into the tab list this replaces.
+void AppState::closeTab(QUuid id, bool force)
 {
     if (!force && m_pinnedTabIds.contains(id))
         return;

@@ -2,6 +2,7 @@
 
 #include "RunProgram.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -27,14 +28,14 @@ std::expected<void, QString> certsRun(const QStringList &arguments)
 
 } // namespace
 
-std::expected<void, QString> TestCertificates::issue(const QString &name, const QString &commonName,
-                                                     const QString &extensions, int days) const
+std::expected<QString, QString> TestCertificates::prepareRequest(const QString &name, const QString &commonName,
+                                                                 const QString &extensions) const
 {
     const QString base = m_dir + '/' + name;
     if (auto made = certsRun({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
                               "-keyout", base + ".key", "-out", base + ".csr", "-subj", "/CN=" + commonName});
         !made)
-        return made;
+        return std::unexpected(made.error());
     QFile ext(base + ".ext");
     if (!ext.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return std::unexpected(QStringLiteral("cannot write %1").arg(ext.fileName()));
@@ -42,9 +43,54 @@ std::expected<void, QString> TestCertificates::issue(const QString &name, const 
               "subjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid\n");
     ext.write(extensions.toUtf8() + '\n');
     ext.close();
+    return ext.fileName();
+}
+
+std::expected<void, QString> TestCertificates::issue(const QString &name, const QString &commonName,
+                                                     const QString &extensions, int days) const
+{
+    const auto ext = prepareRequest(name, commonName, extensions);
+    if (!ext)
+        return std::unexpected(ext.error());
+    const QString base = m_dir + '/' + name;
     return certsRun({"x509", "-req", "-in", base + ".csr", "-CA", caCertificatePath(), "-CAkey", caKeyPath(),
-                     "-CAcreateserial", "-days", QString::number(days), "-sha256", "-extfile", ext.fileName(), "-out",
+                     "-CAcreateserial", "-days", QString::number(days), "-sha256", "-extfile", *ext, "-out",
                      base + ".crt"});
+}
+
+std::expected<void, QString> TestCertificates::issueExpired(const QString &name, const QString &commonName,
+                                                            const QString &extensions) const
+{
+    const auto ext = prepareRequest(name, commonName, extensions);
+    if (!ext)
+        return std::unexpected(ext.error());
+    // `openssl x509` cannot back-date a certificate; `openssl ca` can, with a small database.
+    const QString base = m_dir + '/' + name;
+    const QString database = base + "-ca";
+    QDir().mkpath(database);
+    QFile index(database + "/index.txt");
+    if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return std::unexpected(QStringLiteral("cannot write %1").arg(index.fileName()));
+    index.close();
+    QFile serial(database + "/serial");
+    if (!serial.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return std::unexpected(QStringLiteral("cannot write %1").arg(serial.fileName()));
+    serial.write("1000\n");
+    serial.close();
+    QFile config(database + "/ca.cnf");
+    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return std::unexpected(QStringLiteral("cannot write %1").arg(config.fileName()));
+    config.write(
+        QStringLiteral(
+            "[ca]\ndefault_ca = test_ca\n[test_ca]\ndatabase = %1/index.txt\nserial = %1/serial\nnew_certs_dir = %1\n"
+            "default_md = sha256\npolicy = any_policy\nunique_subject = no\n"
+            "[any_policy]\ncommonName = supplied\n")
+            .arg(database)
+            .toUtf8());
+    config.close();
+    return certsRun({"ca", "-batch", "-notext", "-config", config.fileName(), "-cert", caCertificatePath(), "-keyfile",
+                     caKeyPath(), "-in", base + ".csr", "-out", base + ".crt", "-startdate", "20200101000000Z",
+                     "-enddate", "20200102000000Z", "-extfile", *ext});
 }
 
 std::expected<TestCertificates, QString> TestCertificates::create(const QString &directory)

@@ -55,8 +55,15 @@ public:
     // ("subjectAltName=DNS:other\nextendedKeyUsage=serverAuth").
     std::expected<void, QString> issue(const QString &name, const QString &commonName, const QString &extensions,
                                        int days = 2) const;
+    // The same, valid only for a day in 2020: long expired.
+    std::expected<void, QString> issueExpired(const QString &name, const QString &commonName,
+                                              const QString &extensions) const;
 
 private:
+    // The key and signing request of <name>, and its extension file; returns the file's path.
+    std::expected<QString, QString> prepareRequest(const QString &name, const QString &commonName,
+                                                   const QString &extensions) const;
+
     QString m_dir;
     QString m_pkcs12Password;
 };

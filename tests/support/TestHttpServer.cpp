@@ -299,6 +299,11 @@ HttpResponder::HttpResponder(TestHttpConnection *connection, bool keepAlive)
 {
 }
 
+void HttpResponder::abortConnection()
+{
+    m_connection->abort();
+}
+
 bool HttpResponder::isConnected() const
 {
     return m_connection->isOpen();

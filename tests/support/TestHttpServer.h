@@ -70,6 +70,8 @@ public:
     bool beginStream(int status = 200, const HttpHeaders &headers = {{"Content-Type", "application/json"}});
     bool writeChunk(const QByteArray &data);
     void endStream();
+    // Drops the connection without ending the answer (a server or network failing mid-stream).
+    void abortConnection();
     bool isConnected() const;
     bool isStreaming() const { return m_state == Streaming; }
     bool isFinished() const { return m_state == Finished; }

@@ -1,0 +1,293 @@
+#include "kubernetes/client/ExecCredentialPlugin.h"
+
+#include "kubernetes/client/K8sDebugLog.h"
+
+#include <QCoroProcess>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <memory>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace obre {
+
+namespace {
+
+constexpr qsizetype kErrorExcerpt = 400;
+
+void trace(const QString &text)
+{
+    k8sTrace(QStringLiteral("[K8sExecAuth-DIAG] ") + text);
+}
+
+bool isExecutableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+QString decodeOrMark(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QStringLiteral("<non-utf8>") : text;
+}
+
+// One run of a child process with stdin from /dev/null, ended with its process group when it
+// outlives the time-out.
+struct ChildRun {
+    bool started = false;
+    bool timedOut = false;
+    bool crashed = false;
+    int exitCode = -1;
+    QString errorString;
+    QByteArray output;
+    QByteArray errors;
+};
+
+QCoro::Task<ChildRun> runChild(QString program, QStringList arguments, QProcessEnvironment environment,
+                               std::chrono::milliseconds timeout)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setProcessEnvironment(environment);
+    process->setStandardInputFile(QProcess::nullDevice());
+    // Its own process group, so a time-out ends whatever it started too.
+    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    ChildRun run;
+    process->start();
+    run.started = co_await qCoro(*process).waitForStarted();
+    if (!run.started) {
+        run.errorString = process->errorString();
+        co_return run;
+    }
+    if (!co_await qCoro(*process).waitForFinished(timeout)) {
+        const qint64 pid = process->processId();
+        if (pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
+        co_await qCoro(*process).waitForFinished(std::chrono::seconds(10));
+        run.timedOut = true;
+        co_return run;
+    }
+    run.crashed = process->exitStatus() == QProcess::CrashExit;
+    run.exitCode = process->exitCode();
+    run.output = process->readAllStandardOutput();
+    run.errors = process->readAllStandardError();
+    co_return run;
+}
+
+QString firstFolderWith(const QString &name, const std::optional<QString> &searchPath)
+{
+    if (searchPath)
+        for (const QString &folder : searchPath->split(QLatin1Char(':'), Qt::SkipEmptyParts))
+            if (isExecutableFile(folder + QLatin1Char('/') + name))
+                return folder;
+    return {};
+}
+
+// The Google Cloud SDK's own folder, asked of the gcloud on the login shell's PATH: plug-ins
+// such as gke-gcloud-auth-plugin live in its bin folder.
+QCoro::Task<std::optional<QString>> pluginInCloudSdk(QString command, std::optional<QString> loginShellPath,
+                                                     QProcessEnvironment environment)
+{
+    const QString folder = firstFolderWith(QStringLiteral("gcloud"), loginShellPath);
+    if (folder.isEmpty())
+        co_return std::nullopt;
+    environment.insert(QStringLiteral("PATH"), *loginShellPath);
+    const QStringList arguments{QStringLiteral("info"), QStringLiteral("--format=value(installation.sdk_root)")};
+    const ChildRun query =
+        co_await runChild(folder + QStringLiteral("/gcloud"), arguments, environment, std::chrono::seconds(20));
+    const QString root = QString::fromUtf8(query.output).trimmed();
+    if (!query.started || query.timedOut || root.isEmpty())
+        co_return std::nullopt;
+    const QString candidate = root + QStringLiteral("/bin/") + command;
+    if (isExecutableFile(candidate)) {
+        trace(QStringLiteral("✓ '%1' found via gcloud info SDK root: %2").arg(command, candidate));
+        co_return candidate;
+    }
+    trace(QStringLiteral("gcloud SDK root='%1' — '%2' still absent. Run: gcloud components install %2")
+              .arg(root, command));
+    co_return std::nullopt;
+}
+
+} // namespace
+
+QStringList execPluginFolders(const QString &home, const std::optional<QString> &loginShellPath)
+{
+    QStringList folders{QStringLiteral("/usr/local/bin"),
+                        QStringLiteral("/usr/bin"),
+                        home + QStringLiteral("/.local/bin"),
+                        QStringLiteral("/snap/bin"),
+                        home + QStringLiteral("/google-cloud-sdk/bin"),
+                        home + QStringLiteral("/.local/share/google-cloud-sdk/bin"),
+                        QStringLiteral("/usr/local/google-cloud-sdk/bin"),
+                        QStringLiteral("/usr/lib/google-cloud-sdk/bin")};
+    // The login shell's folder that holds gcloud, where the SDK's plug-ins live beside it.
+    if (const QString folder = firstFolderWith(QStringLiteral("gcloud"), loginShellPath); !folder.isEmpty())
+        folders << folder;
+    return folders;
+}
+
+QByteArray redactExecCredentialOutput(const QByteArray &output)
+{
+    static const QRegularExpression secretValue(
+        QStringLiteral(R"re(("(?:token|clientKeyData)"\s*:\s*)"(?:[^"\\]|\\.)*")re"));
+    QString text = QString::fromUtf8(output);
+    text.replace(secretValue, QStringLiteral(R"(\1"[redacted]")"));
+    return text.toUtf8();
+}
+
+QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, ExecPluginEnvironment environment)
+{
+    const QString &command = exec.command;
+    const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+    const QString path0 = inherited.value(QStringLiteral("PATH"), QStringLiteral("<nil>"));
+    trace(QStringLiteral("─────────────────────────────────────────────"));
+    trace(QStringLiteral("command : '%1'  args: %2 given  thread: %3")
+              .arg(command)
+              .arg(exec.args.size())
+              .arg(QThread::currentThread()->objectName().isEmpty() ? QStringLiteral("main")
+                                                                    : QThread::currentThread()->objectName()));
+    trace(QStringLiteral("PATH         : ") + path0);
+
+    // Resolve a bare name through the standard folders; a path is used as it is.
+    std::optional<QString> resolved;
+    if (command.contains(QLatin1Char('/'))) {
+        const bool exists = isExecutableFile(command);
+        trace(QStringLiteral("absolute-path '%1' exists+executable: %2")
+                  .arg(command, exists ? QStringLiteral("true") : QStringLiteral("false")));
+        if (!exists)
+            trace(QStringLiteral("⚠️  absolute-path command does not exist — launch will fail"));
+    } else {
+        QStringList searched;
+        for (const QString &folder : execPluginFolders(environment.home, environment.loginShellPath)) {
+            const QString candidate = folder + QLatin1Char('/') + command;
+            searched << candidate;
+            if (!resolved && isExecutableFile(candidate))
+                resolved = candidate;
+        }
+        if (!resolved)
+            resolved = co_await pluginInCloudSdk(command, environment.loginShellPath, inherited);
+        if (resolved) {
+            trace(QStringLiteral("✓ '%1' resolved to absolute path: %2").arg(command, *resolved));
+        } else {
+            trace(QStringLiteral("✗ '%1' NOT found in any candidate path").arg(command));
+            trace(QStringLiteral("  searched: ") + searched.join(QStringLiteral(", ")));
+        }
+    }
+
+    QString program;
+    QStringList arguments = exec.args;
+    if (resolved) {
+        program = *resolved;
+    } else if (command.contains(QLatin1Char('/'))) {
+        program = command;
+    } else {
+        // The child's PATH (below) finds it, when anything does.
+        program = QStringLiteral("/usr/bin/env");
+        arguments.prepend(command);
+    }
+
+    QProcessEnvironment childEnvironment = inherited;
+    if (environment.loginShellPath) {
+        childEnvironment.insert(QStringLiteral("PATH"), *environment.loginShellPath);
+        trace(QStringLiteral("PATH overridden with login-shell PATH: ") + environment.loginShellPath->left(200));
+    } else {
+        trace(QStringLiteral("login-shell PATH unavailable — using inherited PATH: ") + path0.left(200));
+    }
+    // What client-go tells every plug-in: there is no terminal to ask the user on.
+    const QString apiVersion =
+        exec.apiVersion.isEmpty() ? QStringLiteral("client.authentication.k8s.io/v1") : exec.apiVersion;
+    childEnvironment.insert(
+        QStringLiteral("KUBERNETES_EXEC_INFO"),
+        QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("apiVersion"), apiVersion},
+                                      {QStringLiteral("kind"), QStringLiteral("ExecCredential")},
+                                      {QStringLiteral("spec"), QJsonObject{{QStringLiteral("interactive"), false}}}})
+                .toJson(QJsonDocument::Compact)));
+    for (auto it = exec.env.begin(); it != exec.env.end(); ++it)
+        childEnvironment.insert(it.key(), it.value());
+
+    trace(QStringLiteral("launching exe='%1' with %2 argument(s)").arg(program).arg(arguments.size()));
+    const ChildRun child = co_await runChild(program, arguments, childEnvironment, environment.timeout);
+    if (!child.started) {
+        trace(QStringLiteral("FAIL — process error: %1").arg(child.errorString));
+        trace(QStringLiteral("  command='%1' resolvedAbs='%2'")
+                  .arg(command, resolved.value_or(QStringLiteral("<none>"))));
+        K8sDebugLog::shared().log(
+            QStringLiteral("[ExecAuth] could not launch auth plugin '%1' — %2").arg(command, child.errorString),
+            K8sDebugLog::Level::error);
+        co_return std::unexpected(KubernetesError::authFailed(child.errorString));
+    }
+    if (child.timedOut) {
+        const QString message = QStringLiteral("exec '%1' did not finish within %2 s")
+                                    .arg(command)
+                                    .arg(std::chrono::duration_cast<std::chrono::seconds>(environment.timeout).count());
+        trace(QStringLiteral("FAIL — time-out: ") + message);
+        K8sDebugLog::shared().log(QStringLiteral("[ExecAuth] ") + message, K8sDebugLog::Level::error);
+        co_return std::unexpected(KubernetesError::authFailed(message));
+    }
+
+    const QByteArray &output = child.output;
+    const QString errorText = decodeOrMark(child.errors);
+    const bool crashed = child.crashed;
+    const int status = child.exitCode;
+    trace(QStringLiteral("terminationStatus : %1").arg(crashed ? QStringLiteral("crashed") : QString::number(status)));
+    trace(QStringLiteral("stdout            : %1 bytes").arg(output.size()));
+    trace(QStringLiteral("stderr            : '%1'").arg(errorText.left(800)));
+
+    if (crashed || status != 0) {
+        const QString message = QStringLiteral("exec '%1' exited %2: %3")
+                                    .arg(command, crashed ? QStringLiteral("by a signal") : QString::number(status),
+                                         errorText.left(kErrorExcerpt));
+        trace(QStringLiteral("FAIL — non-zero exit: ") + message);
+        co_return std::unexpected(KubernetesError::authFailed(message));
+    }
+
+    const QByteArray excerpt = redactExecCredentialOutput(output).left(200);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString excerptText = utf8.decode(excerpt);
+    trace(QStringLiteral("stdout(200B) : ")
+          + (utf8.hasError() ? QStringLiteral("<binary %1B>").arg(output.size()) : excerptText));
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(output, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        const QString message = parseError.error != QJsonParseError::NoError
+            ? QStringLiteral("ExecCredential output is not JSON: ") + parseError.errorString()
+            : QStringLiteral("ExecCredential output is not a JSON object");
+        trace(QStringLiteral("FAIL — process error: ") + message);
+        co_return std::unexpected(KubernetesError::authFailed(message));
+    }
+    const QJsonObject status_ = document.object().value(QStringLiteral("status")).toObject();
+    const QJsonValue token = status_.value(QStringLiteral("token"));
+    const QJsonValue expiry = status_.value(QStringLiteral("expirationTimestamp"));
+    std::optional<QString> expirationTimestamp;
+    if (expiry.isString())
+        expirationTimestamp = expiry.toString();
+    trace(QStringLiteral("ExecCredential: hasToken=%1 expirationTimestamp=%2")
+              .arg(token.isString() ? QStringLiteral("true") : QStringLiteral("false"),
+                   expirationTimestamp.value_or(QStringLiteral("<nil>"))));
+    // An empty token would only be sent as "Bearer " and refused: it counts as none.
+    if (!token.isString() || token.toString().isEmpty()) {
+        const QString message = errorText.trimmed().isEmpty() || errorText == QStringLiteral("<non-utf8>")
+            ? QStringLiteral("no token in ExecCredential response")
+            : errorText.left(kErrorExcerpt);
+        trace(
+            QStringLiteral("FAIL — no token field in ExecCredential  stderr='%1'").arg(errorText.left(kErrorExcerpt)));
+        co_return std::unexpected(KubernetesError::authFailed(message));
+    }
+    trace(QStringLiteral("✓ token obtained  expiry=") + expirationTimestamp.value_or(QStringLiteral("<none>")));
+    co_return ExecAuthResult{token.toString(), expirationTimestamp};
+}
+
+} // namespace obre

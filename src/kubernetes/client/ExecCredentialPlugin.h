@@ -1,0 +1,38 @@
+#pragma once
+
+#include "kubernetes/client/KubernetesConnectionParams.h"
+#include "kubernetes/client/KubernetesError.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace obre {
+
+// What an exec credential plug-in printed: the token and its own expiry, as written.
+struct ExecAuthResult {
+    QString token;
+    std::optional<QString> expirationTimestamp;
+};
+
+struct ExecPluginEnvironment {
+    std::optional<QString> loginShellPath; // the PATH of the user's login shell, when known
+    QString home;
+    std::chrono::milliseconds timeout{60'000};
+};
+
+// The folders searched for a plug-in given by bare name, in order.
+QStringList execPluginFolders(const QString &home, const std::optional<QString> &loginShellPath);
+// The plug-in's output with the values of "token" and "clientKeyData" replaced by "[redacted]".
+QByteArray redactExecCredentialOutput(const QByteArray &output);
+
+// Runs the plug-in as a child process (stdin from /dev/null, the login-shell PATH, the
+// kubeconfig's env) and reads the ExecCredential it prints. A plug-in still running after the
+// time-out is killed with its process group. Failures are authFailed. Its arguments never
+// reach a log line: they may carry secrets.
+QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, ExecPluginEnvironment environment);
+
+} // namespace obre

@@ -1,0 +1,77 @@
+#include "kubernetes/client/K8sDebugLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include <cstdio>
+
+namespace obre {
+
+K8sDebugLog &K8sDebugLog::shared()
+{
+    static K8sDebugLog *instance = [] {
+        auto *log = new K8sDebugLog;
+        if (auto *app = QCoreApplication::instance())
+            log->moveToThread(app->thread());
+        return log;
+    }();
+    return *instance;
+}
+
+K8sDebugLog::K8sDebugLog(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void K8sDebugLog::log(const QString &message, Level level)
+{
+    k8sTrace(QStringLiteral("[K8sDebug] ") + message);
+    m_entries.append({QUuid::createUuid(), QDateTime::currentDateTimeUtc(), level, message});
+    if (m_entries.size() > maxEntries)
+        m_entries.remove(0, m_entries.size() - maxEntries);
+    emit entriesChanged();
+}
+
+QStringList K8sDebugLog::kubectlCandidates()
+{
+    // The folders where kubectl lands on Linux: a manual install, a per-user install, the
+    // distribution package, a snap and the Google Cloud SDK's Debian package.
+    return {QStringLiteral("/usr/local/bin/kubectl"), QDir::homePath() + QStringLiteral("/.local/bin/kubectl"),
+            QStringLiteral("/usr/bin/kubectl"), QStringLiteral("/snap/bin/kubectl"),
+            QStringLiteral("/usr/lib/google-cloud-sdk/bin/kubectl")};
+}
+
+std::optional<QString> K8sDebugLog::findExecutable(const QString &name, const QStringList &candidates,
+                                                   const QString &searchPath)
+{
+    auto executable = [](const QString &path) {
+        const QFileInfo info(path);
+        return info.isFile() && info.isExecutable();
+    };
+    for (const QString &candidate : candidates)
+        if (executable(candidate))
+            return candidate;
+    for (const QString &folder : searchPath.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QString path = QDir(folder).filePath(name);
+        if (executable(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> K8sDebugLog::kubectlPath()
+{
+    return findExecutable(QStringLiteral("kubectl"), kubectlCandidates(),
+                          QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH")));
+}
+
+void k8sTrace(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace obre

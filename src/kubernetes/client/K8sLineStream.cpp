@@ -1,0 +1,119 @@
+#include "kubernetes/client/K8sLineStream.h"
+
+#include <QCoroFuture>
+#include <QNetworkAccessManager>
+
+namespace obre {
+
+K8sLineStream::K8sLineStream(QNetworkRequest request, ReplyHook onStart, ErrorMapper mapError, QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+    , m_mapError(std::move(mapError))
+{
+    m_reply = m_network->get(request);
+    if (onStart)
+        onStart(m_reply);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && !m_headSeen) {
+            m_status = status.toInt();
+            m_headSeen = true;
+            wake();
+            emit headReady();
+        }
+    });
+    connect(m_reply, &QNetworkReply::readyRead, this, [this] { readAvailable(); });
+    connect(m_reply, &QNetworkReply::finished, this, [this] { finish(); });
+}
+
+K8sLineStream::~K8sLineStream()
+{
+    close();
+}
+
+QByteArray K8sLineStream::header(const QByteArray &name) const
+{
+    return m_reply ? m_reply->rawHeader(name) : QByteArray();
+}
+
+QCoro::Task<std::optional<KubernetesError>> K8sLineStream::waitForHead()
+{
+    while (!m_headSeen && !m_ended)
+        co_await waitForChange();
+    if (!m_headSeen)
+        co_return m_error.value_or(KubernetesError::noConnection());
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> K8sLineStream::nextLine()
+{
+    while (m_lines.isEmpty() && !m_ended)
+        co_await waitForChange();
+    if (m_lines.isEmpty())
+        co_return std::nullopt;
+    co_return m_lines.takeFirst();
+}
+
+QCoro::Task<> K8sLineStream::waitForChange()
+{
+    // A promise rather than the signal: two signals before the waiter resumes must not
+    // resume it twice.
+    if (!m_waiter) {
+        m_waiter = std::make_shared<QPromise<void>>();
+        m_waiter->start();
+    }
+    QFuture<void> changed = m_waiter->future();
+    co_await changed;
+}
+
+void K8sLineStream::wake()
+{
+    if (auto waiter = std::exchange(m_waiter, nullptr))
+        waiter->finish();
+}
+
+void K8sLineStream::close()
+{
+    if (!m_reply || m_ended)
+        return;
+    m_closed = true;
+    m_reply->abort();
+}
+
+void K8sLineStream::readAvailable()
+{
+    m_partial += m_reply->readAll();
+    qsizetype start = 0;
+    bool added = false;
+    for (qsizetype end = m_partial.indexOf('\n'); end >= 0; end = m_partial.indexOf('\n', start)) {
+        QByteArray line = m_partial.mid(start, end - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        m_lines.append(line);
+        added = true;
+        start = end + 1;
+    }
+    m_partial.remove(0, start);
+    if (added) {
+        wake();
+        emit changed();
+    }
+}
+
+void K8sLineStream::finish()
+{
+    if (m_ended)
+        return;
+    readAvailable();
+    if (!m_partial.isEmpty())
+        m_lines.append(std::exchange(m_partial, {}));
+    if (m_reply->error() != QNetworkReply::NoError && !m_closed)
+        m_error = m_mapError ? m_mapError(m_reply) : KubernetesError::transport(m_reply->errorString());
+    m_ended = true;
+    wake();
+    if (!m_headSeen)
+        emit headReady();
+    emit changed();
+}
+
+} // namespace obre

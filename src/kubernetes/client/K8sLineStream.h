@@ -1,0 +1,68 @@
+#pragma once
+
+#include "kubernetes/client/KubernetesError.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPromise>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace obre {
+
+// One long-lived GET (a watch or a log follow) whose body is read line by line while the
+// server still sends. It runs on a network manager of its own, so it holds its own
+// connection and never takes one of the few that ordinary requests share. Deleting it ends
+// the transfer.
+class K8sLineStream : public QObject {
+    Q_OBJECT
+public:
+    using ErrorMapper = std::function<KubernetesError(QNetworkReply *)>;
+    using ReplyHook = std::function<void(QNetworkReply *)>;
+
+    K8sLineStream(QNetworkRequest request, ReplyHook onStart, ErrorMapper mapError, QObject *parent = nullptr);
+    ~K8sLineStream() override;
+
+    // Waits for the response head; the failure when the transfer ended before it.
+    QCoro::Task<std::optional<KubernetesError>> waitForHead();
+    int status() const { return m_status; }
+    QByteArray header(const QByteArray &name) const;
+
+    // The next line without its terminator; nothing once the stream has ended (error() then
+    // tells whether it failed).
+    QCoro::Task<std::optional<QByteArray>> nextLine();
+    bool atEnd() const { return m_ended && m_lines.isEmpty(); }
+    std::optional<KubernetesError> error() const { return m_error; }
+    void close();
+
+signals:
+    void headReady();
+    void changed();
+
+private:
+    void readAvailable();
+    void finish();
+    QCoro::Task<> waitForChange();
+    void wake();
+
+    QNetworkAccessManager *m_network;
+    QNetworkReply *m_reply = nullptr;
+    ErrorMapper m_mapError;
+    int m_status = 0;
+    bool m_headSeen = false;
+    bool m_ended = false;
+    bool m_closed = false;
+    QByteArray m_partial;
+    QList<QByteArray> m_lines;
+    std::optional<KubernetesError> m_error;
+    std::shared_ptr<QPromise<void>> m_waiter;
+};
+
+} // namespace obre

@@ -1,0 +1,351 @@
+#include "kubernetes/client/K8sTlsTrust.h"
+
+#include "kubernetes/client/K8sDebugLog.h"
+#include "logging/AppLogger.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QSslCertificateExtension>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace obre {
+
+namespace {
+
+bool startsWithSequence(const QByteArray &bytes)
+{
+    return !bytes.isEmpty() && static_cast<unsigned char>(bytes.front()) == 0x30;
+}
+
+QString isoDate(const QDateTime &date)
+{
+    return date.isValid() ? date.toUTC().toString(Qt::ISODate) : QStringLiteral("?");
+}
+
+QString bracketList(const QStringList &items)
+{
+    QStringList quoted;
+    for (const QString &item : items)
+        quoted << QLatin1Char('"') + item + QLatin1Char('"');
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString distinguishedName(const QSslCertificate &certificate, bool issuer)
+{
+    QStringList parts;
+    const QList<QByteArray> attributes =
+        issuer ? certificate.issuerInfoAttributes() : certificate.subjectInfoAttributes();
+    for (const QByteArray &attribute : attributes) {
+        const QStringList values = issuer ? certificate.issuerInfo(attribute) : certificate.subjectInfo(attribute);
+        for (const QString &value : values)
+            parts << QString::fromLatin1(attribute) + QLatin1Char('=') + value;
+    }
+    return parts.isEmpty() ? QStringLiteral("?") : parts.join(QStringLiteral(", "));
+}
+
+QString extensionValue(const QSslCertificate &certificate, const QString &name)
+{
+    for (const QSslCertificateExtension &extension : certificate.extensions()) {
+        if (extension.name() != name)
+            continue;
+        const QVariant value = extension.value();
+        if (value.typeId() == QMetaType::QVariantMap) {
+            QStringList parts;
+            const QVariantMap map = value.toMap();
+            for (auto it = map.begin(); it != map.end(); ++it)
+                parts << it.key() + QLatin1Char('=') + it.value().toString();
+            return parts.join(QStringLiteral(", "));
+        }
+        if (value.typeId() == QMetaType::QStringList)
+            return value.toStringList().join(QStringLiteral(", "));
+        return value.toString();
+    }
+    return QStringLiteral("?");
+}
+
+void logPeerCertificate(const QSslCertificate &certificate, const QString &label, const QString &host)
+{
+    const QString prefix = QStringLiteral("[K8S-TLS] ") + label;
+    const QStringList cn = certificate.subjectInfo(QSslCertificate::CommonName);
+    k8sTrace(prefix + QStringLiteral(" host=") + host + QStringLiteral(" cn=")
+             + (cn.isEmpty() ? QStringLiteral("?") : cn.first()));
+    k8sTrace(prefix + QStringLiteral(" subject=") + distinguishedName(certificate, false));
+    k8sTrace(prefix + QStringLiteral(" issuer=") + distinguishedName(certificate, true));
+    QStringList dns;
+    QStringList ips;
+    const auto alternates = certificate.subjectAlternativeNames();
+    for (auto it = alternates.begin(); it != alternates.end(); ++it)
+        (it.key() == QSsl::DnsEntry ? dns : ips) << it.value();
+    k8sTrace(prefix + QStringLiteral(" sanDNS=") + bracketList(dns) + QStringLiteral(" sanIP=") + bracketList(ips));
+    const K8sPeerCertificateSummary summary = peerCertificateSummary({certificate});
+    k8sTrace(prefix + QStringLiteral(" notBefore=") + summary.notBefore + QStringLiteral(" notAfter=")
+             + summary.notAfter + QStringLiteral(" lifetimeDays=") + QString::number(summary.lifetimeDays));
+    // Qt does not expose the signature algorithm of a certificate.
+    k8sTrace(prefix + QStringLiteral(" sigAlg=? keyUsage=") + extensionValue(certificate, QStringLiteral("keyUsage"))
+             + QStringLiteral(" eku=") + extensionValue(certificate, QStringLiteral("extendedKeyUsage"))
+             + QStringLiteral(" basicConstraints=") + extensionValue(certificate, QStringLiteral("basicConstraints")));
+}
+
+void traceCommon(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain)
+{
+    k8sTrace(QStringLiteral("[K8sTLS] challenge from %1:%2 skipTLS=%3")
+                 .arg(context.host)
+                 .arg(context.port)
+                 .arg(context.skipTLSVerify ? QStringLiteral("true") : QStringLiteral("false")));
+    if (context.skipTLSVerify) {
+        k8sTrace(QStringLiteral("[K8sTLS] skipTLS=true — bypassing validation per kubeconfig"));
+        return;
+    }
+    if (context.caCertData.isEmpty()) {
+        k8sTrace(QStringLiteral("[K8sTLS] no CA cert data — using system trust roots"));
+    } else {
+        k8sTrace(QStringLiteral("[K8sTLS] CA data: %1B raw → %2 cert(s) extracted")
+                     .arg(context.caCertData.size())
+                     .arg(context.caBlocks));
+        for (qsizetype i = 0; i < context.anchors.size(); ++i) {
+            const QStringList cn = context.anchors[i].subjectInfo(QSslCertificate::CommonName);
+            k8sTrace(QStringLiteral("[K8sTLS] CA[%1] loaded OK — subject: %2")
+                         .arg(i)
+                         .arg(cn.isEmpty() ? QStringLiteral("?") : cn.first()));
+        }
+    }
+    for (qsizetype i = 0; i < peerChain.size(); ++i)
+        logPeerCertificate(peerChain[i], QStringLiteral("peer[%1]").arg(i), context.host);
+    if (peerChain.isEmpty())
+        k8sTrace(QStringLiteral("[K8S-TLS] host=%1 chain=EMPTY (no peer cert in trust)").arg(context.host));
+}
+
+} // namespace
+
+QList<QByteArray> extractDERCertificates(const QByteArray &data)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(data);
+    if (utf8.hasError())
+        return startsWithSequence(data) ? QList<QByteArray>{data} : QList<QByteArray>{};
+    QList<QByteArray> blocks;
+    bool inBlock = false;
+    QByteArray collected;
+    for (const QString &raw : text.split(QLatin1Char('\n'))) {
+        QString line = raw;
+        while (!line.isEmpty() && (line.front() == QLatin1Char(' ') || line.front() == QLatin1Char('\t')))
+            line.remove(0, 1);
+        while (!line.isEmpty() && (line.back() == QLatin1Char(' ') || line.back() == QLatin1Char('\t')))
+            line.chop(1);
+        if (line.startsWith(QStringLiteral("-----BEGIN "))) {
+            collected.clear();
+            inBlock = true;
+        } else if (line.startsWith(QStringLiteral("-----END "))) {
+            if (inBlock) {
+                const QByteArray der = QByteArray::fromBase64(collected);
+                if (startsWithSequence(der))
+                    blocks.append(der);
+            }
+            inBlock = false;
+        } else if (inBlock && !line.isEmpty()) {
+            collected += line.toLatin1();
+        }
+    }
+    if (blocks.isEmpty() && startsWithSequence(data))
+        blocks.append(data);
+    return blocks;
+}
+
+std::optional<QByteArray> derData(const QByteArray &data)
+{
+    const QList<QByteArray> blocks = extractDERCertificates(data);
+    if (!blocks.isEmpty() && blocks.first() != data)
+        return blocks.first();
+    if (startsWithSequence(data))
+        return data;
+    const QByteArray decoded = QByteArray::fromBase64(data.trimmed());
+    if (startsWithSequence(decoded))
+        return decoded;
+    return std::nullopt;
+}
+
+QString sha256Hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// The checks of the original trust engine and the TLS errors that stand for them here. The
+// certificate-lifetime policies ("OtherTrustValidityPeriod", "ValidityPeriodMaximums",
+// "SystemTrustValidityPeriod") and the key and hash grey/black lists ("GrayListedKey",
+// "BlackListedLeaf", …) exist only in that engine: OpenSSL reports no such failures, so they
+// never appear here and the lifetime-only bypass never applies. They are not reported as
+// passed either: a check without a counterpart is simply not part of the result.
+QString trustCheckName(QSslError::SslError error)
+{
+    static const QHash<QSslError::SslError, QString> table{
+        {QSslError::HostNameMismatch, QStringLiteral("Hostname")},
+        {QSslError::UnableToGetIssuerCertificate, QStringLiteral("AnchorTrusted")},
+        {QSslError::UnableToGetLocalIssuerCertificate, QStringLiteral("AnchorTrusted")},
+        {QSslError::UnableToVerifyFirstCertificate, QStringLiteral("AnchorTrusted")},
+        {QSslError::SelfSignedCertificate, QStringLiteral("AnchorTrusted")},
+        {QSslError::SelfSignedCertificateInChain, QStringLiteral("AnchorTrusted")},
+        {QSslError::CertificateUntrusted, QStringLiteral("AnchorTrusted")},
+        {QSslError::CertificateRejected, QStringLiteral("AnchorTrusted")},
+        {QSslError::CertificateSignatureFailed, QStringLiteral("IdLinkage")},
+        {QSslError::UnableToDecryptCertificateSignature, QStringLiteral("IdLinkage")},
+        {QSslError::SubjectIssuerMismatch, QStringLiteral("IdLinkage")},
+        {QSslError::AuthorityIssuerSerialNumberMismatch, QStringLiteral("IdLinkage")},
+        {QSslError::UnableToDecodeIssuerPublicKey, QStringLiteral("WeakKey")},
+        {QSslError::CertificateExpired, QStringLiteral("TemporalValidity")},
+        {QSslError::InvalidNotAfterField, QStringLiteral("TemporalValidity")},
+        {QSslError::CertificateNotYetValid, QStringLiteral("NotValidBefore")},
+        {QSslError::InvalidNotBeforeField, QStringLiteral("NotValidBefore")},
+        {QSslError::InvalidCaCertificate, QStringLiteral("BasicConstraints")},
+        {QSslError::PathLengthExceeded, QStringLiteral("ChainLength")},
+        {QSslError::InvalidPurpose, QStringLiteral("ExtendedKeyUsage")},
+        {QSslError::CertificateRevoked, QStringLiteral("BlackListedLeaf")},
+        {QSslError::CertificateBlacklisted, QStringLiteral("BlackListedLeaf")},
+        {QSslError::NoPeerCertificate, QStringLiteral("NonEmptySubject")},
+    };
+    // Every other verification error is the engine's overall verdict.
+    return table.value(error, QStringLiteral("CSSMTrustResult"));
+}
+
+QStringList failedTrustChecks(const QList<QSslError> &errors)
+{
+    QStringList names;
+    for (const QSslError &error : errors)
+        if (error.error() != QSslError::NoError)
+            names << trustCheckName(error.error());
+    names.removeDuplicates();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool isApplePolicyOnlyFailure(const QSet<QString> &failedChecks)
+{
+    static const QSet<QString> lifetime{QStringLiteral("OtherTrustValidityPeriod"),
+                                        QStringLiteral("ValidityPeriodMaximums"),
+                                        QStringLiteral("SystemTrustValidityPeriod")};
+    if (failedChecks.isEmpty())
+        return false;
+    for (const QString &check : failedChecks)
+        if (!lifetime.contains(check))
+            return false; // also every blocking check
+    return true;
+}
+
+std::optional<QString> caCertificateFingerprint(const QList<QSslCertificate> &anchors)
+{
+    if (anchors.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("sha256:") + sha256Hex(anchors.first().toDer()).left(32);
+}
+
+K8sPeerCertificateSummary peerCertificateSummary(const QList<QSslCertificate> &chain)
+{
+    K8sPeerCertificateSummary summary;
+    if (chain.isEmpty())
+        return summary;
+    const QSslCertificate &leaf = chain.first();
+    summary.subject = distinguishedName(leaf, false);
+    summary.issuer = distinguishedName(leaf, true);
+    const QDateTime from = leaf.effectiveDate();
+    const QDateTime until = leaf.expiryDate();
+    if (from.isValid()) {
+        summary.notBefore = isoDate(from);
+        if (until.isValid()) {
+            summary.notAfter = isoDate(until);
+            summary.lifetimeDays = int(from.secsTo(until) / 86400);
+        }
+    }
+    return summary;
+}
+
+QSslConfiguration k8sSslConfiguration(const QList<QSslCertificate> &clusterCAs,
+                                      const std::optional<K8sClientIdentity> &identity, bool skipTLSVerify)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    if (skipTLSVerify) {
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    } else {
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        // The cluster's own CA beside the system roots, never instead of them.
+        configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + clusterCAs);
+    }
+    if (identity) {
+        configuration.setLocalCertificateChain(identity->chain);
+        configuration.setPrivateKey(identity->key);
+    }
+    return configuration;
+}
+
+void traceTrustedHandshake(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain)
+{
+    traceCommon(context, peerChain);
+    if (context.skipTLSVerify)
+        return;
+    k8sTrace(QStringLiteral("[K8S-TLS] host=%1 trustResult=proceed trusted=true errCode=0 errDomain=- trustError=<nil> "
+                            "anchors=%2 failedChecks=[]")
+                 .arg(context.host)
+                 .arg(context.anchors.size()));
+    k8sTrace(
+        QStringLiteral("[K8sTLS] trust evaluation → trusted=true error=<nil> anchors=%1").arg(context.anchors.size()));
+}
+
+K8sTLSFailureDetail traceRefusedHandshake(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain,
+                                          const QList<QSslError> &errors)
+{
+    traceCommon(context, peerChain);
+    const QStringList checks = failedTrustChecks(errors);
+    const QString reason = errors.isEmpty() ? QStringLiteral("<nil>") : errors.first().errorString();
+    const int code = errors.isEmpty() ? 0 : int(errors.first().error());
+    const QString list = bracketList(checks);
+    k8sTrace(QStringLiteral("[K8S-TLS] host=%1 trustResult=recoverableTrustFailure trusted=false errCode=%2 "
+                            "errDomain=QSslError trustError=%3 anchors=%4 failedChecks=%5")
+                 .arg(context.host)
+                 .arg(code)
+                 .arg(reason)
+                 .arg(context.anchors.size())
+                 .arg(list));
+    k8sTrace(QStringLiteral("[K8sTLS] trust evaluation → trusted=false error=%1 anchors=%2")
+                 .arg(reason)
+                 .arg(context.anchors.size()));
+
+    K8sTLSFailureDetail detail;
+    detail.host = context.host;
+    detail.port = context.port;
+    const K8sPeerCertificateSummary summary = peerCertificateSummary(peerChain);
+    detail.subject = summary.subject;
+    detail.issuer = summary.issuer;
+    detail.notBefore = summary.notBefore;
+    detail.notAfter = summary.notAfter;
+    detail.lifetimeDays = summary.lifetimeDays;
+    detail.failedChecks = checks;
+    detail.errCode = code;
+    detail.trustResult = QStringLiteral("recoverableTrustFailure");
+    detail.caFingerprint = caCertificateFingerprint(context.anchors);
+    detail.isApplePolicyOnly =
+        !context.anchors.isEmpty() && isApplePolicyOnlyFailure(QSet<QString>(checks.begin(), checks.end()));
+
+    k8sTrace(QStringLiteral("[K8sTLS] FAIL — trust evaluation failed: %1. failedChecks=%2").arg(reason, list));
+    AppLogger::shared().info(
+        QStringLiteral("[K8sTLS] TLS trust evaluation failed for %1 — rule(s)=%2 errCode=%3 reason=%4. "
+                       "Ensure certificate-authority-data in your kubeconfig is current and matches the server "
+                       "certificate's CA.")
+            .arg(context.host, list)
+            .arg(code)
+            .arg(reason),
+        LogSource::kubernetes);
+    return detail;
+}
+
+QString describeTrustFailure(const K8sTLSFailureDetail &detail, const QList<QSslError> &errors)
+{
+    QStringList reasons;
+    for (const QSslError &error : errors)
+        reasons << error.errorString();
+    reasons.removeDuplicates();
+    return QStringLiteral("the certificate of %1 is not trusted (%2; checks: %3)")
+        .arg(detail.host, reasons.isEmpty() ? QStringLiteral("handshake failed") : reasons.join(QStringLiteral("; ")),
+             detail.failedChecks.join(QLatin1Char(',')));
+}
+
+} // namespace obre

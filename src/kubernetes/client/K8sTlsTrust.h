@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslKey>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace obre {
+
+// Splits certificate data into DER certificates: every PEM block whose bytes start an ASN.1
+// sequence, in order; DER input is its own one block; anything else gives nothing.
+QList<QByteArray> extractDERCertificates(const QByteArray &data);
+// One DER value from PEM, DER or bare base64: the first certificate of a PEM bundle wins.
+std::optional<QByteArray> derData(const QByteArray &data);
+// Lower-case hexadecimal SHA-256 of the bytes.
+QString sha256Hex(const QByteArray &bytes);
+
+// The client certificate presented in the TLS handshake, read in memory.
+struct K8sClientIdentity {
+    QList<QSslCertificate> chain; // leaf first
+    QSslKey key;
+};
+
+// Why the trust evaluation of one server failed.
+struct K8sTLSFailureDetail {
+    QString host;
+    int port = 0;
+    QString subject;
+    QString issuer;
+    QString notBefore; // ISO 8601 UTC, or "?"
+    QString notAfter;
+    int lifetimeDays = -1;
+    QStringList failedChecks; // sorted, no duplicates
+    int errCode = 0;
+    QString trustResult;
+    std::optional<QString> caFingerprint;
+    bool isApplePolicyOnly = false;
+
+    bool operator==(const K8sTLSFailureDetail &) const = default;
+};
+
+struct K8sPeerCertificateSummary {
+    QString subject = QStringLiteral("?");
+    QString issuer = QStringLiteral("?");
+    QString notBefore = QStringLiteral("?");
+    QString notAfter = QStringLiteral("?");
+    int lifetimeDays = -1;
+};
+
+// The named trust checks that a TLS error stands for. One table maps Qt's (OpenSSL's)
+// verification errors to the check names the diagnostics use; see the .cpp for the checks
+// that have no counterpart here.
+QString trustCheckName(QSslError::SslError error);
+QStringList failedTrustChecks(const QList<QSslError> &errors);
+// A failure made only of certificate-lifetime policy checks (never one of the blocking checks).
+bool isApplePolicyOnlyFailure(const QSet<QString> &failedChecks);
+// "sha256:" and the first 32 hexadecimal digits of the first anchor's digest; none without anchors.
+std::optional<QString> caCertificateFingerprint(const QList<QSslCertificate> &anchors);
+K8sPeerCertificateSummary peerCertificateSummary(const QList<QSslCertificate> &chain);
+
+// The TLS settings of one client: the system roots plus the cluster's CA certificates, peer
+// verification unless the kubeconfig skips it, and the client identity when there is one.
+QSslConfiguration k8sSslConfiguration(const QList<QSslCertificate> &clusterCAs,
+                                      const std::optional<K8sClientIdentity> &identity, bool skipTLSVerify);
+
+// The diagnostics of one TLS handshake of a client's connection (standard output; a refused
+// server also reaches the console log). Returns the failure record for a refused server.
+struct K8sHandshakeContext {
+    QString host;
+    int port = 0;
+    QList<QSslCertificate> anchors;
+    bool skipTLSVerify = false;
+    QByteArray caCertData;
+    int caBlocks = 0;
+};
+void traceTrustedHandshake(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain);
+K8sTLSFailureDetail traceRefusedHandshake(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain,
+                                          const QList<QSslError> &errors);
+// The user-facing text of a refused handshake.
+QString describeTrustFailure(const K8sTLSFailureDetail &detail, const QList<QSslError> &errors);
+
+} // namespace obre

@@ -1,0 +1,535 @@
+#include "kubernetes/client/KubernetesAPIClient.h"
+
+#include "kubernetes/client/ExecCredentialPlugin.h"
+#include "kubernetes/client/K8sClientCertificate.h"
+#include "kubernetes/client/K8sDebugLog.h"
+
+#include <QCoroNetworkReply>
+#include <QDir>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStringDecoder>
+
+namespace obre {
+
+namespace {
+
+using Level = K8sDebugLog::Level;
+
+// The verification errors of a reply's handshake, kept on the reply until it is answered.
+constexpr const char *kSslErrorsProperty = "obreSslErrors";
+
+void debugLog(const QString &message, Level level = Level::info)
+{
+    K8sDebugLog::shared().log(message, level);
+}
+
+QString logDate(const QDateTime &date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+QString encodeQueryPart(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// Whether a UTF-8 prefix of the body can be shown; "<binary>" otherwise.
+QString utf8Prefix(const QByteArray &body, qsizetype bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(body.left(bytes));
+    return utf8.hasError() ? QString() : text;
+}
+
+} // namespace
+
+KubernetesAPIClient::KubernetesAPIClient(KubernetesConnectionParams params, KubernetesClientServices services,
+                                         QObject *parent)
+    : QObject(parent)
+    , m_params(std::move(params))
+    , m_services(std::move(services))
+    , m_network(new QNetworkAccessManager(this))
+{
+    setUp();
+}
+
+KubernetesAPIClient::~KubernetesAPIClient() = default;
+
+void KubernetesAPIClient::setUp()
+{
+    const KubernetesAuth &auth = m_params.auth;
+    if (const auto *bearer = std::get_if<KubernetesAuth::BearerToken>(&auth.value))
+        m_bearerToken = bearer->token;
+
+    // Every certificate of the kubeconfig's CA data is an anchor: a bundle may hold the old
+    // and the new CA while a cluster rotates them.
+    QList<QSslCertificate> anchors;
+    if (m_params.caCertData && !m_params.caCertData->isEmpty()) {
+        const QList<QByteArray> blocks = extractDERCertificates(*m_params.caCertData);
+        m_tlsContext.caCertData = *m_params.caCertData;
+        m_tlsContext.caBlocks = int(blocks.size());
+        for (const QByteArray &block : blocks) {
+            const QSslCertificate certificate(block, QSsl::Der);
+            if (!certificate.isNull())
+                anchors << certificate;
+        }
+        if (anchors.isEmpty()) {
+            if (const auto der = derData(*m_params.caCertData)) {
+                const QSslCertificate certificate(*der, QSsl::Der);
+                if (!certificate.isNull())
+                    anchors << certificate;
+            }
+        }
+        if (anchors.isEmpty())
+            k8sTrace(QStringLiteral("[K8sClient] WARNING: could not convert CA cert to DER"));
+    }
+
+    std::optional<K8sClientIdentity> identity;
+    const auto *clientCert = std::get_if<KubernetesAuth::ClientCert>(&auth.value);
+    if (clientCert)
+        identity = resolveClientIdentity(clientCert->certData, clientCert->keyData);
+
+    const QUrl &server = m_params.serverURL;
+    const QString host = server.host().isEmpty() ? QStringLiteral("?") : server.host();
+    const int port = server.port(443);
+    m_tlsContext.host = host;
+    m_tlsContext.port = port;
+    m_tlsContext.anchors = anchors;
+    m_tlsContext.skipTLSVerify = m_params.skipTLSVerify;
+
+    const QString kind = auth.kindName();
+    const QString line = QStringLiteral("━━ SETUP ━━  server:%1:%2  auth:%3  hasCA:%4  identity:%5  skipTLS:%6")
+                             .arg(host)
+                             .arg(port)
+                             .arg(kind, anchors.isEmpty() ? QStringLiteral("false") : QStringLiteral("true"),
+                                  identity ? QStringLiteral("true") : QStringLiteral("false"),
+                                  m_params.skipTLSVerify ? QStringLiteral("true") : QStringLiteral("false"));
+    k8sTrace(QStringLiteral("[K8sClient] ") + line);
+    const bool healthy = identity || kind == QStringLiteral("bearerToken") || kind == QStringLiteral("exec");
+    debugLog(line, healthy ? Level::info : Level::error);
+
+    if (clientCert && !identity) {
+        debugLog(QStringLiteral("[K8sIdentity] FATAL: auth=clientCert but the client identity could not be made — no "
+                                "network session created. Connection will not be attempted. See [K8sIdentity] log "
+                                "entries above for the exact failure (key format, certificate or key parse errors)."),
+                 Level::error);
+        m_refusal = KubernetesError::noConnection();
+        return;
+    }
+
+    // Credentials in clear text may only travel to this machine.
+    const bool sendsCredentials = kind != QStringLiteral("none") || usesSecretStore();
+    if (server.scheme() == QStringLiteral("http") && sendsCredentials && !isLoopbackHost(server.host())) {
+        const QString text = QStringLiteral("refusing to send credentials over plain http to %1 — use an https "
+                                            "server address")
+                                 .arg(host);
+        debugLog(QStringLiteral("[K8sClient] ") + text, Level::error);
+        m_refusal = KubernetesError::tlsError(text);
+        return;
+    }
+
+    m_ssl = k8sSslConfiguration(anchors, identity, m_params.skipTLSVerify);
+}
+
+QDateTime KubernetesAPIClient::now() const
+{
+    return m_services.clock ? m_services.clock() : QDateTime::currentDateTimeUtc();
+}
+
+QUrl KubernetesAPIClient::url(const QString &path, const K8sQuery &query) const
+{
+    QUrl address = m_params.serverURL;
+    address.setPath(path, QUrl::DecodedMode);
+    QStringList items;
+    for (const auto &[name, value] : query)
+        items << encodeQueryPart(name) + QLatin1Char('=') + encodeQueryPart(value);
+    if (items.isEmpty())
+        address.setQuery(QString());
+    else
+        address.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
+    address.setFragment(QString());
+    if (!address.isValid()) {
+        QUrl fallback = m_params.serverURL;
+        fallback.setPath(fallback.path() + path);
+        return fallback;
+    }
+    return address;
+}
+
+std::optional<QUrl> KubernetesAPIClient::webSocketURL(const QString &path, const K8sQuery &query) const
+{
+    QUrl address = url(path, query);
+    address.setScheme(m_params.serverURL.scheme() == QStringLiteral("https") ? QStringLiteral("wss")
+                                                                             : QStringLiteral("ws"));
+    if (!address.isValid())
+        return std::nullopt;
+    return address;
+}
+
+QString KubernetesAPIClient::authKindDescription() const
+{
+    const auto &value = m_params.auth.value;
+    if (std::holds_alternative<KubernetesAuth::BearerToken>(value))
+        return QStringLiteral("bearerToken(static)");
+    if (std::holds_alternative<KubernetesAuth::ClientCert>(value))
+        return QStringLiteral("clientCert(TLS-delegate)");
+    if (std::holds_alternative<KubernetesAuth::Basic>(value))
+        return QStringLiteral("basic");
+    if (const auto *exec = std::get_if<KubernetesAuth::Exec>(&value))
+        return QStringLiteral("exec(") + exec->command + QStringLiteral(")→freshToken()");
+    return QStringLiteral("none");
+}
+
+bool KubernetesAPIClient::usesSecretStore() const
+{
+    if (!m_params.secretRef)
+        return false;
+    QString reference = *m_params.secretRef;
+    reference.remove(QLatin1Char(' '));
+    reference.remove(QLatin1Char('\t'));
+    return !reference.isEmpty();
+}
+
+bool KubernetesAPIClient::cacheIsFresh() const
+{
+    return m_bearerToken && m_tokenExpiry && *m_tokenExpiry > now().addSecs(refreshMarginSeconds);
+}
+
+void KubernetesAPIClient::storeToken(const QString &token, const QDateTime &expiry)
+{
+    m_bearerToken = token;
+    m_tokenExpiry = expiry;
+}
+
+void KubernetesAPIClient::dropCachedToken(const std::optional<QString> &sent)
+{
+    // A token renewed meanwhile by another request stays.
+    if (m_bearerToken == sent) {
+        m_bearerToken.reset();
+        m_tokenExpiry.reset();
+    }
+}
+
+QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::freshToken()
+{
+    const auto *exec = std::get_if<KubernetesAuth::Exec>(&m_params.auth.value);
+    if (!usesSecretStore() && !exec) {
+        if (const auto *bearer = std::get_if<KubernetesAuth::BearerToken>(&m_params.auth.value))
+            co_return K8sToken{bearer->token, false};
+        co_return K8sToken{};
+    }
+    if (cacheIsFresh()) {
+        if (exec && !usesSecretStore())
+            debugLog(QStringLiteral("[ExecAuth] cache HIT cmd='%1' expiresAt=%2 remainingSec=%3")
+                         .arg(exec->command, logDate(*m_tokenExpiry))
+                         .arg(now().secsTo(*m_tokenExpiry)));
+        co_return K8sToken{m_bearerToken, true};
+    }
+    // Requests that find the cache empty while a plug-in or secret read runs wait for it.
+    if (m_pendingToken) {
+        QFuture<K8sResult<K8sToken>> future = m_pendingToken->future();
+        co_await future;
+        co_return future.result();
+    }
+    auto promise = std::make_shared<QPromise<K8sResult<K8sToken>>>();
+    promise->start();
+    m_pendingToken = promise;
+    K8sResult<K8sToken> result = co_await fetchToken();
+    if (m_pendingToken == promise)
+        m_pendingToken.reset();
+    promise->addResult(result);
+    promise->finish();
+    co_return result;
+}
+
+QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::fetchToken()
+{
+    if (usesSecretStore()) {
+        if (!m_services.secrets)
+            co_return std::unexpected(KubernetesError::tokenSource(QStringLiteral("Vault is not configured")));
+        const QString host =
+            m_params.serverURL.host().isEmpty() ? m_params.serverURL.toString() : m_params.serverURL.host();
+        const std::expected<QString, QString> secret =
+            co_await m_services.secrets->resolveSecret(*m_params.secretRef, host, m_params.recordId);
+        if (!secret)
+            co_return std::unexpected(KubernetesError::tokenSource(secret.error()));
+        if (secret->isEmpty())
+            co_return std::unexpected(KubernetesError::tokenSource(QStringLiteral("the Vault secret is empty")));
+        storeToken(*secret, now().addSecs(defaultTokenLifetimeSeconds));
+        co_return K8sToken{*secret, true};
+    }
+    co_return co_await runPlugin(std::get<KubernetesAuth::Exec>(m_params.auth.value));
+}
+
+QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::runPlugin(KubernetesAuth::Exec exec)
+{
+    if (m_bearerToken && m_tokenExpiry)
+        debugLog(
+            QStringLiteral("[ExecAuth] cache MISS — expired at %1 cmd='%2'").arg(logDate(*m_tokenExpiry), exec.command),
+            Level::warn);
+    else
+        debugLog(QStringLiteral("[ExecAuth] cache MISS — no cached token  cmd='%1'").arg(exec.command));
+
+    if (!m_execConfirmed) {
+        const bool confirmed =
+            m_services.confirmExecPlugin ? co_await m_services.confirmExecPlugin(exec.command, exec.args) : false;
+        if (!confirmed) {
+            debugLog(QStringLiteral("[ExecAuth] exec plugin '%1' not confirmed — not run").arg(exec.command),
+                     Level::error);
+            co_return std::unexpected(KubernetesError::authFailed(
+                QStringLiteral("the exec plugin '%1' has not been confirmed to run").arg(exec.command)));
+        }
+        m_execConfirmed = true;
+    }
+
+    debugLog(QStringLiteral("[ExecAuth] invoking exec plugin '%1' (%2 argument(s), not logged)")
+                 .arg(exec.command)
+                 .arg(exec.args.size()));
+    ExecPluginEnvironment environment;
+    environment.home = QDir::homePath();
+    environment.timeout = m_services.execTimeout;
+    if (m_services.loginShellPath) {
+        // The first lookup starts the user's shell: off the UI thread.
+        QFuture<std::optional<QString>> lookup = QtConcurrent::run(m_services.loginShellPath);
+        co_await lookup;
+        environment.loginShellPath = lookup.result();
+    }
+    const K8sResult<ExecAuthResult> result = co_await runExecAuth(exec, environment);
+    if (!result)
+        co_return std::unexpected(result.error());
+
+    // The plug-in's own expiry when it gives one; an hour when it does not.
+    QDateTime expiry;
+    if (result->expirationTimestamp)
+        expiry = QDateTime::fromString(*result->expirationTimestamp, Qt::ISODateWithMs);
+    const bool ownExpiry = expiry.isValid();
+    if (!ownExpiry)
+        expiry = now().addSecs(defaultTokenLifetimeSeconds);
+    storeToken(result->token, expiry.toUTC());
+    debugLog(QStringLiteral("[ExecAuth] token stored; cache-expiry=%1 (%2); plugin-expirationTimestamp=%3")
+                 .arg(logDate(expiry), ownExpiry ? QStringLiteral("plugin") : QStringLiteral("default-3600s"),
+                      result->expirationTimestamp.value_or(QStringLiteral("<none>"))));
+    co_return K8sToken{result->token, true};
+}
+
+QNetworkRequest KubernetesAPIClient::makeRequest(const QUrl &url, const QByteArray &accept, const K8sToken &token,
+                                                 int timeoutMs) const
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (url.scheme() == QStringLiteral("https"))
+        request.setSslConfiguration(m_ssl);
+    request.setRawHeader("Accept", accept);
+    if (token.token) {
+        request.setRawHeader("Authorization", "Bearer " + token.token->toUtf8());
+    } else if (const auto *basic = std::get_if<KubernetesAuth::Basic>(&m_params.auth.value)) {
+        const QByteArray pair = (basic->username + QLatin1Char(':') + basic->password).toUtf8();
+        request.setRawHeader("Authorization", "Basic " + pair.toBase64());
+    }
+    return request;
+}
+
+void KubernetesAPIClient::watchReply(QNetworkReply *reply)
+{
+    connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
+        reply->setProperty(kSslErrorsProperty, QVariant::fromValue(errors));
+    });
+    connect(reply, &QNetworkReply::encrypted, this,
+            [this, reply] { traceTrustedHandshake(m_tlsContext, reply->sslConfiguration().peerCertificateChain()); });
+}
+
+KubernetesError KubernetesAPIClient::transferError(QNetworkReply *reply)
+{
+    const auto errors = reply->property(kSslErrorsProperty).value<QList<QSslError>>();
+    if (!errors.isEmpty()) {
+        QList<QSslCertificate> chain = reply->sslConfiguration().peerCertificateChain();
+        if (chain.isEmpty())
+            for (const QSslError &error : errors)
+                if (!error.certificate().isNull() && !chain.contains(error.certificate()))
+                    chain << error.certificate();
+        const K8sTLSFailureDetail detail = traceRefusedHandshake(m_tlsContext, chain, errors);
+        m_lastTlsFailure = detail;
+        return KubernetesError::tlsError(describeTrustFailure(detail, errors));
+    }
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError)
+        return KubernetesError::tlsError(reply->errorString());
+    return KubernetesError::transport(reply->errorString());
+}
+
+QCoro::Task<K8sResult<KubernetesAPIClient::Answer>> KubernetesAPIClient::exchange(QByteArray method, QString path,
+                                                                                  K8sQuery query, QByteArray body,
+                                                                                  QByteArray contentType,
+                                                                                  QByteArray accept)
+{
+    for (int attempt = 0;; ++attempt) {
+        const K8sResult<K8sToken> token = co_await freshToken();
+        if (!token)
+            co_return std::unexpected(token.error());
+        const QUrl address = url(path, query);
+        QNetworkRequest request = makeRequest(address, accept, *token, requestTimeoutMs);
+        if (!body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH")
+            request.setRawHeader("Content-Type", contentType);
+        debugLog(QStringLiteral("→ %1 %2").arg(QString::fromLatin1(method), address.toString()));
+        if (m_refusal)
+            co_return std::unexpected(*m_refusal);
+
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+            m_network->sendCustomRequest(request, method, body), [](QNetworkReply *r) { r->deleteLater(); });
+        watchReply(reply.get());
+        co_await reply.get();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            co_return std::unexpected(transferError(reply.get()));
+        Answer answer{status.toInt(), reply->readAll()};
+        logResponse(answer.status, answer.body, path);
+        if (answer.status == 401 && token->renewable) {
+            dropCachedToken(token->token);
+            if (attempt == 0) {
+                debugLog(QStringLiteral("[ExecAuth] HTTP 401 — cached token dropped; trying once more with a new one"),
+                         Level::warn);
+                continue;
+            }
+        }
+        co_return answer;
+    }
+}
+
+void KubernetesAPIClient::logResponse(int status, const QByteArray &body, const QString &path) const
+{
+    const bool ok = status >= 200 && status <= 299;
+    debugLog(QStringLiteral("← HTTP %1  %2B  %3").arg(status).arg(body.size()).arg(path),
+             ok ? Level::info : Level::error);
+    if (!ok) {
+        const QString prefix = utf8Prefix(body, 800);
+        debugLog(QStringLiteral("   body: ") + (prefix.isNull() ? QStringLiteral("<binary>") : prefix), Level::error);
+    }
+}
+
+std::optional<KubernetesError> KubernetesAPIClient::checkResponse(int status, const QByteArray &body,
+                                                                  const QString &path) const
+{
+    if (status >= 200 && status <= 299)
+        return std::nullopt;
+    const QString summary = summarizeErrorBody(body);
+    switch (status) {
+    case 404:
+        debugLog(QStringLiteral("NOT FOUND 404 — ") + path, Level::warn);
+        return KubernetesError::notFound(path);
+    case 403:
+        debugLog(QStringLiteral("FORBIDDEN 403 — %1: %2").arg(path, summary), Level::error);
+        return KubernetesError::forbidden(path + QStringLiteral(": ") + summary);
+    case 401:
+        debugLog(QStringLiteral("AUTH FAILED 401 — ") + path, Level::error);
+        return KubernetesError::authFailed(QStringLiteral("HTTP 401 Unauthorized — ") + path);
+    default:
+        debugLog(QStringLiteral("HTTP %1 — %2: %3").arg(status).arg(path, summary), Level::error);
+        return KubernetesError::httpError(status, path + QStringLiteral(": ") + summary);
+    }
+}
+
+KubernetesError KubernetesAPIClient::reportDecodeFailure(const QString &path, const QString &typeName,
+                                                         const QString &error, const QByteArray &body) const
+{
+    QString preview;
+    if (typeName != QStringLiteral("KubeList<Secret>")) { // secrets' values stay out of every log
+        const QString prefix = utf8Prefix(body, 3000);
+        preview = prefix.isNull() ? QStringLiteral("<non-UTF8, %1 bytes>").arg(body.size()) : prefix;
+    }
+    debugLog(QStringLiteral("✗ DECODE FAILED  %1\n  type   : %2\n  error  : %3\n  json↓\n%4")
+                 .arg(path, typeName, error, preview),
+             Level::error);
+    k8sTrace(QStringLiteral("[K8sDebug][DECODE-FAIL] ") + path);
+    k8sTrace(QStringLiteral("  Type   : ") + typeName);
+    k8sTrace(QStringLiteral("  Error  : ") + error);
+    k8sTrace(QStringLiteral("  JSON   : ") + preview);
+    return KubernetesError::decodingFailed(path + QStringLiteral(": ") + error);
+}
+
+QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::getJson(QString path, K8sQuery query)
+{
+    const K8sResult<Answer> answer = co_await exchange("GET", path, query, {}, {}, "application/json");
+    if (!answer)
+        co_return std::unexpected(answer.error());
+    if (auto failure = checkResponse(answer->status, answer->body, path))
+        co_return std::unexpected(*failure);
+    co_return K8sBody{answer->body};
+}
+
+QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::send(QByteArray method, QString path, QByteArray body,
+                                                          QByteArray contentType, QByteArray accept, K8sQuery query)
+{
+    const K8sResult<Answer> answer = co_await exchange(method, path, query, body, contentType, accept);
+    if (!answer)
+        co_return std::unexpected(answer.error());
+    if (auto failure = checkResponse(answer->status, answer->body, path))
+        co_return std::unexpected(*failure);
+    co_return K8sBody{answer->body};
+}
+
+QCoro::Task<K8sResult<QString>> KubernetesAPIClient::serverVersion()
+{
+    debugLog(QStringLiteral("[K8sProbe] serverVersion() authKind=%1 sessionReady=%2")
+                 .arg(authKindDescription(), hasSession() ? QStringLiteral("true") : QStringLiteral("false")));
+    const K8sResult<K8sBody> body = co_await getJson(QStringLiteral("/version"));
+    if (!body)
+        co_return std::unexpected(body.error());
+    const QJsonDocument document = QJsonDocument::fromJson(body->data);
+    if (!document.isObject())
+        co_return std::unexpected(reportDecodeFailure(QStringLiteral("/version"), QStringLiteral("VersionResponse"),
+                                                      QStringLiteral("the answer is not a JSON object"), body->data));
+    const QJsonValue version = document.object().value(QStringLiteral("gitVersion"));
+    co_return version.isString() ? version.toString() : QStringLiteral("unknown");
+}
+
+QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::streamLines(QString path, K8sQuery query)
+{
+    const K8sResult<K8sToken> token = co_await freshToken();
+    if (!token)
+        co_return std::unexpected(token.error());
+    if (m_refusal)
+        co_return std::unexpected(*m_refusal);
+    const QNetworkRequest request = makeRequest(url(path, query), "application/json", *token, streamTimeoutMs);
+    auto stream = std::make_unique<K8sLineStream>(
+        request, [this](QNetworkReply *reply) { watchReply(reply); },
+        // A stream may outlive its client.
+        [client = QPointer<KubernetesAPIClient>(this)](QNetworkReply *reply) {
+            return client ? client->transferError(reply) : KubernetesError::transport(reply->errorString());
+        });
+    if (const std::optional<KubernetesError> failure = co_await stream->waitForHead())
+        co_return std::unexpected(*failure);
+    if (stream->status() == 401 && token->renewable)
+        dropCachedToken(token->token);
+    co_return K8sOpenStream{std::move(stream)};
+}
+
+QString KubernetesAuth::kindName() const
+{
+    switch (value.index()) {
+    case 0:
+        return QStringLiteral("bearerToken");
+    case 1:
+        return QStringLiteral("clientCert");
+    case 2:
+        return QStringLiteral("basic");
+    case 3:
+        return QStringLiteral("exec");
+    default:
+        return QStringLiteral("none");
+    }
+}
+
+} // namespace obre

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "kubernetes/client/K8sLineStream.h"
+#include "kubernetes/client/K8sSecretSource.h"
+#include "kubernetes/client/K8sTlsTrust.h"
+#include "kubernetes/client/KubernetesConnectionParams.h"
+#include "kubernetes/client/KubernetesError.h"
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPromise>
+#include <QSslConfiguration>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace obre {
+
+// Query items of a request, in order; names and values are percent-encoded as query parts.
+using K8sQuery = QList<std::pair<QString, QString>>;
+// Turns a JSON answer into a value, or says why it cannot. Runs on a worker thread: it must
+// touch nothing but its argument.
+template<class T>
+using K8sDecoder = std::function<std::expected<T, QString>(const QJsonDocument &)>;
+
+// An opened stream (in a struct: coroutine tasks cannot return an expected of a pointer).
+struct K8sOpenStream {
+    std::unique_ptr<K8sLineStream> lines;
+};
+
+// The bearer token a request sends, and whether it came from the cache of a plug-in or a
+// secret store (only such a token is worth renewing after a 401).
+struct K8sToken {
+    std::optional<QString> token;
+    bool renewable = false;
+};
+
+struct KubernetesClientServices {
+    K8sSecretSource *secrets = nullptr;
+    // Asked once per client before an exec plug-in first runs; no answer or false: it never runs.
+    std::function<QCoro::Task<bool>(QString command, QStringList args)> confirmExecPlugin;
+    std::function<std::optional<QString>()> loginShellPath;
+    std::chrono::milliseconds execTimeout{60'000};
+    std::function<QDateTime()> clock;
+};
+
+// The REST client of one API server: TLS trust from the kubeconfig's CA beside the system
+// roots, client certificates in memory, bearer, basic, secret-store and exec plug-in tokens,
+// typed reads, writes and streamed lines. One per connection of a cluster; main thread only.
+// Credentials never travel over plain http except to a loopback address.
+class KubernetesAPIClient : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int requestTimeoutMs = 60'000;
+    static constexpr int streamTimeoutMs = 310'000;
+    static constexpr qint64 refreshMarginSeconds = 300;
+    static constexpr qint64 defaultTokenLifetimeSeconds = 3600;
+
+    explicit KubernetesAPIClient(KubernetesConnectionParams params, KubernetesClientServices services = {},
+                                 QObject *parent = nullptr);
+    ~KubernetesAPIClient() override;
+
+    const KubernetesConnectionParams &params() const { return m_params; }
+    // False when the client cannot talk to its server at all (an unusable client certificate,
+    // credentials over plain http to another host); every request then fails.
+    bool hasSession() const { return !m_refusal.has_value(); }
+    QSslConfiguration sslConfiguration() const { return m_ssl; }
+    std::optional<K8sTLSFailureDetail> lastTlsFailure() const { return m_lastTlsFailure; }
+
+    QUrl url(const QString &path, const K8sQuery &query = {}) const;
+    std::optional<QUrl> webSocketURL(const QString &path, const K8sQuery &query = {}) const;
+    QString authKindDescription() const;
+
+    // The token cache.
+    std::optional<QString> bearerToken() const { return m_bearerToken; }
+    std::optional<QDateTime> tokenExpiry() const { return m_tokenExpiry; }
+    QCoro::Task<K8sResult<K8sToken>> freshToken();
+
+    // The server's gitVersion, "unknown" when it names none.
+    QCoro::Task<K8sResult<QString>> serverVersion();
+    // A GET whose answer must be 2xx; the body is returned undecoded.
+    QCoro::Task<K8sResult<K8sBody>> getJson(QString path, K8sQuery query = {});
+    // A GET decoded off the UI thread; `typeName` names the type in a decode-failure report.
+    template<class T>
+    QCoro::Task<K8sResult<T>> request(QString path, K8sDecoder<T> decode, QString typeName, K8sQuery query = {});
+    // A write or any other request with a body; the answer must be 2xx.
+    QCoro::Task<K8sResult<K8sBody>> send(QByteArray method, QString path, QByteArray body,
+                                         QByteArray contentType = "application/json",
+                                         QByteArray accept = "application/json", K8sQuery query = {});
+    // A streamed GET on its own connection, returned once the response head is in; the
+    // status is the caller's to check.
+    QCoro::Task<K8sResult<K8sOpenStream>> streamLines(QString path, K8sQuery query = {});
+
+    // The error for a status outside 200–299, logged; nothing for a 2xx answer.
+    std::optional<KubernetesError> checkResponse(int status, const QByteArray &body, const QString &path) const;
+
+private:
+    struct Answer {
+        int status = 0;
+        QByteArray body;
+    };
+
+    void setUp();
+    QDateTime now() const;
+    bool usesSecretStore() const;
+    bool cacheIsFresh() const;
+    void storeToken(const QString &token, const QDateTime &expiry);
+    void dropCachedToken(const std::optional<QString> &sent);
+    QCoro::Task<K8sResult<K8sToken>> fetchToken();
+    QCoro::Task<K8sResult<K8sToken>> runPlugin(KubernetesAuth::Exec exec);
+
+    QNetworkRequest makeRequest(const QUrl &url, const QByteArray &accept, const K8sToken &token, int timeoutMs) const;
+    void watchReply(QNetworkReply *reply);
+    KubernetesError transferError(QNetworkReply *reply);
+    QCoro::Task<K8sResult<Answer>> exchange(QByteArray method, QString path, K8sQuery query, QByteArray body,
+                                            QByteArray contentType, QByteArray accept);
+    void logResponse(int status, const QByteArray &body, const QString &path) const;
+    KubernetesError reportDecodeFailure(const QString &path, const QString &typeName, const QString &error,
+                                        const QByteArray &body) const;
+
+    KubernetesConnectionParams m_params;
+    KubernetesClientServices m_services;
+    QNetworkAccessManager *m_network;
+    QSslConfiguration m_ssl;
+    K8sHandshakeContext m_tlsContext;
+    std::optional<KubernetesError> m_refusal;
+    std::optional<K8sTLSFailureDetail> m_lastTlsFailure;
+
+    std::optional<QString> m_bearerToken;
+    std::optional<QDateTime> m_tokenExpiry;
+    bool m_execConfirmed = false;
+    std::shared_ptr<QPromise<K8sResult<K8sToken>>> m_pendingToken;
+};
+
+// Parses and decodes a body on a worker thread. Kept out of the coroutine below: g++ 12
+// mishandles a lambda made inside a co_await expression (its captures are freed twice).
+template<class T>
+QFuture<std::expected<T, QString>> decodeOffThread(QByteArray data, K8sDecoder<T> decode)
+{
+    return QtConcurrent::run([data = std::move(data), decode = std::move(decode)]() -> std::expected<T, QString> {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+        if (error.error != QJsonParseError::NoError)
+            return std::unexpected(error.errorString());
+        return decode(document);
+    });
+}
+
+template<class T>
+QCoro::Task<K8sResult<T>> KubernetesAPIClient::request(QString path, K8sDecoder<T> decode, QString typeName,
+                                                       K8sQuery query)
+{
+    const K8sResult<K8sBody> body = co_await getJson(path, query);
+    if (!body)
+        co_return std::unexpected(body.error());
+    QFuture<std::expected<T, QString>> decoding = decodeOffThread<T>(body->data, std::move(decode));
+    co_await decoding;
+    const std::expected<T, QString> decoded = decoding.result();
+    if (!decoded)
+        co_return std::unexpected(reportDecodeFailure(path, typeName, decoded.error(), body->data));
+    co_return *decoded;
+}
+
+} // namespace obre

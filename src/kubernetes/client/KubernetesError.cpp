@@ -1,0 +1,60 @@
+#include "kubernetes/client/KubernetesError.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+
+namespace obre {
+
+QString KubernetesError::description() const
+{
+    switch (kind) {
+    case Kind::httpError:
+        return QStringLiteral("HTTP %1: %2").arg(status).arg(text);
+    case Kind::authFailed:
+        return QStringLiteral("Auth failed: ") + text;
+    case Kind::decodingFailed:
+        return QStringLiteral("Decode error: ") + text;
+    case Kind::execFailed:
+        return QStringLiteral("Exec failed: ") + text;
+    case Kind::notFound:
+        return QStringLiteral("Not found: ") + text;
+    case Kind::forbidden:
+        return QStringLiteral("Forbidden: ") + text;
+    case Kind::tlsError:
+        return QStringLiteral("TLS error: ") + text;
+    case Kind::noConnection:
+        return QStringLiteral("No connection to cluster");
+    case Kind::transport:
+    case Kind::tokenSource:
+        return text;
+    }
+    return text;
+}
+
+QString summarizeErrorBody(const QByteArray &body)
+{
+    constexpr qsizetype kMaxSummary = 200;
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (document.isObject() && document.object().value(QStringLiteral("kind")).toString() == QStringLiteral("Status")) {
+        const QJsonObject status = document.object();
+        const QString reason = status.value(QStringLiteral("reason")).toString();
+        const QString message = status.value(QStringLiteral("message")).toString().simplified();
+        QString summary =
+            reason.isEmpty() || message.isEmpty() ? reason + message : reason + QStringLiteral(": ") + message;
+        if (!summary.isEmpty())
+            return summary.left(kMaxSummary);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(body);
+    if (utf8.hasError())
+        return QStringLiteral("no body");
+    QString line = text.trimmed().section(QLatin1Char('\n'), 0, 0).simplified();
+    if (line.isEmpty())
+        return QStringLiteral("no body");
+    if (line.size() > kMaxSummary)
+        line = line.left(kMaxSummary) + QStringLiteral("…");
+    return line;
+}
+
+} // namespace obre

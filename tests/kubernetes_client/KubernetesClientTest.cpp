@@ -1,0 +1,318 @@
+#include "KubernetesClientFixture.h"
+#include "TestRegistry.h"
+#include "kubernetes/client/K8sTlsTrust.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+// A Vault stand-in: answers with a token or an error and counts its reads.
+class FakeSecretSource : public K8sSecretSource {
+public:
+    std::expected<QString, QString> answer = QStringLiteral("static-token");
+    int reads = 0;
+    QString lastReference;
+    QString lastHost;
+
+    QCoro::Task<std::expected<QString, QString>> resolveSecret(QString reference, QString host, QUuid) override
+    {
+        ++reads;
+        lastReference = reference;
+        lastHost = host;
+        co_return answer;
+    }
+};
+
+} // namespace
+
+// Typed requests, writes and error mapping against the Kubernetes test server.
+class KubernetesClientTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsAndErrorMapping()
+    {
+        K8sServerFixture fixture;
+        auto client = fixture.client();
+        QCOMPARE(run(client->serverVersion()).value(), QString("v1.29.3"));
+
+        const auto pods = run(client->request<int>("/api/v1/pods", countItems, "KubeList<Pod>"));
+        QCOMPARE(pods.value(), 7);
+        const auto shopPods = run(client->request<int>("/api/v1/namespaces/shop/pods", countItems, "KubeList<Pod>"));
+        QCOMPARE(shopPods.value(), 4);
+        const HttpRequest sent = fixture.server.http().requests().last();
+        QCOMPARE(sent.header("Authorization"), QByteArray("Bearer static-token"));
+        QCOMPARE(sent.header("Accept"), QByteArray("application/json"));
+
+        const auto missing = run(client->getJson("/api/v1/namespaces/shop/pods/missing"));
+        QCOMPARE(missing.error(), KubernetesError::notFound("/api/v1/namespaces/shop/pods/missing"));
+        QCOMPARE(missing.error().description(), QString("Not found: /api/v1/namespaces/shop/pods/missing"));
+
+        // The error text summarises the Status body; the JSON itself never reaches it.
+        fixture.server.failResource.insert("pods", 403);
+        const auto forbidden = run(client->getJson("/api/v1/pods"));
+        QCOMPARE(forbidden.error().kind, KubernetesError::Kind::forbidden);
+        QCOMPARE(forbidden.error().description(),
+                 QString("Forbidden: /api/v1/pods: Forbidden: pods is forbidden: User \"test-user\" cannot list "
+                         "resource \"pods\" in API group \"\" at the cluster scope"));
+
+        // A static token is not renewed: a 401 is one request and an auth failure.
+        fixture.server.failResource.insert("pods", 401);
+        const qsizetype before = fixture.server.http().requests().size();
+        const auto unauthorized = run(client->getJson("/api/v1/pods"));
+        QCOMPARE(unauthorized.error().description(), QString("Auth failed: HTTP 401 Unauthorized — /api/v1/pods"));
+        QCOMPARE(fixture.server.http().requests().size(), before + 1);
+        fixture.server.failResource.clear();
+
+        // A list with an undecodable item fails as a whole and is reported in the debug log.
+        fixture.server.malformedResource << "deployments.apps";
+        const auto malformed =
+            run(client->request<int>("/apis/apps/v1/deployments", countItems, "KubeList<Deployment>"));
+        QCOMPARE(malformed.error(),
+                 KubernetesError::decodingFailed("/apis/apps/v1/deployments: metadata of an item is not an object"));
+        QVERIFY(debugLogMentions("✗ DECODE FAILED  /apis/apps/v1/deployments\n  type   : KubeList<Deployment>"));
+
+        // Wrong credentials are refused everywhere; no credentials reach only the version.
+        auto wrong = fixture.client({KubernetesAuth::BearerToken{"not-a-token"}});
+        QCOMPARE(run(wrong->serverVersion()).error().kind, KubernetesError::Kind::authFailed);
+        auto anonymous = fixture.client({KubernetesAuth::None{}});
+        QVERIFY(run(anonymous->serverVersion()));
+        QCOMPARE(run(anonymous->getJson("/api/v1/pods")).error().kind, KubernetesError::Kind::authFailed);
+    }
+
+    void basicCredentials()
+    {
+        K8sServerFixture fixture;
+        auto good = fixture.client({KubernetesAuth::Basic{"ada", "lovelace"}});
+        QVERIFY(run(good->getJson("/api/v1/nodes")));
+        QCOMPARE(fixture.server.http().requests().last().header("Authorization"),
+                 "Basic " + QByteArray("ada:lovelace").toBase64());
+        auto bad = fixture.client({KubernetesAuth::Basic{"ada", "babbage"}});
+        QCOMPARE(run(bad->getJson("/api/v1/nodes")).error().kind, KubernetesError::Kind::authFailed);
+    }
+
+    void writesReachTheServer()
+    {
+        K8sServerFixture fixture;
+        auto client = fixture.client();
+        const QByteArray configMap =
+            R"({"apiVersion":"v1","kind":"ConfigMap","metadata":{"name":"flags"},"data":{"a":"1"}})";
+        QVERIFY(run(client->send("POST", "/api/v1/namespaces/shop/configmaps", configMap)));
+        QVERIFY(run(client->send("PATCH", "/apis/apps/v1/namespaces/shop/deployments/web", R"({"spec":{"replicas":5}})",
+                                 "application/merge-patch+json")));
+        QVERIFY(run(client->send("PATCH", "/apis/apps/v1/namespaces/shop/deployments/cart",
+                                 R"({"spec":{"template":{"metadata":{"annotations":{"restartedAt":"now"}}}}})",
+                                 "application/strategic-merge-patch+json")));
+        QVERIFY(run(client->send("PATCH", "/api/v1/nodes/node-a",
+                                 R"([{"op":"add","path":"/spec","value":{"unschedulable":true}}])",
+                                 "application/json-patch+json")));
+        QVERIFY(run(client->send(
+            "POST", "/api/v1/namespaces/shop/pods/cart-5f6d8b7c9-qq4rn/eviction",
+            R"({"apiVersion":"policy/v1","kind":"Eviction","metadata":{"name":"cart-5f6d8b7c9-qq4rn","namespace":"shop"}})")));
+        QVERIFY(run(client->send("DELETE", "/api/v1/namespaces/default/pods/debug-shell", {})));
+
+        QCOMPARE(fixture.server.writes.size(), 6);
+        QCOMPARE(fixture.server.writes[1].contentType, QByteArray("application/merge-patch+json"));
+        QCOMPARE(fixture.server.writes[2].contentType, QByteArray("application/strategic-merge-patch+json"));
+        QCOMPARE(fixture.server.writes[3].contentType, QByteArray("application/json-patch+json"));
+        QCOMPARE(fixture.server.object("configmaps", "shop", "flags")->value("data").toObject().value("a"),
+                 QJsonValue("1"));
+        QCOMPARE(fixture.server.object("deployments.apps", "shop", "web")->value("spec").toObject().value("replicas"),
+                 QJsonValue(5));
+        QVERIFY(fixture.server.object("nodes", "", "node-a")->value("spec").toObject().value("unschedulable").toBool());
+        QVERIFY(!fixture.server.object("pods", "shop", "cart-5f6d8b7c9-qq4rn"));
+        QVERIFY(!fixture.server.object("pods", "default", "debug-shell"));
+
+        const auto conflict = run(client->send("POST", "/api/v1/namespaces/shop/configmaps", configMap));
+        QCOMPARE(conflict.error(),
+                 KubernetesError::httpError(409,
+                                            "/api/v1/namespaces/shop/configmaps: AlreadyExists: "
+                                            "configmaps \"flags\" already exists"));
+        const auto unsupported = run(client->send("PATCH", "/apis/apps/v1/namespaces/shop/deployments/web", "{}",
+                                                  "application/apply-patch+yaml"));
+        QCOMPARE(unsupported.error().status, 415);
+        fixture.server.blockEvictions = true;
+        const auto blocked = run(client->send("POST", "/api/v1/namespaces/shop/pods/db-0/eviction", "{}"));
+        QCOMPARE(blocked.error().status, 429);
+    }
+
+    void listPagingAndExpiry()
+    {
+        K8sServerFixture fixture;
+        auto client = fixture.client();
+        QStringList names;
+        QString token;
+        int pages = 0;
+        QString listVersion;
+        do {
+            K8sQuery query{{"limit", "3"}};
+            if (!token.isEmpty())
+                query.append({"continue", token});
+            const auto page = run(client->getJson("/api/v1/pods", query));
+            QVERIFY(page);
+            const QJsonObject list = QJsonDocument::fromJson(page->data).object();
+            for (const QJsonValue &item : list.value("items").toArray())
+                names << item.toObject().value("metadata").toObject().value("name").toString();
+            token = list.value("metadata").toObject().value("continue").toString();
+            listVersion = list.value("metadata").toObject().value("resourceVersion").toString();
+            ++pages;
+        } while (!token.isEmpty());
+        QCOMPARE(pages, 3);
+        QCOMPARE(names.size(), 7);
+        QCOMPARE(listVersion, QString::number(fixture.server.resourceVersion()));
+
+        const auto first = run(client->getJson("/api/v1/pods", {{"limit", "3"}}));
+        const QString next =
+            QJsonDocument::fromJson(first->data).object()["metadata"].toObject()["continue"].toString();
+        fixture.server.compact();
+        const auto expired = run(client->getJson("/api/v1/pods", {{"limit", "3"}, {"continue", next}}));
+        QCOMPARE(expired.error().status, 410);
+    }
+
+    void secretStoreTokens()
+    {
+        K8sServerFixture fixture;
+        FakeSecretSource vault;
+        KubernetesClientServices services;
+        services.secrets = &vault;
+        KubernetesConnectionParams params = fixture.params({KubernetesAuth::Exec{"/nonexistent/plugin", {}, {}, {}}});
+        params.secretRef = QStringLiteral("secret/k8s/prod#token");
+        KubernetesAPIClient client(params, services);
+        QVERIFY(run(client.getJson("/api/v1/nodes")));
+        QVERIFY(run(client.getJson("/api/v1/nodes")));
+        QCOMPARE(vault.reads, 1); // cached; the exec plug-in never ran
+        QCOMPARE(vault.lastReference, QString("secret/k8s/prod#token"));
+        QCOMPARE(vault.lastHost, QString("127.0.0.1"));
+        QVERIFY(!debugLogMentions("/nonexistent/plugin"));
+
+        // A revoked secret is read again once after a 401.
+        fixture.server.bearerTokens = {"rotated-token"};
+        vault.answer = QStringLiteral("rotated-token");
+        QVERIFY(run(client.getJson("/api/v1/nodes")));
+        QCOMPARE(vault.reads, 2);
+
+        // The store's own error reaches the caller unchanged; nothing is cached.
+        KubernetesConnectionParams failing = fixture.params({KubernetesAuth::BearerToken{"static-token"}});
+        failing.secretRef = QStringLiteral("secret/missing");
+        FakeSecretSource broken;
+        broken.answer = std::unexpected(QStringLiteral("Vault is not configured"));
+        KubernetesClientServices brokenServices;
+        brokenServices.secrets = &broken;
+        KubernetesAPIClient refused(failing, brokenServices);
+        QCOMPARE(run(refused.getJson("/api/v1/nodes")).error(),
+                 KubernetesError::tokenSource("Vault is not configured"));
+        QVERIFY(!refused.bearerToken() || *refused.bearerToken() == QString("static-token"));
+
+        // A reference of blanks counts as none: the static token goes.
+        fixture.server.bearerTokens << "static-token";
+        KubernetesConnectionParams blank = fixture.params();
+        blank.secretRef = QStringLiteral(" \t ");
+        KubernetesAPIClient plain(blank, brokenServices);
+        QVERIFY(run(plain.getJson("/api/v1/nodes")));
+        QCOMPARE(broken.reads, 1);
+    }
+
+    void addresses()
+    {
+        KubernetesConnectionParams params;
+        params.serverURL = QUrl("https://api.example.org:6443/prefix");
+        KubernetesAPIClient client(params);
+        QCOMPARE(client.url("/version").toString(), QString("https://api.example.org:6443/version"));
+        QCOMPARE(client.url("/api/v1/pods?watch=1").toString(QUrl::FullyEncoded),
+                 QString("https://api.example.org:6443/api/v1/pods%3Fwatch=1"));
+        QCOMPARE(client.url("/api/v1/pods", {{"labelSelector", "app=web,tier!=db"}, {"limit", "5"}})
+                     .toString(QUrl::FullyEncoded),
+                 QString("https://api.example.org:6443/api/v1/pods?labelSelector=app%3Dweb%2Ctier%21%3Ddb&limit=5"));
+        QCOMPARE(client.webSocketURL("/api/v1/namespaces/a/pods/b/exec", {{"command", "sh"}})->toString(),
+                 QString("wss://api.example.org:6443/api/v1/namespaces/a/pods/b/exec?command=sh"));
+        QCOMPARE(client.webSocketURL("/x")->toString(), QString("wss://api.example.org:6443/x"));
+        params.serverURL = QUrl("http://127.0.0.1:8001");
+        QCOMPARE(KubernetesAPIClient(params).webSocketURL("/x")->scheme(), QString("ws"));
+    }
+
+    void errorBodySummaries_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("status") << QByteArray(
+            R"({"kind":"Status","reason":"Conflict","message":"the object\n has been modified"})")
+                                << "Conflict: the object has been modified";
+        QTest::newRow("status without reason") << QByteArray(R"({"kind":"Status","message":"boom"})") << "boom";
+        QTest::newRow("html") << QByteArray("<html>\n<body>bad gateway</body></html>") << "<html>";
+        QTest::newRow("empty") << QByteArray() << "no body";
+        QTest::newRow("binary") << QByteArray("\xff\xfe\x00\x01", 4) << "no body";
+        QTest::newRow("long") << QByteArray(300, 'x') << QString(200, 'x') + "…";
+    }
+    void errorBodySummaries()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, summary);
+        QCOMPARE(summarizeErrorBody(body), summary);
+    }
+
+    void certificateData()
+    {
+        const TestCertificates &certs = k8sCertificates();
+        const QByteArray ca = readBytes(certs.caCertificatePath());
+        const QByteArray bundle = readBytes(certs.serverCertificatePath()) + "between\n" + ca
+            + QByteArray(readBytes(certs.clientCertificatePath())).replace("\n", "\r\n");
+        const QList<QByteArray> blocks = extractDERCertificates(bundle);
+        QCOMPARE(blocks.size(), 3);
+        QCOMPARE(blocks[1], certs.caCertificate().toDer());
+        QCOMPARE(blocks[2], certs.clientCertificate().toDer());
+        QCOMPARE(derData(bundle).value(), certs.serverCertificate().toDer());
+        const QByteArray der = certs.caCertificate().toDer();
+        QCOMPARE(extractDERCertificates(der), QList<QByteArray>{der});
+        QVERIFY(extractDERCertificates(der.toBase64()).isEmpty());
+        QCOMPARE(derData(der.toBase64() + "\n").value(), der);
+        QVERIFY(!derData("not a certificate"));
+        QVERIFY(extractDERCertificates("-----BEGIN CERTIFICATE-----\n" + der.toBase64()).isEmpty()); // never ended
+        QCOMPARE(caCertificateFingerprint({certs.caCertificate()}).value(),
+                 "sha256:"
+                     + QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex().left(32)));
+        QVERIFY(!caCertificateFingerprint({}));
+    }
+
+    void debugLogKeepsTheNewest()
+    {
+        K8sDebugLog log;
+        for (int i = 1; i <= 1000; ++i)
+            log.log(QString::number(i), i % 2 ? K8sDebugLog::Level::info : K8sDebugLog::Level::warn);
+        QCOMPARE(log.entries().size(), K8sDebugLog::maxEntries);
+        QCOMPARE(log.entries().first().message, QString("401"));
+        QCOMPARE(log.entries().last().message, QString("1000"));
+        log.log(QString());
+        QCOMPARE(log.entries().last().message, QString());
+    }
+
+    void kubectlDiscovery()
+    {
+        const QString root = makeTestFolder("kubectl");
+        const auto make = [&](const QString &folder, bool executable) {
+            QDir().mkpath(root + folder);
+            QFile file(root + folder + "/kubectl");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+            file.close();
+            file.setPermissions(executable ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
+        };
+        make("/local", false);
+        make("/home", true);
+        make("/path", true);
+        const QStringList candidates{root + "/local/kubectl", root + "/home/kubectl", root + "/none/kubectl"};
+        QCOMPARE(K8sDebugLog::findExecutable("kubectl", candidates, root + "/path").value(), root + "/home/kubectl");
+        QCOMPARE(
+            K8sDebugLog::findExecutable("kubectl", {root + "/local/kubectl"}, root + "/none:" + root + "/path").value(),
+            root + "/path/kubectl");
+        QVERIFY(!K8sDebugLog::findExecutable("kubectl", {}, root + "/none"));
+        QVERIFY(K8sDebugLog::kubectlCandidates().contains(QDir::homePath() + "/.local/bin/kubectl"));
+        QVERIFY(K8sDebugLog::kubectlPath()); // install-deps makes sure of one
+    }
+};
+
+OBRE_TEST(KubernetesClientTest)
+#include "KubernetesClientTest.moc"

@@ -1,0 +1,227 @@
+#include "ConsoleLines.h"
+#include "KubernetesClientFixture.h"
+#include "TestExpected.h"
+#include "TestRegistry.h"
+#include "kubernetes/client/K8sClientCertificate.h"
+
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+QByteArray opensslOutput(const QStringList &arguments)
+{
+    const ProgramResult result = runProgram("/usr/bin/openssl", arguments);
+    if (!result.ok())
+        qFatal("openssl %s: %s", qPrintable(arguments.join(' ')), qPrintable(result.describe()));
+    return result.standardOutput;
+}
+
+// An RSA client certificate signed by the test CA, for the PKCS#1 key forms.
+QString rsaClientBase()
+{
+    static const QString base = [] {
+        const TestCertificates &certs = k8sCertificates();
+        const QString base = certs.directory() + "/rsa-client";
+        opensslOutput({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", base + ".key", "-out", base + ".csr",
+                       "-subj", "/CN=rsa-client"});
+        QFile ext(base + ".ext");
+        if (!ext.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(ext.fileName()));
+        ext.write("extendedKeyUsage=clientAuth\n");
+        ext.close();
+        opensslOutput({"x509", "-req", "-in", base + ".csr", "-CA", certs.caCertificatePath(), "-CAkey",
+                       certs.caKeyPath(), "-CAcreateserial", "-days", "2", "-extfile", ext.fileName(), "-out",
+                       base + ".crt"});
+        return base;
+    }();
+    return base;
+}
+
+} // namespace
+
+// Server trust from the kubeconfig's CA beside the system roots, the checks a refused server
+// failed, client certificates read in memory, and the plain-http rule.
+class KubernetesTrustTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<K8sServerFixture> m_mutualTls;
+
+private slots:
+    void refusedServers_data()
+    {
+        QTest::addColumn<QString>("serverCertificate");
+        QTest::addColumn<bool>("withClusterCA");
+        QTest::addColumn<QStringList>("failedChecks");
+        QTest::newRow("wrong CA") << "server" << false << QStringList{"AnchorTrusted"};
+        QTest::newRow("host name mismatch") << "otherhost" << true << QStringList{"Hostname"};
+        QTest::newRow("expired") << "expired" << true << QStringList{"TemporalValidity"};
+    }
+    void refusedServers()
+    {
+        QFETCH(QString, serverCertificate);
+        QFETCH(bool, withClusterCA);
+        QFETCH(QStringList, failedChecks);
+        K8sServerFixture fixture(TestCertificates::NoClientCertificate, serverCertificate);
+        KubernetesConnectionParams params = fixture.params();
+        if (!withClusterCA) {
+            static const auto otherCA = TestCertificates::create();
+            QVERIFY2(otherCA, errorText(otherCA));
+            params.caCertData = readBytes(otherCA->caCertificatePath());
+        }
+        KubernetesAPIClient client(params);
+        const auto refused = run(client.getJson("/api/v1/pods"));
+        QCOMPARE(refused.error().kind, KubernetesError::Kind::tlsError);
+        QVERIFY(client.lastTlsFailure());
+        QCOMPARE(client.lastTlsFailure()->failedChecks, failedChecks);
+        QVERIFY(!client.lastTlsFailure()->isApplePolicyOnly);
+        QCOMPARE(client.lastTlsFailure()->caFingerprint.has_value(), true);
+        QVERIFY(
+            consoleMentions("[K8sTLS] TLS trust evaluation failed for 127.0.0.1 — rule(s)=[\"" + failedChecks.first()));
+        QVERIFY(fixture.server.http().requests().isEmpty()); // the token never left
+
+        // Skipping verification, as a kubeconfig may ask, lets the same server through.
+        params.skipTLSVerify = true;
+        QVERIFY(run(KubernetesAPIClient(params).getJson("/api/v1/pods")));
+    }
+
+    void trustAnchors()
+    {
+        K8sServerFixture fixture;
+        // Without the cluster's CA only the system roots decide: refused.
+        KubernetesConnectionParams params = fixture.params();
+        params.caCertData.reset();
+        KubernetesAPIClient systemOnly(params);
+        QCOMPARE(run(systemOnly.getJson("/api/v1/pods")).error().kind, KubernetesError::Kind::tlsError);
+        QCOMPARE(systemOnly.lastTlsFailure()->failedChecks, QStringList{"AnchorTrusted"});
+        QVERIFY(!systemOnly.lastTlsFailure()->caFingerprint);
+
+        // A bundle whose second certificate is the right CA (a rotation) is trusted.
+        static const auto otherCA = TestCertificates::create();
+        QVERIFY2(otherCA, errorText(otherCA));
+        params.caCertData = readBytes(otherCA->caCertificatePath()) + readBytes(k8sCertificates().caCertificatePath());
+        QVERIFY(run(KubernetesAPIClient(params).getJson("/api/v1/pods")));
+        // DER and bare base64 CA data are read too.
+        params.caCertData = k8sCertificates().caCertificate().toDer();
+        QVERIFY(run(KubernetesAPIClient(params).getJson("/api/v1/pods")));
+        params.caCertData = k8sCertificates().caCertificate().toDer().toBase64();
+        QVERIFY(run(KubernetesAPIClient(params).getJson("/api/v1/pods")));
+    }
+
+    void checkNames()
+    {
+        QCOMPARE(trustCheckName(QSslError::HostNameMismatch), QString("Hostname"));
+        QCOMPARE(trustCheckName(QSslError::SelfSignedCertificate), QString("AnchorTrusted"));
+        QCOMPARE(trustCheckName(QSslError::CertificateNotYetValid), QString("NotValidBefore"));
+        QCOMPARE(
+            failedTrustChecks({QSslError(QSslError::UnableToGetLocalIssuerCertificate),
+                               QSslError(QSslError::HostNameMismatch), QSslError(QSslError::CertificateUntrusted)}),
+            (QStringList{"AnchorTrusted", "Hostname"}));
+        QVERIFY(isApplePolicyOnlyFailure({"ValidityPeriodMaximums"}));
+        QVERIFY(!isApplePolicyOnlyFailure({"ValidityPeriodMaximums", "Hostname"}));
+        QVERIFY(!isApplePolicyOnlyFailure({}));
+    }
+
+    void clientCertificateForms_data()
+    {
+        const TestCertificates &certs = k8sCertificates();
+        const QString ecKey = certs.clientKeyPath();
+        const QString rsa = rsaClientBase();
+        const QByteArray ecCert = readBytes(certs.clientCertificatePath());
+        const QByteArray rsaCert = readBytes(rsa + ".crt");
+        QTest::addColumn<QByteArray>("certificate");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("EC PKCS#8 PEM") << ecCert << readBytes(ecKey) << "PKCS8";
+        QTest::newRow("EC SEC1 PEM") << ecCert << opensslOutput({"ec", "-in", ecKey}) << "EC/SEC1";
+        QTest::newRow("EC SEC1 DER, DER certificate")
+            << certs.clientCertificate().toDer() << opensslOutput({"ec", "-in", ecKey, "-outform", "DER"})
+            << "DER(unknown-type)";
+        QTest::newRow("EC PKCS#8 DER") << ecCert
+                                       << opensslOutput(
+                                              {"pkcs8", "-topk8", "-nocrypt", "-in", ecKey, "-outform", "DER"})
+                                       << "DER(unknown-type)";
+        QTest::newRow("RSA PKCS#1 PEM") << rsaCert << opensslOutput({"rsa", "-in", rsa + ".key", "-traditional"})
+                                        << "RSA/PKCS1";
+        QTest::newRow("RSA PKCS#1 DER") << rsaCert
+                                        << opensslOutput(
+                                               {"rsa", "-in", rsa + ".key", "-traditional", "-outform", "DER"})
+                                        << "DER(unknown-type)";
+        QTest::newRow("RSA PKCS#8 PEM, chain")
+            << rsaCert + readBytes(certs.caCertificatePath()) << readBytes(rsa + ".key") << "PKCS8";
+    }
+    void clientCertificateForms()
+    {
+        QFETCH(QByteArray, certificate);
+        QFETCH(QByteArray, key);
+        QFETCH(QString, format);
+        QCOMPARE(detectKeyFormat(key), format);
+        if (!m_mutualTls)
+            m_mutualTls = std::make_unique<K8sServerFixture>(TestCertificates::RequireClientCertificate);
+        K8sServerFixture *fixture = m_mutualTls.get();
+        auto client = fixture->client({KubernetesAuth::ClientCert{certificate, key}});
+        QVERIFY(client->hasSession());
+        const auto nodes = run(client->getJson("/api/v1/nodes"));
+        QVERIFY2(nodes, qPrintable(nodes ? QString() : nodes.error().description()));
+        QVERIFY(fixture->server.http().requests().last().header("Authorization").isEmpty());
+        QVERIFY(!fixture->server.http().requests().last().peerCertificate.isNull());
+    }
+
+    void unusableClientCertificates()
+    {
+        const TestCertificates &certs = k8sCertificates();
+        K8sServerFixture fixture(TestCertificates::RequireClientCertificate);
+        const QByteArray cert = readBytes(certs.clientCertificatePath());
+        const QByteArray encrypted =
+            opensslOutput({"pkcs8", "-topk8", "-in", certs.clientKeyPath(), "-passout", "pass:pw"});
+        for (const QByteArray &key : {readBytes(certs.serverKeyPath()), encrypted, QByteArray("garbage")}) {
+            auto client = fixture.client({KubernetesAuth::ClientCert{cert, key}});
+            QVERIFY(!client->hasSession());
+            QCOMPARE(run(client->serverVersion()).error(), KubernetesError::noConnection());
+        }
+        QVERIFY(debugLogMentions("[K8sIdentity] FAIL — the private key does not belong to the certificate"));
+        QVERIFY(debugLogMentions("[K8sIdentity] FATAL: auth=clientCert"));
+        QVERIFY(fixture.server.http().requests().isEmpty());
+        QCOMPARE(detectKeyFormat(encrypted), QString("PKCS8-encrypted"));
+
+        // The server requires a certificate and none is presented: the handshake fails.
+        auto without = fixture.client();
+        const auto refused = run(without->getJson("/api/v1/nodes"));
+        QVERIFY(!refused);
+        QVERIFY2(refused.error().kind == KubernetesError::Kind::tlsError
+                     || refused.error().kind == KubernetesError::Kind::transport,
+                 qPrintable(refused.error().description()));
+        QVERIFY(fixture.server.http().requests().isEmpty());
+    }
+
+    void plainHttp()
+    {
+        // Credentials never travel in clear text to another machine.
+        KubernetesConnectionParams remote;
+        remote.serverURL = QUrl("http://cluster.example.org:8080");
+        remote.auth = {KubernetesAuth::BearerToken{"static-token"}};
+        KubernetesAPIClient refused(remote);
+        QVERIFY(!refused.hasSession());
+        QCOMPARE(run(refused.getJson("/api/v1/pods")).error().description(),
+                 QString("TLS error: refusing to send credentials over plain http to cluster.example.org — use an "
+                         "https server address"));
+        remote.auth = {KubernetesAuth::None{}};
+        QVERIFY(KubernetesAPIClient(remote).hasSession());
+
+        // To this machine they may (kubectl proxy and the like).
+        KubernetesTestServer server;
+        server.bearerTokens << "static-token";
+        QVERIFY(server.loadFixture("small-cluster"));
+        QVERIFY(server.listen());
+        KubernetesConnectionParams local;
+        local.serverURL = server.baseUrl();
+        local.auth = {KubernetesAuth::BearerToken{"static-token"}};
+        QVERIFY(run(KubernetesAPIClient(local).getJson("/api/v1/pods")));
+        QCOMPARE(server.http().requests().last().header("Authorization"), QByteArray("Bearer static-token"));
+    }
+};
+
+OBRE_TEST(KubernetesTrustTest)
+#include "KubernetesTrustTest.moc"

@@ -1,0 +1,911 @@
+#include "KubernetesTestServer.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace obre::test {
+
+namespace {
+
+HttpResponse statusResponse(int code, const QString &reason, const QString &message)
+{
+    return HttpResponse::json(kubernetesStatus(code, reason, message), code);
+}
+
+QByteArray eventLine(const QString &type, const QJsonObject &object)
+{
+    return QJsonDocument(QJsonObject{{"type", type}, {"object", object}}).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool isTrue(const QString &value)
+{
+    return value == QLatin1String("true") || value == QLatin1String("1");
+}
+
+// Equality selectors only ("app=web,tier!=db"); an empty selector takes everything.
+bool matchesLabels(const QJsonObject &object, const QString &selector)
+{
+    const QJsonObject labels = object.value("metadata").toObject().value("labels").toObject();
+    for (const QString &term : selector.split(',', Qt::SkipEmptyParts)) {
+        const bool negated = term.contains("!=");
+        const QStringList parts = term.split(negated ? QStringLiteral("!=") : QStringLiteral("="));
+        const QString key = parts.value(0).trimmed();
+        const QString value = parts.value(parts.size() - 1).trimmed();
+        const bool has = labels.contains(key) && labels.value(key).toString() == value;
+        if (parts.size() == 1) {
+            if (!labels.contains(key))
+                return false;
+        } else if (has == negated) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// RFC 7386.
+QJsonValue mergePatch(const QJsonValue &target, const QJsonValue &patch)
+{
+    if (!patch.isObject())
+        return patch;
+    QJsonObject result = target.isObject() ? target.toObject() : QJsonObject();
+    const QJsonObject changes = patch.toObject();
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value().isNull())
+            result.remove(it.key());
+        else
+            result.insert(it.key(), mergePatch(result.value(it.key()), it.value()));
+    }
+    return result;
+}
+
+// RFC 6902 with add, replace, remove and test on object members and array indices.
+std::optional<QJsonValue> applyPointer(const QJsonValue &document, QStringList tokens, const QString &op,
+                                       const QJsonValue &value)
+{
+    if (tokens.isEmpty())
+        return op == "remove" ? QJsonValue() : value;
+    QString token = tokens.takeFirst();
+    token.replace("~1", "/").replace("~0", "~");
+    if (document.isObject()) {
+        QJsonObject object = document.toObject();
+        if (tokens.isEmpty()) {
+            if (op == "remove" || op == "replace" || op == "test") {
+                if (!object.contains(token))
+                    return std::nullopt;
+                if (op == "test")
+                    return object.value(token) == value ? std::optional<QJsonValue>(document) : std::nullopt;
+            }
+            if (op == "remove")
+                object.remove(token);
+            else
+                object.insert(token, value);
+            return object;
+        }
+        if (!object.contains(token))
+            return std::nullopt;
+        const auto child = applyPointer(object.value(token), tokens, op, value);
+        if (!child)
+            return std::nullopt;
+        object.insert(token, *child);
+        return object;
+    }
+    if (document.isArray()) {
+        QJsonArray array = document.toArray();
+        bool ok = false;
+        const qsizetype index = token == "-" ? array.size() : token.toLongLong(&ok);
+        if (token != "-" && (!ok || index < 0 || index > array.size()))
+            return std::nullopt;
+        if (tokens.isEmpty()) {
+            if (op == "add")
+                array.insert(index, value);
+            else if (index >= array.size())
+                return std::nullopt;
+            else if (op == "remove")
+                array.removeAt(index);
+            else if (op == "replace")
+                array.replace(index, value);
+            else
+                return array.at(index) == value ? std::optional<QJsonValue>(document) : std::nullopt;
+            return array;
+        }
+        if (index >= array.size())
+            return std::nullopt;
+        const auto child = applyPointer(array.at(index), tokens, op, value);
+        if (!child)
+            return std::nullopt;
+        array.replace(index, *child);
+        return array;
+    }
+    return std::nullopt;
+}
+
+QString nowStamp()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+}
+
+} // namespace
+
+QJsonObject kubernetesStatus(int code, const QString &reason, const QString &message)
+{
+    return {{"kind", "Status"},
+            {"apiVersion", "v1"},
+            {"metadata", QJsonObject()},
+            {"status", code < 300 ? "Success" : "Failure"},
+            {"message", message},
+            {"reason", reason},
+            {"code", code}};
+}
+
+KubernetesTestServer::KubernetesTestServer(QObject *parent)
+    : QObject(parent)
+{
+    const auto add = [this](const QString &group, const QString &version, const QString &kind, const QString &plural,
+                            bool namespaced) {
+        m_kinds.append({group, version, kind, plural, namespaced});
+    };
+    add("", "v1", "Namespace", "namespaces", false);
+    add("", "v1", "Pod", "pods", true);
+    add("", "v1", "Service", "services", true);
+    add("", "v1", "Endpoints", "endpoints", true);
+    add("", "v1", "ConfigMap", "configmaps", true);
+    add("", "v1", "Secret", "secrets", true);
+    add("", "v1", "Node", "nodes", false);
+    add("", "v1", "Event", "events", true);
+    add("", "v1", "ServiceAccount", "serviceaccounts", true);
+    add("", "v1", "PersistentVolumeClaim", "persistentvolumeclaims", true);
+    add("", "v1", "PersistentVolume", "persistentvolumes", false);
+    add("", "v1", "ReplicationController", "replicationcontrollers", true);
+    add("", "v1", "ResourceQuota", "resourcequotas", true);
+    add("", "v1", "LimitRange", "limitranges", true);
+    add("apps", "v1", "Deployment", "deployments", true);
+    add("apps", "v1", "StatefulSet", "statefulsets", true);
+    add("apps", "v1", "DaemonSet", "daemonsets", true);
+    add("apps", "v1", "ReplicaSet", "replicasets", true);
+    add("batch", "v1", "Job", "jobs", true);
+    add("batch", "v1", "CronJob", "cronjobs", true);
+    add("networking.k8s.io", "v1", "Ingress", "ingresses", true);
+    add("networking.k8s.io", "v1", "IngressClass", "ingressclasses", false);
+    add("networking.k8s.io", "v1", "NetworkPolicy", "networkpolicies", true);
+    add("discovery.k8s.io", "v1", "EndpointSlice", "endpointslices", true);
+    add("rbac.authorization.k8s.io", "v1", "Role", "roles", true);
+    add("rbac.authorization.k8s.io", "v1", "ClusterRole", "clusterroles", false);
+    add("rbac.authorization.k8s.io", "v1", "RoleBinding", "rolebindings", true);
+    add("rbac.authorization.k8s.io", "v1", "ClusterRoleBinding", "clusterrolebindings", false);
+    add("coordination.k8s.io", "v1", "Lease", "leases", true);
+    add("scheduling.k8s.io", "v1", "PriorityClass", "priorityclasses", false);
+    add("node.k8s.io", "v1", "RuntimeClass", "runtimeclasses", false);
+    add("storage.k8s.io", "v1", "StorageClass", "storageclasses", false);
+    add("admissionregistration.k8s.io", "v1", "MutatingWebhookConfiguration", "mutatingwebhookconfigurations", false);
+    add("admissionregistration.k8s.io", "v1", "ValidatingWebhookConfiguration", "validatingwebhookconfigurations",
+        false);
+    add("autoscaling", "v2", "HorizontalPodAutoscaler", "horizontalpodautoscalers", true);
+    add("policy", "v1", "PodDisruptionBudget", "poddisruptionbudgets", true);
+    add("apiextensions.k8s.io", "v1", "CustomResourceDefinition", "customresourcedefinitions", false);
+    add("metrics.k8s.io", "v1beta1", "NodeMetrics", "nodes", false);
+    add("metrics.k8s.io", "v1beta1", "PodMetrics", "pods", true);
+    m_version = {{"major", "1"},
+                 {"minor", "29"},
+                 {"gitVersion", "v1.29.3"},
+                 {"gitCommit", "6813625b7cd706db5bc7388921be03071e1a492d"},
+                 {"gitTreeState", "clean"},
+                 {"buildDate", "2024-03-14T23:58:36Z"},
+                 {"goVersion", "go1.21.8"},
+                 {"compiler", "gc"},
+                 {"platform", "linux/amd64"}};
+    install();
+}
+
+KubernetesTestServer::~KubernetesTestServer()
+{
+    m_http.close();
+}
+
+QString KubernetesTestServer::fixturePath(const QString &name)
+{
+    const QString root = QProcessEnvironment::systemEnvironment().value("OBRE_SOURCE_DIR");
+    return root + "/tests/fixtures/kubernetes/" + name + ".json";
+}
+
+bool KubernetesTestServer::loadFixture(const QString &name)
+{
+    QFile file(fixturePath(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("fixture %s: %s", qPrintable(file.fileName()), qPrintable(file.errorString()));
+        return false;
+    }
+    const QJsonObject fixture = QJsonDocument::fromJson(file.readAll()).object();
+    if (fixture.isEmpty()) {
+        qWarning("fixture %s is not a JSON object", qPrintable(file.fileName()));
+        return false;
+    }
+    const QJsonObject version = fixture.value("version").toObject();
+    for (auto it = version.begin(); it != version.end(); ++it)
+        m_version.insert(it.key(), it.value());
+    for (const QJsonValue &value : fixture.value("objects").toArray()) {
+        if (!findKindOf(value.toObject())) {
+            qWarning("fixture %s: no kind for %s", qPrintable(name), qPrintable(objectKey(value.toObject())));
+            return false;
+        }
+        upsert(value.toObject());
+    }
+    const QJsonObject logs = fixture.value("logs").toObject();
+    for (auto it = logs.begin(); it != logs.end(); ++it) {
+        QDateTime at = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+        for (const QJsonValue &line : it.value().toArray()) {
+            m_logs[it.key()].append({at.toString(Qt::ISODateWithMs), line.toString()});
+            at = at.addSecs(1);
+        }
+    }
+    m_history.clear();
+    m_oldestResourceVersion = m_resourceVersion;
+    return true;
+}
+
+const KubernetesTestServer::Kind *KubernetesTestServer::findKind(const QString &groupVersion,
+                                                                 const QString &plural) const
+{
+    for (const Kind &kind : m_kinds)
+        if (kind.groupVersion() == groupVersion && kind.plural == plural)
+            return &kind;
+    return nullptr;
+}
+
+const KubernetesTestServer::Kind *KubernetesTestServer::findKindOf(const QJsonObject &object) const
+{
+    const QString apiVersion = object.value("apiVersion").toString();
+    const QString kindName = object.value("kind").toString();
+    for (const Kind &kind : m_kinds)
+        if (kind.groupVersion() == apiVersion && kind.kind == kindName)
+            return &kind;
+    return nullptr;
+}
+
+QString KubernetesTestServer::objectKey(const QJsonObject &object)
+{
+    const QJsonObject metadata = object.value("metadata").toObject();
+    return metadata.value("namespace").toString() + '/' + metadata.value("name").toString();
+}
+
+void KubernetesTestServer::upsert(QJsonObject object)
+{
+    const Kind *kind = findKindOf(object);
+    if (!kind) {
+        qWarning("upsert: unknown kind %s %s", qPrintable(object.value("apiVersion").toString()),
+                 qPrintable(object.value("kind").toString()));
+        return;
+    }
+    QJsonObject metadata = object.value("metadata").toObject();
+    if (!kind->namespaced)
+        metadata.remove("namespace");
+    const QString key = metadata.value("namespace").toString() + '/' + metadata.value("name").toString();
+    QHash<QString, QJsonObject> &objects = m_objects[kind->resource()];
+    const bool existed = objects.contains(key);
+    if (!metadata.contains("uid"))
+        metadata.insert("uid",
+                        existed ? objects[key]["metadata"].toObject().value("uid")
+                                : QJsonValue(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    if (!metadata.contains("creationTimestamp"))
+        metadata.insert("creationTimestamp",
+                        existed ? objects[key]["metadata"].toObject().value("creationTimestamp")
+                                : QJsonValue(nowStamp()));
+    metadata.insert("resourceVersion", QString::number(++m_resourceVersion));
+    object.insert("metadata", metadata);
+    objects.insert(key, object);
+    emitEvent(kind->resource(), existed ? "MODIFIED" : "ADDED", object);
+}
+
+bool KubernetesTestServer::remove(const QString &resource, const QString &namespaceName, const QString &name)
+{
+    auto it = m_objects.find(resource);
+    if (it == m_objects.end())
+        return false;
+    const QString key = namespaceName + '/' + name;
+    if (!it->contains(key))
+        return false;
+    QJsonObject object = it->take(key);
+    QJsonObject metadata = object.value("metadata").toObject();
+    metadata.insert("resourceVersion", QString::number(++m_resourceVersion));
+    object.insert("metadata", metadata);
+    emitEvent(resource, "DELETED", object);
+    return true;
+}
+
+QList<QJsonObject> KubernetesTestServer::sortedObjects(const QString &resource, const QString &namespaceName) const
+{
+    QList<QJsonObject> result;
+    const QHash<QString, QJsonObject> objects = m_objects.value(resource);
+    QStringList keys = objects.keys();
+    std::sort(keys.begin(), keys.end());
+    for (const QString &key : keys)
+        if (namespaceName.isEmpty() || key.startsWith(namespaceName + '/'))
+            result.append(objects.value(key));
+    return result;
+}
+
+QList<QJsonObject> KubernetesTestServer::objects(const QString &resource) const
+{
+    return sortedObjects(resource, {});
+}
+
+std::optional<QJsonObject> KubernetesTestServer::object(const QString &resource, const QString &namespaceName,
+                                                        const QString &name) const
+{
+    const QString key = namespaceName + '/' + name;
+    const QHash<QString, QJsonObject> objects = m_objects.value(resource);
+    if (!objects.contains(key))
+        return std::nullopt;
+    return objects.value(key);
+}
+
+void KubernetesTestServer::compact()
+{
+    m_history.clear();
+    m_oldestResourceVersion = m_resourceVersion + 1;
+}
+
+void KubernetesTestServer::emitEvent(const QString &resource, const QString &type, const QJsonObject &object)
+{
+    m_history.append({m_resourceVersion, resource, type, object});
+    const QString namespaceName = object.value("metadata").toObject().value("namespace").toString();
+    for (const Watch &watch : std::as_const(m_watches))
+        if (watch.responder && watch.resource == resource
+            && (watch.namespaceName.isEmpty() || watch.namespaceName == namespaceName)
+            && matchesLabels(object, watch.labelSelector))
+            watch.responder->writeChunk(eventLine(type, object));
+}
+
+int KubernetesTestServer::openWatches(const QString &resource) const
+{
+    int open = 0;
+    for (const Watch &watch : m_watches)
+        if (watch.responder && watch.responder->isStreaming() && watch.responder->isConnected()
+            && (resource.isEmpty() || watch.resource == resource))
+            ++open;
+    return open;
+}
+
+void KubernetesTestServer::sendBookmarks()
+{
+    for (const Watch &watch : std::as_const(m_watches)) {
+        if (!watch.responder || !watch.bookmarks)
+            continue;
+        for (const Kind &kind : std::as_const(m_kinds))
+            if (kind.resource() == watch.resource)
+                watch.responder->writeChunk(
+                    eventLine("BOOKMARK",
+                              {{"kind", kind.kind},
+                               {"apiVersion", kind.groupVersion()},
+                               {"metadata", QJsonObject{{"resourceVersion", QString::number(m_resourceVersion)}}}}));
+    }
+}
+
+void KubernetesTestServer::endWatches()
+{
+    for (const Watch &watch : std::exchange(m_watches, {}))
+        if (watch.responder)
+            watch.responder->endStream();
+}
+
+void KubernetesTestServer::dropWatches()
+{
+    for (const Watch &watch : std::exchange(m_watches, {}))
+        if (watch.responder)
+            watch.responder->abortConnection();
+}
+
+void KubernetesTestServer::appendLog(const QString &namespaceName, const QString &pod, const QString &container,
+                                     const QString &line)
+{
+    const QString key = namespaceName + '/' + pod + '/' + container;
+    const LogLine entry{QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), line};
+    m_logs[key].append(entry);
+    for (const LogFollow &follow : std::as_const(m_follows))
+        if (follow.responder && follow.key == key)
+            follow.responder->writeChunk(
+                ((follow.timestamps ? entry.timestamp + ' ' : QString()) + entry.text + '\n').toUtf8());
+}
+
+int KubernetesTestServer::openLogFollows() const
+{
+    int open = 0;
+    for (const LogFollow &follow : m_follows)
+        if (follow.responder && follow.responder->isConnected())
+            ++open;
+    return open;
+}
+
+std::optional<HttpResponse> KubernetesTestServer::authenticate(const HttpRequest &request, bool anonymousAllowed) const
+{
+    const QByteArray authorization = request.header("Authorization");
+    const auto unauthorized = [] { return statusResponse(401, "Unauthorized", "Unauthorized"); };
+    if (authorization.startsWith("Bearer ")) {
+        if (!bearerTokens.contains(QString::fromUtf8(authorization.mid(7))))
+            return unauthorized();
+        return std::nullopt;
+    }
+    if (authorization.startsWith("Basic ")) {
+        const QByteArray pair = QByteArray::fromBase64(authorization.mid(6));
+        const qsizetype colon = pair.indexOf(':');
+        const QString user = QString::fromUtf8(pair.left(colon));
+        if (colon < 0 || !basicUsers.contains(user) || basicUsers.value(user) != QString::fromUtf8(pair.mid(colon + 1)))
+            return unauthorized();
+        return std::nullopt;
+    }
+    if (!authorization.isEmpty())
+        return unauthorized();
+    // The TLS listener verified the certificate against the test CA before the request came.
+    if (!request.peerCertificate.isNull())
+        return std::nullopt;
+    if (anonymousAllowed || allowAnonymous)
+        return std::nullopt;
+    return statusResponse(401, "Unauthorized", "Unauthorized");
+}
+
+void KubernetesTestServer::install()
+{
+    const auto guarded = [this](std::function<HttpResponse(const HttpRequest &)> handler, bool anonymous = false) {
+        return [this, handler, anonymous](const HttpRequest &request) {
+            if (auto refusal = authenticate(request, anonymous))
+                return *refusal;
+            return handler(request);
+        };
+    };
+    m_http.route("GET", "/version",
+                 guarded([this](const HttpRequest &) { return HttpResponse::json(m_version); }, true));
+    m_http.route(
+        "GET", "/api", guarded([this](const HttpRequest &) {
+            return HttpResponse::json(QJsonObject{
+                {"kind", "APIVersions"},
+                {"versions", QJsonArray{"v1"}},
+                {"serverAddressByClientCIDRs",
+                 QJsonArray{QJsonObject{{"clientCIDR", "0.0.0.0/0"},
+                                        {"serverAddress", QStringLiteral("127.0.0.1:%1").arg(m_http.port())}}}}});
+        }));
+    m_http.route("GET", "/api/v1",
+                 guarded([this](const HttpRequest &) { return HttpResponse::json(apiResourceList("v1")); }));
+    m_http.route(
+        "GET", "/apis", guarded([this](const HttpRequest &) {
+            QJsonArray groups;
+            QStringList seen;
+            for (const Kind &kind : std::as_const(m_kinds))
+                if (!kind.group.isEmpty() && !seen.contains(kind.group)) {
+                    seen << kind.group;
+                    groups.append(apiGroup(kind.group));
+                }
+            return HttpResponse::json(QJsonObject{{"kind", "APIGroupList"}, {"apiVersion", "v1"}, {"groups", groups}});
+        }));
+    m_http.route("GET", "/apis/{group}", guarded([this](const HttpRequest &request) {
+                     const QJsonObject group = apiGroup(request.pathParameters.value("group"));
+                     if (group.value("versions").toArray().isEmpty())
+                         return statusResponse(404, "NotFound", "the server could not find the requested resource");
+                     return HttpResponse::json(group);
+                 }));
+    m_http.route("GET", "/apis/{group}/{version}", guarded([this](const HttpRequest &request) {
+                     const QString groupVersion =
+                         request.pathParameters.value("group") + '/' + request.pathParameters.value("version");
+                     const QJsonObject list = apiResourceList(groupVersion);
+                     if (list.value("resources").toArray().isEmpty())
+                         return statusResponse(404, "NotFound", "the server could not find the requested resource");
+                     return HttpResponse::json(list);
+                 }));
+    m_http.routeAsync("*", "/api/v1/{rest*}", [this](const HttpRequest &request, HttpResponder *responder) {
+        serveResource("v1", request, responder);
+    });
+    m_http.routeAsync(
+        "*", "/apis/{group}/{version}/{rest*}", [this](const HttpRequest &request, HttpResponder *responder) {
+            serveResource(request.pathParameters.value("group") + '/' + request.pathParameters.value("version"),
+                          request, responder);
+        });
+}
+
+QJsonObject KubernetesTestServer::apiResourceList(const QString &groupVersion) const
+{
+    QJsonArray resources;
+    const QJsonArray verbs{"create", "delete", "deletecollection", "get", "list", "patch", "update", "watch"};
+    for (const Kind &kind : m_kinds) {
+        if (kind.groupVersion() != groupVersion)
+            continue;
+        resources.append(QJsonObject{{"name", kind.plural},
+                                     {"singularName", kind.kind.toLower()},
+                                     {"namespaced", kind.namespaced},
+                                     {"kind", kind.kind},
+                                     {"verbs", verbs}});
+        if (kind.kind == "Pod" && groupVersion == "v1") {
+            resources.append(QJsonObject{{"name", "pods/log"},
+                                         {"singularName", ""},
+                                         {"namespaced", true},
+                                         {"kind", "Pod"},
+                                         {"verbs", QJsonArray{"get"}}});
+            resources.append(QJsonObject{{"name", "pods/eviction"},
+                                         {"singularName", ""},
+                                         {"namespaced", true},
+                                         {"group", "policy"},
+                                         {"version", "v1"},
+                                         {"kind", "Eviction"},
+                                         {"verbs", QJsonArray{"create"}}});
+        }
+    }
+    return {
+        {"kind", "APIResourceList"}, {"apiVersion", "v1"}, {"groupVersion", groupVersion}, {"resources", resources}};
+}
+
+QJsonObject KubernetesTestServer::apiGroup(const QString &group) const
+{
+    QJsonArray versions;
+    QStringList seen;
+    for (const Kind &kind : m_kinds)
+        if (kind.group == group && !seen.contains(kind.version)) {
+            seen << kind.version;
+            versions.append(QJsonObject{{"groupVersion", kind.groupVersion()}, {"version", kind.version}});
+        }
+    return {{"kind", "APIGroup"},
+            {"apiVersion", "v1"},
+            {"name", group},
+            {"versions", versions},
+            {"preferredVersion", versions.isEmpty() ? QJsonValue() : versions.first()}};
+}
+
+std::optional<KubernetesTestServer::ResourcePath> KubernetesTestServer::parsePath(const QString &groupVersion,
+                                                                                  const QString &rest) const
+{
+    QStringList segments = rest.split('/', Qt::SkipEmptyParts);
+    ResourcePath path;
+    if (segments.size() >= 3 && segments[0] == "namespaces") {
+        path.namespaceName = segments[1];
+        segments = segments.mid(2);
+    }
+    if (segments.isEmpty() || segments.size() > 3)
+        return std::nullopt;
+    path.kind = findKind(groupVersion, segments[0]);
+    if (!path.kind || (path.kind->namespaced == false && !path.namespaceName.isEmpty()))
+        return std::nullopt;
+    path.name = segments.value(1);
+    path.subresource = segments.value(2);
+    return path;
+}
+
+void KubernetesTestServer::record(const HttpRequest &request)
+{
+    writes.append({request.method, request.path, request.header("Content-Type"), request.json().object()});
+}
+
+void KubernetesTestServer::serveResource(const QString &groupVersion, const HttpRequest &request,
+                                         HttpResponder *responder)
+{
+    if (auto refusal = authenticate(request, false)) {
+        responder->respond(*refusal);
+        return;
+    }
+    const auto path = parsePath(groupVersion, request.pathParameters.value("rest"));
+    if (!path) {
+        responder->respond(statusResponse(404, "NotFound", "the server could not find the requested resource"));
+        return;
+    }
+    const QString resource = path->kind->resource();
+    if (const int status = failResource.value(resource); status) {
+        const QString verb = request.method == "GET" ? (path->name.isEmpty() ? "list" : "get") : "update";
+        responder->respond(
+            status == 401
+                ? statusResponse(401, "Unauthorized", "Unauthorized")
+                : statusResponse(status, status == 403 ? "Forbidden" : "InternalError",
+                                 QStringLiteral("%1 is forbidden: User \"test-user\" cannot %2 resource \"%3\" "
+                                                "in API group \"%4\" at the cluster scope")
+                                     .arg(resource, verb, path->kind->plural, path->kind->group)));
+        return;
+    }
+    const QByteArray method = request.method;
+    if (method == "GET" && path->name.isEmpty()) {
+        if (isTrue(request.query.queryItemValue("watch"))) {
+            watch(*path, request, responder);
+            return;
+        }
+        const int delay = slowResourceMs.value(resource);
+        if (delay > 0) {
+            const HttpResponse answer = list(*path, request);
+            QTimer::singleShot(delay, responder, [responder, answer] { responder->respond(answer); });
+            return;
+        }
+        responder->respond(list(*path, request));
+        return;
+    }
+    if (method == "GET" && path->subresource == "log" && path->kind->kind == "Pod") {
+        podLog(*path, request, responder);
+        return;
+    }
+    if (method == "GET" && path->subresource.isEmpty()) {
+        responder->respond(get(*path));
+        return;
+    }
+    if (method == "POST" && path->name.isEmpty()) {
+        responder->respond(create(*path, request));
+        return;
+    }
+    if (method == "POST" && path->subresource == "eviction" && path->kind->kind == "Pod") {
+        responder->respond(evict(*path, request));
+        return;
+    }
+    if (path->subresource.isEmpty() && !path->name.isEmpty()) {
+        if (method == "PUT") {
+            responder->respond(replace(*path, request));
+            return;
+        }
+        if (method == "PATCH") {
+            responder->respond(patch(*path, request));
+            return;
+        }
+        if (method == "DELETE") {
+            responder->respond(destroy(*path));
+            return;
+        }
+    }
+    responder->respond(statusResponse(405, "MethodNotAllowed", "the server does not allow this method"));
+}
+
+HttpResponse KubernetesTestServer::list(const ResourcePath &path, const HttpRequest &request) const
+{
+    const QString resource = path.kind->resource();
+    QList<QJsonObject> items = sortedObjects(resource, path.namespaceName);
+    const QString selector = request.query.queryItemValue("labelSelector", QUrl::FullyDecoded);
+    if (!selector.isEmpty())
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [&](const QJsonObject &item) { return !matchesLabels(item, selector); }),
+                    items.end());
+    qsizetype start = 0;
+    qint64 listVersion = m_resourceVersion;
+    const QString token = request.query.queryItemValue("continue", QUrl::FullyDecoded);
+    if (!token.isEmpty()) {
+        const QJsonObject state = QJsonDocument::fromJson(QByteArray::fromBase64(token.toLatin1())).object();
+        listVersion = state.value("rv").toInteger();
+        start = state.value("start").toInteger();
+        if (state.isEmpty() || listVersion < m_oldestResourceVersion)
+            return statusResponse(410, "Expired",
+                                  "The provided continue parameter is too old to display a consistent list result. "
+                                  "You can start a new list without the continue parameter.");
+    }
+    const qsizetype limit = request.query.queryItemValue("limit").toLongLong();
+    const qsizetype end = limit > 0 ? std::min(items.size(), start + limit) : items.size();
+    QJsonArray page;
+    for (qsizetype i = start; i < end; ++i)
+        page.append(items[i]);
+    if (malformedResource.contains(resource))
+        page.append(QJsonObject{{"apiVersion", path.kind->groupVersion()},
+                                {"kind", path.kind->kind},
+                                {"metadata", "not-an-object"},
+                                {"spec", 42}});
+    QJsonObject metadata{{"resourceVersion", QString::number(listVersion)}};
+    if (end < items.size()) {
+        metadata.insert("continue",
+                        QString::fromLatin1(QJsonDocument(QJsonObject{{"rv", listVersion}, {"start", end}})
+                                                .toJson(QJsonDocument::Compact)
+                                                .toBase64()));
+        metadata.insert("remainingItemCount", items.size() - end);
+    }
+    return HttpResponse::json(QJsonObject{{"kind", path.kind->kind + "List"},
+                                          {"apiVersion", path.kind->groupVersion()},
+                                          {"metadata", metadata},
+                                          {"items", page}});
+}
+
+void KubernetesTestServer::watch(const ResourcePath &path, const HttpRequest &request, HttpResponder *responder)
+{
+    const QString resource = path.kind->resource();
+    const QString from = request.query.queryItemValue("resourceVersion");
+    responder->beginStream(200, {{"Content-Type", "application/json"}});
+    if (!from.isEmpty() && from != "0" && from.toLongLong() < m_oldestResourceVersion) {
+        responder->writeChunk(
+            eventLine("ERROR",
+                      kubernetesStatus(
+                          410, "Expired",
+                          QStringLiteral("too old resource version: %1 (%2)").arg(from).arg(m_oldestResourceVersion))));
+        responder->endStream();
+        return;
+    }
+    const QString selector = request.query.queryItemValue("labelSelector", QUrl::FullyDecoded);
+    const auto wanted = [&](const QJsonObject &object) {
+        return (path.namespaceName.isEmpty()
+                || object.value("metadata").toObject().value("namespace").toString() == path.namespaceName)
+            && matchesLabels(object, selector);
+    };
+    if (from.isEmpty() || from == "0") {
+        for (const QJsonObject &object : sortedObjects(resource, path.namespaceName))
+            if (wanted(object))
+                responder->writeChunk(eventLine("ADDED", object));
+    } else {
+        for (const Event &event : std::as_const(m_history))
+            if (event.resource == resource && event.resourceVersion > from.toLongLong() && wanted(event.object))
+                responder->writeChunk(eventLine(event.type, event.object));
+    }
+    m_watches.removeIf([](const Watch &watch) { return !watch.responder; });
+    m_watches.append({resource, path.namespaceName, selector,
+                      isTrue(request.query.queryItemValue("allowWatchBookmarks")), responder});
+    int endAfterMs = request.query.queryItemValue("timeoutSeconds").toInt() * 1000;
+    if (watchEndAfterMs > 0 && (endAfterMs <= 0 || watchEndAfterMs < endAfterMs))
+        endAfterMs = watchEndAfterMs;
+    if (endAfterMs > 0)
+        QTimer::singleShot(endAfterMs, responder, [responder] { responder->endStream(); });
+}
+
+HttpResponse KubernetesTestServer::get(const ResourcePath &path) const
+{
+    const auto found = object(path.kind->resource(), path.namespaceName, path.name);
+    if (!found)
+        return statusResponse(404, "NotFound",
+                              QStringLiteral("%1 \"%2\" not found").arg(path.kind->resource(), path.name));
+    return HttpResponse::json(*found);
+}
+
+HttpResponse KubernetesTestServer::create(const ResourcePath &path, const HttpRequest &request)
+{
+    record(request);
+    QJsonObject object = request.json().object();
+    if (object.isEmpty())
+        return statusResponse(400, "BadRequest", "the body of the request was in an unknown format");
+    QJsonObject metadata = object.value("metadata").toObject();
+    if (metadata.value("name").toString().isEmpty() && metadata.contains("generateName"))
+        metadata.insert("name",
+                        metadata.value("generateName").toString()
+                            + QString::number(QRandomGenerator::global()->bounded(10000, 99999)));
+    if (metadata.value("name").toString().isEmpty())
+        return statusResponse(422, "Invalid", "metadata.name: Required value: name or generateName is required");
+    if (path.kind->namespaced)
+        metadata.insert("namespace", path.namespaceName.isEmpty() ? QStringLiteral("default") : path.namespaceName);
+    object.insert("metadata", metadata);
+    object.insert("apiVersion", path.kind->groupVersion());
+    object.insert("kind", path.kind->kind);
+    if (this->object(path.kind->resource(), metadata.value("namespace").toString(), metadata.value("name").toString()))
+        return statusResponse(
+            409, "AlreadyExists",
+            QStringLiteral("%1 \"%2\" already exists").arg(path.kind->resource(), metadata.value("name").toString()));
+    upsert(object);
+    return HttpResponse::json(
+        *this->object(path.kind->resource(), metadata.value("namespace").toString(), metadata.value("name").toString()),
+        201);
+}
+
+HttpResponse KubernetesTestServer::replace(const ResourcePath &path, const HttpRequest &request)
+{
+    record(request);
+    const auto current = object(path.kind->resource(), path.namespaceName, path.name);
+    if (!current)
+        return get(path);
+    QJsonObject object = request.json().object();
+    if (object.isEmpty())
+        return statusResponse(400, "BadRequest", "the body of the request was in an unknown format");
+    QJsonObject metadata = object.value("metadata").toObject();
+    const QString expected = metadata.value("resourceVersion").toString();
+    const QJsonObject currentMetadata = current->value("metadata").toObject();
+    if (!expected.isEmpty() && expected != currentMetadata.value("resourceVersion").toString())
+        return statusResponse(
+            409, "Conflict",
+            QStringLiteral("Operation cannot be fulfilled on %1 \"%2\": the object has been modified; "
+                           "please apply your changes to the latest version and try again")
+                .arg(path.kind->resource(), path.name));
+    metadata.insert("name", path.name);
+    if (path.kind->namespaced)
+        metadata.insert("namespace", path.namespaceName);
+    metadata.insert("uid", currentMetadata.value("uid"));
+    metadata.insert("creationTimestamp", currentMetadata.value("creationTimestamp"));
+    object.insert("metadata", metadata);
+    upsert(object);
+    return HttpResponse::json(*this->object(path.kind->resource(), path.namespaceName, path.name));
+}
+
+HttpResponse KubernetesTestServer::patch(const ResourcePath &path, const HttpRequest &request)
+{
+    writes.append({request.method, request.path, request.header("Content-Type"), {}});
+    const auto current = object(path.kind->resource(), path.namespaceName, path.name);
+    if (!current)
+        return get(path);
+    const QByteArray type = request.header("Content-Type").split(';').first().trimmed();
+    const QJsonDocument body = request.json();
+    QJsonValue patched;
+    if (type == "application/merge-patch+json" || type == "application/strategic-merge-patch+json") {
+        // Strategic merge is served as a plain merge patch: lists are replaced whole.
+        if (!body.isObject())
+            return statusResponse(400, "BadRequest", "the patch is not a JSON object");
+        writes.last().body = body.object();
+        patched = mergePatch(*current, body.object());
+    } else if (type == "application/json-patch+json") {
+        if (!body.isArray())
+            return statusResponse(400, "BadRequest", "the JSON patch is not an array");
+        writes.last().body = QJsonObject{{"operations", body.array()}};
+        patched = *current;
+        for (const QJsonValue &operation : body.array()) {
+            const QJsonObject op = operation.toObject();
+            QStringList tokens = op.value("path").toString().split('/');
+            tokens.removeFirst();
+            const auto next = applyPointer(patched, tokens, op.value("op").toString(), op.value("value"));
+            if (!next)
+                return statusResponse(422, "Invalid",
+                                      QStringLiteral("the JSON patch operation %1 %2 cannot be applied")
+                                          .arg(op.value("op").toString(), op.value("path").toString()));
+            patched = *next;
+        }
+    } else {
+        return statusResponse(415, "UnsupportedMediaType",
+                              QStringLiteral("the body of the request was in an unknown format - accepted media types "
+                                             "include: application/json-patch+json, application/merge-patch+json, "
+                                             "application/strategic-merge-patch+json"));
+    }
+    QJsonObject object = patched.toObject();
+    QJsonObject metadata = object.value("metadata").toObject();
+    metadata.insert("name", path.name);
+    if (path.kind->namespaced)
+        metadata.insert("namespace", path.namespaceName);
+    object.insert("metadata", metadata);
+    object.insert("apiVersion", path.kind->groupVersion());
+    object.insert("kind", path.kind->kind);
+    upsert(object);
+    return HttpResponse::json(*this->object(path.kind->resource(), path.namespaceName, path.name));
+}
+
+HttpResponse KubernetesTestServer::destroy(const ResourcePath &path)
+{
+    writes.append({"DELETE", "/" + path.kind->resource() + "/" + path.namespaceName + "/" + path.name, {}, {}});
+    const auto current = object(path.kind->resource(), path.namespaceName, path.name);
+    if (!current)
+        return get(path);
+    remove(path.kind->resource(), path.namespaceName, path.name);
+    return HttpResponse::json(*current);
+}
+
+HttpResponse KubernetesTestServer::evict(const ResourcePath &path, const HttpRequest &request)
+{
+    record(request);
+    if (!object("pods", path.namespaceName, path.name))
+        return get(path);
+    if (blockEvictions)
+        return statusResponse(429, "TooManyRequests",
+                              "Cannot evict pod as it would violate the pod's disruption budget.");
+    remove("pods", path.namespaceName, path.name);
+    return HttpResponse::json(kubernetesStatus(201, "", ""), 201);
+}
+
+QString KubernetesTestServer::logKey(const ResourcePath &path, const QString &container) const
+{
+    QString name = container;
+    if (name.isEmpty()) {
+        const auto pod = object("pods", path.namespaceName, path.name);
+        name = pod
+            ? pod->value("spec").toObject().value("containers").toArray().at(0).toObject().value("name").toString()
+            : QString();
+    }
+    return path.namespaceName + '/' + path.name + '/' + name;
+}
+
+void KubernetesTestServer::podLog(const ResourcePath &path, const HttpRequest &request, HttpResponder *responder)
+{
+    if (!object("pods", path.namespaceName, path.name)) {
+        responder->respond(get(path));
+        return;
+    }
+    const QString key = logKey(path, request.query.queryItemValue("container"));
+    const bool timestamps = isTrue(request.query.queryItemValue("timestamps"));
+    QList<LogLine> lines = m_logs.value(key);
+    bool ok = false;
+    const int tail = request.query.queryItemValue("tailLines").toInt(&ok);
+    if (ok && tail >= 0 && tail < lines.size())
+        lines = lines.mid(lines.size() - tail);
+    QByteArray text;
+    for (const LogLine &line : lines)
+        text += ((timestamps ? line.timestamp + ' ' : QString()) + line.text + '\n').toUtf8();
+    if (!isTrue(request.query.queryItemValue("follow"))) {
+        responder->respond(HttpResponse::text(text));
+        return;
+    }
+    responder->beginStream(200, {{"Content-Type", "text/plain"}});
+    responder->writeChunk(text);
+    m_follows.removeIf([](const LogFollow &follow) { return !follow.responder; });
+    m_follows.append({key, timestamps, responder});
+}
+
+} // namespace obre::test

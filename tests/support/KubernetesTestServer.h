@@ -1,0 +1,169 @@
+#pragma once
+
+#include "TestHttpServer.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace obre::test {
+
+// A Kubernetes API server on 127.0.0.1 over HTTP/1.1 (plain or TLS with the test CA),
+// speaking the real wire format for the client and for kubectl: "/version", discovery ("/api",
+// "/apis", per group version), lists with limit/continue paging and resourceVersion, watches
+// as chunked streams of JSON events, writes (POST, PUT, PATCH in the three patch types,
+// DELETE, eviction) that change the objects and reach open watches, and pod logs with follow.
+//
+// Credentials: bearer tokens, basic users and, on a TLS listener that asks for one, any client
+// certificate the test CA signed. Without credentials only "/version" answers (anonymous);
+// wrong credentials get 401 everywhere.
+//
+// A resource is named as kubectl names it: "pods" for the core group, "deployments.apps"
+// otherwise. Fixture clusters are JSON files in tests/fixtures/kubernetes:
+//     {"version": {...}, "objects": [...], "logs": {"namespace/pod/container": ["line", ...]}}
+class KubernetesTestServer : public QObject {
+    Q_OBJECT
+public:
+    struct Write {
+        QByteArray method;
+        QString path;
+        QByteArray contentType;
+        QJsonObject body;
+    };
+
+    explicit KubernetesTestServer(QObject *parent = nullptr);
+    ~KubernetesTestServer() override;
+
+    static QString fixturePath(const QString &name);
+    // Loads tests/fixtures/kubernetes/<name>.json; false (with a warning) when it cannot.
+    bool loadFixture(const QString &name);
+
+    bool listen(quint16 port = 0) { return m_http.listen(port); }
+    bool listenTls(const QSslConfiguration &configuration, quint16 port = 0)
+    {
+        return m_http.listenTls(configuration, port);
+    }
+    QUrl baseUrl() const { return m_http.baseUrl(); }
+    TestHttpServer &http() { return m_http; }
+
+    // Credentials the server accepts.
+    QSet<QString> bearerTokens;
+    QHash<QString, QString> basicUsers; // user → password
+    bool allowAnonymous = false;
+
+    // Knobs, by resource name ("pods", "deployments.apps").
+    QHash<QString, int> failResource;   // answer every request of it with this status (401, 403)
+    QHash<QString, int> slowResourceMs; // answer its lists after this delay
+    QSet<QString> malformedResource;    // its lists carry one item whose metadata is not an object
+    int watchEndAfterMs = 0;            // > 0: the server ends every watch after this time
+    bool blockEvictions = false;        // evictions answer 429 (a disruption budget)
+
+    // The objects.
+    qint64 resourceVersion() const { return m_resourceVersion; }
+    // Adds or replaces an object (by apiVersion, kind, namespace and name); watches see it.
+    void upsert(QJsonObject object);
+    bool remove(const QString &resource, const QString &namespaceName, const QString &name);
+    QList<QJsonObject> objects(const QString &resource) const;
+    std::optional<QJsonObject> object(const QString &resource, const QString &namespaceName, const QString &name) const;
+    // Forgets the history: watches and continue tokens from before now get 410 Gone.
+    void compact();
+
+    // Watches.
+    int openWatches(const QString &resource = {}) const;
+    void sendBookmarks();
+    void endWatches();  // the server ends them cleanly
+    void dropWatches(); // the connections break mid-stream
+
+    // Pod logs.
+    void appendLog(const QString &namespaceName, const QString &pod, const QString &container, const QString &line);
+    int openLogFollows() const;
+
+    QList<Write> writes;
+
+private:
+    struct Kind {
+        QString group;
+        QString version;
+        QString kind;
+        QString plural;
+        bool namespaced = true;
+        QString groupVersion() const { return group.isEmpty() ? version : group + '/' + version; }
+        QString resource() const { return group.isEmpty() ? plural : plural + '.' + group; }
+    };
+    struct Event {
+        qint64 resourceVersion;
+        QString resource;
+        QString type;
+        QJsonObject object;
+    };
+    struct Watch {
+        QString resource;
+        QString namespaceName;
+        QString labelSelector;
+        bool bookmarks = false;
+        QPointer<HttpResponder> responder;
+    };
+    struct LogLine {
+        QString timestamp;
+        QString text;
+    };
+    struct LogFollow {
+        QString key;
+        bool timestamps = false;
+        QPointer<HttpResponder> responder;
+    };
+    struct ResourcePath {
+        const Kind *kind = nullptr;
+        QString namespaceName;
+        QString name;
+        QString subresource;
+    };
+
+    void install();
+    const Kind *findKind(const QString &groupVersion, const QString &plural) const;
+    const Kind *findKindOf(const QJsonObject &object) const;
+    // The credentials' verdict: nothing when the request may go on, else the answer.
+    std::optional<HttpResponse> authenticate(const HttpRequest &request, bool anonymousAllowed) const;
+    void serveResource(const QString &groupVersion, const HttpRequest &request, HttpResponder *responder);
+    std::optional<ResourcePath> parsePath(const QString &groupVersion, const QString &rest) const;
+
+    HttpResponse list(const ResourcePath &path, const HttpRequest &request) const;
+    void watch(const ResourcePath &path, const HttpRequest &request, HttpResponder *responder);
+    HttpResponse get(const ResourcePath &path) const;
+    HttpResponse create(const ResourcePath &path, const HttpRequest &request);
+    HttpResponse replace(const ResourcePath &path, const HttpRequest &request);
+    HttpResponse patch(const ResourcePath &path, const HttpRequest &request);
+    HttpResponse destroy(const ResourcePath &path);
+    HttpResponse evict(const ResourcePath &path, const HttpRequest &request);
+    void podLog(const ResourcePath &path, const HttpRequest &request, HttpResponder *responder);
+
+    QJsonObject apiResourceList(const QString &groupVersion) const;
+    QJsonObject apiGroup(const QString &group) const;
+    void record(const HttpRequest &request);
+    void emitEvent(const QString &resource, const QString &type, const QJsonObject &object);
+    static QString objectKey(const QJsonObject &object);
+    QList<QJsonObject> sortedObjects(const QString &resource, const QString &namespaceName) const;
+    QString logKey(const ResourcePath &path, const QString &container) const;
+
+    TestHttpServer m_http;
+    QList<Kind> m_kinds;
+    QJsonObject m_version;
+    QHash<QString, QHash<QString, QJsonObject>> m_objects; // resource → "namespace/name" → object
+    QList<Event> m_history;
+    qint64 m_resourceVersion = 1000;
+    qint64 m_oldestResourceVersion = 0;
+    QList<Watch> m_watches;
+    QHash<QString, QList<LogLine>> m_logs;
+    QList<LogFollow> m_follows;
+};
+
+// The Status object an API server answers a failed request with.
+QJsonObject kubernetesStatus(int code, const QString &reason, const QString &message);
+
+} // namespace obre::test
