@@ -6,6 +6,7 @@
 #include "identity/IdentityState.h"
 #include "identity/ui/SystemBrowser.h"
 #include "logging/AppLogger.h"
+#include "logging/ConsoleDiagnostics.h"
 #include "model/LegacyMigration.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/SingleInstance.h"
@@ -100,8 +101,10 @@ int main(int argc, char **argv)
         QApplication::quit();
     });
 
-    // Start-up, in order: the data of the earlier product names (once per user), the
-    // identity state (which restores the stored session), the last-chance exception logger.
+    // Start-up, in order: the console's share of the diagnostic lines, the data of the earlier
+    // product names (once per user), the identity state (which restores the stored session),
+    // the last-chance exception logger.
+    obre::installConsoleDiagnostics();
     obre::runLegacyProductMigration();
     obre::Symbols::registerIconResource();
     obre::installSystemBrowser();

@@ -1,6 +1,6 @@
 #include "kubernetes/webui/KubernetesWebUIService.h"
 
-#include "logging/AppLogger.h"
+#include "core/Diagnostics.h"
 
 namespace obre {
 
@@ -17,12 +17,12 @@ void KubernetesWebUIService::stop(const QUuid &sessionId, const QString &reason)
         return;
     const ActiveSession session = *found;
     sessions.erase(found);
-    AppLogger::shared().info(QStringLiteral("[webui.cleanup] sessionId=%1 pid=%2 localPort=%3 reason=%4")
-                                 .arg(sessionId.toString(QUuid::WithoutBraces).left(8))
-                                 .arg(session.pid)
-                                 .arg(session.localPort)
-                                 .arg(reason),
-                             LogSource::kubernetes);
+    diagnostic(u"webui.cleanup",
+               QStringLiteral("sessionId=%1 pid=%2 localPort=%3 reason=%4")
+                   .arg(sessionId.toString(QUuid::WithoutBraces).left(8))
+                   .arg(session.pid)
+                   .arg(session.localPort)
+                   .arg(reason));
 }
 
 } // namespace obre
