@@ -190,6 +190,21 @@ private slots:
         QVERIFY(!ctrlShiftT.isAccepted());
     }
 
+    void aNewWidthClearsTheSelection()
+    {
+        auto view = makeView(40, 10);
+        view->receive("first line here\r\nsecond line\r\n");
+        view->setSelection(TerminalRange{{view->engine().screen().screenTopId(), 0},
+                                         {view->engine().screen().screenTopId(), 4}});
+        QVERIFY(view->hasSelection());
+        view->resize(view->sizeForGrid(40, 12)); // taller only: nothing rewraps
+        QCoreApplication::processEvents();
+        QVERIFY(view->hasSelection());
+        view->resize(view->sizeForGrid(12, 12));
+        QCoreApplication::processEvents();
+        QVERIFY(!view->hasSelection());
+    }
+
     void mouseSelectsWordsLinesAndDraggedText()
     {
         auto view = makeView(40, 10);

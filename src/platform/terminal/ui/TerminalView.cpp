@@ -503,6 +503,11 @@ void TerminalView::updateGrid()
     const int rowCount = std::max(1, int(area.height() / m_cellHeight));
     if (cols == columns() && rowCount == rows())
         return;
+    // A new width rewraps the lines, so a selection or scroll position would name other text.
+    if (cols != columns()) {
+        setSelection(std::nullopt);
+        m_scrolledTop.reset();
+    }
     m_engine.resize(rowCount, cols);
     scheduleRepaint();
     emit sizeChanged(cols, rowCount);
