@@ -1,5 +1,6 @@
 #include "identity/IdentityRecords.h"
 #include "identity/RecordReading.h"
+#include "platform/HashFields.h"
 
 #include <QJsonValue>
 
@@ -7,10 +8,15 @@ namespace obre {
 
 namespace {
 
+// Only dates whose UTC form has a four-digit year (0001-9999) are taken: others could not be
+// written back in the same form.
 std::optional<QDateTime> parseDate(const QString &text)
 {
     const QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
-    return when.isValid() ? std::optional(when) : std::nullopt;
+    const int year = when.toUTC().date().year();
+    if (!when.isValid() || year < 1 || year > 9999)
+        return std::nullopt;
+    return when;
 }
 
 QDateTime date(json::ObjectReader &r, const char *key)
@@ -93,6 +99,63 @@ QString toRaw(OBREMembership::Source source)
 std::optional<OBREMembership::Source> membershipSourceFromRaw(const QString &raw)
 {
     return membershipSources.fromRaw(raw);
+}
+
+size_t qHash(const OBREUser &r, size_t seed)
+{
+    return hashing::Fields(seed)
+        .add(r.id)
+        .add(r.email)
+        .add(r.displayName)
+        .add(r.avatarURL)
+        .add(r.status)
+        .add(r.createdAt)
+        .add(r.updatedAt)
+        .add(r.lastSeenAt)
+        .value();
+}
+
+size_t qHash(const OBREIdentity &r, size_t seed)
+{
+    return hashing::Fields(seed)
+        .add(r.id)
+        .add(r.userID)
+        .add(r.providerKind)
+        .add(r.issuer)
+        .add(r.subject)
+        .add(r.emailAtLogin)
+        .add(r.createdAt)
+        .add(r.lastLoginAt)
+        .value();
+}
+
+size_t qHash(const OBREOrganization &r, size_t seed)
+{
+    return hashing::Fields(seed)
+        .add(r.id)
+        .add(r.slug)
+        .add(r.displayName)
+        .add(r.primaryDomain)
+        .add(r.status)
+        .add(r.isLocalOnly)
+        .add(r.createdAt)
+        .add(r.updatedAt)
+        .value();
+}
+
+size_t qHash(const OBREMembership &r, size_t seed)
+{
+    return hashing::Fields(seed)
+        .add(r.id)
+        .add(r.userID)
+        .add(r.organizationID)
+        .add(r.role)
+        .add(r.source)
+        .add(r.invitedBy)
+        .add(r.invitedAt)
+        .add(r.joinedAt)
+        .add(r.status)
+        .value();
 }
 
 std::optional<OBREUser> OBREUser::fromJson(const QJsonObject &json)

@@ -110,6 +110,12 @@ inline constexpr EnumTable membershipSources{std::array{
     EnumEntry{OBREMembership::Source::migration, "migration"},
 }};
 
+// Each covers all the record's fields, as equality does.
+size_t qHash(const OBREUser &user, size_t seed = 0);
+size_t qHash(const OBREIdentity &identity, size_t seed = 0);
+size_t qHash(const OBREOrganization &organization, size_t seed = 0);
+size_t qHash(const OBREMembership &membership, size_t seed = 0);
+
 QList<OBREMembership::Source> allMembershipSources();
 QString toRaw(OBREMembership::Source source);
 std::optional<OBREMembership::Source> membershipSourceFromRaw(const QString &raw);

@@ -51,7 +51,11 @@ std::optional<QDateTime> parseBackendTimestamp(const QString &text)
             return std::nullopt;
         offset = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
     }
-    return QDateTime(date, time, Qt::UTC).addSecs(-offset);
+    const QDateTime utc = QDateTime(date, time, Qt::UTC).addSecs(-offset);
+    // An offset can push the edge days out of the four-digit years.
+    if (utc.date().year() < 1 || utc.date().year() > 9999)
+        return std::nullopt;
+    return utc;
 }
 
 namespace {

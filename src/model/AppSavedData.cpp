@@ -91,8 +91,7 @@ std::expected<QJsonValue, json::DecodeError> parseJsonDocument(const QByteArray 
         const QString detail = bytes.trimmed().isEmpty()
                                    ? QStringLiteral("The given data was not valid JSON (it is empty).")
                                    : QStringLiteral("The given data was not valid JSON (%1 at offset %2).")
-                                         .arg(error.errorString())
-                                         .arg(error.offset);
+                                         .arg(error.errorString(), QString::number(error.offset));
         return std::unexpected(json::DecodeError::dataCorrupted(detail));
     }
     if (document.isArray())

@@ -178,8 +178,7 @@ StorageLoadResult StorageManager::load() const
                 const QString message =
                     newer ? QStringLiteral("Config %1 was written with the newer schema v%2 and could not be "
                                            "backed up; it is left untouched.")
-                                .arg(path)
-                                .arg(version)
+                                .arg(path, QString::number(version))
                           : QStringLiteral("Config %1 holds unreadable records and could not be backed up; it is "
                                            "left untouched.")
                                 .arg(path);

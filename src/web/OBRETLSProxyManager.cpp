@@ -25,10 +25,12 @@ void OBRETLSProxyManager::release(const QString &host, int port)
     if (count <= 1) {
         const int localPort = proxies.take(k);
         refcounts.remove(k);
-        diagnostic(u"proxy.mgr", QStringLiteral("shut down host=%1 localPort=%2").arg(upstream).arg(localPort));
+        diagnostic(u"proxy.mgr",
+                   QStringLiteral("shut down host=%1 localPort=%2").arg(upstream, QString::number(localPort)));
     } else {
         refcounts.insert(k, count - 1);
-        diagnostic(u"proxy.mgr", QStringLiteral("released host=%1 refcount=%2").arg(upstream).arg(count - 1));
+        diagnostic(u"proxy.mgr",
+                   QStringLiteral("released host=%1 refcount=%2").arg(upstream, QString::number(count - 1)));
     }
 }
 

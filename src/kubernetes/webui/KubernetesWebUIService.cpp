@@ -19,10 +19,8 @@ void KubernetesWebUIService::stop(const QUuid &sessionId, const QString &reason)
     sessions.erase(found);
     diagnostic(u"webui.cleanup",
                QStringLiteral("sessionId=%1 pid=%2 localPort=%3 reason=%4")
-                   .arg(sessionId.toString(QUuid::WithoutBraces).left(8))
-                   .arg(session.pid)
-                   .arg(session.localPort)
-                   .arg(reason));
+                   .arg(sessionId.toString(QUuid::WithoutBraces).left(8), QString::number(session.pid),
+                        QString::number(session.localPort), reason));
 }
 
 } // namespace obre
