@@ -1,6 +1,6 @@
 #include "workspace/ui/SessionRowDelegate.h"
 
-#include "kubernetes/workspace/ClusterConnectionVisualState.h"
+#include "core/ClusterConnectionVisualState.h"
 #include "platform/ui/Symbols.h"
 #include "workspace/SessionListModel.h"
 
