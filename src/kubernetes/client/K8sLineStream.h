@@ -38,6 +38,8 @@ public:
     QCoro::Task<std::optional<KubernetesError>> waitForHead();
     int status() const { return m_status; }
     QByteArray header(const QByteArray &name) const;
+    // How long the transfer may go without a byte before it fails; 0: for ever.
+    int idleTimeoutMs() const { return m_reply ? m_reply->request().transferTimeout() : 0; }
 
     // The next line without its terminator; nothing once the stream has ended (error() then
     // tells whether it failed).

@@ -60,7 +60,8 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::write(K8sWrite what, QByteA
 QCoro::Task<K8sResult<void>> KubernetesAPIClient::deleteObject(K8sWrite what)
 {
     const QString line = QStringLiteral("→ DELETE ") + what.path;
-    const K8sResult<K8sBody> answer = co_await write(std::move(what), "DELETE", line, {}, {});
+    QCoro::Task<K8sResult<K8sBody>> task = write(std::move(what), "DELETE", line, {}, {});
+    const K8sResult<K8sBody> answer = co_await task;
     if (!answer)
         co_return std::unexpected(answer.error());
     co_return K8sResult<void>{};
@@ -69,26 +70,30 @@ QCoro::Task<K8sResult<void>> KubernetesAPIClient::deleteObject(K8sWrite what)
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::patchMerge(K8sWrite what, QJsonObject body)
 {
     const QString line = QStringLiteral("→ PATCH(merge) ") + what.path;
-    co_return co_await write(std::move(what), "PATCH", line, compactJson(body), "application/merge-patch+json");
+    QCoro::Task<K8sResult<K8sBody>> task = write(std::move(what), "PATCH", line, compactJson(body), "application/merge-patch+json");
+    co_return co_await task;
 }
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::patchStrategic(K8sWrite what, QJsonObject body)
 {
     const QString line = QStringLiteral("→ PATCH(strategic) ") + what.path;
-    co_return co_await write(std::move(what), "PATCH", line, compactJson(body),
+    QCoro::Task<K8sResult<K8sBody>> task = write(std::move(what), "PATCH", line, compactJson(body),
                              "application/strategic-merge-patch+json");
+    co_return co_await task;
 }
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::post(K8sWrite what, QByteArray body, QByteArray contentType)
 {
     const QString line = QStringLiteral("→ POST ") + what.path;
-    co_return co_await write(std::move(what), "POST", line, std::move(body), std::move(contentType));
+    QCoro::Task<K8sResult<K8sBody>> task = write(std::move(what), "POST", line, std::move(body), std::move(contentType));
+    co_return co_await task;
 }
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::putYAML(K8sWrite what, QByteArray body, QByteArray contentType)
 {
     const QString line = QStringLiteral("→ PUT ") + what.path;
-    co_return co_await write(std::move(what), "PUT", line, std::move(body), std::move(contentType));
+    QCoro::Task<K8sResult<K8sBody>> task = write(std::move(what), "PUT", line, std::move(body), std::move(contentType));
+    co_return co_await task;
 }
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::evictPod(QString namespaceName, QString pod)
@@ -101,7 +106,8 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::evictPod(QString namespaceN
     };
     K8sWrite what{QStringLiteral("/api/v1/namespaces/%1/pods/%2/eviction").arg(namespaceName, pod),
                   QStringLiteral("Eviction"), namespaceName, pod};
-    co_return co_await post(std::move(what), compactJson(eviction), "application/json");
+    QCoro::Task<K8sResult<K8sBody>> task = post(std::move(what), compactJson(eviction), "application/json");
+    co_return co_await task;
 }
 
 QCoro::Task<K8sResult<QString>> KubernetesAPIClient::getYAML(QString path)
@@ -126,8 +132,9 @@ QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::followPodLog(QString 
                    {QStringLiteral("tailLines"), QString::number(tailLines)}};
     if (container)
         query.append({QStringLiteral("container"), *container});
-    co_return co_await streamLines(QStringLiteral("/api/v1/namespaces/%1/pods/%2/log").arg(namespaceName, pod), query,
+    QCoro::Task<K8sResult<K8sOpenStream>> task = streamLines(QStringLiteral("/api/v1/namespaces/%1/pods/%2/log").arg(namespaceName, pod), query,
                                    0);
+    co_return co_await task;
 }
 
 namespace {

@@ -212,7 +212,15 @@ QCoro::Task<> runWatch(std::shared_ptr<K8sWatchState> state)
         const std::optional<QString> version = state->versions->contains(state->key)
                                                    ? std::optional(state->versions->value(state->key))
                                                    : std::nullopt;
-        PassResult result = version ? co_await streamPass(state, *version) : co_await relist(state);
+        // Plain statements: g++ 12 miscompiles co_await inside a conditional expression.
+        PassResult result;
+        if (version) {
+            QCoro::Task<PassResult> pass = streamPass(state, *version);
+            result = co_await pass;
+        } else {
+            QCoro::Task<PassResult> pass = relist(state);
+            result = co_await pass;
+        }
         state->stream.clear();
         if (result.end == PassEnd::cancelled || state->cancelled)
             co_return;
@@ -234,7 +242,9 @@ QCoro::Task<> runWatch(std::shared_ptr<K8sWatchState> state)
                      .arg(delay.count() / 1000),
                  K8sDebugLog::Level::warn);
         const double share = state->timing.jitter ? state->timing.jitter() : QRandomGenerator::global()->generateDouble();
-        co_await sleepFor(state, delay + std::chrono::milliseconds(qint64(double(delay.count()) * 0.2 * share)));
+        const std::chrono::milliseconds wait = delay + std::chrono::milliseconds(qint64(double(delay.count()) * 0.2 * share));
+        QCoro::Task<> sleeping = sleepFor(state, wait);
+        co_await sleeping;
         delay = std::min(delay * 2, KubernetesWatchEngine::maxRetryDelay);
         ++attempt;
     }
