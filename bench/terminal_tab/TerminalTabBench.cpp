@@ -1,7 +1,9 @@
-// End to end: `cat` of a 50 MB log file in a local shell tab of 200 by 50 cells under X, until
-// the shell's next output arrives, against xterm and alacritty on the same display when they are
-// installed. Memory: one idle terminal view holding 10,000 lines of 200-column scrollback,
-// against an empty one. Needs an X display: starts its own Xvfb when DISPLAY is unset.
+// End to end: `cat` of a generated 50 MB log (256-colour and 24-bit runs, CJK, emoji, combining
+// marks, wrapped lines) and of the same file with everything outside ASCII removed, in a local
+// shell terminal tab of 200 by 50 cells under X, until the shell's next output has arrived;
+// side by side with the emulator's bare view, alacritty and xterm on the same display, best of
+// OBRE_BENCH_RUNS (3), start-up subtracted. Memory: one idle terminal view holding 10,000 lines
+// of 200-column scrollback, against an empty one. Starts its own Xvfb when DISPLAY is unset.
 #include "platform/terminal/ui/TerminalView.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalAppearance.h"
@@ -35,14 +37,18 @@ constexpr qsizetype kFileBytes = 50 * 1024 * 1024;
 constexpr int kColumns = 200;
 constexpr int kRows = 50;
 
-const char *const kWords[] = {"request", "handled", "upstream", "timeout", "connection", "pool", "retry",
-                              "pod/api-7f9c", "GET", "/v1/orders", "200", "latency_ms=", "user=", "bytes=",
-                              "cache", "miss", "réplica", "节点", "shard", "commit"};
+const char *const kWords[] = {"request",      "handled", "upstream",   "timeout", "connection",  "pool",   "retry",
+                              "pod/api-7f9c", "GET",     "/v1/orders", "200",     "latency_ms=", "user=",  "bytes=",
+                              "cache",        "miss",    "réplica",    "节点",    "shard",       "commit", "🚀",
+                              "café",         "✅ ok",    "データ",     "🔥hot",    "naïve",       "ошибка", "状态"};
+constexpr int kWordCount = int(std::size(kWords));
 const char *const kLevels[] = {"\x1b[32mINFO\x1b[0m ", "\x1b[33mWARN\x1b[0m ", "\x1b[1;31mERROR\x1b[0m",
                                "\x1b[2mDEBUG\x1b[0m"};
 
-// Coloured log lines, with every 17th line long enough to wrap.
-QByteArray logText(qsizetype bytes)
+// Coloured log lines as a busy `kubectl logs -f` prints them: 256-colour and 24-bit runs
+// (foreground and background), CJK, emoji, combining marks, and every 17th line long enough to
+// wrap several times.
+QByteArray mixedLog(qsizetype bytes)
 {
     std::mt19937 rng(42);
     QByteArray out;
@@ -50,18 +56,43 @@ QByteArray logText(qsizetype bytes)
     for (int line = 1; out.size() < bytes; ++line) {
         out += "2026-12-16T12:00:" + QByteArray::number(10 + line % 50) + "Z ";
         out += kLevels[rng() % 4];
+        out += " \x1b[36msvc-" + QByteArray::number(rng() % 20) + "\x1b[0m ";
         const int words = line % 17 == 0 ? 120 : 6 + int(rng() % 14);
         for (int w = 0; w < words; ++w) {
             if (rng() % 23 == 0)
                 out += "\x1b[38;5;" + QByteArray::number(rng() % 256) + "m";
-            out += kWords[rng() % 20];
+            else if (rng() % 41 == 0)
+                out += "\x1b[38;2;" + QByteArray::number(rng() % 256) + ";" + QByteArray::number(rng() % 256) + ";"
+                    + QByteArray::number(rng() % 256) + "m";
+            else if (rng() % 97 == 0)
+                out += "\x1b[48;5;" + QByteArray::number(rng() % 256) + "m";
+            out += kWords[rng() % kWordCount];
+            if (rng() % 31 == 0)
+                out += "e\xcc\x81"; // e with a combining acute accent
             out += QByteArray::number(rng() % 10000);
             out += ' ';
+            if (rng() % 29 == 0)
+                out += "\x1b[0m";
         }
         out += "\x1b[0m\n";
     }
     out.truncate(bytes);
+    // The cut may split a character or a sequence: end cleanly.
+    while (!out.isEmpty() && (uchar(out.back()) & 0x80))
+        out.chop(1);
     out += "\x1b[0m\n";
+    return out;
+}
+
+// The same text with every byte outside ASCII removed.
+QByteArray asciiOnly(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (!(uchar(c) & 0x80))
+            out += c;
+    }
     return out;
 }
 
@@ -88,6 +119,16 @@ Session localSession()
     return session;
 }
 
+// Whether the marker the shell prints after cat is in the chunk or across its junction with
+// the one before; only the chunk's end is looked at, as the marker comes last.
+bool sawMarker(QByteArray &tail, QByteArrayView chunk)
+{
+    static const QByteArray marker("OBRE_2_DONE");
+    const QByteArray window = tail + chunk.last(std::min<qsizetype>(chunk.size(), 512)).toByteArray();
+    tail = window.right(marker.size());
+    return window.contains(marker);
+}
+
 // Seconds from typing the command until the marker the shell prints after cat has arrived.
 double catInTab(const QString &file)
 {
@@ -109,12 +150,7 @@ double catInTab(const QString &file)
     pump(200);
     QByteArray tail;
     bool done = false;
-    view->onPtyBytesObserved = [&](QByteArrayView bytes) {
-        tail += bytes.toByteArray();
-        if (tail.contains("OBRE_2_DONE"))
-            done = true;
-        tail = tail.right(16);
-    };
+    view->onPtyBytesObserved = [&](QByteArrayView bytes) { done = done || sawMarker(tail, bytes); };
     QElapsedTimer timer;
     timer.start();
     sender("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");
@@ -135,10 +171,7 @@ protected:
     void dataReceived(QByteArrayView bytes) override
     {
         TerminalView::dataReceived(bytes);
-        m_tail += bytes.toByteArray();
-        if (m_tail.contains("OBRE_2_DONE"))
-            done = true;
-        m_tail = m_tail.right(16);
+        done = done || sawMarker(m_tail, bytes);
     }
 
 private:
@@ -188,24 +221,33 @@ std::optional<double> runTerminal(const QString &program, const QStringList &arg
     return timer.nsecsElapsed() / 1e9;
 }
 
-void reportOther(const char *name, const QString &program, const QStringList &geometry, const QString &file, int runs)
+// Best time of the terminal program running `cat` on the file, minus its start-up (the best
+// of the same number of runs of `true`); absent when it is not installed or fails.
+std::optional<double> otherTerminal(const QString &program, const QStringList &geometry, const QString &file, int runs)
 {
-    if (QStandardPaths::findExecutable(program).isEmpty()) {
-        std::printf("%-28s not installed\n", name);
-        return;
-    }
-    const auto startup = runTerminal(program, geometry + QStringList{"-e", "true"});
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return std::nullopt;
+    double startup = 1e9;
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
+        if (const auto t = runTerminal(program, geometry + QStringList{"-e", "true"}))
+            startup = std::min(startup, *t);
         if (const auto t = runTerminal(program, geometry + QStringList{"-e", "sh", "-c", "cat '" + file + "'"}))
             best = std::min(best, *t);
     }
-    if (best >= 1e9) {
-        std::printf("%-28s failed to run\n", name);
-        return;
-    }
-    std::printf("%-28s %7.2f s   (start-up %.2f s; minus start-up %.2f s)\n", name, best, startup.value_or(0),
-                best - startup.value_or(0));
+    if (best >= 1e9)
+        return std::nullopt;
+    return best - (startup < 1e9 ? startup : 0);
+}
+
+QString seconds(std::optional<double> value)
+{
+    return value ? QString::asprintf("%7.2f s", *value) : QStringLiteral("      —  ");
+}
+
+QString ratio(std::optional<double> ours, std::optional<double> theirs)
+{
+    return ours && theirs && *ours > 0 ? QString::asprintf("%5.2f×", *theirs / *ours) : QStringLiteral("   —  ");
 }
 
 void memoryOfIdleScrollback()
@@ -225,9 +267,10 @@ void memoryOfIdleScrollback()
     pump(100);
     std::mt19937 rng(7);
     for (int i = 0; i < 10000 + kRows; ++i) {
-        QByteArray text = "2026-12-16T12:00:00." + QByteArray::number(100 + i % 900) + "Z node-" + QByteArray::number(i % 97) + " ";
+        QByteArray text =
+            "2026-12-16T12:00:00." + QByteArray::number(100 + i % 900) + "Z node-" + QByteArray::number(i % 97) + " ";
         while (text.size() < kColumns)
-            text += QByteArray(kWords[rng() % 20]).left(6) + ' ';
+            text += QByteArray(kWords[rng() % 16]).left(6) + ' ';
         QByteArray line = text.left(kColumns);
         full->feed(QByteArrayView(line + "\r\n"));
     }
@@ -261,33 +304,57 @@ int main(int argc, char **argv)
     {
         QApplication app(argc, argv);
         QTemporaryDir dir;
-        const QString file = dir.filePath("log50m.txt");
-        {
-            QFile out(file);
-            out.open(QIODevice::WriteOnly);
-            out.write(logText(kFileBytes));
-        }
         TerminalLaunchConfig::shared().local = {.useBundledShellConfiguration = true,
                                                 .configurationDirectory = dir.filePath("shell"),
                                                 .shell = "/bin/bash"};
-        const int runs = qEnvironmentVariableIntValue("OBRE_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("OBRE_BENCH_RUNS") : 2;
-        std::printf("cat of a %.0f MB log file, %dx%d cells, display %s, best of %d\n", kFileBytes / 1048576.0, kColumns,
+        const int runs =
+            qEnvironmentVariableIntValue("OBRE_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("OBRE_BENCH_RUNS") : 3;
+        // xterm takes about a minute for the mixed file: one run unless asked for more.
+        const int xtermRuns = qEnvironmentVariableIsSet("OBRE_BENCH_XTERM_RUNS")
+            ? qEnvironmentVariableIntValue("OBRE_BENCH_XTERM_RUNS")
+            : 1;
+        const QByteArray mixed = mixedLog(kFileBytes);
+        struct Input {
+            const char *name;
+            QString file;
+        };
+        const Input inputs[] = {{"mixed", dir.filePath("mixed.log")}, {"ascii", dir.filePath("ascii.log")}};
+        for (const Input &input : inputs) {
+            QFile out(input.file);
+            out.open(QIODevice::WriteOnly);
+            out.write(input.file.endsWith("mixed.log") ? mixed : asciiOnly(mixed));
+        }
+        std::printf("cat of a generated log, %dx%d cells, display %s, best of %d, start-up subtracted\n", kColumns,
                     kRows, qgetenv("DISPLAY").constData(), runs);
-        double best = 1e9;
-        for (int i = 0; i < runs; ++i)
-            best = std::min(best, catInTab(file));
-        std::printf("%-28s %7.2f s\n", "OBRE terminal tab", best);
-        double bare = 1e9;
-        for (int i = 0; i < runs; ++i)
-            bare = std::min(bare, catInBareView(file));
-        std::printf("%-28s %7.2f s\n", "emulator view alone", bare);
-        std::fflush(stdout);
-        reportOther("xterm", "xterm", {"-geometry", "200x50"}, file, runs);
-        std::fflush(stdout);
-        reportOther("alacritty (software GL)", "alacritty",
-                    {"-o", "window.dimensions.columns=200", "-o", "window.dimensions.lines=50"}, file, runs);
-        std::fflush(stdout);
-        memoryOfIdleScrollback();
+        std::printf("%-8s %8s %10s %10s %10s %10s %14s\n", "file", "MB", "OBRE tab", "bare view", "alacritty", "xterm",
+                    "alacritty/tab");
+        // For profiling: OBRE_BENCH_ONLY=tab (or bare) measures that on the mixed file and nothing else.
+        const QByteArray only = qgetenv("OBRE_BENCH_ONLY");
+        const bool onlyTab = only == "tab" || only == "bare";
+        for (const Input &input : inputs) {
+            if (onlyTab) {
+                std::printf("%-8s %s %7.2f s\n", input.name, only.constData(),
+                            only == "tab" ? catInTab(input.file) : catInBareView(input.file));
+                break;
+            }
+            // Interleaved, so that a change in the machine's load weighs on both alike.
+            double tab = 1e9, bare = 1e9;
+            for (int i = 0; i < runs; ++i) {
+                tab = std::min(tab, catInTab(input.file));
+                bare = std::min(bare, catInBareView(input.file));
+            }
+            const auto alacritty =
+                otherTerminal("alacritty", {"-o", "window.dimensions.columns=200", "-o", "window.dimensions.lines=50"},
+                              input.file, runs);
+            const auto xterm =
+                xtermRuns > 0 ? otherTerminal("xterm", {"-geometry", "200x50"}, input.file, xtermRuns) : std::nullopt;
+            std::printf("%-8s %8.1f %10s %10s %10s %10s %14s\n", input.name, QFileInfo(input.file).size() / 1048576.0,
+                        qPrintable(seconds(tab)), qPrintable(seconds(bare)), qPrintable(seconds(alacritty)),
+                        qPrintable(seconds(xterm)), qPrintable(ratio(tab, alacritty)));
+            std::fflush(stdout);
+        }
+        if (!onlyTab)
+            memoryOfIdleScrollback();
     }
     if (xvfb) {
         xvfb->terminate();

@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <clocale>
+#include <locale.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -98,7 +100,8 @@ QByteArray remoteRcFile(const QString &remoteSessionId)
     rc += ": \"${LANG:=en_US.UTF-8}\"\n";
     rc += "export LC_ALL LANG\n";
     rc += "[ -f ~/.bashrc ] && . ~/.bashrc 2>/dev/null\n";
-    rc += R"RC(PROMPT_COMMAND='printf "\033]7;file://$(hostname 2>/dev/null)${PWD}\a"'"${PROMPT_COMMAND:+; $PROMPT_COMMAND}")RC";
+    rc +=
+        R"RC(PROMPT_COMMAND='printf "\033]7;file://$(hostname 2>/dev/null)${PWD}\a"'"${PROMPT_COMMAND:+; $PROMPT_COMMAND}")RC";
     rc += "\n\n";
     rc += "_OBRE_SID=\"" + remoteSessionId.toUtf8() + "\"\n";
     rc += "_OBRE_SDIR=\"$HOME/.obre/sessions/$_OBRE_SID\"\n";
@@ -175,6 +178,15 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
     return command;
 }
 
+bool isLocaleInstalled(const QString &name)
+{
+    const locale_t locale = newlocale(LC_ALL_MASK, name.toLocal8Bit().constData(), locale_t(nullptr));
+    if (!locale)
+        return false;
+    freelocale(locale);
+    return true;
+}
+
 QString loginShell()
 {
     if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_shell && *entry->pw_shell) {
@@ -191,10 +203,15 @@ TerminalCommand localShellCommand(const QProcessEnvironment &applicationEnvironm
     command.environment = applicationEnvironment;
     command.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
     command.environment.insert(QStringLiteral("COLORTERM"), QStringLiteral("truecolor"));
-    if (!command.environment.contains(QStringLiteral("LC_ALL")))
-        command.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-    if (!command.environment.contains(QStringLiteral("LANG")))
-        command.environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    // A locale the machine lacks makes the shell warn at every start.
+    const auto installed = options.localeInstalled ? options.localeInstalled : isLocaleInstalled;
+    const QString fallback =
+        installed(QStringLiteral("en_US.UTF-8")) ? QStringLiteral("en_US.UTF-8") : QStringLiteral("C.UTF-8");
+    for (const QString &key : {QStringLiteral("LC_ALL"), QStringLiteral("LANG")}) {
+        const QString value = command.environment.value(key);
+        if (value.isEmpty() || !installed(value))
+            command.environment.insert(key, fallback);
+    }
 
     command.program = options.shell.isEmpty() ? loginShell() : options.shell;
     command.arguments = {QStringLiteral("-l")};

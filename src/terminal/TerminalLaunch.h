@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <expected>
+#include <functional>
 
 namespace obre {
 
@@ -58,13 +59,19 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
 struct LocalShellOptions {
     bool useBundledShellConfiguration = true;
     // Where the shell start-up files of the application are written; empty: the runtime folder.
-    QString configurationDirectory;
+    QString configurationDirectory = {};
     // The login shell; empty: the user's entry in the password database, else /bin/bash.
-    QString shell;
+    QString shell = {};
+    // Whether the machine has a locale; empty: isLocaleInstalled.
+    std::function<bool(const QString &name)> localeInstalled = nullptr;
 };
 
-// The user's login shell with the application's environment plus TERM, COLORTERM and (when
-// absent) LC_ALL and LANG. With the bundled configuration on, zsh gets ZDOTDIR (and
+// Whether the C library can load the locale (newlocale).
+bool isLocaleInstalled(const QString &name);
+
+// The user's login shell with the application's environment plus TERM, COLORTERM, and LC_ALL
+// and LANG where they are absent or name a locale the machine lacks: "en_US.UTF-8" when
+// installed, else "C.UTF-8". With the bundled configuration on, zsh gets ZDOTDIR (and
 // OBRE_HOME_ZSHRC) and bash gets --rcfile; both then report the working directory.
 TerminalCommand localShellCommand(const QProcessEnvironment &applicationEnvironment,
                                   const LocalShellOptions &options = {});

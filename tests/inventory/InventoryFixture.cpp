@@ -14,22 +14,22 @@ InventoryWindow::InventoryWindow()
 
 void InventoryWindow::seed(const QList<Session> &sessions)
 {
-    state->setSessions(state->sessions() + sessions);
+    state->inventory().setSessions(state->inventory().sessions() + sessions);
 }
 
 void InventoryWindow::showTabs(const QList<WorkspaceTab> &tabs, std::optional<QUuid> selected)
 {
-    while (!state->activeTabs().isEmpty())
-        state->closeTab(state->activeTabs().first().id, true);
+    while (!state->tabs().activeTabs().isEmpty())
+        state->closeTab(state->tabs().activeTabs().first().id, true);
     for (const WorkspaceTab &tab : tabs)
-        state->addTab(tab);
-    state->setSelectedTabId(selected);
+        state->tabs().addTab(tab);
+    state->tabs().setSelectedTabId(selected);
 }
 
 QList<QUuid> InventoryWindow::tabIds() const
 {
     QList<QUuid> ids;
-    for (const WorkspaceTab &tab : state->activeTabs())
+    for (const WorkspaceTab &tab : state->tabs().activeTabs())
         ids << tab.id;
     return ids;
 }
@@ -37,14 +37,14 @@ QList<QUuid> InventoryWindow::tabIds() const
 QStringList InventoryWindow::tabNames() const
 {
     QStringList names;
-    for (const WorkspaceTab &tab : state->activeTabs())
+    for (const WorkspaceTab &tab : state->tabs().activeTabs())
         names << tab.session.name;
     return names;
 }
 
 void InventoryWindow::fillCaches()
 {
-    for (const Session &session : state->sessions()) {
+    for (const Session &session : state->inventory().sessions()) {
         fingerprints.setFingerprint(session.id, SessionFingerprint{QStringLiteral("Linux"), QStringLiteral("server")});
         inventory.setInventory(session.id, HostInventory{{{QStringLiteral("cpu"), QStringLiteral("8")}}});
         inventory.setProbeState(session.id, HostProbeState::available);
@@ -61,7 +61,7 @@ QStringList InventoryWindow::auditActions() const
 
 Session InventoryWindow::local() const
 {
-    for (const Session &session : state->sessions())
+    for (const Session &session : state->inventory().sessions())
         if (session.type == SessionType::local)
             return session;
     return {};

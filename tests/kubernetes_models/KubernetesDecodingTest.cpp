@@ -1,22 +1,45 @@
 #include "DiagnosticCapture.h"
 #include "TestRegistry.h"
+#include "kubernetes/models/ClusterRole.h"
+#include "kubernetes/models/ClusterRoleBinding.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/CronJob.h"
 #include "kubernetes/models/CustomResourceDefinition.h"
 #include "kubernetes/models/DaemonSet.h"
 #include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/EndpointSlice.h"
+#include "kubernetes/models/Endpoints.h"
 #include "kubernetes/models/ExecCredential.h"
+#include "kubernetes/models/HorizontalPodAutoscaler.h"
+#include "kubernetes/models/Ingress.h"
+#include "kubernetes/models/IngressClass.h"
 #include "kubernetes/models/Job.h"
 #include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/models/KubeList.h"
+#include "kubernetes/models/KubeNamespace.h"
+#include "kubernetes/models/Lease.h"
+#include "kubernetes/models/LimitRange.h"
 #include "kubernetes/models/Metrics.h"
+#include "kubernetes/models/MutatingWebhookConfiguration.h"
+#include "kubernetes/models/NetworkPolicy.h"
+#include "kubernetes/models/Node.h"
 #include "kubernetes/models/PersistentVolume.h"
 #include "kubernetes/models/PersistentVolumeClaim.h"
 #include "kubernetes/models/Pod.h"
+#include "kubernetes/models/PodDisruptionBudget.h"
+#include "kubernetes/models/PriorityClass.h"
 #include "kubernetes/models/ReplicaSet.h"
+#include "kubernetes/models/ReplicationController.h"
+#include "kubernetes/models/ResourceQuota.h"
+#include "kubernetes/models/Role.h"
+#include "kubernetes/models/RoleBinding.h"
+#include "kubernetes/models/RuntimeClass.h"
 #include "kubernetes/models/Secret.h"
+#include "kubernetes/models/Service.h"
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/models/StatefulSet.h"
+#include "kubernetes/models/StorageClass.h"
+#include "kubernetes/models/ValidatingWebhookConfiguration.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -66,6 +89,29 @@ const QMap<QString, RoundTrip> &roundTrips()
         {"ServiceAccount", roundTrip<ServiceAccount>()},
         {"CustomResourceDefinition", roundTrip<CustomResourceDefinition>()},
         {"ExecCredential", roundTrip<ExecCredential>()},
+        {"HorizontalPodAutoscaler", roundTrip<HorizontalPodAutoscaler>()},
+        {"ResourceQuota", roundTrip<ResourceQuota>()},
+        {"LimitRange", roundTrip<LimitRange>()},
+        {"PodDisruptionBudget", roundTrip<PodDisruptionBudget>()},
+        {"ReplicationController", roundTrip<ReplicationController>()},
+        {"Role", roundTrip<Role>()},
+        {"ClusterRole", roundTrip<ClusterRole>()},
+        {"RoleBinding", roundTrip<RoleBinding>()},
+        {"ClusterRoleBinding", roundTrip<ClusterRoleBinding>()},
+        {"ValidatingWebhookConfiguration", roundTrip<ValidatingWebhookConfiguration>()},
+        {"MutatingWebhookConfiguration", roundTrip<MutatingWebhookConfiguration>()},
+        {"RuntimeClass", roundTrip<RuntimeClass>()},
+        {"PriorityClass", roundTrip<PriorityClass>()},
+        {"Lease", roundTrip<Lease>()},
+        {"StorageClass", roundTrip<StorageClass>()},
+        {"Node", roundTrip<Node>()},
+        {"KubeNamespace", roundTrip<KubeNamespace>()},
+        {"Service", roundTrip<Service>()},
+        {"Ingress", roundTrip<Ingress>()},
+        {"IngressClass", roundTrip<IngressClass>()},
+        {"Endpoints", roundTrip<Endpoints>()},
+        {"EndpointSlice", roundTrip<EndpointSlice>()},
+        {"NetworkPolicy", roundTrip<NetworkPolicy>()},
     };
     return table;
 }
@@ -233,6 +279,114 @@ private slots:
               R"({"apiVersion":"client.authentication.k8s.io/v1","status":{"expirationTimestamp":"soon"}})",
               R"({"apiVersion":"client.authentication.k8s.io/v1","status":{"expirationTimestamp":"soon"}})");
         fails("credential: token as number", "ExecCredential", R"({"status":{"token":1}})", "status.token");
+
+        // Autoscaling, quotas and policies.
+        reads("autoscaler: metadata only", "HorizontalPodAutoscaler", R"({"metadata":{"name":"h"}})",
+              R"({"metadata":{"name":"h"}})");
+        reads("autoscaler: container metrics and scaling policies drop", "HorizontalPodAutoscaler",
+              R"({"spec":{"metrics":[{"type":"ContainerResource","containerResource":{"name":"cpu"}},
+                  {"type":"Pods","pods":{"metric":{"name":"rps"},"target":{"averageValue":"1k"}}}],
+                  "behavior":{"scaleUp":{"policies":[{"type":"Pods","value":4}],"selectPolicy":"Max"}},
+                  "minReplicas":1},"status":{"currentMetrics":[{"type":"Pods","pods":{"metric":{"name":"rps"},
+                  "current":{"averageValue":"5"}}}]}})",
+              R"({"spec":{"metrics":[{"type":"ContainerResource"},{"type":"Pods","pods":{"metric":{"name":"rps"},
+                  "target":{"averageValue":"1k"}}}],"behavior":{"scaleUp":{"selectPolicy":"Max"}},"minReplicas":1},
+                  "status":{"currentMetrics":[{"type":"Pods","pods":{"metric":{"name":"rps"}}}]}})");
+        fails("autoscaler: min replicas as text", "HorizontalPodAutoscaler", R"({"spec":{"minReplicas":"1"}})",
+              "spec.minReplicas");
+        fails("autoscaler: condition status a number", "HorizontalPodAutoscaler",
+              R"({"status":{"conditions":[{"type":"AbleToScale","status":1}]}})", "status.conditions[0].status");
+        fails("autoscaler: average value a number", "HorizontalPodAutoscaler",
+              R"({"spec":{"metrics":[{"type":"Resource","resource":{"name":"cpu","target":{"averageValue":5}}}]}})",
+              "spec.metrics[0].resource.target.averageValue");
+        reads("quota", "ResourceQuota",
+              R"({"spec":{"hard":{"pods":"10"},"scopes":["BestEffort"]},"status":{"used":{"pods":"2"}}})",
+              R"({"spec":{"hard":{"pods":"10"},"scopes":["BestEffort"]},"status":{"used":{"pods":"2"}}})");
+        fails("quota: hard value a number", "ResourceQuota", R"({"spec":{"hard":{"pods":10}}})", "spec.hard.pods");
+        reads("limit range: default under its own key", "LimitRange",
+              R"({"spec":{"limits":[{"type":"Container","default":{"cpu":"1"},"maxLimitRequestRatio":{"cpu":"2"}}]}})",
+              R"({"spec":{"limits":[{"type":"Container","default":{"cpu":"1"},"maxLimitRequestRatio":{"cpu":"2"}}]}})");
+        reads("budget: int-or-percent kept as sent", "PodDisruptionBudget",
+              R"({"spec":{"minAvailable":2,"maxUnavailable":"50%"},"status":{"disruptionsAllowed":1}})",
+              R"({"spec":{"minAvailable":2,"maxUnavailable":"50%"},"status":{"disruptionsAllowed":1}})");
+        reads("replication controller: plain selector", "ReplicationController",
+              R"({"spec":{"replicas":3,"selector":{"app":"nginx"}},"status":{"fullyLabeledReplicas":3}})",
+              R"({"spec":{"replicas":3,"selector":{"app":"nginx"}},"status":{"fullyLabeledReplicas":3}})");
+        fails("replication controller: selector as label selector", "ReplicationController",
+              R"({"spec":{"selector":{"matchLabels":{"app":"x"}}}})", "spec.selector.matchLabels");
+
+        // Access and admission.
+        reads("role: rules kept in order", "Role",
+              R"({"rules":[{"verbs":["get"],"apiGroups":[""],"resources":["pods"]},{"nonResourceURLs":["/x"]}]})",
+              R"({"rules":[{"verbs":["get"],"apiGroups":[""],"resources":["pods"]},{"nonResourceURLs":["/x"]}]})");
+        reads("cluster role: aggregation", "ClusterRole",
+              R"({"aggregationRule":{"clusterRoleSelectors":[{"matchLabels":{"a":"b"}}]},"rules":null})",
+              R"({"aggregationRule":{"clusterRoleSelectors":[{"matchLabels":{"a":"b"}}]}})");
+        fails("role: verbs as text", "Role", R"({"rules":[{"verbs":"get"}]})", "rules[0].verbs");
+        reads(
+            "binding", "RoleBinding",
+            R"({"subjects":[{"kind":"ServiceAccount","name":"b","namespace":"ci"}],"roleRef":{"kind":"Role","name":"r"}})",
+            R"({"subjects":[{"kind":"ServiceAccount","name":"b","namespace":"ci"}],"roleRef":{"kind":"Role","name":"r"}})");
+        fails("cluster binding: subject name a number", "ClusterRoleBinding", R"({"subjects":[{"name":1}]})",
+              "subjects[0].name");
+        reads("validating webhooks", "ValidatingWebhookConfiguration",
+              R"({"webhooks":[{"name":"w","clientConfig":{"service":{"namespace":"n","name":"s","port":443}},
+                  "rules":[{"operations":["CREATE"],"scope":"*"}],"timeoutSeconds":5}]})",
+              R"({"webhooks":[{"name":"w","clientConfig":{"service":{"namespace":"n","name":"s","port":443}},
+                  "rules":[{"operations":["CREATE"],"scope":"*"}],"timeoutSeconds":5}]})");
+        fails("mutating webhooks: timeout as text", "MutatingWebhookConfiguration",
+              R"({"webhooks":[{"timeoutSeconds":"5"}]})", "webhooks[0].timeoutSeconds");
+        reads("runtime class", "RuntimeClass", R"({"handler":"runc","overhead":{}})", R"({"handler":"runc"})");
+        fails("priority class: default as text", "PriorityClass", R"({"globalDefault":"false"})", "globalDefault");
+        reads("lease", "Lease", R"({"spec":{"holderIdentity":"h","leaseDurationSeconds":15}})",
+              R"({"spec":{"holderIdentity":"h","leaseDurationSeconds":15}})");
+        reads("storage class", "StorageClass", R"({"provisioner":"p","parameters":{"type":"gp3"},"mountOptions":[]})",
+              R"({"provisioner":"p","parameters":{"type":"gp3"}})");
+
+        // Cluster and network kinds.
+        reads("node: keys in the API's case", "Node",
+              R"({"spec":{"podCIDR":"10.0.0.0/24","taints":[{"key":"k","effect":"NoSchedule"}]},
+                  "status":{"capacity":null,"nodeInfo":{"machineID":"m","kubeletVersion":"v1.29"}}})",
+              R"({"spec":{"podCIDR":"10.0.0.0/24","taints":[{"key":"k","effect":"NoSchedule"}]},
+                  "status":{"nodeInfo":{"machineID":"m","kubeletVersion":"v1.29"}}})");
+        fails("node: unschedulable as text", "Node", R"({"spec":{"unschedulable":"true"}})", "spec.unschedulable");
+        reads("namespace", "KubeNamespace", R"({"status":{"phase":"Terminating"}})",
+              R"({"status":{"phase":"Terminating"}})");
+        reads(
+            "service: target port a number or a name", "Service",
+            R"({"spec":{"ports":[{"port":80,"targetPort":8080},{"port":443,"targetPort":"https"}],"clusterIP":"None"}})",
+            R"({"spec":{"ports":[{"port":80,"targetPort":8080},{"port":443,"targetPort":"https"}],"clusterIP":"None"}})");
+        fails("service: port as text", "Service", R"({"spec":{"ports":[{"port":"80"}]}})", "spec.ports[0].port");
+        reads("ingress: other backend forms drop", "Ingress",
+              R"({"spec":{"rules":[{"host":"a","http":{"paths":[{"path":"/","backend":{"resource":{"kind":"X"}}},
+                  {"backend":{"service":{"name":"s","port":{"name":"http"}}}}]}}]}})",
+              R"({"spec":{"rules":[{"host":"a","http":{"paths":[{"path":"/","backend":{}},
+                  {"backend":{"service":{"name":"s","port":{"name":"http"}}}}]}}]}})");
+        fails("ingress: port number as text", "Ingress",
+              R"({"spec":{"defaultBackend":{"service":{"name":"s","port":{"number":"80"}}}}})",
+              "spec.defaultBackend.service.port.number");
+        reads("ingress class", "IngressClass",
+              R"({"spec":{"controller":"c","parameters":{"kind":"K","scope":"Cluster"}}})",
+              R"({"spec":{"controller":"c","parameters":{"kind":"K","scope":"Cluster"}}})");
+        reads("endpoints", "Endpoints",
+              R"({"subsets":[{"addresses":[{"ip":"10.0.0.1","targetRef":{"kind":"Pod","name":"p"}}],
+                  "ports":[{"port":80,"appProtocol":"http"}]}]})",
+              R"({"subsets":[{"addresses":[{"ip":"10.0.0.1","targetRef":{"kind":"Pod","name":"p"}}],
+                  "ports":[{"port":80,"appProtocol":"http"}]}]})");
+        fails("endpoints: port as text", "Endpoints", R"({"subsets":[{"ports":[{"port":"80"}]}]})",
+              "subsets[0].ports[0].port");
+        reads(
+            "endpoint slice", "EndpointSlice",
+            R"({"addressType":"IPv4","endpoints":[{"addresses":["10.0.0.1"],"conditions":{"ready":null,"serving":true},
+                  "hints":{"forZones":[{"name":"a"}]}}],"ports":[{"port":80}],"newField":1})",
+            R"({"addressType":"IPv4","endpoints":[{"addresses":["10.0.0.1"],"conditions":{"serving":true},
+                  "hints":{"forZones":[{"name":"a"}]}}],"ports":[{"port":80}]})");
+        reads(
+            "network policy: ports held as sent, a fraction as null", "NetworkPolicy",
+            R"({"spec":{"ingress":[{"to":[{}],"ports":[{"port":8080},{"port":"http"},{"port":8.5},{"port":null}]}]}})",
+            R"({"spec":{"ingress":[{"ports":[{"port":8080},{"port":"http"},{"port":null},{}]}]}})");
+        fails("network policy: cidr a number", "NetworkPolicy",
+              R"({"spec":{"egress":[{"to":[{"ipBlock":{"cidr":10}}]}]}})", "spec.egress[0].to[0].ipBlock.cidr");
     }
 
     void kinds()

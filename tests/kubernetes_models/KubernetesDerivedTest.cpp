@@ -1,9 +1,13 @@
+#include "KubeFixtures.h"
 #include "TestRegistry.h"
 #include "kubernetes/models/HelmRelease.h"
+#include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/models/Job.h"
 #include "kubernetes/models/KubeList.h"
 #include "kubernetes/models/PersistentVolumeClaim.h"
 #include "kubernetes/models/Pod.h"
+#include "kubernetes/models/PodDisruptionBudget.h"
+#include "kubernetes/models/ReplicationController.h"
 #include "kubernetes/models/StatefulSet.h"
 
 #include <QLocale>
@@ -12,19 +16,7 @@
 
 using namespace obre;
 using namespace obre::kube;
-
-namespace {
-
-template<typename T>
-T read(const QByteArray &json)
-{
-    auto object = decodeObject<T>(json);
-    if (!object)
-        qFatal("fixture does not decode: %s", qPrintable(object.error().description()));
-    return std::move(*object);
-}
-
-} // namespace
+using fixtures::read;
 
 class KubernetesDerivedTest : public QObject {
     Q_OBJECT
@@ -211,6 +203,160 @@ private slots:
         QVERIFY(!r.updatedAt);
         QVERIFY(!r.id.isNull());
         QVERIFY(HelmRelease::fromSecrets({read<Secret>(secret)})[0].id != r.id);
+    }
+    // Spec metrics and status metrics for "cpu" and "memory".
+    void autoscalerMetricTexts_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("cpuTarget");
+        QTest::addColumn<QString>("memoryTarget");
+        QTest::addColumn<QString>("memoryCurrent");
+
+        QTest::newRow("nothing") << QByteArray(R"({"metadata":{"name":"h"}})") << "—"
+                                 << "—"
+                                 << "—";
+        QTest::newRow("utilisation") << QByteArray(
+            R"({"spec":{"metrics":[{"type":"Resource","resource":{"name":"cpu","target":{"averageUtilization":70}}}]}})")
+                                     << "70%"
+                                     << "—"
+                                     << "—";
+        QTest::newRow("utilisation before average value") << QByteArray(
+            R"({"spec":{"metrics":[{"type":"Resource","resource":{"name":"cpu","target":{"averageUtilization":50,"averageValue":"200m"}}}]}})")
+                                                          << "50%"
+                                                          << "—"
+                                                          << "—";
+        QTest::newRow("average value, then a plain value shows nothing") << QByteArray(R"({"spec":{"metrics":[
+                {"type":"Resource","resource":{"name":"cpu","target":{"averageValue":"200m"}}},
+                {"type":"Resource","resource":{"name":"memory","target":{"value":"1Gi"}}}]}})")
+                                                                         << "200m"
+                                                                         << "—"
+                                                                         << "—";
+        QTest::newRow("type must be Resource exactly") << QByteArray(R"({"spec":{"metrics":[
+                {"type":"resource","resource":{"name":"cpu","target":{"averageUtilization":1}}},
+                {"type":"Pods","resource":{"name":"cpu","target":{"averageUtilization":2}}}]}})")
+                                                       << "—"
+                                                       << "—"
+                                                       << "—";
+        QTest::newRow("first match decides even without a target")
+            << QByteArray(R"({"spec":{"metrics":[{"type":"Resource","resource":{"name":"cpu"}},
+                {"type":"Resource","resource":{"name":"cpu","target":{"averageUtilization":9}}}]}})")
+            << "—"
+            << "—"
+            << "—";
+        QTest::newRow("current from the status only")
+            << QByteArray(R"({"status":{"currentMetrics":[{"type":"Resource","resource":{"name":"memory",
+                "target":{"averageUtilization":5},"current":{"averageValue":"312Mi"}}}]}})")
+            << "—"
+            << "—"
+            << "312Mi";
+    }
+
+    void autoscalerMetricTexts()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, cpuTarget);
+        QFETCH(QString, memoryTarget);
+        QFETCH(QString, memoryCurrent);
+        const auto hpa = read<HorizontalPodAutoscaler>(json);
+        QCOMPARE(hpa.targetText(QStringLiteral("cpu")), cpuTarget);
+        QCOMPARE(hpa.targetText(QStringLiteral("memory")), memoryTarget);
+        QCOMPARE(hpa.currentText(QStringLiteral("memory")), memoryCurrent);
+    }
+
+    void autoscalerConditions_data()
+    {
+        QTest::addColumn<QByteArray>("conditions");
+        QTest::addColumn<bool>("able");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("limited");
+        QTest::addColumn<QString>("summary");
+
+        QTest::newRow("none") << QByteArray("null") << true << false << false << QString();
+        QTest::newRow("healthy able to scale left out")
+            << QByteArray(R"([{"type":"AbleToScale","status":"True"},{"type":"ScalingActive","status":"True"},
+                {"type":"ScalingLimited","status":"False"}])")
+            << true << true << false << "ScalingActive=True, ScalingLimited=False";
+        QTest::newRow("unable") << QByteArray(
+            R"([{"type":"AbleToScale","status":"False"},{"type":"ScalingActive","status":"False"}])")
+                                << false << false << false << "AbleToScale=False, ScalingActive=False";
+        QTest::newRow("first match without status takes the default")
+            << QByteArray(R"([{"type":"AbleToScale"},{"type":"AbleToScale","status":"False"}])") << true << false
+            << false << "AbleToScale=False";
+        QTest::newRow("lower-case true is not True") << QByteArray(R"([{"type":"ScalingLimited","status":"true"}])")
+                                                     << true << false << false << "ScalingLimited=true";
+    }
+
+    void autoscalerConditions()
+    {
+        QFETCH(QByteArray, conditions);
+        QFETCH(bool, able);
+        QFETCH(bool, active);
+        QFETCH(bool, limited);
+        QFETCH(QString, summary);
+        const auto hpa = read<HorizontalPodAutoscaler>(R"({"status":{"conditions":)" + conditions + "}}");
+        QCOMPARE(hpa.isAbleToScale(), able);
+        QCOMPARE(hpa.isScalingActive(), active);
+        QCOMPARE(hpa.isScalingLimited(), limited);
+        QCOMPARE(hpa.conditionSummary(), summary);
+    }
+
+    void autoscalerTarget()
+    {
+        QCOMPARE(read<HorizontalPodAutoscaler>(R"({"spec":{"scaleTargetRef":{"kind":"Deployment","name":"web"}}})")
+                     .scaleTargetText(),
+                 "Deployment/web");
+        QCOMPARE(read<HorizontalPodAutoscaler>(R"({"spec":{"scaleTargetRef":{"kind":"Deployment","name":""}}})")
+                     .scaleTargetText(),
+                 QString());
+        QCOMPARE(read<HorizontalPodAutoscaler>("{}").scaleTargetText(), QString());
+    }
+
+    void disruptionBudgets_data()
+    {
+        QTest::addColumn<QByteArray>("spec");
+        QTest::addColumn<QString>("minAvailable");
+        QTest::addColumn<QString>("maxUnavailable");
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<bool>("emptySelector");
+        QTest::newRow("no spec") << QByteArray("null") << "—"
+                                 << "—" << QString() << true;
+        QTest::newRow("count and percent") << QByteArray(
+            R"({"minAvailable":2,"maxUnavailable":"50%","selector":{"matchLabels":{"tier":"fe","app":"web"}}})")
+                                           << "2"
+                                           << "50%"
+                                           << "app=web, tier=fe" << false;
+        QTest::newRow("a flag has no text") << QByteArray(R"({"minAvailable":true,"selector":{}})") << "—"
+                                            << "—" << QString() << true;
+        QTest::newRow("expressions only")
+            << QByteArray(R"({"selector":{"matchExpressions":[{"key":"app","operator":"Exists"}]}})") << "—"
+            << "—" << QString() << false;
+    }
+
+    void disruptionBudgets()
+    {
+        QFETCH(QByteArray, spec);
+        QFETCH(QString, minAvailable);
+        QFETCH(QString, maxUnavailable);
+        QFETCH(QString, selector);
+        QFETCH(bool, emptySelector);
+        const auto pdb = read<PodDisruptionBudget>(R"({"spec":)" + spec + "}");
+        QCOMPARE(pdb.minAvailableText(), minAvailable);
+        QCOMPARE(pdb.maxUnavailableText(), maxUnavailable);
+        QCOMPARE(pdb.selectorText(), selector);
+        QCOMPARE(pdb.hasEmptySelector(), emptySelector);
+    }
+
+    void replicationControllerTexts()
+    {
+        const auto rc = read<ReplicationController>(
+            R"({"spec":{"selector":{"tier":"fe","app":"web"},"template":{"spec":{"containers":[
+                {"name":"a","image":"nginx"},{"name":"b"},{"name":"c","image":"busybox"}]}}}})");
+        QCOMPARE(rc.selectorText(), "app=web, tier=fe");
+        QCOMPARE(rc.containerNames(), QStringList({"a", "b", "c"}));
+        QCOMPARE(rc.containerImages(), QStringList({"nginx", "busybox"}));
+        const auto bare = read<ReplicationController>("{}");
+        QCOMPARE(bare.selectorText(), QString());
+        QVERIFY(bare.containerNames().isEmpty());
     }
 };
 

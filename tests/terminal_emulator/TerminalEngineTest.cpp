@@ -1,4 +1,5 @@
 #include "platform/terminal/TerminalEngine.h"
+#include "TerminalRowChecks.h"
 #include "TestRegistry.h"
 
 #include <QSignalSpy>
@@ -84,6 +85,66 @@ private slots:
         }
     }
 
+    // Sequences a remote host can send that the parser underneath cannot take: too many
+    // parameters corrupt its memory, and repeating a character before any was printed never
+    // ends. They are dropped whole, and the text around them still arrives.
+    void hostileSequencesAreDroppedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("row");
+
+        QTest::newRow("17 parameters") << QByteArray("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1mx") << "x";
+        QTest::newRow("19 empty parameters") << QByteArray("a\x1b[;;;;;;;;;;;;;;;;;;mb") << "ab";
+        QTest::newRow("40 parameters") << QByteArray("\x1b[" + QByteArray("1;").repeated(40) + "mx") << "x";
+        QTest::newRow("colon sub-parameters count too")
+            << QByteArray("\x1b[38:2:1:2:3:4:5:6:7:8:9:1:2:3:4:5:6:7mx") << "x";
+        QTest::newRow("after an unfinished ESC #") << QByteArray("\x1b#\x1b[;1;5:;0;;;1;5:3:8;4;1:;9;1;6Bx") << "x";
+        QTest::newRow("with a line feed between ESC and [")
+            << QByteArray("\x1b\n[" + QByteArray("1;").repeated(20) + "mx") << "x";
+        QTest::newRow("cut short by another sequence")
+            << QByteArray("\x1b[" + QByteArray("1;").repeated(30) + "\x1b[31mx") << "x";
+        QTest::newRow("16 parameters still apply") << QByteArray("\x1b[0;1;0;1;0;1;0;1;0;1;0;1;0;1;0;31mx") << "x";
+        QTest::newRow("repeat before any character") << QByteArray("\x1b[bx") << "x";
+        QTest::newRow("repeat after a bell") << QByteArray("\x07\x1b[3bx") << "x";
+        QTest::newRow("repeat after a lone combining mark") << QByteArray("\xcc\x81\x1b[2bx") << "x";
+        QTest::newRow("repeat after a zero-width space") << QByteArray("\xe2\x80\x8b\x1b[2bx") << "x";
+        QTest::newRow("repeat after a character") << QByteArray("ab\x1b[3b") << "abbbb";
+        QTest::newRow("repeat with a huge count") << QByteArray("a\x1b[99999999999999999999b") << "aaaaaaaaaa";
+        QTest::newRow("C1 controls as UTF-8, one in insert mode") << QByteArray("a\xc2\x85"
+                                                                                "b\x1b[4h\xc2\x88"
+                                                                                "5\xc2\xa9")
+                                                                  << "ab5©";
+        QTest::newRow("repeat after a screen alignment test") << QByteArray("\xe2\x80\x8b\x1b#8\x1b[b") << "EEEEEEEEEE";
+        QTest::newRow("repeat after a screen alignment test with a line feed in it")
+            << QByteArray("\xe2\x80\x8b\x1b#\n8\x1b[b") << "EEEEEEEEEE";
+        QTest::newRow("repeat survives a reset") << QByteArray("a\x1b"
+                                                               "c"
+                                                               "\x1b[2b")
+                                                 << "aa";
+    }
+    void hostileSequencesAreDroppedWhole()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, row);
+        for (int chunk : {0, 1, 3}) {
+            TerminalEngine e(2, 10);
+            feedAll(e, bytes, chunk);
+            QCOMPARE(e.screen().lineText(e.screen().screenTopId()), row);
+        }
+    }
+
+    void theWidthIsCappedAtWhatAStoredLineCanHold()
+    {
+        TerminalEngine e(1, 70000);
+        QCOMPARE(e.columns(), 65535);
+        e.resize(1, 80000);
+        QCOMPARE(e.columns(), 65535);
+        e.feed(QByteArray(65535, 'x') + "\r\ny");
+        const TerminalScreen &s = e.screen();
+        QCOMPARE(s.scrollback().count(), 1);
+        QCOMPARE(s.lineText(s.firstLineId()), QString(65535, 'x'));
+    }
+
     void coloursAndAttributes_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -106,6 +167,15 @@ private slots:
             << int(TerminalAttr::Bold | TerminalAttr::Italic | TerminalAttr::Underline | TerminalAttr::Inverse
                    | TerminalAttr::Strike);
         QTest::newRow("reset after colour") << QByteArray("\x1b[1;31m\x1b[0mx") << def << def << 0;
+        QTest::newRow("faint") << QByteArray("\x1b[2mx") << def << def << int(TerminalAttr::Faint);
+        QTest::newRow("bold and faint") << QByteArray("\x1b[1;2mx") << def << def
+                                        << int(TerminalAttr::Bold | TerminalAttr::Faint);
+        QTest::newRow("normal intensity ends both") << QByteArray("\x1b[1;2m\x1b[22mx") << def << def << 0;
+        QTest::newRow("reset ends faint") << QByteArray("\x1b[2m\x1b[mx") << def << def << 0;
+        QTest::newRow("palette entry 2 is not faint")
+            << QByteArray("\x1b[38;5;2mx") << TerminalColor::indexed(2).raw() << def << 0;
+        QTest::newRow("24-bit twos are not faint")
+            << QByteArray("\x1b[48;2;2;2;2mx") << def << TerminalColor::rgb(2, 2, 2).raw() << 0;
         QTest::newRow("default foreground keeps background")
             << QByteArray("\x1b[31;44m\x1b[39mx") << def << TerminalColor::indexed(4).raw() << 0;
     }
@@ -122,6 +192,67 @@ private slots:
         QCOMPARE(cell.fg.raw(), fg);
         QCOMPARE(cell.bg.raw(), bg);
         QCOMPARE(int(cell.attrs), attrs);
+    }
+
+    // Concealed text may be a password: it never reaches a cell, so neither the screen, the
+    // scrollback, copy nor search can give it back.
+    void concealedTextIsBlankInTheCells()
+    {
+        TerminalEngine e(2, 20);
+        e.feed("pw: \x1b[8mhunter2\xe4\xb8\xad\x1b[28m ok\r\n\r\n");
+        const TerminalScreen &s = e.screen();
+        QCOMPARE(s.lineText(s.firstLineId()), "pw:" + QString(11, ' ') + "ok");
+        TerminalLine scratch;
+        const TerminalLine &line = s.line(s.firstLineId(), scratch);
+        QVERIFY(line.cells[4].attrs & TerminalAttr::Conceal);
+        QVERIFY(!(line.cells[14].attrs & TerminalAttr::Conceal));
+        QVERIFY(!s.find("hunter", {s.firstLineId(), 0}, false));
+    }
+
+    // Modes and saved state, checked against what xterm shows for the same bytes.
+    void savedStateAndModes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QPoint>("cursor");
+
+        QTest::newRow("DECRC brings back line drawing") << QByteArray("\x1b(0\x1b"
+                                                                      "7\x1b(Bab\x1b"
+                                                                      "8q")
+                                                        << QStringList{"─b", ""} << QPoint(1, 0);
+        QTest::newRow("DECRC brings back ASCII") << QByteArray("\x1b"
+                                                               "7\x1b(0qq\x1b"
+                                                               "8x")
+                                                 << QStringList{"x─", ""} << QPoint(1, 0);
+        QTest::newRow("DECRC brings back the shift to G1") << QByteArray("\x1b)0\x0e\x1b"
+                                                                         "7\x0fq\x1b"
+                                                                         "8x")
+                                                           << QStringList{"│", ""} << QPoint(1, 0);
+        QTest::newRow("save and restore by CSI s and u")
+            << QByteArray("\x1b(0\x1b[s\x1b(Bq\x1b[uq") << QStringList{"─", ""} << QPoint(1, 0);
+        QTest::newRow("DECRC after a reset brings back ASCII") << QByteArray("\x1b(0\x1b"
+                                                                             "7\x1b"
+                                                                             "c\x1b(0\x1b"
+                                                                             "8q")
+                                                               << QStringList{"q", ""} << QPoint(1, 0);
+        QTest::newRow("DECCOLM set clears and homes")
+            << QByteArray("abc\r\ndef\x1b[?3hX") << QStringList{"X", ""} << QPoint(1, 0);
+        QTest::newRow("DECCOLM reset clears and homes")
+            << QByteArray("abc\r\ndef\x1b[?3lX") << QStringList{"X", ""} << QPoint(1, 0);
+        QTest::newRow("DECCOLM resets the margins")
+            << QByteArray("\x1b[2;2r\x1b[?3h\x1b[2;1Ha\r\nb") << QStringList{"a", "b"} << QPoint(1, 1);
+    }
+    void savedStateAndModes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, rows);
+        QFETCH(QPoint, cursor);
+        for (int chunk : {0, 1, 2}) {
+            TerminalEngine e(2, 10);
+            feedAll(e, bytes, chunk);
+            QCOMPARE(screenRows(e), rows);
+            QCOMPARE(QPoint(e.cursor().col, e.cursor().row), cursor);
+        }
     }
 
     void erasedCellsTakeTheBackgroundColour()
@@ -255,8 +386,111 @@ private slots:
         f.resize(2, 4);
         QCOMPARE(screenRows(f), (QStringList{"only", ""}));
         QCOMPARE(f.screen().scrollback().count(), 0);
-        QCOMPARE(f.cursor().row, 0);
-        QVERIFY(f.cursor().col <= 3);
+        // The text fills the narrower row, so the cursor after it starts the next.
+        QCOMPARE(f.cursor().row, 1);
+        QCOMPARE(f.cursor().col, 0);
+    }
+
+    // A new width rewraps the text as if the terminal had always had it: what the child's
+    // text ran across is joined and split again, in the scrollback too.
+    void resizeRewrapsLines_data()
+    {
+        QTest::addColumn<QSize>("before"); // width × height
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("after");
+        QTest::addColumn<QByteArray>("then");
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QPoint>("cursor");
+
+        QTest::newRow("narrowing wraps a long line")
+            << QSize(10, 3) << QByteArray("0123456789\r\nab") << QSize(5, 3) << QByteArray() << QStringList{}
+            << QStringList{"01234", "56789", "ab"} << QPoint(2, 2);
+        QTest::newRow("widening joins a wrapped run")
+            << QSize(5, 3) << QByteArray("0123456789ab") << QSize(10, 3) << QByteArray("!") << QStringList{}
+            << QStringList{"0123456789", "ab!", ""} << QPoint(3, 1);
+        QTest::newRow("text typed at the margin goes on in the next row")
+            << QSize(5, 2) << QByteArray("abc\r\n0123456789") << QSize(10, 2) << QByteArray("x") << QStringList{"abc"}
+            << QStringList{"0123456789", "x"} << QPoint(1, 1);
+        QTest::newRow("widening brings rows back from the scrollback")
+            << QSize(5, 2) << QByteArray("abc\r\n01234567") << QSize(10, 2) << QByteArray() << QStringList{}
+            << QStringList{"abc", "01234567"} << QPoint(8, 1);
+        QTest::newRow("the scrollback rewraps too")
+            << QSize(10, 2) << QByteArray("0123456789abcdef\r\nl2\r\nl3") << QSize(8, 2) << QByteArray()
+            << QStringList{"01234567", "89abcdef"} << QStringList{"l2", "l3"} << QPoint(2, 1);
+        QTest::newRow("narrowing pushes the text above the cursor into the scrollback")
+            << QSize(10, 3) << QByteArray("a\r\nb\r\n0123456789a") << QSize(6, 3) << QByteArray("x") << QStringList{"a"}
+            << QStringList{"b", "012345", "6789ax"} << QPoint(5, 2);
+        QTest::newRow("a cursor after a row the text now fills goes to the next row")
+            << QSize(10, 3) << QByteArray("0123456789ab") << QSize(6, 3) << QByteArray("x") << QStringList{}
+            << QStringList{"012345", "6789ab", "x"} << QPoint(1, 2);
+        QTest::newRow("blank rows below take the growth first")
+            << QSize(10, 4) << QByteArray("0123456789ab\x1b[H") << QSize(6, 4) << QByteArray() << QStringList{}
+            << QStringList{"012345", "6789ab", "", ""} << QPoint(0, 0);
+        QTest::newRow("a wide character at the cut moves whole")
+            << QSize(10, 2)
+            << QByteArray("abcd\xe4\xb8\xad"
+                          "ef")
+            << QSize(5, 2) << QByteArray() << QStringList{} << QStringList{"abcd", "中ef"} << QPoint(4, 1);
+        QTest::newRow("the blank it left goes when it fits again")
+            << QSize(6, 2)
+            << QByteArray("abcde\xe4\xb8\xad"
+                          "f")
+            << QSize(10, 2) << QByteArray() << QStringList{} << QStringList{"abcde中f", ""} << QPoint(8, 0);
+        QTest::newRow("a cursor after a prompt stays after it")
+            << QSize(10, 2) << QByteArray("$ ") << QSize(4, 2) << QByteArray("ls") << QStringList{}
+            << QStringList{"$ ls", ""} << QPoint(3, 0);
+        QTest::newRow("a coloured line end is cut at the margin, not wrapped")
+            << QSize(10, 2) << QByteArray("\x1b[44mab\x1b[K\x1b[0m\r\n$") << QSize(5, 2) << QByteArray()
+            << QStringList{} << QStringList{"ab", "$"} << QPoint(1, 1);
+        QTest::newRow("the alternate screen is cut, the main screen rewraps")
+            << QSize(10, 2) << QByteArray("0123456789ab\x1b[?1049h0123456789") << QSize(5, 2)
+            << QByteArray("\x1b[?1049l") << QStringList{"01234"} << QStringList{"56789", "ab"} << QPoint(2, 1);
+    }
+    void resizeRewrapsLines()
+    {
+        QFETCH(QSize, before);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, after);
+        QFETCH(QByteArray, then);
+        QFETCH(QStringList, history);
+        QFETCH(QStringList, rows);
+        QFETCH(QPoint, cursor);
+        TerminalEngine e(before.height(), before.width());
+        e.feed(bytes);
+        e.resize(after.height(), after.width());
+        e.feed(then);
+        const TerminalScreen &s = e.screen();
+        QStringList kept;
+        for (qint64 id = s.firstLineId(); id < s.screenTopId(); ++id)
+            kept << s.lineText(id);
+        QCOMPARE(kept, history);
+        QCOMPARE(screenRows(e), rows);
+        QCOMPARE(QPoint(e.cursor().col, e.cursor().row), cursor);
+    }
+
+    // Narrowing and widening again gives back every line as it was.
+    void rewrappingThereAndBackKeepsTheText()
+    {
+        std::mt19937 rng(3);
+        TerminalEngine e(6, 30);
+        QByteArray out;
+        for (int i = 0; i < 60; ++i) {
+            QByteArray line;
+            for (int n = int(rng() % 70); n > 0; --n)
+                line += rng() % 9 == 0 ? QByteArray("\xe4\xb8\xad") : QByteArray(1, char('a' + rng() % 26));
+            out += line + "\r\n";
+        }
+        e.feed(out);
+        auto logicalLines = [&] {
+            const TerminalScreen &s = e.screen();
+            return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
+        };
+        const QString text = logicalLines();
+        for (int width : {7, 13, 1, 2, 45, 30}) {
+            e.resize(6, width);
+            QCOMPARE(logicalLines(), text);
+        }
     }
 
     void resizeDuringAFullScreenProgramKeepsTheShellTextInHistory()
@@ -269,6 +503,40 @@ private slots:
         QCOMPARE(s.scrollback().count(), 2);
         QCOMPARE(s.lineText(s.firstLineId()), "s1");
         QCOMPARE(screenRows(e), (QStringList{"s3", "$ top"}));
+    }
+
+    void aCursorSavedBeforeTheScreenShrankComesBackOnIt()
+    {
+        TerminalEngine e(4, 7);
+        e.feed("\n\n\x1b[5G\x1b"
+               "7");
+        e.resize(1, 3);
+        e.feed("hh\x1b"
+               "8x");
+        // Back at the saved place as far as the screen allows: the last column.
+        QCOMPARE(QPoint(e.cursor().col, e.cursor().row), QPoint(2, 0));
+        QCOMPARE(e.screen().row(0).cells[2].ch, U'x');
+        e.resize(29, 75);
+        e.feed("\x1b[?1049h\x1b[29;75H\x1b[?1049l\x1b[?1048h");
+        e.resize(2, 5);
+        e.feed("\x1b[?1048l!");
+        QVERIFY(e.cursor().row < 2 && e.cursor().col < 5);
+    }
+
+    void resizeDropsTheScrollingMargins()
+    {
+        // Margins that no longer fit once used to make the parser move memory by a negative size.
+        TerminalEngine e(5, 4);
+        e.feed("nn\x1b[4r");
+        e.resize(1, 2);
+        e.feed("\x1b[63880S7");
+        QCOMPARE(screenRows(e), QStringList{"7"});
+        // Margins that still fit go too: the whole screen scrolls.
+        TerminalEngine f(4, 4);
+        f.feed("a\r\nb\r\nc\x1b[2;3r");
+        f.resize(3, 4);
+        f.feed("\x1b[3;1H\nd");
+        QCOMPARE(screenRows(f), (QStringList{"b", "c", "d"}));
     }
 
     void resizeWhileTheCursorSitsOnTheTopRowKeepsItOnScreen()
@@ -442,7 +710,8 @@ private slots:
             "\x1b[999;999H",
             "\t",
             "\x08",
-            "\x1b" "c",
+            "\x1b"
+            "c",
             "\x1b[6n",
         };
         for (unsigned seed = 0; seed < 6; ++seed) {
@@ -466,22 +735,10 @@ private slots:
                 e.feed(chunk);
                 if (rng() % 150 == 0)
                     e.resize(1 + int(rng() % 20), 1 + int(rng() % 60));
-                const TerminalScreen &s = e.screen();
-                for (int r = 0; r < s.rows(); ++r) {
-                    const TerminalLine &line = s.row(r);
-                    QCOMPARE(int(line.cells.size()), s.columns());
-                    for (int c = 0; c < s.columns(); ++c) {
-                        const TerminalCell &cell = line.cells[size_t(c)];
-                        if (cell.width == 0)
-                            QVERIFY2(c > 0 && line.cells[size_t(c - 1)].width == 2,
-                                     qPrintable(QString("seed %1 step %2").arg(seed).arg(step)));
-                        if (cell.width == 2)
-                            QVERIFY2(c + 1 < s.columns() && line.cells[size_t(c + 1)].width == 0,
-                                     qPrintable(QString("seed %1 step %2").arg(seed).arg(step)));
-                        if (c >= line.used)
-                            QVERIFY(cell == TerminalCell{});
-                    }
-                }
+                verifyRowsWellFormed(e.screen(),
+                                     "seed " + QByteArray::number(seed) + " step " + QByteArray::number(step));
+                if (QTest::currentTestFailed())
+                    return;
             }
             const TerminalScreen &s = e.screen();
             s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});

@@ -91,6 +91,37 @@ private slots:
         QCOMPARE(s.text(s.wordAt({s.screenTopId(), col})), word);
     }
 
+    // A selection made earlier may reach past either end of the text once output has pushed
+    // its first lines out of the scrollback: the lost part is left out.
+    void copyingASelectionThatLeftTheTextKeepsWhatRemains()
+    {
+        TerminalEngine e(2, 12);
+        e.setScrollbackLimit(2);
+        e.feed("first line\r\nsecond\r\nthird\r\nfourth");
+        const TerminalScreen &s = e.screen();
+        const TerminalRange selection{{s.firstLineId(), 6}, {s.firstLineId() + 1, 2}};
+        QCOMPARE(s.text(selection), "line\nsec");
+        e.feed("\r\nfifth");
+        QCOMPARE(s.lineText(s.firstLineId()), "second");
+        QCOMPARE(s.text(selection), "sec");
+        e.feed("\r\nsixth\r\nseventh");
+        QCOMPARE(s.text(selection), "");
+        // Past the last line the same holds.
+        QCOMPARE(s.text({{s.lastLineId(), 4}, {s.lastLineId() + 3, 1}}), "nth");
+    }
+
+    void findAfterTheTerminalBecameNarrowerStaysInsideTheRows()
+    {
+        TerminalEngine e(2, 20);
+        e.feed("0123456789abcdefneedle\r\nx\r\ny");
+        e.resize(2, 10);
+        const TerminalScreen &s = e.screen();
+        const auto hit = s.find("needle", {s.lastLineId(), 0}, true);
+        QVERIFY(hit);
+        QVERIFY(hit->start.col < s.columns() && hit->end.col < s.columns());
+        QCOMPARE(s.text(*hit), "needle");
+    }
+
     void copiedTextTrimsTrailingBlanksAndKeepsLineBreaks()
     {
         TerminalEngine e(4, 12);

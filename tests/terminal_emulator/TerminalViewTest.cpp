@@ -1,5 +1,6 @@
 #include "platform/terminal/ui/TerminalView.h"
 #include "TestRegistry.h"
+#include "platform/terminal/ui/TerminalGlyphCache.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -189,6 +190,21 @@ private slots:
         QVERIFY(!ctrlShiftT.isAccepted());
     }
 
+    void aNewWidthClearsTheSelection()
+    {
+        auto view = makeView(40, 10);
+        view->receive("first line here\r\nsecond line\r\n");
+        view->setSelection(TerminalRange{{view->engine().screen().screenTopId(), 0},
+                                         {view->engine().screen().screenTopId(), 4}});
+        QVERIFY(view->hasSelection());
+        view->resize(view->sizeForGrid(40, 12)); // taller only: nothing rewraps
+        QCoreApplication::processEvents();
+        QVERIFY(view->hasSelection());
+        view->resize(view->sizeForGrid(12, 12));
+        QCoreApplication::processEvents();
+        QVERIFY(!view->hasSelection());
+    }
+
     void mouseSelectsWordsLinesAndDraggedText()
     {
         auto view = makeView(40, 10);
@@ -250,8 +266,7 @@ private slots:
         auto view = makeView(40, 5);
         for (int i = 0; i < 50; ++i)
             view->receive("out " + QByteArray::number(i) + "\r\n");
-        QTest::qWait(40);
-        QCOMPARE(view->verticalScrollBar()->maximum(), view->engine().screen().scrollback().count());
+        QTRY_COMPARE(view->verticalScrollBar()->maximum(), view->engine().screen().scrollback().count());
         QWheelEvent up(QPointF(5, 5), view->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view->viewport(), &up);
@@ -337,6 +352,102 @@ private slots:
         QCOMPARE(view->cursorStyle(), TerminalView::CursorStyle::SteadyUnderline);
         view->setCursorStyle(TerminalView::CursorStyle::BlinkingBar);
         QCOMPARE(view->cursorStyle(), TerminalView::CursorStyle::BlinkingBar);
+    }
+
+    // What the cell at column 0 of the first row shows after the sequence and a full block.
+    void renditionsAsPainted_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QColor>("centre");
+        const QColor white(Qt::white), black(Qt::black), grey(0x66, 0x66, 0x66);
+        QTest::newRow("plain") << QByteArray("") << white;
+        QTest::newRow("faint is halfway to the background") << QByteArray("\x1b[2m") << QColor(127, 127, 127);
+        QTest::newRow("faint ends with 22") << QByteArray("\x1b[2m\x1b[22m") << white;
+        QTest::newRow("faint ends with 0") << QByteArray("\x1b[2;31m\x1b[0m") << white;
+        QTest::newRow("faint on a colour") << QByteArray("\x1b[2;38;2;200;100;50m") << QColor(100, 50, 25);
+        QTest::newRow("concealed is blank") << QByteArray("\x1b[8m") << black;
+        QTest::newRow("concealed on inverse shows the inverse background") << QByteArray("\x1b[7;8m") << white;
+        QTest::newRow("conceal ends with 28") << QByteArray("\x1b[8m\x1b[28m") << white;
+        QTest::newRow("8 and 2 inside colours are colours") << QByteArray("\x1b[38;5;8m\x1b[48;2;0;0;2m") << grey;
+    }
+    void renditionsAsPainted()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QColor, centre);
+        auto view = makeView(10, 2);
+        view->setBackgroundColor(Qt::black);
+        view->setForegroundColor(Qt::white);
+        view->receive(bytes + "\xe2\x96\x88\x1b[0m");
+        view->clearFocus();
+        view->receive("\x1b[?25l");
+        QTest::qWait(40);
+        const QImage image = view->viewport()->grab().toImage();
+        QCOMPARE(image.pixelColor(cellCentre(*view, 0, 0)), centre);
+    }
+
+    // Characters the font lacks (Malayalam and Tamil, drawn wider than a cell by the fallback,
+    // and an emoji and CJK with no installed font at all) are drawn within their own cells; the
+    // blank cells beside them stay the background.
+    void glyphsStayInsideTheirCells()
+    {
+        auto view = makeView(12, 3);
+        view->setBackgroundColor(Qt::black);
+        view->receive("\x1b[?25l\xe0\xb4\x95 \xe0\xaf\xb5 x\r\n\xf0\x9f\x9a\x80  \xe4\xb8\xad");
+        QTest::qWait(40);
+        const QImage image = view->viewport()->grab().toImage();
+        const QSize cell = view->cellSize().toSize();
+        auto blank = [&](int col, int row) {
+            const QRect r(QPoint(int(col * view->cellSize().width()) + 1, row * cell.height()),
+                          QSize(cell.width() - 2, cell.height()));
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (image.pixelColor(x, y) != QColor(Qt::black))
+                        return false;
+            return true;
+        };
+        QVERIFY(blank(1, 0));
+        QVERIFY(blank(3, 0));
+        QVERIFY(blank(2, 1));
+        QVERIFY(blank(3, 1));
+    }
+
+    // A character outside the font is rasterised once: every later paint, and every other cell
+    // with the same character and colour, takes it from the cache.
+    void repeatedEmojiComesFromTheGlyphCache()
+    {
+        auto view = makeView(20, 3);
+        TerminalGlyphCache &cache = TerminalGlyphCache::shared();
+        cache.clear();
+        view->receive("\x1b[?25l\xf0\x9f\x9a\x80 \xf0\x9f\x9a\x80\r\n\xf0\x9f\x9a\x80");
+        QTest::qWait(40);
+        view->viewport()->grab();
+        QCOMPARE(cache.misses(), 1u);
+        QVERIFY(cache.hits() >= 2);
+        const quint64 hits = cache.hits();
+        view->viewport()->grab();
+        QCOMPARE(cache.misses(), 1u);
+        QCOMPARE(cache.hits(), hits + 3);
+    }
+
+    // A flood is parsed on a worker thread; whoever looks at the terminal afterwards sees all of
+    // it, with the title, the cursor style and the replies to the child's queries in effect.
+    void floodsAreParsedInTheBackgroundAndSettleBeforeAnyoneLooks()
+    {
+        auto view = makeView(40, 5);
+        QSignalSpy titles(view.get(), &TerminalView::titleChanged);
+        QByteArray flood;
+        for (int i = 0; i < 20000; ++i)
+            flood += "flood line " + QByteArray::number(i) + "\r\n";
+        flood += "\x1b]2;after the flood\x07\x1b[4 q\x1b[c";
+        view->sent.clear();
+        view->receive(flood);
+        view->receive("last");
+        QCOMPARE(view->engine().screen().lineText(view->engine().screen().lastLineId() - 1), "flood line 19999");
+        QCOMPARE(view->engine().screen().lineText(view->engine().screen().lastLineId()), "last");
+        QCOMPARE(titles.count(), 1);
+        QCOMPARE(titles.first().first().toString(), "after the flood");
+        QCOMPARE(view->cursorStyle(), TerminalView::CursorStyle::SteadyUnderline);
+        QVERIFY(view->sent.startsWith("\x1b[?"));
     }
 };
 

@@ -1,13 +1,14 @@
+#include "terminal/TerminalLaunch.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "platform/AppPaths.h"
-#include "terminal/TerminalLaunch.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -30,22 +31,32 @@ private slots:
     void sshCommandLineIsFixed()
     {
         const Session session = sshSession(" web1", "ops", 22);
-        const auto command = TerminalLaunch::sshCommand(session, "0123456789abcdef", {"SSH_ASKPASS=/x", "DISPLAY=dummy:0"},
-                                                        {.leadingOptions = {}, .knownHostsPath = "/kh"});
+        const auto command =
+            TerminalLaunch::sshCommand(session, "0123456789abcdef", {"SSH_ASKPASS=/x", "DISPLAY=dummy:0"},
+                                       {.leadingOptions = {}, .knownHostsPath = "/kh"});
         QVERIFY(command);
         QCOMPARE(command->program, QString("/usr/bin/ssh"));
         const QString socket = TerminalLaunch::controlSocketPath(session);
         QVERIFY(QRegularExpression("/obre-ssh-_web1-22-ops-[0-9a-f]{12}$").match(socket).hasMatch());
         const QStringList expected = {"-t",
-                                      "-o", "PubkeyAuthentication=no",
-                                      "-o", "PasswordAuthentication=yes",
-                                      "-o", "ForwardAgent=no",
-                                      "-o", "StrictHostKeyChecking=accept-new",
-                                      "-o", "UserKnownHostsFile=/kh",
-                                      "-o", "ControlMaster=auto",
-                                      "-o", "ControlPath=" + socket,
-                                      "-o", "ControlPersist=10m",
-                                      "-p", "22",
+                                      "-o",
+                                      "PubkeyAuthentication=no",
+                                      "-o",
+                                      "PasswordAuthentication=yes",
+                                      "-o",
+                                      "ForwardAgent=no",
+                                      "-o",
+                                      "StrictHostKeyChecking=accept-new",
+                                      "-o",
+                                      "UserKnownHostsFile=/kh",
+                                      "-o",
+                                      "ControlMaster=auto",
+                                      "-o",
+                                      "ControlPath=" + socket,
+                                      "-o",
+                                      "ControlPersist=10m",
+                                      "-p",
+                                      "22",
                                       "--",
                                       "ops@web1",
                                       TerminalLaunch::remoteCommand("0123456789abcdef")};
@@ -66,13 +77,20 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<qint64>("port");
         QTest::addColumn<QString>("destination"); // empty: refused
-        QTest::newRow("plain") << "db.example" << "root" << qint64(2222) << "root@db.example";
-        QTest::newRow("trimmed") << "  web1\n" << " ops " << qint64(22) << "ops@web1";
-        QTest::newRow("option as host") << "-oProxyCommand=touch /tmp/x" << "ops" << qint64(22) << "";
-        QTest::newRow("option as user") << "web1" << "-oProxyCommand=x" << qint64(22) << "";
-        QTest::newRow("space inside host") << "web1 -v" << "ops" << qint64(22) << "";
-        QTest::newRow("control character") << "web1\x01" << "ops" << qint64(22) << "";
-        QTest::newRow("port out of range") << "web1" << "ops" << qint64(70000) << "";
+        QTest::newRow("plain") << "db.example"
+                               << "root" << qint64(2222) << "root@db.example";
+        QTest::newRow("trimmed") << "  web1\n"
+                                 << " ops " << qint64(22) << "ops@web1";
+        QTest::newRow("option as host") << "-oProxyCommand=touch /tmp/x"
+                                        << "ops" << qint64(22) << "";
+        QTest::newRow("option as user") << "web1"
+                                        << "-oProxyCommand=x" << qint64(22) << "";
+        QTest::newRow("space inside host") << "web1 -v"
+                                           << "ops" << qint64(22) << "";
+        QTest::newRow("control character") << "web1\x01"
+                                           << "ops" << qint64(22) << "";
+        QTest::newRow("port out of range") << "web1"
+                                           << "ops" << qint64(70000) << "";
     }
     void sshDestinationsAreValidated()
     {
@@ -218,8 +236,12 @@ private slots:
         app.insert("LANG", "de_DE.UTF-8");
         app.insert("TERM", "dumb");
         app.insert("PATH", "/usr/bin:/bin");
-        const TerminalCommand command = TerminalLaunch::localShellCommand(
-            app, {.useBundledShellConfiguration = bundled, .configurationDirectory = folder, .shell = shell});
+        const auto installed = [](const QString &name) { return name == "en_US.UTF-8" || name == "de_DE.UTF-8"; };
+        const TerminalCommand command = TerminalLaunch::localShellCommand(app,
+                                                                          {.useBundledShellConfiguration = bundled,
+                                                                           .configurationDirectory = folder,
+                                                                           .shell = shell,
+                                                                           .localeInstalled = installed});
         QCOMPARE(command.program, shell);
         const qsizetype rc = arguments.indexOf("<rc>");
         if (rc >= 0) {
@@ -240,6 +262,80 @@ private slots:
         QCOMPARE(command.environment.value("LANG"), QString("de_DE.UTF-8"));
         QCOMPARE(command.environment.value("LC_ALL"), QString("en_US.UTF-8"));
         QCOMPARE(command.environment.value("PATH"), QString("/usr/bin:/bin"));
+    }
+
+    // The shell's LC_ALL and LANG name only locales the machine has: the application's own
+    // when installed, else "en_US.UTF-8", else "C.UTF-8".
+    void localShellLocale_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("appLcAll"); // empty: not set
+        QTest::addColumn<QString>("appLang");
+        QTest::addColumn<QString>("lcAll");
+        QTest::addColumn<QString>("lang");
+        const QStringList both{"C.UTF-8", "en_US.UTF-8"};
+        const QStringList cOnly{"C.UTF-8"};
+        QTest::newRow("en_US installed") << both << ""
+                                         << ""
+                                         << "en_US.UTF-8"
+                                         << "en_US.UTF-8";
+        QTest::newRow("en_US missing") << cOnly << ""
+                                       << ""
+                                       << "C.UTF-8"
+                                       << "C.UTF-8";
+        QTest::newRow("the application's installed LANG stays") << QStringList{"C.UTF-8", "de_DE.UTF-8"} << ""
+                                                                << "de_DE.UTF-8"
+                                                                << "C.UTF-8"
+                                                                << "de_DE.UTF-8";
+        QTest::newRow("a missing LANG is replaced") << cOnly << ""
+                                                    << "de_DE.UTF-8"
+                                                    << "C.UTF-8"
+                                                    << "C.UTF-8";
+        QTest::newRow("a missing LC_ALL is replaced") << both << "fr_FR.UTF-8"
+                                                      << ""
+                                                      << "en_US.UTF-8"
+                                                      << "en_US.UTF-8";
+        QTest::newRow("an installed LC_ALL stays") << both << "C.UTF-8"
+                                                   << ""
+                                                   << "C.UTF-8"
+                                                   << "en_US.UTF-8";
+    }
+    void localShellLocale()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, appLcAll);
+        QFETCH(QString, appLang);
+        QFETCH(QString, lcAll);
+        QFETCH(QString, lang);
+        QProcessEnvironment app;
+        if (!appLcAll.isEmpty())
+            app.insert("LC_ALL", appLcAll);
+        if (!appLang.isEmpty())
+            app.insert("LANG", appLang);
+        const TerminalCommand command = TerminalLaunch::localShellCommand(
+            app,
+            {.useBundledShellConfiguration = false, .shell = "/bin/bash", .localeInstalled = [&](const QString &name) {
+                 return installed.contains(name);
+             }});
+        QCOMPARE(command.environment.value("LC_ALL"), lcAll);
+        QCOMPARE(command.environment.value("LANG"), lang);
+    }
+
+    // With this machine's own locales bash starts without a setlocale warning.
+    void localShellStartsWithoutLocaleWarnings()
+    {
+        QVERIFY(TerminalLaunch::isLocaleInstalled("C.UTF-8"));
+        QVERIFY(!TerminalLaunch::isLocaleInstalled("xx_YY.UTF-8"));
+        QProcessEnvironment app = QProcessEnvironment::systemEnvironment();
+        app.remove("LC_ALL");
+        app.remove("LANG");
+        const TerminalCommand command =
+            TerminalLaunch::localShellCommand(app, {.useBundledShellConfiguration = false, .shell = "/bin/bash"});
+        QProcess bash;
+        bash.setProcessEnvironment(command.environment);
+        bash.start("/bin/bash", {"-c", "true"});
+        QVERIFY(bash.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(bash.readAllStandardError()), QString());
     }
 
     void loginShellComesFromThePasswordDatabase()

@@ -1,3 +1,4 @@
+#include "terminal/ui/TerminalTabView.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "platform/UserDefaults.h"
@@ -5,17 +6,17 @@
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/TerminalSearchBarView.h"
-#include "terminal/ui/TerminalTabView.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QRegularExpression>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <csignal>
 
@@ -68,8 +69,9 @@ private slots:
         inputs.isActive = true;
         inputs.onPwdChange = [&](const QString &path) { directories << path; };
         std::optional<TerminalContextStack> stack;
-        TerminalTabView tab(localSession(), inputs, [&](TerminalTabView::Sender s) { sender = std::move(s); },
-                            [&](const TerminalContextStack &s) { stack = s; });
+        TerminalTabView tab(
+            localSession(), inputs, [&](TerminalTabView::Sender s) { sender = std::move(s); },
+            [&](const TerminalContextStack &s) { stack = s; });
         tab.resize(800, 400);
         tab.show();
         PasswordAwareTerminalView *view = tab.terminalView();
@@ -86,11 +88,41 @@ private slots:
         QVERIFY(!seqs.isEmpty());
 
         // Hidden, the tab keeps reading its child.
-        tab.update({.isActive = false, .isVisible = false, .onPwdChange = inputs.onPwdChange, .fontSize = inputs.fontSize});
+        tab.update(
+            {.isActive = false, .isVisible = false, .onPwdChange = inputs.onPwdChange, .fontSize = inputs.fontSize});
         QVERIFY(!tab.isVisible());
         sender("for i in $(seq 1 300); do echo line$i; done; echo hidden-done\r");
         QTRY_VERIFY_WITH_TIMEOUT(tabScreenText(*view).contains("\nhidden-done"), 10000);
         QVERIFY(tabScreenText(*view).contains("line1\n"));
+    }
+
+    // The window lays the tab out after making it; the child's terminal has the pane's width
+    // from its first line on, so nothing is written at 80 columns into a narrower pane.
+    void childStartsWithThePanesSize()
+    {
+        const QString script = test::TestHome::current().root() + "/cols.sh";
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho \"cols=$(tput cols) size=$(stty size)\"\nexec sleep 60\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        TerminalLaunchConfig::shared().local.shell = script;
+
+        // The pane comes on screen a while after the tab was made and added to it.
+        QWidget pane;
+        auto *layout = new QVBoxLayout(&pane);
+        layout->setContentsMargins(0, 0, 0, 0);
+        pane.resize(420, 300);
+        auto *tab = new TerminalTabView(localSession(), {.isActive = true}, {});
+        layout->addWidget(tab);
+        QTest::qWait(300);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        PasswordAwareTerminalView *view = tab->terminalView();
+        QTRY_VERIFY_WITH_TIMEOUT(tabScreenText(*view).contains("size="), 10000);
+        QVERIFY(view->columns() < 80);
+        const QString expected = QStringLiteral("cols=%1 size=%2 %1").arg(view->columns()).arg(view->rows());
+        QVERIFY2(tabScreenText(*view).contains(expected), qPrintable(tabScreenText(*view).trimmed()));
     }
 
     void closingTheTabEndsTheChildProcessGroup()
@@ -144,7 +176,8 @@ private slots:
         view.show();
         QSignalSpy toChild(&view, &TerminalView::dataToChild);
         QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile("/tmp/a b"), QUrl::fromLocalFile("/tmp/it's"), QUrl("https://example.com/x")});
+        mime.setUrls(
+            {QUrl::fromLocalFile("/tmp/a b"), QUrl::fromLocalFile("/tmp/it's"), QUrl("https://example.com/x")});
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &enter);
         QVERIFY(enter.isAccepted());
@@ -212,7 +245,7 @@ private slots:
         view.resize(view.sizeForGrid(60, 10));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.feed(QByteArrayView("alpha\r\nneedle one\r\nbeta\r\nneedle two\r\n"));
+        view.feed(QByteArrayView("alpha\r\nneedle one\r\nbeta\r\nneedle two\r\ngamma\r\nneedle three\r\n"));
         QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         TerminalSearchBarView *bar = view.searchBarView();
         QVERIFY(bar && bar->isVisible());
@@ -221,9 +254,17 @@ private slots:
         QTest::keyClicks(bar->searchField(), "needle");
         QVERIFY(view.hasSelection());
         QCOMPARE(view.selectedText(), QString("needle"));
-        const auto first = view.selection();
+        // Three matches, so the match before the current one and the one after it differ.
+        const qint64 top = view.engine().screen().screenTopId();
+        const QList<qint64> matches{top + 1, top + 3, top + 5};
+        const qsizetype current = matches.indexOf(view.selection()->start.line);
+        QVERIFY(current >= 0);
         QTest::keyClick(bar->searchField(), Qt::Key_Return, Qt::ShiftModifier);
-        QVERIFY(view.selection() != first);
+        QCOMPARE(view.selection()->start.line, matches[(current + 2) % 3]);
+        QTest::keyClick(bar->searchField(), Qt::Key_Return);
+        QCOMPARE(view.selection()->start.line, matches[current]);
+        QTest::keyClick(bar->searchField(), Qt::Key_Return);
+        QCOMPARE(view.selection()->start.line, matches[(current + 1) % 3]);
         QVERIFY(bar->matchLabel()->text().isEmpty());
 
         QTest::keyClick(bar->searchField(), Qt::Key_Escape);
@@ -320,6 +361,19 @@ private slots:
         QTest::qWait(20);
         QVERIFY(!tab.terminalView()->hasFocus());
         tab.update({.isActive = true, .isLocked = false, .isVisible = true, .fontSize = 16});
+        QTRY_VERIFY(tab.terminalView()->hasFocus());
+
+        // Focused once: further updates of the still active tab (a relayout, a resize) leave
+        // the focus where the operator put it.
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        tab.update({.isActive = true, .isLocked = false, .isVisible = true, .fontSize = 16});
+        tab.update({.isActive = true, .isLocked = false, .isVisible = true, .fontSize = 16});
+        QTest::qWait(50);
+        QVERIFY(other->hasFocus());
+        // Becoming active again focuses it again.
+        tab.update({.isActive = false, .isVisible = true, .fontSize = 16});
+        tab.update({.isActive = true, .isVisible = true, .fontSize = 16});
         QTRY_VERIFY(tab.terminalView()->hasFocus());
     }
 };

@@ -4,6 +4,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace obre::kube {
 
 AnyCodable AnyCodable::fromJson(const json::Value &value)
@@ -73,6 +75,48 @@ QString ageText(const std::optional<ObjectMeta> &metadata, const QDateTime &now)
 QString nameOrEmpty(const std::optional<ObjectMeta> &metadata)
 {
     return metadata ? metadata->name.value_or(QString()) : QString();
+}
+
+Labels labelsOf(const std::optional<ObjectMeta> &metadata)
+{
+    return metadata && metadata->labels ? *metadata->labels : Labels();
+}
+
+QString labelPairsText(const std::optional<Labels> &labels)
+{
+    if (!labels)
+        return {};
+    QStringList pairs;
+    for (auto it = labels->constBegin(); it != labels->constEnd(); ++it)
+        pairs.append(it.key() + u'=' + it.value());
+    return pairs.join(QStringLiteral(", "));
+}
+
+QStringList sortedDistinct(QStringList texts)
+{
+    std::ranges::sort(texts);
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    return texts;
+}
+
+QString trimBlanks(const QString &text)
+{
+    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString shortListText(const QStringList &texts, qsizetype shown)
+{
+    QString text = texts.mid(0, shown).join(QStringLiteral(", "));
+    if (texts.size() > shown)
+        text += QStringLiteral(" +%1").arg(texts.size() - shown);
+    return text;
 }
 
 QString namespaceOrDefault(const std::optional<ObjectMeta> &metadata)

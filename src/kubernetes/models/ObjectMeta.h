@@ -160,6 +160,15 @@ QString objectId(const char *kind, const std::optional<ObjectMeta> &metadata);
 // or the date beyond a year.
 QString ageText(const std::optional<ObjectMeta> &metadata, const QDateTime &now = QDateTime::currentDateTimeUtc());
 QString nameOrEmpty(const std::optional<ObjectMeta> &metadata);
+Labels labelsOf(const std::optional<ObjectMeta> &metadata);
+// "app=web, tier=front", sorted by key; empty for no labels.
+QString labelPairsText(const std::optional<Labels> &labels);
+// Each text once, in code-point order.
+QStringList sortedDistinct(QStringList texts);
+// Without the blanks (space separators and tabs) at both ends; line breaks stay.
+QString trimBlanks(const QString &text);
+// The first `shown` texts joined with ", ", then " +" and the number left out.
+QString shortListText(const QStringList &texts, qsizetype shown);
 QString namespaceOrDefault(const std::optional<ObjectMeta> &metadata);
 
 // Identity and age of a kind with metadata: `QString id() const { return kube::id(*this); }`.

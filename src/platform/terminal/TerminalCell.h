@@ -47,6 +47,9 @@ enum : uint8_t {
     Inverse = 1 << 3,
     Strike = 1 << 4,
     Blink = 1 << 5,
+    Faint = 1 << 6,
+    // Concealed text is stored as blanks; the mark keeps the cells apart from plain blanks.
+    Conceal = 1 << 7,
 };
 }
 

@@ -24,6 +24,25 @@ void setFlag(uint8_t &attrs, uint8_t flag, bool on)
 }
 
 constexpr int kOscLimit = 4096;
+// The parser keeps this many CSI parameters; more overrun its memory.
+constexpr int kMaxCsiParameters = 16;
+// xterm's largest parameter value.
+constexpr int kMaxRepeat = 65535;
+
+bool isC1Continuation(char c)
+{
+    return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x9f;
+}
+
+// Whether the bytes hold a C1 control (U+0080 to U+009F) in UTF-8.
+bool hasC1(const char *data, size_t size)
+{
+    for (const char *p = data, *end = data + size;
+         (p = static_cast<const char *>(std::memchr(p, 0xc2, size_t(end - p)))) != nullptr; ++p)
+        if (p + 1 < end && isC1Continuation(p[1]))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -32,7 +51,9 @@ struct TerminalEngineCallbacks {
 
     static int putglyph(VTermGlyphInfo *info, VTermPos pos, void *user)
     {
-        self(user)->m_screen.putGlyph(info->chars, info->width, pos.row, pos.col);
+        TerminalEngine *e = self(user);
+        e->m_glyphWidth = info->width;
+        e->m_screen.putGlyph(info->chars, info->width, pos.row, pos.col);
         return 1;
     }
     static int movecursor(VTermPos pos, VTermPos, int visible, void *user)
@@ -151,10 +172,12 @@ struct TerminalEngineCallbacks {
         TerminalEngine *e = self(user);
         VTermPos pos;
         vterm_state_get_cursorpos(e->m_state, &pos);
-        const int shift = e->m_screen.resize(rows, cols, pos.row);
-        // The state moves the cursor by `delta` without bounds, so keep it on the screen.
-        delta->row = std::clamp(pos.row + shift, 0, rows - 1) - pos.row;
-        delta->col = std::clamp(pos.col, 0, cols - 1) - pos.col;
+        // The state moves a cursor waiting at the margin one column on by itself when the row
+        // gets wider, then by `delta` without bounds; the screen keeps it inside.
+        const bool atMargin = e->m_screen.cursorAtMargin({pos.row, pos.col}) && cols > e->m_screen.columns();
+        const auto moved = e->m_screen.resize(rows, cols, {pos.row, pos.col});
+        delta->row = moved.row - pos.row;
+        delta->col = moved.col - pos.col - (atMargin ? 1 : 0);
         return 1;
     }
     static int setlineinfo(int, const VTermLineInfo *, const VTermLineInfo *, void *) { return 1; }
@@ -213,53 +236,193 @@ void TerminalEngine::feed(QByteArrayView bytes)
     emitPending();
 }
 
+void TerminalEngine::flushTo(Chunk &chunk, size_t end)
+{
+    if (!m_held.isEmpty())
+        write(std::exchange(m_held, {}));
+    write(chunk.data + chunk.flushed, end - chunk.flushed);
+    chunk.flushed = end;
+}
+
+void TerminalEngine::skipSequence(Chunk &chunk, size_t end)
+{
+    if (chunk.sequenceStart >= 0)
+        flushTo(chunk, size_t(chunk.sequenceStart));
+    else
+        m_held.clear();
+    chunk.flushed = end;
+    chunk.sequenceStart = qsizetype(end);
+    // The skipped sequence would have ended one the parser was still reading: cancel that.
+    write("\x18", 1);
+}
+
 void TerminalEngine::scan(QByteArrayView bytes)
 {
+    if (bytes.isEmpty())
+        return;
     const char *data = bytes.data();
     const size_t size = size_t(bytes.size());
-    size_t i = 0, flushed = 0;
+    Chunk chunk{data, 0, m_held.isEmpty() ? 0 : -1};
+    size_t i = 0;
+    if (m_scanState == ScanState::Ground && !m_held.isEmpty()) {
+        // The first byte of a C1 control, held back from the last chunk.
+        chunk.sequenceStart = 0;
+        if (isC1Continuation(data[0])) {
+            m_held.clear();
+            i = chunk.flushed = 1;
+        }
+    }
+    // Shifts between character sets and C1 controls are rare: look for them only in chunks
+    // that have any.
+    const bool special = std::memchr(data, 0x0e, size) || std::memchr(data, 0x0f, size) || hasC1(data, size);
     while (i < size) {
+        if (m_scanState == ScanState::Escape || m_scanState == ScanState::Charset || m_scanState == ScanState::Hash
+            || m_scanState == ScanState::Csi) {
+            // The parser carries out C0 controls met inside a sequence and goes on with it.
+            const unsigned char c = static_cast<unsigned char>(data[i]);
+            if ((c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) || c == 0x7f) {
+                if (c == 0x0e || c == 0x0f)
+                    m_charsets.gl = c == 0x0e ? 1 : 0;
+                ++m_csi.bytes;
+                ++i;
+                continue;
+            }
+        }
         switch (m_scanState) {
         case ScanState::Ground: {
-            const void *esc = std::memchr(data + i, 0x1b, size - i);
-            if (!esc) {
-                i = size;
-                break;
+            if (!special) {
+                const void *esc = std::memchr(data + i, 0x1b, size - i);
+                i = esc ? size_t(static_cast<const char *>(esc) - data) : size;
+            } else {
+                while (i < size && data[i] != 0x1b && data[i] != 0x0e && data[i] != 0x0f
+                       && !(data[i] == '\xc2' && i + 1 < size && isC1Continuation(data[i + 1])))
+                    ++i;
             }
-            i = size_t(static_cast<const char *>(esc) - data) + 1;
-            m_scanState = ScanState::Escape;
+            if (i == size)
+                break;
+            const char c = data[i++];
+            if (c == 0x1b) {
+                chunk.sequenceStart = qsizetype(i - 1);
+                m_scanState = ScanState::Escape;
+            } else if (c == '\xc2') {
+                // A C1 control written as UTF-8: the parser prints it as a glyph -1 columns wide
+                // and walks the cursor off the screen. Dropped, as xterm shows nothing for it.
+                flushTo(chunk, i - 1);
+                chunk.flushed = ++i;
+            } else {
+                m_charsets.gl = c == 0x0e ? 1 : 0;
+            }
             break;
         }
         case ScanState::Escape: {
             const char c = data[i++];
-            if (c == '[') {
+            m_scanState = ScanState::Ground;
+            switch (c) {
+            case '[':
                 m_scanState = ScanState::Csi;
-                m_csiLength = 0;
-            } else if (c == ']') {
+                m_csi.reset();
+                break;
+            case ']':
                 m_scanState = ScanState::Osc;
                 m_scanBuffer.clear();
-            } else if (c != 0x1b) {
+                break;
+            case 0x1b:
+                m_scanState = ScanState::Escape;
+                chunk.sequenceStart = qsizetype(i - 1);
+                break;
+            case '(':
+            case ')':
+            case '*':
+            case '+':
+            case '-':
+            case '.':
+            case '/':
+                m_charsetSlot = c <= '+' ? c - '(' : c - ',';
+                m_charsets.via[m_charsetSlot] = c;
+                m_scanState = ScanState::Charset;
+                break;
+            case '#':
+                m_scanState = ScanState::Hash;
+                break;
+            case '7':
+                flushTo(chunk, i);
+                m_savedCharsets[m_screen.isAlternateScreen()] = m_charsets;
+                break;
+            case '8':
+                flushTo(chunk, i);
+                restoreSavedState(m_savedCharsets[m_screen.isAlternateScreen()]);
+                break;
+            case 'c':
+                flushTo(chunk, i); // the reset clears the pen, which SGR reading below relies on
+                m_charsets = {};
+                m_savedCharsets[0] = m_savedCharsets[1] = {};
+                break;
+            case 'n':
+            case 'o':
+                m_charsets.gl = c == 'n' ? 2 : 3;
+                break;
+            default:
+                break;
+            }
+            break;
+        }
+        case ScanState::Charset: {
+            const char c = data[i++];
+            if (c == 0x1b) {
+                m_scanState = ScanState::Escape;
+                chunk.sequenceStart = qsizetype(i - 1);
+            } else if (c >= 0x30 && c <= 0x7e) {
+                m_charsets.set[m_charsetSlot] = c;
+                m_scanState = ScanState::Ground;
+            } else if (c < 0x20 || c > 0x2f) {
                 m_scanState = ScanState::Ground;
             }
             break;
         }
+        case ScanState::Hash:
+            m_scanState = ScanState::Ground;
+            if (data[i] == 0x1b) {
+                m_scanState = ScanState::Escape;
+                chunk.sequenceStart = qsizetype(i++);
+            } else if (data[i++] == '8') {
+                // DECALN fills the screen with glyphs that are not what REP repeats.
+                flushTo(chunk, i - 1);
+                const int glyphWidth = m_glyphWidth;
+                flushTo(chunk, i);
+                m_glyphWidth = glyphWidth;
+            }
+            break;
         case ScanState::Csi: {
             const unsigned char c = static_cast<unsigned char>(data[i++]);
-            if (c >= 0x20 && c <= 0x3f) {
-                if (m_csiLength < int(sizeof m_csi))
-                    m_csi[m_csiLength] = char(c);
-                ++m_csiLength;
+            ++m_csi.bytes;
+            if (c >= 0x30 && c <= 0x3f) {
+                if (m_csi.length < kMaxCsiBytes)
+                    m_csi.params[m_csi.length++] = char(c);
+                if (c == ';' || c == ':')
+                    ++m_csi.separators;
+            } else if (c >= 0x20 && c <= 0x2f) {
+                m_csi.intermediate = char(c);
             } else if (c >= 0x40 && c <= 0x7e) {
                 m_scanState = ScanState::Ground;
-                if (c == 'J' && m_csiLength == 1 && m_csi[0] == '3') {
-                    write(data + flushed, i - flushed);
-                    flushed = i;
-                    m_screen.clearScrollback();
-                }
-            } else if (c == 0x1b) {
-                m_scanState = ScanState::Escape;
-            } else if (c == 0x18 || c == 0x1a) {
-                m_scanState = ScanState::Ground;
+                if (m_csi.dropping)
+                    skipSequence(chunk, i);
+                else
+                    csiComplete(chunk, char(c), i);
+                break;
+            } else if (c == 0x1b || c == 0x18 || c == 0x1a) {
+                // Cancelled, or cut short by the next sequence.
+                if (m_csi.dropping)
+                    skipSequence(chunk, c == 0x1b ? i - 1 : i);
+                m_scanState = c == 0x1b ? ScanState::Escape : ScanState::Ground;
+                if (c == 0x1b)
+                    chunk.sequenceStart = qsizetype(i - 1);
+                break;
+            }
+            // The parser holds 16 parameters and writes past them; nothing that long is a
+            // real sequence either. Its bytes so far go, and the rest follows as it arrives.
+            if (!m_csi.dropping && (m_csi.separators >= kMaxCsiParameters || m_csi.bytes > kMaxCsiBytes)) {
+                m_csi.dropping = true;
+                skipSequence(chunk, i);
             }
             break;
         }
@@ -273,11 +436,11 @@ void TerminalEngine::scan(QByteArrayView bytes)
                 break;
             const char c = data[i++];
             if (c == 0x07) {
-                write(data + flushed, i - flushed);
-                flushed = i;
+                flushTo(chunk, i);
                 oscComplete();
                 m_scanState = ScanState::Ground;
             } else if (c == 0x1b) {
+                chunk.sequenceStart = qsizetype(i - 1);
                 m_scanState = ScanState::OscEscape;
             } else {
                 m_scanState = ScanState::Ground;
@@ -287,8 +450,7 @@ void TerminalEngine::scan(QByteArrayView bytes)
         case ScanState::OscEscape:
             if (data[i] == '\\') {
                 ++i;
-                write(data + flushed, i - flushed);
-                flushed = i;
+                flushTo(chunk, i);
                 oscComplete();
                 m_scanState = ScanState::Ground;
             } else {
@@ -297,7 +459,175 @@ void TerminalEngine::scan(QByteArrayView bytes)
             break;
         }
     }
-    write(data + flushed, size - flushed);
+    switch (m_scanState) {
+    case ScanState::Escape:
+    case ScanState::OscEscape:
+    case ScanState::Csi:
+        if (m_csi.dropping && m_scanState == ScanState::Csi) {
+            skipSequence(chunk, size);
+        } else if (chunk.sequenceStart >= 0) {
+            flushTo(chunk, size_t(chunk.sequenceStart));
+            m_held = QByteArray(data + chunk.sequenceStart, qsizetype(size) - chunk.sequenceStart);
+        } else {
+            m_held.append(data, qsizetype(size));
+        }
+        break;
+    case ScanState::Ground:
+        if (data[size - 1] == '\xc2') {
+            flushTo(chunk, size - 1);
+            m_held = QByteArray(1, '\xc2');
+            break;
+        }
+        flushTo(chunk, size);
+        break;
+    default:
+        flushTo(chunk, size);
+    }
+}
+
+void TerminalEngine::csiComplete(Chunk &chunk, char final, size_t end)
+{
+    const QByteArrayView params = m_csi.paramText();
+    const bool isPrivate = !params.isEmpty() && params.front() >= '<';
+    auto privateModes = [&] {
+        std::vector<int> modes;
+        if (params.startsWith('?'))
+            for (const QByteArray &part : params.sliced(1).toByteArray().split(';'))
+                if (const int mode = part.toInt(); mode == 3 || mode == 1048 || mode == 1049)
+                    modes.push_back(mode);
+        return modes;
+    };
+    if (m_csi.intermediate == 0 && !isPrivate) {
+        if (final == 'm') {
+            selectGraphicRendition(chunk, params, end);
+        } else if (final == 'J' && params == "3") {
+            flushTo(chunk, end);
+            m_screen.clearScrollback();
+        } else if (final == 'b') {
+            // REP: the parser loops for ever with nothing (or a zero-width glyph) to repeat.
+            skipSequence(chunk, end);
+            if (m_glyphWidth > 0) {
+                int count = 0;
+                for (char c : params) {
+                    if (c < '0' || c > '9')
+                        break;
+                    count = std::min(count * 10 + (c - '0'), kMaxRepeat);
+                }
+                write("\x1b[" + QByteArray::number(std::max(count, 1)) + "b");
+            }
+        } else if ((final == 's' || final == 'u') && params.isEmpty()) {
+            // SCOSC and SCORC, which this parser lacks: the same as DECSC and DECRC.
+            skipSequence(chunk, end);
+            write(final == 's' ? "\x1b"
+                                 "7"
+                               : "\x1b"
+                                 "8");
+            if (final == 's')
+                m_savedCharsets[m_screen.isAlternateScreen()] = m_charsets;
+            else
+                restoreSavedState(m_savedCharsets[m_screen.isAlternateScreen()]);
+        }
+    } else if (m_csi.intermediate == '!' && final == 'p' && params.isEmpty()) {
+        flushTo(chunk, end); // the soft reset clears the pen
+        m_charsets = {};
+    } else if (m_csi.intermediate == 0 && (final == 'h' || final == 'l')) {
+        const std::vector<int> modes = privateModes();
+        if (modes.empty())
+            return;
+        const bool set = final == 'h';
+        // Saving with the cursor belongs to the screen shown before the switch.
+        flushTo(chunk, chunk.sequenceStart >= 0 ? size_t(chunk.sequenceStart) : chunk.flushed);
+        const bool alternateBefore = m_screen.isAlternateScreen();
+        flushTo(chunk, end);
+        for (int mode : modes) {
+            if (mode == 3) {
+                // DECCOLM: the width stays, but the screen is cleared as the switch would.
+                write("\x1b[r\x1b[H\x1b[2J");
+            } else if ((mode == 1048 || mode == 1049) && set) {
+                m_savedCharsets[alternateBefore] = m_charsets;
+            } else if ((mode == 1048 || mode == 1049) && !set) {
+                restoreSavedState(m_savedCharsets[m_screen.isAlternateScreen()]);
+            }
+        }
+    }
+}
+
+// Faint and concealed, which the parser does not report: read from the SGR parameters and
+// put into the pen once the parser has taken everything before them.
+void TerminalEngine::selectGraphicRendition(Chunk &chunk, QByteArrayView params, size_t end)
+{
+    constexpr uint8_t ours = TerminalAttr::Faint | TerminalAttr::Conceal;
+    const uint8_t before = m_screen.pen().attrs & ours;
+    uint8_t attrs = before;
+    int skip = 0;
+    const char *p = params.data();
+    const char *const last = p + params.size();
+    for (bool more = true; more;) {
+        // One parameter: its leading number, and whether sub-parameters follow after ':'.
+        int value = 0;
+        while (p < last && *p >= '0' && *p <= '9')
+            value = std::min(value * 10 + (*p++ - '0'), kMaxRepeat);
+        const bool colon = p < last && *p == ':';
+        while (p < last && *p != ';')
+            ++p;
+        more = p < last;
+        ++p;
+        if (skip != 0) {
+            // The colour that follows 38, 48 or 58: an index after 5, three values after 2.
+            skip = skip == -1 ? (value == 5 ? 1 : value == 2 ? 3 : 0) : skip - 1;
+            continue;
+        }
+        switch (value) {
+        case 0:
+            attrs = 0;
+            break;
+        case 2:
+            attrs |= TerminalAttr::Faint;
+            break;
+        case 22:
+            attrs &= ~TerminalAttr::Faint;
+            break;
+        case 8:
+            attrs |= TerminalAttr::Conceal;
+            break;
+        case 28:
+            attrs &= ~TerminalAttr::Conceal;
+            break;
+        case 38:
+        case 48:
+        case 58:
+            if (!colon)
+                skip = -1;
+            break;
+        default:
+            break;
+        }
+    }
+    if (attrs == before)
+        return;
+    flushTo(chunk, end);
+    TerminalPen pen = m_screen.pen();
+    pen.attrs = uint8_t((pen.attrs & ~ours) | attrs);
+    m_screen.setPen(pen);
+}
+
+// After the parser brought back a saved cursor: the character sets saved with it, and a cursor
+// on the screen (the parser brings back a position saved before the screen got smaller, and
+// then writes outside its rows).
+void TerminalEngine::restoreSavedState(const Charsets &charsets)
+{
+    m_charsets = charsets;
+    QByteArray out;
+    VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    if (pos.row >= rows() || pos.col >= columns())
+        out += "\x1b[" + QByteArray::number(std::min(pos.row, rows() - 1) + 1) + ';'
+            + QByteArray::number(std::min(pos.col, columns() - 1) + 1) + 'H';
+    for (int g = 0; g < 4; ++g)
+        out += QByteArray("\x1b") + charsets.via[g] + charsets.set[g];
+    static const char *const shift[] = {"\x0f", "\x0e", "\x1bn", "\x1bo"};
+    out += shift[charsets.gl];
+    write(out);
 }
 
 void TerminalEngine::oscComplete()
@@ -355,11 +685,15 @@ void TerminalEngine::emitPending()
 void TerminalEngine::resize(int rows, int columns)
 {
     rows = std::max(1, rows);
-    columns = std::max(1, columns);
+    columns = std::clamp(columns, 1, TerminalScrollback::kMaxColumns);
     if (rows == m_screen.rows() && columns == m_screen.columns())
         return;
     vterm_set_size(m_vt, rows, columns);
     VTermPos pos;
+    vterm_state_get_cursorpos(m_state, &pos);
+    // A new size drops the scrolling margins, as in xterm: this parser keeps margins that no
+    // longer fit and then moves memory by a negative size. The cursor stays where it is.
+    write("\x1b[r\x1b[s\x1b[" + QByteArray::number(pos.row + 1) + ';' + QByteArray::number(pos.col + 1) + 'H');
     vterm_state_get_cursorpos(m_state, &pos);
     m_cursor.row = pos.row;
     m_cursor.col = pos.col;
@@ -370,6 +704,9 @@ void TerminalEngine::reset()
 {
     m_scanState = ScanState::Ground;
     m_scanBuffer.clear();
+    m_held.clear();
+    m_charsets = {};
+    m_savedCharsets[0] = m_savedCharsets[1] = {};
     vterm_state_reset(m_state, 1);
     emitPending();
 }

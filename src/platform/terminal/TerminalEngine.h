@@ -116,6 +116,7 @@ signals:
 private:
     friend struct TerminalEngineCallbacks;
     void write(const char *bytes, size_t length);
+    void write(QByteArrayView bytes) { write(bytes.data(), size_t(bytes.size())); }
     void scan(QByteArrayView bytes);
     void oscComplete();
     void emitPending();
@@ -131,13 +132,53 @@ private:
     bool m_capturing = false;
     QByteArray m_captured;
 
-    // Our own reading of OSC strings and of "erase scrollback" (CSI 3 J), which this libvterm
-    // splits at chunk borders or ignores.
-    enum class ScanState { Ground, Escape, Csi, Osc, OscEscape };
+    // Our own reading of the escape sequences the parser splits at chunk borders, ignores or
+    // cannot take: OSC strings, "erase scrollback" (CSI 3 J), sequences with more parameters
+    // than it holds, repeats (REP) with nothing to repeat, the character sets that DECSC and
+    // DECRC keep with the cursor, and DECCOLM.
+    enum class ScanState { Ground, Escape, Charset, Hash, Csi, Osc, OscEscape };
+    static constexpr int kMaxCsiBytes = 256;
+    struct CsiScan {
+        char params[kMaxCsiBytes];
+        int length = 0;
+        int separators = 0;
+        int bytes = 2; // the whole sequence so far, ESC [ included
+        char intermediate = 0;
+        bool dropping = false;
+        void reset() { length = separators = 0, bytes = 2, intermediate = 0, dropping = false; }
+        QByteArrayView paramText() const { return QByteArrayView(params, length); }
+    };
+    // Designated sets G0-G3 (the designating intermediate and final byte of each) and the set
+    // shifted into GL.
+    struct Charsets {
+        char via[4] = {'(', ')', '*', '+'};
+        char set[4] = {'B', 'B', 'B', 'B'};
+        int gl = 0;
+    };
+    // The chunk being scanned: how much of it has gone to the parser, and where the sequence
+    // being read began (-1: in m_held).
+    struct Chunk {
+        const char *data;
+        size_t flushed = 0;
+        qsizetype sequenceStart = 0;
+    };
+    void flushTo(Chunk &chunk, size_t end);
+    void skipSequence(Chunk &chunk, size_t end);
+    void csiComplete(Chunk &chunk, char final, size_t end);
+    void restoreSavedState(const Charsets &charsets);
+    void selectGraphicRendition(Chunk &chunk, QByteArrayView params, size_t end);
+
     ScanState m_scanState = ScanState::Ground;
     QByteArray m_scanBuffer; // OSC text
-    char m_csi[8] = {};
-    int m_csiLength = 0;
+    // The start of a sequence that began in an earlier chunk, held back from the parser until
+    // the sequence is known to be one it can take.
+    QByteArray m_held;
+    CsiScan m_csi;
+    int m_charsetSlot = 0;
+    Charsets m_charsets;
+    Charsets m_savedCharsets[2]; // by screen: main, alternate
+    // Width of the last glyph the parser printed; 0 before any (what REP would repeat).
+    int m_glyphWidth = 0;
 
     // Signals waiting for the end of the chunk.
     bool m_titleDirty = false;

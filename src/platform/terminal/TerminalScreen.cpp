@@ -1,12 +1,14 @@
 #include "platform/terminal/TerminalScreen.h"
 
+#include "platform/terminal/TerminalReflow.h"
+
 #include <algorithm>
 
 namespace obre {
 
 TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit)
     : m_rows(std::max(1, rows))
-    , m_cols(std::max(1, columns))
+    , m_cols(std::clamp(columns, 1, TerminalScrollback::kMaxColumns))
     , m_scrollback(scrollbackLimit)
 {
     for (Buffer *b : {&m_main, &m_alt}) {
@@ -20,6 +22,19 @@ void TerminalScreen::putGlyph(const uint32_t *chars, int width, int row, int col
 {
     if (unsigned(row) >= unsigned(m_rows) || unsigned(col) >= unsigned(m_cols))
         return;
+    if (m_pen.attrs & TerminalAttr::Conceal) [[unlikely]] {
+        // Concealed text (a password, often) is never kept: blanks in its colours instead.
+        static constexpr uint32_t blank[] = {U' ', 0};
+        putCell(blank, 1, row, col);
+        if (width == 2 && col + 1 < m_cols)
+            putCell(blank, 1, row, col + 1);
+        return;
+    }
+    putCell(chars, width, row, col);
+}
+
+void TerminalScreen::putCell(const uint32_t *chars, int width, int row, int col)
+{
     ++m_changes;
     // A combining mark with nothing to combine with arrives as a glyph of width 0: give it a cell.
     width = width == 2 && col + 1 < m_cols ? 2 : 1;
@@ -156,6 +171,13 @@ void TerminalScreen::repairWideEdge(TerminalLine &line, int col) const
 
 void TerminalScreen::moveRect(int destTop, int destLeft, int srcTop, int srcLeft, int height, int width)
 {
+    // The parser can ask for moves partly off the screen (a glyph it measures at -1 columns,
+    // pushed right in insert mode): move only what lies on it.
+    if (srcLeft < 0)
+        width += srcLeft, destLeft -= srcLeft, srcLeft = 0;
+    if (destLeft < 0)
+        width += destLeft, srcLeft -= destLeft, destLeft = 0;
+    width = std::min({width, m_cols - srcLeft, m_cols - destLeft});
     if (height <= 0 || width <= 0)
         return;
     ++m_changes;
@@ -220,6 +242,11 @@ void TerminalScreen::erase(int top, int bottom, int left, int right)
     }
 }
 
+bool TerminalScreen::cursorAtMargin(CursorPosition cursor) const
+{
+    return m_wrapPending && m_wrapRow == cursor.row && m_wrapEnd == m_cols && cursor.col == m_cols - 1;
+}
+
 void TerminalScreen::setAlternateScreen(bool on)
 {
     Buffer *target = on ? &m_alt : &m_main;
@@ -242,23 +269,88 @@ void TerminalScreen::linearize(Buffer &buffer)
     buffer.top = 0;
 }
 
-void TerminalScreen::resizeBuffer(Buffer &buffer, int rows, int columns, bool keepHistory, bool restoreHistory,
-                                  int cursorRow, int &delta)
+static bool isBlankRow(const TerminalLine &line)
 {
-    linearize(buffer);
-    auto &lines = buffer.lines;
-    for (auto &line : lines) {
+    return !line.wrapped && std::all_of(line.cells.begin(), line.cells.begin() + line.used, [](const TerminalCell &c) {
+        return c.isBlank() && !(c.flags & TerminalCell::HasCombining);
+    });
+}
+
+TerminalScreen::CursorPosition TerminalScreen::rewrapMain(int columns, std::optional<CursorPosition> cursor)
+{
+    linearize(m_main);
+    auto &lines = m_main.lines;
+    int contentRows = 0;
+    for (int r = m_rows - 1; r >= 0; --r)
+        if (!isBlankRow(lines[size_t(r)])) {
+            contentRows = r + 1;
+            break;
+        }
+    if (cursor)
+        contentRows = std::max(contentRows, cursor->row + 1);
+
+    TerminalReflow reflow(m_cols, columns);
+    for (auto &packed : m_scrollback.takeAll())
+        reflow.add(std::move(packed));
+    // Without a cursor (the alternate screen is shown) the last line of text stands in for it.
+    const CursorPosition anchor = cursor.value_or(CursorPosition{std::max(contentRows - 1, 0), 0});
+    int topMark = -1, anchorMark = -1;
+    for (int r = 0; r < contentRows; ++r) {
+        if (r == 0)
+            topMark = reflow.markNextRow(0);
+        if (r == anchor.row)
+            anchorMark = reflow.markNextRow(anchor.col);
+        reflow.add(lines[size_t(r)]);
+    }
+    reflow.finish();
+    auto &rewrapped = reflow.rows();
+    const int total = int(rewrapped.size());
+
+    // The screen starts where the old one's first row went, moved just enough that the cursor
+    // keeps its row when lines get shorter and that the text above it stays in view when
+    // they get longer, using blank rows below first.
+    int top = total;
+    CursorPosition moved = anchor;
+    if (contentRows > 0) {
+        const auto at = reflow.position(anchorMark);
+        const int oldTop = reflow.position(topMark).row;
+        top = std::max(std::min(at.row - anchor.row, oldTop), total - m_rows);
+        top = std::clamp(top, 0, at.row);
+        moved = {at.row - top, at.col};
+    }
+    for (int i = 0; i < top; ++i)
+        m_scrollback.push(std::move(rewrapped[size_t(i)]));
+    for (int r = 0; r < m_rows; ++r) {
+        TerminalLine &line = lines[size_t(r)];
+        if (top + r < total)
+            TerminalScrollback::unpack(rewrapped[size_t(top + r)], columns, line);
+        else
+            line.clear(columns, {});
+    }
+    return moved;
+}
+
+void TerminalScreen::cutOrPad(Buffer &buffer, int columns)
+{
+    for (auto &line : buffer.lines) {
         if (columns < m_cols) {
             if (line.cells[size_t(columns - 1)].width == 2)
                 line.cells[size_t(columns - 1)] = TerminalCell{};
             line.removeCombining(columns, m_cols);
             line.cells.resize(size_t(columns));
             line.used = std::min(line.used, columns);
-        } else if (columns > m_cols) {
+        } else {
             line.cells.resize(size_t(columns), TerminalCell{});
-            line.wrapped = false;
         }
+        line.wrapped = false;
     }
+}
+
+void TerminalScreen::resizeRows(Buffer &buffer, int rows, bool keepHistory, bool restoreHistory, int cursorRow,
+                                int &delta)
+{
+    linearize(buffer);
+    auto &lines = buffer.lines;
     if (rows < m_rows) {
         int excess = m_rows - rows;
         // Blank rows below the cursor go first, then rows from the top.
@@ -281,7 +373,7 @@ void TerminalScreen::resizeBuffer(Buffer &buffer, int rows, int columns, bool ke
         std::vector<TerminalLine> restored;
         if (restoreHistory) {
             TerminalLine line;
-            while (gained > 0 && m_scrollback.popNewest(columns, line)) {
+            while (gained > 0 && m_scrollback.popNewest(m_cols, line)) {
                 restored.push_back(std::move(line));
                 --gained;
             }
@@ -291,33 +383,45 @@ void TerminalScreen::resizeBuffer(Buffer &buffer, int rows, int columns, bool ke
         lines.insert(lines.begin(), std::make_move_iterator(restored.begin()), std::make_move_iterator(restored.end()));
         while (lines.size() < size_t(rows)) {
             lines.emplace_back();
-            lines.back().clear(columns, {});
+            lines.back().clear(m_cols, {});
         }
     }
 }
 
-int TerminalScreen::resize(int rows, int columns, int cursorRow)
+TerminalScreen::CursorPosition TerminalScreen::resize(int rows, int columns, CursorPosition cursor)
 {
     rows = std::max(1, rows);
-    columns = std::max(1, columns);
+    columns = std::clamp(columns, 1, TerminalScrollback::kMaxColumns);
     if (rows == m_rows && columns == m_cols)
-        return 0;
+        return cursor;
     ++m_changes;
+    cursor = {std::clamp(cursor.row, 0, m_rows - 1), std::clamp(cursor.col, 0, m_cols - 1)};
+    const bool mainShown = m_active == &m_main;
+    // A cursor waiting at the margin after the last glyph belongs after that glyph.
+    if (columns != m_cols && mainShown && cursorAtMargin(cursor))
+        ++cursor.col;
     m_wrapPending = false;
-    int activeDelta = 0;
-    for (Buffer *b : {&m_main, &m_alt}) {
-        int delta = 0;
-        const bool active = b == m_active;
-        // Rows leaving the main screen always go to the history; rows come back from it only to
-        // the shown screen, whose cursor can follow them.
-        const bool main = b == &m_main;
-        resizeBuffer(*b, rows, columns, main, main && active, active ? cursorRow : 0, delta);
-        if (active)
-            activeDelta = delta;
+    if (columns != m_cols) {
+        const CursorPosition moved = rewrapMain(columns, mainShown ? std::optional(cursor) : std::nullopt);
+        cutOrPad(m_alt, columns);
+        if (mainShown)
+            cursor = moved;
+        m_cols = columns;
     }
-    m_rows = rows;
-    m_cols = columns;
-    return activeDelta;
+    if (rows != m_rows) {
+        for (Buffer *b : {&m_main, &m_alt}) {
+            int delta = 0;
+            const bool shown = b == m_active;
+            // Rows leaving the main screen always go to the history; rows come back from it only
+            // to the shown screen, whose cursor can follow them.
+            const bool main = b == &m_main;
+            resizeRows(*b, rows, main, main && shown, shown ? cursor.row : 0, delta);
+            if (shown)
+                cursor.row += delta;
+        }
+        m_rows = rows;
+    }
+    return {std::clamp(cursor.row, 0, m_rows - 1), std::clamp(cursor.col, 0, m_cols - 1)};
 }
 
 const TerminalLine &TerminalScreen::line(qint64 id, TerminalLine &scratch) const
@@ -355,20 +459,32 @@ QString TerminalScreen::text(TerminalRange range) const
 {
     if (range.end < range.start)
         std::swap(range.start, range.end);
-    range.start.line = std::max(range.start.line, firstLineId());
-    range.end.line = std::min(range.end.line, lastLineId());
+    // Ends outside the text (output moved them out of the scrollback) become its edges.
+    if (range.start.line < firstLineId())
+        range.start = {firstLineId(), 0};
+    if (range.end.line > lastLineId())
+        range.end = {lastLineId(), m_cols - 1};
+    if (range.end < range.start)
+        return {};
     std::u16string out;
-    TerminalLine scratch;
+    TerminalLine scratch, next;
     for (qint64 id = range.start.line; id <= range.end.line; ++id) {
         const TerminalLine &l = line(id, scratch);
-        const int from = id == range.start.line ? range.start.col : 0;
-        const int to = id == range.end.line ? std::min(range.end.col + 1, m_cols) : m_cols;
+        const int from = id == range.start.line ? std::clamp(range.start.col, 0, m_cols) : 0;
+        int to = id == range.end.line ? std::clamp(range.end.col + 1, from, m_cols) : m_cols;
+        bool spacer = false;
+        // The blank a wide character left when it moved on to the next row is no text.
+        if (to == m_cols && to > from && l.wrapped && l.cells[size_t(to - 1)].isBlank() && id < lastLineId()
+            && line(id + 1, next).cells[0].width == 2) {
+            --to;
+            spacer = true;
+        }
         TerminalLine part;
-        part.cells.assign(l.cells.begin() + std::clamp(from, 0, m_cols), l.cells.begin() + std::clamp(to, 0, m_cols));
+        part.cells.assign(l.cells.begin() + from, l.cells.begin() + to);
         for (const auto &[c, m] : l.combining)
             if (c >= from && c < to)
                 part.combining.emplace_back(c - from, m);
-        const bool wrapped = l.wrapped && to == m_cols;
+        const bool wrapped = l.wrapped && (to == m_cols || spacer);
         part.appendText(out, nullptr, !wrapped);
         if (id != range.end.line && !wrapped)
             out.push_back(u'\n');
@@ -432,7 +548,7 @@ qint64 TerminalScreen::logicalText(qint64 id, std::u16string &text, std::vector<
         if (id >= top)
             row(int(id - top)).appendText(text, &cols, !wrapped);
         else
-            m_scrollback.appendText(int(id - firstLineId()), text, &cols, !wrapped);
+            m_scrollback.appendText(int(id - firstLineId()), m_cols, text, &cols, !wrapped);
         for (int c : cols)
             points.push_back({id, c});
         ++id;
@@ -455,7 +571,8 @@ std::optional<TerminalRange> TerminalScreen::find(const QString &needle, Termina
         const TerminalPoint start = points[size_t(index)];
         TerminalPoint end = points[size_t(index + needle.size() - 1)];
         TerminalLine scratch;
-        if (line(end.line, scratch).cells[size_t(end.col)].width == 2)
+        const TerminalLine &l = line(end.line, scratch);
+        if (end.col < int(l.cells.size()) && l.cells[size_t(end.col)].width == 2)
             end.col = std::min(end.col + 1, m_cols - 1);
         return TerminalRange{start, end};
     };

@@ -49,10 +49,17 @@ public:
     bool scroll(int top, int bottom, int left, int right, int downward);
     void moveRect(int destTop, int destLeft, int srcTop, int srcLeft, int height, int width);
     void erase(int top, int bottom, int left, int right);
-    // Resizes both screens. On the main screen rows leaving the top go to the scrollback and
-    // rows gained come back from it; `cursorRow` is where the cursor is, and the return value is
-    // how far it must move to stay on the same text.
-    int resize(int rows, int columns, int cursorRow);
+    // Resizes both screens. A new width rewraps the main screen's lines and the scrollback (the
+    // alternate screen's program redraws itself); rows leaving the top of the main screen go to
+    // the scrollback and rows gained come back from it. Takes where the cursor is and returns
+    // where it must go to stay on the same text.
+    struct CursorPosition {
+        int row = 0;
+        int col = 0;
+    };
+    CursorPosition resize(int rows, int columns, CursorPosition cursor);
+    // Whether the last glyph filled the row up to the margin and the cursor waits after it.
+    bool cursorAtMargin(CursorPosition cursor) const;
     void setAlternateScreen(bool on);
     bool isAlternateScreen() const { return m_active == &m_alt; }
     void clearScrollback();
@@ -91,12 +98,14 @@ private:
         return i >= m_rows ? i - m_rows : i;
     }
     TerminalLine &rowRef(int r) { return m_active->lines[size_t(slot(r))]; }
+    void putCell(const uint32_t *chars, int width, int row, int col);
     void repairWideEdge(TerminalLine &line, int col) const;
     void putWideOrCombining(TerminalLine &line, const uint32_t *chars, int width, int col);
     void clearRow(TerminalLine &line) { line.clear(m_cols, m_pen.bg); }
     void linearize(Buffer &buffer);
-    void resizeBuffer(Buffer &buffer, int rows, int columns, bool keepHistory, bool restoreHistory, int cursorRow,
-                      int &delta);
+    CursorPosition rewrapMain(int columns, std::optional<CursorPosition> cursor);
+    void cutOrPad(Buffer &buffer, int columns);
+    void resizeRows(Buffer &buffer, int rows, bool keepHistory, bool restoreHistory, int cursorRow, int &delta);
     qint64 logicalStart(qint64 id) const;
     // Text of the logical line starting at `id`, the point of every UTF-16 unit, and the id after it.
     qint64 logicalText(qint64 id, std::u16string &text, std::vector<TerminalPoint> &points) const;

@@ -29,7 +29,8 @@ struct Run {
 static_assert(sizeof(Header) == 8 && sizeof(Run) == 12);
 enum : uint8_t { PackedWrapped = 1 };
 
-template<typename T> T readAt(const uint8_t *p)
+template<typename T>
+T readAt(const uint8_t *p)
 {
     T value;
     std::memcpy(&value, p, sizeof(T));
@@ -58,7 +59,7 @@ char32_t charAt(const uint8_t *chars, int charBytes, int i)
     }
 }
 
-std::unique_ptr<uint8_t[]> pack(const TerminalLine &line)
+std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
 {
     const auto &cells = line.cells;
     int n = std::min(int(cells.size()), line.used);
@@ -210,19 +211,60 @@ void TerminalScrollback::push(const TerminalLine &line)
         ++m_dropped;
         return;
     }
+    push(packLine(line));
+}
+
+void TerminalScrollback::push(Packed line)
+{
+    if (m_limit == 0) {
+        ++m_dropped;
+        return;
+    }
     if (m_count < m_limit) {
         if (size_t(m_count) == m_ring.size()) {
-            m_ring.push_back(pack(line));
+            m_ring.push_back(std::move(line));
         } else {
-            m_ring[size_t((m_head + m_count) % m_ring.size())] = pack(line);
+            m_ring[size_t((m_head + m_count) % m_ring.size())] = std::move(line);
         }
         ++m_count;
         return;
     }
     // Full: the oldest slot takes the new line.
-    m_ring[size_t(m_head)] = pack(line);
+    m_ring[size_t(m_head)] = std::move(line);
     m_head = (m_head + 1) % int(m_ring.size());
     ++m_dropped;
+}
+
+std::vector<TerminalScrollback::Packed> TerminalScrollback::takeAll()
+{
+    std::vector<Packed> lines;
+    lines.reserve(size_t(m_count));
+    for (int i = 0; i < m_count; ++i)
+        lines.push_back(std::move(m_ring[size_t((m_head + i) % m_ring.size())]));
+    m_ring.clear();
+    m_head = 0;
+    m_count = 0;
+    return lines;
+}
+
+TerminalScrollback::Packed TerminalScrollback::pack(const TerminalLine &line)
+{
+    return packLine(line);
+}
+
+void TerminalScrollback::unpack(const Packed &line, int columns, TerminalLine &out)
+{
+    unpackInto(line.get(), columns, out);
+}
+
+int TerminalScrollback::cellCount(const Packed &line)
+{
+    return headerOf(line.get()).cells;
+}
+
+bool TerminalScrollback::isWrapped(const Packed &line)
+{
+    return headerOf(line.get()).flags & PackedWrapped;
 }
 
 void TerminalScrollback::unpack(int index, int columns, TerminalLine &out) const
@@ -235,19 +277,19 @@ bool TerminalScrollback::isWrapped(int index) const
     return headerOf(at(index).get()).flags & PackedWrapped;
 }
 
-void TerminalScrollback::appendText(int index, std::u16string &out, std::vector<int> *columnOfChar,
+void TerminalScrollback::appendText(int index, int columns, std::u16string &out, std::vector<int> *columnOfChar,
                                     bool trimRight) const
 {
     const uint8_t *p = at(index).get();
     const Header h = headerOf(p);
     if (h.combiningBytes > 0) {
         TerminalLine line;
-        unpackInto(p, h.cells, line);
+        unpackInto(p, std::min<int>(h.cells, columns), line);
         line.appendText(out, columnOfChar, trimRight);
         return;
     }
     const uint8_t *chars = p + sizeof(Header) + size_t(h.runs) * sizeof(Run);
-    int end = h.cells;
+    int end = std::min<int>(h.cells, columns);
     if (trimRight)
         while (end > 0 && charAt(chars, h.charBytes, end - 1) == U' ')
             --end;

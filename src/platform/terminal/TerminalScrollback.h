@@ -17,6 +17,9 @@ namespace obre {
 // dropped. A screen's worth of cells costs 16 bytes each; a scrollback cell about one.
 class TerminalScrollback {
 public:
+    // The widest line a packed line can hold.
+    static constexpr int kMaxColumns = 0xFFFF;
+
     explicit TerminalScrollback(int limit = 10000);
 
     int count() const { return m_count; }
@@ -30,7 +33,8 @@ public:
     // Index 0 is the oldest line. `columns` pads or cuts the cells.
     void unpack(int index, int columns, TerminalLine &out) const;
     bool isWrapped(int index) const;
-    void appendText(int index, std::u16string &out, std::vector<int> *columnOfChar, bool trimRight) const;
+    // The text of the line's first `columns` cells.
+    void appendText(int index, int columns, std::u16string &out, std::vector<int> *columnOfChar, bool trimRight) const;
     // Takes the newest line out again (the screen grows back into the scrollback).
     bool popNewest(int columns, TerminalLine &out);
     void clear();
@@ -38,8 +42,18 @@ public:
     // Bytes held by the packed lines (not counting the index of pointers).
     size_t packedBytes() const;
 
-private:
+    // One line in its packed form, for rewrapping without unpacking lines that keep their shape.
     using Packed = std::unique_ptr<uint8_t[]>;
+    static Packed pack(const TerminalLine &line);
+    static void unpack(const Packed &line, int columns, TerminalLine &out);
+    static int cellCount(const Packed &line);
+    static bool isWrapped(const Packed &line);
+    // Moves every line out, oldest first; the count of dropped lines stays.
+    std::vector<Packed> takeAll();
+    // Appends a packed line, dropping the oldest when full.
+    void push(Packed line);
+
+private:
     const Packed &at(int index) const { return m_ring[size_t((m_head + index) % m_ring.size())]; }
 
     std::vector<Packed> m_ring;

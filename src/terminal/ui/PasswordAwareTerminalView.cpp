@@ -14,12 +14,14 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <cstring>
 #include <unistd.h>
 
 namespace obre {
@@ -75,20 +77,41 @@ void PasswordAwareTerminalView::dataReceived(QByteArrayView bytes)
         onPtyBytesObserved(bytes);
 
     // A chunk that is not valid UTF-8 on its own (a character split between chunks) takes no
-    // part in the text-based steps.
+    // part in the text-based steps. Most chunks need no text at all: no prompt handler, and
+    // nothing that could begin or continue a working-directory report.
+    const bool wantsPrompts = promptHandler && !isRunbookDriving;
+    const bool wantsOsc7 = onPwdChange && mayHoldWorkingDirectory(bytes);
+    const bool alternate = alternateScreenAfter(bytes, isAlternateScreen);
+    if (!wantsPrompts && !wantsOsc7 && alternate == isAlternateScreen) {
+        m_osc7.clear(); // what it kept cannot start a report: it holds no escape character
+        return;
+    }
+    if (!bytes.isValidUtf8())
+        return;
+    isAlternateScreen = alternate;
+    if (!wantsPrompts && !wantsOsc7) {
+        m_osc7.clear();
+        return;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     m_decoded.resize(bytes.size());
     QChar *end = decoder.appendToBuffer(m_decoded.data(), bytes);
-    if (decoder.hasError())
-        return;
     m_decoded.truncate(end - m_decoded.constData());
     const QString &text = m_decoded;
-
-    isAlternateScreen = alternateScreenAfter(bytes, isAlternateScreen);
-    if (promptHandler && !isRunbookDriving)
+    if (wantsPrompts)
         promptHandler(text);
     if (onPwdChange)
         handleOsc7(text);
+}
+
+bool PasswordAwareTerminalView::mayHoldWorkingDirectory(QByteArrayView bytes) const
+{
+    // A report starts with ESC: one in the chunk's last bytes may open a report that the next
+    // chunk completes, and one kept from before may be waiting for its end.
+    static constexpr char opener[] = "\x1b]7;";
+    const QByteArrayView end = bytes.last(std::min<qsizetype>(bytes.size(), 3));
+    return m_osc7.buffer().contains(QChar(0x1b)) || end.contains('\x1b')
+        || memmem(bytes.data(), size_t(bytes.size()), opener, 4) != nullptr;
 }
 
 void PasswordAwareTerminalView::handleOsc7(const QString &text)
@@ -107,6 +130,47 @@ void PasswordAwareTerminalView::handleOsc7(const QString &text)
             },
             Qt::QueuedConnection);
     }
+}
+
+void PasswordAwareTerminalView::startWhenPlaced(std::function<void()> start)
+{
+    m_pendingStart = std::move(start);
+    if (testAttribute(Qt::WA_Resized)) {
+        runPendingStart();
+        return;
+    }
+    QPointer<PasswordAwareTerminalView> self(this);
+    QTimer::singleShot(placementWaitMs, this, [self] {
+        if (self)
+            self->runPendingStart();
+    });
+}
+
+void PasswordAwareTerminalView::runPendingStart()
+{
+    if (!m_pendingStart)
+        return;
+    // A hidden view keeps the size its layout gave it until shown: take the grid from it now.
+    if (testAttribute(Qt::WA_PendingResizeEvent)) {
+        QResizeEvent resize(size(), QSize());
+        QCoreApplication::sendEvent(this, &resize);
+    }
+    const auto start = std::move(m_pendingStart);
+    m_pendingStart = nullptr;
+    start();
+    if (!m_heldInput.isEmpty()) {
+        const QByteArray held = std::exchange(m_heldInput, {});
+        sendData(held);
+    }
+}
+
+void PasswordAwareTerminalView::sendData(QByteArrayView bytes)
+{
+    if (m_pendingStart) {
+        m_heldInput += bytes;
+        return;
+    }
+    TerminalView::sendData(bytes);
 }
 
 void PasswordAwareTerminalView::processEnded(std::optional<int> exitCode)
@@ -250,19 +314,21 @@ void PasswordAwareTerminalView::trace(const QString &label)
 {
     const QSizeF cell = cellSize();
     const QSizeF optimal = gridSize();
-    const QString line = QStringLiteral("%1 %2 pt=%3 cols=%4 rows=%5 cellW=%6 cellH=%7 frame=%8x%9 bounds=%10x%11 opt=%12x%13")
-                             .arg(traceIdentity(), label)
-                             .arg(fontPointSize(), 0, 'f', 2)
-                             .arg(columns())
-                             .arg(rows())
-                             .arg(columns() >= 1 ? cell.width() : 0, 0, 'f', 2)
-                             .arg(rows() >= 1 ? cell.height() : 0, 0, 'f', 2)
-                             .arg(width())
-                             .arg(height())
-                             .arg(width())
-                             .arg(height())
-                             .arg(optimal.width(), 0, 'f', 0)
-                             .arg(optimal.height(), 0, 'f', 0);
+    // The label may hold typed text: it goes in last, so no later step reads markers in it.
+    const QString line =
+        QStringLiteral("%12 %13 pt=%1 cols=%2 rows=%3 cellW=%4 cellH=%5 frame=%6x%7 bounds=%8x%9 opt=%10x%11")
+            .arg(fontPointSize(), 0, 'f', 2)
+            .arg(columns())
+            .arg(rows())
+            .arg(columns() >= 1 ? cell.width() : 0, 0, 'f', 2)
+            .arg(rows() >= 1 ? cell.height() : 0, 0, 'f', 2)
+            .arg(width())
+            .arg(height())
+            .arg(width())
+            .arg(height())
+            .arg(optimal.width(), 0, 'f', 0)
+            .arg(optimal.height(), 0, 'f', 0)
+            .arg(traceIdentity(), label);
     qCInfo(lcTerminalZoom).noquote() << line;
     emit zoomTraceWritten(line);
 }
@@ -289,6 +355,7 @@ void PasswordAwareTerminalView::resizeEvent(QResizeEvent *event)
                                             .arg(rowsBefore)
                                             .arg(rows());
     layoutFindBar();
+    runPendingStart();
 }
 
 // ---- find bar and context menu ----

@@ -72,6 +72,13 @@ public:
     static constexpr double resetFontSize = 13;
     double fontPointSize() const { return terminalFont().pointSizeF(); }
 
+    // Runs `start` (which starts the child) once the view has its real size, so the child's
+    // terminal has the pane's size from its first line on: at once when a layout or its owner
+    // has sized the view, else at the view's first resize, or after `placementWait` when nobody
+    // lays it out. Input sent meanwhile reaches the child once it runs.
+    void startWhenPlaced(std::function<void()> start);
+    static constexpr int placementWaitMs = 2000;
+
     // Erases the screen and the scrollback; nothing reaches the child.
     void clearScreenAndScrollback();
     // Types the paths, shell-quoted, as if the operator had typed them.
@@ -83,6 +90,7 @@ signals:
 
 protected:
     void dataReceived(QByteArrayView bytes) override;
+    void sendData(QByteArrayView bytes) override;
     void processEnded(std::optional<int> exitCode) override;
 
     bool event(QEvent *event) override;
@@ -100,6 +108,7 @@ private:
     static ZoomKey zoomKeyOf(const QKeyEvent *event);
     static bool isCommandKey(const QKeyEvent *event);
     void handleOsc7(const QString &text);
+    bool mayHoldWorkingDirectory(QByteArrayView bytes) const;
     void zoomBy(double step);
     void trace(const QString &label);
     QString traceIdentity() const;
@@ -108,6 +117,9 @@ private:
     Osc7Parser m_osc7;
     QString m_decoded; // reused for each chunk's text
     QPointer<TerminalSearchBarView> m_searchBar;
+    std::function<void()> m_pendingStart;
+    QByteArray m_heldInput;
+    void runPendingStart();
 };
 
 // The time since the latest zoom gesture in any terminal, as the trace lines show it.

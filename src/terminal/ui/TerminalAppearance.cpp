@@ -2,18 +2,42 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 
 namespace obre {
 
+QString terminalFontPostScriptName(const QString &family)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("MesloLGS NF"), QStringLiteral("MesloLGS-NF-Regular")},
+        {QStringLiteral("SF Mono"), QStringLiteral("SFMono-Regular")},
+        {QStringLiteral("Menlo"), QStringLiteral("Menlo-Regular")},
+        {QStringLiteral("Monaco"), QStringLiteral("Monaco")},
+        {QStringLiteral("Courier New"), QStringLiteral("CourierNewPSMT")},
+    };
+    return names.value(family, family);
+}
+
+QString terminalFontName(const QString &family, const std::function<bool(const QString &name)> &installed)
+{
+    const QString postScriptName = terminalFontPostScriptName(family);
+    if (installed(postScriptName))
+        return postScriptName;
+    if (installed(family))
+        return family;
+    for (const QString &fallback : terminalFallbackFonts) {
+        if (installed(fallback))
+            return fallback;
+    }
+    return {};
+}
+
 QFont terminalFontFor(const QString &family, double pointSize)
 {
-    if (QFontDatabase::hasFamily(family)) {
-        QFont font(family);
-        font.setStyleHint(QFont::Monospace);
-        font.setPointSizeF(pointSize);
-        return font;
-    }
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QString name =
+        terminalFontName(family, [](const QString &candidate) { return QFontDatabase::hasFamily(candidate); });
+    QFont font = name.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(name);
+    font.setStyleHint(QFont::Monospace);
     font.setPointSizeF(pointSize);
     return font;
 }

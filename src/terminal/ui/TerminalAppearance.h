@@ -4,15 +4,30 @@
 #include "terminal/TerminalPreferences.h"
 
 #include <QFont>
+#include <QStringList>
+
+#include <functional>
 
 namespace obre {
 
-// Sets the terminal font at the size: the preferred family, else the desktop's fixed-width font.
-void applyFont(TerminalView &view, double pointSize, const TerminalPreferences &preferences = TerminalPreferences::current());
+// The font name tried first for a family: the table's PostScript name, else the family itself.
+QString terminalFontPostScriptName(const QString &family);
+
+// Which installed font a terminal uses for the family: the PostScript name, the family, then
+// "SFMono-Regular" and the monospaced families Linux distributions ship; empty: none of them
+// is installed (the desktop's fixed-width font).
+QString terminalFontName(const QString &family, const std::function<bool(const QString &name)> &installed);
+inline const QStringList terminalFallbackFonts = {QStringLiteral("SFMono-Regular"), QStringLiteral("DejaVu Sans Mono"),
+                                                  QStringLiteral("Liberation Mono"), QStringLiteral("Noto Sans Mono")};
+
+// Sets the terminal font at the size, chosen as above among the installed fonts.
+void applyFont(TerminalView &view, double pointSize,
+               const TerminalPreferences &preferences = TerminalPreferences::current());
 QFont terminalFontFor(const QString &family, double pointSize);
 
 // Theme colours, the 16-colour palette, the cursor style and Alt as Meta.
-void applyTerminalAppearance(TerminalView &view, const TerminalPreferences &preferences = TerminalPreferences::current());
+void applyTerminalAppearance(TerminalView &view,
+                             const TerminalPreferences &preferences = TerminalPreferences::current());
 TerminalView::CursorStyle cursorStyleFor(TerminalPreferences::CursorShape shape, bool blink);
 
 } // namespace obre

@@ -23,9 +23,14 @@ void reportLaunchFailure(PasswordAwareTerminalView &view, const QString &reason)
 
 void startCommand(PasswordAwareTerminalView &view, const TerminalCommand &command)
 {
-    const auto started = view.startProcess(command.program, command.arguments, command.environment);
-    if (!started)
-        reportLaunchFailure(view, QStringLiteral("Could not start %1.").arg(command.program));
+    QPointer<PasswordAwareTerminalView> target(&view);
+    view.startWhenPlaced([target, command] {
+        if (!target)
+            return;
+        const auto started = target->startProcess(command.program, command.arguments, command.environment);
+        if (!started)
+            reportLaunchFailure(*target, QStringLiteral("Could not start %1.").arg(command.program));
+    });
 }
 
 bool usableSecretRef(const Session &session)
@@ -81,11 +86,11 @@ void installInteractiveSSHRegistry()
         auto *view = new PasswordAwareTerminalView;
         applyFont(*view, storedTerminalFontSize());
         applyTerminalAppearance(*view);
-        view->engine().resize(24, 80);
+        // Nobody lays these views out before their child starts: a usual grid, at once.
+        view->resize(view->sizeForGrid(80, 24));
         // The registry holds the view; deleteLater lets pending output and exit handling finish.
-        return std::shared_ptr<InteractiveTerminalView>(view, [](InteractiveTerminalView *v) {
-            static_cast<PasswordAwareTerminalView *>(v)->deleteLater();
-        });
+        return std::shared_ptr<InteractiveTerminalView>(
+            view, [](InteractiveTerminalView *v) { static_cast<PasswordAwareTerminalView *>(v)->deleteLater(); });
     };
     auto start = [](const Session &session, InteractiveTerminalView &view) {
         if (auto *terminal = dynamic_cast<PasswordAwareTerminalView *>(&view))

@@ -14,12 +14,24 @@ namespace obre {
 const QStringList &TerminalMenuSanitizer::removedFragments()
 {
     static const QStringList fragments = {
-        QStringLiteral("AutoFill"),       QStringLiteral("Passwords"),          QStringLiteral("Credit Card"),
-        QStringLiteral("Contact"),        QStringLiteral("Look Up"),            QStringLiteral("Look up"),
-        QStringLiteral("Search With Google"), QStringLiteral("Search with Google"), QStringLiteral("Writing Tools"),
-        QStringLiteral("Proofread"),      QStringLiteral("Rewrite"),            QStringLiteral("Translate"),
-        QStringLiteral("Spelling"),       QStringLiteral("Substitutions"),      QStringLiteral("Transformations"),
-        QStringLiteral("Speech"),         QStringLiteral("Layout Orientation"), QStringLiteral("Services"),
+        QStringLiteral("AutoFill"),
+        QStringLiteral("Passwords"),
+        QStringLiteral("Credit Card"),
+        QStringLiteral("Contact"),
+        QStringLiteral("Look Up"),
+        QStringLiteral("Look up"),
+        QStringLiteral("Search With Google"),
+        QStringLiteral("Search with Google"),
+        QStringLiteral("Writing Tools"),
+        QStringLiteral("Proofread"),
+        QStringLiteral("Rewrite"),
+        QStringLiteral("Translate"),
+        QStringLiteral("Spelling"),
+        QStringLiteral("Substitutions"),
+        QStringLiteral("Transformations"),
+        QStringLiteral("Speech"),
+        QStringLiteral("Layout Orientation"),
+        QStringLiteral("Services"),
         QStringLiteral("Share"),
     };
     return fragments;

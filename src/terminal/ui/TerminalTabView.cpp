@@ -30,8 +30,9 @@ TerminalTabView::TerminalTabView(const Session &session, const Inputs &inputs,
         if (self && self->m_onPwdChange)
             self->m_onPwdChange(path);
     };
-    m_view = makeConfiguredTerminalView(session, inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr,
-                                        std::move(onContextStack), inputs.fontSize, this);
+    m_view =
+        makeConfiguredTerminalView(session, inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr,
+                                   std::move(onContextStack), inputs.fontSize, this);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
 
@@ -52,17 +53,20 @@ void TerminalTabView::update(const Inputs &inputs)
     if (!m_view)
         return;
     const bool main = QThread::currentThread() == thread();
-    qCInfo(lcTerminalZoom).noquote()
-        << QStringLiteral("[HZOOM] tv=%1 %2 updateNSView.IN  pv.pt=%3 target=%4 cols=%5 rows=%6 isVisible=%7 isActive=%8 isLocked=%9")
-               .arg(quintptr(m_view.data()) & 0xffff, 4, 16, QLatin1Char('0'))
-               .arg(zoomDeltaText())
-               .arg(m_view->fontPointSize(), 0, 'f', 2)
-               .arg(inputs.fontSize, 0, 'f', 2)
-               .arg(m_view->columns())
-               .arg(m_view->rows())
-               .arg(inputs.isVisible ? "Y" : "N", inputs.isActive ? "Y" : "N", inputs.isLocked ? "Y" : "N");
+    qCInfo(lcTerminalZoom).noquote() << QStringLiteral("[HZOOM] tv=%1 %2 updateNSView.IN  pv.pt=%3 target=%4 cols=%5 "
+                                                       "rows=%6 isVisible=%7 isActive=%8 isLocked=%9")
+                                            .arg(quintptr(m_view.data()) & 0xffff, 4, 16, QLatin1Char('0'))
+                                            .arg(zoomDeltaText())
+                                            .arg(m_view->fontPointSize(), 0, 'f', 2)
+                                            .arg(inputs.fontSize, 0, 'f', 2)
+                                            .arg(m_view->columns())
+                                            .arg(m_view->rows())
+                                            .arg(inputs.isVisible ? "Y" : "N", inputs.isActive ? "Y" : "N",
+                                                 inputs.isLocked ? "Y" : "N");
 
-    setVisible(inputs.isVisible);
+    // A tab not yet in its pane is not shown as a window of its own.
+    if (parentWidget() || !inputs.isVisible)
+        setVisible(inputs.isVisible);
     const bool hadCallback = bool(m_onPwdChange);
     m_onPwdChange = inputs.onPwdChange;
     if (!hadCallback && m_onPwdChange) {
@@ -74,12 +78,12 @@ void TerminalTabView::update(const Inputs &inputs)
     }
 
     if (std::abs(m_view->fontPointSize() - inputs.fontSize) > 0.001) {
-        qCInfo(lcTerminalZoom).noquote()
-            << QStringLiteral("[HZOOM] main=%1 tid=%2 updateNSView: @AppStorage drift detected pv.pt=%3 target=%4 — calling applyFont")
-                   .arg(main ? "Y" : "N")
-                   .arg(qint64(gettid()))
-                   .arg(m_view->fontPointSize(), 0, 'f', 2)
-                   .arg(inputs.fontSize, 0, 'f', 2);
+        qCInfo(lcTerminalZoom).noquote() << QStringLiteral("[HZOOM] main=%1 tid=%2 updateNSView: @AppStorage drift "
+                                                           "detected pv.pt=%3 target=%4 — calling applyFont")
+                                                .arg(main ? "Y" : "N")
+                                                .arg(qint64(gettid()))
+                                                .arg(m_view->fontPointSize(), 0, 'f', 2)
+                                                .arg(inputs.fontSize, 0, 'f', 2);
         applyFont(*m_view, inputs.fontSize);
         qCInfo(lcTerminalZoom).noquote()
             << QStringLiteral("[HZOOM] main=%1 tid=%2 updateNSView: applyFont returned — pv.pt now %3")
@@ -98,7 +102,8 @@ void TerminalTabView::update(const Inputs &inputs)
     }
     m_lastIsActive = activeNow;
 
-    qCInfo(lcTerminalZoom).noquote() << QStringLiteral("[HZOOM] tv=%1 %2 updateNSView.OUT pv.pt=%3 cols=%4 rows=%5 frame=%6x%7")
+    qCInfo(lcTerminalZoom).noquote() << QStringLiteral(
+                                            "[HZOOM] tv=%1 %2 updateNSView.OUT pv.pt=%3 cols=%4 rows=%5 frame=%6x%7")
                                             .arg(quintptr(m_view.data()) & 0xffff, 4, 16, QLatin1Char('0'))
                                             .arg(zoomDeltaText())
                                             .arg(m_view->fontPointSize(), 0, 'f', 2)

@@ -23,7 +23,7 @@ public:
 
     struct Inputs {
         bool isActive = false;
-        bool isLocked = false;  // never focused automatically while locked
+        bool isLocked = false; // never focused automatically while locked
         bool isVisible = true;
         std::function<void(const QString &path)> onPwdChange = nullptr;
         double fontSize = 13;

@@ -1,5 +1,7 @@
 #include "platform/terminal/ui/TerminalView.h"
 
+#include "platform/terminal/ui/TerminalGlyphCache.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -13,6 +15,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QThread>
+#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -23,6 +27,9 @@ namespace obre {
 namespace {
 
 constexpr int kFrameMs = 16;
+// While output streams in, frames come at most this often, and painting takes at most an
+// eighth of the time: the parser gets the rest, as a terminal's jump scroll does.
+constexpr int kStreamingFrameMs = 40;
 constexpr int kBlinkMs = 530;
 
 const QRgb kDefaultAnsi[16] = {
@@ -99,23 +106,44 @@ TerminalView::TerminalView(QWidget *parent)
     }
 
     qRegisterMetaType<std::optional<int>>();
-    m_engine.setOutputHandler([this](QByteArrayView bytes) { send(bytes); });
-    connect(&m_engine, &TerminalEngine::titleChanged, this, &TerminalView::titleChanged);
-    connect(&m_engine, &TerminalEngine::currentDirectoryReported, this, &TerminalView::currentDirectoryReported);
-    connect(&m_engine, &TerminalEngine::bell, this, &TerminalView::bell);
-    connect(&m_engine, &TerminalEngine::cursorStyleChanged, this, [this] {
-        m_childCursorStyle = true;
-        restartBlink();
-    });
-    connect(&m_engine, &TerminalEngine::mouseModeChanged, this,
-            [this](TerminalMouseMode mode) { viewport()->setMouseTracking(mode == TerminalMouseMode::Move); });
-    connect(&m_engine, &TerminalEngine::alternateScreenChanged, this, [this] { m_scrolledTop.reset(); });
+    // The engine speaks from the parser's worker too: what it says takes effect on this thread
+    // (see afterParse).
+    m_engine.setOutputHandler(
+        [this](QByteArrayView bytes) { afterParse([this, reply = bytes.toByteArray()] { send(reply); }); });
+    const auto direct = Qt::DirectConnection;
+    connect(
+        &m_engine, &TerminalEngine::titleChanged, this,
+        [this](const QString &title) { afterParse([this, title] { emit titleChanged(title); }); }, direct);
+    connect(
+        &m_engine, &TerminalEngine::currentDirectoryReported, this,
+        [this](const QString &url) { afterParse([this, url] { emit currentDirectoryReported(url); }); }, direct);
+    connect(
+        &m_engine, &TerminalEngine::bell, this, [this] { afterParse([this] { emit bell(); }); }, direct);
+    connect(
+        &m_engine, &TerminalEngine::cursorStyleChanged, this,
+        [this] {
+            afterParse([this] {
+                m_childCursorStyle = true;
+                restartBlink();
+            });
+        },
+        direct);
+    connect(
+        &m_engine, &TerminalEngine::mouseModeChanged, this,
+        [this](TerminalMouseMode mode) {
+            afterParse([this, mode] { viewport()->setMouseTracking(mode == TerminalMouseMode::Move); });
+        },
+        direct);
+    connect(
+        &m_engine, &TerminalEngine::alternateScreenChanged, this,
+        [this] { afterParse([this] { m_scrolledTop.reset(); }); }, direct);
 
     m_frameTimer.setSingleShot(true);
     connect(&m_frameTimer, &QTimer::timeout, this, [this] {
         m_repaintPending = false;
         // Count the frame from its request: chunks arriving before the paint wait for the next one.
         m_sinceLastFrame.restart();
+        settle();
         syncScrollBar();
         viewport()->update();
     });
@@ -124,6 +152,7 @@ TerminalView::TerminalView(QWidget *parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (m_syncingScrollBar)
             return;
+        settle();
         const TerminalScreen &s = m_engine.screen();
         if (value >= verticalScrollBar()->maximum())
             m_scrolledTop.reset();
@@ -138,7 +167,13 @@ TerminalView::TerminalView(QWidget *parent)
 
 TerminalView::~TerminalView()
 {
-    // The program goes first, while the engine its last output would reach still exists.
+    // The worker finishes first; what the engine said meanwhile is moot now.
+    {
+        std::unique_lock lock(m_parseMutex);
+        m_parseChanged.wait(lock, [this] { return !m_parsing; });
+        m_afterParse.clear();
+    }
+    // The program goes next, while the engine its last output would reach still exists.
     if (m_process) {
         m_process->disconnect(this);
         delete m_process;
@@ -167,6 +202,7 @@ std::expected<void, PtyError> TerminalView::startProcess(const QString &program,
 
 void TerminalView::terminateProcess(int gracePeriodMs)
 {
+    settle();
     if (m_process)
         m_process->stop(gracePeriodMs);
 }
@@ -183,15 +219,98 @@ void TerminalView::receive(QByteArrayView bytes)
 
 void TerminalView::dataReceived(QByteArrayView bytes)
 {
-    feed(bytes);
+    parseInBackground(bytes);
 }
 
 void TerminalView::feed(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
+    settle();
     m_engine.feed(bytes);
     scheduleRepaint();
+}
+
+namespace {
+
+// Output chunks from this size on go to the worker; typed echoes and prompts are parsed at once.
+constexpr qsizetype kBackgroundChunk = 16 * 1024;
+// The reader waits while this much is queued, so a flood can't pile up in memory.
+constexpr qsizetype kQueueLimit = 1024 * 1024;
+
+QThreadPool &parserPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+void TerminalView::parseInBackground(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    {
+        std::unique_lock lock(m_parseMutex);
+        // While output streams in (a frame is already waiting) every chunk goes to the worker.
+        if (m_parsing || m_repaintPending || bytes.size() >= kBackgroundChunk) {
+            m_parseQueue.append(bytes.data(), bytes.size());
+            if (!m_parsing) {
+                m_parsing = true;
+                parserPool().start([this] {
+                    for (;;) {
+                        QByteArray batch;
+                        {
+                            std::lock_guard guard(m_parseMutex);
+                            batch.swap(m_parseQueue);
+                            if (batch.isEmpty()) {
+                                m_parsing = false;
+                                m_parseChanged.notify_all();
+                                return;
+                            }
+                            m_parseChanged.notify_all();
+                        }
+                        m_engine.feed(batch);
+                    }
+                });
+            }
+            m_parseChanged.wait(lock, [this] { return m_parseQueue.size() < kQueueLimit; });
+            lock.unlock();
+            scheduleRepaint();
+            return;
+        }
+    }
+    settle(); // effects of earlier output first
+    m_engine.feed(bytes);
+    scheduleRepaint();
+}
+
+void TerminalView::afterParse(std::function<void()> effect)
+{
+    if (QThread::currentThread() == thread()) {
+        effect();
+        return;
+    }
+    std::lock_guard lock(m_parseMutex);
+    m_afterParse.push_back(std::move(effect));
+}
+
+void TerminalView::settle() const
+{
+    std::vector<std::function<void()>> effects;
+    {
+        std::unique_lock lock(m_parseMutex);
+        m_parseChanged.wait(lock, [this] { return !m_parsing; });
+        effects.swap(m_afterParse);
+    }
+    // What the engine said from the worker (title, modes, replies to the child) takes effect
+    // now, in order, as if the output had been parsed here.
+    for (const auto &effect : effects)
+        effect();
 }
 
 void TerminalView::feedText(const QString &text)
@@ -223,6 +342,7 @@ void TerminalView::sendData(QByteArrayView bytes)
 
 void TerminalView::setTerminalFont(const QFont &font)
 {
+    settle();
     m_font = font;
     m_font.setStyleHint(QFont::Monospace);
     m_font.setFixedPitch(true);
@@ -233,11 +353,13 @@ void TerminalView::setTerminalFont(const QFont &font)
     m_italicFont.setItalic(true);
     m_boldItalicFont = m_boldFont;
     m_boldItalicFont.setItalic(true);
+    updateMetrics();
     const QFont *fonts[4] = {&m_font, &m_boldFont, &m_italicFont, &m_boldItalicFont};
     for (int i = 0; i < 4; ++i) {
         Face &face = m_faces[size_t(i)];
         face.raw = QRawFont::fromFont(*fonts[i]);
         face.ascii.fill(0);
+        face.others.clear();
         for (char16_t c = 0x21; c < 0x7f; ++c) {
             const QChar ch(c);
             quint32 glyph = 0;
@@ -246,8 +368,11 @@ void TerminalView::setTerminalFont(const QFont &font)
                 && face.raw.glyphIndexesForChars(&ch, 1, &glyph, &count))
                 face.ascii[c] = glyph;
         }
+        face.cacheId =
+            TerminalGlyphCache::shared().faceId(QStringLiteral("%1|%2|%3|%4")
+                                                    .arg(fonts[i]->key(), QString::number(m_cellWidth),
+                                                         QString::number(m_cellHeight), QString::number(m_ascent)));
     }
-    updateMetrics();
     updateGrid();
     updateGeometry();
     viewport()->update();
@@ -299,6 +424,7 @@ QColor TerminalView::paletteColor(int index) const
 
 void TerminalView::setCursorStyle(CursorStyle style)
 {
+    settle();
     m_cursorStyle = style;
     m_childCursorStyle = false;
     restartBlink();
@@ -306,6 +432,7 @@ void TerminalView::setCursorStyle(CursorStyle style)
 
 TerminalView::CursorStyle TerminalView::cursorStyle() const
 {
+    settle();
     const auto [shape, blink] = effectiveCursor();
     switch (shape) {
     case TerminalCursorShape::Underline:
@@ -378,6 +505,11 @@ void TerminalView::updateGrid()
     const int rowCount = std::max(1, int(area.height() / m_cellHeight));
     if (cols == columns() && rowCount == rows())
         return;
+    // A new width rewraps the lines, so a selection or scroll position would name other text.
+    if (cols != columns()) {
+        setSelection(std::nullopt);
+        m_scrolledTop.reset();
+    }
     m_engine.resize(rowCount, cols);
     scheduleRepaint();
     emit sizeChanged(cols, rowCount);
@@ -396,9 +528,11 @@ void TerminalView::scheduleRepaint()
     if (m_repaintPending)
         return;
     m_repaintPending = true;
-    // A frame every 16 ms, stretched so that painting never takes more than half the time.
-    const qint64 frame = std::max<qint64>(kFrameMs, 2 * m_lastPaintMs);
-    m_frameTimer.start(int(std::max<qint64>(0, frame - m_sinceLastFrame.elapsed())));
+    // Output after a quiet spell (an echoed key, a prompt) is shown in the next frame.
+    const qint64 since = m_sinceLastFrame.elapsed();
+    const bool streaming = since < 2 * kStreamingFrameMs;
+    const qint64 frame = streaming ? std::max<qint64>(kStreamingFrameMs, 8 * m_lastPaintUs / 1000) : kFrameMs;
+    m_frameTimer.start(int(std::max<qint64>(0, frame - since)));
 }
 
 void TerminalView::syncScrollBar()
@@ -423,6 +557,7 @@ void TerminalView::scrollContentsBy(int, int)
 
 qint64 TerminalView::topLineId() const
 {
+    settle();
     const TerminalScreen &s = m_engine.screen();
     if (!m_scrolledTop)
         return s.screenTopId();
@@ -436,6 +571,7 @@ int TerminalView::scrollbackOffset() const
 
 void TerminalView::scrollToBottom()
 {
+    settle();
     if (!m_scrolledTop)
         return;
     m_scrolledTop.reset();
@@ -445,6 +581,7 @@ void TerminalView::scrollToBottom()
 
 void TerminalView::scrollLines(int delta)
 {
+    settle();
     const TerminalScreen &s = m_engine.screen();
     const qint64 top = std::clamp(topLineId() + delta, s.firstLineId(), s.screenTopId());
     if (top >= s.screenTopId())
@@ -483,109 +620,185 @@ void TerminalView::paintEvent(QPaintEvent *)
     p.fillRect(viewport()->rect(), m_engine.isReverseVideo() ? m_foreground : m_background);
     const TerminalScreen &s = m_engine.screen();
     const qint64 top = topLineId();
-    TerminalLine scratch;
     for (int r = 0; r < rows(); ++r) {
         const qint64 id = top + r;
         if (id > s.lastLineId())
             break;
-        paintLine(p, s.line(id, scratch), id, r * m_cellHeight);
+        paintLine(p, s.line(id, m_scratchLine), id, r * m_cellHeight);
     }
     drawCursor(p);
-    m_lastPaintMs = paintClock.elapsed();
+    m_lastPaintUs = paintClock.nsecsElapsed() / 1000;
+}
+
+QRgb TerminalView::backgroundOf(const TerminalCell &cell, bool selected) const
+{
+    if (selected)
+        return m_selectionColor.rgb();
+    return cell.attrs & TerminalAttr::Inverse ? resolve(cell.fg, false) : resolve(cell.bg, true);
+}
+
+QRgb TerminalView::foregroundOf(const TerminalCell &cell, bool selected) const
+{
+    const bool inverse = cell.attrs & TerminalAttr::Inverse;
+    const QRgb fg = inverse ? resolve(cell.bg, true) : resolve(cell.fg, false);
+    if (!(cell.attrs & TerminalAttr::Faint))
+        return fg;
+    // Faint: halfway to the background the text stands on.
+    const QRgb bg = selected ? m_selectionColor.rgb() : inverse ? resolve(cell.fg, false) : resolve(cell.bg, true);
+    return qRgb((qRed(fg) + qRed(bg)) / 2, (qGreen(fg) + qGreen(bg)) / 2, (qBlue(fg) + qBlue(bg)) / 2);
+}
+
+const QFont &TerminalView::fontOf(int face) const
+{
+    switch (face) {
+    case 1:
+        return m_boldFont;
+    case 2:
+        return m_italicFont;
+    case 3:
+        return m_boldItalicFont;
+    default:
+        return m_font;
+    }
+}
+
+quint32 TerminalView::glyphFor(int faceIndex, char32_t ch)
+{
+    Face &face = m_faces[size_t(faceIndex)];
+    if (ch < 0x80)
+        return face.ascii[ch];
+    if (const auto it = face.others.find(ch); it != face.others.end())
+        return it->second;
+    quint32 glyphs[2] = {0, 0};
+    if (face.raw.isValid() && face.raw.supportsCharacter(uint(ch))) {
+        const QString text = QString::fromUcs4(&ch, 1);
+        int count = 2;
+        if (!face.raw.glyphIndexesForChars(text.constData(), int(text.size()), glyphs, &count) || count != 1)
+            glyphs[0] = 0;
+    }
+    if (face.others.size() > 65536)
+        face.others.clear();
+    face.others.emplace(ch, glyphs[0]);
+    return glyphs[0];
+}
+
+const QImage &TerminalView::clusterImage(int face, const TerminalLine &line, int col, QRgb color)
+{
+    const TerminalCell &cell = line.cells[size_t(col)];
+    TerminalGlyphCache::Key key;
+    key.face = m_faces[size_t(face)].cacheId;
+    key.ch = cell.ch;
+    if (cell.flags & TerminalCell::HasCombining)
+        key.marks = line.combiningAt(col);
+    key.color = color;
+    key.cells = cell.width == 2 ? 2 : 1;
+    return TerminalGlyphCache::shared().glyph(key, [&] {
+        const qreal dpr = viewport()->devicePixelRatioF();
+        QImage image(QSize(int(std::ceil(key.cells * m_cellWidth * dpr)), int(std::ceil(m_cellHeight * dpr))),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(fontOf(face));
+        painter.setPen(QColor::fromRgb(color));
+        QString text = QString::fromUcs4(&key.ch, 1);
+        if (!key.marks.empty())
+            text += QString::fromUcs4(key.marks.data(), qsizetype(key.marks.size()));
+        painter.drawText(QPointF(0, m_ascent), text);
+        return image;
+    });
 }
 
 void TerminalView::paintLine(QPainter &p, const TerminalLine &line, qint64 id, qreal y)
 {
-    const int cols = int(line.cells.size());
+    const int cols = std::min(int(line.cells.size()), columns());
+    const TerminalCell *cells = line.cells.data();
+    const QRgb defaultBackground = (m_engine.isReverseVideo() ? m_foreground : m_background).rgb();
     const bool selectedRow = m_selection && m_selection->start.line <= id && id <= m_selection->end.line;
     auto isSelected = [&](int col) { return selectedRow && m_selection->contains({id, col}); };
-    QString run;
-    int col = 0;
-    while (col < cols) {
-        const TerminalCell &first = line.cells[size_t(col)];
-        const bool selected = isSelected(col);
-        // A run: cells of one look, narrow and without combining marks, drawn with one call.
-        int end = col;
-        while (end < cols) {
-            const TerminalCell &c = line.cells[size_t(end)];
-            if (c.attrs != first.attrs || c.fg != first.fg || c.bg != first.bg || isSelected(end) != selected)
-                break;
-            if (end > col && (c.width != 1 || c.flags || first.width != 1 || first.flags || c.ch >= 0x10000))
-                break;
-            ++end;
-            if (first.width != 1 || first.flags || first.ch >= 0x10000)
-                break;
-        }
-        QRgb fg = resolve(first.fg, false);
-        QRgb bg = resolve(first.bg, true);
-        if (first.attrs & TerminalAttr::Inverse)
-            std::swap(fg, bg);
-        if (selected)
-            bg = m_selectionColor.rgb();
-        const qreal x = col * m_cellWidth;
-        int spanEnd = end;
-        if (first.width == 2)
-            spanEnd = std::min(cols, col + 2);
-        const QRectF rect(x, y, (spanEnd - col) * m_cellWidth, m_cellHeight);
-        const bool defaultBackground =
-            !selected && bg == (m_engine.isReverseVideo() ? m_foreground : m_background).rgb();
-        if (!defaultBackground)
-            p.fillRect(rect, QColor::fromRgb(bg));
 
-        run.clear();
-        bool blank = true;
-        for (int c = col; c < end; ++c) {
-            const TerminalCell &cell = line.cells[size_t(c)];
-            if (cell.width == 0)
-                continue;
-            const char32_t ch = cell.ch == 0 ? U' ' : cell.ch;
-            if (ch != U' ')
-                blank = false;
-            run.append(QString::fromUcs4(&ch, 1));
-            if (cell.flags & TerminalCell::HasCombining)
-                for (char32_t mark : line.combiningAt(c))
-                    run.append(QString::fromUcs4(&mark, 1));
+    // Backgrounds: one rectangle per run of one colour.
+    int runStart = 0;
+    QRgb runColor = defaultBackground;
+    for (int col = 0; col <= cols; ++col) {
+        const QRgb color = col < cols ? backgroundOf(cells[col], isSelected(col)) : defaultBackground;
+        if (color == runColor && col < cols)
+            continue;
+        if (runColor != defaultBackground)
+            p.fillRect(QRectF(runStart * m_cellWidth, y, (col - runStart) * m_cellWidth, m_cellHeight),
+                       QColor::fromRgb(runColor));
+        runStart = col;
+        runColor = color;
+    }
+
+    // Text: glyphs of the terminal's own font in batches of one face and colour; everything else
+    // from the glyph cache, cut to its cells.
+    int batchFace = -1;
+    QRgb batchColor = 0;
+    QRgb penColor = 0;
+    bool penSet = false;
+    auto setPenColor = [&](QRgb color) {
+        if (!penSet || color != penColor) {
+            p.setPen(QColor::fromRgb(color));
+            penColor = color;
+            penSet = true;
         }
-        if (!blank) {
-            const bool bold = first.attrs & TerminalAttr::Bold;
-            const bool italic = first.attrs & TerminalAttr::Italic;
-            const Face &face = m_faces[size_t((bold ? 1 : 0) + (italic ? 2 : 0))];
-            p.setPen(QColor::fromRgb(fg));
-            m_glyphScratch.clear();
-            m_positionScratch.clear();
-            bool direct = face.raw.isValid();
-            for (int c = col; c < end && direct; ++c) {
-                const TerminalCell &cell = line.cells[size_t(c)];
-                const char32_t ch = cell.ch;
-                if (cell.flags & TerminalCell::HasCombining) {
-                    direct = false;
-                    break;
-                }
-                if (ch == 0 || ch == U' ')
-                    continue;
-                direct = ch < 0x7f && face.ascii[ch] != 0;
-                m_glyphScratch.append(face.ascii[ch & 0x7f]);
-                m_positionScratch.append(QPointF((c - col) * m_cellWidth, 0));
-            }
-            if (direct) {
-                QGlyphRun glyphs;
-                glyphs.setRawFont(face.raw);
-                glyphs.setGlyphIndexes(m_glyphScratch);
-                glyphs.setPositions(m_positionScratch);
-                p.drawGlyphRun(QPointF(x, y + m_ascent), glyphs);
-            } else {
-                p.setFont(bold && italic ? m_boldItalicFont : bold ? m_boldFont : italic ? m_italicFont : m_font);
-                p.drawText(QPointF(x, y + m_ascent), run);
-            }
+    };
+    QGlyphRun run;
+    auto flushGlyphs = [&] {
+        if (m_glyphs.empty())
+            return;
+        setPenColor(batchColor);
+        run.setRawFont(m_faces[size_t(batchFace)].raw);
+        run.setRawData(m_glyphs.data(), m_positions.data(), int(m_glyphs.size()));
+        p.drawGlyphRun(QPointF(), run);
+        m_glyphs.clear();
+        m_positions.clear();
+    };
+    bool decorated = false;
+    for (int col = 0; col < cols; ++col) {
+        const TerminalCell &cell = cells[col];
+        decorated = decorated || (cell.attrs & (TerminalAttr::Underline | TerminalAttr::Strike));
+        const bool marks = cell.flags & TerminalCell::HasCombining;
+        if (cell.width == 0 || ((cell.ch == 0 || cell.ch == U' ') && !marks) || (cell.attrs & TerminalAttr::Conceal))
+            continue;
+        const int face = (cell.attrs & TerminalAttr::Bold ? 1 : 0) + (cell.attrs & TerminalAttr::Italic ? 2 : 0);
+        const QRgb fg = foregroundOf(cell, isSelected(col));
+        const quint32 glyph = marks || cell.width != 1 ? 0 : glyphFor(face, cell.ch);
+        if (glyph == 0) {
+            p.drawImage(QPointF(col * m_cellWidth, y), clusterImage(face, line, col, fg));
+            continue;
         }
-        if (first.attrs & (TerminalAttr::Underline | TerminalAttr::Strike)) {
-            p.setPen(QColor::fromRgb(fg));
-            if (first.attrs & TerminalAttr::Underline)
-                p.drawLine(QPointF(rect.left(), y + m_ascent + 1.5), QPointF(rect.right(), y + m_ascent + 1.5));
-            if (first.attrs & TerminalAttr::Strike)
-                p.drawLine(QPointF(rect.left(), y + m_cellHeight / 2), QPointF(rect.right(), y + m_cellHeight / 2));
+        if (face != batchFace || fg != batchColor) {
+            flushGlyphs();
+            batchFace = face;
+            batchColor = fg;
         }
-        col = std::max(end, spanEnd);
+        m_glyphs.push_back(glyph);
+        m_positions.emplace_back(col * m_cellWidth, y + m_ascent);
+    }
+    flushGlyphs();
+
+    if (!decorated)
+        return;
+    for (int col = 0; col < cols;) {
+        const TerminalCell &first = cells[col];
+        const int kinds = first.attrs & (TerminalAttr::Underline | TerminalAttr::Strike);
+        const QRgb fg = foregroundOf(first, isSelected(col));
+        int end = col + 1;
+        while (end < cols && (cells[end].attrs & (TerminalAttr::Underline | TerminalAttr::Strike)) == kinds
+               && foregroundOf(cells[end], isSelected(end)) == fg && !(cells[end].attrs & TerminalAttr::Conceal))
+            ++end;
+        if (kinds && !(first.attrs & TerminalAttr::Conceal)) {
+            setPenColor(fg);
+            const qreal left = col * m_cellWidth;
+            const qreal right = end * m_cellWidth;
+            if (kinds & TerminalAttr::Underline)
+                p.drawLine(QPointF(left, y + m_ascent + 1.5), QPointF(right, y + m_ascent + 1.5));
+            if (kinds & TerminalAttr::Strike)
+                p.drawLine(QPointF(left, y + m_cellHeight / 2), QPointF(right, y + m_cellHeight / 2));
+        }
+        col = end;
     }
 }
 
@@ -613,11 +826,9 @@ void TerminalView::drawCursor(QPainter &p)
     } else if (shape == TerminalCursorShape::Block) {
         p.fillRect(cell, m_cursorColor);
         const TerminalCell &c = line.cells[size_t(col)];
-        if (c.ch != 0 && c.ch != U' ') {
-            const char32_t ch = c.ch;
-            p.setFont(c.attrs & TerminalAttr::Bold ? m_boldFont : m_font);
-            p.setPen(m_background);
-            p.drawText(QPointF(cell.left(), cell.top() + m_ascent), QString::fromUcs4(&ch, 1));
+        if (c.ch != 0 && c.ch != U' ' && !(c.attrs & TerminalAttr::Conceal)) {
+            const int face = (c.attrs & TerminalAttr::Bold ? 1 : 0) + (c.attrs & TerminalAttr::Italic ? 2 : 0);
+            p.drawImage(cell.topLeft(), clusterImage(face, line, col, m_background.rgb()));
         }
     } else if (shape == TerminalCursorShape::Underline) {
         p.fillRect(QRectF(cell.left(), cell.bottom() - 2, cell.width(), 2), m_cursorColor);
@@ -641,8 +852,15 @@ int TerminalView::modifiersOf(Qt::KeyboardModifiers modifiers) const
     return mods;
 }
 
+bool TerminalView::viewportEvent(QEvent *event)
+{
+    settle();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
 bool TerminalView::event(QEvent *event)
 {
+    settle();
     // Plain and Ctrl keys belong to the child, not to the window's shortcuts; the window's own
     // shortcuts use Ctrl+Shift, Ctrl+Alt and Alt+digit.
     if (event->type() == QEvent::ShortcutOverride) {
@@ -734,6 +952,7 @@ void TerminalView::inputMethodEvent(QInputMethodEvent *event)
 
 QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
+    settle();
     if (query == Qt::ImCursorRectangle || query == Qt::ImInputItemClipRectangle) {
         const TerminalCursor c = m_engine.cursor();
         return QRectF(c.col * m_cellWidth, c.row * m_cellHeight, m_cellWidth, m_cellHeight).toRect();
@@ -963,11 +1182,13 @@ void TerminalView::setSelection(std::optional<TerminalRange> range)
 
 QString TerminalView::selectedText() const
 {
+    settle();
     return m_selection ? m_engine.screen().text(*m_selection) : QString();
 }
 
 void TerminalView::selectAll()
 {
+    settle();
     const TerminalScreen &s = m_engine.screen();
     setSelection(TerminalRange{{s.firstLineId(), 0}, {s.lastLineId(), columns() - 1}});
 }
@@ -980,6 +1201,7 @@ void TerminalView::copy()
 
 void TerminalView::paste()
 {
+    settle();
     const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
     if (text.isEmpty())
         return;
@@ -989,6 +1211,7 @@ void TerminalView::paste()
 
 void TerminalView::pasteSelection()
 {
+    settle();
     QClipboard *clipboard = QGuiApplication::clipboard();
     const QString text =
         clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
@@ -1002,6 +1225,7 @@ void TerminalView::pasteSelection()
 
 bool TerminalView::find(const QString &text, bool backward)
 {
+    settle();
     if (text.isEmpty()) {
         clearSearch();
         return false;

@@ -14,8 +14,13 @@
 #include <QTimer>
 
 #include <array>
+#include <condition_variable>
 #include <expected>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 class QClipboard;
 
@@ -34,8 +39,17 @@ public:
     explicit TerminalView(QWidget *parent = nullptr);
     ~TerminalView() override;
 
-    TerminalEngine &engine() { return m_engine; }
-    const TerminalEngine &engine() const { return m_engine; }
+    // The engine, once it has consumed all output received so far.
+    TerminalEngine &engine()
+    {
+        settle();
+        return m_engine;
+    }
+    const TerminalEngine &engine() const
+    {
+        settle();
+        return m_engine;
+    }
 
     // Runs a program on a pseudo-terminal of the current grid size: its output is read from the
     // event loop (also while the view is hidden) and its terminal follows the grid. Closing the
@@ -75,11 +89,23 @@ public:
     // Alt+key sends ESC and the key (Meta), rather than the character Alt makes.
     void setAltAsMeta(bool on) { m_altAsMeta = on; }
     bool altAsMeta() const { return m_altAsMeta; }
-    void setScrollbackLimit(int lines) { m_engine.setScrollbackLimit(lines); }
+    void setScrollbackLimit(int lines)
+    {
+        settle();
+        m_engine.setScrollbackLimit(lines);
+    }
 
     // Grid.
-    int columns() const { return m_engine.columns(); }
-    int rows() const { return m_engine.rows(); }
+    int columns() const
+    {
+        settle();
+        return m_engine.columns();
+    }
+    int rows() const
+    {
+        settle();
+        return m_engine.rows();
+    }
     QSizeF cellSize() const { return {m_cellWidth, m_cellHeight}; }
     // The pixel size of the grid alone, and the widget size that fits a grid exactly.
     QSizeF gridSize() const { return {m_cellWidth * columns(), m_cellHeight * rows()}; }
@@ -124,8 +150,9 @@ signals:
     void processFinished(std::optional<int> exitCode);
 
 protected:
-    // Every chunk of child output; the base feeds it to the emulator. Overrides see the bytes
-    // before the parser does and call the base to show them.
+    // Every chunk of child output; the base feeds it to the emulator (on a worker thread while
+    // output streams in; engine() and every other look at the screen wait for it). Overrides
+    // see the bytes before the parser does and call the base to show them.
     virtual void dataReceived(QByteArrayView bytes);
     // Every byte for the child: keys, pastes, mouse reports, the emulator's replies.
     virtual void sendData(QByteArrayView bytes);
@@ -133,6 +160,7 @@ protected:
     virtual void processEnded(std::optional<int> exitCode);
 
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -152,6 +180,14 @@ protected:
 private:
     enum class SelectUnit { Character, Word, Line };
 
+    // Output arriving in bulk is parsed on a worker thread while this one reads and paints;
+    // everything here that looks at the engine first waits for the worker to finish.
+    void parseInBackground(QByteArrayView bytes);
+    void settle() const;
+    // Runs the effect of something the engine signalled: at once on this thread, else (from
+    // the worker) at the next settle.
+    void afterParse(std::function<void()> effect);
+
     void updateMetrics();
     void updateGrid();
     void scheduleRepaint();
@@ -167,24 +203,41 @@ private:
     void restartBlink();
     void paintLine(QPainter &p, const TerminalLine &line, qint64 id, qreal y);
     void drawCursor(QPainter &p);
+    // The glyph of the character in the face's own font; 0 when the font lacks it.
+    quint32 glyphFor(int face, char32_t ch);
+    // A character the face's font cannot draw alone (another script, emoji, combining marks,
+    // double width), rasterised once and cut to its cells.
+    const QImage &clusterImage(int face, const TerminalLine &line, int col, QRgb color);
+    const QFont &fontOf(int face) const;
+    QRgb foregroundOf(const TerminalCell &cell, bool selected) const;
+    QRgb backgroundOf(const TerminalCell &cell, bool selected) const;
     std::pair<TerminalCursorShape, bool> effectiveCursor() const;
 
     TerminalEngine m_engine;
     PtyProcess *m_process = nullptr;
+    mutable std::mutex m_parseMutex;
+    mutable std::condition_variable m_parseChanged;
+    QByteArray m_parseQueue;                                 // output the worker has yet to take
+    bool m_parsing = false;                                  // the worker owns the engine
+    mutable std::vector<std::function<void()>> m_afterParse; // see afterParse
 
     QFont m_font;
     QFont m_boldFont;
     QFont m_italicFont;
     QFont m_boldItalicFont;
-    // Glyphs of printable ASCII per face (regular, bold, italic, bold italic), so most text is
+    // Glyph indexes per face (regular, bold, italic, bold italic), so text the font covers is
     // drawn straight onto the grid without shaping; 0 where the face lacks the character.
     struct Face {
         QRawFont raw;
         std::array<quint32, 128> ascii{};
+        std::unordered_map<char32_t, quint32> others;
+        quint32 cacheId = 0; // the face in the shared glyph cache
     };
     std::array<Face, 4> m_faces;
-    QList<quint32> m_glyphScratch;
-    QList<QPointF> m_positionScratch;
+    // Reused by every paint, so painting allocates nothing per frame.
+    std::vector<quint32> m_glyphs;
+    std::vector<QPointF> m_positions;
+    TerminalLine m_scratchLine;
     qreal m_cellWidth = 8;
     qreal m_cellHeight = 16;
     qreal m_ascent = 12;
@@ -204,7 +257,7 @@ private:
     // Repaints: at most one per frame however many chunks arrive.
     QTimer m_frameTimer;
     QElapsedTimer m_sinceLastFrame;
-    qint64 m_lastPaintMs = 0;
+    qint64 m_lastPaintUs = 0;
     bool m_repaintPending = false;
 
     // Top row when scrolled back; absent while following the live screen.

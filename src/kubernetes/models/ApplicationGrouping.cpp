@@ -1,0 +1,264 @@
+#include "kubernetes/models/ApplicationGrouping.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace obre::kube {
+
+namespace {
+
+const QString helmLabel = QStringLiteral("meta.helm.sh/release-name");
+const QString instanceLabel = QStringLiteral("app.kubernetes.io/instance");
+const QString nameLabel = QStringLiteral("app.kubernetes.io/name");
+const QString appLabel = QStringLiteral("app");
+
+const QStringList &matchKeys()
+{
+    static const QStringList keys{appLabel, instanceLabel, nameLabel, helmLabel};
+    return keys;
+}
+
+// An application while the grouping runs. A bucket whose name is empty has not been claimed.
+struct AppBucket {
+    QString key;
+    KubernetesApplication app;
+
+    Labels groupingLabels() const
+    {
+        const QList<Labels> maps = app.workloadLabels();
+        Labels result;
+        for (const QString &key : matchKeys())
+            for (const Labels &map : maps)
+                if (const auto value = map.constFind(key); value != map.constEnd()) {
+                    result.insert(key, *value);
+                    break;
+                }
+        if (app.helmRelease)
+            result.insert(helmLabel, app.helmRelease->name);
+        return result;
+    }
+
+    bool ownsPod(const std::optional<ObjectMeta> &metadata, const Labels &podLabels) const
+    {
+        if (namespaceOrDefault(metadata) != app.namespaceName)
+            return false;
+        const auto selects = [&](const std::optional<LabelSelector> &selector) {
+            if (!selector || !selector->matchLabels || selector->matchLabels->isEmpty())
+                return false;
+            for (auto it = selector->matchLabels->constBegin(); it != selector->matchLabels->constEnd(); ++it)
+                if (podLabels.constFind(it.key()) == podLabels.constEnd() || podLabels.value(it.key()) != it.value())
+                    return false;
+            return true;
+        };
+        for (const auto &d : app.deployments)
+            if (selects(d.spec ? d.spec->selector : std::nullopt))
+                return true;
+        for (const auto &d : app.daemonSets)
+            if (selects(d.spec ? d.spec->selector : std::nullopt))
+                return true;
+        for (const auto &s : app.statefulSets) {
+            const Labels own = labelsOf(s.metadata);
+            for (const QString &key : {appLabel, instanceLabel, nameLabel}) {
+                const QString value = own.value(key);
+                if (!value.isEmpty() && podLabels.constFind(key) != podLabels.constEnd()
+                    && podLabels.value(key) == value)
+                    return true;
+            }
+        }
+        if (const auto *helm = std::get_if<HelmSource>(&app.source))
+            if (const auto release = podLabels.constFind(helmLabel);
+                release != podLabels.constEnd() && *release == helm->releaseName)
+                return true;
+        return false;
+    }
+
+    bool matchesLabels(const Labels &labels) const
+    {
+        const Labels grouping = groupingLabels();
+        for (const QString &key : matchKeys()) {
+            const auto mine = grouping.constFind(key);
+            const auto theirs = labels.constFind(key);
+            if (mine != grouping.constEnd() && theirs != labels.constEnd() && *mine == *theirs)
+                return true;
+        }
+        return false;
+    }
+};
+
+// The buckets in the order they were made, found by key.
+class Buckets {
+public:
+    AppBucket &at(const QString &key)
+    {
+        if (const auto found = m_index.constFind(key); found != m_index.constEnd())
+            return m_buckets[*found];
+        m_index.insert(key, m_buckets.size());
+        m_buckets.append(AppBucket{key, fresh()});
+        return m_buckets.last();
+    }
+    bool contains(const QString &key) const { return m_index.contains(key); }
+    QList<AppBucket> &all() { return m_buckets; }
+
+private:
+    static KubernetesApplication fresh()
+    {
+        KubernetesApplication app;
+        app.source = WorkloadSource{QStringLiteral("Unknown"), QString()};
+        return app;
+    }
+    QList<AppBucket> m_buckets;
+    QHash<QString, qsizetype> m_index;
+};
+
+std::optional<QString> label(const std::optional<Labels> &labels, const QString &key)
+{
+    if (!labels)
+        return std::nullopt;
+    const auto found = labels->constFind(key);
+    return found != labels->constEnd() ? std::optional(*found) : std::nullopt;
+}
+
+template<typename Workload>
+void addWorkloads(Buckets &buckets, const QList<Workload> &workloads, const QString &kind,
+                  QList<Workload> KubernetesApplication::*list)
+{
+    for (const Workload &workload : workloads) {
+        const std::optional<Labels> labels = workload.metadata ? workload.metadata->labels : std::nullopt;
+        const QString namespaceName = namespaceOrDefault(workload.metadata);
+        const QString name = nameOrEmpty(workload.metadata);
+        AppBucket &bucket = buckets.at(applicationKey(labels, namespaceName, name));
+        if (bucket.app.name.isEmpty()) {
+            bucket.app.name = applicationName(labels, name);
+            bucket.app.namespaceName = namespaceName;
+            bucket.app.source = applicationSource(labels, kind, name);
+        }
+        (bucket.app.*list).append(workload);
+    }
+}
+
+template<typename Object>
+void attach(Buckets &buckets, const QList<Object> &objects, QList<Object> KubernetesApplication::*list,
+            bool skipKubernetesService = false)
+{
+    for (const Object &object : objects) {
+        if (skipKubernetesService && nameOrEmpty(object.metadata) == u"kubernetes")
+            continue;
+        const QString namespaceName = namespaceOrDefault(object.metadata);
+        const Labels labels = labelsOf(object.metadata);
+        for (AppBucket &bucket : buckets.all())
+            if (bucket.app.namespaceName == namespaceName && bucket.matchesLabels(labels)) {
+                (bucket.app.*list).append(object);
+                break;
+            }
+    }
+}
+
+} // namespace
+
+QString applicationKey(const std::optional<Labels> &labels, const QString &namespaceName, const QString &name)
+{
+    static const QList<std::pair<QString, QString>> prefixes{
+        {helmLabel, QStringLiteral("helm|")},
+        {instanceLabel, QStringLiteral("instance|")},
+        {nameLabel, QStringLiteral("kname|")},
+        {appLabel, QStringLiteral("app|")},
+    };
+    for (const auto &[key, prefix] : prefixes)
+        if (const auto value = label(labels, key))
+            return prefix + namespaceName + u'|' + *value;
+    return QStringLiteral("solo|") + namespaceName + u'|' + name;
+}
+
+ApplicationSource applicationSource(const std::optional<Labels> &labels, const QString &kind, const QString &name)
+{
+    if (const auto release = label(labels, helmLabel))
+        return HelmSource{*release};
+    if (const auto instance = label(labels, instanceLabel))
+        return LabelInstanceSource{*instance};
+    if (const auto appName = label(labels, nameLabel))
+        return LabelNameSource{*appName};
+    return WorkloadSource{kind, name};
+}
+
+QString applicationName(const std::optional<Labels> &labels, const QString &fallback)
+{
+    for (const QString &key : {nameLabel, instanceLabel, appLabel})
+        if (const auto value = label(labels, key))
+            return *value;
+    return fallback;
+}
+
+QString chartNameWithoutVersion(const QString &chart)
+{
+    const QStringList parts = chart.split(u'-');
+    if (parts.size() >= 2 && !parts.last().isEmpty() && parts.last().front().isNumber())
+        return parts.mid(0, parts.size() - 1).join(u'-');
+    return chart;
+}
+
+QList<KubernetesApplication> groupApplications(const ApplicationGroupingInput &input)
+{
+    Buckets buckets;
+
+    // One release per revision may be listed: the highest revision stands for the release.
+    for (const HelmRelease &release : input.helmReleases) {
+        AppBucket &bucket = buckets.at(QStringLiteral("helm|") + release.namespaceName + u'|' + release.name);
+        if (bucket.app.helmRelease && bucket.app.helmRelease->revision > release.revision)
+            continue;
+        bucket.app.name = release.name;
+        bucket.app.namespaceName = release.namespaceName;
+        bucket.app.source = HelmSource{release.name};
+        bucket.app.helmRelease = release;
+        bucket.app.chartName = chartNameWithoutVersion(release.chart);
+        bucket.app.chartVersion = release.chartVersion;
+        bucket.app.appVersion = release.appVersion;
+    }
+
+    addWorkloads(buckets, input.deployments, QStringLiteral("Deployment"), &KubernetesApplication::deployments);
+    addWorkloads(buckets, input.statefulSets, QStringLiteral("StatefulSet"), &KubernetesApplication::statefulSets);
+    addWorkloads(buckets, input.daemonSets, QStringLiteral("DaemonSet"), &KubernetesApplication::daemonSets);
+
+    for (const Pod &pod : input.pods) {
+        const Labels labels = labelsOf(pod.metadata);
+        const auto owner = std::ranges::find_if(
+            buckets.all(), [&](const AppBucket &bucket) { return bucket.ownsPod(pod.metadata, labels); });
+        if (owner != buckets.all().end()) {
+            owner->app.pods.append(pod);
+            continue;
+        }
+        const QString namespaceName = namespaceOrDefault(pod.metadata);
+        const QString name = nameOrEmpty(pod.metadata);
+        const QString key = QStringLiteral("solo|") + namespaceName + u'|' + name;
+        if (buckets.contains(key))
+            continue;
+        AppBucket &bucket = buckets.at(key);
+        bucket.app.name = name;
+        bucket.app.namespaceName = namespaceName;
+        bucket.app.source = WorkloadSource{QStringLiteral("Pod"), name};
+        bucket.app.pods.append(pod);
+    }
+
+    attach(buckets, input.services, &KubernetesApplication::services, true);
+    attach(buckets, input.ingresses, &KubernetesApplication::ingresses);
+    attach(buckets, input.pvcs, &KubernetesApplication::pvcs);
+    attach(buckets, input.serviceAccounts, &KubernetesApplication::serviceAccounts);
+
+    // A fixed namespace for the application ids.
+    static const QUuid applicationIds(QStringLiteral("{0d6f1b8e-5a3c-4e27-b9d4-7c1e2f80a6b3}"));
+    QList<KubernetesApplication> applications;
+    for (AppBucket &bucket : buckets.all()) {
+        if (bucket.app.name.isEmpty())
+            continue;
+        bucket.app.id = QUuid::createUuidV5(applicationIds, bucket.key);
+        applications.append(std::move(bucket.app));
+    }
+    std::ranges::stable_sort(applications, [](const KubernetesApplication &a, const KubernetesApplication &b) {
+        if (a.namespaceName != b.namespaceName)
+            return a.namespaceName < b.namespaceName;
+        return a.name < b.name;
+    });
+    return applications;
+}
+
+} // namespace obre::kube

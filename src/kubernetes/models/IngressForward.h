@@ -1,0 +1,62 @@
+#pragma once
+
+#include "kubernetes/models/Ingress.h"
+
+#include <expected>
+#include <variant>
+
+// Which Service port a web UI behind an ingress is forwarded to, and how it is opened.
+namespace obre::kube {
+
+// The backend of an ingress, read from the ingress alone.
+struct IngressBackendRef {
+    std::optional<QString> serviceName; // absent: the ingress names no Service
+    QString namespaceName;              // "default" without one
+    std::optional<QString> host;
+    QString path = QStringLiteral("/");
+    std::optional<qint64> portNumber;
+    std::optional<QString> portName;
+};
+
+struct IngressForwardTarget {
+    QString serviceName;
+    qint64 servicePort = 0;
+    bool useTLS = false; // open the local address over HTTPS
+    QString displayName;
+    QString path; // never empty
+};
+
+// The failures of opening a web UI that the resolution produces.
+struct WebUIError {
+    enum class Kind { ingressHasNoBackend, ingressBackendUnresolvable };
+    Kind kind = Kind::ingressHasNoBackend;
+    QString text; // what could not be resolved
+
+    // "Ingress has no backend service to forward to.", "Could not resolve ingress backend: " + text.
+    QString description() const;
+    bool operator==(const WebUIError &) const = default;
+};
+
+// The first rule path that names a Service, else the default backend.
+IngressBackendRef resolveIngressBackend(const Ingress &ingress);
+// A TLS entry without hosts covers every host; otherwise the backend's host must be listed.
+bool ingressUsesTLS(const Ingress &ingress, const IngressBackendRef &backend);
+IngressForwardTarget makeForwardTarget(const Ingress &ingress, const IngressBackendRef &backend, qint64 port);
+// The number of the port with exactly this name; nothing when no port has it (or it has no number).
+std::optional<qint64> servicePortNumber(const QList<ServicePort> &ports, const QString &name);
+// "argo_cd-server" -> "Argo CD Server"; pieces of up to three characters are upper-cased whole.
+QString humanizedDisplayName(const QString &name);
+
+// Resolving a backend that names its port only by name needs the Service: the caller reads
+// it at `path` with the cluster's client and hands the outcome to `finishIngressForward`.
+struct ServiceLookup {
+    IngressBackendRef backend;
+    QString path; // "/api/v1/namespaces/<ns>/services/<name>", both names escaped
+};
+std::variant<IngressForwardTarget, WebUIError, ServiceLookup> planIngressForward(const Ingress &ingress);
+// `service` is the Service read, or the description of the error the read failed with.
+std::expected<IngressForwardTarget, WebUIError> finishIngressForward(const Ingress &ingress,
+                                                                     const IngressBackendRef &backend,
+                                                                     const std::expected<Service, QString> &service);
+
+} // namespace obre::kube

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "kubernetes/models/ObjectMeta.h"
+
+namespace obre::kube {
+
+// One permission entry of a role. "*" stands for every verb, group or resource; the empty
+// group is the core group.
+struct PolicyRule {
+    std::optional<QStringList> verbs;
+    std::optional<QStringList> apiGroups;
+    std::optional<QStringList> resources;
+    std::optional<QStringList> resourceNames;
+    std::optional<QStringList> nonResourceURLs;
+    static constexpr auto fields()
+    {
+        using T = PolicyRule;
+        return std::tuple{field("verbs", &T::verbs), field("apiGroups", &T::apiGroups),
+                          field("resources", &T::resources), field("resourceNames", &T::resourceNames),
+                          field("nonResourceURLs", &T::nonResourceURLs)};
+    }
+};
+
+// What the role and cluster-role rows flag. Texts compare exactly; "*" is no pattern.
+namespace policyRules {
+bool hasWildcard(const std::optional<QList<PolicyRule>> &rules);
+qint64 resourceCount(const std::optional<QList<PolicyRule>> &rules);
+QStringList allVerbs(const std::optional<QList<PolicyRule>> &rules);
+// Among "*", "bind", "escalate", "impersonate".
+QStringList escalationVerbs(const std::optional<QList<PolicyRule>> &rules);
+// Secrets, exec/attach/port-forward/proxy, tokens, accounts, RBAC itself, or "*".
+bool touchesSensitiveResources(const std::optional<QList<PolicyRule>> &rules);
+// One rule with "*" for verbs, resources and groups alike.
+bool grantsAllVerbsOnAllResources(const std::optional<QList<PolicyRule>> &rules);
+} // namespace policyRules
+
+// The rule summaries of a role or cluster role, read from its `rules`.
+template<typename Role>
+struct RuleSummaries {
+    bool hasWildcard() const { return policyRules::hasWildcard(ruleList()); }
+    qint64 resourceCount() const { return policyRules::resourceCount(ruleList()); }
+    QStringList allVerbs() const { return policyRules::allVerbs(ruleList()); }
+    QStringList escalationVerbs() const { return policyRules::escalationVerbs(ruleList()); }
+    bool touchesSensitiveResources() const { return policyRules::touchesSensitiveResources(ruleList()); }
+
+protected:
+    const std::optional<QList<PolicyRule>> &ruleList() const { return static_cast<const Role &>(*this).rules; }
+};
+
+} // namespace obre::kube

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "kubernetes/models/K8sResource.h"
+#include "kubernetes/models/ObjectMeta.h"
+
+namespace obre::kube {
+
+struct RoleRef {
+    std::optional<QString> apiGroup;
+    std::optional<QString> kind;
+    std::optional<QString> name;
+    static constexpr auto fields()
+    {
+        return std::tuple{field("apiGroup", &RoleRef::apiGroup), field("kind", &RoleRef::kind),
+                          field("name", &RoleRef::name)};
+    }
+};
+
+// A user, group or service account a binding grants its role to.
+struct RBACSubject {
+    std::optional<QString> kind;
+    std::optional<QString> apiGroup;
+    std::optional<QString> name;
+    std::optional<QString> namespaceName; // "namespace"
+    static constexpr auto fields()
+    {
+        using T = RBACSubject;
+        return std::tuple{field("kind", &T::kind), field("apiGroup", &T::apiGroup), field("name", &T::name),
+                          field("namespace", &T::namespaceName)};
+    }
+};
+
+// "User/alice, Group/ops, ServiceAccount/builder": the first three, "?" for what is missing.
+QString subjectsSummary(const std::optional<QList<RBACSubject>> &subjects);
+
+// A role binding and a cluster role binding have the same shape.
+template<K8sResource Resource>
+struct BindingOf {
+    static constexpr auto kind = Resource == K8sResource::roleBindings ? "RoleBinding" : "ClusterRoleBinding";
+    static constexpr auto resource = Resource;
+
+    std::optional<ObjectMeta> metadata;
+    std::optional<QList<RBACSubject>> subjects;
+    std::optional<RoleRef> roleRef;
+
+    QString id() const { return kube::id(*this); }
+    QString age(const QDateTime &now = QDateTime::currentDateTimeUtc()) const { return ageText(metadata, now); }
+    QString subjectsSummary() const { return kube::subjectsSummary(subjects); }
+
+    static constexpr auto fields()
+    {
+        using T = BindingOf;
+        return std::tuple{field("metadata", &T::metadata), field("subjects", &T::subjects),
+                          field("roleRef", &T::roleRef)};
+    }
+};
+
+using RoleBinding = BindingOf<K8sResource::roleBindings>;
+
+} // namespace obre::kube

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "kubernetes/models/AdmissionWebhook.h"
+
+namespace obre::kube {
+
+using ValidatingWebhookConfiguration = WebhookConfigurationOf<K8sResource::validatingWebhooks>;
+
+} // namespace obre::kube

@@ -1,0 +1,474 @@
+#include "TestRegistry.h"
+#include "kubernetes/models/K8sSampleManifests.h"
+#include "kubernetes/models/RBACCreationForm.h"
+#include "kubernetes/models/RBACManifest.h"
+
+#include <QTest>
+
+#include <yaml-cpp/yaml.h>
+
+using namespace obre;
+using namespace obre::kube;
+
+namespace {
+
+std::optional<QString> none()
+{
+    return std::nullopt;
+}
+
+std::vector<YAML::Node> yamlDocuments(const QString &text)
+{
+    return YAML::LoadAll(text.toStdString());
+}
+
+QString scalar(const YAML::Node &node)
+{
+    return QString::fromStdString(node.as<std::string>());
+}
+
+QStringList mapKeys(const YAML::Node &node)
+{
+    QStringList keys;
+    for (const auto &entry : node)
+        keys.append(scalar(entry.first));
+    return keys;
+}
+
+QStringList sequence(const YAML::Node &node)
+{
+    QStringList values;
+    for (const auto &entry : node)
+        values.append(scalar(entry));
+    return values;
+}
+
+// Texts that would add keys, documents or list items if they were pasted into YAML.
+const QStringList &injections()
+{
+    static const QStringList texts{
+        "alice\nkind: Secret",
+        "bob\n  - kind: Group\n    name: system:masters",
+        "eve: x",
+        "'; name: root",
+        "\"quoted\"",
+        "---\nkind: ClusterRoleBinding",
+        "*",
+        "&anchor",
+        "# comment",
+        "{name: root}",
+        "[a, b]",
+        "ünïcode ✓",
+    };
+    return texts;
+}
+
+RBACCreationFormModel validBinding()
+{
+    RBACCreationFormModel form;
+    form.bindingName = QStringLiteral("read-pods");
+    form.roleRef = RBACCreationFormModel::RoleRefEntry{QStringLiteral("Role"), QStringLiteral("pod-reader")};
+    form.users = {QStringLiteral("alice")};
+    return form;
+}
+
+RoleCreationFormModel validRole()
+{
+    RoleCreationFormModel form;
+    form.name = QStringLiteral("pod-reader");
+    form.rules.first().resources = {QStringLiteral("pods")};
+    form.rules.first().verbs = {QStringLiteral("get")};
+    return form;
+}
+
+} // namespace
+
+class KubernetesFormsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("validNamespace");
+        QTest::newRow("one letter") << "a" << true << true;
+        QTest::newRow("one digit") << "7" << true << true;
+        QTest::newRow("hyphen inside") << "pod-reader-2" << true << true;
+        QTest::newRow("253 letters") << QString(253, u'a') << true << false;
+        QTest::newRow("254 letters") << QString(254, u'a') << false << false;
+        QTest::newRow("63 letters") << QString(63, u'a') << true << true;
+        QTest::newRow("64 letters") << QString(64, u'a') << true << false;
+        QTest::newRow("leading hyphen") << "-a" << false << false;
+        QTest::newRow("trailing hyphen") << "a-" << false << false;
+        QTest::newRow("upper case") << "Pod" << false << false;
+        QTest::newRow("underscore") << "a_b" << false << false;
+        QTest::newRow("dot") << "a.b" << false << false;
+        QTest::newRow("line break") << "a\nkind: Secret" << false << false;
+        QTest::newRow("trailing line break") << "a\n" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+    }
+
+    void names()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QFETCH(bool, validNamespace);
+        QCOMPARE(RBACCreationFormModel::isValidName(name), valid);
+        QCOMPARE(RBACCreationFormModel::isValidNamespace(name), validNamespace);
+    }
+
+    void bindingValidation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("namespaceName");
+        QTest::addColumn<bool>("hasRole");
+        QTest::addColumn<QStringList>("users");
+        QTest::addColumn<bool>("clusterScoped");
+        QTest::addColumn<std::optional<QString>>("nameError");
+        QTest::addColumn<std::optional<QString>>("roleError");
+        QTest::addColumn<std::optional<QString>>("subjectsError");
+        QTest::addColumn<std::optional<QString>>("namespaceError");
+
+        const QStringList alice{"alice"};
+        QTest::newRow("valid, blanks trimmed")
+            << " \tread-pods\u00a0"
+            << " default " << true << alice << false << none() << none() << none() << none();
+        QTest::newRow("three messages at once")
+            << ""
+            << "default" << false << QStringList() << false << std::optional<QString>("Name is required")
+            << std::optional<QString>("Select a role reference") << std::optional<QString>("Add at least one subject")
+            << none();
+        QTest::newRow("blanks only") << "   "
+                                     << "default" << true << alice << false
+                                     << std::optional<QString>("Name is required") << none() << none() << none();
+        QTest::newRow("bad name") << "Read_Pods"
+                                  << "default" << true << alice << false
+                                  << std::optional<QString>("Lowercase letters, numbers, hyphens only (max 253 chars)")
+                                  << none() << none() << none();
+        QTest::newRow("namespace required") << "a"
+                                            << "  " << true << alice << false << none() << none() << none()
+                                            << std::optional<QString>("Namespace is required");
+        QTest::newRow("namespace checked")
+            << "a"
+            << "team\nkind: Secret" << true << alice << false << none() << none() << none()
+            << std::optional<QString>("Lowercase letters, numbers, hyphens only (max 63 chars)");
+        QTest::newRow("cluster scope ignores the namespace")
+            << "a"
+            << "" << true << alice << true << none() << none() << none() << none();
+        QTest::newRow("blank user is no subject")
+            << "a"
+            << "default" << true << QStringList({" "}) << false << none() << none()
+            << std::optional<QString>("Add at least one subject") << none();
+    }
+
+    void bindingValidation()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, namespaceName);
+        QFETCH(bool, hasRole);
+        QFETCH(QStringList, users);
+        QFETCH(bool, clusterScoped);
+        RBACCreationFormModel form;
+        form.bindingName = name;
+        form.namespaceName = namespaceName;
+        if (hasRole)
+            form.roleRef = RBACCreationFormModel::RoleRefEntry{"ClusterRole", "view"};
+        form.users = users;
+        const auto result = form.validate(clusterScoped);
+        QTEST(result.nameError, "nameError");
+        QTEST(result.roleRefError, "roleError");
+        QTEST(result.subjectsError, "subjectsError");
+        QTEST(result.namespaceError, "namespaceError");
+    }
+
+    void bindingRoleAndAccounts()
+    {
+        auto form = validBinding();
+        form.roleRef->kind = QStringLiteral("Secret");
+        QCOMPARE(form.validate(false).roleRefError, std::optional<QString>("Select a role reference"));
+        form = validBinding();
+        form.users.clear();
+        form.serviceAccounts = {{QStringLiteral("builder"), QStringLiteral("ci\nkind: Secret")}};
+        QCOMPARE(form.validate(false).subjectsError,
+                 std::optional<QString>("Service accounts need a valid name and namespace"));
+        form.serviceAccounts = {{QStringLiteral("builder"), QStringLiteral("ci")}};
+        QVERIFY(form.validate(false).isValid());
+        QCOMPARE(form.serviceAccounts.first().id(), "ci/builder");
+    }
+
+    void roleValidation()
+    {
+        RoleCreationFormModel form;
+        QCOMPARE(form.namespaceName, "default");
+        QCOMPARE(form.rules.size(), 1);
+        QCOMPARE(form.rules.first().apiGroups, QStringList({QString()}));
+        form.name = QStringLiteral("r");
+        form.rules.clear();
+        auto result = RoleCreationValidation::validate(form, false);
+        QCOMPARE(result.rulesError, std::optional<QString>("At least one rule is required"));
+        QVERIFY(result.ruleResults.isEmpty());
+
+        RoleCreationFormModel::PolicyRuleEntry noVerbs;
+        noVerbs.resources = {QStringLiteral("pods")};
+        RoleCreationFormModel::PolicyRuleEntry complete;
+        complete.resources = {QStringLiteral("pods")};
+        complete.verbs = {QString()}; // an empty text still counts
+        form.rules = {noVerbs, complete};
+        form.name = QStringLiteral("Bad Name");
+        form.namespaceName = QStringLiteral("Default");
+        result = RoleCreationValidation::validate(form, false);
+        QCOMPARE(result.nameError, std::optional<QString>("Lowercase letters, numbers, and hyphens (max 253 chars)"));
+        QCOMPARE(result.namespaceError,
+                 std::optional<QString>("Lowercase letters, numbers, hyphens only (max 63 chars)"));
+        QVERIFY(!result.rulesError);
+        QCOMPARE(result.ruleResults.size(), 2);
+        QCOMPARE(result.ruleResults[noVerbs.id].verbsError, std::optional<QString>("Add at least one verb"));
+        QVERIFY(!result.ruleResults[noVerbs.id].resourcesError);
+        QVERIFY(!result.ruleResults[complete.id].verbsError);
+        QVERIFY(!result.ruleResults[complete.id].resourcesError);
+        QVERIFY(!RoleCreationValidation::validate(form, true).namespaceError);
+    }
+
+    void autoNames_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("proposal");
+        QTest::newRow("blank to hyphen") << "Pod Reader"
+                                         << "pod-reader";
+        QTest::newRow("two blanks") << "a  b"
+                                    << "a--b";
+        QTest::newRow("hyphens at the ends") << "--name--"
+                                             << "name";
+        QTest::newRow("punctuation only") << "!?.:"
+                                          << "";
+        QTest::newRow("cut after 63") << QString(70, u'a') << QString(63, u'a');
+        QTest::newRow("letters outside ASCII survive") << "Über Rolle"
+                                                       << "über-rolle";
+    }
+
+    void autoNames()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, proposal);
+        QCOMPARE(RBACCreationFormModel::autoName(role), proposal);
+    }
+
+    void presetsAndCatalog()
+    {
+        const auto &presets = RoleCreationFormModel::verbPresets();
+        QCOMPARE(presets.size(), 3);
+        QCOMPARE(presets[0].title, "Read-only");
+        QCOMPARE(presets[1].verbs.size(), 7);
+        QCOMPARE(presets[2].verbs, QStringList({"*"}));
+        const auto &catalog = K8sResourceCatalog::entries();
+        QCOMPARE(catalog.size(), 34);
+        const auto exec = std::ranges::find_if(catalog, [](const auto &e) { return e.name == u"pods/exec"; });
+        QVERIFY(exec != catalog.end());
+        QCOMPARE(exec->id(), "pods/exec");
+        QCOMPARE(exec->apiGroup, QString());
+        QCOMPARE(exec->category, "Core");
+    }
+
+    void bindingManifestShape()
+    {
+        auto form = validBinding();
+        form.groups = {QStringLiteral("ops"), QString()};
+        form.serviceAccounts = {{QStringLiteral("builder"), QStringLiteral("ci")}};
+        const auto manifest = bindingManifest(form, false);
+        QVERIFY2(manifest, qPrintable(manifest.error()));
+        const auto documents = yamlDocuments(*manifest);
+        QCOMPARE(documents.size(), 1u);
+        const YAML::Node &doc = documents.front();
+        QCOMPARE(mapKeys(doc), QStringList({"apiVersion", "kind", "metadata", "subjects", "roleRef"}));
+        QCOMPARE(scalar(doc["apiVersion"]), "rbac.authorization.k8s.io/v1");
+        QCOMPARE(scalar(doc["kind"]), "RoleBinding");
+        QCOMPARE(scalar(doc["metadata"]["name"]), "read-pods");
+        QCOMPARE(scalar(doc["metadata"]["namespace"]), "default");
+        QCOMPARE(doc["subjects"].size(), 3u);
+        QCOMPARE(scalar(doc["subjects"][1]["kind"]), "Group");
+        QCOMPARE(scalar(doc["subjects"][2]["namespace"]), "ci");
+        QVERIFY(!doc["subjects"][2]["apiGroup"]);
+        QCOMPARE(scalar(doc["roleRef"]["name"]), "pod-reader");
+
+        const auto cluster = bindingManifest(form, true);
+        QVERIFY(cluster);
+        const YAML::Node clusterDoc = yamlDocuments(*cluster).front();
+        QCOMPARE(scalar(clusterDoc["kind"]), "ClusterRoleBinding");
+        QCOMPARE(mapKeys(clusterDoc["metadata"]), QStringList({"name"}));
+    }
+
+    // Whatever is typed into a free-text field comes back as that one value.
+    void bindingManifestKeepsTypedTextsWhole()
+    {
+        for (const QString &text : injections()) {
+            auto form = validBinding();
+            form.users = {text};
+            form.groups = {text};
+            form.roleRef->name = text;
+            const auto manifest = bindingManifest(form, false);
+            QVERIFY2(manifest, qPrintable(text));
+            const auto documents = yamlDocuments(*manifest);
+            QCOMPARE(documents.size(), 1u);
+            const YAML::Node &doc = documents.front();
+            QCOMPARE(mapKeys(doc), QStringList({"apiVersion", "kind", "metadata", "subjects", "roleRef"}));
+            QCOMPARE(scalar(doc["kind"]), "RoleBinding");
+            QCOMPARE(doc["subjects"].size(), 2u);
+            QCOMPARE(mapKeys(doc["subjects"][0]), QStringList({"kind", "apiGroup", "name"}));
+            QCOMPARE(scalar(doc["subjects"][0]["name"]), text);
+            QCOMPARE(scalar(doc["subjects"][1]["name"]), text);
+            QCOMPARE(mapKeys(doc["roleRef"]), QStringList({"apiGroup", "kind", "name"}));
+            QCOMPARE(scalar(doc["roleRef"]["name"]), text);
+        }
+    }
+
+    // Names and namespaces are refused rather than written.
+    void manifestsRefuseBadNames()
+    {
+        for (const QString &text : injections()) {
+            auto binding = validBinding();
+            binding.bindingName = text;
+            QVERIFY2(!bindingManifest(binding, false), qPrintable(text));
+            binding = validBinding();
+            binding.namespaceName = text;
+            QVERIFY2(!bindingManifest(binding, false), qPrintable(text));
+            binding = validBinding();
+            binding.serviceAccounts = {{text, QStringLiteral("ci")}};
+            QVERIFY2(!bindingManifest(binding, false), qPrintable(text));
+            auto role = validRole();
+            role.name = text;
+            QVERIFY2(!roleManifest(role, true), qPrintable(text));
+            role = validRole();
+            role.namespaceName = text;
+            QVERIFY2(!roleManifest(role, false), qPrintable(text));
+        }
+    }
+
+    void roleManifestShape()
+    {
+        auto form = validRole();
+        RoleCreationFormModel::PolicyRuleEntry second;
+        second.apiGroups = {QStringLiteral("apps"), QStringLiteral("*")};
+        second.resources = {QStringLiteral("deployments")};
+        second.verbs = {QStringLiteral("*")};
+        second.resourceNames = {QStringLiteral("web")};
+        form.rules.append(second);
+        const auto manifest = roleManifest(form, false);
+        QVERIFY2(manifest, qPrintable(manifest.error()));
+        const auto documents = yamlDocuments(*manifest);
+        QCOMPARE(documents.size(), 1u);
+        const YAML::Node &doc = documents.front();
+        QCOMPARE(mapKeys(doc), QStringList({"apiVersion", "kind", "metadata", "rules"}));
+        QCOMPARE(scalar(doc["kind"]), "Role");
+        QCOMPARE(doc["rules"].size(), 2u);
+        QCOMPARE(mapKeys(doc["rules"][0]), QStringList({"apiGroups", "resources", "verbs"}));
+        QCOMPARE(sequence(doc["rules"][0]["apiGroups"]), QStringList({QString()}));
+        QCOMPARE(sequence(doc["rules"][1]["apiGroups"]), QStringList({"apps", "*"}));
+        QCOMPARE(sequence(doc["rules"][1]["verbs"]), QStringList({"*"}));
+        QCOMPARE(sequence(doc["rules"][1]["resourceNames"]), QStringList({"web"}));
+        QCOMPARE(scalar(yamlDocuments(*roleManifest(form, true)).front()["kind"]), "ClusterRole");
+    }
+
+    // An empty list is refused, never widened to every resource or a default verb.
+    void roleManifestRefusesEmptyLists()
+    {
+        auto form = validRole();
+        form.rules.first().resources.clear();
+        QCOMPARE(roleManifest(form, false).error(), "Add at least one resource");
+        form = validRole();
+        form.rules.first().verbs.clear();
+        QCOMPARE(roleManifest(form, false).error(), "Add at least one verb");
+        form = validRole();
+        form.rules.clear();
+        QCOMPARE(roleManifest(form, false).error(), "At least one rule is required");
+    }
+
+    void roleManifestKeepsRuleTextsWhole()
+    {
+        for (const QString &text : injections()) {
+            auto form = validRole();
+            auto &rule = form.rules.first();
+            rule.apiGroups = {text};
+            rule.resources = {text};
+            rule.verbs = {text};
+            rule.resourceNames = {text};
+            const auto manifest = roleManifest(form, false);
+            QVERIFY2(manifest, qPrintable(text));
+            const auto documents = yamlDocuments(*manifest);
+            QCOMPARE(documents.size(), 1u);
+            const YAML::Node &doc = documents.front();
+            QCOMPARE(mapKeys(doc), QStringList({"apiVersion", "kind", "metadata", "rules"}));
+            QCOMPARE(doc["rules"].size(), 1u);
+            QCOMPARE(mapKeys(doc["rules"][0]), QStringList({"apiGroups", "resources", "verbs", "resourceNames"}));
+            for (const char *key : {"apiGroups", "resources", "verbs", "resourceNames"})
+                QCOMPARE(sequence(doc["rules"][0][key]), QStringList({text}));
+        }
+    }
+
+    void samples_data()
+    {
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("apiVersion");
+        for (const K8sResource resource : allK8sResources()) {
+            if (const auto text = K8sSampleManifests::yaml(resource)) {
+                const QString kind = K8sSampleManifests::kindName(resource);
+                const auto firstLine = text->section(u'\n', 0, 0);
+                QTest::newRow(qPrintable(kind))
+                    << toRaw(resource) << kind << firstLine.mid(QStringLiteral("apiVersion: ").size());
+            }
+        }
+    }
+
+    // One document: apiVersion, kind and metadata first, with a name, no final line break.
+    void samples()
+    {
+        QFETCH(QString, resource);
+        QFETCH(QString, kind);
+        QFETCH(QString, apiVersion);
+        const QString text = *K8sSampleManifests::yaml(*k8sResourceFromRaw(resource));
+        QVERIFY(text.startsWith(QStringLiteral("apiVersion: ")));
+        QVERIFY(!text.endsWith(u'\n'));
+        const auto documents = yamlDocuments(text);
+        QCOMPARE(documents.size(), 1u);
+        const YAML::Node &doc = documents.front();
+        QCOMPARE(mapKeys(doc).mid(0, 3), QStringList({"apiVersion", "kind", "metadata"}));
+        QCOMPARE(scalar(doc["apiVersion"]), apiVersion);
+        QVERIFY(apiVersion == u"v1" || apiVersion.contains(u'/'));
+        QCOMPARE(scalar(doc["kind"]), kind);
+        QVERIFY(!scalar(doc["metadata"]["name"]).isEmpty());
+    }
+
+    void sampleCoverage()
+    {
+        qsizetype withSample = 0;
+        for (const K8sResource resource : allK8sResources())
+            withSample += K8sSampleManifests::yaml(resource).has_value();
+        QCOMPARE(withSample, 35);
+        for (const K8sResource resource : {K8sResource::portForwards, K8sResource::nodes, K8sResource::issues,
+                                           K8sResource::events, K8sResource::helmCharts})
+            QVERIFY(!K8sSampleManifests::yaml(resource));
+        QCOMPARE(K8sSampleManifests::kindName(K8sResource::helmCharts), "Helm Values");
+        QCOMPARE(K8sSampleManifests::kindName(K8sResource::nodes), "Resource");
+        QCOMPARE(K8sSampleManifests::kindName(K8sResource::hpas), "HorizontalPodAutoscaler");
+    }
+
+    void secretSampleHasAFreshPassword()
+    {
+        const auto password = [] {
+            return scalar(
+                yamlDocuments(*K8sSampleManifests::yaml(K8sResource::secrets)).front()["stringData"]["password"]);
+        };
+        const YAML::Node doc = yamlDocuments(*K8sSampleManifests::yaml(K8sResource::secrets)).front();
+        QCOMPARE(scalar(doc["stringData"]["username"]), "admin");
+        QVERIFY(!doc["data"]);
+        const QString first = password();
+        const QString second = password();
+        QVERIFY(first.size() >= 16);
+        QVERIFY(first != second);
+        QVERIFY(!K8sSampleManifests::yaml(K8sResource::secrets)->contains(u"dovetail"));
+    }
+};
+
+OBRE_TEST(KubernetesFormsTest)
+#include "KubernetesFormsTest.moc"

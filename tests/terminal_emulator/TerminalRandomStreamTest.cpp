@@ -1,0 +1,248 @@
+// Seeded random output from a hostile or broken child: escape-heavy bytes in random chunks,
+// with resizes, scrollback clears, the alternate screen, copy and search in between. Runs for
+// a few seconds (OBRE_TERMINAL_STREAM_SECONDS sets how long; the sanitizer build runs longer).
+#include "TerminalRowChecks.h"
+#include "TestRegistry.h"
+#include "platform/terminal/TerminalEngine.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <thread>
+
+using namespace obre;
+
+namespace {
+
+// Ends the program with the seed when one step stops making progress: a parser that loops for
+// ever would otherwise hang the suite without saying where.
+class HangWatch {
+public:
+    HangWatch()
+        : m_thread([this] { run(); })
+    {
+    }
+    ~HangWatch()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void step(unsigned seed, int step)
+    {
+        m_seed = seed;
+        m_step = step;
+        ++m_progress;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        quint64 last = ~quint64(0);
+        while (!m_wake.wait_for(lock, std::chrono::minutes(2), [this] { return m_done; })) {
+            const quint64 now = m_progress;
+            if (now == last) {
+                std::fprintf(stderr, "no progress for two minutes at seed %u step %d\n", m_seed.load(), m_step.load());
+                std::abort();
+            }
+            last = now;
+        }
+    }
+    std::atomic<quint64> m_progress = 0;
+    std::atomic<unsigned> m_seed = 0;
+    std::atomic<int> m_step = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+QByteArray randomSequence(std::mt19937 &rng)
+{
+    static const char *const fixed[] = {
+        "\x1b[?1049h",
+        "\x1b[?1049l",
+        "\x1b[?47h",
+        "\x1b[?47l",
+        "\x1b[?1047h",
+        "\x1b[?1048h",
+        "\x1b[?1048l",
+        "\x1b[3J",
+        "\x1b[2J",
+        "\x1b[J",
+        "\x1b[K",
+        "\x1b[1K",
+        "\x1b[@",
+        "\x1b[P",
+        "\x1b[L",
+        "\x1b[M",
+        "\x1b[S",
+        "\x1b[T",
+        "\x1bM",
+        "\x1b"
+        "D",
+        "\x1b"
+        "E",
+        "\x1b[r",
+        "\x1b[?69h",
+        "\x1b[?69l",
+        "\x1b[4h",
+        "\x1b[4l",
+        "\x1b#6",
+        "\x1b#8",
+        "\x1b[?7l",
+        "\x1b[?7h",
+        "\x1b[?6h",
+        "\x1b[?6l",
+        "\x1b[H",
+        "\x1b[999;999H",
+        "\x1b"
+        "c",
+        "\x1b"
+        "7",
+        "\x1b"
+        "8",
+        "\x1b[s",
+        "\x1b[u",
+        "\x1b(0",
+        "\x1b(B",
+        "\x1b)0",
+        "\x0e",
+        "\x0f",
+        "\x1bn",
+        "\x1bo",
+        "\x1b[?3h",
+        "\x1b[?3l",
+        "\x1b[!p",
+        "\x1b[6n",
+        "\x1b[c",
+        "\x1b[>c",
+        "\x1b[?25l",
+        "\x1b[?25h",
+        "\x1b[5 q",
+        "\x1b[?1000h",
+        "\x1b[?1006h",
+        "\x1b[?2004h",
+        "\x1b]0;t\x07",
+        "\x1b]7;file:///x\x1b\\",
+        "\x1bP+q544e\x1b\\",
+        "\x1b[b",
+        "\x1b[0b",
+        "\x1b[65535b",
+        "\x1b[2m",
+        "\x1b[8m",
+        "\x1b[28m",
+        "\x1b[22m",
+        "\x1b[0m",
+        "\x1b[38;5;2m",
+        "\x1b[48;2;1;2;3m",
+        "\x1b[38:2:1:2:3m",
+        "\xe4\xb8\xad",
+        "\xcc\x81",
+        "\xe2\x80\x8b",
+        "\xf0\x9f\x98\x80",
+        "\r\n",
+        "\n",
+        "\r",
+        "\t",
+        "\x08",
+        "\x07",
+        "\x1b",
+        "\x1b[",
+        "\x1b]",
+        "\x9b",
+    };
+    const unsigned kind = rng() % 8;
+    if (kind < 4)
+        return fixed[rng() % std::size(fixed)];
+    if (kind < 6) {
+        // A CSI with random parameters, markers and final byte; some far too long.
+        QByteArray csi = "\x1b[";
+        if (rng() % 4 == 0)
+            csi += "?>=<"[rng() % 4];
+        const int params = rng() % 6 == 0 ? int(rng() % 40) : int(rng() % 5);
+        for (int p = 0; p < params; ++p) {
+            if (p > 0)
+                csi += rng() % 5 == 0 ? ':' : ';';
+            if (rng() % 4 != 0)
+                csi += QByteArray::number(rng() % 3 == 0 ? rng() % 100000 : rng() % 10);
+        }
+        if (rng() % 8 == 0)
+            csi += char(0x20 + rng() % 16);
+        csi += char(0x40 + rng() % 63);
+        return csi;
+    }
+    if (kind == 6)
+        return QByteArray(1, char(rng() % 256));
+    return QByteArray(1 + int(rng() % 12), char('a' + rng() % 26));
+}
+
+} // namespace
+
+class TerminalRandomStreamTest : public QObject {
+    Q_OBJECT
+private slots:
+    void randomStreamsKeepTheTerminalWhole()
+    {
+        const double seconds = qEnvironmentVariableIsSet("OBRE_TERMINAL_STREAM_SECONDS")
+            ? qEnvironmentVariable("OBRE_TERMINAL_STREAM_SECONDS").toDouble()
+            : 3.0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        HangWatch watch;
+        unsigned seed = 0;
+        do {
+            std::mt19937 rng(seed);
+            TerminalEngine e(1 + int(rng() % 12), 1 + int(rng() % 40));
+            e.setScrollbackLimit(int(rng() % 60));
+            e.setOutputHandler([](QByteArrayView) {});
+            for (int step = 0; step < 400; ++step) {
+                watch.step(seed, step);
+                QByteArray stream;
+                for (int i = 0, n = 1 + int(rng() % 24); i < n; ++i)
+                    stream += randomSequence(rng);
+                for (qsizetype at = 0; at < stream.size();) {
+                    const qsizetype chunk = std::min<qsizetype>(1 + rng() % 9, stream.size() - at);
+                    e.feed(QByteArrayView(stream).sliced(at, chunk));
+                    at += chunk;
+                }
+                const unsigned action = rng() % 40;
+                if (action == 0)
+                    e.resize(1 + int(rng() % 30), 1 + int(rng() % 120));
+                else if (action == 1)
+                    e.resize(1 + int(rng() % 3), 1 + int(rng() % 3));
+                else if (action == 2)
+                    e.clearScrollback();
+                else if (action == 3)
+                    e.setScrollbackLimit(int(rng() % 60));
+                const TerminalScreen &s = e.screen();
+                verifyRowsWellFormed(s, "seed " + QByteArray::number(seed) + " step " + QByteArray::number(step));
+                if (QTest::currentTestFailed())
+                    return;
+                if (rng() % 10 == 0) {
+                    // Copy and search over ranges that may reach outside the text.
+                    const qint64 span = s.lastLineId() - s.firstLineId() + 4;
+                    const TerminalPoint a{s.firstLineId() - 2 + qint64(rng() % span), int(rng() % 200) - 50};
+                    const TerminalPoint b{s.firstLineId() - 2 + qint64(rng() % span), int(rng() % 200) - 50};
+                    s.text({a, b});
+                    s.find(QString(QChar(char16_t(u'a' + rng() % 3))), a, rng() % 2);
+                    s.wordAt(a);
+                }
+            }
+            ++seed;
+        } while (std::chrono::steady_clock::now() < deadline);
+        qInfo("%u seeds", seed);
+    }
+};
+
+OBRE_TEST(TerminalRandomStreamTest)
+#include "TerminalRandomStreamTest.moc"
