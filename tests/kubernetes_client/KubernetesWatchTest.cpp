@@ -78,7 +78,8 @@ struct WatchFixture {
     }
     int connectedLines(const QString &version) const
     {
-        return countLogLines(QStringLiteral("Watch[/api/v1/namespaces/shop/pods] stream connected (rv:%1)").arg(version));
+        return countLogLines(
+            QStringLiteral("Watch[/api/v1/namespaces/shop/pods] stream connected (rv:%1)").arg(version));
     }
     static int countLogLines(const QString &text)
     {
@@ -87,7 +88,10 @@ struct WatchFixture {
             count += entry.message == text;
         return count;
     }
-    bool waitForWatch() { return QTest::qWaitFor([&] { return server.server.openWatches("pods") == 1; }, watchHang); }
+    bool waitForWatch()
+    {
+        return QTest::qWaitFor([&] { return server.server.openWatches("pods") == 1; }, watchHang);
+    }
 };
 
 } // namespace
@@ -101,14 +105,22 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("core") << "/api/v1/pods" << "/api/v1/namespaces/team-a/pods";
-        QTest::newRow("group") << "/apis/apps/v1/deployments" << "/apis/apps/v1/namespaces/team-a/deployments";
-        QTest::newRow("already") << "/api/v1/namespaces/x/pods" << "/api/v1/namespaces/x/pods";
-        QTest::newRow("three pieces") << "/apis/apps/v1" << "/apis/apps/v1";
-        QTest::newRow("five pieces") << "/apis/apps/v1/deployments/web" << "/apis/apps/v1/deployments/web";
-        QTest::newRow("no slash") << "apis/apps/v1/deployments" << "/apis/apps/v1/namespaces/team-a/deployments";
-        QTest::newRow("doubled") << "//apis/apps//v1/deployments" << "/apis/apps/v1/namespaces/team-a/deployments";
-        QTest::newRow("version") << "/version" << "/version";
+        QTest::newRow("core") << "/api/v1/pods"
+                              << "/api/v1/namespaces/team-a/pods";
+        QTest::newRow("group") << "/apis/apps/v1/deployments"
+                               << "/apis/apps/v1/namespaces/team-a/deployments";
+        QTest::newRow("already") << "/api/v1/namespaces/x/pods"
+                                 << "/api/v1/namespaces/x/pods";
+        QTest::newRow("three pieces") << "/apis/apps/v1"
+                                      << "/apis/apps/v1";
+        QTest::newRow("five pieces") << "/apis/apps/v1/deployments/web"
+                                     << "/apis/apps/v1/deployments/web";
+        QTest::newRow("no slash") << "apis/apps/v1/deployments"
+                                  << "/apis/apps/v1/namespaces/team-a/deployments";
+        QTest::newRow("doubled") << "//apis/apps//v1/deployments"
+                                 << "/apis/apps/v1/namespaces/team-a/deployments";
+        QTest::newRow("version") << "/version"
+                                 << "/version";
     }
     void namespacedPaths()
     {
@@ -217,10 +229,10 @@ private slots:
             if (failures < 7)
                 f.queue.fire();
         }
-        const QList<std::chrono::milliseconds> expected{std::chrono::milliseconds(1100),  std::chrono::milliseconds(2200),
-                                                        std::chrono::milliseconds(4400),  std::chrono::milliseconds(8800),
-                                                        std::chrono::milliseconds(17600), std::chrono::milliseconds(33000),
-                                                        std::chrono::milliseconds(33000)};
+        const QList<std::chrono::milliseconds> expected{
+            std::chrono::milliseconds(1100), std::chrono::milliseconds(2200),  std::chrono::milliseconds(4400),
+            std::chrono::milliseconds(8800), std::chrono::milliseconds(17600), std::chrono::milliseconds(33000),
+            std::chrono::milliseconds(33000)};
         QCOMPARE(f.queue.delays, expected);
         QVERIFY(debugLogMentions("Watch[/api/v1/pods] attempt 7 error: "));
         QVERIFY(debugLogMentions(" — retry in 30s"));

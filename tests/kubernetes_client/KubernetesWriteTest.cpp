@@ -61,14 +61,18 @@ private slots:
         const QString web = "/apis/apps/v1/namespaces/shop/deployments/web";
         auto scaled = run(f.client->patchMerge({web, "Deployment", "shop", "web"},
                                                QJsonObject{{"spec", QJsonObject{{"replicas", 5}}}}));
-        QVERIFY2(scaled, qPrintable(scaled.error().description()));
+        QVERIFY2(scaled, qPrintable(scaled ? QString() : scaled.error().description()));
         auto restarted = run(f.client->patchStrategic(
             {web, "Deployment", "shop", "web"},
-            QJsonObject{{"spec", QJsonObject{{"template", QJsonObject{{"metadata", QJsonObject{{"annotations",
-                QJsonObject{{"kubectl.kubernetes.io/restartedAt", "2026-01-01T00:00:00Z"}}}}}}}}}}));
-        QVERIFY2(restarted, qPrintable(restarted.error().description()));
+            QJsonObject{{"spec",
+                         QJsonObject{{"template",
+                                      QJsonObject{{"metadata",
+                                                   QJsonObject{{"annotations",
+                                                                QJsonObject{{"kubectl.kubernetes.io/restartedAt",
+                                                                             "2026-01-01T00:00:00Z"}}}}}}}}}}));
+        QVERIFY2(restarted, qPrintable(restarted ? QString() : restarted.error().description()));
         auto evicted = run(f.client->evictPod("shop", "db-0"));
-        QVERIFY2(evicted, qPrintable(evicted.error().description()));
+        QVERIFY2(evicted, qPrintable(evicted ? QString() : evicted.error().description()));
         auto deleted = run(f.client->deleteObject({"/api/v1/namespaces/shop/pods/debug", "Pod", "shop", "debug"}));
         QVERIFY(!deleted);
         QCOMPARE(deleted.error().kind, KubernetesError::Kind::notFound);
@@ -84,8 +88,10 @@ private slots:
         QCOMPARE(writes[0].accept, QByteArray("application/json"));
         QCOMPARE(writes[0].rawBody, QByteArray(R"({"spec":{"replicas":5}})"));
         QCOMPARE(writes[1].contentType, QByteArray("application/strategic-merge-patch+json"));
-        QCOMPARE(writes[1].rawBody,
-                 QByteArray(R"({"spec":{"template":{"metadata":{"annotations":{"kubectl.kubernetes.io/restartedAt":"2026-01-01T00:00:00Z"}}}}})"));
+        QCOMPARE(
+            writes[1].rawBody,
+            QByteArray(
+                R"({"spec":{"template":{"metadata":{"annotations":{"kubectl.kubernetes.io/restartedAt":"2026-01-01T00:00:00Z"}}}}})"));
         QCOMPARE(writes[2].method, QByteArray("POST"));
         QCOMPARE(writes[2].path, QString("/api/v1/namespaces/shop/pods/db-0/eviction"));
         QCOMPARE(writes[2].contentType, QByteArray("application/json"));
@@ -97,7 +103,12 @@ private slots:
         QVERIFY(writes[3].rawBody.isEmpty());
         QVERIFY(writes[3].contentType.isEmpty());
         QVERIFY(!f.server.server.object("pods", "shop", "cart-5f6d8b7c9-qq4rn"));
-        QCOMPARE(f.server.server.object("deployments.apps", "shop", "web")->value("spec").toObject().value("replicas").toInt(), 5);
+        QCOMPARE(f.server.server.object("deployments.apps", "shop", "web")
+                     ->value("spec")
+                     .toObject()
+                     .value("replicas")
+                     .toInt(),
+                 5);
         QVERIFY(debugLogMentions("→ PATCH(merge) " + web));
         QVERIFY(debugLogMentions("→ DELETE /api/v1/namespaces/shop/pods/debug"));
 
@@ -132,7 +143,7 @@ private slots:
         WriteFixture f;
         const QString path = "/api/v1/namespaces/shop/pods/db-0";
         auto yaml = run(f.client->getYAML(path));
-        QVERIFY2(yaml, qPrintable(yaml.error().description()));
+        QVERIFY2(yaml, qPrintable(yaml ? QString() : yaml.error().description()));
         QVERIFY(yaml->contains("name: \"db-0\""));
         QVERIFY(debugLogMentions("→ GET YAML " + path));
         QVERIFY(f.server.server.writes.isEmpty());
@@ -140,7 +151,7 @@ private slots:
         QString edited = *yaml;
         edited.replace("namespace: \"shop\"", "namespace: \"shop\"\n  labels:\n    edited: \"yes\"");
         auto put = run(f.client->putYAML({path, "Pod", "shop", "db-0"}, edited.toUtf8()));
-        QVERIFY2(put, qPrintable(put.error().description()));
+        QVERIFY2(put, qPrintable(put ? QString() : put.error().description()));
         const auto &write = f.server.server.writes.last();
         QCOMPARE(write.method, QByteArray("PUT"));
         QCOMPARE(write.contentType, QByteArray("application/yaml"));
@@ -164,7 +175,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return f.server.server.openLogFollows() == 1; }, writeHang));
 
         stream->setMaxLineBytes(32);
-        const QByteArray text = "first li" "ne\r\nsecond line\nzürich — ü" "\n" + QByteArray(100, 'x') + "\nafter\n";
+        const QByteArray text = "first li"
+                                "ne\r\nsecond line\nzürich — ü"
+                                "\n"
+            + QByteArray(100, 'x') + "\nafter\n";
         for (qsizetype at = 0; at < text.size(); at += 5) {
             f.server.server.writeToLogFollows(text.mid(at, 5));
             QTest::qWait(2);
@@ -191,7 +205,7 @@ private slots:
         f.server.server.upsert(secret("sh.helm.release.v1.my.api.v1", {{"owner", "helm"}, {"version", "1"}}));
         f.server.server.upsert(secret("look-alike", {{"owner", "helm"}, {"name", "fake"}}, "Opaque"));
         auto releases = run(f.client->listHelmReleases(std::nullopt));
-        QVERIFY2(releases, qPrintable(releases.error().description()));
+        QVERIFY2(releases, qPrintable(releases ? QString() : releases.error().description()));
         QCOMPARE(releases->size(), 12);
         QCOMPARE(releases->at(0).name, QString("my.api"));
         QCOMPARE(releases->at(0).revision, 2);

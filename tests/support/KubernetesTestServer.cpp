@@ -809,7 +809,8 @@ HttpResponse KubernetesTestServer::replace(const ResourcePath &path, const HttpR
 
 HttpResponse KubernetesTestServer::patch(const ResourcePath &path, const HttpRequest &request)
 {
-    writes.append({request.method, request.path, request.header("Content-Type"), {}, request.header("Accept"), request.body});
+    writes.append(
+        {request.method, request.path, request.header("Content-Type"), {}, request.header("Accept"), request.body});
     const auto current = object(path.kind->resource(), path.namespaceName, path.name);
     if (!current)
         return get(path);

@@ -97,15 +97,14 @@ QJsonObject jsonFromYaml(const QByteArray &yaml)
 QJsonObject KubernetesTestServer::bodyObject(const HttpRequest &request)
 {
     return request.header("Content-Type").startsWith("application/yaml") ? jsonFromYaml(request.body)
-                                                                          : request.json().object();
+                                                                         : request.json().object();
 }
 
 HttpResponse KubernetesTestServer::getYaml(const ResourcePath &path) const
 {
     HttpResponse answer = get(path);
     if (answer.status == 200)
-        return HttpResponse::text(yamlFromJson(QJsonDocument::fromJson(answer.body).object()), 200,
-                                  "application/yaml");
+        return HttpResponse::text(yamlFromJson(QJsonDocument::fromJson(answer.body).object()), 200, "application/yaml");
     return answer;
 }
 

@@ -31,8 +31,7 @@ void KubernetesAPIClient::audit(const K8sWrite &what, const QString &action,
                                    {QStringLiteral("path"), what.path}};
     if (!what.namespaceName.isEmpty())
         details.insert(QStringLiteral("namespace"), what.namespaceName);
-    const QString target =
-        what.namespaceName.isEmpty() ? what.name : what.namespaceName + QLatin1Char('/') + what.name;
+    const QString target = what.namespaceName.isEmpty() ? what.name : what.namespaceName + QLatin1Char('/') + what.name;
     const QString message = QStringLiteral("%1 %2 %3 on %4").arg(action, what.kind, target, m_services.clusterName);
     m_services.audit->log(AuditCategory::kubernetes, action, failure ? AuditSeverity::warning : AuditSeverity::info,
                           std::nullopt, m_params.recordId, target, std::nullopt, std::nullopt, std::nullopt, message,
@@ -44,8 +43,8 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::write(K8sWrite what, QByteA
                                                            QByteArray body, QByteArray contentType)
 {
     const QString action = requestLine.section(QLatin1Char(' '), 1, 1);
-    const K8sResult<Answer> answer = co_await exchange(method, what.path, {}, body, contentType, "application/json",
-                                                       requestLine, writeTimeoutMs);
+    const K8sResult<Answer> answer =
+        co_await exchange(method, what.path, {}, body, contentType, "application/json", requestLine, writeTimeoutMs);
     std::optional<KubernetesError> failure;
     if (!answer)
         failure = answer.error();
@@ -70,22 +69,24 @@ QCoro::Task<K8sResult<void>> KubernetesAPIClient::deleteObject(K8sWrite what)
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::patchMerge(K8sWrite what, QJsonObject body)
 {
     const QString line = QStringLiteral("→ PATCH(merge) ") + what.path;
-    QCoro::Task<K8sResult<K8sBody>> task = write(std::move(what), "PATCH", line, compactJson(body), "application/merge-patch+json");
+    QCoro::Task<K8sResult<K8sBody>> task =
+        write(std::move(what), "PATCH", line, compactJson(body), "application/merge-patch+json");
     co_return co_await task;
 }
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::patchStrategic(K8sWrite what, QJsonObject body)
 {
     const QString line = QStringLiteral("→ PATCH(strategic) ") + what.path;
-    QCoro::Task<K8sResult<K8sBody>> task = write(std::move(what), "PATCH", line, compactJson(body),
-                             "application/strategic-merge-patch+json");
+    QCoro::Task<K8sResult<K8sBody>> task =
+        write(std::move(what), "PATCH", line, compactJson(body), "application/strategic-merge-patch+json");
     co_return co_await task;
 }
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::post(K8sWrite what, QByteArray body, QByteArray contentType)
 {
     const QString line = QStringLiteral("→ POST ") + what.path;
-    QCoro::Task<K8sResult<K8sBody>> task = write(std::move(what), "POST", line, std::move(body), std::move(contentType));
+    QCoro::Task<K8sResult<K8sBody>> task =
+        write(std::move(what), "POST", line, std::move(body), std::move(contentType));
     co_return co_await task;
 }
 
@@ -124,16 +125,15 @@ QCoro::Task<K8sResult<QString>> KubernetesAPIClient::getYAML(QString path)
 }
 
 QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::followPodLog(QString namespaceName, QString pod,
-                                                                        std::optional<QString> container,
-                                                                        int tailLines)
+                                                                        std::optional<QString> container, int tailLines)
 {
     K8sQuery query{{QStringLiteral("follow"), QStringLiteral("true")},
                    {QStringLiteral("timestamps"), QStringLiteral("true")},
                    {QStringLiteral("tailLines"), QString::number(tailLines)}};
     if (container)
         query.append({QStringLiteral("container"), *container});
-    QCoro::Task<K8sResult<K8sOpenStream>> task = streamLines(QStringLiteral("/api/v1/namespaces/%1/pods/%2/log").arg(namespaceName, pod), query,
-                                   0);
+    QCoro::Task<K8sResult<K8sOpenStream>> task =
+        streamLines(QStringLiteral("/api/v1/namespaces/%1/pods/%2/log").arg(namespaceName, pod), query, 0);
     co_return co_await task;
 }
 
@@ -164,8 +164,8 @@ std::expected<QList<kube::HelmRelease>, QString> releasesFrom(const QByteArray &
 
 } // namespace
 
-QCoro::Task<K8sResult<QList<kube::HelmRelease>>> KubernetesAPIClient::listHelmReleases(
-    std::optional<QString> namespaceName)
+QCoro::Task<K8sResult<QList<kube::HelmRelease>>>
+KubernetesAPIClient::listHelmReleases(std::optional<QString> namespaceName)
 {
     const QString path = namespaceName ? QStringLiteral("/api/v1/namespaces/%1/secrets").arg(*namespaceName)
                                        : QStringLiteral("/api/v1/secrets");
@@ -175,8 +175,7 @@ QCoro::Task<K8sResult<QList<kube::HelmRelease>>> KubernetesAPIClient::listHelmRe
     const K8sResult<K8sBody> body = co_await getJson(path, query);
     if (!body)
         co_return std::unexpected(body.error());
-    QFuture<std::expected<QList<kube::HelmRelease>, QString>> decoding =
-        QtConcurrent::run(releasesFrom, body->data);
+    QFuture<std::expected<QList<kube::HelmRelease>, QString>> decoding = QtConcurrent::run(releasesFrom, body->data);
     co_await decoding;
     const auto releases = decoding.result();
     if (!releases)

@@ -14,8 +14,10 @@ namespace {
 std::optional<K8sWatchEventType> eventTypeFromRaw(const QString &raw)
 {
     static const QHash<QString, K8sWatchEventType> types{
-        {QStringLiteral("ADDED"), K8sWatchEventType::added},       {QStringLiteral("MODIFIED"), K8sWatchEventType::modified},
-        {QStringLiteral("DELETED"), K8sWatchEventType::deleted},   {QStringLiteral("BOOKMARK"), K8sWatchEventType::bookmark},
+        {QStringLiteral("ADDED"), K8sWatchEventType::added},
+        {QStringLiteral("MODIFIED"), K8sWatchEventType::modified},
+        {QStringLiteral("DELETED"), K8sWatchEventType::deleted},
+        {QStringLiteral("BOOKMARK"), K8sWatchEventType::bookmark},
         {QStringLiteral("ERROR"), K8sWatchEventType::error},
     };
     const auto found = types.constFind(raw);
@@ -91,7 +93,7 @@ QFuture<detail::K8sDecodedLines> decodeLater(const detail::K8sWatchCodec &codec,
 }
 
 QFuture<std::expected<detail::K8sDecodedList, QString>> decodeListLater(const detail::K8sWatchCodec &codec,
-                                                                       QByteArray body)
+                                                                        QByteArray body)
 {
     return QtConcurrent::run(codec.decodeList, std::move(body));
 }
@@ -153,9 +155,9 @@ QCoro::Task<PassResult> streamPass(std::shared_ptr<K8sWatchState> state, QString
     if (status == 410)
         co_return PassResult{PassEnd::expired, QStringLiteral("resource version %1 expired").arg(version)};
     if (status < 200 || status > 299)
-        co_return PassResult{PassEnd::failed,
-                             KubernetesError::httpError(status, QStringLiteral("watch ") + state->effectivePath)
-                                 .description()};
+        co_return PassResult{
+            PassEnd::failed,
+            KubernetesError::httpError(status, QStringLiteral("watch ") + state->effectivePath).description()};
     watchLog(QStringLiteral("Watch[%1] stream connected (rv:%2)").arg(state->effectivePath, version));
 
     for (;;) {
@@ -209,9 +211,8 @@ QCoro::Task<> runWatch(std::shared_ptr<K8sWatchState> state)
     std::chrono::milliseconds delay = KubernetesWatchEngine::firstRetryDelay;
     int attempt = 1;
     while (!state->cancelled && state->client) {
-        const std::optional<QString> version = state->versions->contains(state->key)
-                                                   ? std::optional(state->versions->value(state->key))
-                                                   : std::nullopt;
+        const std::optional<QString> version =
+            state->versions->contains(state->key) ? std::optional(state->versions->value(state->key)) : std::nullopt;
         // Plain statements: g++ 12 miscompiles co_await inside a conditional expression.
         PassResult result;
         if (version) {
@@ -241,8 +242,10 @@ QCoro::Task<> runWatch(std::shared_ptr<K8sWatchState> state)
                      .arg(result.error)
                      .arg(delay.count() / 1000),
                  K8sDebugLog::Level::warn);
-        const double share = state->timing.jitter ? state->timing.jitter() : QRandomGenerator::global()->generateDouble();
-        const std::chrono::milliseconds wait = delay + std::chrono::milliseconds(qint64(double(delay.count()) * 0.2 * share));
+        const double share =
+            state->timing.jitter ? state->timing.jitter() : QRandomGenerator::global()->generateDouble();
+        const std::chrono::milliseconds wait =
+            delay + std::chrono::milliseconds(qint64(double(delay.count()) * 0.2 * share));
         QCoro::Task<> sleeping = sleepFor(state, wait);
         co_await sleeping;
         delay = std::min(delay * 2, KubernetesWatchEngine::maxRetryDelay);

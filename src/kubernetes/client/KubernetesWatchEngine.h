@@ -173,8 +173,8 @@ std::unique_ptr<K8sWatchHandle> KubernetesWatchEngine::watch(QString path, std::
         auto list = kube::decodeList<T>(std::move(body));
         if (!list)
             return std::unexpected(list.error().description());
-        QString version = list->metadata && list->metadata->resourceVersion ? *list->metadata->resourceVersion
-                                                                            : QString();
+        QString version =
+            list->metadata && list->metadata->resourceVersion ? *list->metadata->resourceVersion : QString();
         return detail::K8sDecodedList{version, std::make_shared<QList<T>>(std::move(list->items))};
     };
     codec.deliver = [onBatch = std::move(onBatch)](std::shared_ptr<void> relisted,
