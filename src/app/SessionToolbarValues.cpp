@@ -1,6 +1,6 @@
 #include "app/SessionToolbarValues.h"
 
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 
 namespace obre {
 
@@ -18,8 +18,8 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
 {
     SessionToolbarValues v;
     const WorkspaceTab *selected = nullptr;
-    for (const WorkspaceTab &tab : state.activeTabs())
-        if (state.selectedTabId() == tab.id) {
+    for (const WorkspaceTab &tab : state.tabs().activeTabs())
+        if (state.tabs().selectedTabId() == tab.id) {
             selected = &tab;
             break;
         }
@@ -27,8 +27,8 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
         v.selectedTabKind = selected->kind;
         v.selectedTabSessionId = selected->session.id;
     }
-    v.hasSplit = state.splitState().has_value();
-    v.sidebarSection = state.sidebarSection();
+    v.hasSplit = state.tabs().splitState().has_value();
+    v.sidebarSection = state.navigation().sidebarSection();
     const ActiveWebMirror &web = state.webMirror();
     v.activeWebIsLoading = web.activeWebIsLoading();
 
@@ -36,7 +36,7 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
     const bool isSFTP = selected && selected->kind == TabKind::sftp;
     std::optional<QUrl> pageURL = web.activeWebURL();
     if (!pageURL && isWeb)
-        pageURL = selected->webURL;
+        pageURL = selected->web() ? selected->web()->url : std::nullopt;
     v.webURL = pageURL;
 
     if (isWeb) {
@@ -50,9 +50,11 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
     }
 
     const std::optional<QUuid> sessionId = v.selectedTabSessionId;
-    const QHash<QUuid, DirHistory> &histories = isSFTP ? state.files().sftpHistories : state.terminals().sessionHistories;
-    if (sessionId && histories.contains(*sessionId)) {
-        const DirHistory &history = histories[*sessionId];
+    const std::optional<DirHistory> shownHistory = !sessionId ? std::nullopt
+        : isSFTP                                              ? state.files().remoteHistory(*sessionId)
+                                                              : state.terminals().history(*sessionId);
+    if (shownHistory) {
+        const DirHistory &history = *shownHistory;
         v.canGoBack = history.index > 0;
         v.canGoForward = history.index < history.stack.size() - 1;
         if (v.canGoBack)
@@ -68,12 +70,13 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
     if (selected && (isSFTP || selected->kind == TabKind::terminal))
         v.addressBarSession = selected->session;
     if (sessionId) {
-        const QHash<QUuid, QString> &paths = isSFTP ? state.files().sftpPaths : state.terminals().sessionPaths;
-        if (paths.contains(*sessionId))
-            v.addressBarPath = paths[*sessionId];
+        const std::optional<QString> path =
+            isSFTP ? state.files().remotePath(*sessionId) : state.terminals().path(*sessionId);
+        if (path)
+            v.addressBarPath = *path;
     }
     if (v.addressBarSession)
-        for (const Session &saved : state.sessions())
+        for (const Session &saved : state.inventory().sessions())
             if (saved.id == v.addressBarSession->id) {
                 v.isFavorite = saved.isFavorite;
                 break;

@@ -1,6 +1,8 @@
 #include "app/WorkspaceLayers.h"
 
-#include "model/AppState.h"
+#include "app/SidebarSections.h"
+#include "app/TabKinds.h"
+#include "appstate/AppState.h"
 
 #include <algorithm>
 
@@ -10,12 +12,22 @@ namespace {
 
 bool isSessionOriented(SidebarSection section)
 {
-    return section == SidebarSection::sessions || section == SidebarSection::files;
+    return SidebarSectionRegistry::builtIn().of(section).showsSessionTabs;
 }
 
-bool hasKind(const QList<TabKind> &kinds, TabKind kind)
+TabPlacement placementOf(TabKind kind)
 {
-    return std::find(kinds.cbegin(), kinds.cend(), kind) != kinds.cend();
+    return TabKindRegistry::builtIn().of(kind).placement;
+}
+
+bool isPlaced(std::optional<TabKind> kind, TabPlacement placement)
+{
+    return kind && placementOf(*kind) == placement;
+}
+
+bool hasPlacement(const QList<TabKind> &kinds, TabPlacement placement)
+{
+    return std::any_of(kinds.cbegin(), kinds.cend(), [&](TabKind kind) { return placementOf(kind) == placement; });
 }
 
 SectionContent sectionContentFor(const WorkspaceInputs &in)
@@ -24,11 +36,11 @@ SectionContent sectionContentFor(const WorkspaceInputs &in)
     case SidebarSection::sessions:
         if (in.hasSelectedCluster)
             return SectionContent::clusterWorkspace;
-        if (in.selectedKind == TabKind::rdp)
+        if (isPlaced(in.selectedKind, TabPlacement::rdpSession))
             return SectionContent::rdpSession;
         return SectionContent::none;
     case SidebarSection::files:
-        if (!hasKind(in.tabKinds, TabKind::sftp) && !hasKind(in.tabKinds, TabKind::localFiles) && !in.selectedTabInSplit)
+        if (!hasPlacement(in.tabKinds, TabPlacement::files) && !in.selectedTabInSplit)
             return SectionContent::filesPlaceholder;
         return SectionContent::none;
     case SidebarSection::tunnels:
@@ -54,20 +66,13 @@ bool showsSessionToolbar(SidebarSection section, std::optional<TabKind> selected
         return false;
     if (!selectedKind)
         return isSessionOriented(section);
-    switch (*selectedKind) {
-    case TabKind::terminal:
-    case TabKind::sftp:
-    case TabKind::localFiles:
-    case TabKind::web:
-    case TabKind::dashboard: return true;
-    default: return false;
-    }
+    return TabKindRegistry::builtIn().of(*selectedKind).showsSessionToolbar;
 }
 
 WorkspaceLayers workspaceLayers(const WorkspaceInputs &in)
 {
     const bool sessionOriented = isSessionOriented(in.section);
-    const bool kubernetesSelected = in.selectedKind == TabKind::kubernetes;
+    const bool kubernetesSelected = isPlaced(in.selectedKind, TabPlacement::clusterWorkspace);
     WorkspaceLayers out;
     out.toolbarGroup = showsSessionToolbar(in.section, in.selectedKind);
     out.bookmarksBar = out.toolbarGroup && in.section == SidebarSection::sessions && !in.isSidebarVisible &&
@@ -75,12 +80,11 @@ WorkspaceLayers workspaceLayers(const WorkspaceInputs &in)
     out.consolePanel = !kubernetesSelected && in.section != SidebarSection::runbooksV2;
 
     out.terminalLayer = sessionOriented || in.hasSplit;
-    out.filesLayer = sessionOriented && !in.selectedTabInSplit &&
-                     (hasKind(in.tabKinds, TabKind::sftp) || hasKind(in.tabKinds, TabKind::localFiles));
-    out.webLayer = sessionOriented && !in.selectedTabInSplit && in.selectedKind == TabKind::web;
-    out.dashboardTabs = sessionOriented && hasKind(in.tabKinds, TabKind::dashboard);
-    out.yamlTabs = sessionOriented && hasKind(in.tabKinds, TabKind::kubernetesYAML);
-    out.textFileTabs = sessionOriented && hasKind(in.tabKinds, TabKind::localTextFile);
+    out.filesLayer = sessionOriented && !in.selectedTabInSplit && hasPlacement(in.tabKinds, TabPlacement::files);
+    out.webLayer = sessionOriented && !in.selectedTabInSplit && isPlaced(in.selectedKind, TabPlacement::web);
+    out.dashboardTabs = sessionOriented && hasPlacement(in.tabKinds, TabPlacement::dashboards);
+    out.yamlTabs = sessionOriented && hasPlacement(in.tabKinds, TabPlacement::yamlEditors);
+    out.textFileTabs = sessionOriented && hasPlacement(in.tabKinds, TabPlacement::textFiles);
     out.sectionContent = sectionContentFor(in);
 
     if (in.isDashboardVisible && sessionOriented)
@@ -88,20 +92,43 @@ WorkspaceLayers workspaceLayers(const WorkspaceInputs &in)
     return out;
 }
 
+bool WorkspaceLayers::showsTabs(TabPlacement placement) const
+{
+    switch (placement) {
+    case TabPlacement::terminalStack:
+        return terminalLayer;
+    case TabPlacement::files:
+        return filesLayer;
+    case TabPlacement::web:
+        return webLayer;
+    case TabPlacement::dashboards:
+        return dashboardTabs;
+    case TabPlacement::yamlEditors:
+        return yamlTabs;
+    case TabPlacement::textFiles:
+        return textFileTabs;
+    case TabPlacement::rdpSession:
+        return sectionContent == SectionContent::rdpSession;
+    case TabPlacement::clusterWorkspace:
+        return sectionContent == SectionContent::clusterWorkspace;
+    }
+    return false;
+}
+
 WorkspaceInputs WorkspaceInputs::from(const AppState &state, bool showSessionBookmarksBar, bool hasSelectedCluster,
                                       bool isShowingTunnelWizard, bool hasSelectedTunnelRecord)
 {
     WorkspaceInputs in;
-    in.section = state.sidebarSection();
-    for (const WorkspaceTab &tab : state.activeTabs()) {
+    in.section = state.navigation().sidebarSection();
+    for (const WorkspaceTab &tab : state.tabs().activeTabs()) {
         in.tabKinds.append(tab.kind);
-        if (!in.selectedKind && state.selectedTabId() == tab.id)
+        if (!in.selectedKind && state.tabs().selectedTabId() == tab.id)
             in.selectedKind = tab.kind;
     }
-    in.hasSplit = state.splitState().has_value();
-    in.selectedTabInSplit = state.isSelectedTabInSplit();
-    in.isSidebarVisible = state.isSidebarVisible();
-    in.isDashboardVisible = state.isDashboardVisible();
+    in.hasSplit = state.tabs().splitState().has_value();
+    in.selectedTabInSplit = state.tabs().isSelectedTabInSplit();
+    in.isSidebarVisible = state.navigation().isSidebarVisible();
+    in.isDashboardVisible = state.navigation().isDashboardVisible();
     in.showSessionBookmarksBar = showSessionBookmarksBar;
     in.hasSelectedCluster = hasSelectedCluster;
     in.isShowingTunnelWizard = isShowingTunnelWizard;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TabKinds.h"
 #include "model/WorkspaceTab.h"
 
 #include <QList>
@@ -63,6 +64,9 @@ struct WorkspaceLayers {
     bool textFileTabs = false;
     SectionContent sectionContent = SectionContent::none;
     DashboardPlacement dashboard = DashboardPlacement::none;
+
+    // Whether the tabs placed there are shown (the selected one, or all kept alive).
+    bool showsTabs(TabPlacement placement) const;
 
     bool operator==(const WorkspaceLayers &) const = default;
 };

@@ -16,12 +16,25 @@ namespace obre {
 // Declared with their rank as value, so the built-in comparisons order viewer < owner.
 enum class OBRERole { owner = 3, admin = 2, member = 1, viewer = 0 };
 
+inline constexpr EnumTable roles{std::array{
+    EnumEntry{OBRERole::owner, "owner", "Owner"},
+    EnumEntry{OBRERole::admin, "admin", "Admin"},
+    EnumEntry{OBRERole::member, "member", "Member"},
+    EnumEntry{OBRERole::viewer, "viewer", "Viewer"},
+}};
+
 QList<OBRERole> allRoles(); // declaration order: owner first
 QString toRaw(OBRERole role);
 std::optional<OBRERole> roleFromRaw(const QString &raw);
 QString displayName(OBRERole role);
 
 enum class OBRELifecycleStatus { active, suspended, deleted };
+
+inline constexpr EnumTable lifecycleStatuses{std::array{
+    EnumEntry{OBRELifecycleStatus::active, "active"},
+    EnumEntry{OBRELifecycleStatus::suspended, "suspended"},
+    EnumEntry{OBRELifecycleStatus::deleted, "deleted"},
+}};
 
 QList<OBRELifecycleStatus> allLifecycleStatuses();
 QString toRaw(OBRELifecycleStatus status);
@@ -90,6 +103,19 @@ struct OBREMembership {
     QJsonObject toJson() const;
 };
 
+inline constexpr EnumTable membershipSources{std::array{
+    EnumEntry{OBREMembership::Source::ssoJIT, "sso_jit"},
+    EnumEntry{OBREMembership::Source::directorySync, "directory_sync"},
+    EnumEntry{OBREMembership::Source::invite, "invite"},
+    EnumEntry{OBREMembership::Source::migration, "migration"},
+}};
+
+// Each covers all the record's fields, as equality does.
+size_t qHash(const OBREUser &user, size_t seed = 0);
+size_t qHash(const OBREIdentity &identity, size_t seed = 0);
+size_t qHash(const OBREOrganization &organization, size_t seed = 0);
+size_t qHash(const OBREMembership &membership, size_t seed = 0);
+
 QList<OBREMembership::Source> allMembershipSources();
 QString toRaw(OBREMembership::Source source);
 std::optional<OBREMembership::Source> membershipSourceFromRaw(const QString &raw);
@@ -102,10 +128,7 @@ struct OBREIdentitySession {
     QString sessionToken;
     QDateTime tokenExpiresAt;
 
-    std::optional<OBRERole> role() const
-    {
-        return membership ? std::optional(membership->role) : std::nullopt;
-    }
+    std::optional<OBRERole> role() const { return membership ? std::optional(membership->role) : std::nullopt; }
 };
 
 } // namespace obre

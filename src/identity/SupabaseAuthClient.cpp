@@ -104,9 +104,8 @@ std::optional<SupabaseAuthError> SupabaseAuthClient::check(const Answer &answer,
         return answer.failure;
     const QString path = url.path();
     qCInfo(lcSupabaseAuth).noquote() << QStringLiteral("supabase %1 %2 status=%3 response_keys=[%4]")
-                                            .arg(QString::fromLatin1(verb), path)
-                                            .arg(answer.status)
-                                            .arg(responseKeySummary(answer.body).join(QLatin1Char(',')));
+                                            .arg(QString::fromLatin1(verb), path, QString::number(answer.status),
+                                                 responseKeySummary(answer.body).join(QLatin1Char(',')));
     if (answer.status >= 200 && answer.status <= 299)
         return std::nullopt;
     const ErrorDetails details = readErrorBody(answer.body);

@@ -15,9 +15,8 @@ const std::vector<redaction::Rule> &consoleRules()
         const QString marker = QStringLiteral("[redacted]");
         std::vector<redaction::Rule> list;
         // The user name and password before "@" of any address.
-        list.push_back(
-            {QRegularExpression("([a-zA-Z][a-zA-Z0-9+\\-.]*://)([^:@/\\s]+:[^@/\\s]+@)"), "\\1" + marker + "@"});
-        list.push_back({QRegularExpression("(?i)(password\\s*[:=]\\s*)\\S+"), "\\1" + marker});
+        list.push_back({QRegularExpression("([a-zA-Z][a-zA-Z0-9+\\-.]*://)[^:@/\\s]+:[^@/\\s]+(?=@)"), marker});
+        list.push_back({QRegularExpression("(?i)(password\\s*[:=]\\s*)\\S+"), marker});
         for (auto &r : redaction::sharedRules(marker))
             list.push_back(std::move(r));
         for (auto &r : list)

@@ -1,5 +1,7 @@
 #include "AuditEvent.h"
 
+#include "platform/HashFields.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QTimeZone>
@@ -179,10 +181,15 @@ QString iconName(AuditCategory category)
     return QString::fromUtf8(kCategories[std::size_t(category)].icon);
 }
 
-QString colorHex(AuditCategory category)
+QColor color(AuditCategory category)
 {
-    const char *color = kCategories[std::size_t(category)].color;
-    return color ? QString::fromLatin1(color) : neutralGreyHex;
+    const char *hex = kCategories[std::size_t(category)].color;
+    return hex ? QColor::fromString(QLatin1StringView(hex)) : neutralGrey();
+}
+
+QColor neutralGrey()
+{
+    return QColor(0x6E, 0x6E, 0x6E);
 }
 
 QString displayName(AuditTargetType type)
@@ -207,6 +214,31 @@ std::optional<QDateTime> AuditEvent::parseTimestamp(const QString &s)
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time, Qt::UTC);
+}
+
+size_t qHash(const AuditEvent &e, size_t seed)
+{
+    return hashing::Fields(seed)
+        .add(e.id)
+        .add(e.timestamp)
+        .add(e.macUsername)
+        .add(e.fullUserName)
+        .add(e.machineName)
+        .add(e.category)
+        .add(e.action)
+        .add(e.severity)
+        .add(e.targetType)
+        .add(e.targetId)
+        .add(e.targetName)
+        .add(e.environment)
+        .add(e.tabKind)
+        .add(e.sidebarSection)
+        .add(e.message)
+        .add(e.details)
+        .add(e.result)
+        .add(e.errorMessage)
+        .add(e.redacted)
+        .value();
 }
 
 QString AuditEvent::formatUuid(const QUuid &uuid)

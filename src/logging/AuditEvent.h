@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QColor>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -69,12 +70,12 @@ QList<AuditTargetType> allAuditTargetTypes();
 QString displayName(AuditCategory category);
 // The symbol name of the category's icon (see Symbols::icon).
 QString iconName(AuditCategory category);
-// Hexadecimal RGB text such as "#64B5F6"; categories without a colour of their own get the
-// application's neutral grey.
-QString colorHex(AuditCategory category);
+// Categories without a colour of their own get the application's neutral grey.
+QColor color(AuditCategory category);
 QString displayName(AuditTargetType type);
 
-inline const QString neutralGreyHex = QStringLiteral("#6E6E6E");
+// The application-wide neutral grey, #6E6E6E.
+QColor neutralGrey();
 
 // The record of one user-visible action. Its JSON keys are the field names; absent optional
 // fields are left out; dates are UTC ISO 8601 with whole seconds and "Z".
@@ -116,6 +117,9 @@ struct AuditEvent {
     // Upper-case canonical form, 36 characters.
     static QString formatUuid(const QUuid &uuid);
 };
+
+// Covers all nineteen fields, as equality does.
+size_t qHash(const AuditEvent &event, size_t seed = 0);
 
 } // namespace obre
 

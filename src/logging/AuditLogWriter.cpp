@@ -42,9 +42,12 @@ bool writeAll(int fd, const char *data, qsizetype size)
 }
 
 // Fast path of retention: a line whose one "timestamp" key holds a date at or after the cutoff
-// is kept without decoding it. Dates of this form order as text.
+// is kept without decoding it. Dates of this form order as text. A line with any escape may
+// spell a key differently ("time\u0073tamp"), so it is decoded properly.
 bool newerThanCutoff(const char *line, qsizetype size, const QByteArray &cutoff)
 {
+    if (::memchr(line, '\\', size_t(size)))
+        return false;
     static constexpr char key[] = "\"timestamp\"";
     constexpr size_t keySize = sizeof key - 1;
     const char *hit = static_cast<const char *>(::memmem(line, size_t(size), key, keySize));
@@ -301,10 +304,15 @@ AuditLogLoadResult loadAndPruneAuditLog(const QString &path, std::optional<QDate
     return result;
 }
 
-AuditLogWriter::AuditLogWriter(QString path, Report report)
+AuditLogWriter::AuditLogWriter(QString path, Report report, AuditLogFileOps ops)
     : m_path(std::move(path))
     , m_report(std::move(report))
+    , m_ops(std::move(ops))
 {
+    if (!m_ops.write)
+        m_ops.write = [](int fd, const char *data, size_t size) { return ::write(fd, data, size); };
+    if (!m_ops.fdatasync)
+        m_ops.fdatasync = [](int fd) { return ::fdatasync(fd); };
     m_thread.setObjectName(QStringLiteral("obre.audit.writer"));
     m_worker = new QObject;
     m_worker->moveToThread(&m_thread);
@@ -373,37 +381,34 @@ void AuditLogWriter::flush()
         queue.swap(m_queue);
         m_flushScheduled = false;
     }
-    QByteArray batch;
-    swap(batch, m_unwritten);
-    auto writePending = [&] {
-        if (batch.isEmpty())
-            return;
-        if (!writeBatch(batch)) {
-            // Keep it for the next attempt, within reason.
-            if (batch.size() > kMaxUnwritten) {
-                const qsizetype cut = batch.indexOf('\n', batch.size() - kMaxUnwritten);
-                batch.remove(0, cut < 0 ? batch.size() : cut + 1);
-            }
-            m_unwritten = batch;
-        }
-        batch.clear();
-    };
     for (auto &item : queue) {
         if (item) {
-            batch += item->toJsonLine();
-            batch += '\n';
+            m_unwritten += item->toJsonLine();
+            m_unwritten += '\n';
             continue;
         }
-        batch.clear();
         m_unwritten.clear();
+        m_unwrittenAt.reset();
         const QByteArray path = QFile::encodeName(m_path);
         if (::unlink(path.constData()) != 0 && errno != ENOENT)
             fail(QStringLiteral("Audit log could not be cleared: %1").arg(errnoText()));
     }
-    writePending();
+    if (m_unwritten.isEmpty() || writeUnwritten())
+        return;
+    // Held for the next attempt, within reason: the oldest whole lines go first.
+    if (m_unwritten.size() > kMaxUnwritten) {
+        const qsizetype cut = m_unwritten.indexOf('\n', m_unwritten.size() - kMaxUnwritten);
+        const qsizetype removed = cut < 0 ? m_unwritten.size() : cut + 1;
+        m_unwritten.remove(0, removed);
+        if (m_unwrittenAt)
+            *m_unwrittenAt += removed;
+    }
 }
 
-bool AuditLogWriter::writeBatch(const QByteArray &batch)
+// Appends the held lines and syncs them. A failed attempt may have left any prefix of them in
+// the file (a write that stopped part-way, or a whole write whose sync failed): the file's
+// length says how much, and only the rest is written again.
+bool AuditLogWriter::writeUnwritten()
 {
     const QByteArray path = QFile::encodeName(m_path);
     int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -415,24 +420,58 @@ bool AuditLogWriter::writeBatch(const QByteArray &batch)
         fail(QStringLiteral("Audit log could not be opened for writing: %1").arg(errnoText()));
         return false;
     }
-    // After an earlier torn write, start on a line of our own.
-    bool ok = true;
-    struct stat st { };
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        char last = '\n';
-        if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
-            ok = writeAll(fd, "\n", 1);
-    }
-    ok = ok && writeAll(fd, batch.constData(), batch.size());
-    ok = ok && ::fdatasync(fd) == 0;
-    const QString problem = ok ? QString() : errnoText();
-    ::close(fd);
-    if (!ok) {
+    auto failed = [&] {
+        const QString problem = errnoText();
+        ::close(fd);
         fail(QStringLiteral("Audit log could not be written: %1").arg(problem));
         return false;
+    };
+
+    struct stat st { };
+    if (::fstat(fd, &st) != 0)
+        return failed();
+    const qsizetype size = qsizetype(st.st_size);
+    qsizetype done = 0;
+    if (m_unwrittenAt && heldPrefixIsInFile(fd, size))
+        done = size - *m_unwrittenAt;
+    else {
+        // A fresh start. After a torn line that isn't ours to finish, start on a line of our own.
+        m_unwrittenAt.reset();
+        qsizetype at = size;
+        char last = '\n';
+        if (size > 0 && ::pread(fd, &last, 1, off_t(size - 1)) == 1 && last != '\n') {
+            if (m_ops.write(fd, "\n", 1) != 1)
+                return failed();
+            ++at;
+        }
+        m_unwrittenAt = at;
     }
+    while (done < m_unwritten.size()) {
+        const ssize_t n = m_ops.write(fd, m_unwritten.constData() + done, size_t(m_unwritten.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return failed();
+        done += n;
+    }
+    if (m_ops.fdatasync(fd) != 0)
+        return failed();
+    ::close(fd);
+    m_unwritten.clear();
+    m_unwrittenAt.reset();
     m_failing = false;
     return true;
+}
+
+// Whether the file ends inside or right after the held lines, as the last attempt left it.
+bool AuditLogWriter::heldPrefixIsInFile(int fd, qsizetype size) const
+{
+    const qsizetype at = *m_unwrittenAt;
+    if (size < at || size - at > m_unwritten.size())
+        return false;
+    QByteArray onDisk(size - at, Qt::Uninitialized);
+    return preadAll(fd, onDisk.data(), onDisk.size(), off_t(at)) == onDisk.size()
+        && std::memcmp(onDisk.constData(), m_unwritten.constData(), size_t(onDisk.size())) == 0;
 }
 
 void AuditLogWriter::fail(const QString &problem)

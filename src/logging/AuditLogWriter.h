@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <sys/types.h>
 #include <vector>
 
 namespace obre {
@@ -29,6 +30,12 @@ struct AuditLogLoadResult {
 // that is synced and renamed over it, so a failure leaves the old file whole.
 AuditLogLoadResult loadAndPruneAuditLog(const QString &path, std::optional<QDateTime> cutoff, int maxEvents);
 
+// The calls through which the writer appends to the file; tests put failures in them.
+struct AuditLogFileOps {
+    std::function<ssize_t(int fd, const char *data, size_t size)> write;
+    std::function<int(int fd)> fdatasync;
+};
+
 // The one owner of the audit log file: a thread of its own that performs, in order, the start-up
 // load, appends (batched, each batch written, synced and never torn into a later line) and
 // clears. Callers never wait for it, except through sync().
@@ -36,7 +43,7 @@ class AuditLogWriter {
 public:
     using Report = std::function<void(const QString &problem)>; // called on the writer thread
 
-    AuditLogWriter(QString path, Report report);
+    AuditLogWriter(QString path, Report report, AuditLogFileOps ops = {});
     ~AuditLogWriter();
 
     // done is called on the writer thread with the result.
@@ -52,11 +59,13 @@ private:
     void post(std::function<void()> job);
     void scheduleFlush();
     void flush();
-    bool writeBatch(const QByteArray &batch);
+    bool writeUnwritten();
+    bool heldPrefixIsInFile(int fd, qsizetype size) const;
     void fail(const QString &problem);
 
     const QString m_path;
     const Report m_report;
+    AuditLogFileOps m_ops;
     QThread m_thread;
     QObject *m_worker = nullptr;
 
@@ -65,7 +74,8 @@ private:
     bool m_flushScheduled = false;
 
     // Writer thread only.
-    QByteArray m_unwritten;
+    QByteArray m_unwritten;                 // lines not yet known to be on disk
+    std::optional<qsizetype> m_unwrittenAt; // where they start in the file, once an attempt began
     bool m_failing = false;
 };
 

@@ -1,6 +1,8 @@
 #include "Redaction.h"
 #include "RedactionRules.h"
 
+#include <algorithm>
+
 namespace obre {
 
 const QStringList &sensitiveKeyWords()
@@ -51,51 +53,82 @@ Rule rule(const QString &pattern, const QString &replacement)
 
 std::vector<Rule> sharedRules(const QString &marker)
 {
-    // Skips a value that an earlier rule has already replaced.
+    // Skips a value that is already the marker.
     const QString notDone = "(?!\\[" + QRegularExpression::escape(marker.mid(1, marker.size() - 2)) + "\\])";
     const QString words = keyWordAlternation();
+    // The authentication schemes of the HTTP registry, and the usual others.
+    const QString schemes = "(?:Basic|Bearer|Digest|DPoP|GNAP|HOBA|Mutual|Negotiate|NTLM|OAuth|PrivateToken|"
+                            "SCRAM-SHA-1|SCRAM-SHA-256|vapid|AWS4-HMAC-SHA256|Token)";
     std::vector<Rule> rules;
     // ?access_token=…, &client_secret=…, &sig=…: the value up to the next parameter.
     rules.push_back(
         rule("([?&;](?:[^=&\\s#?]*(?:token|secret|passw(?:or)?d|pwd|api_?key|signature|credential)[^=&\\s#?]*"
              "|key|code|sig)=)"
                  + notDone + "[^&\\s#]+",
-             "\\1" + marker));
+             marker));
     // "password": "…" and other JSON values whose key holds a key word.
     rules.push_back(
         rule("(\"[^\"\\s]*(?:" + words + ")[^\"\\s]*\"\\s*:\\s*)(?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s,}\\]\"]+)",
-             "\\1\"" + marker + "\""));
+             "\"" + marker + "\""));
     // Authorization: <scheme> <credentials> keeps the scheme word.
-    rules.push_back(rule("(Authorization\\s*:\\s*\\S+\\s+)" + notDone + "\\S+", "\\1" + marker));
+    rules.push_back(rule("(Authorization\\s*:\\s*" + schemes + "\\s+)" + notDone + "\\S+", marker));
     // Authorization: <credentials> with no scheme word.
-    rules.push_back(
-        rule("(Authorization\\s*:\\s*)(?!(?:Bearer|Basic|Digest|Negotiate|NTLM|Token)\\s)" + notDone + "\\S+",
-             "\\1" + marker));
-    rules.push_back(rule("(passw(?:or)?d\\s*:\\s*)" + notDone + "\\S+", "\\1" + marker));
-    rules.push_back(rule("((?:" + words + ")\\s*=\\s*)" + notDone + "\\S+", "\\1" + marker));
+    rules.push_back(rule("(Authorization\\s*:\\s*)(?!" + schemes + "\\s)" + notDone + "\\S+", marker));
+    rules.push_back(rule("(passw(?:or)?d\\s*:\\s*)" + notDone + "\\S+", marker));
+    rules.push_back(rule("((?:" + words + ")\\s*=\\s*)" + notDone + "\\S+", marker));
     return rules;
 }
 
 QString apply(const std::vector<Rule> &rules, const QString &text, bool *changed)
 {
+    if (changed)
+        *changed = false;
     // Every rule needs a ":" or an "=" to match; most texts have neither.
-    if (!text.contains(u':') && !text.contains(u'=')) {
-        if (changed)
-            *changed = false;
+    if (!text.contains(u':') && !text.contains(u'='))
         return text;
-    }
-    QString result = text;
-    bool any = false;
+
+    struct Secret {
+        qsizetype start;
+        qsizetype end;
+        const QString *replacement;
+    };
+    std::vector<Secret> secrets;
     for (const Rule &r : rules) {
         if (!r.pattern.isValid())
             continue;
-        const QString before = result;
-        result.replace(r.pattern, r.replacement);
-        if (result != before)
-            any = true;
+        const std::size_t earlier = secrets.size();
+        qsizetype from = 0;
+        while (from <= text.size()) {
+            const QRegularExpressionMatch m = r.pattern.match(text, from);
+            if (!m.hasMatch())
+                break;
+            const Secret secret{m.capturedEnd(1), m.capturedEnd(0), &r.replacement};
+            const bool taken = std::any_of(secrets.begin(), secrets.begin() + earlier, [&](const Secret &s) {
+                return s.start < secret.end && secret.start < s.end;
+            });
+            if (taken || secret.start == secret.end) {
+                from = m.capturedStart(0) + 1; // a later match may still start inside this one
+                continue;
+            }
+            secrets.push_back(secret);
+            from = m.capturedEnd(0);
+        }
     }
+    if (secrets.empty())
+        return text;
+
+    std::sort(secrets.begin(), secrets.end(), [](const Secret &a, const Secret &b) { return a.start < b.start; });
+    QString result;
+    result.reserve(text.size() + qsizetype(secrets.size()) * 12);
+    qsizetype done = 0;
+    for (const Secret &s : secrets) {
+        result += QStringView(text).mid(done, s.start - done);
+        result += *s.replacement;
+        done = s.end;
+    }
+    result += QStringView(text).mid(done);
     if (changed)
-        *changed = any;
+        *changed = result != text;
     return result;
 }
 
@@ -107,8 +140,8 @@ const std::vector<redaction::Rule> &auditRules()
     static const std::vector<redaction::Rule> rules = [] {
         std::vector<redaction::Rule> list;
         // scheme://user:password@ keeps the scheme and the user name, for every scheme.
-        redaction::Rule url{QRegularExpression("([a-zA-Z][a-zA-Z0-9+.\\-]*://[^:@/\\s]+):[^@\\s]+@"),
-                            "\\1:" + redactedMarker + "@"};
+        redaction::Rule url{QRegularExpression("([a-zA-Z][a-zA-Z0-9+.\\-]*://[^:@/\\s]+:)[^@\\s]+(?=@)"),
+                            redactedMarker};
         url.pattern.optimize();
         list.push_back(std::move(url));
         for (auto &r : redaction::sharedRules(redactedMarker))

@@ -7,6 +7,8 @@
 
 namespace obre::redaction {
 
+// A match's first capture group is the context that stays (a key, a header name); the rest
+// of the match is the secret, replaced by `replacement`.
 struct Rule {
     QRegularExpression pattern;
     QString replacement;
@@ -17,8 +19,10 @@ struct Rule {
 // "password: value" and "<key word>=value". Values already replaced are left alone.
 std::vector<Rule> sharedRules(const QString &marker);
 
-// Applies the rules in order (each rule must need a ":" or an "=" to match); `changed` (when given) tells whether any
-// of them changed the text.
+// Finds every secret on the original text, then replaces them in one pass, so that one
+// secret's value can't swallow the key of the next. Where the secrets of two rules overlap,
+// the earlier rule's stands. Each rule must need a ":" or an "=" to match. `changed` (when
+// given) tells whether the text changed.
 QString apply(const std::vector<Rule> &rules, const QString &text, bool *changed = nullptr);
 
 } // namespace obre::redaction

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace obre {
@@ -76,6 +77,7 @@ SyslogExporter::SyslogExporter(Options options)
             m_config.reset();
     });
 
+    m_clock.start();
     m_thread.setObjectName(QStringLiteral("obre.siem.syslog"));
     moveToThread(&m_thread);
     m_thread.start();
@@ -100,7 +102,12 @@ void SyslogExporter::enqueue(const AuditEvent &event)
 void SyslogExporter::resetTransport()
 {
     QMetaObject::invokeMethod(this, [this] {
+        // Our own clean close lets the collector read everything sent: nothing to replay.
         closeTransport();
+        m_window.clear();
+        m_connectionWorked = false;
+        m_workingSinceMs.reset();
+        m_lostAtMs.reset();
         m_consecutiveFailures = 0;
         m_config.reset();
     });
@@ -136,20 +143,76 @@ void SyslogExporter::enqueueOnWorker(const AuditEvent &event)
 
 void SyslogExporter::appendBounded(const AuditEvent &event)
 {
-    if (qsizetype(m_queue.size()) >= m_options.maxQueue && !m_queue.empty()) {
+    trimQueue(m_options.maxQueue - 1);
+    m_queue.push_back(event);
+    updatePendingCount();
+}
+
+void SyslogExporter::trimQueue(qsizetype limit)
+{
+    while (qsizetype(m_queue.size()) > std::max<qsizetype>(limit, 0)) {
         // The head may be on the wire right now; it leaves the queue only when its send ends.
         const bool canDropHead = !m_headInFlight;
-        if (canDropHead || m_queue.size() > 1) {
-            m_queue.erase(m_queue.begin() + (canDropHead ? 0 : 1));
-            const qint64 total = ++m_dropped;
-            if (m_droppedSinceReport++ == 0)
-                warn(QStringLiteral("SIEM export queue is full (%1 events) — the oldest waiting events are being "
-                                    "dropped until the collector accepts events again.")
-                         .arg(m_options.maxQueue));
-            emit droppedEventsChanged(total);
-        }
+        if (!canDropHead && m_queue.size() < 2)
+            break;
+        m_queue.erase(m_queue.begin() + (canDropHead ? 0 : 1));
+        const qint64 total = ++m_dropped;
+        if (m_droppedSinceReport++ == 0)
+            warn(QStringLiteral("SIEM export queue is full (%1 events) — the oldest waiting events are being "
+                                "dropped until the collector accepts events again.")
+                     .arg(m_options.maxQueue));
+        emit droppedEventsChanged(total);
     }
-    m_queue.push_back(event);
+}
+
+void SyslogExporter::rememberSent(const AuditEvent &event)
+{
+    m_window.push_back({event, m_clock.elapsed()});
+    pruneWindow();
+}
+
+void SyslogExporter::pruneWindow()
+{
+    const qint64 now = m_clock.elapsed();
+    while (!m_window.empty()
+           && (now - m_window.front().atMs > m_options.replayWindow.count()
+               || qsizetype(m_window.size()) > m_options.maxQueue))
+        m_window.pop_front();
+}
+
+void SyslogExporter::scheduleWindowCheck()
+{
+    if (m_windowCheckScheduled || m_window.empty())
+        return;
+    m_windowCheckScheduled = true;
+    const auto interval =
+        std::clamp(m_options.replayWindow / 4, std::chrono::milliseconds(1), std::chrono::milliseconds(250));
+    QTimer::singleShot(interval, this, [this] { checkWindow(); });
+}
+
+void SyslogExporter::checkWindow()
+{
+    m_windowCheckScheduled = false;
+    pruneWindow();
+    if (m_draining || !m_transport || m_window.empty())
+        return;
+    if (m_transport->connectionEnded()) {
+        replayWindow(); // the drain reconnects, with its warnings and back-off
+        startDrain();
+        return;
+    }
+    scheduleWindowCheck();
+}
+
+void SyslogExporter::replayWindow()
+{
+    const qint64 now = m_clock.elapsed();
+    // Newest first to the front, so the window keeps its order ahead of the waiting events.
+    for (auto it = m_window.rbegin(); it != m_window.rend(); ++it)
+        if (now - it->atMs <= m_options.replayWindow.count())
+            m_queue.push_front(std::move(it->event));
+    m_window.clear();
+    trimQueue(m_options.maxQueue);
     updatePendingCount();
 }
 
@@ -180,6 +243,7 @@ QCoro::Task<> SyslogExporter::drain()
         if (m_queue.empty()) {
             m_draining = false;
             reportDrops();
+            scheduleWindowCheck();
             co_return;
         }
         const SIEMConfig config = currentConfig();
@@ -189,8 +253,11 @@ QCoro::Task<> SyslogExporter::drain()
         }
         const QString key = config.transportKey();
         if (!m_transport || m_transportKey != key) {
+            if (m_transport && m_transportKey != key)
+                m_window.clear(); // another collector: what the old one got is not ours to repeat
             closeTransport();
             m_transport = m_options.makeTransport(config, m_options.connectTimeout);
+            ++m_transportGeneration;
             m_transportKey = key;
         }
         const std::shared_ptr<SyslogTransport> transport = m_transport;
@@ -199,6 +266,14 @@ QCoro::Task<> SyslogExporter::drain()
             if (!co_await recordFailure(QStringLiteral("connect"), config, *failed))
                 co_return;
             continue;
+        }
+        if (m_windowGeneration != m_transportGeneration || m_windowConnection != transport->connectionSerial()) {
+            // A new connection: the one the window went over ended without our close.
+            replayWindow();
+            m_windowGeneration = m_transportGeneration;
+            m_windowConnection = transport->connectionSerial();
+            if (m_queue.empty())
+                continue;
         }
 
         // The event stays at the head of the queue until the socket took all its bytes.
@@ -209,9 +284,19 @@ QCoro::Task<> SyslogExporter::drain()
         const SyslogResult failed = co_await transport->send(frame);
         m_headInFlight = false;
         if (!failed) {
-            if (!m_queue.empty() && m_queue.front().id == sending)
+            if (!m_queue.empty() && m_queue.front().id == sending) {
+                rememberSent(m_queue.front());
                 m_queue.pop_front();
+            }
             m_consecutiveFailures = 0;
+            // A connection that carried events for a whole grace period earns the next grace;
+            // one that keeps failing soon after it came up does not.
+            const qint64 now = m_clock.elapsed();
+            m_connectionWorked = true;
+            if (!m_workingSinceMs)
+                m_workingSinceMs = now;
+            if (now - *m_workingSinceMs >= m_options.reconnectGrace.count())
+                m_lostAtMs.reset();
             updatePendingCount();
             continue;
         }
@@ -223,11 +308,22 @@ QCoro::Task<> SyslogExporter::drain()
 QCoro::Task<bool> SyslogExporter::recordFailure(const QString &operation, const SIEMConfig &config,
                                                 const SyslogTransportError &error)
 {
-    ++m_consecutiveFailures;
     warn(QStringLiteral("SIEM export %1 failed for %2:%3 — %4")
              .arg(operation, config.host, QString::number(config.port), error.description()));
     closeTransport();
+    replayWindow();
 
+    const qint64 now = m_clock.elapsed();
+    if (m_connectionWorked && !m_lostAtMs)
+        m_lostAtMs = now;
+    m_connectionWorked = false;
+    m_workingSinceMs.reset();
+    if (m_lostAtMs && now - *m_lostAtMs < m_options.reconnectGrace.count()) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(std::max(0.0, m_options.backoffUnitSeconds) * 1000)));
+        co_return true;
+    }
+
+    ++m_consecutiveFailures;
     if (m_consecutiveFailures >= m_options.maxConnectAttempts) {
         if (m_options.retryEnabled && !m_retryScheduled) {
             m_retryScheduled = true;
@@ -251,6 +347,10 @@ QCoro::Task<bool> SyslogExporter::recordFailure(const QString &operation, const 
 void SyslogExporter::stop()
 {
     closeTransport();
+    m_window.clear();
+    m_connectionWorked = false;
+    m_workingSinceMs.reset();
+    m_lostAtMs.reset();
     m_consecutiveFailures = 0;
     if (!m_queue.empty())
         warn(QStringLiteral("SIEM export is off or has no collector — %1 waiting audit events were not sent.")

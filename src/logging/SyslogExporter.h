@@ -4,9 +4,10 @@
 #include "SIEMConfig.h"
 #include "SyslogTransport.h"
 
+#include <QElapsedTimer>
 #include <QFuture>
-#include <QPromise>
 #include <QObject>
+#include <QPromise>
 #include <QThread>
 
 #include <atomic>
@@ -23,6 +24,12 @@ namespace obre {
 // work in order: filtering, the bounded queue, connecting with backoff and cooldown, and
 // sending one RFC 5424 message per event over a reused connection. Callers on any thread
 // hand work over and never wait for the network.
+//
+// Delivery is at least once while the queue has room: an event leaves the queue once the
+// socket took it, but stays in a replay window for a few seconds. When that connection ends
+// other than by our own clean close (the collector restarted, say), the events of the window
+// go back to the front of the queue and are sent again, since the collector may not have read
+// them. Each message carries the event's id ("eventId") for the collector to drop repeats.
 class SyslogExporter : public QObject {
     Q_OBJECT
 public:
@@ -33,12 +40,17 @@ public:
     struct Options {
         int maxQueue = 1000;
         int maxConnectAttempts = 5;
-        double connectTimeout = 8.0;                    // seconds
-        std::chrono::milliseconds cooldown{30000};      // pause after maxConnectAttempts failures
+        double connectTimeout = 8.0;               // seconds
+        std::chrono::milliseconds cooldown{30000}; // pause after maxConnectAttempts failures
         double backoffUnitSeconds = 1.0;
         bool retryEnabled = true;
-        ConfigProvider configProvider;                  // default: SIEMSettings::loadConfig()
-        TransportFactory makeTransport;                 // default: makeSyslogTransport()
+        std::chrono::milliseconds replayWindow{5000}; // how long a sent event may still be sent again
+        // After a working connection is lost, reconnect attempts come every backoff unit for this
+        // long before the backoff grows and counts towards the cooldown: a restarting collector is
+        // picked up within a unit of being back.
+        std::chrono::milliseconds reconnectGrace{15000};
+        ConfigProvider configProvider;  // default: SIEMSettings::loadConfig()
+        TransportFactory makeTransport; // default: makeSyslogTransport()
     };
 
     static SyslogExporter &shared();
@@ -64,6 +76,16 @@ private:
     // Everything below runs on the worker thread only.
     void enqueueOnWorker(const AuditEvent &event);
     void appendBounded(const AuditEvent &event);
+    // Drops the oldest waiting events (never a head in flight) until the queue fits.
+    void trimQueue(qsizetype limit);
+    void rememberSent(const AuditEvent &event);
+    void pruneWindow();
+    // The connection the window went over has ended: its events wait to be sent again.
+    void replayWindow();
+    // While the queue is empty the window is still at risk: the connection is looked at now
+    // and then until the window is empty, and a loss replays it.
+    void scheduleWindowCheck();
+    void checkWindow();
     void startDrain();
     QCoro::Task<> drain();
     // A connect or send failed: count, warn, back off. False when the loop must end.
@@ -84,8 +106,22 @@ private:
     bool m_headInFlight = false;
     bool m_draining = false;
     std::shared_ptr<SyslogTransport> m_transport;
+    quint64 m_transportGeneration = 0; // counts the transports made
     QString m_transportKey;
     int m_consecutiveFailures = 0;
+
+    struct Sent {
+        AuditEvent event;
+        qint64 atMs;
+    };
+    std::deque<Sent> m_window;      // sent in the last replayWindow, oldest first
+    quint64 m_windowGeneration = 0; // the transport and connection they went over
+    quint64 m_windowConnection = 0;
+    bool m_connectionWorked = false; // the last connection took an event
+    bool m_windowCheckScheduled = false;
+    std::optional<qint64> m_workingSinceMs; // since when sends have gone through without a failure
+    std::optional<qint64> m_lostAtMs;       // when a working connection was lost
+    QElapsedTimer m_clock;
     bool m_retryScheduled = false;
     std::optional<SIEMConfig> m_config; // read again after the settings change
     qint64 m_droppedSinceReport = 0;

@@ -46,20 +46,77 @@ qint64 priority(qint64 facility, int severity)
 const QStringList &forwardedDetailKeys()
 {
     static const QStringList keys = [] {
-        QStringList list{
-            "approver", "attempt", "changeId", "changeName", "changeState", "cluster", "container", "context",
-            "correlationId", "decision", "direction", "domain", "duration", "envPolicy", "envsDev", "envsProd",
-            "envsStaging", "envsUnenv", "estConfidence", "estDurationMs", "executionId", "exitCode", "filename",
-            "finalStatus", "gitCommit", "host", "kind", "localPort", "matchedEnvs", "maxAttempts", "name",
-            "namespace", "outcome", "pod", "port", "priorRuns", "protocol", "reason", "remotePort", "remoteUser",
-            "replicas", "requiresApproval", "resolution", "resource", "risk", "runPolicy", "runbook", "runbookName",
-            "runbookProjectId", "runtime", "selfApproved", "sessionId", "status", "step", "stepId", "stepIndex",
-            "stepTargetId", "stepTargetName", "stepTitle", "steps", "steps_cancelled", "steps_failed", "steps_ok",
-            "steps_skipped", "targetHost", "targets", "trigger", "vaultPath"};
+        QStringList list{"approver",
+                         "attempt",
+                         "changeId",
+                         "changeName",
+                         "changeState",
+                         "cluster",
+                         "container",
+                         "context",
+                         "correlationId",
+                         "decision",
+                         "direction",
+                         "domain",
+                         "duration",
+                         "envPolicy",
+                         "envsDev",
+                         "envsProd",
+                         "envsStaging",
+                         "envsUnenv",
+                         "estConfidence",
+                         "estDurationMs",
+                         "executionId",
+                         "exitCode",
+                         "filename",
+                         "finalStatus",
+                         "gitCommit",
+                         "host",
+                         "kind",
+                         "localPort",
+                         "matchedEnvs",
+                         "maxAttempts",
+                         "name",
+                         "namespace",
+                         "outcome",
+                         "pod",
+                         "port",
+                         "priorRuns",
+                         "protocol",
+                         "reason",
+                         "remotePort",
+                         "remoteUser",
+                         "replicas",
+                         "requiresApproval",
+                         "resolution",
+                         "resource",
+                         "risk",
+                         "runPolicy",
+                         "runbook",
+                         "runbookName",
+                         "runbookProjectId",
+                         "runtime",
+                         "selfApproved",
+                         "sessionId",
+                         "status",
+                         "step",
+                         "stepId",
+                         "stepIndex",
+                         "stepTargetId",
+                         "stepTargetName",
+                         "stepTitle",
+                         "steps",
+                         "steps_cancelled",
+                         "steps_failed",
+                         "steps_ok",
+                         "steps_skipped",
+                         "targetHost",
+                         "targets",
+                         "trigger",
+                         "vaultPath"};
         // Written in code-point order whatever order the list above is kept in.
-        std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
-            return QString::compare(a, b, Qt::CaseSensitive) < 0;
-        });
+        std::sort(list.begin(), list.end(),
+                  [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
         return list;
     }();
     return keys;
@@ -148,22 +205,24 @@ QString structuredData(const AuditEvent &event, const Options &options)
     sd += u']';
     if (options.organization && !options.organization->isEmpty())
         sd += QStringLiteral("[obreMeta@") + options.enterpriseId + QStringLiteral(" org=\"")
-              + escapeParamValue(*options.organization) + QStringLiteral("\"]");
+            + escapeParamValue(*options.organization) + QStringLiteral("\"]");
     return sd;
 }
 
 QByteArray format(const AuditEvent &event, const Options &options)
 {
-    const QString timestamp =
-        event.timestamp.toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+    // RFC 3339 has four-digit years only; outside them the timestamp is nil.
+    const QDateTime utc = event.timestamp.toTimeZone(QTimeZone::utc());
+    const int year = utc.date().year();
+    const QString timestamp = utc.isValid() && year >= 1 && year <= 9999
+        ? utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"))
+        : QStringLiteral("-");
     const QString host = options.hostname ? *options.hostname : event.machineName.value_or(QString());
-    const QString procId =
-        options.procId ? *options.procId : QString::number(QCoreApplication::applicationPid());
+    const QString procId = options.procId ? *options.procId : QString::number(QCoreApplication::applicationPid());
 
     QString text = u'<' + QString::number(priority(options.facility, syslogSeverity(event))) + QStringLiteral(">1 ")
-                   + timestamp + u' ' + headerField(host, 255) + u' ' + headerField(options.appName, 48) + u' '
-                   + headerField(procId, 128) + u' ' + headerField(event.action, 32) + u' '
-                   + structuredData(event, options);
+        + timestamp + u' ' + headerField(host, 255) + u' ' + headerField(options.appName, 48) + u' '
+        + headerField(procId, 128) + u' ' + headerField(event.action, 32) + u' ' + structuredData(event, options);
     QByteArray bytes = text.toUtf8();
     if (!event.message.isEmpty()) {
         bytes += ' ';

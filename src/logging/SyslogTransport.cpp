@@ -11,6 +11,9 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace obre {
 
 QString SyslogTransportError::description() const
@@ -79,8 +82,8 @@ public:
 
     ~SyslogChannel() { close(); }
 
-    static std::unique_ptr<SyslogChannel> make(const QString &host, qint64 port,
-                                               std::optional<QSslConfiguration> tls, double timeoutSeconds)
+    static std::unique_ptr<SyslogChannel> make(const QString &host, qint64 port, std::optional<QSslConfiguration> tls,
+                                               double timeoutSeconds)
     {
         const QString trimmed = host.trimmed();
         if (trimmed.isEmpty() || port < 1 || port > 65535)
@@ -91,13 +94,14 @@ public:
 
     QCoro::Task<SyslogResult> connect()
     {
-        if (m_socket && m_ready && isLive())
+        if (m_socket && m_ready && isLive() && !peerHasLeft())
             co_return std::nullopt;
 
         dropSocket();
         QPointer<QTcpSocket> socket = m_tls ? new QSslSocket : new QTcpSocket;
         m_socket = socket;
         m_ready = false;
+        ++m_serial;
 
         SyslogWaiter waiter;
         m_pending = &waiter;
@@ -115,11 +119,10 @@ public:
         });
         QObject::connect(socket, &QAbstractSocket::errorOccurred, &waiter, [&](QAbstractSocket::SocketError error) {
             const bool tlsError = error == QAbstractSocket::SslHandshakeFailedError
-                                  || error == QAbstractSocket::SslInternalError
-                                  || error == QAbstractSocket::SslInvalidUserDataError;
+                || error == QAbstractSocket::SslInternalError || error == QAbstractSocket::SslInvalidUserDataError;
             const QString text = !tlsProblems.isEmpty() ? tlsProblems : socket->errorString();
             waiter.finish(transportError(m_tls && (tlsError || tcpUp) ? SyslogTransportError::Kind::tlsFailed
-                                                                       : SyslogTransportError::Kind::connectionFailed,
+                                                                      : SyslogTransportError::Kind::connectionFailed,
                                          text));
         });
 
@@ -226,7 +229,27 @@ public:
         dropSocket();
     }
 
+    quint64 serial() const { return m_serial; }
+    // Only the kernel's word: the TLS layer's state may be in between records.
+    bool ended() const { return m_socket && m_ready && peerHasLeft(); }
+
 private:
+    // Asks the kernel, without waiting for the event loop, whether the collector closed or reset
+    // the connection: bytes written after that would be lost without an error. Bytes waiting to
+    // be read (under TLS: session tickets, or a close_notify ahead of the end of stream) are left
+    // to the socket; a close behind them is seen on a later look.
+    bool peerHasLeft() const
+    {
+        const qintptr fd = m_socket->socketDescriptor();
+        if (fd < 0)
+            return true;
+        char byte;
+        const ssize_t n = ::recv(int(fd), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0)
+            return true; // end of stream
+        return n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+    }
+
     bool isLive() const
     {
         if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
@@ -261,6 +284,7 @@ private:
     QPointer<QTcpSocket> m_socket;
     bool m_ready = false;
     QPointer<SyslogWaiter> m_pending;
+    quint64 m_serial = 0;
 };
 
 TCPTransport::TCPTransport(const QString &host, qint64 port, double timeoutSeconds)
@@ -288,6 +312,16 @@ void TCPTransport::close()
 {
     if (m_channel)
         m_channel->close();
+}
+
+quint64 TCPTransport::connectionSerial() const
+{
+    return m_channel ? m_channel->serial() : 0;
+}
+
+bool TCPTransport::connectionEnded() const
+{
+    return m_channel && m_channel->ended();
 }
 
 TLSTransport::TLSTransport(const QString &host, qint64 port, bool verify, double timeoutSeconds,
@@ -338,6 +372,18 @@ void TLSTransport::close()
         m_channel->close();
 }
 
+quint64 TLSTransport::connectionSerial() const
+{
+    return m_channel ? m_channel->serial() : 0;
+}
+
+bool TLSTransport::connectionEnded() const
+{
+    // Not told between sends: the TLS layer reads its own records (a close_notify comes before
+    // the end of stream). The check in connect() before the next write still applies.
+    return false;
+}
+
 std::shared_ptr<SyslogTransport> makeSyslogTransport(const SIEMConfig &config, double timeoutSeconds)
 {
     if (config.transport == SIEMTransportKind::tcp)
@@ -345,7 +391,8 @@ std::shared_ptr<SyslogTransport> makeSyslogTransport(const SIEMConfig &config, d
     const QList<QByteArray> anchors = config.caCertPath ? SIEMSettings::customCACertificateData() : QList<QByteArray>{};
     const std::optional<SIEMClientIdentity> identity =
         config.hasClientIdentity ? SIEMKeychain(QStringLiteral("com.obre.siem")).identity() : std::nullopt;
-    return std::make_shared<TLSTransport>(config.host, config.port, config.tlsVerify, timeoutSeconds, anchors, identity);
+    return std::make_shared<TLSTransport>(config.host, config.port, config.tlsVerify, timeoutSeconds, anchors,
+                                          identity);
 }
 
 } // namespace obre

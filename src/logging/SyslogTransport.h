@@ -17,7 +17,15 @@ namespace obre {
 struct SIEMConfig;
 
 struct SyslogTransportError {
-    enum class Kind { connectionFailed, tlsFailed, sendFailed, invalidEndpoint, connectTimeout, notConnected, cancelled };
+    enum class Kind {
+        connectionFailed,
+        tlsFailed,
+        sendFailed,
+        invalidEndpoint,
+        connectTimeout,
+        notConnected,
+        cancelled
+    };
 
     Kind kind = Kind::connectionFailed;
     QString detail; // the network layer's own text, for the first three kinds
@@ -46,6 +54,13 @@ public:
     // Returns once the bytes were handed to the operating system's socket.
     virtual QCoro::Task<SyslogResult> send(QByteArray bytes) = 0;
     virtual void close() = 0;
+    // How many connections this transport has opened so far: a change after connect() means
+    // the previous connection ended, and with it whatever the collector had not yet read.
+    virtual quint64 connectionSerial() const = 0;
+    // Whether the open connection is known to have ended (closed or reset by the collector);
+    // asks the kernel, opens nothing. False when there is no connection, and when the
+    // transport can't tell between sends.
+    virtual bool connectionEnded() const = 0;
 };
 
 class SyslogChannel;
@@ -57,6 +72,8 @@ public:
     QCoro::Task<SyslogResult> connect() override;
     QCoro::Task<SyslogResult> send(QByteArray bytes) override;
     void close() override;
+    quint64 connectionSerial() const override;
+    bool connectionEnded() const override;
 
 private:
     std::unique_ptr<SyslogChannel> m_channel; // absent when host or port is unusable
@@ -72,6 +89,8 @@ public:
     QCoro::Task<SyslogResult> connect() override;
     QCoro::Task<SyslogResult> send(QByteArray bytes) override;
     void close() override;
+    quint64 connectionSerial() const override;
+    bool connectionEnded() const override;
 
 private:
     std::unique_ptr<SyslogChannel> m_channel;

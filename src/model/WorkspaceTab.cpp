@@ -52,31 +52,80 @@ WorkspaceTab WorkspaceTab::make(const QUuid &id, const Session &session, TabKind
     tab.id = id;
     tab.session = session;
     tab.kind = kind;
+    tab.data = emptyData(kind);
     return tab;
+}
+
+TabData WorkspaceTab::emptyData(TabKind kind)
+{
+    switch (kind) {
+    case TabKind::terminal:
+        return TerminalTabData{};
+    case TabKind::sftp:
+        return SFTPTabData{};
+    case TabKind::localFiles:
+        return LocalFilesTabData{};
+    case TabKind::web:
+        return WebTabData{};
+    case TabKind::dashboard:
+        return DashboardTabData{};
+    case TabKind::kubernetes:
+        return KubernetesTabData{};
+    case TabKind::kubernetesYAML:
+        return KubernetesYAMLTabData{};
+    case TabKind::localTextFile:
+        return LocalTextFileTabData{};
+    case TabKind::rdp:
+        return RDPTabData{};
+    }
+    return TerminalTabData{};
+}
+
+KubernetesClusterRef *WorkspaceTab::cluster()
+{
+    if (KubernetesTabData *data = kubernetes())
+        return &data->cluster;
+    if (KubernetesYAMLTabData *data = yaml())
+        return &data->cluster;
+    return nullptr;
+}
+
+const KubernetesClusterRef *WorkspaceTab::cluster() const
+{
+    return const_cast<WorkspaceTab *>(this)->cluster();
+}
+
+std::optional<QUuid> WorkspaceTab::clusterId() const
+{
+    const KubernetesClusterRef *ref = cluster();
+    return ref ? ref->id : std::nullopt;
 }
 
 QString WorkspaceTab::kubernetesTitle() const
 {
-    if (kind == TabKind::kubernetesYAML && presentAndNotEmpty(k8sYAMLResourceName))
-        return *k8sYAMLResourceName;
-    if (presentAndNotEmpty(kubernetesClusterDisplayName))
-        return *kubernetesClusterDisplayName;
+    if (const KubernetesYAMLTabData *editor = yaml(); editor && presentAndNotEmpty(editor->resourceName))
+        return *editor->resourceName;
+    if (const KubernetesClusterRef *ref = cluster(); ref && presentAndNotEmpty(ref->displayName))
+        return *ref->displayName;
     return session.name;
 }
 
 std::optional<QString> WorkspaceTab::kubernetesDetail() const
 {
-    if (kind == TabKind::kubernetes)
-        return presentAndNotEmpty(kubernetesContextName) ? kubernetesContextName : std::nullopt;
+    if (const KubernetesTabData *tab = kubernetes())
+        return presentAndNotEmpty(tab->cluster.contextName) ? tab->cluster.contextName : std::nullopt;
+    const KubernetesYAMLTabData *editor = yaml();
+    if (!editor)
+        return std::nullopt;
 
     QStringList parts;
-    if (presentAndNotEmpty(k8sYAMLResourceKind))
-        parts << *k8sYAMLResourceKind;
-    if (presentAndNotEmpty(k8sYAMLNamespace))
-        parts << QStringLiteral("ns: ") + *k8sYAMLNamespace;
+    if (presentAndNotEmpty(editor->resourceKind))
+        parts << *editor->resourceKind;
+    if (presentAndNotEmpty(editor->namespace_))
+        parts << QStringLiteral("ns: ") + *editor->namespace_;
     // A present display name wins even when empty.
     const std::optional<QString> clusterName =
-        kubernetesClusterDisplayName ? kubernetesClusterDisplayName : k8sYAMLClusterName;
+        editor->cluster.displayName ? editor->cluster.displayName : editor->clusterName;
     if (presentAndNotEmpty(clusterName))
         parts << *clusterName;
     if (parts.isEmpty())
@@ -88,15 +137,19 @@ TabDisplayInfo WorkspaceTab::displayInfo() const
 {
     switch (kind) {
     case TabKind::kubernetes:
-    case TabKind::kubernetesYAML:
-        return {kubernetesTitle(), kubernetesEnvironmentLabel.value_or(QString()), kubernetesDetail()};
+    case TabKind::kubernetesYAML: {
+        const KubernetesClusterRef *ref = cluster();
+        return {kubernetesTitle(), ref ? ref->environmentLabel.value_or(QString()) : QString(), kubernetesDetail()};
+    }
     case TabKind::localTextFile: {
-        if (!localTextFilePath)
+        const LocalTextFileTabData *text = textFile();
+        if (!text || !text->path)
             return {session.name, QString(), std::nullopt};
-        const QFileInfo file(*localTextFilePath);
-        const QString title = localTextFilePath->isEmpty() ? session.name : file.fileName();
-        QString parent = localTextFilePath->section(QLatin1Char('/'), 0, -2);
-        if (parent.isEmpty() && localTextFilePath->startsWith(QLatin1Char('/')) && localTextFilePath->size() > 1)
+        const QString &path = *text->path;
+        const QFileInfo file(path);
+        const QString title = path.isEmpty() ? session.name : file.fileName();
+        QString parent = path.section(QLatin1Char('/'), 0, -2);
+        if (parent.isEmpty() && path.startsWith(QLatin1Char('/')) && path.size() > 1)
             parent = QStringLiteral("/");
         return {title, QString(), parent.isEmpty() ? std::nullopt : std::optional<QString>(parent)};
     }
@@ -128,8 +181,8 @@ bool WorkspaceTab::isFileTab(const QUuid &sessionId) const
 
 bool WorkspaceTab::showsYAMLDocument(const QUuid &clusterId, const QString &path) const
 {
-    return kind == TabKind::kubernetesYAML && kubernetesClusterId == clusterId && k8sYAMLPath == path
-        && !k8sYAMLIsCreate;
+    const KubernetesYAMLTabData *editor = yaml();
+    return editor && editor->cluster.id == clusterId && editor->path == path && !editor->isCreate;
 }
 
 } // namespace obre

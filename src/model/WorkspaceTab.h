@@ -10,6 +10,7 @@
 
 #include <array>
 #include <optional>
+#include <variant>
 
 namespace obre {
 
@@ -45,42 +46,103 @@ struct TabDisplayInfo {
     bool operator==(const TabDisplayInfo &) const = default;
 };
 
-// One open tab of the main window. A session's own tab carries the session's id.
+// What each kind of tab carries beyond its session. A field left empty was not known when
+// the tab opened.
+struct TerminalTabData {
+    bool operator==(const TerminalTabData &) const = default;
+};
+struct SFTPTabData {
+    bool operator==(const SFTPTabData &) const = default;
+};
+struct LocalFilesTabData {
+    bool operator==(const LocalFilesTabData &) const = default;
+};
+struct WebTabData {
+    std::optional<QUrl> url;
+    std::optional<QString> pageTitle;
+    std::optional<QUuid> linkedTunnelId;
+    std::optional<QString> destinationAddress;
+    std::optional<QString> destinationPort;
+    std::optional<QUuid> targetSessionId;
+    std::optional<QString> targetSessionName;
+    bool tunnelWasDeleted = false;
+
+    bool operator==(const WebTabData &) const = default;
+};
+struct DashboardTabData {
+    DashboardSection section = DashboardSection::overview;
+    std::optional<QString> focus;
+
+    bool operator==(const DashboardTabData &) const = default;
+};
+// The cluster a Kubernetes or YAML tab belongs to.
+struct KubernetesClusterRef {
+    std::optional<QUuid> id;
+    std::optional<QString> displayName;
+    std::optional<QString> environmentLabel;
+    std::optional<QString> contextName;
+
+    bool operator==(const KubernetesClusterRef &) const = default;
+};
+struct KubernetesTabData {
+    KubernetesClusterRef cluster;
+
+    bool operator==(const KubernetesTabData &) const = default;
+};
+struct KubernetesYAMLTabData {
+    KubernetesClusterRef cluster;
+    std::optional<QString> clusterName;
+    std::optional<QString> path; // the resource's API path; none for a new resource
+    std::optional<QString> resourceKind;
+    std::optional<QString> resourceName;
+    std::optional<QString> namespace_;
+    bool isCreate = false;
+    std::optional<QString> templateText;
+    std::optional<QString> initialText;
+
+    bool operator==(const KubernetesYAMLTabData &) const = default;
+};
+struct LocalTextFileTabData {
+    std::optional<QString> path;
+
+    bool operator==(const LocalTextFileTabData &) const = default;
+};
+struct RDPTabData {
+    bool operator==(const RDPTabData &) const = default;
+};
+
+// One alternative per kind, in the order of TabKind.
+using TabData = std::variant<TerminalTabData, SFTPTabData, LocalFilesTabData, WebTabData, DashboardTabData,
+                             KubernetesTabData, KubernetesYAMLTabData, LocalTextFileTabData, RDPTabData>;
+static_assert(std::variant_size_v<TabData> == allTabKinds.size());
+
+// One open tab of the main window: an id, a kind and the kind's own data. A session's own
+// tab carries the session's id.
 struct WorkspaceTab {
     QUuid id;
     Session session; // the tab's own copy; a placeholder when the content is no saved session
     TabKind kind = TabKind::terminal;
+    TabData data;
 
-    std::optional<QUrl> webURL;
-    std::optional<QString> webPageTitle;
-    std::optional<QUuid> linkedTunnelId;
-    std::optional<QString> webDestinationAddress;
-    std::optional<QString> webDestinationPort;
-    std::optional<QUuid> webTargetSessionId;
-    std::optional<QString> webTargetSessionName;
-    bool webTunnelWasDeleted = false;
-
-    std::optional<QUuid> kubernetesClusterId;
-    std::optional<QString> kubernetesClusterDisplayName;
-    std::optional<QString> kubernetesEnvironmentLabel;
-    std::optional<QString> kubernetesContextName;
-
-    std::optional<QString> k8sYAMLPath;
-    std::optional<QString> k8sYAMLResourceKind;
-    std::optional<QString> k8sYAMLResourceName;
-    std::optional<QString> k8sYAMLNamespace;
-    std::optional<QString> k8sYAMLClusterName;
-    bool k8sYAMLIsCreate = false;
-    std::optional<QString> k8sYAMLTemplate;
-    std::optional<QString> k8sYAMLInitialText;
-
-    std::optional<QString> localTextFilePath;
-
-    DashboardSection dashboardSection = DashboardSection::overview;
-    std::optional<QString> dashboardFocus;
-
-    // A tab of the kind with every other field empty.
+    // A tab of the kind with empty data of that kind.
     static WorkspaceTab make(const QUuid &id, const Session &session, TabKind kind);
+    static TabData emptyData(TabKind kind);
+
+    // The kind's data; none when the tab is of another kind.
+    WebTabData *web() { return std::get_if<WebTabData>(&data); }
+    const WebTabData *web() const { return std::get_if<WebTabData>(&data); }
+    DashboardTabData *dashboard() { return std::get_if<DashboardTabData>(&data); }
+    const DashboardTabData *dashboard() const { return std::get_if<DashboardTabData>(&data); }
+    KubernetesTabData *kubernetes() { return std::get_if<KubernetesTabData>(&data); }
+    const KubernetesTabData *kubernetes() const { return std::get_if<KubernetesTabData>(&data); }
+    KubernetesYAMLTabData *yaml() { return std::get_if<KubernetesYAMLTabData>(&data); }
+    const KubernetesYAMLTabData *yaml() const { return std::get_if<KubernetesYAMLTabData>(&data); }
+    LocalTextFileTabData *textFile() { return std::get_if<LocalTextFileTabData>(&data); }
+    const LocalTextFileTabData *textFile() const { return std::get_if<LocalTextFileTabData>(&data); }
+    // The cluster of a Kubernetes or YAML tab.
+    KubernetesClusterRef *cluster();
+    const KubernetesClusterRef *cluster() const;
+    std::optional<QUuid> clusterId() const;
 
     TabDisplayInfo displayInfo() const;
     QString kubernetesTitle() const;

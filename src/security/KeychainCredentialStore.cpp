@@ -102,21 +102,19 @@ QFuture<CredentialRead> readCredentialInBackground(Keychain &keychain, const QSt
 
 } // namespace credentialstore_detail
 
-QString toRaw(CredentialType)
+QString toRaw(CredentialType type)
 {
-    return QStringLiteral("sudo");
+    return credentialTypes.toRaw(type);
 }
 
 std::optional<CredentialType> credentialTypeFromRaw(const QString &raw)
 {
-    if (raw == "sudo")
-        return CredentialType::sudo;
-    return std::nullopt;
+    return credentialTypes.fromRaw(raw);
 }
 
-QString displayName(CredentialType)
+QString displayName(CredentialType type)
 {
-    return QStringLiteral("sudo Password");
+    return credentialTypes.displayName(type);
 }
 
 QString CredentialMetadata::displayHost() const
@@ -337,7 +335,7 @@ std::expected<void, KeychainCredentialError> KeychainCredentialStore::save(const
 void KeychainCredentialStore::recordSaved(const QString &key, const QString &host, qint64 port,
                                           const QString &username)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock();
     auto it = std::find_if(m_credentials.begin(), m_credentials.end(),
                            [&](const CredentialMetadata &record) { return record.id == key; });
     if (it != m_credentials.end())
@@ -355,7 +353,7 @@ void KeychainCredentialStore::markUsed(const QString &host, qint64 port, const Q
     });
     if (it == m_credentials.end())
         return;
-    it->lastUsedAt = QDateTime::currentDateTimeUtc();
+    it->lastUsedAt = m_clock();
     saveIndex();
     emit credentialsChanged();
 }

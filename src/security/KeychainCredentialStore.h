@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EnumTable.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -9,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 namespace obre {
@@ -18,6 +21,8 @@ class LocalAuthenticator;
 class UserDefaults;
 
 enum class CredentialType { sudo };
+
+inline constexpr EnumTable credentialTypes{std::array{EnumEntry{CredentialType::sudo, "sudo", "sudo Password"}}};
 
 QString toRaw(CredentialType type);
 std::optional<CredentialType> credentialTypeFromRaw(const QString &raw);
@@ -71,6 +76,8 @@ public:
     static inline const QString metaDefaultsKey = QStringLiteral("obre.biometric.credentials.v1");
     static inline const QString sshPurgeFlagKey = QStringLiteral("obre.biometric.ssh-purge.v1");
 
+    using Clock = std::function<QDateTime()>;
+
     static KeychainCredentialStore &shared();
 
     // Runs the one-time purge of stored SSH login passwords, then loads the index.
@@ -78,6 +85,9 @@ public:
                             QObject *parent = nullptr);
 
     const QList<CredentialMetadata> &credentials() const { return m_credentials; }
+
+    // The time stamped on saves and uses; the current UTC time unless a test sets another.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     static QString credentialKey(const QString &host, qint64 port, const QString &username);
 
@@ -102,6 +112,7 @@ private:
     UserDefaults &m_defaults;
     LocalAuthenticator &m_authenticator;
     QList<CredentialMetadata> m_credentials;
+    Clock m_clock = [] { return QDateTime::currentDateTimeUtc(); };
 };
 
 } // namespace obre

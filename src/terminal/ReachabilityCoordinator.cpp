@@ -221,10 +221,8 @@ void ReachabilityCoordinator::handleProbeResult(const QUuid &targetId, const QDa
         record.lastFailure = FailureRecord{time, outcome.error().reasonText()};
         ++record.consecutiveFailures;
         diagnostic(QStringLiteral("[Reach] result id=%1 failure elapsed=%2ms reason=\"%3\" failures=%4")
-                       .arg(id8(targetId))
-                       .arg(elapsedMs)
-                       .arg(record.lastFailure->reason)
-                       .arg(record.consecutiveFailures));
+                       .arg(id8(targetId), QString::number(elapsedMs), record.lastFailure->reason,
+                            QString::number(record.consecutiveFailures)));
     }
     setState(targetId, record);
     const int failures = record.consecutiveFailures;
@@ -338,7 +336,8 @@ void ReachabilityCoordinator::forget(const QUuid &targetId)
 
 void ReachabilityCoordinator::forceReprobeAll(const QString &reason)
 {
-    diagnostic(QStringLiteral("[Reach] forceReprobeAll reason=%1 targets=%2").arg(reason).arg(m_verifiers.size()));
+    diagnostic(
+        QStringLiteral("[Reach] forceReprobeAll reason=%1 targets=%2").arg(reason, QString::number(m_verifiers.size())));
     const QDateTime time = now();
     const QList<QUuid> targets = m_verifiers.keys();
     for (const QUuid &targetId : targets) {

@@ -33,14 +33,14 @@ Session sshSession(const QString &name, const QString &host, int port, const QSt
 
 void closeAllTabs(AppState &state)
 {
-    for (const WorkspaceTab &tab : QList<WorkspaceTab>(state.activeTabs()))
+    for (const WorkspaceTab &tab : QList<WorkspaceTab>(state.tabs().activeTabs()))
         state.closeTab(tab.id, true);
 }
 
 void openTerminalTab(AppState &state, const Session &session)
 {
-    state.addTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
-    state.setSelectedTabId(session.id);
+    state.tabs().addTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
+    state.tabs().setSelectedTabId(session.id);
 }
 
 } // namespace obre::apptest

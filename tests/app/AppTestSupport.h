@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AppState.h"
+#include "appstate/AppState.h"
 #include "model/Session.h"
 #include "model/WorkspaceTab.h"
 

@@ -12,7 +12,9 @@
 #include "platform/Keychain.h"
 #include "platform/terminal/ui/TerminalView.h"
 #include "terminal/ui/TerminalTabView.h"
+#include "workspace/ui/SessionListPanel.h"
 
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -145,7 +147,7 @@ private slots:
         QCOMPARE(view->selectedK8sClusterId(), std::nullopt);
         view->selectCluster(cluster.id);
         QVERIFY(view->selectedK8sClusterId());
-        for (const WorkspaceTab &tab : QList<WorkspaceTab>(state.activeTabs()))
+        for (const WorkspaceTab &tab : QList<WorkspaceTab>(state.tabs().activeTabs()))
             if (tab.kind == TabKind::kubernetes)
                 state.closeTab(tab.id, true);
         QCOMPARE(view->selectedK8sClusterId(), std::nullopt);
@@ -153,39 +155,61 @@ private slots:
         // A terminal split closes when another section is chosen; a tab split stays.
         const Session other = apptest::localSession("other");
         apptest::openTerminalTab(state, other);
-        state.setSplitState(SplitPaneState{SplitPaneMode::terminal, local.id, other.id, 0.5});
-        state.setSidebarSection(SidebarSection::tunnels);
-        QCOMPARE(state.splitState(), std::nullopt);
-        state.setSidebarSection(SidebarSection::sessions);
-        state.setSplitState(SplitPaneState{SplitPaneMode::tab, local.id, other.id, 0.5});
-        state.setSidebarSection(SidebarSection::history);
-        QVERIFY(state.splitState());
+        state.tabs().setSplitState(SplitPaneState{SplitPaneMode::terminal, local.id, other.id, 0.5});
+        state.navigation().setSidebarSection(SidebarSection::tunnels);
+        QCOMPARE(state.tabs().splitState(), std::nullopt);
+        state.navigation().setSidebarSection(SidebarSection::sessions);
+        state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, local.id, other.id, 0.5});
+        state.navigation().setSidebarSection(SidebarSection::history);
+        QVERIFY(state.tabs().splitState());
 
         // A request for a tunnel that does not exist is cleared and changes nothing else.
-        state.setPendingTunnelNavigation(QUuid::createUuid());
-        QCOMPARE(state.pendingTunnelNavigation(), std::nullopt);
-        QCOMPARE(state.sidebarSection(), SidebarSection::history);
+        state.navigation().request(TunnelNavigation{QUuid::createUuid()});
+        QVERIFY(!state.navigation().isWaiting<TunnelNavigation>());
+        QCOMPARE(state.navigation().sidebarSection(), SidebarSection::history);
         KubernetesStore::shared().setClusters({});
+    }
+
+    void clickOnASessionRowOpensItsTab()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        apptest::closeAllTabs(state);
+        const Session shell = apptest::localSession("shell");
+        state.inventory().setSessions(state.inventory().sessions() + QList<Session>{shell});
+        auto *panel = view->findChild<SessionListPanel *>();
+        QVERIFY(panel);
+        QListView *list = panel->listView();
+        const int row = panel->model().rowOfSession(shell.id);
+        QVERIFY(row >= 0);
+        const QRect rect = list->visualRect(panel->model().index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QVERIFY(state.tabs().selectedTabId());
+        const auto tab = std::find_if(state.tabs().activeTabs().begin(), state.tabs().activeTabs().end(),
+                                      [&](const WorkspaceTab &t) { return t.id == *state.tabs().selectedTabId(); });
+        QVERIFY(tab != state.tabs().activeTabs().end());
+        QCOMPARE(tab->session.id, shell.id);
+        QCOMPARE(tab->kind, TabKind::terminal);
     }
 
     void shortcutsAndNarrowWindow()
     {
         auto view = makeView();
         AppState &state = view->appState();
-        const bool sidebar = state.isSidebarVisible();
+        const bool sidebar = state.navigation().isSidebarVisible();
         view->toggleSidebarShortcut();
         view->toggleSidebarShortcut();
-        QCOMPARE(state.isSidebarVisible(), sidebar);
+        QCOMPARE(state.navigation().isSidebarVisible(), sidebar);
 
-        state.setDashboardVisible(true);
+        state.navigation().setDashboardVisible(true);
         QCOMPARE(view->layers().dashboard, DashboardPlacement::beside);
         view->resize(1000, 800);
-        QTRY_VERIFY(state.isDashboardVisible()); // exactly 1000: nothing
+        QTRY_VERIFY(state.navigation().isDashboardVisible()); // exactly 1000: nothing
         view->resize(990, 800);
-        QTRY_VERIFY(!state.isDashboardVisible());
+        QTRY_VERIFY(!state.navigation().isDashboardVisible());
         view->resize(1400, 800);
         QCoreApplication::processEvents();
-        QVERIFY(!state.isDashboardVisible());
+        QVERIFY(!state.navigation().isDashboardVisible());
 
         view->openGlobalSearchShortcut();
         view->openGlobalSearchShortcut();
@@ -194,13 +218,13 @@ private slots:
         const Session a = apptest::localSession("a"), b = apptest::localSession("b");
         apptest::openTerminalTab(state, a);
         apptest::openTerminalTab(state, b);
-        const int indexOfA = int(std::find_if(state.activeTabs().cbegin(), state.activeTabs().cend(),
-                                              [&](const WorkspaceTab &t) { return t.id == a.id; }) -
-                                 state.activeTabs().cbegin());
+        const int indexOfA = int(std::find_if(state.tabs().activeTabs().cbegin(), state.tabs().activeTabs().cend(),
+                                              [&](const WorkspaceTab &t) { return t.id == a.id; })
+                                 - state.tabs().activeTabs().cbegin());
         view->selectTabAt(indexOfA);
-        QCOMPARE(state.selectedTabId(), std::optional<QUuid>(a.id));
+        QCOMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(a.id));
         view->selectTabAt(9);
-        QCOMPARE(state.selectedTabId(), std::optional<QUuid>(a.id));
+        QCOMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(a.id));
     }
 
     // The sidebar and dashboard toggles work while a terminal has the keyboard; Alt+arrows
@@ -211,16 +235,16 @@ private slots:
         QVERIFY(signedIn);
         AppState &state = signedIn->content().appState();
         QWidget *terminal = QApplication::focusWidget();
-        const bool sidebar = state.isSidebarVisible();
-        const bool dashboard = state.isDashboardVisible();
+        const bool sidebar = state.navigation().isSidebarVisible();
+        const bool dashboard = state.navigation().isDashboardVisible();
         QTest::keyClick(terminal, Qt::Key_Left, Qt::AltModifier);
         QTest::keyClick(terminal, Qt::Key_Right, Qt::AltModifier);
-        QCOMPARE(state.isSidebarVisible(), sidebar);
-        QCOMPARE(state.isDashboardVisible(), dashboard);
+        QCOMPARE(state.navigation().isSidebarVisible(), sidebar);
+        QCOMPARE(state.navigation().isDashboardVisible(), dashboard);
         QTest::keyClick(terminal, Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(state.isSidebarVisible(), !sidebar);
+        QCOMPARE(state.navigation().isSidebarVisible(), !sidebar);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(state.isDashboardVisible(), !dashboard);
+        QCOMPARE(state.navigation().isDashboardVisible(), !dashboard);
     }
 
     // A modal that closes hands the keyboard back to the terminal.
@@ -232,9 +256,9 @@ private slots:
         const auto focused = [&] { return signedIn->window.focusWidget(); };
         QWidget *terminal = focused();
         AppState &state = signedIn->content().appState();
-        state.setAddingSession(true);
+        state.navigation().setAddingSession(true);
         QTRY_COMPARE(focused(), signedIn->content().findChild<ModalOverlay *>());
-        state.setAddingSession(false); // what the modal's Escape does
+        state.navigation().setAddingSession(false); // what the modal's Escape does
         QTRY_COMPARE(focused(), terminal);
 
         signedIn->content().openGlobalSearchShortcut();
@@ -253,9 +277,9 @@ private slots:
         auto *open = view->terminalStack().findChild<QPushButton *>("OpenMyComputer");
         QVERIFY(open && open->isVisible());
         open->click();
-        QCOMPARE(state.activeTabs().size(), 1);
-        QCOMPARE(state.activeTabs().first().session.type, SessionType::local);
-        QCOMPARE(state.activeTabs().first().kind, TabKind::terminal);
+        QCOMPARE(state.tabs().activeTabs().size(), 1);
+        QCOMPARE(state.tabs().activeTabs().first().session.type, SessionType::local);
+        QCOMPARE(state.tabs().activeTabs().first().kind, TabKind::terminal);
         QCOMPARE(view->terminalStack().shown(), TerminalStackView::Shown::panes);
     }
 
@@ -286,11 +310,11 @@ private slots:
     {
         auto view = makeView();
         AppState &state = view->appState();
-        state.setAddingSession(true);
+        state.navigation().setAddingSession(true);
         auto *modal = view->findChild<ModalOverlay *>();
         QVERIFY(modal && modal->isVisible());
         QTest::keyClick(modal, Qt::Key_Escape);
-        QVERIFY(!state.isAddingSession());
+        QVERIFY(!state.navigation().isAddingSession());
         QTRY_VERIFY(!view->findChild<ModalOverlay *>());
     }
 
@@ -315,15 +339,15 @@ private slots:
         const Session session = apptest::localSession("edited");
         const std::function<void(bool)> show = [&](bool on) {
             if (modal == "create")
-                state.setAddingSession(on);
+                state.navigation().setAddingSession(on);
             else if (modal == "edit")
-                state.setEditingSession(on ? std::optional(session) : std::nullopt);
+                state.navigation().setEditingSession(on ? std::optional(session) : std::nullopt);
             else if (modal == "kubernetes")
                 k8s.setShowImportSheet(on);
             else if (modal == "csv")
-                state.setImportingSSH(on);
+                state.navigation().setImportingSSH(on);
             else
-                state.setImportingSSHFromImage(on);
+                state.navigation().setImportingSSHFromImage(on);
         };
         const auto cleanup = qScopeGuard([&] { show(false); });
         show(true);
@@ -349,12 +373,12 @@ private slots:
         KubernetesStore &k8s = KubernetesStore::shared();
         const auto cleanup = qScopeGuard([&] {
             k8s.setShowImportSheet(false);
-            state.setImportingSSH(false);
-            state.setImportingSSHFromImage(false);
+            state.navigation().setImportingSSH(false);
+            state.navigation().setImportingSSHFromImage(false);
         });
-        state.setImportingSSHFromImage(true);
+        state.navigation().setImportingSSHFromImage(true);
         k8s.setShowImportSheet(true);
-        state.setImportingSSH(true);
+        state.navigation().setImportingSSH(true);
         const auto shown = [&] {
             QStringList names; // bottom to top
             for (QObject *child : view->children()) {
@@ -374,12 +398,12 @@ private slots:
             return last;
         };
         QTest::keyClick(top(), Qt::Key_Escape);
-        QVERIFY(!state.isImportingSSHFromImage());
-        QVERIFY(state.isImportingSSH() && k8s.showImportSheet());
+        QVERIFY(!state.navigation().isImportingSSHFromImage());
+        QVERIFY(state.navigation().isImportingSSH() && k8s.showImportSheet());
         QCOMPARE(shown(), (QStringList{"KubernetesImportSheet", "SSHImportWizard"}));
 
         QTest::mouseClick(top(), Qt::LeftButton, {}, QPoint(2, 2)); // the backdrop
-        QVERIFY(!state.isImportingSSH());
+        QVERIFY(!state.navigation().isImportingSSH());
         QVERIFY(k8s.showImportSheet());
         QCOMPARE(shown(), QStringList{"KubernetesImportSheet"});
 

@@ -83,7 +83,7 @@ private slots:
         namespace N = NotificationNames;
 
         center.post(N::newSessionRequested);
-        QVERIFY(state->isAddingSession());
+        QVERIFY(state->navigation().isAddingSession());
 
         for (int i = 0; i < 2; ++i)
             center.post(N::k8sDrawerOpenRequested);
@@ -110,13 +110,13 @@ private slots:
         const Session second = apptest::localSession("two");
         apptest::openTerminalTab(*state, first);
         apptest::openTerminalTab(*state, second);
-        state->setPinnedTabIds({second.id});
+        state->tabs().setPinnedTabIds({second.id});
         center.post(N::closeActiveTabRequested);
-        QCOMPARE(state->activeTabs().size(), 2);
-        state->setSelectedTabId(first.id);
+        QCOMPARE(state->tabs().activeTabs().size(), 2);
+        state->tabs().setSelectedTabId(first.id);
         center.post(N::closeActiveTabRequested);
-        QCOMPARE(state->activeTabs().size(), 1);
-        QCOMPARE(state->activeTabs().first().id, second.id);
+        QCOMPARE(state->tabs().activeTabs().size(), 1);
+        QCOMPARE(state->tabs().activeTabs().first().id, second.id);
     }
 
     // A window that is gone hears nothing.
@@ -127,7 +127,7 @@ private slots:
             MenuBarCommandsObserver observer(*state, nullptr);
         }
         NotificationCenter::shared().post(NotificationNames::newSessionRequested);
-        QVERIFY(!state->isAddingSession());
+        QVERIFY(!state->navigation().isAddingSession());
     }
 
     // Editing items act on the focused widget.

@@ -57,7 +57,7 @@ private slots:
         state->webMirror().bindActiveWebState(page);
 
         const auto tabOf = [&](const QUuid &session, TabKind kind) -> std::optional<QUuid> {
-            for (const WorkspaceTab &tab : state->activeTabs())
+            for (const WorkspaceTab &tab : state->tabs().activeTabs())
                 if (tab.session.id == session && tab.kind == kind)
                     return tab.id;
             return std::nullopt;
@@ -67,7 +67,7 @@ private slots:
                                                         {"localFiles", tabOf(local.id, TabKind::localFiles)},
                                                         {"web", web},
                                                         {"none", std::nullopt}};
-        state->setSelectedTabId(tabs.value(selected));
+        state->tabs().setSelectedTabId(tabs.value(selected));
 
         const SessionToolbarValues v = SessionToolbarValues::from(*state);
         QCOMPARE(QStringList({(v.canGoBack ? "+" : "") + v.backTip, (v.canGoForward ? "+" : "") + v.forwardTip}), tips);

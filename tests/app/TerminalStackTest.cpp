@@ -83,7 +83,7 @@ private slots:
         QWidget *const stack = &w.view->terminalStack();
 
         // Three tabs, the second selected: all exist, only the second shows and takes input.
-        w.state().setSelectedTabId(b.id);
+        w.state().tabs().setSelectedTabId(b.id);
         QVERIFY(!tabA->isVisible() && tabB->isVisible() && !tabC->isVisible());
         QWidget *paneA = w.view->terminalStack().pane(a.id), *paneB = w.view->terminalStack().pane(b.id);
         QVERIFY(paneB->property("terminalActive").toBool() && !paneA->property("terminalActive").toBool());
@@ -94,28 +94,28 @@ private slots:
                    paneOf(tabC) == stack && alive(pidA) && alive(pidB) && alive(pidC);
         };
         for (const Session &s : {a, c, b, a})
-            w.state().setSelectedTabId(s.id);
+            w.state().tabs().setSelectedTabId(s.id);
         QVERIFY(unchanged());
         QVERIFY(tabA->isVisible() && !tabB->isVisible());
 
         // Split a | b, then un-split.
-        w.state().setSplitState(SplitPaneState{SplitPaneMode::terminal, a.id, b.id, 0.5});
+        w.state().tabs().setSplitState(SplitPaneState{SplitPaneMode::terminal, a.id, b.id, 0.5});
         QVERIFY(tabA->isVisible() && tabB->isVisible() && !tabC->isVisible());
         QCOMPARE(w.view->terminalStack().pane(a.id)->geometry().y(), 28);
         QVERIFY(w.view->terminalStack().pane(a.id)->geometry().right() < w.view->terminalStack().pane(b.id)->geometry().left());
-        w.state().setSplitState(std::nullopt);
+        w.state().tabs().setSplitState(std::nullopt);
         QVERIFY(unchanged());
         QVERIFY(tabA->isVisible() && !tabB->isVisible());
 
         // Another section hides the layer; coming back shows the same shells.
-        w.state().setSidebarSection(SidebarSection::tunnels);
+        w.state().navigation().setSidebarSection(SidebarSection::tunnels);
         QVERIFY(!w.view->terminalStack().isVisible());
-        w.state().setSidebarSection(SidebarSection::sessions);
+        w.state().navigation().setSidebarSection(SidebarSection::sessions);
         QVERIFY(unchanged());
         QVERIFY(tabA->isVisible());
 
         // The shell still answers, typed through the sender the tab registered with the model.
-        const TerminalTabState::Sender sender = w.state().terminals().terminalSenders.value(a.id);
+        const TerminalTabState::Sender sender = w.state().terminals().sender(a.id);
         QVERIFY(sender);
         sender("echo still-$((40+2))\r");
         QTRY_VERIFY(screenText(*w.terminal(a)).contains("still-42"));
@@ -160,18 +160,18 @@ private slots:
         const Session local = apptest::localSession("local");
         apptest::openTerminalTab(w.state(), remote);
         apptest::openTerminalTab(w.state(), local);
-        w.state().setSelectedTabId(remote.id);
+        w.state().tabs().setSelectedTabId(remote.id);
         QTRY_VERIFY(w.tab(remote));
         QTRY_VERIFY_WITH_TIMEOUT(w.terminal(remote)->isProcessRunning(), 20000);
         const pid_t sshPid = w.terminal(remote)->processId();
         QPointer<TerminalTabView> remoteTab = w.tab(remote);
-        const TerminalTabState::Sender sender = w.state().terminals().terminalSenders.value(remote.id);
+        const TerminalTabState::Sender sender = w.state().terminals().sender(remote.id);
         QVERIFY(sender);
         sender("echo remote-$((6*7))\r");
         QTRY_VERIFY_WITH_TIMEOUT(screenText(*w.terminal(remote)).contains("remote-42"), 20000);
 
         for (const Session &s : {local, remote, local, remote}) {
-            w.state().setSelectedTabId(s.id);
+            w.state().tabs().setSelectedTabId(s.id);
             QCOMPARE(remoteTab->isVisible(), s.id == remote.id);
         }
         QVERIFY(remoteTab && w.terminal(remote)->processId() == sshPid && alive(sshPid));
@@ -194,7 +194,7 @@ private slots:
         apptest::openTerminalTab(w.state(), b);
         w.view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
-        w.state().setSelectedTabId(a.id);
+        w.state().tabs().setSelectedTabId(a.id);
         QTRY_VERIFY(w.terminal(a));
         QTRY_COMPARE(QApplication::focusWidget(), w.terminal(a));
 
@@ -204,17 +204,17 @@ private slots:
         w.view->resize(1000, 700);
         QTest::qWait(50);
         QCOMPARE(QApplication::focusWidget(), field);
-        w.state().setSidebarVisible(false); // the panes are laid out again
+        w.state().navigation().setSidebarVisible(false); // the panes are laid out again
         QTest::qWait(50);
         QCOMPARE(QApplication::focusWidget(), field);
         QTest::keyClicks(QApplication::focusWidget(), "needle");
         QCOMPARE(field->text(), QString("needle"));
 
         // Choosing the tab again is what moves the focus to a terminal.
-        w.state().setSelectedTabId(b.id);
+        w.state().tabs().setSelectedTabId(b.id);
         QTRY_VERIFY(w.terminal(b));
         QTRY_COMPARE(QApplication::focusWidget(), w.terminal(b));
-        w.state().setSelectedTabId(a.id);
+        w.state().tabs().setSelectedTabId(a.id);
         QTRY_COMPARE(QApplication::focusWidget(), w.terminal(a));
     }
 
@@ -224,10 +224,10 @@ private slots:
         Window w;
         apptest::openTerminalTab(w.state(), apptest::localSession("a"));
         const int updates = w.view->terminalStack().updateCount();
-        w.state().setAddingSession(true);
-        w.state().setDashboardVisible(!w.state().isDashboardVisible());
+        w.state().navigation().setAddingSession(true);
+        w.state().navigation().setDashboardVisible(!w.state().navigation().isDashboardVisible());
         QCOMPARE(w.view->terminalStack().updateCount(), updates);
-        w.state().setSidebarVisible(false);
+        w.state().navigation().setSidebarVisible(false);
         QCOMPARE(w.view->terminalStack().updateCount(), updates + 1);
     }
 

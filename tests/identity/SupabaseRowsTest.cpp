@@ -1,5 +1,5 @@
-#include "TestRegistry.h"
 #include "identity/SupabaseRows.h"
+#include "TestRegistry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,18 +10,33 @@ using namespace obre;
 class SupabaseRowsTest : public QObject {
     Q_OBJECT
 
-    static QJsonValue json(const char *text) { return QJsonDocument::fromJson(text).isArray() ? QJsonValue(QJsonDocument::fromJson(text).array()) : QJsonValue(QJsonDocument::fromJson(text).object()); }
+    static QJsonValue json(const char *text)
+    {
+        return QJsonDocument::fromJson(text).isArray() ? QJsonValue(QJsonDocument::fromJson(text).array())
+                                                       : QJsonValue(QJsonDocument::fromJson(text).object());
+    }
 
 private slots:
     void timestamps_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("utc"); // empty: refused
-        QTest::newRow("fraction and offset") << "2024-05-01T09:30:00.250+00:00" << "2024-05-01T09:30:00.250Z";
-        QTest::newRow("microseconds and Z") << "2024-05-01T09:30:00.123456Z" << "2024-05-01T09:30:00.123Z";
-        QTest::newRow("no fraction, offset") << "2024-05-01T11:30:00+02:00" << "2024-05-01T09:30:00.000Z";
-        QTest::newRow("space for T") << "2024-05-01 09:30:00Z" << "";
-        QTest::newRow("no zone") << "2024-05-01T09:30:00" << "";
+        QTest::newRow("fraction and offset") << "2024-05-01T09:30:00.250+00:00"
+                                             << "2024-05-01T09:30:00.250Z";
+        QTest::newRow("microseconds and Z") << "2024-05-01T09:30:00.123456Z"
+                                            << "2024-05-01T09:30:00.123Z";
+        QTest::newRow("no fraction, offset") << "2024-05-01T11:30:00+02:00"
+                                             << "2024-05-01T09:30:00.000Z";
+        QTest::newRow("space for T") << "2024-05-01 09:30:00Z"
+                                     << "";
+        QTest::newRow("no zone") << "2024-05-01T09:30:00"
+                                 << "";
+        QTest::newRow("first moment of year 1") << "0001-01-01T00:00:00Z"
+                                                << "0001-01-01T00:00:00.000Z";
+        QTest::newRow("before year 1 once in UTC") << "0001-01-01T00:30:00+01:00"
+                                                   << "";
+        QTest::newRow("after year 9999 once in UTC") << "9999-12-31T23:30:00-01:00"
+                                                     << "";
     }
 
     void timestamps()
@@ -39,12 +54,14 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("description");
-        QTest::newRow("grant error") << QByteArray(R"({"error":"invalid_grant","error_description":"Invalid Refresh Token"})") << 400
-                                     << "Authentication server returned HTTP 400 [invalid_grant]: Invalid Refresh Token";
-        QTest::newRow("code and msg win") << QByteArray(R"({"code":"c","error":"e","msg":"m","error_description":"d"})") << 400
-                                          << "Authentication server returned HTTP 400 [c]: m";
-        QTest::newRow("numeric code makes the body unreadable") << QByteArray(R"({"code":401,"msg":"expired"})") << 401
-                                                                << "Authentication server returned HTTP 401 [unknown]: (no message)";
+        QTest::newRow("grant error")
+            << QByteArray(R"({"error":"invalid_grant","error_description":"Invalid Refresh Token"})") << 400
+            << "Authentication server returned HTTP 400 [invalid_grant]: Invalid Refresh Token";
+        QTest::newRow("code and msg win") << QByteArray(R"({"code":"c","error":"e","msg":"m","error_description":"d"})")
+                                          << 400 << "Authentication server returned HTTP 400 [c]: m";
+        QTest::newRow("numeric code makes the body unreadable")
+            << QByteArray(R"({"code":401,"msg":"expired"})") << 401
+            << "Authentication server returned HTTP 401 [unknown]: (no message)";
         QTest::newRow("html page") << QByteArray("<html>Bad gateway</html>") << 502
                                    << "Authentication server returned HTTP 502 [unknown]: (no message)";
         QTest::newRow("postgrest message key") << QByteArray(R"({"code":"PGRST301","message":"JWT expired"})") << 401
@@ -72,8 +89,10 @@ private slots:
 
     void tokenResponseAndUser()
     {
-        QVERIFY(!SupabaseTokenResponse::fromJson(json(R"({"access_token":"a","expires_in":3600,"token_type":"bearer","user":{"id":"u"}})")));
-        QVERIFY(!SupabaseTokenResponse::fromJson(json(R"({"access_token":"a","refresh_token":"r","expires_in":1.5,"token_type":"bearer","user":{"id":"u"}})")));
+        QVERIFY(!SupabaseTokenResponse::fromJson(
+            json(R"({"access_token":"a","expires_in":3600,"token_type":"bearer","user":{"id":"u"}})")));
+        QVERIFY(!SupabaseTokenResponse::fromJson(json(
+            R"({"access_token":"a","refresh_token":"r","expires_in":1.5,"token_type":"bearer","user":{"id":"u"}})")));
         const auto response = SupabaseTokenResponse::fromJson(json(
             R"({"access_token":"a","refresh_token":"r","expires_in":3600,"token_type":"bearer","user":{"id":"u","email":"e@x","user_metadata":{"t":"x","i":2,"f":1.5,"b":true,"a":[1],"n":null}}})"));
         QVERIFY(response);
@@ -94,7 +113,8 @@ private slots:
         QVERIFY(!users->first().email && !users->first().display_name);
         QCOMPARE(users->first().status, QString("weird"));
 
-        const char *member = R"({"id":"m","organization_id":"o","user_id":"u","role":"admin","source":"invite","status":"active","joined_at":"2024-05-01T09:30:00Z","updated_at":"2024-05-01T09:30:00Z","organizations":null})";
+        const char *member =
+            R"({"id":"m","organization_id":"o","user_id":"u","role":"admin","source":"invite","status":"active","joined_at":"2024-05-01T09:30:00Z","updated_at":"2024-05-01T09:30:00Z","organizations":null})";
         const auto memberships = decodeRows<MembershipWithOrgRow>(json(QByteArray("[") + member + "]"));
         QVERIFY(memberships && !memberships->first().organizations);
         QVERIFY(!decodeRows<MembershipWithOrgRow>(json(

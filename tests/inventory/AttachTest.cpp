@@ -67,7 +67,7 @@ private slots:
         QVERIFY(!result);
         QCOMPARE(result.error().kind, error);
         QVERIFY(a.w.state->files().sftpAttachments.isEmpty());
-        QCOMPARE(a.w.state->activeTabs().size(), 1);
+        QCOMPARE(a.w.state->tabs().activeTabs().size(), 1);
     }
 
     void noStack()
@@ -88,21 +88,21 @@ private slots:
         QCOMPARE(attachment.transportEndpoint.host, QStringLiteral("db.internal"));
         QCOMPARE(attachment.originTerminalSessionID, std::optional<QUuid>(a.terminal.id));
         QCOMPARE(attachment.attachedAtSeq, std::optional<quint64>(7));
-        const WorkspaceTab tab = a.w.state->activeTabs().last();
+        const WorkspaceTab tab = a.w.state->tabs().activeTabs().last();
         QCOMPARE(tab.id, *first);
         QCOMPARE(tab.kind, TabKind::sftp);
         QCOMPARE(tab.session.host, QStringLiteral("db.internal"));
         QCOMPARE(tab.session.username, QStringLiteral("root"));
-        QCOMPARE(a.w.state->selectedTabId(), std::optional<QUuid>(*first));
+        QCOMPARE(a.w.state->tabs().selectedTabId(), std::optional<QUuid>(*first));
         const SFTPState fresh = a.w.state->files().sftpAttachmentStateByIdentity.value(attachment.runtimeIdentity);
         QCOMPARE(fresh.cwd, QStringLiteral("/"));
         QCOMPARE(fresh.history.index, -1);
 
-        a.w.state->setSelectedTabId(a.terminal.id);
+        a.w.state->tabs().setSelectedTabId(a.terminal.id);
         const auto second = a.w.state->attachSFTP(a.terminal.id);
         QCOMPARE(second.error(), AttachError::alreadyAttached(*first));
-        QCOMPARE(a.w.state->selectedTabId(), std::optional<QUuid>(*first));
-        QCOMPARE(a.w.state->activeTabs().size(), 2);
+        QCOMPARE(a.w.state->tabs().selectedTabId(), std::optional<QUuid>(*first));
+        QCOMPARE(a.w.state->tabs().activeTabs().size(), 2);
     }
 
     void diagnosticLinesNameTheChain()

@@ -41,10 +41,10 @@ private slots:
         InventoryWindow w;
         for (const QString &group : sessionGroups)
             w.seed({sessionIn(QStringLiteral("s"), group)});
-        w.state->setCustomLabels(customLabels);
-        w.state->setGroupOrder(groupOrder);
-        QCOMPARE(w.state->orderedGroupNames(), expected);
-        QCOMPARE(w.state->groupOrder(), groupOrder); // unknown entries stay saved
+        w.state->inventory().setCustomLabels(customLabels);
+        w.state->inventory().setGroupOrder(groupOrder);
+        QCOMPARE(w.state->inventory().orderedGroupNames(), expected);
+        QCOMPARE(w.state->inventory().groupOrder(), groupOrder); // unknown entries stay saved
     }
 
     void subgroupsJoinSessionsAndRegisteredNames()
@@ -52,9 +52,9 @@ private slots:
         InventoryWindow w;
         w.seed({sessionIn("a", "PROD", "web"), sessionIn("b", "PROD", "api"), sessionIn("c", "PROD"),
                 sessionIn("d", "DEV", "other")});
-        w.state->setCustomSubgroups({{"PROD", {"db", "api"}}});
-        QCOMPARE(w.state->subgroups("PROD"), (QStringList{"api", "db", "web"}));
-        QCOMPARE(w.state->subgroups("STAGING"), QStringList{});
+        w.state->inventory().setCustomSubgroups({{"PROD", {"db", "api"}}});
+        QCOMPARE(w.state->inventory().subgroups("PROD"), (QStringList{"api", "db", "web"}));
+        QCOMPARE(w.state->inventory().subgroups("STAGING"), QStringList{});
     }
 
     void groupColorHex_data()
@@ -81,11 +81,11 @@ private slots:
         QFETCH(QString, subgroup);
         QFETCH(QString, expected);
         InventoryWindow w;
-        w.state->setSubgroupColors({{"PROD/api", "#AAAAAA"}});
-        w.state->setGroupColors({{"PROD", "#BBBBBB"}});
+        w.state->inventory().setSubgroupColors({{"PROD/api", "#AAAAAA"}});
+        w.state->inventory().setGroupColors({{"PROD", "#BBBBBB"}});
         Session session = sessionIn("s", group, subgroup);
         session.colorHex = "#123456";
-        QCOMPARE(w.state->groupColorHex(session), expected);
+        QCOMPARE(w.state->inventory().groupColorHex(session), expected);
     }
 
     void addSubgroup_data()
@@ -104,10 +104,10 @@ private slots:
         QFETCH(QStringList, registered);
         QFETCH(bool, saves);
         InventoryWindow w;
-        w.state->setCustomSubgroups({{"PROD", {"db"}}});
+        w.state->inventory().setCustomSubgroups({{"PROD", {"db"}}});
         w.forgetSave();
-        w.state->addSubgroup(typed, "PROD");
-        QCOMPARE(w.state->customSubgroups().value("PROD"), registered);
+        w.state->inventory().addSubgroup(typed, "PROD");
+        QCOMPARE(w.state->inventory().customSubgroups().value("PROD"), registered);
         QCOMPARE(w.saved(), saves);
     }
 
@@ -115,18 +115,18 @@ private slots:
     {
         InventoryWindow w;
         w.seed({sessionIn("a", "PROD", "api"), sessionIn("b", "PROD", "api"), sessionIn("c", "DEV", "api")});
-        w.state->setCustomSubgroups({{"PROD", {"db", "api", "x"}}});
-        w.state->setSubgroupColors({{"PROD/api", "#AAAAAA"}});
+        w.state->inventory().setCustomSubgroups({{"PROD", {"db", "api", "x"}}});
+        w.state->inventory().setSubgroupColors({{"PROD/api", "#AAAAAA"}});
         ConsoleCapture console;
-        w.state->renameSubgroup("PROD", "api", " web ");
+        w.state->inventory().renameSubgroup("PROD", "api", " web ");
 
         QStringList subgroups;
-        for (const Session &s : w.state->sessions())
+        for (const Session &s : w.state->inventory().sessions())
             if (s.type != SessionType::local)
                 subgroups << s.group + "/" + s.subgroup;
         QCOMPARE(subgroups, (QStringList{"PROD/web", "PROD/web", "DEV/api"}));
-        QCOMPARE(w.state->customSubgroups().value("PROD"), (QStringList{"db", "web", "x"}));
-        QVERIFY(w.state->subgroupColors().contains("PROD/api"));
+        QCOMPARE(w.state->inventory().customSubgroups().value("PROD"), (QStringList{"db", "web", "x"}));
+        QVERIFY(w.state->inventory().subgroupColors().contains("PROD/api"));
         QCOMPARE(console.lines(),
                  QStringList{QString::fromUtf8("Activity: Renamed subgroup 'api' \u2192 'web' in PROD")});
     }
@@ -144,7 +144,7 @@ private slots:
         w.seed({sessionIn("a", "PROD", "api")});
         w.forgetSave();
         ConsoleCapture console;
-        w.state->renameSubgroup("PROD", "api", to);
+        w.state->inventory().renameSubgroup("PROD", "api", to);
         QVERIFY(!w.saved());
         QVERIFY(console.lines().isEmpty());
     }
@@ -153,10 +153,10 @@ private slots:
     {
         InventoryWindow w;
         w.seed({sessionIn("a", "PROD", "api"), sessionIn("b", "PROD", "web")});
-        w.state->setCustomSubgroups({{"PROD", {"api", "web"}}});
-        w.state->renameSubgroup("PROD", "api", "web");
-        QCOMPARE(w.state->customSubgroups().value("PROD"), (QStringList{"web", "web"}));
-        QCOMPARE(w.state->subgroups("PROD"), QStringList{"web"});
+        w.state->inventory().setCustomSubgroups({{"PROD", {"api", "web"}}});
+        w.state->inventory().renameSubgroup("PROD", "api", "web");
+        QCOMPARE(w.state->inventory().customSubgroups().value("PROD"), (QStringList{"web", "web"}));
+        QCOMPARE(w.state->inventory().subgroups("PROD"), QStringList{"web"});
     }
 };
 

@@ -18,7 +18,7 @@ QStringList tunnelLabels(const InventoryWindow &w)
 
 std::optional<Session> storedSession(const InventoryWindow &w, const QUuid &id)
 {
-    for (const Session &s : w.state->sessions())
+    for (const Session &s : w.state->inventory().sessions())
         if (s.id == id)
             return s;
     return std::nullopt;
@@ -37,7 +37,7 @@ private slots:
         const Session a = sessionIn("web-1", "PROD");
         w.state->addSession(a);
         w.state->addSession(sessionIn("web-1", "PROD"));
-        QCOMPARE(w.state->sessions().size(), 3);
+        QCOMPARE(w.state->inventory().sessions().size(), 3);
         QVERIFY(w.saved());
         QCOMPARE(console.lines().first(), QStringLiteral("Activity: Created SSH session 'web-1' [PROD]"));
     }
@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(moved.group, expectedGroup);
         QCOMPARE(moved.subgroup, expectedSubgroup);
         QCOMPARE(int(moved.environment), expectedEnvironment);
-        QCOMPARE(w.state->customSubgroups().value(toGroup), registered);
+        QCOMPARE(w.state->inventory().customSubgroups().value(toGroup), registered);
         QCOMPARE(w.saved(), saves);
         QCOMPARE(console.lines(), line.isEmpty() ? QStringList{} : QStringList{line});
         QCOMPARE(w.fingerprints.fingerprints().contains(s.id), !saves);
@@ -171,7 +171,7 @@ private slots:
         const WorkspaceTab dashboard = makeTab(TabKind::dashboard, gone);
         const WorkspaceTab other = makeTab(TabKind::terminal, kept, kept.id);
         w.showTabs({own, sftp, other, files, dashboard}, own.id);
-        w.state->togglePin(own.id);
+        w.state->tabs().togglePin(own.id);
         w.forgetSave();
 
         ConsoleCapture console;
@@ -224,7 +224,7 @@ private slots:
         const WorkspaceTab terminal = makeTab(TabKind::terminal, s, s.id);
         const WorkspaceTab sftp = makeTab(TabKind::sftp, s);
         w.showTabs({terminal, sftp}, terminal.id);
-        w.state->togglePin(terminal.id);
+        w.state->tabs().togglePin(terminal.id);
 
         Session edited = s;
         if (field == "name")
@@ -256,8 +256,8 @@ private slots:
                              updated}));
         } else {
             QCOMPARE(w.tabIds(), (QList<QUuid>{terminal.id, sftp.id}));
-            QCOMPARE(w.state->activeTabs().at(0).session, edited);
-            QCOMPARE(w.state->activeTabs().at(1).session, edited);
+            QCOMPARE(w.state->tabs().activeTabs().at(0).session, edited);
+            QCOMPARE(w.state->tabs().activeTabs().at(1).session, edited);
             QCOMPARE(console.lines(), QStringList{updated});
         }
         QVERIFY(!w.fingerprints.fingerprints().contains(s.id));
@@ -275,8 +275,8 @@ private slots:
         Session edited = s;
         edited.host = "other.example";
         w.state->updateSession(edited);
-        QCOMPARE(w.state->activeTabs().size(), 1);
-        QCOMPARE(w.state->activeTabs().first().session, s);
+        QCOMPARE(w.state->tabs().activeTabs().size(), 1);
+        QCOMPARE(w.state->tabs().activeTabs().first().session, s);
     }
 
     void duplicateGivesAnUnstarredCopyAtTheEnd()
@@ -289,7 +289,7 @@ private slots:
         QVERIFY(w.auditActions().isEmpty());
         w.drain();
 
-        QCOMPARE(w.state->sessions().last(), copy);
+        QCOMPARE(w.state->inventory().sessions().last(), copy);
         QVERIFY(copy.id != s.id);
         QCOMPARE(copy.name, QStringLiteral("db Copy"));
         QVERIFY(!copy.isFavorite);
@@ -308,14 +308,14 @@ private slots:
         const Session a = sessionIn("a", "DEV");
         const Session b = sessionIn("b", "DEV");
         w.seed({a, b});
-        w.state->setSelectedSessionIds({a.id, b.id, QUuid::createUuid()});
+        w.state->navigation().setSelectedSessionIds({a.id, b.id, QUuid::createUuid()});
         w.state->duplicateSelectedSessions();
         QStringList names;
-        for (const Session &s : w.state->sessions().mid(3))
+        for (const Session &s : w.state->inventory().sessions().mid(3))
             names << s.name;
         names.sort();
         QCOMPARE(names, (QStringList{"a Copy", "b Copy"}));
-        QCOMPARE(w.state->selectedSessionIds().size(), 3);
+        QCOMPARE(w.state->navigation().selectedSessionIds().size(), 3);
     }
 
     void toggleFavorite()
@@ -351,7 +351,7 @@ private slots:
         ConsoleCapture console;
         w.state->deleteGroup(group);
         QCOMPARE(w.saved(), !refused);
-        QCOMPARE(w.state->sessions().size(), refused ? 2 : 1);
+        QCOMPARE(w.state->inventory().sessions().size(), refused ? 2 : 1);
         if (refused)
             QCOMPARE(console.lines(), QStringList{"Warning: Cannot delete built-in group '" + group + "'."});
     }
@@ -367,10 +367,10 @@ private slots:
         w.seed({ssh, rdp, stays});
         w.fillCaches();
         w.h.tunnels.setTunnels({tunnelTo("t", ssh.id), tunnelTo("kept", stays.id)});
-        w.state->setCustomLabels({"Web", "Other", "Web"});
-        w.state->setCustomSubgroups({{"Web", {"front"}}, {"Website", {"x"}}});
-        w.state->setGroupColors({{"Web", "#111111"}, {"Website", "#222222"}});
-        w.state->setSubgroupColors({{"Web/front", "#333333"}, {"Website/x", "#444444"}});
+        w.state->inventory().setCustomLabels({"Web", "Other", "Web"});
+        w.state->inventory().setCustomSubgroups({{"Web", {"front"}}, {"Website", {"x"}}});
+        w.state->inventory().setGroupColors({{"Web", "#111111"}, {"Website", "#222222"}});
+        w.state->inventory().setSubgroupColors({{"Web/front", "#333333"}, {"Website/x", "#444444"}});
 
         Session twin = ssh;
         twin.id = QUuid::createUuid();
@@ -382,17 +382,17 @@ private slots:
         // The neighbour of the selected tab (an SSH terminal) is not the last tab left, so
         // only choosing the last one, once, leaves the last SSH session as it was.
         w.showTabs({sshTab, keptTab, rdpTab, twinTab, localTab}, sshTab.id);
-        w.state->togglePin(rdpTab.id);
-        QCOMPARE(w.state->lastActiveSSHSessionId(), std::optional<QUuid>(ssh.id));
+        w.state->tabs().togglePin(rdpTab.id);
+        QCOMPARE(w.state->tabs().lastActiveSSHSessionId(), std::optional<QUuid>(ssh.id));
 
         ConsoleCapture console;
         w.state->deleteGroup("Web");
         w.drain();
 
-        QCOMPARE(w.state->sessions().size(), 2); // the local session and "site"
+        QCOMPARE(w.state->inventory().sessions().size(), 2); // the local session and "site"
         QCOMPARE(w.tabIds(), (QList<QUuid>{keptTab.id, localTab.id}));
-        QCOMPARE(w.state->selectedTabId(), std::optional<QUuid>(localTab.id)); // the last remaining tab
-        QCOMPARE(w.state->lastActiveSSHSessionId(), std::optional<QUuid>(ssh.id));
+        QCOMPARE(w.state->tabs().selectedTabId(), std::optional<QUuid>(localTab.id)); // the last remaining tab
+        QCOMPARE(w.state->tabs().lastActiveSSHSessionId(), std::optional<QUuid>(ssh.id));
         QCOMPARE(w.h.rdp.closed, QList<QUuid>{rdp.id});
         QCOMPARE(tunnelLabels(w), QStringList{"kept"});
         QVERIFY(!w.fingerprints.fingerprints().contains(ssh.id));
@@ -400,21 +400,21 @@ private slots:
         QVERIFY(w.inventory.inventories().contains(stays.id));
         QCOMPARE(w.auditActions(), (QStringList{"session_deleted", "session_deleted"}));
 
-        QCOMPARE(w.state->customLabels(), QStringList{"Other"});
-        QCOMPARE(w.state->customSubgroups().keys(), QStringList{"Website"});
-        QCOMPARE(w.state->groupColors().keys(), QStringList{"Website"});
-        QCOMPARE(w.state->subgroupColors().keys(), QStringList{"Website/x"});
+        QCOMPARE(w.state->inventory().customLabels(), QStringList{"Other"});
+        QCOMPARE(w.state->inventory().customSubgroups().keys(), QStringList{"Website"});
+        QCOMPARE(w.state->inventory().groupColors().keys(), QStringList{"Website"});
+        QCOMPARE(w.state->inventory().subgroupColors().keys(), QStringList{"Website/x"});
         QVERIFY(console.lines().contains("Activity: Deleted group 'Web' (2 sessions)"));
     }
 
     void deleteEmptyGroupStillCleansUp()
     {
         InventoryWindow w;
-        w.state->setCustomLabels({"Empty"});
+        w.state->inventory().setCustomLabels({"Empty"});
         w.forgetSave();
         ConsoleCapture console;
         w.state->deleteGroup("Empty");
-        QVERIFY(w.state->customLabels().isEmpty());
+        QVERIFY(w.state->inventory().customLabels().isEmpty());
         QVERIFY(w.saved());
         QCOMPARE(console.lines(), QStringList{"Activity: Deleted group 'Empty' (0 sessions)"});
     }
@@ -428,8 +428,8 @@ private slots:
         w.seed({gone, stays, otherGroup});
         w.fillCaches();
         w.h.tunnels.setTunnels({tunnelTo("t", gone.id)});
-        w.state->setCustomSubgroups({{"PROD", {"api"}}});
-        w.state->setSubgroupColors({{"PROD/api", "#1"}, {"PROD/web", "#2"}});
+        w.state->inventory().setCustomSubgroups({{"PROD", {"api"}}});
+        w.state->inventory().setSubgroupColors({{"PROD/api", "#1"}, {"PROD/web", "#2"}});
         const WorkspaceTab tab = makeTab(TabKind::sftp, gone);
         const WorkspaceTab keep = makeTab(TabKind::terminal, otherGroup, otherGroup.id);
         w.showTabs({keep, tab}, tab.id);
@@ -442,9 +442,9 @@ private slots:
         QVERIFY(storedSession(w, stays.id) && storedSession(w, otherGroup.id));
         QCOMPARE(w.tabIds(), QList<QUuid>{keep.id});
         QVERIFY(w.h.tunnels.tunnels().isEmpty());
-        QVERIFY(w.state->customSubgroups().contains("PROD"));
-        QVERIFY(w.state->customSubgroups().value("PROD").isEmpty());
-        QCOMPARE(w.state->subgroupColors().keys(), QStringList{"PROD/web"});
+        QVERIFY(w.state->inventory().customSubgroups().contains("PROD"));
+        QVERIFY(w.state->inventory().customSubgroups().value("PROD").isEmpty());
+        QCOMPARE(w.state->inventory().subgroupColors().keys(), QStringList{"PROD/web"});
         QVERIFY(!w.inventory.inventories().contains(gone.id));
         QCOMPARE(w.auditActions(), QStringList{"session_deleted"});
         QCOMPARE(console.lines(),
@@ -457,14 +457,14 @@ private slots:
         InventoryWindow w;
         Session local = w.local();
         local.subgroup = "mine";
-        QList<Session> sessions = w.state->sessions();
+        QList<Session> sessions = w.state->inventory().sessions();
         sessions[0] = local;
-        w.state->setSessions(sessions);
-        const QUuid localTab = w.state->activeTabs().first().id;
+        w.state->inventory().setSessions(sessions);
+        const QUuid localTab = w.state->tabs().activeTabs().first().id;
 
         w.state->deleteSubgroup("mine", "LOCAL");
         w.state->deleteSubgroup("", "DEV");
-        QCOMPARE(w.state->sessions().size(), 1);
+        QCOMPARE(w.state->inventory().sessions().size(), 1);
         QCOMPARE(w.tabIds(), QList<QUuid>{localTab});
     }
 
@@ -484,10 +484,10 @@ private slots:
         QVERIFY(w.h.tunnels.tunnels().isEmpty());
         QVERIFY(!w.h.tunnelManager.lifecycleStates.contains(tunnel.id));
         QCOMPARE(w.h.tunnelManager.stops.last(), qMakePair(tunnel.id, false));
-        const WorkspaceTab tab = w.state->activeTabs().last();
+        const WorkspaceTab tab = w.state->tabs().activeTabs().last();
         QCOMPARE(tab.id, tabId);
-        QVERIFY(!tab.linkedTunnelId);
-        QVERIFY(tab.webTunnelWasDeleted);
+        QVERIFY(!tab.web()->linkedTunnelId);
+        QVERIFY(tab.web()->tunnelWasDeleted);
         QVERIFY(web->isInvalidated());
         QCOMPARE(web->invalidationReason(), QStringLiteral("Tunnel deleted"));
         QCOMPARE(w.h.tlsProxies.releases, (QList<QPair<QString, int>>{{"grafana.example", 443}}));

@@ -48,7 +48,7 @@ private slots:
         InventoryWindow w;
         const QUuid id = w.state->openWebTab(QUrl(url), placeholder);
         w.state->setWebPageTitle(pageTitle, id);
-        QCOMPARE(w.state->tabTitle(w.state->activeTabs().last()), expected);
+        QCOMPARE(w.state->tabTitle(w.state->tabs().activeTabs().last()), expected);
     }
 
     void otherTabTitles()
@@ -68,17 +68,17 @@ private slots:
         const TunnelConfig tunnel = tunnelTo("pg", target.id);
         w.h.tunnels.setTunnels({tunnel});
         const QUuid id = w.state->openWebTab(QUrl("http://127.0.0.1:5432/"), "placeholder", tunnel.id);
-        const WorkspaceTab tab = w.state->activeTabs().last();
-        QCOMPARE(tab.webDestinationAddress, std::optional<QString>("127.0.0.1"));
-        QCOMPARE(tab.webTargetSessionId, std::optional<QUuid>(target.id));
+        const WorkspaceTab tab = w.state->tabs().activeTabs().last();
+        QCOMPARE(tab.web()->destinationAddress, std::optional<QString>("127.0.0.1"));
+        QCOMPARE(tab.web()->targetSessionId, std::optional<QUuid>(target.id));
         QCOMPARE(w.state->tabTitle(tab), QStringLiteral("db-1"));
 
         target.name = "db-renamed";
         w.state->updateSession(target);
-        QCOMPARE(w.state->tabTitle(w.state->activeTabs().last()), QStringLiteral("db-renamed"));
+        QCOMPARE(w.state->tabTitle(w.state->tabs().activeTabs().last()), QStringLiteral("db-renamed"));
         w.state->deleteTunnel(tunnel.id);
-        QCOMPARE(w.state->tabTitle(w.state->activeTabs().last()), QStringLiteral("placeholder"));
-        QCOMPARE(w.state->activeTabs().last().id, id);
+        QCOMPARE(w.state->tabTitle(w.state->tabs().activeTabs().last()), QStringLiteral("placeholder"));
+        QCOMPARE(w.state->tabs().activeTabs().last().id, id);
     }
 
     void openWebTabFocusesTheSameURL()
@@ -86,13 +86,13 @@ private slots:
         InventoryWindow w;
         ConsoleCapture console;
         const QUuid first = w.state->openWebTab(QUrl("http://user:secret@127.0.0.1:8080/a"), "First");
-        w.state->setSidebarSection(SidebarSection::tunnels);
+        w.state->navigation().setSidebarSection(SidebarSection::tunnels);
         const QUuid again = w.state->openWebTab(QUrl("http://user:secret@127.0.0.1:8080/a"), "Second");
         const QUuid slash = w.state->openWebTab(QUrl("http://user:secret@127.0.0.1:8080/a/"), "Third");
         QCOMPARE(again, first);
         QVERIFY(slash != first);
-        QCOMPARE(w.state->activeTabs().size(), 3);
-        QCOMPARE(w.state->sidebarSection(), SidebarSection::sessions);
+        QCOMPARE(w.state->tabs().activeTabs().size(), 3);
+        QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::sessions);
         const QStringList lines = console.lines();
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.first(), QStringLiteral("Activity: Web tab opened: http://127.0.0.1:8080/a [First]"));
@@ -111,14 +111,14 @@ private slots:
         const QUuid a = QUuid::createUuid();
         w.state->openKubernetesWebUITab(a, QUrl("https://grafana.example"), context);
         w.state->openKubernetesWebUITab(QUuid::createUuid(), QUrl("https://grafana.example"), context);
-        QCOMPARE(w.state->activeTabs().size(), 3);
+        QCOMPARE(w.state->tabs().activeTabs().size(), 3);
         QCOMPARE(w.state->webTabState(a)->kubernetesContext(), std::optional<KubernetesWebUIContext>(context));
 
         w.state->webTabState(a)->hasLoadedSuccessfully = true;
         KubernetesWebUIContext forwarded = context;
         forwarded.strategy = WebUIAccessStrategy::portForward("grafana", 80, 41000);
         w.state->switchKubernetesWebUIStrategy(a, QUrl("http://127.0.0.1:41000/"), forwarded);
-        QCOMPARE(w.state->activeTabs().at(1).webURL, std::optional<QUrl>(QUrl("http://127.0.0.1:41000/")));
+        QCOMPARE(w.state->tabs().activeTabs().at(1).web()->url, std::optional<QUrl>(QUrl("http://127.0.0.1:41000/")));
         QVERIFY(!w.state->webTabState(a)->hasLoadedSuccessfully);
         QCOMPARE(
             console.lines().first(),
@@ -150,11 +150,11 @@ private slots:
         QFETCH(MonitoringSection, requested);
         QFETCH(MonitoringSection, shown);
         InventoryWindow w;
-        const std::optional<QUuid> selected = w.state->selectedTabId();
+        const std::optional<QUuid> selected = w.state->tabs().selectedTabId();
         w.state->openMonitoring(MonitoringTarget{MonitoringTarget::Kind(target), QUuid::createUuid()}, requested);
-        QCOMPARE(w.state->selectedMonitoringSection(), shown);
-        QCOMPARE(w.state->sidebarSection(), SidebarSection::monitoring);
-        QCOMPARE(w.state->selectedTabId(), selected);
+        QCOMPARE(w.state->navigation().selectedMonitoringSection(), shown);
+        QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::monitoring);
+        QCOMPARE(w.state->tabs().selectedTabId(), selected);
     }
 
     void monitoringFromADashboard()
@@ -162,8 +162,8 @@ private slots:
         InventoryWindow w;
         const QUuid host = QUuid::createUuid();
         w.state->openMonitoring(host, DashboardSection::raw);
-        QCOMPARE(w.state->selectedMonitoringTarget(), MonitoringTarget::host(host));
-        QCOMPARE(w.state->selectedMonitoringSection(), MonitoringSection::raw);
+        QCOMPARE(w.state->navigation().selectedMonitoringTarget(), MonitoringTarget::host(host));
+        QCOMPARE(w.state->navigation().selectedMonitoringSection(), MonitoringSection::raw);
     }
 
     void fileBrowserTabs()
@@ -172,20 +172,20 @@ private slots:
         const Session ssh = sessionIn("db", "DEV");
         w.state->openSession(ssh);
         w.state->openSFTPTab(ssh);
-        const QUuid sftp = *w.state->selectedTabId();
+        const QUuid sftp = *w.state->tabs().selectedTabId();
         QVERIFY(sftp != ssh.id);
-        QCOMPARE(w.state->activeTabs().size(), 3);
+        QCOMPARE(w.state->tabs().activeTabs().size(), 3);
         w.state->openSession(ssh);
         w.state->openSFTPTab(ssh);
-        QCOMPARE(*w.state->selectedTabId(), sftp);
-        QCOMPARE(w.state->activeTabs().size(), 3);
+        QCOMPARE(*w.state->tabs().selectedTabId(), sftp);
+        QCOMPARE(w.state->tabs().activeTabs().size(), 3);
         QVERIFY(w.state->files().sessionFilesOpen.contains(ssh.id));
 
         w.state->openLocalFilesTab(ssh); // not a local session
         w.state->openSFTPTab(w.local());
-        QCOMPARE(w.state->activeTabs().size(), 3);
+        QCOMPARE(w.state->tabs().activeTabs().size(), 3);
         w.state->openLocalFilesTab(w.local());
-        QCOMPARE(w.state->activeTabs().last().kind, TabKind::localFiles);
+        QCOMPARE(w.state->tabs().activeTabs().last().kind, TabKind::localFiles);
     }
 
     void sessionsButtonReturnsToTerminals()
@@ -194,26 +194,26 @@ private slots:
         const Session a = sessionIn("a", "DEV");
         const Session b = sessionIn("b", "DEV");
         w.state->openSFTPTab(a);
-        const QUuid sftpA = *w.state->selectedTabId();
+        const QUuid sftpA = *w.state->tabs().selectedTabId();
         w.state->openSFTPTab(b);
-        const QUuid sftpB = *w.state->selectedTabId();
+        const QUuid sftpB = *w.state->tabs().selectedTabId();
 
         // Split of two file browsers: both panes become the sessions' terminals.
-        w.state->startSplit(sftpA, SplitPaneMode::tab);
-        w.state->setSplitRightPane(sftpB);
+        w.state->tabs().startSplit(sftpA, SplitPaneMode::tab);
+        w.state->tabs().setSplitRightPane(sftpB);
         w.state->selectSessionsSection();
-        QCOMPARE(w.state->splitState()->leftSessionId, a.id);
-        QCOMPARE(w.state->splitState()->rightSessionId, std::optional<QUuid>(b.id));
+        QCOMPARE(w.state->tabs().splitState()->leftSessionId, a.id);
+        QCOMPARE(w.state->tabs().splitState()->rightSessionId, std::optional<QUuid>(b.id));
 
         // A file browser and a terminal: only the selected tab counts.
-        w.state->setSplitRightPane(a.id);
-        w.state->setSelectedTabId(sftpB);
+        w.state->tabs().setSplitRightPane(a.id);
+        w.state->tabs().setSelectedTabId(sftpB);
         w.state->selectSessionsSection();
-        QCOMPARE(w.state->selectedTabId(), std::optional<QUuid>(b.id));
+        QCOMPARE(w.state->tabs().selectedTabId(), std::optional<QUuid>(b.id));
 
-        w.state->setSidebarSection(SidebarSection::issues);
+        w.state->navigation().setSidebarSection(SidebarSection::issues);
         w.state->selectSessionsSection();
-        QCOMPARE(w.state->sidebarSection(), SidebarSection::sessions);
+        QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::sessions);
     }
 
     void yamlTabs()
@@ -228,46 +228,46 @@ private slots:
         w.state->openKubernetesYAMLTab(record.id, "Prod", path, "Pod", "p", "a", QString("first"));
         w.state->openKubernetesYAMLTab(record.id, "Prod", path, "Pod", "p", "a", QString("second"));
         w.state->openKubernetesYAMLTab(QUuid::createUuid(), "Gone", path, "Pod", "p", "a", std::nullopt);
-        QCOMPARE(w.state->activeTabs().size(), 3);
-        const WorkspaceTab first = w.state->activeTabs().at(1);
-        QCOMPARE(first.k8sYAMLInitialText, std::optional<QString>("first"));
+        QCOMPARE(w.state->tabs().activeTabs().size(), 3);
+        const WorkspaceTab first = w.state->tabs().activeTabs().at(1);
+        QCOMPARE(first.yaml()->initialText, std::optional<QString>("first"));
         QCOMPARE(first.session.name, QString::fromUtf8("Pod \u00B7 p"));
-        QCOMPARE(first.kubernetesEnvironmentLabel, std::optional<QString>("PROD"));
-        QCOMPARE(first.kubernetesContextName, std::optional<QString>("prod-ctx"));
-        const WorkspaceTab unknown = w.state->activeTabs().at(2);
-        QCOMPARE(unknown.kubernetesEnvironmentLabel, std::optional<QString>(QString()));
-        QVERIFY(!unknown.kubernetesContextName);
+        QCOMPARE(first.cluster()->environmentLabel, std::optional<QString>("PROD"));
+        QCOMPARE(first.cluster()->contextName, std::optional<QString>("prod-ctx"));
+        const WorkspaceTab unknown = w.state->tabs().activeTabs().at(2);
+        QCOMPARE(unknown.cluster()->environmentLabel, std::optional<QString>(QString()));
+        QVERIFY(!unknown.cluster()->contextName);
 
         K8sYAMLTabRequest create{record.id, "Prod", "", "Deployment", "", "", true, QString("kind: Deployment"), {}};
         w.state->openKubernetesYAMLTab(create);
         w.state->openKubernetesYAMLTab(create);
-        QCOMPARE(w.state->activeTabs().size(), 5);
-        const WorkspaceTab made = w.state->activeTabs().last();
-        QVERIFY(made.k8sYAMLIsCreate);
+        QCOMPARE(w.state->tabs().activeTabs().size(), 5);
+        const WorkspaceTab made = w.state->tabs().activeTabs().last();
+        QVERIFY(made.yaml()->isCreate);
         QCOMPARE(made.session.name, QString::fromUtf8("Create \u00B7 Deployment"));
-        QCOMPARE(made.k8sYAMLResourceName, std::optional<QString>("(new)"));
-        QCOMPARE(made.k8sYAMLNamespace, std::optional<QString>(QString()));
-        QVERIFY(!made.k8sYAMLPath);
+        QCOMPARE(made.yaml()->resourceName, std::optional<QString>("(new)"));
+        QCOMPARE(made.yaml()->namespace_, std::optional<QString>(QString()));
+        QVERIFY(!made.yaml()->path);
 
         K8sYAMLTabRequest noTemplate = create;
         noTemplate.templateText.reset();
         noTemplate.path = "/apis/apps/v1/x";
         w.state->openKubernetesYAMLTab(noTemplate);
-        QVERIFY(!w.state->activeTabs().last().k8sYAMLIsCreate);
-        QCOMPARE(w.state->activeTabs().last().k8sYAMLPath, std::optional<QString>("/apis/apps/v1/x"));
+        QVERIFY(!w.state->tabs().activeTabs().last().yaml()->isCreate);
+        QCOMPARE(w.state->tabs().activeTabs().last().yaml()->path, std::optional<QString>("/apis/apps/v1/x"));
     }
 
     void textFileTabs()
     {
         InventoryWindow w;
-        w.state->setSidebarSection(SidebarSection::files);
+        w.state->navigation().setSidebarSection(SidebarSection::files);
         w.state->openLocalTextFile(QUrl::fromLocalFile("/tmp/notes.txt"));
         w.state->openLocalTextFile(QUrl::fromLocalFile("/tmp/notes.txt"));
-        QCOMPARE(w.state->activeTabs().size(), 2);
-        const WorkspaceTab tab = w.state->activeTabs().last();
-        QCOMPARE(tab.localTextFilePath, std::optional<QString>("/tmp/notes.txt"));
+        QCOMPARE(w.state->tabs().activeTabs().size(), 2);
+        const WorkspaceTab tab = w.state->tabs().activeTabs().last();
+        QCOMPARE(tab.textFile()->path, std::optional<QString>("/tmp/notes.txt"));
         QCOMPARE(tab.session, w.local());
-        QCOMPARE(w.state->sidebarSection(), SidebarSection::sessions);
+        QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::sessions);
     }
 };
 

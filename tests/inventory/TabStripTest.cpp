@@ -60,11 +60,11 @@ private slots:
         QFETCH(QString, pinned);
         LetterTabs t("ABCD");
         for (const QChar letter : toggles)
-            t.w.state->togglePin(t.id(QString(letter)));
+            t.w.state->tabs().togglePin(t.id(QString(letter)));
         QCOMPARE(t.order(), order);
         QString pins;
         for (const QString &letter : t.ids.keys())
-            if (t.w.state->pinnedTabIds().contains(t.id(letter)))
+            if (t.w.state->tabs().pinnedTabIds().contains(t.id(letter)))
                 pins += letter;
         QCOMPARE(pins, pinned);
     }
@@ -73,8 +73,8 @@ private slots:
     {
         LetterTabs t("AB");
         const QUuid unknown = QUuid::createUuid();
-        t.w.state->togglePin(unknown);
-        QVERIFY(t.w.state->pinnedTabIds().contains(unknown));
+        t.w.state->tabs().togglePin(unknown);
+        QVERIFY(t.w.state->tabs().pinnedTabIds().contains(unknown));
         QCOMPARE(t.order(), QStringLiteral("AB"));
     }
 
@@ -117,7 +117,7 @@ private slots:
         QFETCH(QString, left);
         LetterTabs t("ABCD");
         for (const QChar letter : pins)
-            t.w.state->togglePin(t.id(QString(letter)));
+            t.w.state->tabs().togglePin(t.id(QString(letter)));
         const QUuid target = on == "X" ? QUuid::createUuid() : t.id(on);
         if (command == "others")
             t.w.state->closeOtherTabs(target);
@@ -129,19 +129,19 @@ private slots:
     void duplicatePlacesATwinRightAfter()
     {
         LetterTabs t("ABC");
-        const WorkspaceTab b = t.w.state->activeTabs().at(1);
+        const WorkspaceTab b = t.w.state->tabs().activeTabs().at(1);
         t.w.inventory.setInventory(b.session.id, HostInventory{{{"cpu", "4"}}});
         t.w.metrics.lastFailureCauses.insert(b.session.id, "timeout");
-        const QList<Session> saved = t.w.state->sessions();
+        const QList<Session> saved = t.w.state->inventory().sessions();
 
         t.w.state->duplicateTab(b);
         QCOMPARE(t.order(), QStringLiteral("ABBC"));
-        const WorkspaceTab twin = t.w.state->activeTabs().at(2);
+        const WorkspaceTab twin = t.w.state->tabs().activeTabs().at(2);
         QVERIFY(twin.id != b.id);
         QCOMPARE(twin.session.id, twin.id);
         QCOMPARE(twin.kind, TabKind::terminal);
-        QCOMPARE(t.w.state->selectedTabId(), std::optional<QUuid>(twin.id));
-        QCOMPARE(t.w.state->sessions(), saved);
+        QCOMPARE(t.w.state->tabs().selectedTabId(), std::optional<QUuid>(twin.id));
+        QCOMPARE(t.w.state->inventory().sessions(), saved);
         QCOMPARE(t.w.inventory.inventories().value(twin.id), t.w.inventory.inventories().value(b.session.id));
         QCOMPARE(t.w.metrics.lastFailureCauses.value(twin.id), QStringLiteral("timeout"));
     }
@@ -159,29 +159,29 @@ private slots:
     void split()
     {
         LetterTabs t("ABC");
-        t.w.state->swapSplitPanes();
-        t.w.state->setSplitRightPane(t.id("A"));
-        QVERIFY(!t.w.state->splitState());
+        t.w.state->tabs().swapSplitPanes();
+        t.w.state->tabs().setSplitRightPane(t.id("A"));
+        QVERIFY(!t.w.state->tabs().splitState());
 
-        t.w.state->startSplit(t.id("B"), SplitPaneMode::tab);
-        SplitPaneState split = *t.w.state->splitState();
+        t.w.state->tabs().startSplit(t.id("B"), SplitPaneMode::tab);
+        SplitPaneState split = *t.w.state->tabs().splitState();
         QCOMPARE(split.mode, SplitPaneMode::tab);
         QCOMPARE(split.leftSessionId, t.id("B"));
         QVERIFY(!split.rightSessionId);
         QCOMPARE(split.dividerFraction, 0.5);
-        QCOMPARE(t.w.state->selectedTabId(), std::optional<QUuid>(t.id("B")));
+        QCOMPARE(t.w.state->tabs().selectedTabId(), std::optional<QUuid>(t.id("B")));
 
-        t.w.state->swapSplitPanes(); // no right pane: nothing
-        QCOMPARE(*t.w.state->splitState(), split);
+        t.w.state->tabs().swapSplitPanes(); // no right pane: nothing
+        QCOMPARE(*t.w.state->tabs().splitState(), split);
 
-        t.w.state->setSplitRightPane(t.id("C"));
-        SplitPaneState withRight = *t.w.state->splitState();
+        t.w.state->tabs().setSplitRightPane(t.id("C"));
+        SplitPaneState withRight = *t.w.state->tabs().splitState();
         withRight.dividerFraction = 0.3;
-        t.w.state->setSplitState(withRight);
-        t.w.state->swapSplitPanes();
-        QCOMPARE(t.w.state->splitState()->leftSessionId, t.id("C"));
-        QCOMPARE(t.w.state->splitState()->rightSessionId, std::optional<QUuid>(t.id("B")));
-        QCOMPARE(t.w.state->splitState()->dividerFraction, 0.3);
+        t.w.state->tabs().setSplitState(withRight);
+        t.w.state->tabs().swapSplitPanes();
+        QCOMPARE(t.w.state->tabs().splitState()->leftSessionId, t.id("C"));
+        QCOMPARE(t.w.state->tabs().splitState()->rightSessionId, std::optional<QUuid>(t.id("B")));
+        QCOMPARE(t.w.state->tabs().splitState()->dividerFraction, 0.3);
     }
 };
 

@@ -1,6 +1,8 @@
 #include "logging/AuditEvent.h"
+#include "HashCheck.h"
 #include "TestRegistry.h"
 
+#include <QColor>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -23,8 +25,8 @@ private:
         return e;
     }
 
-private slots:
-    void roundTripsEveryField()
+    // Every optional field present.
+    static AuditEvent full()
     {
         AuditEvent e = minimal();
         e.fullUserName = "Alice Example";
@@ -38,6 +40,13 @@ private slots:
         e.details = {{"count", "3"}, {"note", "line\nbreak"}};
         e.errorMessage = "timeout";
         e.redacted = true;
+        return e;
+    }
+
+private slots:
+    void roundTripsEveryField()
+    {
+        const AuditEvent e = full();
         const QByteArray line = e.toJsonLine();
         QVERIFY(!line.contains('\n'));
         QCOMPARE(line, QJsonDocument(e.toJson()).toJson(QJsonDocument::Compact));
@@ -110,6 +119,48 @@ private slots:
         QCOMPARE(AuditEvent::fromJson(json).has_value(), decodes);
     }
 
+    // Equal events hash alike; an event differing in any one field is unequal and (for these
+    // values) hashes differently.
+    void hashCoversEveryField()
+    {
+        const AuditEvent base = full();
+        const test::FieldChanges<AuditEvent> changes{
+            {"id", [](AuditEvent &e) { e.id = QUuid::createUuid(); }},
+            {"timestamp", [](AuditEvent &e) { e.timestamp = e.timestamp.addSecs(1); }},
+            {"macUsername", [](AuditEvent &e) { e.macUsername = "bob"; }},
+            {"fullUserName", [](AuditEvent &e) { e.fullUserName.reset(); }},
+            {"machineName", [](AuditEvent &e) { e.machineName = "ws-02"; }},
+            {"category", [](AuditEvent &e) { e.category = AuditCategory::rdp; }},
+            {"action", [](AuditEvent &e) { e.action = "other"; }},
+            {"severity", [](AuditEvent &e) { e.severity = AuditSeverity::critical; }},
+            {"targetType", [](AuditEvent &e) { e.targetType = AuditTargetType::host; }},
+            {"targetId", [](AuditEvent &e) { e.targetId.reset(); }},
+            {"targetName", [](AuditEvent &e) { e.targetName = ""; }},
+            {"environment", [](AuditEvent &e) { e.environment.reset(); }},
+            {"tabKind", [](AuditEvent &e) { e.tabKind = "web"; }},
+            {"sidebarSection", [](AuditEvent &e) { e.sidebarSection = "Sites"; }},
+            {"message", [](AuditEvent &e) { e.message = "other"; }},
+            {"details", [](AuditEvent &e) { e.details.insert("a", "2"); }},
+            {"result", [](AuditEvent &e) { e.result = AuditResult::denied; }},
+            {"errorMessage", [](AuditEvent &e) { e.errorMessage.reset(); }},
+            {"redacted", [](AuditEvent &e) { e.redacted = !e.redacted; }},
+        };
+        QCOMPARE(changes.size(), 19);
+        test::verifyHashCoversEveryField(base, changes);
+        if (QTest::currentTestFailed())
+            return;
+        // Details hash by their pairs, not by how the map was filled.
+        AuditEvent a = base, b = base;
+        a.details = {{"x", "1"}, {"y", "2"}};
+        b.details.clear();
+        b.details.insert("y", "2");
+        b.details.insert("x", "1");
+        QCOMPARE(qHash(a), qHash(b));
+        a.details = {{"xy", ""}};
+        b.details = {{"x", "y"}};
+        QVERIFY(qHash(a) != qHash(b));
+    }
+
     void vocabularies()
     {
         const auto categories = allAuditCategories();
@@ -121,9 +172,21 @@ private slots:
         QCOMPARE(auditCategoryFromRaw("healthCheck"), AuditCategory::healthCheck);
         QCOMPARE(displayName(AuditCategory::healthCheck), QStringLiteral("Health"));
         QCOMPARE(iconName(AuditCategory::system), QStringLiteral("macmini.fill"));
-        QCOMPARE(colorHex(AuditCategory::session), colorHex(AuditCategory::monitoring));
-        for (AuditCategory c : {AuditCategory::settings, AuditCategory::splitView, AuditCategory::system})
-            QCOMPARE(colorHex(c), QStringLiteral("#6E6E6E"));
+        using C = AuditCategory;
+        const QList<std::pair<AuditCategory, QColor>> colours{
+            {C::session, QColor(0x64, 0xB5, 0xF6)},     {C::terminal, QColor(0x4A, 0xDE, 0x80)},
+            {C::sftp, QColor(0xFB, 0x92, 0x3C)},        {C::tunnel, QColor(0x22, 0xD3, 0xEE)},
+            {C::web, QColor(0x34, 0xC7, 0x59)},         {C::monitoring, QColor(0x64, 0xB5, 0xF6)},
+            {C::healthCheck, QColor(0x4A, 0xDE, 0x80)}, {C::issues, QColor(0xF5, 0x9E, 0x0B)},
+            {C::runbook, QColor(0x81, 0x8C, 0xF8)},     {C::security, QColor(0xF8, 0x71, 0x71)},
+            {C::importFlow, QColor(0x81, 0x8C, 0xF8)},  {C::settings, QColor(0x6E, 0x6E, 0x6E)},
+            {C::splitView, QColor(0x6E, 0x6E, 0x6E)},   {C::system, QColor(0x6E, 0x6E, 0x6E)},
+            {C::kubernetes, QColor(0x38, 0xBD, 0xF8)},  {C::rdp, QColor(0x60, 0xA5, 0xFA)},
+        };
+        QCOMPARE(colours.size(), categories.size());
+        for (const auto &[category, colour] : colours)
+            QVERIFY2(color(category) == colour, qPrintable(toRaw(category) + " is " + color(category).name()));
+        QCOMPARE(neutralGrey(), QColor(0x6E, 0x6E, 0x6E));
 
         const auto targets = allAuditTargetTypes();
         QCOMPARE(targets.size(), 11);

@@ -293,6 +293,15 @@ private slots:
         lines << disguised.toJsonLine();
         if (keptAges.contains(400))
             expected << lines.last();
+        // The same, with the event's own key written with an escape.
+        AuditEvent escaped = AuditFixture::event(400);
+        escaped.details.insert("timestamp", "2099-01-01T00:00:00Z");
+        lines << escaped.toJsonLine().replace(
+            "\"timestamp\":\"" + AuditEvent::formatTimestamp(escaped.timestamp).toLatin1(),
+            "\"time\\u0073tamp\":\"" + AuditEvent::formatTimestamp(escaped.timestamp).toLatin1());
+        QVERIFY(lines.last().contains("time\\u0073tamp"));
+        if (keptAges.contains(400))
+            expected << lines.last();
         f.write(lines);
         auto store = f.open();
         store->waitForWrites();

@@ -59,6 +59,21 @@ private slots:
             << "https://s3.example.com/x?X-Amz-Credential=[REDACTED]&X-Amz-Signature=[REDACTED]&v=1" << true;
         QTest::newRow("query code") << "obre://auth/callback?code=xyz&state=1"
                                     << "obre://auth/callback?code=[REDACTED]&state=1" << true;
+        // A word that is no scheme must not hide the next header's value.
+        QTest::newRow("second header after a bare value")
+            << "Authorization: abc Authorization: SECRET"
+            << "Authorization: [REDACTED] Authorization: [REDACTED]" << true;
+        QTest::newRow("second header after a scheme word alone")
+            << "Authorization: Bearer Authorization: SECRET"
+            << "Authorization: Bearer [REDACTED] [REDACTED]" << true;
+        QTest::newRow("scheme words")
+            << "Authorization: Digest u=1 / authorization: negotiate YII= / Authorization: token ghp_1"
+            << "Authorization: Digest [REDACTED] / authorization: negotiate [REDACTED] / "
+               "Authorization: token [REDACTED]"
+            << true;
+        // One secret's value must not swallow the key of the next.
+        QTest::newRow("query value glued to a json key") << "?access_token=X\"password\": \"Y\""
+                                                         << "?access_token=[REDACTED] \"[REDACTED]\"" << true;
         QTest::newRow("plain") << "Deployment web scaled to 3"
                                << "Deployment web scaled to 3" << false;
         QTest::newRow("word alone") << "password reset requested"
@@ -127,6 +142,10 @@ private slots:
                                 << "Authorization: Bearer [redacted]";
         QTest::newRow("query") << "GET /a?token=abc&x=1"
                                << "GET /a?token=[redacted]&x=1";
+        QTest::newRow("second header") << "Authorization: abc Authorization: SECRET"
+                                       << "Authorization: [redacted] Authorization: [redacted]";
+        QTest::newRow("glued") << "?access_token=X\"password\": \"Y\""
+                               << "?access_token=[redacted] \"[redacted]\"";
     }
     void console()
     {

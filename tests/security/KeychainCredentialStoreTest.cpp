@@ -1,6 +1,6 @@
+#include "security/KeychainCredentialStore.h"
 #include "ConsoleLines.h"
 #include "TestRegistry.h"
-#include "security/KeychainCredentialStore.h"
 
 #include "TestHome.h"
 #include "logging/AppLogger.h"
@@ -78,18 +78,23 @@ private slots:
         auto defaults = freshDefaults();
         FakeLocalAuthenticator gate;
         KeychainCredentialStore store(keychain, *defaults, gate);
+        const QDateTime created = QDateTime::fromMSecsSinceEpoch(1'700'000'000'250, Qt::UTC);
+        QDateTime now = created;
+        store.setClock([&now] { return now; });
 
         QVERIFY(store.save("db1", 22, "alice", "one").has_value());
-        const QDateTime created = store.credentials().first().createdAt;
+        QCOMPARE(store.credentials().first().createdAt, created);
         QVERIFY(!store.credentials().first().lastUsedAt);
+        now = created.addSecs(3600);
         QVERIFY(store.save("db1", 22, "alice", "two").has_value());
         QVERIFY(store.save("db1", 2222, "alice", "three").has_value());
 
         QCOMPARE(store.credentials().size(), 2);
         const CredentialMetadata first = store.credentials().first();
         QCOMPARE(first.id, QString("sudo:alice@db1:22"));
-        QCOMPARE(first.createdAt, created);
-        QVERIFY(first.lastUsedAt);
+        QCOMPARE(first.createdAt, created); // a re-save keeps the first date
+        QCOMPARE(first.lastUsedAt, std::optional(now));
+        QCOMPARE(store.credentials().last().createdAt, now);
         QCOMPARE(first.displayHost(), QString("db1"));
         QCOMPARE(store.credentials().last().id, QString("sudo:alice@db1:2222"));
         QCOMPARE(store.credentials().last().displayHost(), QString("db1:2222"));
@@ -105,6 +110,8 @@ private slots:
         KeychainCredentialStore reopened(keychain, *defaults, gate);
         QCOMPARE(reopened.credentials().size(), 2);
         QCOMPARE(reopened.credentials().first().id, first.id);
+        QCOMPARE(reopened.credentials().first().createdAt, created);
+        QCOMPARE(reopened.credentials().first().lastUsedAt, std::optional(now));
     }
 
     void gateDecidesBeforeAnyRead_data()
@@ -203,11 +210,12 @@ private slots:
         auto defaults = freshDefaults();
         FakeLocalAuthenticator gate;
         const auto entry = [](const QString &id, const QString &type) {
-            return QJsonObject{{"id", id}, {"host", "h"}, {"port", 22}, {"username", "u"}, {"type", type},
-                               {"createdAt", 700000000.0}};
+            return QJsonObject{{"id", id},        {"host", "h"},  {"port", 22},
+                               {"username", "u"}, {"type", type}, {"createdAt", 700000000.0}};
         };
-        defaults->setValue(KeychainCredentialStore::metaDefaultsKey,
-                           QJsonDocument(QJsonArray{entry("ssh:u@h:22", "ssh"), entry("sudo:u@h:22", "sudo")}).toJson());
+        defaults->setValue(
+            KeychainCredentialStore::metaDefaultsKey,
+            QJsonDocument(QJsonArray{entry("ssh:u@h:22", "ssh"), entry("sudo:u@h:22", "sudo")}).toJson());
         QVERIFY(keychain.add(credentialService, "ssh:u@h:22", "login").has_value());
         QVERIFY(keychain.add(credentialService, "ssh:other@h:22", "login").has_value());
         QVERIFY(keychain.add(credentialService, "sudo:u@h:22", "sudo").has_value());
@@ -215,8 +223,7 @@ private slots:
         KeychainCredentialStore store(keychain, *defaults, gate);
         QCOMPARE(keychain.accounts(credentialService).value(), QStringList{"sudo:u@h:22"});
         QCOMPARE(store.credentials().size(), 1);
-        QCOMPARE(store.credentials().first().createdAt,
-                 QDateTime::fromSecsSinceEpoch(978307200 + 700000000, Qt::UTC));
+        QCOMPARE(store.credentials().first().createdAt, QDateTime::fromSecsSinceEpoch(978307200 + 700000000, Qt::UTC));
         QVERIFY(defaults->boolOr(KeychainCredentialStore::sshPurgeFlagKey, false));
         QVERIFY(test::consoleMentions("[Credential] Legacy biometric SSH entries purged (2 removed)."));
 

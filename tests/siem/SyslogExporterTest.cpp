@@ -1,3 +1,4 @@
+#include "logging/SyslogExporter.h"
 #include "FreePort.h"
 #include "RsyslogFixture.h"
 #include "SiemCertificates.h"
@@ -6,12 +7,14 @@
 #include "logging/AuditLogStore.h"
 #include "logging/SIEMKeychain.h"
 #include "logging/SIEMSettings.h"
-#include "logging/SyslogExporter.h"
 #include "logging/SyslogFormatter.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMutex>
+#include <QSet>
 #include <QTcpServer>
 #include <QTest>
 
@@ -45,7 +48,7 @@ class SyslogExporterTest : public QObject {
 
     SiemCertificates m_certs;
 
-    static SIEMConfig configFor(SIEMTransportKind kind, const QString &host, quint16 port)
+    static SIEMConfig configFor(SIEMTransportKind kind, const QString &host, qint64 port)
     {
         SIEMConfig config;
         config.enabled = true;
@@ -55,7 +58,8 @@ class SyslogExporterTest : public QObject {
         config.enterpriseId = "32473";
         config.organization = "Acme";
         // Through the real snapshot rules: the CA file and the keychain decide these.
-        config.caCertPath = SIEMSettings::customCAInstalled() ? std::optional(SIEMSettings::customCAURL()) : std::nullopt;
+        config.caCertPath =
+            SIEMSettings::customCAInstalled() ? std::optional(SIEMSettings::customCAURL()) : std::nullopt;
         config.hasClientIdentity = SIEMKeychain().hasStoredIdentity();
         return config;
     }
@@ -68,6 +72,7 @@ class SyslogExporterTest : public QObject {
         options.connectTimeout = 3.0;
         options.backoffUnitSeconds = 0.02;
         options.cooldown = std::chrono::milliseconds(200);
+        options.reconnectGrace = std::chrono::milliseconds(0); // these tests follow the back-off and cooldown
         options.configProvider = [settings] { return settings->get(); };
         return std::make_unique<SyslogExporter>(options);
     }
@@ -103,16 +108,24 @@ class SyslogExporterTest : public QObject {
 
     // rsyslog 8.2302's TLS reader (ossl, TLS 1.3) can leave records that arrived together with
     // the end of the handshake in its OpenSSL buffer until the connection sees more traffic.
-    // Sends small "nudge" events until `count` other messages arrived; returns those.
-    static std::optional<QList<QByteArray>> receiveWithNudges(const RsyslogFixture &collector,
-                                                              SyslogExporter &exporter, int count)
+    // Sends small "nudge" events until `count` other messages arrived; returns those, repeats left out.
+    static std::optional<QList<QByteArray>> receiveWithNudges(const RsyslogFixture &collector, SyslogExporter &exporter,
+                                                              int count)
     {
+        // A message sent again after a reconnect is the same line: only its first arrival counts.
         auto real = [&] {
-            QList<QByteArray> got = collector.messages();
-            got.removeIf([](const QByteArray &line) { return line.contains(" nudge "); });
+            QList<QByteArray> got;
+            QSet<QByteArray> seen;
+            for (const QByteArray &line : collector.messages())
+                if (!line.contains(" nudge ") && !seen.contains(line)) {
+                    seen.insert(line);
+                    got << line;
+                }
             return got;
         };
-        for (int round = 0; round < 30; ++round) {
+        // Generous: a loaded machine may send the exporter through a back-off or two first.
+        const QDeadlineTimer deadline(std::chrono::minutes(3));
+        while (!deadline.hasExpired()) {
             collector.waitForMessages(collector.messages().size() + 1, 500);
             if (real().size() >= count)
                 return real();
@@ -142,10 +155,7 @@ class SyslogExporterTest : public QObject {
         return future.result();
     }
 
-    RsyslogFixture::TlsFiles tlsFiles() const
-    {
-        return {m_certs.caPem(), m_certs.serverPem(), m_certs.serverKey()};
-    }
+    RsyslogFixture::TlsFiles tlsFiles() const { return {m_certs.caPem(), m_certs.serverPem(), m_certs.serverKey()}; }
 
 private slots:
     void initTestCase()
@@ -173,7 +183,8 @@ private slots:
         settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", collector.port()));
         auto exporter = makeExporter(settings);
 
-        const QList<AuditEvent> events{event(1), event(2, AuditSeverity::debug), event(3), event(4, AuditSeverity::critical)};
+        const QList<AuditEvent> events{event(1), event(2, AuditSeverity::debug), event(3),
+                                       event(4, AuditSeverity::critical)};
         for (const AuditEvent &e : events)
             exporter->enqueue(e);
         if (!collector.waitForMessages(3))
@@ -260,14 +271,16 @@ private slots:
             return;
         }
         QVERIFY2(result, qPrintable(result ? QString() : result.error().description()));
-        QCOMPARE(*result, QString("Connected and sent a test event over TLS to %1:%2.").arg(host).arg(collector.port()));
+        QCOMPARE(*result,
+                 QString("Connected and sent a test event over TLS to %1:%2.").arg(host).arg(collector.port()));
         if (!collector.waitForMessages(1))
             QFAIL(qPrintable(diagnostics(collector)));
         const QByteArray test = collector.messages().constFirst();
         QVERIFY2(test.contains(" siem_test [obre@32473 "), test.constData());
         QVERIFY(test.contains("category=\"settings\"") && test.contains("result=\"success\"")
                 && test.contains("redacted=\"false\""));
-        QVERIFY(test.endsWith("\xEF\xBB\xBF" "OBRE SIEM connectivity test"));
+        QVERIFY(test.endsWith("\xEF\xBB\xBF"
+                              "OBRE SIEM connectivity test"));
 
         // The exporter's own traffic goes over the same kind of connection.
         const AuditEvent e = event(1);
@@ -295,9 +308,10 @@ private slots:
         const QList<AuditEvent> events{event(1), event(2)};
         for (const AuditEvent &e : events)
             exporter->enqueue(e);
-        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(QString("SIEM export connect failed for localhost:%1 — TLS handshake with SIEM failed: ")
-                                                .arg(collector.port())),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            consoleHas(QString("SIEM export connect failed for localhost:%1 — TLS handshake with SIEM failed: ")
+                           .arg(collector.port())),
+            10000);
         QCOMPARE(collector.messages().size(), 0);
         QCOMPARE(exporter->pendingEvents(), 2);
 
@@ -317,8 +331,9 @@ private slots:
         // The test message may overtake the waiting events or follow them; the events keep their order.
         QList<QByteArray> got = *received;
         QCOMPARE(got.removeIf([](const QByteArray &line) { return line.contains(" siem_test "); }), qsizetype(1));
-        QCOMPARE(got, (QList<QByteArray>{expected(events[0], settings->get()), expected(events[1], settings->get()),
-                                         expected(third, settings->get())}));
+        QCOMPARE(got,
+                 (QList<QByteArray>{expected(events[0], settings->get()), expected(events[1], settings->get()),
+                                    expected(third, settings->get())}));
     }
 
     void eventsQueuedWhileTheCollectorIsDownArriveInOrder()
@@ -333,8 +348,9 @@ private slots:
             events << event(i);
             exporter->enqueue(events.last());
         }
-        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(QString("SIEM export connect failed for 127.0.0.1:%1 — Connection to SIEM failed: ").arg(port)),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            consoleHas(QString("SIEM export connect failed for 127.0.0.1:%1 — Connection to SIEM failed: ").arg(port)),
+            10000);
         QTest::qWait(600); // through a cooldown or two
         QCOMPARE(exporter->pendingEvents(), 20);
 
@@ -371,8 +387,9 @@ private slots:
         if (!collector.waitForMessages(3))
             QFAIL(qPrintable(diagnostics(collector)));
         const QList<QByteArray> got = collector.messages();
-        QCOMPARE(got, (QList<QByteArray>{expected(events[2], settings->get()), expected(events[3], settings->get()),
-                                         expected(events[4], settings->get())}));
+        QCOMPARE(got,
+                 (QList<QByteArray>{expected(events[2], settings->get()), expected(events[3], settings->get()),
+                                    expected(events[4], settings->get())}));
         QTRY_VERIFY(consoleHas("SIEM export dropped 2 audit events because its queue was full."));
     }
 
@@ -392,11 +409,87 @@ private slots:
         QVERIFY2(collector.start(RsyslogFixture::Tcp, collector.port()), qPrintable(collector.log()));
         QTest::qWait(200);
 
+        // The first event may not have been read before the restart: it is sent again, ahead.
         const AuditEvent second = event(2);
         exporter->enqueue(second);
-        if (!collector.waitForMessages(2))
+        if (!collector.waitForMessages(3))
             QFAIL(qPrintable(diagnostics(collector)));
-        QCOMPARE(collector.messages().at(1), expected(second, settings->get()));
+        QCOMPARE(collector.messages().mid(1),
+                 (QList<QByteArray>{expected(first, settings->get()), expected(second, settings->get())}));
+    }
+
+    // A collector that goes away while events stream to it and comes back 3 s later gets every
+    // event at least once; repeats carry the same id. Nothing is counted as dropped, and the
+    // exporter reconnects although its cooldown would outlast the test.
+    void everyEventArrivesAcrossACollectorRestart_data()
+    {
+        QTest::addColumn<bool>("hangsFirst");
+        QTest::newRow("stopped") << false;
+        // What was sent while it hung is still unread in the kernel when it dies.
+        QTest::newRow("hangs, then dies") << true;
+    }
+    void everyEventArrivesAcrossACollectorRestart()
+    {
+        QFETCH(bool, hangsFirst);
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp), qPrintable(collector.log()));
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", collector.port()));
+        SyslogExporter::Options options;
+        options.maxQueue = 20000;
+        options.connectTimeout = 3.0;
+        options.backoffUnitSeconds = 0.2;
+        options.cooldown = std::chrono::minutes(10);
+        options.configProvider = [settings] { return settings->get(); };
+        SyslogExporter exporter(options);
+
+        constexpr int total = 10000;
+        QSet<QByteArray> sent;
+        QElapsedTimer sinceStop;
+        for (int next = 0; next < total;) {
+            for (int k = 0; k < 20 && next < total; ++k, ++next) {
+                const AuditEvent e = event(next);
+                sent.insert(SyslogFormatter::structuredData(e, settings->get().formatterOptions())
+                                .section("eventId=\"", 1)
+                                .left(36)
+                                .toLatin1());
+                exporter.enqueue(e);
+            }
+            QTest::qWait(2);
+            if (!sinceStop.isValid() && next % 200 == 0 && collector.messages().size() >= 3000) {
+                if (hangsFirst)
+                    collector.freeze();
+                else
+                    collector.stop();
+                sinceStop.start();
+            }
+        }
+        QVERIFY2(sinceStop.isValid(), "the collector must go away while events still stream to it");
+        if (hangsFirst) {
+            QTest::qWait(int(std::max<qint64>(0, 1000 - sinceStop.elapsed())));
+            collector.crash();
+        }
+        QTest::qWait(int(std::max<qint64>(0, 3000 - sinceStop.elapsed())));
+        QVERIFY2(collector.start(RsyslogFixture::Tcp, collector.port()), qPrintable(collector.log()));
+
+        auto idsIn = [](const QList<QByteArray> &lines) {
+            QSet<QByteArray> ids;
+            for (const QByteArray &line : lines)
+                if (const qsizetype at = line.indexOf("eventId=\""); at >= 0)
+                    ids.insert(line.mid(at + 9, 36));
+            return ids;
+        };
+        QSet<QByteArray> received;
+        const QDeadlineTimer deadline(std::chrono::minutes(3));
+        while (!(received = idsIn(collector.messages())).contains(sent) && !deadline.hasExpired())
+            QTest::qWait(200);
+        const qsizetype missing = (sent - received).size();
+        QVERIFY2(missing == 0,
+                 qPrintable(QString("%1 of %2 events never arrived, %3 counted as dropped")
+                                .arg(QString::number(missing), QString::number(total),
+                                     QString::number(exporter.droppedEvents()))));
+        QCOMPARE(exporter.droppedEvents(), qint64(0));
+        QTRY_COMPARE(exporter.pendingEvents(), 0);
     }
 
     void switchingExportOffDiscardsTheWaitingEvents()

@@ -1,6 +1,6 @@
+#include "logging/SyslogFormatter.h"
 #include "TestRegistry.h"
 #include "logging/AuditEvent.h"
-#include "logging/SyslogFormatter.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -44,7 +44,7 @@ class SyslogFormatterTest : public QObject {
     {
         return "[obre@32473 eventId=\"12345678-9ABC-DEF0-1234-56789ABCDEF0\" category=\"session\" "
                "action=\"session_deleted\" result=\""
-               + result + "\" severity=\"" + severity + "\" user=\"alice\"" + extra + " redacted=\"false\"]";
+            + result + "\" severity=\"" + severity + "\" user=\"alice\"" + extra + " redacted=\"false\"]";
     }
 
     static QByteArray tail() { return QByteArray(" \xEF\xBB\xBF") + "Deleted session prod-db"; }
@@ -105,11 +105,28 @@ private slots:
         e.machineName = "ws 01\t";
         o.appName = QString(60, 'A');
         e.action = "bulk delete of every session in group Alpha";
-        QByteArray actionHead = "<134>1 2025-03-04T09:15:00.250Z ws01 " + QByteArray(48, 'A')
-                                + " 4242 bulkdeleteofeverysessioningroupA ";
+        QByteArray actionHead =
+            "<134>1 2025-03-04T09:15:00.250Z ws01 " + QByteArray(48, 'A') + " 4242 bulkdeleteofeverysessioningroupA ";
         QByteArray actionSd = sd();
         actionSd.replace("action=\"session_deleted\"", "action=\"bulk delete of every session in group Alpha\"");
         QTest::newRow("header fields filtered and cut") << e << o << actionHead + actionSd + tail();
+
+        // A date outside the four-digit years has no RFC 3339 form: the timestamp is nil.
+        const QByteArray rest = " ws-01 OBRE 4242 session_deleted " + sd() + tail();
+        e = baseEvent();
+        o = baseOptions();
+        e.timestamp = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("first moment of year 1") << e << o << "<134>1 0001-01-01T00:00:00.000Z" + rest;
+        e.timestamp = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+        QTest::newRow("last moment of year 9999") << e << o << "<134>1 9999-12-31T23:59:59.999Z" + rest;
+        e.timestamp = QDateTime(QDate(0, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        QTest::newRow("year 0") << e << o << "<134>1 -" + rest;
+        e.timestamp = QDateTime(QDate(-44, 3, 15), QTime(12, 0), Qt::UTC);
+        QTest::newRow("before year 1") << e << o << "<134>1 -" + rest;
+        e.timestamp = QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("year 10000") << e << o << "<134>1 -" + rest;
+        e.timestamp = QDateTime();
+        QTest::newRow("no date") << e << o << "<134>1 -" + rest;
 
         e = baseEvent();
         o = baseOptions();
@@ -135,8 +152,8 @@ private slots:
         e.sidebarSection = "sessions";
         e.errorMessage = "boom";
         e.redacted = true;
-        e.details = {{"status", "ok"}, {"host", "db-1"}, {"password", "hunter2"}, {"name", ""},
-                     {"steps_ok", "3"}, {"stepsOk", "x"}};
+        e.details = {{"status", "ok"}, {"host", "db-1"},  {"password", "hunter2"},
+                     {"name", ""},     {"steps_ok", "3"}, {"stepsOk", "x"}};
         QByteArray full = "[obre@32473 eventId=\"12345678-9ABC-DEF0-1234-56789ABCDEF0\" category=\"session\" "
                           "action=\"session_deleted\" result=\"success\" severity=\"info\" user=\"alice\" "
                           "userFull=\"Alice Doe\" targetType=\"host\" target=\"C:\\\\dir \\\"x\\\" [y\\] a=b\\]\" "
@@ -171,9 +188,11 @@ private slots:
         // "é" counts two bytes and the byte-order mark three.
         const QByteArray expectedCount = QByteArray::number(message.size());
         QCOMPARE(framed, expectedCount + ' ' + message);
-        QCOMPARE(message.size(), (SyslogFormatter::format(baseEvent(), baseOptions()).size()
-                                  - QByteArray("Deleted session prod-db").size() + 5));
-        QVERIFY(message.endsWith("\xEF\xBB\xBF" "caf\xC3\xA9"));
+        QCOMPARE(message.size(),
+                 (SyslogFormatter::format(baseEvent(), baseOptions()).size()
+                  - QByteArray("Deleted session prod-db").size() + 5));
+        QVERIFY(message.endsWith("\xEF\xBB\xBF"
+                                 "caf\xC3\xA9"));
     }
 
     void usesThisProcessWhenNoProcIdIsGiven()
@@ -181,7 +200,8 @@ private slots:
         Options options = baseOptions();
         options.procId.reset();
         const QByteArray message = SyslogFormatter::format(baseEvent(), options);
-        QVERIFY(message.contains(" OBRE " + QByteArray::number(QCoreApplication::applicationPid()) + " session_deleted "));
+        QVERIFY(
+            message.contains(" OBRE " + QByteArray::number(QCoreApplication::applicationPid()) + " session_deleted "));
     }
 
     void forwardsExactlyTheListedKeysInOrder()

@@ -121,6 +121,24 @@ void RsyslogFixture::stop()
     m_process.reset();
 }
 
+void RsyslogFixture::freeze()
+{
+    if (m_process && m_process->state() == QProcess::Running && m_process->processId() > 0)
+        ::kill(pid_t(m_process->processId()), SIGSTOP);
+}
+
+void RsyslogFixture::crash()
+{
+    if (!m_process)
+        return;
+    const qint64 pid = m_process->processId();
+    if (pid > 0 && m_process->state() == QProcess::Running) {
+        ::kill(pid_t(pid), SIGKILL);
+        m_process->waitForFinished(5000);
+    }
+    m_process.reset();
+}
+
 bool RsyslogFixture::isRunning() const
 {
     return m_process && m_process->state() == QProcess::Running;

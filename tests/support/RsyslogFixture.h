@@ -23,7 +23,7 @@ public:
     enum Mode { Tcp, Tls, MutualTls };
 
     struct TlsFiles {
-        QString caCertificate;     // trusted issuer of client certificates
+        QString caCertificate; // trusted issuer of client certificates
         QString serverCertificate;
         QString serverKey;
     };
@@ -37,6 +37,11 @@ public:
     // restart may pass the previous port. False with the reason in log().
     bool start(Mode mode, quint16 port = 0, const TlsFiles &tls = {});
     void stop();
+    // Stops rsyslogd from running (SIGSTOP): it accepts nothing more, and what is sent meanwhile
+    // waits unread in the kernel's buffers.
+    void freeze();
+    // Kills rsyslogd at once, as a crash would: what it had not read or not written is gone.
+    void crash();
     bool isRunning() const;
 
     quint16 port() const { return m_port; }

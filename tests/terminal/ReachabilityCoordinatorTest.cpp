@@ -66,6 +66,25 @@ private slots:
         QCOMPARE(verifier->runningProbes(), 0); // the verifier was told to stop
     }
 
+    // Outside text holding "%1"-style markers is written as it is, and the values after it keep their place.
+    void diagnosticLinesKeepOutsideTextAsItIs()
+    {
+        ManualReachability r;
+        auto verifier = r.verifier();
+        verifier->autoAnswer = ProbeOutcome{std::unexpected(ReachabilityError::dnsFailure("db%1-%2.internal"))};
+        QObject owner;
+        r.coordinator->registerVerifier(verifier, &owner);
+        r.time.advance(1s);
+        const QStringList results = r.linesContaining("[Reach] result");
+        QVERIFY(!results.isEmpty());
+        QVERIFY2(results.first().endsWith("reason=\"DNS lookup failed (db%1-%2.internal)\" failures=1"),
+                 qPrintable(results.first()));
+
+        r.coordinator->forceReprobeAll("%1%2 wake");
+        QCOMPARE(r.linesContaining("[Reach] forceReprobeAll").value(0),
+                 QStringLiteral("[Reach] forceReprobeAll reason=%1%2 wake targets=1"));
+    }
+
     void registrationsAreCountedPerOwner()
     {
         ManualReachability r;

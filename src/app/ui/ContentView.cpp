@@ -2,14 +2,17 @@
 
 #include "app/AppInfo.h"
 #include "app/MenuCommands.h"
+#include "app/SidebarSections.h"
+#include "app/TabKinds.h"
 #include "app/ui/MenuBar.h"
 #include "app/ui/NeighbourPlaceholder.h"
+#include "app/ui/ViewRegistry.h"
+#include "appstate/AppState.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
 #include "logging/ui/ConsolePanelView.h"
-#include "model/AppState.h"
 #include "model/TunnelsStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -42,22 +45,6 @@ QWidget *hairline(Qt::Orientation orientation, int thickness, QWidget *parent)
     else
         line->setFixedWidth(thickness);
     return line;
-}
-
-QString sectionDisplayName(SidebarSection section)
-{
-    switch (section) {
-    case SidebarSection::sessions: return QStringLiteral("Sessions");
-    case SidebarSection::files: return QStringLiteral("File Browser");
-    case SidebarSection::tunnels: return QStringLiteral("Tunnels");
-    case SidebarSection::runbooks: return QStringLiteral("Runbooks (legacy)");
-    case SidebarSection::runbooksV2: return QStringLiteral("Runbooks");
-    case SidebarSection::issues: return QStringLiteral("Issues");
-    case SidebarSection::monitoring: return QStringLiteral("Monitoring");
-    case SidebarSection::history: return QStringLiteral("History");
-    case SidebarSection::kubernetes: return QStringLiteral("Kubernetes");
-    }
-    return {};
 }
 
 QString shortId(const std::optional<QUuid> &id)
@@ -99,16 +86,27 @@ QWidget *filesPlaceholder(QWidget *parent)
     return view;
 }
 
+// The one view a kind shows for its selected tab.
+QWidget *kindView(TabKind kind, QWidget *parent)
+{
+    return ViewRegistry::builtIn().make(TabKindRegistry::builtIn().of(kind).viewName, nullptr, parent);
+}
+
 } // namespace
 
 // One view per open tab of a kind, all kept alive; only the selected one is shown.
 class TabLayer : public QWidget {
 public:
-    TabLayer(QString viewName, QList<TabKind> kinds, QWidget *parent)
-        : QWidget(parent), m_viewName(std::move(viewName)), m_kinds(std::move(kinds))
+    TabLayer(TabPlacement placement, QWidget *parent)
+        : QWidget(parent)
+        , m_placement(placement)
+        , m_kinds(TabKindRegistry::builtIn().kindsPlacedIn(placement))
     {
-        setObjectName(m_viewName + QStringLiteral("Layer"));
+        if (!m_kinds.isEmpty())
+            setObjectName(TabKindRegistry::builtIn().of(m_kinds.first()).viewName + QStringLiteral("Layer"));
     }
+
+    TabPlacement placement() const { return m_placement; }
 
     // Returns whether one of its views is the selected one.
     bool sync(const QList<WorkspaceTab> &tabs, const std::optional<QUuid> &selected)
@@ -121,7 +119,7 @@ public:
             open.insert(tab.id);
             QPointer<QWidget> &view = m_views[tab.id];
             if (!view) {
-                view = new NeighbourPlaceholder(m_viewName, tab.session.name, this);
+                view = ViewRegistry::builtIn().makeTabView(tab, this);
                 view->setGeometry(rect());
             }
             const bool isSelected = selected == tab.id;
@@ -148,7 +146,7 @@ protected:
     }
 
 private:
-    QString m_viewName;
+    TabPlacement m_placement;
     QList<TabKind> m_kinds;
     QHash<QUuid, QPointer<QWidget>> m_views;
 };
@@ -386,10 +384,8 @@ void ContentView::buildChrome()
     row->addWidget(m_dashboardBeside);
 
     m_terminalStack = new TerminalStackView(m_options.paneFactory, m_workspaceStack);
-    m_filesLayer = new TabLayer(QStringLiteral("FilesWorkspaceView"), {TabKind::sftp, TabKind::localFiles}, m_workspaceStack);
-    m_dashboardLayer = new TabLayer(QStringLiteral("HostDashboardWorkspaceView"), {TabKind::dashboard}, m_workspaceStack);
-    m_yamlLayer = new TabLayer(QStringLiteral("KubernetesYAMLTabView"), {TabKind::kubernetesYAML}, m_workspaceStack);
-    m_textFileLayer = new TabLayer(QStringLiteral("LocalTextFileTabView"), {TabKind::localTextFile}, m_workspaceStack);
+    for (TabPlacement placement : keptAlivePlacements)
+        m_tabLayers.append(new TabLayer(placement, m_workspaceStack));
     m_dashboardOverlay = dashboardPanel(440, m_workspaceStack);
     stack->overlay = m_dashboardOverlay;
 
@@ -432,24 +428,26 @@ void ContentView::buildChrome()
 void ContentView::connectModel()
 {
     AppState &s = *m_appState;
-    const auto refreshOn = [this](auto *sender, auto signal) { connect(sender, signal, this, &ContentView::refresh); };
-    for (auto signal : {&AppState::activeTabsChanged, &AppState::splitStateChanged, &AppState::isSidebarVisibleChanged,
-                        &AppState::isDashboardVisibleChanged, &AppState::reconnectTokensChanged,
-                        &AppState::isAddingSessionChanged, &AppState::editingSessionChanged,
-                        &AppState::isImportingSSHChanged, &AppState::isImportingSSHFromImageChanged})
-        refreshOn(&s, signal);
-    connect(&s, &AppState::sidebarSectionChanged, this, [this] {
-        closeSplitOnSectionChange(m_appState->sidebarSection());
+    WorkspaceTabs &tabs = s.tabs();
+    Navigation &navigation = s.navigation();
+    for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::splitStateChanged})
+        connect(&tabs, signal, this, &ContentView::refresh);
+    for (auto signal : {&Navigation::isSidebarVisibleChanged, &Navigation::isDashboardVisibleChanged,
+                        &Navigation::isAddingSessionChanged, &Navigation::editingSessionChanged,
+                        &Navigation::isImportingSSHChanged, &Navigation::isImportingSSHFromImageChanged})
+        connect(&navigation, signal, this, &ContentView::refresh);
+    connect(&s, &AppState::reconnectTokensChanged, this, &ContentView::refresh);
+    connect(&navigation, &Navigation::sidebarSectionChanged, this, [this] {
+        closeSplitOnSectionChange(m_appState->navigation().sidebarSection());
         refresh();
     });
-    connect(&s, &AppState::selectedTabIdChanged, this, [this] {
-        syncClusterSelection(m_appState->selectedTabId());
+    connect(&tabs, &WorkspaceTabs::selectedTabIdChanged, this, [this] {
+        syncClusterSelection(m_appState->tabs().selectedTabId());
         refresh();
     });
-    connect(&s, &AppState::activeTabsChanged, this, &ContentView::pruneClusterSelection);
-    connect(&s, &AppState::pendingTunnelNavigationChanged, this, &ContentView::handlePendingTunnelNavigation);
-    connect(&s, &AppState::pendingPortForwardNavigationChanged, this, &ContentView::handlePendingPortForwardNavigation);
-    connect(&s, &AppState::selectedConnectivityChanged, this, [this] {
+    connect(&tabs, &WorkspaceTabs::activeTabsChanged, this, &ContentView::pruneClusterSelection);
+    connect(&navigation, &Navigation::requested, this, &ContentView::handleNavigationRequests);
+    connect(&navigation, &Navigation::selectedConnectivityChanged, this, [this] {
         handleConnectivitySelection();
         refresh();
     });
@@ -466,7 +464,7 @@ void ContentView::connectModel()
 
 bool ContentView::hasSelectedTunnelRecord() const
 {
-    const std::optional<ConnectivitySelection> &selection = m_appState->selectedConnectivity();
+    const std::optional<ConnectivitySelection> &selection = m_appState->navigation().selectedConnectivity();
     if (!selection || selection->kind != ConnectivitySelection::Kind::ssh)
         return false; // saved port forwards are not kept by the Kubernetes store yet
     const QList<TunnelConfig> &tunnels = TunnelsStore::shared().tunnels();
@@ -486,12 +484,15 @@ void ContentView::refresh()
 
 void ContentView::refreshLeftColumn()
 {
-    const SidebarSection section = m_appState->sidebarSection();
-    const bool visible = m_appState->isSidebarVisible();
+    const SidebarSection section = m_appState->navigation().sidebarSection();
+    const bool visible = m_appState->navigation().isSidebarVisible();
     m_leftColumn->setVisible(visible);
-    m_leftColumn->setFixedWidth(section == SidebarSection::runbooksV2 ? 56 + 1 : 316 + 1);
-    m_sidebarColumn->setVisible(section != SidebarSection::runbooksV2);
-    m_sidebarTitle->setText(sectionDisplayName(section).toUpper());
+    const SidebarSectionDescriptor &descriptor = SidebarSectionRegistry::builtIn().of(section);
+    // A section without sidebar views shows the activity rail alone.
+    const bool railOnly = descriptor.sidebarViews.isEmpty();
+    m_leftColumn->setFixedWidth(railOnly ? 56 + 1 : 316 + 1);
+    m_sidebarColumn->setVisible(!railOnly);
+    m_sidebarTitle->setText(descriptor.title.toUpper());
     setSidebarPanel(section);
 }
 
@@ -505,21 +506,8 @@ void ContentView::setSidebarPanel(SidebarSection section)
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const auto add = [&](const char *name) { layout->addWidget(new NeighbourPlaceholder(QString::fromLatin1(name), {}, panel), 1); };
-    switch (section) {
-    case SidebarSection::sessions:
-        add("SessionListPanel");
-        add("SharedSSHHostsSection");
-        break;
-    case SidebarSection::files: add("SessionListPanel"); break;
-    case SidebarSection::tunnels: add("TunnelsSidebarPanel"); break;
-    case SidebarSection::runbooks: add("AutomationOperationCatalogView"); break;
-    case SidebarSection::runbooksV2: break;
-    case SidebarSection::issues: add("IssuesSidebarPanel"); break;
-    case SidebarSection::monitoring: add("MonitoringSidebarView"); break;
-    case SidebarSection::history: add("HistorySidebarPanel"); break;
-    case SidebarSection::kubernetes: add("KubernetesSidebarPanel"); break;
-    }
+    for (const QString &view : SidebarSectionRegistry::builtIn().of(section).sidebarViews)
+        layout->addWidget(ViewRegistry::builtIn().make(view, nullptr, panel), 1);
     m_sidebarPanel = panel;
     m_sidebarPanelLayout->addWidget(panel);
 }
@@ -533,25 +521,23 @@ void ContentView::refreshWorkspace()
 
     // Terminal layer: hidden, never rebuilt, when the layer is absent.
     TerminalStackInputs terminal;
-    for (const WorkspaceTab &tab : s.activeTabs())
-        if (tab.kind == TabKind::terminal)
+    for (const WorkspaceTab &tab : s.tabs().activeTabs())
+        if (TabKindRegistry::builtIn().of(tab.kind).placement == TabPlacement::terminalStack)
             terminal.terminalTabs.append(tab);
-    terminal.hasAnyTabs = !s.activeTabs().isEmpty();
-    terminal.selectedTabId = s.selectedTabId();
-    terminal.splitState = s.splitState();
-    terminal.sidebarSection = s.sidebarSection();
-    terminal.reconnectTokens = s.terminals().reconnectTokens;
-    terminal.isSidebarVisible = s.isSidebarVisible();
+    terminal.hasAnyTabs = !s.tabs().activeTabs().isEmpty();
+    terminal.selectedTabId = s.tabs().selectedTabId();
+    terminal.splitState = s.tabs().splitState();
+    terminal.sidebarSection = s.navigation().sidebarSection();
+    terminal.reconnectTokens = s.terminals().reconnectTokens();
+    terminal.isSidebarVisible = s.navigation().isSidebarVisible();
     m_terminalStack->setInputs(terminal);
     m_terminalStack->setVisible(m_layers.terminalLayer);
 
     const QList<WorkspaceTab> none;
-    const QList<WorkspaceTab> &tabs = s.activeTabs();
-    const std::optional<QUuid> selected = s.selectedTabId();
-    m_filesLayer->setVisible(m_filesLayer->sync(m_layers.filesLayer ? tabs : none, selected));
-    m_dashboardLayer->setVisible(m_dashboardLayer->sync(m_layers.dashboardTabs ? tabs : none, selected));
-    m_yamlLayer->setVisible(m_yamlLayer->sync(m_layers.yamlTabs ? tabs : none, selected));
-    m_textFileLayer->setVisible(m_textFileLayer->sync(m_layers.textFileTabs ? tabs : none, selected));
+    const QList<WorkspaceTab> &tabs = s.tabs().activeTabs();
+    const std::optional<QUuid> selected = s.tabs().selectedTabId();
+    for (TabLayer *layer : std::as_const(m_tabLayers))
+        layer->setVisible(layer->sync(m_layers.showsTabs(layer->placement()) ? tabs : none, selected));
 
     // The web view belongs to the selected web tab: another tab gets a new view.
     const std::optional<QUuid> webTab = m_layers.webLayer ? selected : std::nullopt;
@@ -559,7 +545,7 @@ void ContentView::refreshWorkspace()
         delete m_webView.data();
         m_webViewTabId = webTab;
         if (webTab) {
-            m_webView = new NeighbourPlaceholder(QStringLiteral("WebWorkspaceView"), {}, m_workspaceStack);
+            m_webView = kindView(TabKind::web, m_workspaceStack);
             m_webView->setGeometry(m_workspaceStack->rect());
             m_webView->show();
         }
@@ -582,10 +568,15 @@ void ContentView::setSectionContent(SectionContent content)
     const auto placeholder = [this](const char *name) {
         return new NeighbourPlaceholder(QString::fromLatin1(name), {}, m_workspaceStack);
     };
+
     switch (content) {
     case SectionContent::none: break;
-    case SectionContent::clusterWorkspace: view = placeholder("KubernetesClusterWorkspaceView"); break;
-    case SectionContent::rdpSession: view = placeholder("RDPSessionView"); break;
+    case SectionContent::clusterWorkspace:
+        view = kindView(TabKind::kubernetes, m_workspaceStack);
+        break;
+    case SectionContent::rdpSession:
+        view = kindView(TabKind::rdp, m_workspaceStack);
+        break;
     case SectionContent::filesPlaceholder: view = filesPlaceholder(m_workspaceStack); break;
     case SectionContent::tunnelWizard: view = placeholder("TunnelWizardView"); break;
     case SectionContent::tunnelDetails: view = placeholder("TunnelDetailsView"); break;
@@ -609,7 +600,7 @@ void ContentView::setSectionContent(SectionContent content)
 void ContentView::refreshOverlays()
 {
     AppState &s = *m_appState;
-    m_sidebarFooter->setVisible(s.isSidebarVisible());
+    m_sidebarFooter->setVisible(s.navigation().isSidebarVisible());
 
     // Forms and wizards: each exists only while its flag holds, so every opening starts afresh.
     // A modal goes on the next turn of the event loop: its own dismissal clears its flag, and
@@ -630,14 +621,16 @@ void ContentView::refreshOverlays()
         slot->show();
         opened = true;
     };
-    modal(m_createModal, s.isAddingSession(), "NewSessionSheet", [this] { m_appState->setAddingSession(false); });
-    modal(m_editModal, s.editingSession().has_value(), "NewSessionSheet",
-          [this] { m_appState->setEditingSession(std::nullopt); });
+    modal(m_createModal, s.navigation().isAddingSession(), "NewSessionSheet",
+          [this] { m_appState->navigation().setAddingSession(false); });
+    modal(m_editModal, s.navigation().editingSession().has_value(), "NewSessionSheet",
+          [this] { m_appState->navigation().setEditingSession(std::nullopt); });
     modal(m_kubernetesImportModal, KubernetesStore::shared().showImportSheet(), "KubernetesImportSheet",
           [] { KubernetesStore::shared().setShowImportSheet(false); });
-    modal(m_sshImportModal, s.isImportingSSH(), "SSHImportWizard", [this] { m_appState->setImportingSSH(false); });
-    modal(m_screenshotImportModal, s.isImportingSSHFromImage(), "SSHScreenshotImportWizard",
-          [this] { m_appState->setImportingSSHFromImage(false); });
+    modal(m_sshImportModal, s.navigation().isImportingSSH(), "SSHImportWizard",
+          [this] { m_appState->navigation().setImportingSSH(false); });
+    modal(m_screenshotImportModal, s.navigation().isImportingSSHFromImage(), "SSHScreenshotImportWizard",
+          [this] { m_appState->navigation().setImportingSSHFromImage(false); });
     // Later modals lie above earlier ones, whatever order they opened in; the top one takes
     // the keys when one opens.
     QWidget *top = nullptr;
@@ -679,8 +672,8 @@ void ContentView::resizeEvent(QResizeEvent *event)
 
 void ContentView::hideDashboardWhenNarrow(int width)
 {
-    if (width < 1000 && m_appState->isDashboardVisible())
-        m_appState->setDashboardVisible(false);
+    if (width < 1000 && m_appState->navigation().isDashboardVisible())
+        m_appState->navigation().setDashboardVisible(false);
 }
 
 void ContentView::showEvent(QShowEvent *event)
@@ -707,14 +700,14 @@ void ContentView::refreshSelectedTabShortcut()
 
 void ContentView::toggleSidebarShortcut()
 {
-    const bool visible = m_appState->isSidebarVisible();
+    const bool visible = m_appState->navigation().isSidebarVisible();
     qInfo("[SidebarPerf] begin %s", qPrintable(QStringLiteral("⌥← shortcut → ") + (visible ? "hide" : "show")));
-    m_appState->setSidebarVisible(!visible);
+    m_appState->navigation().setSidebarVisible(!visible);
 }
 
 void ContentView::toggleDashboardShortcut()
 {
-    m_appState->setDashboardVisible(!m_appState->isDashboardVisible());
+    m_appState->navigation().setDashboardVisible(!m_appState->navigation().isDashboardVisible());
 }
 
 void ContentView::openGlobalSearchShortcut()
@@ -746,7 +739,7 @@ void ContentView::focusTerminalAfterModal()
             const auto modals = self->modals();
             if (std::any_of(modals.cbegin(), modals.cend(), [](QWidget *modal) { return modal != nullptr; }))
                 return;
-            if (const std::optional<QUuid> selected = self->m_appState->selectedTabId())
+            if (const std::optional<QUuid> selected = self->m_appState->tabs().selectedTabId())
                 if (QWidget *pane = self->m_terminalStack->pane(*selected); pane && pane->isVisible()) {
                     auto *tab = pane->findChild<TerminalTabView *>();
                     (tab ? static_cast<QWidget *>(tab) : pane)->setFocus(Qt::OtherFocusReason);
@@ -757,32 +750,32 @@ void ContentView::focusTerminalAfterModal()
 
 void ContentView::selectTabAt(int index)
 {
-    const QList<WorkspaceTab> &tabs = m_appState->activeTabs();
+    const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     if (index < 0 || index >= tabs.size())
         return;
-    m_appState->setSelectedTabId(tabs.at(index).id);
+    m_appState->tabs().setSelectedTabId(tabs.at(index).id);
 }
 
 // ---- navigation sync ----------------------------------------------------------------------
 
 void ContentView::closeSplitOnSectionChange(SidebarSection section)
 {
-    const std::optional<SplitPaneState> &split = m_appState->splitState();
+    const std::optional<SplitPaneState> &split = m_appState->tabs().splitState();
     if (split && split->mode != SplitPaneMode::tab && section != SidebarSection::sessions)
-        m_appState->setSplitState(std::nullopt);
+        m_appState->tabs().setSplitState(std::nullopt);
 }
 
 void ContentView::syncClusterSelection(const std::optional<QUuid> &tabId)
 {
     const QString before = shortId(m_selectedK8sClusterId);
-    const QList<WorkspaceTab> &tabs = m_appState->activeTabs();
+    const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     const auto tab = std::find_if(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) { return tabId == t.id; });
     if (tab == tabs.cend()) {
         navLine(QStringLiteral("[K8sNav] tabSync MISS tabId=%1 — no matching tab in activeTabs").arg(shortId(tabId)));
         return;
     }
     if (tab->kind == TabKind::kubernetes) {
-        m_selectedK8sClusterId = tab->kubernetesClusterId;
+        m_selectedK8sClusterId = tab->clusterId();
         navLine(QStringLiteral("[K8sNav] tabSync K8s tabId=%1 beforeCid=%2 → selectedK8sClusterId=%3")
                     .arg(shortId(tab->id), before, shortId(m_selectedK8sClusterId)));
     } else if (!m_selectedK8sClusterId) {
@@ -799,9 +792,9 @@ void ContentView::pruneClusterSelection()
 {
     if (!m_selectedK8sClusterId)
         return;
-    const QList<WorkspaceTab> &tabs = m_appState->activeTabs();
+    const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     const bool kept = std::any_of(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) {
-        return t.kind == TabKind::kubernetes && t.kubernetesClusterId == m_selectedK8sClusterId;
+        return t.kubernetes() && t.clusterId() == m_selectedK8sClusterId;
     });
     if (!kept) {
         m_selectedK8sClusterId.reset();
@@ -809,39 +802,34 @@ void ContentView::pruneClusterSelection()
     }
 }
 
-void ContentView::handlePendingTunnelNavigation()
+void ContentView::handleNavigationRequests()
 {
-    const std::optional<QUuid> pending = m_appState->pendingTunnelNavigation();
-    if (!pending)
-        return;
-    const QList<TunnelConfig> &tunnels = TunnelsStore::shared().tunnels();
-    if (std::any_of(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == *pending; })) {
-        m_appState->setSidebarSection(SidebarSection::tunnels);
-        m_appState->setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, *pending});
-        m_isShowingTunnelWizard = false;
+    Navigation &navigation = m_appState->navigation();
+    if (const std::optional<TunnelNavigation> request = navigation.take<TunnelNavigation>()) {
+        const QList<TunnelConfig> &tunnels = TunnelsStore::shared().tunnels();
+        const QUuid id = request->tunnelId;
+        if (std::any_of(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == id; })) {
+            navigation.setSidebarSection(SidebarSection::tunnels);
+            navigation.setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, id});
+            m_isShowingTunnelWizard = false;
+        }
+        refresh();
     }
-    m_appState->setPendingTunnelNavigation(std::nullopt);
-    refresh();
-}
-
-void ContentView::handlePendingPortForwardNavigation()
-{
     // The Kubernetes store keeps no saved port forwards yet: the request names none of them.
-    if (m_appState->pendingPortForwardNavigation())
-        m_appState->setPendingPortForwardNavigation(std::nullopt);
+    navigation.take<PortForwardNavigation>();
 }
 
 void ContentView::handleConnectivitySelection()
 {
-    const std::optional<ConnectivitySelection> &selection = m_appState->selectedConnectivity();
+    const std::optional<ConnectivitySelection> &selection = m_appState->navigation().selectedConnectivity();
     if (!selection || selection->kind != ConnectivitySelection::Kind::kubernetesWebUI)
         return;
     const QUuid tabId = selection->id;
-    const QList<WorkspaceTab> &tabs = m_appState->activeTabs();
+    const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     if (std::none_of(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) { return t.id == tabId && t.kind == TabKind::web; }))
         return;
-    m_appState->setSidebarSection(SidebarSection::sessions);
-    m_appState->setSelectedTabId(tabId);
+    m_appState->navigation().setSidebarSection(SidebarSection::sessions);
+    m_appState->tabs().setSelectedTabId(tabId);
     m_isShowingTunnelWizard = false;
 }
 

@@ -60,8 +60,7 @@ public:
     void closeSplitOnSectionChange(SidebarSection section);
     void syncClusterSelection(const std::optional<QUuid> &tabId);
     void pruneClusterSelection();
-    void handlePendingTunnelNavigation();
-    void handlePendingPortForwardNavigation();
+    void handleNavigationRequests();
     void handleConnectivitySelection();
     void handlePendingYAMLTabRequest();
     void selectCluster(const std::optional<QUuid> &clusterId);
@@ -114,10 +113,7 @@ private:
     QWidget *m_bookmarksBar = nullptr;
     QWidget *m_workspaceStack = nullptr;
     TerminalStackView *m_terminalStack = nullptr;
-    TabLayer *m_filesLayer = nullptr;
-    TabLayer *m_dashboardLayer = nullptr;
-    TabLayer *m_yamlLayer = nullptr;
-    TabLayer *m_textFileLayer = nullptr;
+    QList<TabLayer *> m_tabLayers; // one per placement that keeps a view per tab
     QPointer<QWidget> m_webView;
     std::optional<QUuid> m_webViewTabId;
     QPointer<QWidget> m_sectionContent;

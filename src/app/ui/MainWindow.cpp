@@ -6,8 +6,8 @@
 #include "app/ui/ContentView.h"
 #include "app/ui/MenuBar.h"
 #include "app/ui/SettingsWindow.h"
+#include "appstate/AppState.h"
 #include "identity/ui/AuthenticatedRoot.h"
-#include "model/AppState.h"
 #include "platform/UserDefaults.h"
 #include "security/LoginShellPath.h"
 

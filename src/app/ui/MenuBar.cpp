@@ -1,9 +1,9 @@
 #include "app/ui/MenuBar.h"
 
 #include "app/MenuCommands.h"
+#include "appstate/AppState.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
-#include "model/AppState.h"
 #include "model/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -99,7 +99,8 @@ MenuBarCommandsObserver::MenuBarCommandsObserver(AppState &appState, QObject *pa
 {
     namespace N = NotificationNames;
     NotificationCenter &center = NotificationCenter::shared();
-    center.observe(N::newSessionRequested, this, [this](const QVariantMap &) { m_appState.setAddingSession(true); });
+    center.observe(N::newSessionRequested, this,
+                   [this](const QVariantMap &) { m_appState.navigation().setAddingSession(true); });
     center.observe(N::k8sDrawerOpenRequested, this,
                    [](const QVariantMap &) { KubernetesStore::shared().setDrawerOpen(true); });
     center.observe(N::k8sDrawerCloseRequested, this,
@@ -107,7 +108,7 @@ MenuBarCommandsObserver::MenuBarCommandsObserver(AppState &appState, QObject *pa
     center.observe(N::consoleOpenRequested, this, [](const QVariantMap &) { AppLogger::shared().setVisible(true); });
     center.observe(N::consoleCloseRequested, this, [](const QVariantMap &) { AppLogger::shared().setVisible(false); });
     center.observe(N::closeActiveTabRequested, this, [this](const QVariantMap &) {
-        if (const std::optional<QUuid> selected = m_appState.selectedTabId())
+        if (const std::optional<QUuid> selected = m_appState.tabs().selectedTabId())
             m_appState.closeTab(*selected, false);
     });
     center.observe(N::toggleBookmarksBarRequested, this, [](const QVariantMap &) {

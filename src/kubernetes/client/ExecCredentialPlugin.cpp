@@ -153,9 +153,8 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
     const QString path0 = inherited.value(QStringLiteral("PATH"), QStringLiteral("<nil>"));
     trace(QStringLiteral("─────────────────────────────────────────────"));
     trace(QStringLiteral("command : '%1'  args: %2 given  thread: %3")
-              .arg(command)
-              .arg(exec.args.size())
-              .arg(QThread::currentThread()->objectName().isEmpty() ? QStringLiteral("main")
+              .arg(command, QString::number(exec.args.size()),
+                   QThread::currentThread()->objectName().isEmpty() ? QStringLiteral("main")
                                                                     : QThread::currentThread()->objectName()));
     trace(QStringLiteral("PATH         : ") + path0);
 
@@ -217,7 +216,7 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
     for (auto it = exec.env.begin(); it != exec.env.end(); ++it)
         childEnvironment.insert(it.key(), it.value());
 
-    trace(QStringLiteral("launching exe='%1' with %2 argument(s)").arg(program).arg(arguments.size()));
+    trace(QStringLiteral("launching exe='%1' with %2 argument(s)").arg(program, QString::number(arguments.size())));
     const ChildRun child = co_await runChild(program, arguments, childEnvironment, environment.timeout);
     if (!child.started) {
         trace(QStringLiteral("FAIL — process error: %1").arg(child.errorString));
@@ -229,9 +228,10 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
         co_return std::unexpected(KubernetesError::authFailed(child.errorString));
     }
     if (child.timedOut) {
-        const QString message = QStringLiteral("exec '%1' did not finish within %2 s")
-                                    .arg(command)
-                                    .arg(std::chrono::duration_cast<std::chrono::seconds>(environment.timeout).count());
+        const QString message =
+            QStringLiteral("exec '%1' did not finish within %2 s")
+                .arg(command,
+                     QString::number(std::chrono::duration_cast<std::chrono::seconds>(environment.timeout).count()));
         trace(QStringLiteral("FAIL — time-out: ") + message);
         K8sDebugLog::shared().log(QStringLiteral("[ExecAuth] ") + message, K8sDebugLog::Level::error);
         co_return std::unexpected(KubernetesError::authFailed(message));

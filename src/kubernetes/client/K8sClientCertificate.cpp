@@ -121,9 +121,7 @@ std::optional<K8sClientIdentity> resolveClientIdentity(const QByteArray &certDat
     K8sDebugLog &log = K8sDebugLog::shared();
     const QString format = detectKeyFormat(keyData);
     log.log(QStringLiteral("[K8sIdentity] resolving client identity: keyFormat=%1 certBytes=%2 keyBytes=%3")
-                .arg(format)
-                .arg(certData.size())
-                .arg(keyData.size()));
+                .arg(format, QString::number(certData.size()), QString::number(keyData.size())));
 
     const QList<QSslCertificate> chain = QSslCertificate::fromData(certData, isPem(certData) ? QSsl::Pem : QSsl::Der);
     if (chain.isEmpty() || chain.first().isNull()) {
@@ -137,9 +135,8 @@ std::optional<K8sClientIdentity> resolveClientIdentity(const QByteArray &certDat
     const auto key = readPrivateKey(keyData, failure);
     if (!key) {
         log.log(QStringLiteral("[K8sIdentity] FAIL — private key could not be read  keyFormat=%1 keyBytes=%2 reason=%3")
-                    .arg(format)
-                    .arg(keyData.size())
-                    .arg(format == QStringLiteral("PKCS8-encrypted")
+                    .arg(format, QString::number(keyData.size()),
+                         format == QStringLiteral("PKCS8-encrypted")
                              ? QStringLiteral("encrypted keys need a pass phrase a kubeconfig cannot hold")
                              : failure),
                 Level::error);
@@ -173,8 +170,7 @@ std::optional<K8sClientIdentity> resolveClientIdentity(const QByteArray &certDat
         return std::nullopt;
     }
     log.log(QStringLiteral("[K8sIdentity] ✓ resolved in memory  keyFormat=%1 certificates=%2")
-                .arg(format)
-                .arg(chain.size()));
+                .arg(format, QString::number(chain.size())));
     return identity;
 }
 

@@ -91,9 +91,8 @@ void logPeerCertificate(const QSslCertificate &certificate, const QString &label
 void traceCommon(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain)
 {
     k8sTrace(QStringLiteral("[K8sTLS] challenge from %1:%2 skipTLS=%3")
-                 .arg(context.host)
-                 .arg(context.port)
-                 .arg(context.skipTLSVerify ? QStringLiteral("true") : QStringLiteral("false")));
+                 .arg(context.host, QString::number(context.port),
+                      context.skipTLSVerify ? QStringLiteral("true") : QStringLiteral("false")));
     if (context.skipTLSVerify) {
         k8sTrace(QStringLiteral("[K8sTLS] skipTLS=true — bypassing validation per kubeconfig"));
         return;
@@ -284,8 +283,7 @@ void traceTrustedHandshake(const K8sHandshakeContext &context, const QList<QSslC
         return;
     k8sTrace(QStringLiteral("[K8S-TLS] host=%1 trustResult=proceed trusted=true errCode=0 errDomain=- trustError=<nil> "
                             "anchors=%2 failedChecks=[]")
-                 .arg(context.host)
-                 .arg(context.anchors.size()));
+                 .arg(context.host, QString::number(context.anchors.size())));
     k8sTrace(
         QStringLiteral("[K8sTLS] trust evaluation → trusted=true error=<nil> anchors=%1").arg(context.anchors.size()));
 }
@@ -300,14 +298,9 @@ K8sTLSFailureDetail traceRefusedHandshake(const K8sHandshakeContext &context, co
     const QString list = bracketList(checks);
     k8sTrace(QStringLiteral("[K8S-TLS] host=%1 trustResult=recoverableTrustFailure trusted=false errCode=%2 "
                             "errDomain=QSslError trustError=%3 anchors=%4 failedChecks=%5")
-                 .arg(context.host)
-                 .arg(code)
-                 .arg(reason)
-                 .arg(context.anchors.size())
-                 .arg(list));
+                 .arg(context.host, QString::number(code), reason, QString::number(context.anchors.size()), list));
     k8sTrace(QStringLiteral("[K8sTLS] trust evaluation → trusted=false error=%1 anchors=%2")
-                 .arg(reason)
-                 .arg(context.anchors.size()));
+                 .arg(reason, QString::number(context.anchors.size())));
 
     K8sTLSFailureDetail detail;
     detail.host = context.host;
@@ -330,9 +323,7 @@ K8sTLSFailureDetail traceRefusedHandshake(const K8sHandshakeContext &context, co
         QStringLiteral("[K8sTLS] TLS trust evaluation failed for %1 — rule(s)=%2 errCode=%3 reason=%4. "
                        "Ensure certificate-authority-data in your kubeconfig is current and matches the server "
                        "certificate's CA.")
-            .arg(context.host, list)
-            .arg(code)
-            .arg(reason),
+            .arg(context.host, list, QString::number(code), reason),
         LogSource::kubernetes);
     return detail;
 }

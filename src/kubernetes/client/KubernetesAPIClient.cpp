@@ -111,9 +111,8 @@ void KubernetesAPIClient::setUp()
 
     const QString kind = auth.kindName();
     const QString line = QStringLiteral("━━ SETUP ━━  server:%1:%2  auth:%3  hasCA:%4  identity:%5  skipTLS:%6")
-                             .arg(host)
-                             .arg(port)
-                             .arg(kind, anchors.isEmpty() ? QStringLiteral("false") : QStringLiteral("true"),
+                             .arg(host, QString::number(port), kind,
+                                  anchors.isEmpty() ? QStringLiteral("false") : QStringLiteral("true"),
                                   identity ? QStringLiteral("true") : QStringLiteral("false"),
                                   m_params.skipTLSVerify ? QStringLiteral("true") : QStringLiteral("false"));
     k8sTrace(QStringLiteral("[K8sClient] ") + line);
@@ -233,8 +232,7 @@ QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::freshToken()
     if (cacheIsFresh()) {
         if (exec && !usesSecretStore())
             debugLog(QStringLiteral("[ExecAuth] cache HIT cmd='%1' expiresAt=%2 remainingSec=%3")
-                         .arg(exec->command, logDate(*m_tokenExpiry))
-                         .arg(now().secsTo(*m_tokenExpiry)));
+                         .arg(exec->command, logDate(*m_tokenExpiry), QString::number(now().secsTo(*m_tokenExpiry))));
         co_return K8sToken{m_bearerToken, true};
     }
     // Requests that find the cache empty while a plug-in or secret read runs wait for it.
@@ -295,8 +293,7 @@ QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::runPlugin(KubernetesAuth::
     }
 
     debugLog(QStringLiteral("[ExecAuth] invoking exec plugin '%1' (%2 argument(s), not logged)")
-                 .arg(exec.command)
-                 .arg(exec.args.size()));
+                 .arg(exec.command, QString::number(exec.args.size())));
     ExecPluginEnvironment environment;
     environment.home = QDir::homePath();
     environment.timeout = m_services.execTimeout;
@@ -373,17 +370,19 @@ KubernetesError KubernetesAPIClient::transferError(QNetworkReply *reply)
 QCoro::Task<K8sResult<KubernetesAPIClient::Answer>> KubernetesAPIClient::exchange(QByteArray method, QString path,
                                                                                   K8sQuery query, QByteArray body,
                                                                                   QByteArray contentType,
-                                                                                  QByteArray accept)
+                                                                                  QByteArray accept, QString requestLine,
+                                                                                  int timeoutMs)
 {
     for (int attempt = 0;; ++attempt) {
         const K8sResult<K8sToken> token = co_await freshToken();
         if (!token)
             co_return std::unexpected(token.error());
         const QUrl address = url(path, query);
-        QNetworkRequest request = makeRequest(address, accept, *token, requestTimeoutMs);
+        QNetworkRequest request = makeRequest(address, accept, *token, timeoutMs);
         if (!body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH")
             request.setRawHeader("Content-Type", contentType);
-        debugLog(QStringLiteral("→ %1 %2").arg(QString::fromLatin1(method), address.toString()));
+        debugLog(requestLine.isEmpty() ? QStringLiteral("→ %1 %2").arg(QString::fromLatin1(method), address.toString())
+                                       : requestLine);
         if (m_refusal)
             co_return std::unexpected(*m_refusal);
 
@@ -495,14 +494,15 @@ QCoro::Task<K8sResult<QString>> KubernetesAPIClient::serverVersion()
     co_return version.isString() ? version.toString() : QStringLiteral("unknown");
 }
 
-QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::streamLines(QString path, K8sQuery query)
+QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::streamLines(QString path, K8sQuery query,
+                                                                       int idleTimeoutMs)
 {
     const K8sResult<K8sToken> token = co_await freshToken();
     if (!token)
         co_return std::unexpected(token.error());
     if (m_refusal)
         co_return std::unexpected(*m_refusal);
-    const QNetworkRequest request = makeRequest(url(path, query), "application/json", *token, streamTimeoutMs);
+    const QNetworkRequest request = makeRequest(url(path, query), "application/json", *token, idleTimeoutMs);
     auto stream = std::make_unique<K8sLineStream>(
         request, [this](QNetworkReply *reply) { watchReply(reply); },
         // A stream may outlive its client.

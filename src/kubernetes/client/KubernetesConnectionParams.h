@@ -53,6 +53,7 @@ struct KubernetesConnectionParams {
     KubernetesAuth auth;
     std::optional<QByteArray> caCertData;
     bool skipTLSVerify = false;
+    QString defaultNamespace = QStringLiteral("default");
     std::optional<QString> secretRef; // a Vault secret holding the bearer token
 
     bool operator==(const KubernetesConnectionParams &) const = default;

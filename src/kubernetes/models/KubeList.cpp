@@ -13,10 +13,8 @@ void logSkippedItems(const std::optional<QString> &listKind, qsizetype total, qs
 {
     diagnostic(lcKubernetesDecoding(), QtWarningMsg, u"K8sClient",
                QStringLiteral("%1: skipped %2 of %3 items that did not decode; first: %4")
-                   .arg(listKind.value_or(QStringLiteral("list")))
-                   .arg(skipped)
-                   .arg(total)
-                   .arg(first.description()));
+                   .arg(listKind.value_or(QStringLiteral("list")), QString::number(skipped), QString::number(total),
+                        first.description()));
 }
 
 } // namespace obre::kube

@@ -314,9 +314,9 @@ void PasswordAwareTerminalView::trace(const QString &label)
 {
     const QSizeF cell = cellSize();
     const QSizeF optimal = gridSize();
+    // The label may hold typed text: it goes in last, so no later step reads markers in it.
     const QString line =
-        QStringLiteral("%1 %2 pt=%3 cols=%4 rows=%5 cellW=%6 cellH=%7 frame=%8x%9 bounds=%10x%11 opt=%12x%13")
-            .arg(traceIdentity(), label)
+        QStringLiteral("%12 %13 pt=%1 cols=%2 rows=%3 cellW=%4 cellH=%5 frame=%6x%7 bounds=%8x%9 opt=%10x%11")
             .arg(fontPointSize(), 0, 'f', 2)
             .arg(columns())
             .arg(rows())
@@ -327,7 +327,8 @@ void PasswordAwareTerminalView::trace(const QString &label)
             .arg(width())
             .arg(height())
             .arg(optimal.width(), 0, 'f', 0)
-            .arg(optimal.height(), 0, 'f', 0);
+            .arg(optimal.height(), 0, 'f', 0)
+            .arg(traceIdentity(), label);
     qCInfo(lcTerminalZoom).noquote() << line;
     emit zoomTraceWritten(line);
 }

@@ -368,8 +368,10 @@ void TerminalView::setTerminalFont(const QFont &font)
                 && face.raw.glyphIndexesForChars(&ch, 1, &glyph, &count))
                 face.ascii[c] = glyph;
         }
-        face.cacheId = TerminalGlyphCache::shared().faceId(
-            QStringLiteral("%1|%2|%3|%4").arg(fonts[i]->key()).arg(m_cellWidth).arg(m_cellHeight).arg(m_ascent));
+        face.cacheId =
+            TerminalGlyphCache::shared().faceId(QStringLiteral("%1|%2|%3|%4")
+                                                    .arg(fonts[i]->key(), QString::number(m_cellWidth),
+                                                         QString::number(m_cellHeight), QString::number(m_ascent)));
     }
     updateGrid();
     updateGeometry();

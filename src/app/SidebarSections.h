@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/WorkspaceTab.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace obre {
+
+// What a sidebar section declares about itself.
+struct SidebarSectionDescriptor {
+    SidebarSection section = SidebarSection::sessions;
+    QString title; // the sidebar's heading
+    QString icon;  // symbol name on the activity rail
+    // The views of its sidebar column, top to bottom; placeholders of those names until
+    // they are built. None: the section shows the activity rail alone.
+    QStringList sidebarViews;
+    // The workspace shows the session tabs (terminals, browsers, tab layers) under it.
+    bool showsSessionTabs = false;
+};
+
+// The registered sidebar sections, one descriptor each.
+class SidebarSectionRegistry {
+public:
+    static const SidebarSectionRegistry &builtIn();
+
+    // False, and nothing changes, when the section is registered already.
+    bool add(const SidebarSectionDescriptor &descriptor);
+    const SidebarSectionDescriptor &of(SidebarSection section) const;
+    const SidebarSectionDescriptor *find(SidebarSection section) const;
+    const QList<SidebarSectionDescriptor> &all() const { return m_descriptors; }
+
+private:
+    QList<SidebarSectionDescriptor> m_descriptors;
+};
+
+} // namespace obre

@@ -1,0 +1,69 @@
+#include "app/ui/ViewRegistry.h"
+
+#include "app/SidebarSections.h"
+#include "app/TabKinds.h"
+#include "app/ui/ContentView.h"
+#include "app/ui/NeighbourPlaceholder.h"
+#include "workspace/ui/SessionListPanel.h"
+
+namespace obre {
+
+namespace {
+
+ViewRegistry::Factory placeholder(const QString &viewName)
+{
+    return [viewName](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+        return new NeighbourPlaceholder(viewName, tab ? tab->session.name : QString(), parent);
+    };
+}
+
+// The model of the window a sidebar view is made in.
+AppState &windowModel(QWidget *parent)
+{
+    QObject *object = parent;
+    while (!qobject_cast<ContentView *>(object))
+        object = object->parent();
+    return static_cast<ContentView *>(object)->appState();
+}
+
+} // namespace
+
+const ViewRegistry &ViewRegistry::builtIn()
+{
+    static const ViewRegistry registry = [] {
+        ViewRegistry r;
+        // Built views register here, before the placeholders fill the remaining names.
+        r.add("SessionListPanel",
+              [](auto *, QWidget *parent) { return new SessionListPanel(windowModel(parent), nullptr, parent); });
+        // Terminal panes are the terminal stack's own.
+        for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
+            if (kind.placement != TabPlacement::terminalStack)
+                r.add(kind.viewName, placeholder(kind.viewName));
+        for (const SidebarSectionDescriptor &section : SidebarSectionRegistry::builtIn().all())
+            for (const QString &view : section.sidebarViews)
+                r.add(view, placeholder(view));
+        return r;
+    }();
+    return registry;
+}
+
+bool ViewRegistry::add(const QString &viewName, Factory factory)
+{
+    if (m_factories.contains(viewName))
+        return false;
+    m_factories.insert(viewName, std::move(factory));
+    return true;
+}
+
+QWidget *ViewRegistry::make(const QString &viewName, const WorkspaceTab *tab, QWidget *parent) const
+{
+    const auto factory = m_factories.constFind(viewName);
+    return factory != m_factories.constEnd() ? (*factory)(tab, parent) : nullptr;
+}
+
+QWidget *ViewRegistry::makeTabView(const WorkspaceTab &tab, QWidget *parent) const
+{
+    return make(TabKindRegistry::builtIn().of(tab.kind).viewName, &tab, parent);
+}
+
+} // namespace obre

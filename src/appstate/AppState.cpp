@@ -1,0 +1,115 @@
+#include "appstate/AppState.h"
+
+#include "logging/AppLogger.h"
+#include "model/TunnelsStore.h"
+#include "platform/MainQueue.h"
+#include "tunnels/TunnelManager.h"
+
+#include <QPointer>
+#include <QThread>
+
+namespace obre {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto autoStartDelay = 1500ms;
+
+} // namespace
+
+AppState::AppState(AppStateServices services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_inventory(new Inventory(m_batch, m_services.storage, m_services.tunnelsStore, this))
+    , m_tabs(new WorkspaceTabs(m_batch, this))
+    , m_navigation(new Navigation(m_batch, this))
+    , m_web(new ActiveWebMirror(this))
+{
+    m_tabs->setSelectionReaction([this](const WorkspaceTab &) {
+        if (m_navigation->sidebarSection() != SidebarSection::sessions)
+            m_navigation->setSidebarSection(SidebarSection::sessions);
+    });
+    if (m_services.purgeLegacySSHPasswords)
+        m_services.purgeLegacySSHPasswords();
+
+    SignalBatch::Scope batch(m_batch);
+    const QList<TunnelConfig> autoStart = m_inventory->load();
+    if (!autoStart.isEmpty())
+        m_services.mainQueue->after(autoStartDelay, this, [this, autoStart] {
+            Q_ASSERT(QThread::currentThread() == thread());
+            autoStartTunnels(autoStart);
+        });
+    ensureLocalSession();
+}
+
+void AppState::ensureLocalSession()
+{
+    SignalBatch::Scope batch(m_batch);
+    const Session session = m_inventory->ensureLocalSession();
+    if (m_tabs->indexOfTab(session.id) >= 0)
+        return;
+    m_tabs->addTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
+    m_tabs->setSelectedTabId(session.id);
+    m_tabs->selectedTabDidChange();
+}
+
+AppState::~AppState() = default;
+
+void AppState::autoStartTunnels(const QList<TunnelConfig> &tunnels)
+{
+    for (const TunnelConfig &tunnel : tunnels) {
+        std::optional<Session> session;
+        if (tunnel.useDirectHost) {
+            session = tunnel.directHostSession();
+        } else {
+            const auto byId =
+                std::find_if(m_inventory->sessions().cbegin(), m_inventory->sessions().cend(), [&](const Session &s) {
+                    return tunnel.targetSessionId && s.id == *tunnel.targetSessionId;
+                });
+            const auto byName = byId != m_inventory->sessions().cend()
+                ? byId
+                : std::find_if(m_inventory->sessions().cbegin(), m_inventory->sessions().cend(),
+                               [&](const Session &s) { return s.name == tunnel.targetSessionName; });
+            if (byName != m_inventory->sessions().cend())
+                session = *byName;
+        }
+        if (!session) {
+            AppLogger::shared().error(QStringLiteral("Auto-start: no session found for tunnel '%1'.").arg(tunnel.label),
+                                      LogSource::tunnels);
+            continue;
+        }
+        // Each start runs on its own turn of the event loop; nobody waits for its outcome.
+        const QPointer<TunnelManager> manager = m_services.tunnelManager;
+        QMetaObject::invokeMethod(
+            manager,
+            [manager, tunnel, session] {
+                if (manager)
+                    manager->start(tunnel, session);
+            },
+            Qt::QueuedConnection);
+        AppLogger::shared().activity(QStringLiteral("Auto-started tunnel '%1'.").arg(tunnel.label), LogSource::tunnels);
+    }
+}
+
+void AppState::stopZombieTunnelRuntimes()
+{
+    QSet<QUuid> saved;
+    for (const TunnelConfig &tunnel : m_services.tunnelsStore->tunnels())
+        saved.insert(tunnel.id);
+    TunnelManager &manager = *m_services.tunnelManager;
+    const QList<QUuid> tracked = manager.lifecycleStates.keys();
+    for (const QUuid &id : tracked) {
+        if (saved.contains(id))
+            continue;
+        AppLogger::shared().warning(QStringLiteral("Stopping zombie tunnel runtime %1: no TunnelConfig exists.")
+                                        .arg(id.toString(QUuid::WithoutBraces).toUpper()),
+                                    LogSource::tunnels);
+        manager.stop(id, true);
+        manager.lifecycleStates.remove(id);
+        manager.userStoppedTunnels.remove(id);
+        manager.activeProcesses.remove(id);
+    }
+}
+
+} // namespace obre

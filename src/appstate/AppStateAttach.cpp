@@ -1,0 +1,191 @@
+// A file browser bound to the machine a terminal is on now, which may be a host the user
+// reached with ssh from the tab's own host.
+#include "appstate/AppState.h"
+
+#include "logging/AppLogger.h"
+#include "security/ArgumentValidator.h"
+#include "terminal/SSHControlSocket.h"
+
+namespace obre {
+
+namespace {
+
+QString shortUuid(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper().left(8);
+}
+
+bool sameMachine(const RuntimeIdentity &a, const RuntimeIdentity &b)
+{
+    return a.kind == b.kind && a.primaryHost == b.primaryHost && a.user == b.user;
+}
+
+} // namespace
+
+std::optional<SshHop> AppState::terminalEndpointHop(const WorkspaceTab *tab) const
+{
+    if (!tab)
+        return std::nullopt;
+    const Session &session = tab->session;
+    const auto port = ArgumentValidator::sessionPort(session);
+    if (!port)
+        return std::nullopt;
+    SshHop hop;
+    hop.host = session.host;
+    if (!session.username.isEmpty())
+        hop.user = session.username;
+    hop.port = *port;
+    hop.strictHostKeyChecking = QStringLiteral("accept-new");
+    // The socket under which the terminal's own ssh keeps its master connection.
+    hop.pinnedControlPath = sshControlSocketPath(session.host, session.port, session.username);
+    return hop;
+}
+
+QSet<QString> AppState::terminalHostAliases(const WorkspaceTab *tab) const
+{
+    QSet<QString> aliases;
+    if (!tab)
+        return aliases;
+    if (!tab->session.name.isEmpty())
+        aliases.insert(tab->session.name);
+    if (!tab->session.host.isEmpty())
+        aliases.insert(tab->session.host);
+    return aliases;
+}
+
+QString AppState::hopDiagnosticLine(qsizetype index, const SshHop &hop)
+{
+    QString line = QStringLiteral("  [%1] ").arg(index);
+    if (hop.user)
+        line += *hop.user + QLatin1Char('@');
+    line += hop.host + QLatin1Char(':') + QString::number(hop.port) + QStringLiteral(" strict=")
+        + hop.strictHostKeyChecking;
+    if (hop.pinnedControlPath)
+        line += QStringLiteral(" pinnedControlPath=YES");
+    return line;
+}
+
+QStringList AppState::hopDiagnosticLines(const QList<SshHop> &hops)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < hops.size(); ++i)
+        lines.append(hopDiagnosticLine(i, hops.at(i)));
+    return lines;
+}
+
+std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabId)
+{
+    const std::optional<TerminalContextStack> stackEntry = m_terminals.contextStack(terminalTabId);
+    if (!stackEntry)
+        return std::unexpected(AttachError::of(AttachError::Kind::noStackForSession));
+    const TerminalContextStack stack = *stackEntry;
+    const RuntimeContext top = stack.nested.isEmpty() ? stack.transport : stack.nested.last();
+    switch (top.kind.kind) {
+    case RuntimeContextKind::Case::kubernetesExec:
+    case RuntimeContextKind::Case::container:
+        return std::unexpected(AttachError::of(AttachError::Kind::unsupportedRuntimeKind));
+    case RuntimeContextKind::Case::localShell:
+        return std::unexpected(AttachError::of(AttachError::Kind::localShellNotSupported));
+    case RuntimeContextKind::Case::sshHost:
+        break;
+    }
+
+    const RuntimeIdentity identity(top);
+    for (const SFTPAttachment &existing : m_files.sftpAttachments) {
+        if (!existing.lifecycle.orphaned && sameMachine(existing.runtimeIdentity, identity)) {
+            const QUuid existingId = existing.id;
+            m_tabs->setSelectedTabId(existingId);
+            return std::unexpected(AttachError::alreadyAttached(existingId));
+        }
+    }
+
+    const qsizetype tabIndex = m_tabs->indexOfTab(terminalTabId);
+    const WorkspaceTab *tab = tabIndex >= 0 ? &m_tabs->activeTabs().at(tabIndex) : nullptr;
+    // Without its own hop the transport would be guessed from the stack: refuse instead.
+    if (tab && !ArgumentValidator::sessionPort(tab->session))
+        return std::unexpected(AttachError::of(AttachError::Kind::invalidPort));
+    const std::optional<FilesystemTransport> transport =
+        FilesystemTransport::resolve(top, stack, terminalEndpointHop(tab), terminalHostAliases(tab));
+    if (!transport)
+        return std::unexpected(AttachError::of(AttachError::Kind::unsupportedRuntimeKind));
+
+    SshHop last;
+    last.strictHostKeyChecking = QStringLiteral("accept-new");
+    if (!transport->chain.isEmpty())
+        last = transport->chain.last();
+
+    AppLogger &log = AppLogger::shared();
+    const QString description = transport->logDescription();
+    log.info(
+        QStringLiteral("SFTP attach transport resolve: identity.primary='%1' identity.aliases={%2} \u2192 transport=%3")
+            .arg(identity.primaryHost, identity.aliases.join(QLatin1Char(',')), description),
+        LogSource::files);
+
+    SFTPAttachment attachment;
+    attachment.id = QUuid::createUuid();
+    attachment.originTerminalSessionID = terminalTabId;
+    attachment.runtimeIdentity = identity;
+    attachment.transportEndpoint = TransportEndpoint{last.host, last.user, last.port};
+    attachment.transport = *transport;
+    attachment.kind = SFTPAttachment::AttachmentKind::sshSession;
+    attachment.lifecycle = SFTPAttachment::Lifecycle::active();
+    attachment.attachedAtSeq = top.confirmedAtSeq;
+    const QUuid id = attachment.id;
+
+    log.info(
+        QStringLiteral("[SFTP-DIAG-B] PRE-store attachment attachmentId=%1 transportDesc=%2 transportEndpointHost='%3' "
+                       "originTerminalSessionId=%4 identityPrimary='%5' dictCountBefore=%6")
+            .arg(shortUuid(id), description, last.host, shortUuid(terminalTabId), identity.primaryHost,
+                 QString::number(m_files.sftpAttachments.size())),
+        LogSource::files);
+
+    const QList<SshHop> hops = transport->chain;
+    const QString target = (last.user ? *last.user + QLatin1Char('@') : QString()) + last.host + QLatin1Char(':')
+        + QString::number(last.port);
+    log.info(QStringLiteral("[SFTP-DIAG-CHAIN]\nattachment=%1\ntransport=%2\nhops=[\n%3\n]\ndepth=%4\ntargetHost=%5\n"
+                            "transportEndpoint.host='%6'")
+                 .arg(shortUuid(id),
+                      transport->kind == FilesystemTransport::Kind::direct ? QStringLiteral("direct")
+                                                                           : QStringLiteral("nestedExec"),
+                      hopDiagnosticLines(hops).join(QLatin1Char('\n')), QString::number(hops.size()), target,
+                      last.host),
+             LogSource::files);
+
+    SignalBatch::Scope batch(m_batch);
+    setSFTPAttachment(id, attachment);
+    const SFTPAttachment stored = m_files.sftpAttachments.value(id);
+    log.info(QStringLiteral("[SFTP-DIAG-C] POST-store attachment containsKey=%1 storedTransportDesc=%2 "
+                            "storedTransportEndpointHost='%3' dictCountAfter=%4")
+                 .arg(m_files.sftpAttachments.contains(id) ? QStringLiteral("true") : QStringLiteral("false"),
+                      stored.transport.logDescription(), stored.transportEndpoint.host,
+                      QString::number(m_files.sftpAttachments.size())),
+             LogSource::files);
+
+    if (!m_files.sftpAttachmentStateByIdentity.contains(identity))
+        setSFTPAttachmentState(identity, SFTPState{QStringLiteral("/"), DirHistory{}});
+    openAttachedSFTPTab(attachment);
+    return id;
+}
+
+void AppState::openAttachedSFTPTab(const SFTPAttachment &attachment)
+{
+    SignalBatch::Scope batch(m_batch);
+    Session machine;
+    machine.id = QUuid::createUuid();
+    machine.name = attachment.runtimeIdentity.primaryHost;
+    machine.host = attachment.transportEndpoint.host;
+    machine.port = attachment.transportEndpoint.port.value_or(22);
+    machine.username = attachment.transportEndpoint.user.value_or(QString());
+    machine.type = SessionType::ssh;
+    machine.colorHex = QStringLiteral("#4A90D9");
+    machine.group = QStringLiteral("DEV");
+    machine.environment = EnvironmentID::dev;
+
+    m_tabs->addTab(WorkspaceTab::make(attachment.id, machine, TabKind::sftp));
+    m_tabs->setSelectedTabId(attachment.id);
+    setSessionFileBrowserOpen(machine.id, true);
+    if (m_navigation->sidebarSection() != SidebarSection::sessions)
+        m_navigation->setSidebarSection(SidebarSection::sessions);
+}
+
+} // namespace obre

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "model/DirHistory.h"
+#include "terminal/RemotePathSuggestion.h"
+#include "terminal/TerminalContext.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace obre {
+
+// The remote file browser of one session: the folder shown, its history and the functions
+// the browser registers.
+struct RemoteBrowserRuntime {
+    using Refresh = std::function<void()>;
+    using Navigate = std::function<void(const QString &path)>;
+    using Complete = std::function<QCoro::Task<QList<RemotePathSuggestion>>(const QString &partialPath)>;
+
+    std::optional<QString> path;
+    std::optional<DirHistory> history;
+    Refresh refresh;
+    Navigate navigate;
+    Complete complete;
+};
+
+// What the window keeps for the remote and local file browsers: per session id its remote
+// browser and the local folder shown; per SFTP tab id its attachment to a terminal's
+// machine, and per machine the remembered browser state.
+class FileBrowserState {
+public:
+    using Refresh = RemoteBrowserRuntime::Refresh;
+    using Navigate = RemoteBrowserRuntime::Navigate;
+    using Complete = RemoteBrowserRuntime::Complete;
+
+    QHash<QUuid, SFTPAttachment> sftpAttachments;
+    QHash<RuntimeIdentity, SFTPState> sftpAttachmentStateByIdentity;
+    QHash<QUuid, RemoteBrowserRuntime> remoteBrowsers;
+    QHash<QUuid, QUrl> localFilePaths;
+    QSet<QUuid> sessionFilesOpen;
+
+    const RemoteBrowserRuntime *remoteBrowser(const QUuid &sessionId) const;
+    std::optional<QString> remotePath(const QUuid &sessionId) const;
+    std::optional<DirHistory> remoteHistory(const QUuid &sessionId) const;
+
+    void recordRemoteDirectory(const QUuid &sessionId, const QString &path);
+    // Moves the remote history one step (-1 back, +1 forward); the path to show, or nothing
+    // when there is no step or no navigate callback.
+    std::optional<QString> step(const QUuid &sessionId, int direction);
+
+    // The remote browser of the session is gone: its paths, history and callbacks go.
+    void forgetRemote(const QUuid &sessionId);
+    // Removes the SFTP tab's attachment, and the machine's state with the last one. True
+    // when something changed.
+    bool detach(const QUuid &tabId, bool *identityStateChanged);
+    // Attachments made from a closed terminal lose their origin. True when one changed.
+    bool orphanAttachments(const QUuid &terminalId);
+};
+
+} // namespace obre

@@ -1,0 +1,148 @@
+// Group names, subgroups and the colour shown for a session.
+#include "appstate/Inventory.h"
+
+#include "logging/AppLogger.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace obre {
+
+namespace {
+
+// Spaces and tabs, not line breaks.
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Code-point order, no locale.
+QStringList sortedPlain(const QSet<QString> &names)
+{
+    QStringList list(names.cbegin(), names.cend());
+    std::sort(list.begin(), list.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseSensitive) < 0; });
+    return list;
+}
+
+const QStringList &builtInGroupNames()
+{
+    static const QStringList names{QStringLiteral("LOCAL"), displayName(EnvironmentID::dev),
+                                   displayName(EnvironmentID::staging), displayName(EnvironmentID::prod)};
+    return names;
+}
+
+} // namespace
+
+bool Inventory::isBuiltInGroup(const QString &group)
+{
+    if (group == QLatin1String("LOCAL"))
+        return true;
+    const QString upper = group.toUpper();
+    return std::any_of(allEnvironments.cbegin(), allEnvironments.cend(),
+                       [&](EnvironmentID environment) { return upper == displayName(environment); });
+}
+
+QStringList Inventory::orderedGroupNames() const
+{
+    const QStringList &builtIn = builtInGroupNames();
+    QSet<QString> others;
+    for (const Session &session : m_sessions)
+        others.insert(session.group);
+    for (const QString &label : m_customLabels)
+        others.insert(label);
+    for (const QString &name : builtIn)
+        others.remove(name);
+
+    const QStringList list = builtIn + sortedPlain(others);
+    if (m_groupOrder.isEmpty())
+        return list;
+
+    QStringList ordered;
+    for (const QString &name : m_groupOrder)
+        if (list.contains(name))
+            ordered.append(name);
+    for (const QString &name : list)
+        if (!m_groupOrder.contains(name))
+            ordered.append(name);
+    return ordered;
+}
+
+QStringList Inventory::subgroups(const QString &group) const
+{
+    QSet<QString> names;
+    for (const Session &session : m_sessions)
+        if (session.group == group && !session.subgroup.isEmpty())
+            names.insert(session.subgroup);
+    for (const QString &name : m_customSubgroups.value(group))
+        names.insert(name);
+    return sortedPlain(names);
+}
+
+QString Inventory::groupColorHex(const Session &session) const
+{
+    if (!session.subgroup.isEmpty()) {
+        const auto colour = m_subgroupColors.constFind(session.group + QLatin1Char('/') + session.subgroup);
+        if (colour != m_subgroupColors.constEnd())
+            return *colour;
+    }
+    if (const auto colour = m_groupColors.constFind(session.group); colour != m_groupColors.constEnd())
+        return *colour;
+    return session.colorHex;
+}
+
+void Inventory::addSubgroup(const QString &subgroup, const QString &group)
+{
+    const QString name = trimBlanks(subgroup);
+    if (name.isEmpty())
+        return;
+    SignalBatch::Scope batch(m_batch);
+    QStringList list = m_customSubgroups.value(group);
+    if (!list.contains(name)) {
+        list.append(name);
+        QMap<QString, QStringList> subgroups = m_customSubgroups;
+        subgroups.insert(group, list);
+        setCustomSubgroups(subgroups);
+    }
+    save();
+}
+
+void Inventory::renameSubgroup(const QString &group, const QString &from, const QString &to)
+{
+    const QString name = trimBlanks(to);
+    if (name.isEmpty() || name == from)
+        return;
+    SignalBatch::Scope batch(m_batch);
+    QList<Session> sessions = m_sessions;
+    for (Session &session : sessions)
+        if (session.group == group && session.subgroup == from)
+            session.subgroup = name;
+    setSessions(sessions);
+
+    if (m_customSubgroups.contains(group)) {
+        QStringList list = m_customSubgroups.value(group);
+        if (const qsizetype at = list.indexOf(from); at >= 0) {
+            list[at] = name;
+            QMap<QString, QStringList> subgroups = m_customSubgroups;
+            subgroups.insert(group, list);
+            setCustomSubgroups(subgroups);
+        }
+    }
+    AppLogger::shared().activity(QStringLiteral("Renamed subgroup '%1' \u2192 '%2' in %3").arg(from, name, group),
+                                 LogSource::sessions);
+    save();
+}
+
+} // namespace obre

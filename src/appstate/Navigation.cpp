@@ -1,0 +1,11 @@
+#include "appstate/Navigation.h"
+
+namespace obre {
+
+Navigation::Navigation(SignalBatch &batch, QObject *parent)
+    : QObject(parent)
+    , m_batch(batch)
+{
+}
+
+} // namespace obre

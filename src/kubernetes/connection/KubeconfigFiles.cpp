@@ -1,0 +1,173 @@
+#include "kubernetes/connection/KubeconfigFiles.h"
+
+#include "kubernetes/connection/KubeYAMLParser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <span>
+
+namespace obre::KubeconfigFiles {
+
+namespace Y = KubeYAMLParser;
+
+namespace {
+
+constexpr std::pair<const char *, const char *> clusterFiles[] = {
+    {"certificate-authority", "certificate-authority-data"}};
+constexpr std::pair<const char *, const char *> userFiles[] = {{"client-certificate", "client-certificate-data"},
+                                                               {"client-key", "client-key-data"}};
+
+void resolveKey(YAML::Node map, const char *key, const QDir &folder, bool onlyWithSlash = false)
+{
+    const auto path = Y::text(map, key);
+    if (!path || path->isEmpty() || path->startsWith(QLatin1Char('~')) || QDir::isAbsolutePath(*path))
+        return;
+    if (onlyWithSlash && !path->contains(QLatin1Char('/')))
+        return; // a bare command name is looked up on PATH
+    map[key] = QDir::cleanPath(folder.absoluteFilePath(*path)).toStdString();
+}
+
+std::optional<YAML::Node> namedEntry(const YAML::Node &root, const char *list, const QString &name)
+{
+    for (const YAML::Node &entry : Y::mappings(root, list))
+        if (Y::text(entry, "name") == name)
+            return entry;
+    return std::nullopt;
+}
+
+// Replaces each readable file key by its "-data" form; an unreadable file keeps its path so
+// that the failure is reported where the file is used.
+void inlineFiles(YAML::Node map, std::span<const std::pair<const char *, const char *>> keys)
+{
+    for (const auto &[pathKey, dataKey] : keys) {
+        const auto path = Y::text(map, pathKey);
+        if (!path || path->isEmpty())
+            continue;
+        QFile file(expandHome(*path));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        map[dataKey] = QString::fromLatin1(file.readAll().toBase64()).toStdString();
+        map.remove(pathKey);
+    }
+}
+
+} // namespace
+
+std::optional<QString> readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QStringList livePaths()
+{
+    const QString variable = qEnvironmentVariable("KUBECONFIG");
+    if (!variable.isEmpty()) {
+        const QStringList paths = variable.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (!paths.isEmpty())
+            return paths;
+    }
+    return {QDir::homePath() + QStringLiteral("/.kube/config")};
+}
+
+std::optional<YAML::Node> loadLive(const QStringList &paths)
+{
+    std::optional<YAML::Node> merged;
+    for (const QString &path : paths) {
+        const auto text = readText(expandHome(path));
+        if (!text)
+            continue;
+        YAML::Node root = Y::load(*text);
+        resolvePaths(root, QFileInfo(expandHome(path)).absolutePath());
+        if (!merged) {
+            merged = YAML::Clone(root);
+            continue;
+        }
+        for (const char *list : {"clusters", "contexts", "users"}) {
+            YAML::Node target = (*merged)[list];
+            if (!target.IsSequence())
+                target = YAML::Node(YAML::NodeType::Sequence);
+            for (const YAML::Node &entry : Y::mappings(root, list)) {
+                const auto name = Y::text(entry, "name");
+                if (name && !namedEntry(*merged, list, *name))
+                    target.push_back(YAML::Clone(entry));
+            }
+            (*merged)[list] = target;
+        }
+        if (Y::text(*merged, "current-context").value_or(QString()).isEmpty() && root["current-context"])
+            (*merged)["current-context"] = YAML::Clone(root["current-context"]);
+        for (const auto &member : root) {
+            const std::string key = member.first.as<std::string>(std::string());
+            if (!merged->IsMap() || (*merged)[key])
+                continue;
+            (*merged)[key] = YAML::Clone(member.second);
+        }
+    }
+    return merged;
+}
+
+void resolvePaths(YAML::Node &root, const QString &folder)
+{
+    const QDir dir(folder);
+    for (const YAML::Node &entry : Y::mappings(root, "clusters"))
+        if (auto cluster = Y::mapping(entry, "cluster"))
+            resolveKey(*cluster, "certificate-authority", dir);
+    for (const YAML::Node &entry : Y::mappings(root, "users")) {
+        const auto user = Y::mapping(entry, "user");
+        if (!user)
+            continue;
+        for (const char *key : {"client-certificate", "client-key", "tokenFile"})
+            resolveKey(*user, key, dir);
+        if (auto exec = Y::mapping(*user, "exec"))
+            resolveKey(*exec, "command", dir, true);
+    }
+}
+
+QString expandHome(const QString &path)
+{
+    if (path == u"~" || path.startsWith(u"~/"))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+std::optional<QString> minifiedFlattened(const YAML::Node &root, const QString &contextName)
+{
+    const auto contextEntry = namedEntry(root, "contexts", contextName);
+    if (!contextEntry)
+        return std::nullopt;
+    const auto context = Y::mapping(*contextEntry, "context");
+    const auto clusterEntry =
+        context ? namedEntry(root, "clusters", Y::text(*context, "cluster").value_or(QString())) : std::nullopt;
+    if (!clusterEntry)
+        return std::nullopt;
+    const auto userEntry = namedEntry(root, "users", Y::text(*context, "user").value_or(QString()));
+
+    YAML::Node out(YAML::NodeType::Map);
+    out["apiVersion"] = "v1";
+    out["kind"] = "Config";
+    YAML::Node cluster = YAML::Clone(*clusterEntry);
+    if (auto fields = Y::mapping(cluster, "cluster"))
+        inlineFiles(*fields, clusterFiles);
+    out["clusters"].push_back(cluster);
+    out["contexts"].push_back(YAML::Clone(*contextEntry));
+    out["users"] = YAML::Node(YAML::NodeType::Sequence);
+    if (userEntry) {
+        YAML::Node user = YAML::Clone(*userEntry);
+        if (auto fields = Y::mapping(user, "user"))
+            inlineFiles(*fields, userFiles);
+        out["users"].push_back(user);
+    }
+    out["current-context"] = contextName.toStdString();
+    return Y::toText(out);
+}
+
+} // namespace obre::KubeconfigFiles

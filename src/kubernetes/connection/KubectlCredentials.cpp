@@ -1,0 +1,144 @@
+#include "kubernetes/connection/KubectlCredentials.h"
+
+#include "core/Diagnostics.h"
+#include "kubernetes/connection/KubeYAMLParser.h"
+#include "security/ArgumentValidator.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringDecoder>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace obre {
+
+namespace {
+
+void kubectlLine(const QString &text)
+{
+    diagnostic(u"KubectlCfg", text);
+}
+
+QString nonEmptyString(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1StringView(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+} // namespace
+
+QString sha256Hex(const std::optional<QByteArray> &bytes)
+{
+    if (!bytes || bytes->isEmpty())
+        return QStringLiteral("—");
+    return QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).left(6).toHex());
+}
+
+QString sha256Hex(const std::optional<QString> &text)
+{
+    return sha256Hex(text ? std::optional(text->toUtf8()) : std::nullopt);
+}
+
+KubernetesAuth authFromKubectlJson(const QByteArray &output)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(output);
+    const QJsonValue users = document.isObject() ? document.object().value(u"users") : QJsonValue();
+    const QJsonArray list = users.toArray();
+    bool usable = users.isArray() && !list.isEmpty();
+    for (const QJsonValue &element : list)
+        usable = usable && element.isObject();
+    const QJsonValue userValue = usable ? list.first().toObject().value(u"user") : QJsonValue();
+    if (!userValue.isObject()) {
+        kubectlLine(QStringLiteral("could not parse JSON or find users"));
+        return {};
+    }
+    const QJsonObject user = userValue.toObject();
+
+    if (const QString token = nonEmptyString(user, "token"); !token.isEmpty()) {
+        kubectlLine(QStringLiteral("resolved: bearerToken"));
+        return {KubernetesAuth::BearerToken{token}};
+    }
+    const QString certText = nonEmptyString(user, "client-certificate-data");
+    const QString keyText = nonEmptyString(user, "client-key-data");
+    if (!certText.isEmpty() && !keyText.isEmpty()) {
+        const auto cert = KubeYAMLParser::decodeBase64(certText);
+        const auto key = KubeYAMLParser::decodeBase64(keyText);
+        if (cert && key) {
+            kubectlLine(QStringLiteral("resolved: clientCert (%1B cert, %2B key)").arg(cert->size()).arg(key->size()));
+            return {KubernetesAuth::ClientCert{*cert, *key}};
+        }
+    }
+    const QJsonObject exec = user.value(u"exec").toObject();
+    if (const QString command = nonEmptyString(exec, "command"); !command.isEmpty()) {
+        KubernetesAuth::Exec plugin;
+        plugin.command = command;
+        for (const QJsonValue &arg : exec.value(u"args").toArray())
+            if (arg.isString())
+                plugin.args << arg.toString();
+        for (const QJsonValue &variable : exec.value(u"env").toArray()) {
+            const QJsonObject pair = variable.toObject();
+            if (pair.value(u"name").isString() && pair.value(u"value").isString())
+                plugin.env.insert(pair.value(u"name").toString(), pair.value(u"value").toString());
+        }
+        plugin.apiVersion = nonEmptyString(exec, "apiVersion");
+        kubectlLine(QStringLiteral("resolved: exec(%1)").arg(command));
+        return {plugin};
+    }
+    const QString username = nonEmptyString(user, "username");
+    if (!username.isEmpty() && user.value(u"password").isString()) {
+        kubectlLine(QStringLiteral("resolved: basic"));
+        return {KubernetesAuth::Basic{username, user.value(u"password").toString()}};
+    }
+    kubectlLine(QStringLiteral("no credentials found in kubectl output"));
+    return {};
+}
+
+KubernetesAuth resolveAuthViaKubectl(const QString &kubeconfigPath, const QString &context, const QString &kubectlPath,
+                                     std::chrono::milliseconds timeout)
+{
+    const auto checkedContext = ArgumentValidator::value(context, QStringLiteral("context"));
+    if (!checkedContext) {
+        kubectlLine(QStringLiteral("run error: ") + checkedContext.error().description());
+        return {};
+    }
+    QProcess process;
+    process.setProgram(kubectlPath);
+    process.setArguments({QStringLiteral("config"), QStringLiteral("view"), QStringLiteral("--minify"),
+                          QStringLiteral("--flatten"), QStringLiteral("--output=json"),
+                          QStringLiteral("--context=") + *checkedContext,
+                          QStringLiteral("--kubeconfig=") + kubeconfigPath});
+    // Its own process group, so a time-out also ends whatever it started.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.start();
+    if (!process.waitForStarted()) {
+        kubectlLine(QStringLiteral("run error: ") + process.errorString());
+        return {};
+    }
+    // Waiting reads both pipes as they fill, so a large output never blocks kubectl.
+    if (!process.waitForFinished(int(timeout.count()))) {
+        if (const qint64 pid = process.processId(); pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
+        process.waitForFinished();
+        kubectlLine(QStringLiteral("kubectl timed out after %1 s")
+                        .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
+        return {};
+    }
+    const QByteArray output = process.readAllStandardOutput();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString errors = utf8.decode(process.readAllStandardError());
+    if (utf8.hasError())
+        errors.clear();
+    const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (status != 0 || output.isEmpty()) {
+        kubectlLine(QStringLiteral("kubectl exited %1: %2").arg(status).arg(errors));
+        return {};
+    }
+    return authFromKubectlJson(output);
+}
+
+} // namespace obre

@@ -1,0 +1,102 @@
+#include "TestRegistry.h"
+
+#include "app/SidebarSections.h"
+#include "app/TabKinds.h"
+#include "app/WorkspaceLayers.h"
+#include "app/ui/NeighbourPlaceholder.h"
+#include "app/ui/ViewRegistry.h"
+#include "platform/ui/Symbols.h"
+
+#include <QSet>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+using namespace obre;
+
+// The tab kinds and sidebar sections the window loops over.
+class RegistryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyTabKindIsRegisteredOnceWithItsView()
+    {
+        const TabKindRegistry &kinds = TabKindRegistry::builtIn();
+        QCOMPARE(kinds.all().size(), qsizetype(allTabKinds.size()));
+        const QStringList symbols = Symbols::knownNames();
+        for (TabKind kind : allTabKinds) {
+            const TabKindDescriptor *descriptor = kinds.find(kind);
+            QVERIFY2(descriptor, qPrintable(toRaw(kind)));
+            QVERIFY(!descriptor->title.isEmpty());
+            QVERIFY2(symbols.contains(descriptor->icon), qPrintable(descriptor->icon));
+            QVERIFY(!descriptor->viewName.isEmpty());
+            QVERIFY(!kinds.kindsPlacedIn(descriptor->placement).isEmpty());
+
+            // Every kind but the terminal (the terminal stack's panes) has a view to make.
+            if (descriptor->placement == TabPlacement::terminalStack)
+                continue;
+            WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), Session(), kind);
+            tab.session.name = QStringLiteral("db-1");
+            QWidget parent;
+            auto *view = qobject_cast<NeighbourPlaceholder *>(ViewRegistry::builtIn().makeTabView(tab, &parent));
+            QVERIFY2(view, qPrintable(toRaw(kind)));
+            QCOMPARE(view->viewName(), descriptor->viewName);
+            QCOMPARE(view->parentWidget(), &parent);
+        }
+
+        // A kind registers once: a second registration changes nothing.
+        TabKindRegistry registry;
+        QVERIFY(registry.add(webTabKind()));
+        TabKindDescriptor again = webTabKind();
+        again.title = QStringLiteral("Other");
+        QVERIFY(!registry.add(again));
+        QCOMPARE(registry.of(TabKind::web).title, webTabKind().title);
+        QCOMPARE(registry.find(TabKind::rdp), nullptr);
+    }
+
+    void everySectionIsRegisteredOnceAndHasContent()
+    {
+        const SidebarSectionRegistry &sections = SidebarSectionRegistry::builtIn();
+        QCOMPARE(sections.all().size(), qsizetype(allSidebarSections.size()));
+        const QStringList symbols = Symbols::knownNames();
+        QSet<QString> titles;
+        for (SidebarSection section : allSidebarSections) {
+            const SidebarSectionDescriptor *descriptor = sections.find(section);
+            QVERIFY2(descriptor, qPrintable(toRaw(section)));
+            QVERIFY(!descriptor->title.isEmpty());
+            titles.insert(descriptor->title);
+            QVERIFY2(symbols.contains(descriptor->icon), qPrintable(descriptor->icon));
+            for (const QString &view : descriptor->sidebarViews)
+                QVERIFY2(ViewRegistry::builtIn().contains(view), qPrintable(view));
+
+            // With no tab open, the section still shows something: its sidebar, its own
+            // workspace content or the session tabs' layers.
+            WorkspaceInputs in;
+            in.section = section;
+            const WorkspaceLayers layers = workspaceLayers(in);
+            QVERIFY2(!descriptor->sidebarViews.isEmpty() || layers.sectionContent != SectionContent::none
+                         || layers.terminalLayer,
+                     qPrintable(toRaw(section)));
+            QCOMPARE(layers.terminalLayer, descriptor->showsSessionTabs);
+        }
+        QCOMPARE(titles.size(), qsizetype(allSidebarSections.size()));
+
+        SidebarSectionRegistry registry;
+        QVERIFY(registry.add(sections.of(SidebarSection::issues)));
+        QVERIFY(!registry.add(sections.of(SidebarSection::issues)));
+    }
+
+    void unknownViewNamesMakeNothing()
+    {
+        QWidget parent;
+        QCOMPARE(ViewRegistry::builtIn().make(QStringLiteral("NoSuchView"), nullptr, &parent), nullptr);
+        ViewRegistry registry;
+        QVERIFY(registry.add(QStringLiteral("V"), [](const WorkspaceTab *, QWidget *p) { return new QWidget(p); }));
+        QVERIFY(!registry.add(QStringLiteral("V"), nullptr));
+        std::unique_ptr<QWidget> made(registry.make(QStringLiteral("V"), nullptr, nullptr));
+        QVERIFY(made);
+    }
+};
+
+OBRE_TEST(RegistryTest)
+#include "RegistryTest.moc"

@@ -1,0 +1,224 @@
+#include "KubeconfigTestFiles.h"
+#include "RunProgram.h"
+#include "TestRegistry.h"
+
+#include "kubernetes/connection/KubeConfig.h"
+#include "kubernetes/connection/KubeconfigFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <functional>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+const char *const severalContexts = "apiVersion: v1\n"
+                                    "kind: Config\n"
+                                    "current-context: prod\n"
+                                    "clusters:\n"
+                                    "- cluster:\n"
+                                    "    server: https://prod.example:6443\n"
+                                    "    certificate-authority-data: |\n"
+                                    "      QUJD\n"
+                                    "      REVG\n"
+                                    "  name: prod-cluster\n"
+                                    "- name: dev-cluster\n"
+                                    "  cluster:\n"
+                                    "    server: https://dev.example:6443\n"
+                                    "    insecure-skip-tls-verify: true\n"
+                                    "contexts:\n"
+                                    "- context: {cluster: prod-cluster, user: prod-admin, namespace: payments}\n"
+                                    "  name: prod\n"
+                                    "- name: dev\n"
+                                    "  context:\n"
+                                    "    cluster: dev-cluster\n"
+                                    "    user: dev-exec\n"
+                                    "- name: cert\n"
+                                    "  context:\n"
+                                    "    cluster: dev-cluster\n"
+                                    "    user: cert-user\n"
+                                    "users:\n"
+                                    "- name: prod-admin\n"
+                                    "  user:\n"
+                                    "    token: \"0123456789\"\n"
+                                    "- name: dev-exec\n"
+                                    "  user:\n"
+                                    "    exec:\n"
+                                    "      apiVersion: client.authentication.k8s.io/v1beta1\n"
+                                    "      command: gke-gcloud-auth-plugin\n"
+                                    "      args: [\"--verbose\", 4, \"--flag\"]\n"
+                                    "      env:\n"
+                                    "      - name: A\n"
+                                    "        value: \"1\"\n"
+                                    "      -\n"
+                                    "      - name: A\n"
+                                    "        value: \"2\"\n"
+                                    "- name: cert-user\n"
+                                    "  user:\n"
+                                    "    client-certificate-data: Q0VSVA==\n"
+                                    "    client-key-data: S0VZ\n";
+
+} // namespace
+
+// The reader against kubeconfigs as kubectl reads them: what the files mean is YAML's meaning.
+class KubeConfigReaderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void kubeconfigFixtures()
+    {
+        struct Case {
+            const char *name;
+            QByteArray yaml;
+            std::function<void(const KubeConfig &)> check;
+        };
+        const QList<Case> cases{
+            {"several contexts: token, exec, client certificate, flow style, literal block", severalContexts,
+             [](const KubeConfig &c) {
+                 QCOMPARE(c.currentContext, "prod");
+                 QCOMPARE(c.contexts.size(), 3);
+                 QCOMPARE(c.context("prod")->context.namespace_, "payments");
+                 QCOMPARE(c.context("dev")->context.namespace_, "default");
+                 QCOMPARE(c.cluster("prod-cluster")->cluster.certificateAuthorityData, "QUJD\nREVG\n");
+                 QVERIFY(!c.cluster("prod-cluster")->cluster.insecureSkipTLSVerify);
+                 QVERIFY(c.cluster("dev-cluster")->cluster.insecureSkipTLSVerify);
+                 QCOMPARE(c.user("prod-admin")->user.token, "0123456789"); // digits, quoted: text
+                 const auto exec = c.user("dev-exec")->user.exec;
+                 QVERIFY(exec);
+                 QCOMPARE(exec->command, "gke-gcloud-auth-plugin");
+                 QCOMPARE(exec->args, QStringList({"--verbose", "--flag"}));
+                 QCOMPARE(exec->env, (QMap<QString, QString>{{"A", "2"}}));
+                 QCOMPARE(exec->apiVersion, "client.authentication.k8s.io/v1beta1");
+                 QCOMPARE(c.user("cert-user")->user.clientCertificateData, "Q0VSVA==");
+                 QCOMPARE(c.user("cert-user")->user.clientKeyData, "S0VZ");
+             }},
+            {"CRLF line ends",
+             "clusters:\r\n- name: a\r\n  cluster:\r\n    server: https://a:6443\r\ncontexts:\r\n- name: a\r\n  "
+             "context:\r\n    cluster: a\r\n    user: u\r\n",
+             [](const KubeConfig &c) {
+                 QCOMPARE(c.cluster("a")->cluster.server, "https://a:6443");
+                 QCOMPARE(c.context("a")->context.user, "u");
+             }},
+            {"a comment after a value",
+             "clusters:\n- name: a # the main one\n  cluster:\n    server: https://a:6443   # prod\n",
+             [](const KubeConfig &c) { QCOMPARE(c.cluster("a")->cluster.server, "https://a:6443"); }},
+            {"numbers and booleans as text only when quoted",
+             "clusters:\n- name: \"123\"\n  cluster:\n    server: https://a\n    insecure-skip-tls-verify: \"true\"\n"
+             "- name: 456\n  cluster:\n    server: https://b\nusers:\n- name: u\n  user:\n    username: admin\n"
+             "    password: 'true'\n",
+             [](const KubeConfig &c) {
+                 QCOMPARE(c.clusters.size(), 1);
+                 QCOMPARE(c.clusters[0].name, "123");
+                 QVERIFY(!c.clusters[0].cluster.insecureSkipTLSVerify); // text, not a flag
+                 QCOMPARE(c.user("u")->user.password, "true");
+             }},
+            {"a bare dash drops only itself",
+             "clusters:\n-\n- name: a\n  cluster:\n    server: https://a\n- name: b\n  cluster: {}\n"
+             "- name: c\n  cluster:\n    server: https://c\n",
+             [](const KubeConfig &c) {
+                 QCOMPARE(c.clusters.size(), 2);
+                 QCOMPARE(c.clusters[0].name, "a");
+                 QCOMPARE(c.clusters[1].name, "c");
+             }},
+            {"flow style throughout",
+             "{\"kind\": \"Config\", \"clusters\": [{\"name\": \"j\", \"cluster\": {\"server\": \"https://j\"}}],\n"
+             "                 \"users\": [], \"contexts\": [{\"name\": \"j\", \"context\": {\"cluster\": \"j\", "
+             "\"user\": \"nobody\"}}]}",
+             [](const KubeConfig &c) {
+                 QCOMPARE(c.cluster("j")->cluster.server, "https://j");
+                 QVERIFY(c.users.isEmpty());
+                 QCOMPARE(c.context("j")->context.user, "nobody");
+             }},
+            {"a user whose exec lacks a command keeps its token",
+             "users:\n- name: u\n  user:\n    token: abc\n    exec:\n      args: [x]\n",
+             [](const KubeConfig &c) {
+                 QVERIFY(!c.user("u")->user.exec);
+                 QCOMPARE(c.user("u")->user.token, "abc");
+             }},
+            {"not YAML at all", "clusters: [unclosed\n  : :",
+             [](const KubeConfig &c) {
+                 QCOMPARE(c.apiVersion, "v1");
+                 QVERIFY(c.clusters.isEmpty() && c.contexts.isEmpty() && c.users.isEmpty());
+             }},
+            {"kind in another letter case", "kind: config\ncurrent-context: x\n",
+             [](const KubeConfig &c) { QCOMPARE(c.currentContext, "x"); }},
+        };
+        for (const Case &test : cases) {
+            const auto config = KubeConfig::parse(QString::fromUtf8(test.yaml));
+            QVERIFY2(config.has_value(), test.name);
+            test.check(*config);
+            if (QTest::currentTestFailed())
+                qWarning("case: %s", test.name);
+            QVERIFY(!QTest::currentTestFailed());
+        }
+    }
+
+    void otherKindFails()
+    {
+        const auto config = KubeConfig::parse("kind: Pod\n");
+        QVERIFY(!config);
+        QCOMPARE(config.error().description(), "Invalid kubeconfig: kind must be Config (got 'Pod')");
+    }
+
+    // Relative paths resolve against the kubeconfig's own folder, as kubectl resolves them.
+    void relativePaths()
+    {
+        const QString dir = makeTestFolder("relative");
+        const auto config = KubeConfig::parse(
+            "clusters:\n- name: a\n  cluster:\n    server: https://a\n    certificate-authority: certs/ca.crt\n"
+            "users:\n- name: u\n  user:\n    client-certificate: ../u.crt\n    client-key: /abs/u.key\n"
+            "- name: e\n  user:\n    client-certificate: ~/home.crt\n    exec:\n      command: ./bin/plugin\n"
+            "- name: f\n  user:\n    exec:\n      command: aws\n",
+            dir);
+        QVERIFY(config);
+        QCOMPARE(config->cluster("a")->cluster.certificateAuthorityPath, dir + "/certs/ca.crt");
+        QCOMPARE(config->user("u")->user.clientCertificatePath, QFileInfo(dir).absolutePath() + "/u.crt");
+        QCOMPARE(config->user("u")->user.clientKeyPath, "/abs/u.key");
+        QCOMPARE(config->user("e")->user.clientCertificatePath, "~/home.crt");
+        QCOMPARE(config->user("e")->user.exec->command, dir + "/bin/plugin");
+        QCOMPARE(config->user("f")->user.exec->command, "aws"); // a bare name is found on PATH
+    }
+
+    // KUBECONFIG with two files: the first file wins for a name, current-context comes from the
+    // first file that sets it, and each file's relative paths resolve against its own folder.
+    void twoFilesInKubeconfigVariable()
+    {
+        const QString one = makeTestFolder("kc-one");
+        const QString two = makeTestFolder("kc-two");
+        writeFile(one + "/config",
+                  "clusters:\n- name: shared\n  cluster:\n    server: https://first\n"
+                  "contexts:\n- name: a\n  context: {cluster: shared, user: ua}\n"
+                  "users:\n- name: ua\n  user:\n    client-certificate: a.crt\n    client-key: a.key\n");
+        writeFile(two + "/config",
+                  "current-context: b\nclusters:\n- name: shared\n  cluster:\n    server: https://second\n"
+                  "- name: only-two\n  cluster:\n    server: https://two\n"
+                  "contexts:\n- name: b\n  context: {cluster: only-two, user: ub}\n"
+                  "users:\n- name: ub\n  user:\n    client-certificate: b.crt\n    client-key: b.key\n");
+        qputenv("KUBECONFIG", (one + "/config::" + two + "/config:" + one + "/missing").toUtf8());
+        const QStringList paths = KubeconfigFiles::livePaths();
+        qunsetenv("KUBECONFIG");
+        QCOMPARE(paths, QStringList({one + "/config", two + "/config", one + "/missing"}));
+
+        const auto merged = KubeconfigFiles::loadLive(paths);
+        QVERIFY(merged);
+        const auto config = KubeConfig::fromTree(*merged);
+        QVERIFY(config);
+        QCOMPARE(config->currentContext, "b");
+        QCOMPARE(config->clusters.size(), 2);
+        QCOMPARE(config->cluster("shared")->cluster.server, "https://first");
+        QCOMPARE(config->cluster("only-two")->cluster.server, "https://two");
+        QCOMPARE(config->user("ua")->user.clientCertificatePath, one + "/a.crt");
+        QCOMPARE(config->user("ub")->user.clientKeyPath, two + "/b.key");
+
+        QCOMPARE(KubeconfigFiles::livePaths(), QStringList{QDir::homePath() + "/.kube/config"});
+        QVERIFY(!KubeconfigFiles::loadLive({one + "/missing"}));
+    }
+};
+
+OBRE_TEST(KubeConfigReaderTest)
+
+#include "KubeConfigReaderTest.moc"
