@@ -7,17 +7,37 @@ function(obre_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# obre_test(<name> SOURCES ... [LIBS ...])
+# obre_test(<name> SOURCES ... [LIBS ...] [RUN_SERIAL])
 #   One test executable per area. Each source holds QtTest classes registered with
-#   OBRE_TEST(Class); tests/support's main runs them all inside a throwaway home.
+#   OBRE_TEST(Class); tests/support's main runs the classes named on its command line inside
+#   a throwaway home. Every class is its own ctest entry ("<name>.<Class>"), so a failure
+#   names the class and ctest spreads the classes over the cores.
 function(obre_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE obre_test_support ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
+  set(classes)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(path ${source} ABSOLUTE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    file(STRINGS ${path} lines REGEX "^OBRE_TEST\\([A-Za-z0-9_]+\\)")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^OBRE_TEST\\(([A-Za-z0-9_]+)\\).*" "\\1" class "${line}")
+      list(APPEND classes ${class})
+    endforeach()
+  endforeach()
+  if(NOT classes)
+    message(FATAL_ERROR "${name}: no OBRE_TEST(...) class in its sources")
+  endif()
   set(env QT_QPA_PLATFORM=offscreen OBRE_SOURCE_DIR=${PROJECT_SOURCE_DIR} OBRE_BINARY_DIR=${PROJECT_BINARY_DIR}
     ${OBRE_SANITIZER_ENV})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+  foreach(class IN LISTS classes)
+    add_test(NAME ${name}.${class} COMMAND ${name} ${class})
+    set_tests_properties(${name}.${class} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+    if(ARG_RUN_SERIAL)
+      set_tests_properties(${name}.${class} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+  endforeach()
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt, so a

@@ -2,9 +2,11 @@
 #include "app/ui/AppPalette.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/ProductMark.h"
+#include "core/Diagnostics.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/SystemBrowser.h"
 #include "logging/AppLogger.h"
+#include "logging/ConsoleDiagnostics.h"
 #include "model/LegacyMigration.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/SingleInstance.h"
@@ -95,12 +97,14 @@ int main(int argc, char **argv)
 
     obre::UnixSignalWatcher quitSignals({SIGINT, SIGTERM});
     QObject::connect(&quitSignals, &obre::UnixSignalWatcher::received, &app, [](int signal) {
-        qInfo("[App] Quitting on signal %d", signal);
+        obre::diagnostic(u"App", QStringLiteral("Quitting on signal %1").arg(signal));
         QApplication::quit();
     });
 
-    // Start-up, in order: the data of the earlier product names (once per user), the
-    // identity state (which restores the stored session), the last-chance exception logger.
+    // Start-up, in order: the console's share of the diagnostic lines, the data of the earlier
+    // product names (once per user), the identity state (which restores the stored session),
+    // the last-chance exception logger.
+    obre::installConsoleDiagnostics();
     obre::runLegacyProductMigration();
     obre::Symbols::registerIconResource();
     obre::installSystemBrowser();
@@ -119,12 +123,12 @@ int main(int argc, char **argv)
     window.restoreWindowGeometry();
     routeCallbacks(identity, app.arguments().mid(1));
     window.show();
-    qInfo("[App] Window shown");
+    obre::diagnostic(u"App", QStringLiteral("Window shown"));
 
     QObject::connect(&instance, &obre::SingleInstance::argumentsReceived, &window,
                      [&window, &identity](const QStringList &arguments) {
                          // The arguments may carry a sign-in callback: they are not logged.
-                         qInfo("[App] Received %d argument(s) from a later start", int(arguments.size()));
+                         obre::diagnostic(u"App", QStringLiteral("Received %1 argument(s) from a later start").arg(arguments.size()));
                          routeCallbacks(identity, arguments);
                          window.raise();
                          window.activateWindow();
@@ -134,6 +138,6 @@ int main(int argc, char **argv)
     window.saveWindowGeometry();
     obre::SSHControlMasters::shared().endAll().waitForFinished();
     obre::LocalAuthenticator::setShared(nullptr);
-    qInfo("[App] Exited cleanly");
+    obre::diagnostic(u"App", QStringLiteral("Exited cleanly"));
     return code;
 }

@@ -21,7 +21,7 @@
 #include "terminal/AttachError.h"
 #include "terminal/TerminalContext.h"
 #include "tunnels/ConnectivitySelection.h"
-#include "tunnels/KubernetesWebUIContext.h"
+#include "kubernetes/webui/KubernetesWebUIContext.h"
 #include "tunnels/TunnelPreset.h"
 
 #include <QList>

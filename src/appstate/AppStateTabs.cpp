@@ -6,7 +6,7 @@
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "platform/MainQueue.h"
 #include "rdp/RDPSessionManager.h"
-#include "web/KubernetesWebUIService.h"
+#include "kubernetes/webui/KubernetesWebUIService.h"
 #include "web/OBRETLSProxyManager.h"
 
 #include <QPointer>

@@ -1,10 +1,12 @@
 #include "core/JsonReader.h"
 
+#include <QHash>
+
 namespace obre::json {
 
-static QString describeFound(const Value &value)
+static QString describeFound(Value::Type type)
 {
-    switch (value.type()) {
+    switch (type) {
     case Value::Type::null:
         return QStringLiteral("null");
     case Value::Type::boolean:
@@ -24,12 +26,27 @@ static QString describeFound(const Value &value)
 
 DecodeError DecodeError::typeMismatch(const QString &typeName, const Value &found)
 {
+    return mismatch(typeName, found.type());
+}
+
+DecodeError DecodeError::mismatch(const QString &typeName, Value::Type found)
+{
     DecodeError e;
     e.kind = Kind::typeMismatch;
     e.typeName = typeName;
     e.debugDescription =
         QStringLiteral("Expected to decode %1 but found %2 instead.").arg(typeName, describeFound(found));
     return e;
+}
+
+DecodeError DecodeError::typeMismatch(const QString &typeName, const QJsonValue &found)
+{
+    static const QHash<QJsonValue::Type, Value::Type> types{{QJsonValue::Bool, Value::Type::boolean},
+                                                            {QJsonValue::Double, Value::Type::number},
+                                                            {QJsonValue::String, Value::Type::string},
+                                                            {QJsonValue::Array, Value::Type::array},
+                                                            {QJsonValue::Object, Value::Type::object}};
+    return mismatch(typeName, types.value(found.type(), Value::Type::null));
 }
 
 DecodeError DecodeError::valueNotFound(const QString &typeName)
@@ -95,7 +112,16 @@ QStringList DecodeError::codingPath() const
 
 QString DecodeError::description() const
 {
-    const QString where = path.isEmpty() ? QStringLiteral("<root>") : pathText();
+    return describe(path.isEmpty() ? QStringLiteral("<root>") : pathText());
+}
+
+QString DecodeError::codingPathDescription() const
+{
+    return describe(path.isEmpty() ? QStringLiteral("<root>") : codingPath().join(u'.'));
+}
+
+QString DecodeError::describe(const QString &where) const
+{
     switch (kind) {
     case Kind::typeMismatch:
         return QStringLiteral("Type mismatch for %1: %2 @ %3").arg(typeName, debugDescription, where);

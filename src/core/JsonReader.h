@@ -32,6 +32,7 @@ struct DecodeError {
     QList<Step> path;
 
     static DecodeError typeMismatch(const QString &typeName, const Value &found);
+    static DecodeError typeMismatch(const QString &typeName, const QJsonValue &found);
     static DecodeError valueNotFound(const QString &typeName);
     static DecodeError keyNotFound(const QString &key);
     static DecodeError dataCorrupted(const QString &debugDescription);
@@ -47,6 +48,13 @@ struct DecodeError {
     // "Type mismatch for Int64: Expected to decode Int64 but found a string instead. @ spec.replicas";
     // "<root>" stands for an empty path.
     QString description() const;
+    // The same, with the path written as the coding path joined by "." ("sessions.Index 0.name"),
+    // the form the stored configuration's load errors use.
+    QString codingPathDescription() const;
+
+private:
+    static DecodeError mismatch(const QString &typeName, Value::Type found);
+    QString describe(const QString &where) const;
 };
 
 // The type names the errors use.

@@ -1,5 +1,5 @@
 #include "identity/IdentityRecords.h"
-#include "identity/StrictJsonReader.h"
+#include "identity/RecordReading.h"
 #include "platform/HashFields.h"
 
 #include <QJsonValue>
@@ -8,32 +8,26 @@ namespace obre {
 
 namespace {
 
-// Reads the camel-case JSON form of the records: a missing or null required key, a wrong
-// type or an unknown enumeration text fails the whole record.
-struct RecordReader : StrictJsonReader {
-    using StrictJsonReader::StrictJsonReader;
+// Only dates whose UTC form has a four-digit year (0001-9999) are taken: others could not be
+// written back in the same form.
+std::optional<QDateTime> parseDate(const QString &text)
+{
+    const QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
+    const int year = when.toUTC().date().year();
+    if (!when.isValid() || year < 1 || year > 9999)
+        return std::nullopt;
+    return when;
+}
 
-    QDateTime date(const char *key) { return parseDate(text(key)); }
-    std::optional<QDateTime> optionalDate(const char *key)
-    {
-        const auto value = optionalText(key);
-        if (!value)
-            return std::nullopt;
-        return parseDate(*value);
-    }
+QDateTime date(json::ObjectReader &r, const char *key)
+{
+    return identity::requiredParsedText(r, key, parseDate);
+}
 
-private:
-    // Only dates whose UTC form has a four-digit year (0001-9999) are taken: others could
-    // not be written back in the same form.
-    QDateTime parseDate(const QString &text)
-    {
-        const QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
-        const int year = when.toUTC().date().year();
-        if (!when.isValid() || year < 1 || year > 9999)
-            ok = false;
-        return when;
-    }
-};
+std::optional<QDateTime> optionalDate(json::ObjectReader &r, const char *key)
+{
+    return identity::parsedText(r, key, parseDate);
+}
 
 QString writeDate(const QDateTime &when)
 {
@@ -56,100 +50,55 @@ void putOptional(QJsonObject &json, const char *key, const std::optional<QDateTi
 
 QList<OBRERole> allRoles()
 {
-    return {OBRERole::owner, OBRERole::admin, OBRERole::member, OBRERole::viewer};
+    const auto values = roles.values();
+    return {values.begin(), values.end()};
 }
 
 QString toRaw(OBRERole role)
 {
-    switch (role) {
-    case OBRERole::owner:
-        return QStringLiteral("owner");
-    case OBRERole::admin:
-        return QStringLiteral("admin");
-    case OBRERole::member:
-        return QStringLiteral("member");
-    case OBRERole::viewer:
-        return QStringLiteral("viewer");
-    }
-    return {};
+    return roles.toRaw(role);
 }
 
 std::optional<OBRERole> roleFromRaw(const QString &raw)
 {
-    for (auto role : allRoles())
-        if (toRaw(role) == raw)
-            return role;
-    return std::nullopt;
+    return roles.fromRaw(raw);
 }
 
 QString displayName(OBRERole role)
 {
-    switch (role) {
-    case OBRERole::owner:
-        return QStringLiteral("Owner");
-    case OBRERole::admin:
-        return QStringLiteral("Admin");
-    case OBRERole::member:
-        return QStringLiteral("Member");
-    case OBRERole::viewer:
-        return QStringLiteral("Viewer");
-    }
-    return {};
+    return roles.displayName(role);
 }
 
 QList<OBRELifecycleStatus> allLifecycleStatuses()
 {
-    return {OBRELifecycleStatus::active, OBRELifecycleStatus::suspended, OBRELifecycleStatus::deleted};
+    const auto values = lifecycleStatuses.values();
+    return {values.begin(), values.end()};
 }
 
 QString toRaw(OBRELifecycleStatus status)
 {
-    switch (status) {
-    case OBRELifecycleStatus::active:
-        return QStringLiteral("active");
-    case OBRELifecycleStatus::suspended:
-        return QStringLiteral("suspended");
-    case OBRELifecycleStatus::deleted:
-        return QStringLiteral("deleted");
-    }
-    return {};
+    return lifecycleStatuses.toRaw(status);
 }
 
 std::optional<OBRELifecycleStatus> lifecycleStatusFromRaw(const QString &raw)
 {
-    for (auto status : allLifecycleStatuses())
-        if (toRaw(status) == raw)
-            return status;
-    return std::nullopt;
+    return lifecycleStatuses.fromRaw(raw);
 }
 
 QList<OBREMembership::Source> allMembershipSources()
 {
-    using S = OBREMembership::Source;
-    return {S::ssoJIT, S::directorySync, S::invite, S::migration};
+    const auto values = membershipSources.values();
+    return {values.begin(), values.end()};
 }
 
 QString toRaw(OBREMembership::Source source)
 {
-    switch (source) {
-    case OBREMembership::Source::ssoJIT:
-        return QStringLiteral("sso_jit");
-    case OBREMembership::Source::directorySync:
-        return QStringLiteral("directory_sync");
-    case OBREMembership::Source::invite:
-        return QStringLiteral("invite");
-    case OBREMembership::Source::migration:
-        return QStringLiteral("migration");
-    }
-    return {};
+    return membershipSources.toRaw(source);
 }
 
 std::optional<OBREMembership::Source> membershipSourceFromRaw(const QString &raw)
 {
-    for (auto source : allMembershipSources())
-        if (toRaw(source) == raw)
-            return source;
-    return std::nullopt;
+    return membershipSources.fromRaw(raw);
 }
 
 size_t qHash(const OBREUser &r, size_t seed)
@@ -211,18 +160,19 @@ size_t qHash(const OBREMembership &r, size_t seed)
 
 std::optional<OBREUser> OBREUser::fromJson(const QJsonObject &json)
 {
-    RecordReader r{json};
+    const json::Document document = json::Document::fromQt(json);
+    json::ObjectReader r(document.root());
     OBREUser user;
-    user.id = UserID(r.text("id"));
-    user.email = r.text("email");
-    user.displayName = r.text("displayName");
-    if (const auto avatar = r.optionalText("avatarURL"))
+    user.id = UserID(r.requiredText("id"));
+    user.email = r.requiredText("email");
+    user.displayName = r.requiredText("displayName");
+    if (const auto avatar = r.text("avatarURL"))
         user.avatarURL = QUrl(*avatar);
-    user.status = r.enumeration<OBRELifecycleStatus>("status", lifecycleStatusFromRaw);
-    user.createdAt = r.date("createdAt");
-    user.updatedAt = r.date("updatedAt");
-    user.lastSeenAt = r.optionalDate("lastSeenAt");
-    return r.ok ? std::optional(user) : std::nullopt;
+    user.status = identity::requiredEnumeration(r, "status", lifecycleStatuses);
+    user.createdAt = date(r, "createdAt");
+    user.updatedAt = date(r, "updatedAt");
+    user.lastSeenAt = optionalDate(r, "lastSeenAt");
+    return r.ok() ? std::optional(user) : std::nullopt;
 }
 
 QJsonObject OBREUser::toJson() const
@@ -241,17 +191,18 @@ QJsonObject OBREUser::toJson() const
 
 std::optional<OBREIdentity> OBREIdentity::fromJson(const QJsonObject &json)
 {
-    RecordReader r{json};
+    const json::Document document = json::Document::fromQt(json);
+    json::ObjectReader r(document.root());
     OBREIdentity identity;
-    identity.id = IdentityID(r.text("id"));
-    identity.userID = UserID(r.text("userID"));
-    identity.providerKind = r.enumeration<OBREIdentityProviderKind>("providerKind", identityProviderKindFromRaw);
-    identity.issuer = r.text("issuer");
-    identity.subject = r.text("subject");
-    identity.emailAtLogin = r.text("emailAtLogin");
-    identity.createdAt = r.date("createdAt");
-    identity.lastLoginAt = r.optionalDate("lastLoginAt");
-    return r.ok ? std::optional(identity) : std::nullopt;
+    identity.id = IdentityID(r.requiredText("id"));
+    identity.userID = UserID(r.requiredText("userID"));
+    identity.providerKind = identity::requiredEnumeration(r, "providerKind", identityProviderKinds);
+    identity.issuer = r.requiredText("issuer");
+    identity.subject = r.requiredText("subject");
+    identity.emailAtLogin = r.requiredText("emailAtLogin");
+    identity.createdAt = date(r, "createdAt");
+    identity.lastLoginAt = optionalDate(r, "lastLoginAt");
+    return r.ok() ? std::optional(identity) : std::nullopt;
 }
 
 QJsonObject OBREIdentity::toJson() const
@@ -265,17 +216,18 @@ QJsonObject OBREIdentity::toJson() const
 
 std::optional<OBREOrganization> OBREOrganization::fromJson(const QJsonObject &json)
 {
-    RecordReader r{json};
+    const json::Document document = json::Document::fromQt(json);
+    json::ObjectReader r(document.root());
     OBREOrganization organization;
-    organization.id = OrganizationID(r.text("id"));
-    organization.slug = r.text("slug");
-    organization.displayName = r.text("displayName");
-    organization.primaryDomain = r.optionalText("primaryDomain");
-    organization.status = r.enumeration<OBRELifecycleStatus>("status", lifecycleStatusFromRaw);
-    organization.isLocalOnly = r.boolean("isLocalOnly");
-    organization.createdAt = r.date("createdAt");
-    organization.updatedAt = r.date("updatedAt");
-    return r.ok ? std::optional(organization) : std::nullopt;
+    organization.id = OrganizationID(r.requiredText("id"));
+    organization.slug = r.requiredText("slug");
+    organization.displayName = r.requiredText("displayName");
+    organization.primaryDomain = r.text("primaryDomain");
+    organization.status = identity::requiredEnumeration(r, "status", lifecycleStatuses);
+    organization.isLocalOnly = r.requiredBoolean("isLocalOnly");
+    organization.createdAt = date(r, "createdAt");
+    organization.updatedAt = date(r, "updatedAt");
+    return r.ok() ? std::optional(organization) : std::nullopt;
 }
 
 QJsonObject OBREOrganization::toJson() const
@@ -293,19 +245,20 @@ QJsonObject OBREOrganization::toJson() const
 
 std::optional<OBREMembership> OBREMembership::fromJson(const QJsonObject &json)
 {
-    RecordReader r{json};
+    const json::Document document = json::Document::fromQt(json);
+    json::ObjectReader r(document.root());
     OBREMembership membership;
-    membership.id = MembershipID(r.text("id"));
-    membership.userID = UserID(r.text("userID"));
-    membership.organizationID = OrganizationID(r.text("organizationID"));
-    membership.role = r.enumeration<OBRERole>("role", roleFromRaw);
-    membership.source = r.enumeration<Source>("source", membershipSourceFromRaw);
-    if (const auto inviter = r.optionalText("invitedBy"))
+    membership.id = MembershipID(r.requiredText("id"));
+    membership.userID = UserID(r.requiredText("userID"));
+    membership.organizationID = OrganizationID(r.requiredText("organizationID"));
+    membership.role = identity::requiredEnumeration(r, "role", roles);
+    membership.source = identity::requiredEnumeration(r, "source", membershipSources);
+    if (const auto inviter = r.text("invitedBy"))
         membership.invitedBy = UserID(*inviter);
-    membership.invitedAt = r.optionalDate("invitedAt");
-    membership.joinedAt = r.date("joinedAt");
-    membership.status = r.enumeration<OBRELifecycleStatus>("status", lifecycleStatusFromRaw);
-    return r.ok ? std::optional(membership) : std::nullopt;
+    membership.invitedAt = optionalDate(r, "invitedAt");
+    membership.joinedAt = date(r, "joinedAt");
+    membership.status = identity::requiredEnumeration(r, "status", lifecycleStatuses);
+    return r.ok() ? std::optional(membership) : std::nullopt;
 }
 
 QJsonObject OBREMembership::toJson() const

@@ -16,12 +16,25 @@ namespace obre {
 // Declared with their rank as value, so the built-in comparisons order viewer < owner.
 enum class OBRERole { owner = 3, admin = 2, member = 1, viewer = 0 };
 
+inline constexpr EnumTable roles{std::array{
+    EnumEntry{OBRERole::owner, "owner", "Owner"},
+    EnumEntry{OBRERole::admin, "admin", "Admin"},
+    EnumEntry{OBRERole::member, "member", "Member"},
+    EnumEntry{OBRERole::viewer, "viewer", "Viewer"},
+}};
+
 QList<OBRERole> allRoles(); // declaration order: owner first
 QString toRaw(OBRERole role);
 std::optional<OBRERole> roleFromRaw(const QString &raw);
 QString displayName(OBRERole role);
 
 enum class OBRELifecycleStatus { active, suspended, deleted };
+
+inline constexpr EnumTable lifecycleStatuses{std::array{
+    EnumEntry{OBRELifecycleStatus::active, "active"},
+    EnumEntry{OBRELifecycleStatus::suspended, "suspended"},
+    EnumEntry{OBRELifecycleStatus::deleted, "deleted"},
+}};
 
 QList<OBRELifecycleStatus> allLifecycleStatuses();
 QString toRaw(OBRELifecycleStatus status);
@@ -89,6 +102,13 @@ struct OBREMembership {
     static std::optional<OBREMembership> fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 };
+
+inline constexpr EnumTable membershipSources{std::array{
+    EnumEntry{OBREMembership::Source::ssoJIT, "sso_jit"},
+    EnumEntry{OBREMembership::Source::directorySync, "directory_sync"},
+    EnumEntry{OBREMembership::Source::invite, "invite"},
+    EnumEntry{OBREMembership::Source::migration, "migration"},
+}};
 
 // Each covers all the record's fields, as equality does.
 size_t qHash(const OBREUser &user, size_t seed = 0);

@@ -41,7 +41,7 @@ QString OBREIdentityState::describe(SignedOutReason reason)
 OBREIdentityState::OBREIdentityState(QObject *parent)
     : QObject(parent),
       m_network(new QNetworkAccessManager(this)),
-      m_broker(new ASWebAuthBroker({}, this)),
+      m_broker(new WebAuthBroker({}, this)),
       m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
     const auto configuration = OBREBackendConfiguration::load();
@@ -55,11 +55,11 @@ OBREIdentityState::OBREIdentityState(QObject *parent)
 }
 
 OBREIdentityState::OBREIdentityState(std::unique_ptr<SupabaseAuthClient> authClient, OBREAuthSessionKeychain keychain,
-                                     ASWebAuthBroker *broker, Clock clock, Phase initialPhase, QObject *parent)
+                                     WebAuthBroker *broker, Clock clock, Phase initialPhase, QObject *parent)
     : QObject(parent),
       m_authClient(std::move(authClient)),
       m_keychain(std::move(keychain)),
-      m_broker(broker ? broker : new ASWebAuthBroker({}, this)),
+      m_broker(broker ? broker : new WebAuthBroker({}, this)),
       m_clock(std::move(clock)),
       m_phase(std::move(initialPhase))
 {

@@ -72,7 +72,7 @@ public:
     explicit OBREIdentityState(QObject *parent = nullptr);
     // For tests: everything given, no settings read, no restore started.
     OBREIdentityState(std::unique_ptr<SupabaseAuthClient> authClient, OBREAuthSessionKeychain keychain,
-                      ASWebAuthBroker *broker, Clock clock, Phase initialPhase, QObject *parent = nullptr);
+                      WebAuthBroker *broker, Clock clock, Phase initialPhase, QObject *parent = nullptr);
     ~OBREIdentityState() override;
 
     const Phase &phase() const { return m_phase; }
@@ -82,7 +82,7 @@ public:
     const OBREIdentitySession *session() const { return m_phase.session ? &*m_phase.session : nullptr; }
 
     SupabaseAuthClient *authClient() const { return m_authClient.get(); }
-    ASWebAuthBroker &broker() const { return *m_broker; }
+    WebAuthBroker &broker() const { return *m_broker; }
     const OBREAuthSessionKeychain &keychain() const { return m_keychain; }
 
     QCoro::Task<> signIn(OBREOAuthProvider provider);
@@ -144,7 +144,7 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     std::unique_ptr<SupabaseAuthClient> m_authClient;
     OBREAuthSessionKeychain m_keychain;
-    ASWebAuthBroker *m_broker;
+    WebAuthBroker *m_broker;
     Clock m_clock;
     Phase m_phase;
     QString m_diagnostics;

@@ -8,77 +8,44 @@ namespace obre {
 
 QList<OBREIdentityProviderKind> allIdentityProviderKinds()
 {
-    using K = OBREIdentityProviderKind;
-    return {K::local, K::microsoftEntra, K::googleWorkspace, K::okta, K::githubEnterprise, K::supabase};
+    const auto values = identityProviderKinds.values();
+    return {values.begin(), values.end()};
 }
 
 QString toRaw(OBREIdentityProviderKind kind)
 {
-    switch (kind) {
-    case OBREIdentityProviderKind::local:
-        return QStringLiteral("local");
-    case OBREIdentityProviderKind::microsoftEntra:
-        return QStringLiteral("microsoft-entra");
-    case OBREIdentityProviderKind::googleWorkspace:
-        return QStringLiteral("google-workspace");
-    case OBREIdentityProviderKind::okta:
-        return QStringLiteral("okta");
-    case OBREIdentityProviderKind::githubEnterprise:
-        return QStringLiteral("github-enterprise");
-    case OBREIdentityProviderKind::supabase:
-        return QStringLiteral("supabase");
-    }
-    return {};
+    return identityProviderKinds.toRaw(kind);
 }
 
 std::optional<OBREIdentityProviderKind> identityProviderKindFromRaw(const QString &raw)
 {
-    for (auto kind : allIdentityProviderKinds())
-        if (toRaw(kind) == raw)
-            return kind;
-    return std::nullopt;
+    return identityProviderKinds.fromRaw(raw);
 }
 
 QString displayName(OBREIdentityProviderKind kind)
 {
-    switch (kind) {
-    case OBREIdentityProviderKind::local:
-        return QStringLiteral("Local");
-    case OBREIdentityProviderKind::microsoftEntra:
-        return QStringLiteral("Microsoft Entra ID");
-    case OBREIdentityProviderKind::googleWorkspace:
-        return QStringLiteral("Google Workspace");
-    case OBREIdentityProviderKind::okta:
-        return QStringLiteral("Okta");
-    case OBREIdentityProviderKind::githubEnterprise:
-        return QStringLiteral("GitHub Enterprise");
-    case OBREIdentityProviderKind::supabase:
-        return QStringLiteral("Supabase Auth");
-    }
-    return {};
+    return identityProviderKinds.displayName(kind);
 }
 
 QList<OBREOAuthProvider> allOAuthProviders()
 {
-    return {OBREOAuthProvider::google, OBREOAuthProvider::microsoft};
+    const auto values = oauthProviders.values();
+    return {values.begin(), values.end()};
 }
 
 QString toRaw(OBREOAuthProvider provider)
 {
-    return provider == OBREOAuthProvider::google ? QStringLiteral("google") : QStringLiteral("azure");
+    return oauthProviders.toRaw(provider);
 }
 
 std::optional<OBREOAuthProvider> oauthProviderFromRaw(const QString &raw)
 {
-    for (auto provider : allOAuthProviders())
-        if (toRaw(provider) == raw)
-            return provider;
-    return std::nullopt;
+    return oauthProviders.fromRaw(raw);
 }
 
 QString displayName(OBREOAuthProvider provider)
 {
-    return provider == OBREOAuthProvider::google ? QStringLiteral("Google") : QStringLiteral("Microsoft");
+    return oauthProviders.displayName(provider);
 }
 
 QStringList scopes(OBREOAuthProvider provider)

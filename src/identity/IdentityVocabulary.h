@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EnumTable.h"
 #include "identity/IdentityIDs.h"
 
 #include <QList>
@@ -15,6 +16,15 @@ namespace obre {
 
 enum class OBREIdentityProviderKind { local, microsoftEntra, googleWorkspace, okta, githubEnterprise, supabase };
 
+inline constexpr EnumTable identityProviderKinds{std::array{
+    EnumEntry{OBREIdentityProviderKind::local, "local", "Local"},
+    EnumEntry{OBREIdentityProviderKind::microsoftEntra, "microsoft-entra", "Microsoft Entra ID"},
+    EnumEntry{OBREIdentityProviderKind::googleWorkspace, "google-workspace", "Google Workspace"},
+    EnumEntry{OBREIdentityProviderKind::okta, "okta", "Okta"},
+    EnumEntry{OBREIdentityProviderKind::githubEnterprise, "github-enterprise", "GitHub Enterprise"},
+    EnumEntry{OBREIdentityProviderKind::supabase, "supabase", "Supabase Auth"},
+}};
+
 QList<OBREIdentityProviderKind> allIdentityProviderKinds();
 QString toRaw(OBREIdentityProviderKind kind);
 std::optional<OBREIdentityProviderKind> identityProviderKindFromRaw(const QString &raw);
@@ -22,6 +32,11 @@ QString displayName(OBREIdentityProviderKind kind);
 
 // The provider picked on the sign-in screen; the raw value is what the backend expects.
 enum class OBREOAuthProvider { google, microsoft };
+
+inline constexpr EnumTable oauthProviders{std::array{
+    EnumEntry{OBREOAuthProvider::google, "google", "Google"},
+    EnumEntry{OBREOAuthProvider::microsoft, "azure", "Microsoft"},
+}};
 
 QList<OBREOAuthProvider> allOAuthProviders();
 QString toRaw(OBREOAuthProvider provider);

@@ -41,12 +41,12 @@ QCoro::Task<> OBREIdentityState::signIn(OBREOAuthProvider provider)
     diagnostics->record(QStringLiteral("aswebauth"), QStringLiteral("presenting scheme=") + scheme);
     // Trouble on the way (no browser, no answer) is shown while the attempt goes on waiting.
     const QMetaObject::Connection troubleLines =
-        connect(m_broker, &ASWebAuthBroker::troubleChanged, this, [this, diagnostics] {
-            const std::optional<ASWebAuthBroker::Trouble> trouble = m_broker->trouble();
+        connect(m_broker, &WebAuthBroker::troubleChanged, this, [this, diagnostics] {
+            const std::optional<WebAuthBroker::Trouble> trouble = m_broker->trouble();
             if (!trouble)
                 return;
             diagnostics->record(QStringLiteral("aswebauth"),
-                                QStringLiteral("error=BrokerError \u2014 ") + ASWebAuthBroker::description(*trouble)
+                                QStringLiteral("error=BrokerError \u2014 ") + WebAuthBroker::description(*trouble)
                                     + QStringLiteral(" (still waiting for the callback)"));
             publish(*diagnostics);
         });
@@ -54,14 +54,14 @@ QCoro::Task<> OBREIdentityState::signIn(OBREOAuthProvider provider)
     if (!*alive)
         co_return;
     disconnect(troubleLines);
-    if (outcome.error == ASWebAuthBroker::BrokerError::cancelled) {
+    if (outcome.error == WebAuthBroker::BrokerError::cancelled) {
         diagnostics->record(QStringLiteral("aswebauth"), QStringLiteral("user cancelled"));
         publish(*diagnostics);
         setPhase(Phase::signedOut(SignedOutReason::userCancelled));
         co_return;
     }
     if (outcome.error) {
-        const QString summary = ASWebAuthBroker::description(*outcome.error);
+        const QString summary = WebAuthBroker::description(*outcome.error);
         diagnostics->record(QStringLiteral("aswebauth"), QStringLiteral("error=BrokerError \u2014 ") + summary);
         publish(*diagnostics);
         setPhase(Phase::failed({Failure::Kind::backendError, summary}));

@@ -1,5 +1,5 @@
 #include "identity/SupabaseRows.h"
-#include "identity/StrictJsonReader.h"
+#include "identity/RecordReading.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,142 +60,198 @@ std::optional<QDateTime> parseBackendTimestamp(const QString &text)
 
 namespace {
 
-// Reads the snake-case rows: a required key that is missing, null or of another type fails
-// the row; an optional key may be missing or null, but not of another type.
-struct RowReader : StrictJsonReader {
-    using StrictJsonReader::StrictJsonReader;
+AnyDecodable anyDecodable(const json::Value &value)
+{
+    using Type = json::Value::Type;
+    switch (value.type()) {
+    case Type::string:
+        return {*value.toString()};
+    case Type::integer:
+        return {*value.toInteger()};
+    case Type::number:
+        return {*value.toDouble()};
+    case Type::boolean:
+        return {*value.toBool()};
+    default:
+        break;
+    }
+    return {QString()};
+}
 
-    QDateTime timestamp(const char *key)
-    {
-        const auto when = parseBackendTimestamp(text(key));
-        if (!when) {
-            ok = false;
-            return {};
-        }
-        return *when;
+// The snake-case rows: a required key that is missing, null or of another type fails the
+// row; an optional key may be missing or null, but not of another type.
+QDateTime timestamp(json::ObjectReader &r, const char *key)
+{
+    return identity::requiredParsedText(r, key, parseBackendTimestamp);
+}
+
+std::optional<QMap<QString, AnyDecodable>> optionalMap(json::ObjectReader &r, const char *key)
+{
+    const std::optional<json::Value> value = r.value(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isObject()) {
+        json::DecodeError error = json::DecodeError::typeMismatch(QLatin1String(json::type::object), *value);
+        r.fail(std::move(error.at(QString::fromLatin1(key))));
+        return std::nullopt;
     }
-    std::optional<QMap<QString, AnyDecodable>> optionalMap(const char *key)
-    {
-        const QJsonValue value = json.value(QLatin1String(key));
-        if (value.isUndefined() || value.isNull())
-            return std::nullopt;
-        if (!value.isObject()) {
-            ok = false;
-            return std::nullopt;
-        }
-        QMap<QString, AnyDecodable> map;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            map.insert(it.key(), AnyDecodable::fromJson(it.value()));
-        return map;
+    QMap<QString, AnyDecodable> map;
+    value->forEachMember(
+        [&](const QString &name, const json::Value &member) { map.insert(name, anyDecodable(member)); });
+    return map;
+}
+
+// A row read by `read` from a value that must be an object; nothing when any field fails.
+template<typename Read>
+auto readRow(const json::Value &value, Read read) -> std::optional<decltype(read(std::declval<json::ObjectReader &>()))>
+{
+    json::ObjectReader r(value);
+    auto row = read(r);
+    if (!r.ok())
+        return std::nullopt;
+    return row;
+}
+
+template<typename Read>
+auto readRow(const QJsonValue &value, Read read)
+{
+    const json::Document document = json::Document::fromQt(value);
+    return readRow(document.root(), read);
+}
+
+SupabaseAuthUser readAuthUser(json::ObjectReader &r)
+{
+    SupabaseAuthUser user;
+    user.id = r.requiredText("id");
+    user.email = r.text("email");
+    user.phone = r.text("phone");
+    user.user_metadata = optionalMap(r, "user_metadata");
+    user.app_metadata = optionalMap(r, "app_metadata");
+    return user;
+}
+
+SupabaseTokenResponse readTokenResponse(json::ObjectReader &r)
+{
+    SupabaseTokenResponse response;
+    response.access_token = r.requiredText("access_token");
+    response.refresh_token = r.requiredText("refresh_token");
+    response.expires_in = r.requiredInteger("expires_in");
+    response.token_type = r.requiredText("token_type");
+    const json::Value user = r.object().member("user").value_or(json::Value());
+    if (auto read = readRow(user, readAuthUser))
+        response.user = *read;
+    else
+        r.fail(json::DecodeError::dataCorrupted(QStringLiteral("user")));
+    return response;
+}
+
+OBREUserRow readUserRow(json::ObjectReader &r)
+{
+    OBREUserRow row;
+    row.id = r.requiredText("id");
+    row.email = r.text("email");
+    row.display_name = r.text("display_name");
+    row.avatar_url = r.text("avatar_url");
+    row.status = r.requiredText("status");
+    row.created_at = timestamp(r, "created_at");
+    row.updated_at = timestamp(r, "updated_at");
+    return row;
+}
+
+OrganizationRow readOrganizationRow(json::ObjectReader &r)
+{
+    OrganizationRow row;
+    row.id = r.requiredText("id");
+    row.slug = r.requiredText("slug");
+    row.display_name = r.requiredText("display_name");
+    row.primary_domain = r.text("primary_domain");
+    row.status = r.requiredText("status");
+    row.created_at = timestamp(r, "created_at");
+    row.updated_at = timestamp(r, "updated_at");
+    return row;
+}
+
+MembershipWithOrgRow readMembershipRow(json::ObjectReader &r)
+{
+    MembershipWithOrgRow row;
+    row.id = r.requiredText("id");
+    row.organization_id = r.requiredText("organization_id");
+    row.user_id = r.requiredText("user_id");
+    row.role = r.requiredText("role");
+    row.source = r.requiredText("source");
+    row.status = r.requiredText("status");
+    row.joined_at = timestamp(r, "joined_at");
+    row.updated_at = timestamp(r, "updated_at");
+    if (const std::optional<json::Value> embedded = r.value("organizations")) {
+        row.organizations = readRow(*embedded, readOrganizationRow);
+        if (!row.organizations)
+            r.fail(json::DecodeError::dataCorrupted(QStringLiteral("organizations")));
     }
-};
+    return row;
+}
+
+template<typename Row>
+auto rowReader()
+{
+    if constexpr (std::is_same_v<Row, OBREUserRow>)
+        return readUserRow;
+    else
+        return readMembershipRow;
+}
 
 } // namespace
 
 AnyDecodable AnyDecodable::fromJson(const QJsonValue &json)
 {
-    if (json.isString())
-        return {json.toString()};
-    if (json.isDouble()) {
-        const QVariant number = json.toVariant();
-        if (number.typeId() == QMetaType::LongLong)
-            return {number.toLongLong()};
-        return {json.toDouble()};
-    }
-    if (json.isBool())
-        return {json.toBool()};
-    return {QString()};
+    const json::Document document = json::Document::fromQt(json);
+    return anyDecodable(document.root());
 }
 
 std::optional<SupabaseAuthUser> SupabaseAuthUser::fromJson(const QJsonValue &json)
 {
-    RowReader r(json);
-    SupabaseAuthUser user;
-    user.id = r.text("id");
-    user.email = r.optionalText("email");
-    user.phone = r.optionalText("phone");
-    user.user_metadata = r.optionalMap("user_metadata");
-    user.app_metadata = r.optionalMap("app_metadata");
-    return r.ok ? std::optional(user) : std::nullopt;
+    return readRow(json, readAuthUser);
 }
 
 std::optional<SupabaseTokenResponse> SupabaseTokenResponse::fromJson(const QJsonValue &json)
 {
-    RowReader r(json);
-    SupabaseTokenResponse response;
-    response.access_token = r.text("access_token");
-    response.refresh_token = r.text("refresh_token");
-    response.expires_in = r.integer("expires_in");
-    response.token_type = r.text("token_type");
-    const auto user = SupabaseAuthUser::fromJson(r.json.value(QLatin1String("user")));
-    if (!r.ok || !user)
-        return std::nullopt;
-    response.user = *user;
-    return response;
+    return readRow(json, readTokenResponse);
 }
 
 std::optional<OBREUserRow> OBREUserRow::fromJson(const QJsonValue &json)
 {
-    RowReader r(json);
-    OBREUserRow row;
-    row.id = r.text("id");
-    row.email = r.optionalText("email");
-    row.display_name = r.optionalText("display_name");
-    row.avatar_url = r.optionalText("avatar_url");
-    row.status = r.text("status");
-    row.created_at = r.timestamp("created_at");
-    row.updated_at = r.timestamp("updated_at");
-    return r.ok ? std::optional(row) : std::nullopt;
+    return readRow(json, readUserRow);
 }
 
 std::optional<OrganizationRow> OrganizationRow::fromJson(const QJsonValue &json)
 {
-    RowReader r(json);
-    OrganizationRow row;
-    row.id = r.text("id");
-    row.slug = r.text("slug");
-    row.display_name = r.text("display_name");
-    row.primary_domain = r.optionalText("primary_domain");
-    row.status = r.text("status");
-    row.created_at = r.timestamp("created_at");
-    row.updated_at = r.timestamp("updated_at");
-    return r.ok ? std::optional(row) : std::nullopt;
+    return readRow(json, readOrganizationRow);
 }
 
 std::optional<MembershipWithOrgRow> MembershipWithOrgRow::fromJson(const QJsonValue &json)
 {
-    RowReader r(json);
-    MembershipWithOrgRow row;
-    row.id = r.text("id");
-    row.organization_id = r.text("organization_id");
-    row.user_id = r.text("user_id");
-    row.role = r.text("role");
-    row.source = r.text("source");
-    row.status = r.text("status");
-    row.joined_at = r.timestamp("joined_at");
-    row.updated_at = r.timestamp("updated_at");
-    const QJsonValue embedded = r.json.value(QLatin1String("organizations"));
-    if (!embedded.isUndefined() && !embedded.isNull()) {
-        row.organizations = OrganizationRow::fromJson(embedded);
-        if (!row.organizations)
-            return std::nullopt;
-    }
-    return r.ok ? std::optional(row) : std::nullopt;
+    return readRow(json, readMembershipRow);
 }
 
 template<class Row>
 std::optional<QList<Row>> decodeRows(const QJsonValue &json)
 {
-    if (!json.isArray())
+    const json::Document document = json::Document::fromQt(json);
+    const json::Value list = document.root();
+    if (!list.isArray())
         return std::nullopt;
     QList<Row> rows;
-    for (const QJsonValue &value : json.toArray()) {
-        auto row = Row::fromJson(value);
-        if (!row)
-            return std::nullopt;
-        rows.append(std::move(*row));
-    }
+    bool failed = false;
+    list.forEachElement([&](qsizetype, const json::Value &value) {
+        if (failed)
+            return;
+        auto row = readRow(value, rowReader<Row>());
+        if (row)
+            rows.append(std::move(*row));
+        else
+            failed = true;
+    });
+    if (failed)
+        return std::nullopt;
     return rows;
 }
 

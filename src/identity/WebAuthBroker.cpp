@@ -8,14 +8,14 @@ namespace obre {
 using namespace std::chrono_literals;
 
 namespace {
-ASWebAuthBroker::Opener &systemOpener()
+WebAuthBroker::Opener &systemOpener()
 {
-    static ASWebAuthBroker::Opener opener;
+    static WebAuthBroker::Opener opener;
     return opener;
 }
 } // namespace
 
-QString ASWebAuthBroker::description(BrokerError error)
+QString WebAuthBroker::description(BrokerError error)
 {
     switch (error) {
     case BrokerError::cancelled:
@@ -28,7 +28,7 @@ QString ASWebAuthBroker::description(BrokerError error)
     return {};
 }
 
-QString ASWebAuthBroker::description(Trouble trouble)
+QString WebAuthBroker::description(Trouble trouble)
 {
     switch (trouble) {
     case Trouble::browserNotOpened:
@@ -39,7 +39,7 @@ QString ASWebAuthBroker::description(Trouble trouble)
     return {};
 }
 
-ASWebAuthBroker::ASWebAuthBroker(Opener opener, QObject *parent)
+WebAuthBroker::WebAuthBroker(Opener opener, QObject *parent)
     : QObject(parent)
     , m_opener(std::move(opener))
 {
@@ -52,12 +52,12 @@ ASWebAuthBroker::ASWebAuthBroker(Opener opener, QObject *parent)
     });
 }
 
-void ASWebAuthBroker::setSystemOpener(Opener opener)
+void WebAuthBroker::setSystemOpener(Opener opener)
 {
     systemOpener() = std::move(opener);
 }
 
-QCoro::Task<ASWebAuthBroker::Outcome> ASWebAuthBroker::present(QUrl authorizationURL, QString callbackScheme)
+QCoro::Task<WebAuthBroker::Outcome> WebAuthBroker::present(QUrl authorizationURL, QString callbackScheme)
 {
     if (m_waiting)
         cancel();
@@ -79,11 +79,11 @@ QCoro::Task<ASWebAuthBroker::Outcome> ASWebAuthBroker::present(QUrl authorizatio
     }
     // The opener may already have delivered the callback (a test opener does).
     if (m_waiting)
-        co_await qCoro(this, &ASWebAuthBroker::finished);
+        co_await qCoro(this, &WebAuthBroker::finished);
     co_return m_outcome;
 }
 
-bool ASWebAuthBroker::handleCallbackURL(const QUrl &url)
+bool WebAuthBroker::handleCallbackURL(const QUrl &url)
 {
     if (!m_waiting || url.scheme().compare(m_scheme, Qt::CaseInsensitive) != 0)
         return false;
@@ -94,13 +94,13 @@ bool ASWebAuthBroker::handleCallbackURL(const QUrl &url)
     return true;
 }
 
-void ASWebAuthBroker::cancel()
+void WebAuthBroker::cancel()
 {
     if (m_waiting)
         finish({{}, BrokerError::cancelled});
 }
 
-void ASWebAuthBroker::setTrouble(std::optional<Trouble> trouble)
+void WebAuthBroker::setTrouble(std::optional<Trouble> trouble)
 {
     if (m_trouble == trouble)
         return;
@@ -108,7 +108,7 @@ void ASWebAuthBroker::setTrouble(std::optional<Trouble> trouble)
     emit troubleChanged();
 }
 
-void ASWebAuthBroker::finish(Outcome outcome)
+void WebAuthBroker::finish(Outcome outcome)
 {
     m_outcome = std::move(outcome);
     m_waiting = false;

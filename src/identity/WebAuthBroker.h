@@ -19,7 +19,7 @@ namespace obre {
 //
 // When the browser cannot be opened, or no callback arrives in time, the attempt keeps
 // waiting and reports the trouble: the user may still open the address by hand, or cancel.
-class ASWebAuthBroker : public QObject {
+class WebAuthBroker : public QObject {
     Q_OBJECT
 public:
     enum class BrokerError { cancelled, presentationFailed, invalidCallbackURL };
@@ -38,7 +38,7 @@ public:
     using Opener = std::function<void(const QUrl &address, std::function<void(bool opened)> done)>;
 
     // Without an opener the system opener is used (installed by the UI layer at start).
-    explicit ASWebAuthBroker(Opener opener = {}, QObject *parent = nullptr);
+    explicit WebAuthBroker(Opener opener = {}, QObject *parent = nullptr);
     static void setSystemOpener(Opener opener);
 
     QCoro::Task<Outcome> present(QUrl authorizationURL, QString callbackScheme);

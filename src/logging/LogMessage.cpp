@@ -2,79 +2,36 @@
 
 namespace obre {
 
-namespace {
-const QList<LogCategory> kLogCategories{LogCategory::activity, LogCategory::info, LogCategory::warning,
-                                        LogCategory::error};
-const QList<LogSource> kLogSources{LogSource::sessions, LogSource::tunnels,   LogSource::files,    LogSource::storage,
-                                   LogSource::terminal, LogSource::cameras,   LogSource::security, LogSource::system,
-                                   LogSource::runbooks, LogSource::kubernetes};
-} // namespace
-
 QString toRaw(LogCategory category)
 {
-    switch (category) {
-    case LogCategory::activity:
-        return QStringLiteral("Activity");
-    case LogCategory::info:
-        return QStringLiteral("Info");
-    case LogCategory::warning:
-        return QStringLiteral("Warning");
-    case LogCategory::error:
-        return QStringLiteral("Error");
-    }
-    return {};
+    return logCategories.toRaw(category);
 }
 
 QString toRaw(LogSource source)
 {
-    switch (source) {
-    case LogSource::sessions:
-        return QStringLiteral("Sessions");
-    case LogSource::tunnels:
-        return QStringLiteral("Tunnels");
-    case LogSource::files:
-        return QStringLiteral("Files");
-    case LogSource::storage:
-        return QStringLiteral("Storage");
-    case LogSource::terminal:
-        return QStringLiteral("Terminal");
-    case LogSource::cameras:
-        return QStringLiteral("Cameras");
-    case LogSource::security:
-        return QStringLiteral("Security");
-    case LogSource::system:
-        return QStringLiteral("System");
-    case LogSource::runbooks:
-        return QStringLiteral("Runbooks");
-    case LogSource::kubernetes:
-        return QStringLiteral("Kubernetes");
-    }
-    return {};
+    return logSources.toRaw(source);
 }
 
 std::optional<LogCategory> logCategoryFromRaw(const QString &raw)
 {
-    for (LogCategory c : kLogCategories)
-        if (toRaw(c) == raw)
-            return c;
-    return std::nullopt;
+    return logCategories.fromRaw(raw);
 }
 
 std::optional<LogSource> logSourceFromRaw(const QString &raw)
 {
-    for (LogSource s : kLogSources)
-        if (toRaw(s) == raw)
-            return s;
-    return std::nullopt;
+    return logSources.fromRaw(raw);
 }
 
 QList<LogCategory> allLogCategories()
 {
-    return kLogCategories;
+    const auto values = logCategories.values();
+    return {values.begin(), values.end()};
 }
+
 QList<LogSource> allLogSources()
 {
-    return kLogSources;
+    const auto values = logSources.values();
+    return {values.begin(), values.end()};
 }
 
 LogMessage::LogMessage()

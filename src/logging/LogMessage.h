@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EnumTable.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
@@ -14,6 +16,26 @@ enum class LogCategory { activity, info, warning, error };
 
 // The area of the application that wrote a console line.
 enum class LogSource { sessions, tunnels, files, storage, terminal, cameras, security, system, runbooks, kubernetes };
+
+inline constexpr EnumTable logCategories{std::array{
+    EnumEntry{LogCategory::activity, "Activity"},
+    EnumEntry{LogCategory::info, "Info"},
+    EnumEntry{LogCategory::warning, "Warning"},
+    EnumEntry{LogCategory::error, "Error"},
+}};
+
+inline constexpr EnumTable logSources{std::array{
+    EnumEntry{LogSource::sessions, "Sessions"},
+    EnumEntry{LogSource::tunnels, "Tunnels"},
+    EnumEntry{LogSource::files, "Files"},
+    EnumEntry{LogSource::storage, "Storage"},
+    EnumEntry{LogSource::terminal, "Terminal"},
+    EnumEntry{LogSource::cameras, "Cameras"},
+    EnumEntry{LogSource::security, "Security"},
+    EnumEntry{LogSource::system, "System"},
+    EnumEntry{LogSource::runbooks, "Runbooks"},
+    EnumEntry{LogSource::kubernetes, "Kubernetes"},
+}};
 
 QString toRaw(LogCategory category);
 QString toRaw(LogSource source);

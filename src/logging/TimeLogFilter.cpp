@@ -4,32 +4,18 @@ namespace obre {
 
 QString toRaw(TimeLogFilter filter)
 {
-    switch (filter) {
-    case TimeLogFilter::all:
-        return QStringLiteral("All");
-    case TimeLogFilter::hour1:
-        return QStringLiteral("1h");
-    case TimeLogFilter::hour6:
-        return QStringLiteral("6h");
-    case TimeLogFilter::day1:
-        return QStringLiteral("24h");
-    case TimeLogFilter::today:
-        return QStringLiteral("Today");
-    }
-    return {};
+    return timeLogFilters.toRaw(filter);
 }
 
 QList<TimeLogFilter> allTimeLogFilters()
 {
-    return {TimeLogFilter::all, TimeLogFilter::hour1, TimeLogFilter::hour6, TimeLogFilter::day1, TimeLogFilter::today};
+    const auto values = timeLogFilters.values();
+    return {values.begin(), values.end()};
 }
 
 std::optional<TimeLogFilter> timeLogFilterFromRaw(const QString &raw)
 {
-    for (TimeLogFilter filter : allTimeLogFilters())
-        if (toRaw(filter) == raw)
-            return filter;
-    return std::nullopt;
+    return timeLogFilters.fromRaw(raw);
 }
 
 std::optional<QDateTime> cutoff(TimeLogFilter filter, const QDateTime &now)

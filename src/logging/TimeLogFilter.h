@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EnumTable.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -10,6 +12,14 @@ namespace obre {
 
 // The time windows of the console's filter bar, in the order the chips show them.
 enum class TimeLogFilter { all, hour1, hour6, day1, today };
+
+inline constexpr EnumTable timeLogFilters{std::array{
+    EnumEntry{TimeLogFilter::all, "All"},
+    EnumEntry{TimeLogFilter::hour1, "1h"},
+    EnumEntry{TimeLogFilter::hour6, "6h"},
+    EnumEntry{TimeLogFilter::day1, "24h"},
+    EnumEntry{TimeLogFilter::today, "Today"},
+}};
 
 QString toRaw(TimeLogFilter filter);
 // Only the exact raw value ("All", "1h", "6h", "24h", "Today") makes a filter.

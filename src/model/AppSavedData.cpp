@@ -20,7 +20,7 @@ std::optional<QJsonValue> present(const QJsonObject &object, const QString &key)
 }
 
 template <typename Record>
-std::expected<QList<Record>, DecodingError> readRecords(const QJsonValue &value, int &skipped)
+std::expected<QList<Record>, json::DecodeError> readRecords(const QJsonValue &value, int &skipped)
 {
     auto items = strict::array(value);
     if (!items)
@@ -38,7 +38,7 @@ std::expected<QList<Record>, DecodingError> readRecords(const QJsonValue &value,
 
 } // namespace
 
-std::expected<AppSavedData, DecodingError> AppSavedData::fromJson(const QJsonValue &value, Skipped *skipped)
+std::expected<AppSavedData, json::DecodeError> AppSavedData::fromJson(const QJsonValue &value, Skipped *skipped)
 {
     auto object = strict::object(value);
     if (!object)
@@ -50,7 +50,7 @@ std::expected<AppSavedData, DecodingError> AppSavedData::fromJson(const QJsonVal
     data.schemaVersion = 1;
 
     // Reads one key with a reader when present; records the failure with its key.
-    std::optional<DecodingError> failure;
+    std::optional<json::DecodeError> failure;
     const auto read = [&](const char *key, auto reader, auto &target) {
         if (failure)
             return;
@@ -83,7 +83,7 @@ std::expected<AppSavedData, DecodingError> AppSavedData::fromJson(const QJsonVal
     return data;
 }
 
-std::expected<QJsonValue, DecodingError> parseJsonDocument(const QByteArray &bytes)
+std::expected<QJsonValue, json::DecodeError> parseJsonDocument(const QByteArray &bytes)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -92,14 +92,14 @@ std::expected<QJsonValue, DecodingError> parseJsonDocument(const QByteArray &byt
                                    ? QStringLiteral("The given data was not valid JSON (it is empty).")
                                    : QStringLiteral("The given data was not valid JSON (%1 at offset %2).")
                                          .arg(error.errorString(), QString::number(error.offset));
-        return std::unexpected(DecodingError::dataCorrupted(detail));
+        return std::unexpected(json::DecodeError::dataCorrupted(detail));
     }
     if (document.isArray())
         return QJsonValue(document.array());
     return QJsonValue(document.object());
 }
 
-std::expected<AppSavedData, DecodingError> AppSavedData::decode(const QByteArray &bytes, Skipped *skipped)
+std::expected<AppSavedData, json::DecodeError> AppSavedData::decode(const QByteArray &bytes, Skipped *skipped)
 {
     auto value = parseJsonDocument(bytes);
     if (!value)

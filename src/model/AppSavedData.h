@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DecodingError.h"
+#include "model/StrictJson.h"
 #include "model/Session.h"
 #include "model/Site.h"
 #include "model/TunnelConfig.h"
@@ -41,9 +41,9 @@ struct AppSavedData {
     // Every key may be missing or null (schemaVersion then reads 1). A present value of
     // the wrong shape fails the reading; list elements that are no record are skipped and
     // counted instead.
-    static std::expected<AppSavedData, DecodingError> fromJson(const QJsonValue &value, Skipped *skipped = nullptr);
+    static std::expected<AppSavedData, json::DecodeError> fromJson(const QJsonValue &value, Skipped *skipped = nullptr);
     // Reads the bytes of a file, reporting invalid JSON as corrupted data.
-    static std::expected<AppSavedData, DecodingError> decode(const QByteArray &bytes, Skipped *skipped = nullptr);
+    static std::expected<AppSavedData, json::DecodeError> decode(const QByteArray &bytes, Skipped *skipped = nullptr);
 
     QJsonObject toJson() const;
     // The file form: pretty-printed, members in ascending key order, UTF-8.
@@ -53,6 +53,6 @@ struct AppSavedData {
 };
 
 // Parses bytes as one JSON value of any kind; invalid JSON is corrupted data at the root.
-std::expected<QJsonValue, DecodingError> parseJsonDocument(const QByteArray &bytes);
+std::expected<QJsonValue, json::DecodeError> parseJsonDocument(const QByteArray &bytes);
 
 } // namespace obre

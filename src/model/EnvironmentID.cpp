@@ -6,29 +6,18 @@ namespace obre {
 
 QString toRaw(EnvironmentID environment)
 {
-    switch (environment) {
-    case EnvironmentID::dev:
-        return QStringLiteral("dev");
-    case EnvironmentID::staging:
-        return QStringLiteral("staging");
-    case EnvironmentID::prod:
-        return QStringLiteral("prod");
-    }
-    return {};
+    return environments.toRaw(environment);
 }
 
 template <>
 std::optional<EnvironmentID> fromRaw<EnvironmentID>(QStringView raw)
 {
-    for (EnvironmentID environment : allEnvironments)
-        if (raw == toRaw(environment))
-            return environment;
-    return std::nullopt;
+    return environments.fromRaw(raw);
 }
 
 QString displayName(EnvironmentID environment)
 {
-    return toRaw(environment).toUpper();
+    return environments.displayName(environment);
 }
 
 QStringList displayNames(const QList<EnvironmentID> &environments)
@@ -67,6 +56,19 @@ EnvironmentID inferEnvironment(const QString &group, const QString &subgroup, co
         if (words.contains(QLatin1String(word)))
             return EnvironmentID::staging;
     return EnvironmentID::dev;
+}
+
+QString environmentColorHex(EnvironmentID environment)
+{
+    switch (environment) {
+    case EnvironmentID::dev:
+        return QStringLiteral("#48BB78");
+    case EnvironmentID::staging:
+        return QStringLiteral("#4A90D9");
+    case EnvironmentID::prod:
+        return QStringLiteral("#E74C3C");
+    }
+    return QStringLiteral("#48BB78");
 }
 
 } // namespace obre

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EnumTable.h"
 #include "model/RawValue.h"
 
 #include <QList>
@@ -13,16 +14,22 @@ namespace obre {
 // The environment a session belongs to; it decides the session's safeguards.
 enum class EnvironmentID { dev, staging, prod };
 
-inline constexpr std::array<EnvironmentID, 3> allEnvironments{EnvironmentID::dev, EnvironmentID::staging,
-                                                              EnvironmentID::prod};
+inline constexpr EnumTable environments{std::array{
+    EnumEntry{EnvironmentID::dev, "dev", "DEV"},
+    EnumEntry{EnvironmentID::staging, "staging", "STAGING"},
+    EnumEntry{EnvironmentID::prod, "prod", "PROD"},
+}};
+inline constexpr auto allEnvironments = environments.values();
 
 QString toRaw(EnvironmentID environment);
-template <>
+template<>
 std::optional<EnvironmentID> fromRaw<EnvironmentID>(QStringView raw);
 
 // "DEV", "STAGING", "PROD".
 QString displayName(EnvironmentID environment);
 QStringList displayNames(const QList<EnvironmentID> &environments);
+// "#48BB78", "#4A90D9", "#E74C3C".
+QString environmentColorHex(EnvironmentID environment);
 
 // Guesses the environment from the words of a session's group, subgroup and name: a word
 // is a maximal run of letters and digits, compared in lower case.

@@ -8,7 +8,7 @@ namespace {
 
 // Reads a required member with a strict reader, or records where it failed.
 template <typename Reader>
-auto required(const QJsonObject &object, const char *key, Reader read, DecodingError &error, bool &failed)
+auto required(const QJsonObject &object, const char *key, Reader read, json::DecodeError &error, bool &failed)
     -> std::remove_cvref_t<decltype(*read(QJsonValue()))>
 {
     using T = std::remove_cvref_t<decltype(*read(QJsonValue()))>;
@@ -33,21 +33,21 @@ auto required(const QJsonObject &object, const char *key, Reader read, DecodingE
 
 } // namespace
 
-std::expected<LegacySessionV1, DecodingError> LegacySessionV1::fromJson(const QJsonValue &value)
+std::expected<LegacySessionV1, json::DecodeError> LegacySessionV1::fromJson(const QJsonValue &value)
 {
     auto object = strict::object(value);
     if (!object)
         return std::unexpected(object.error());
     const QJsonObject &o = *object;
 
-    DecodingError error;
+    json::DecodeError error;
     bool failed = false;
     LegacySessionV1 s;
     const QString idText = required(o, "id", strict::string, error, failed);
     if (!failed) {
         auto id = json::uuid(QJsonValue(idText));
         if (!id) {
-            error = DecodingError::dataCorrupted(
+            error = json::DecodeError::dataCorrupted(
                 QStringLiteral("Attempted to decode UUID from invalid UUID string."));
             error.at(QStringLiteral("id"));
             return std::unexpected(error);
@@ -62,7 +62,7 @@ std::expected<LegacySessionV1, DecodingError> LegacySessionV1::fromJson(const QJ
     if (!failed) {
         auto type = fromRaw<SessionType>(typeText);
         if (!type) {
-            error = DecodingError::dataCorrupted(
+            error = json::DecodeError::dataCorrupted(
                 QStringLiteral("Cannot initialize SessionType from invalid String value %1").arg(typeText));
             error.at(QStringLiteral("type"));
             return std::unexpected(error);
@@ -79,14 +79,14 @@ std::expected<LegacySessionV1, DecodingError> LegacySessionV1::fromJson(const QJ
     return s;
 }
 
-std::expected<LegacyAppSavedDataV1, DecodingError> LegacyAppSavedDataV1::fromJson(const QJsonValue &value)
+std::expected<LegacyAppSavedDataV1, json::DecodeError> LegacyAppSavedDataV1::fromJson(const QJsonValue &value)
 {
     auto object = strict::object(value);
     if (!object)
         return std::unexpected(object.error());
     const QJsonObject &o = *object;
 
-    DecodingError error;
+    json::DecodeError error;
     bool failed = false;
     LegacyAppSavedDataV1 data;
     const QJsonArray sessions = required(o, "sessions", strict::array, error, failed);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DecodingError.h"
+#include "model/StrictJson.h"
 #include "model/SessionType.h"
 
 #include <QList>
@@ -27,7 +27,7 @@ struct LegacySessionV1 {
     QString password; // never carried into a Session
     bool isFavorite = false;
 
-    static std::expected<LegacySessionV1, DecodingError> fromJson(const QJsonValue &value);
+    static std::expected<LegacySessionV1, json::DecodeError> fromJson(const QJsonValue &value);
 };
 
 // The first layout of the whole configuration file. Read only; every key is required.
@@ -38,7 +38,7 @@ struct LegacyAppSavedDataV1 {
     QMap<QString, QString> groupColors;
     QMap<QString, QString> subgroupColors;
 
-    static std::expected<LegacyAppSavedDataV1, DecodingError> fromJson(const QJsonValue &value);
+    static std::expected<LegacyAppSavedDataV1, json::DecodeError> fromJson(const QJsonValue &value);
 };
 
 } // namespace obre

@@ -161,15 +161,7 @@ QString Session::environmentColorHex() const
 {
     if (type == SessionType::local)
         return QStringLiteral("#8E8E93");
-    switch (environment) {
-    case EnvironmentID::dev:
-        return QStringLiteral("#48BB78");
-    case EnvironmentID::staging:
-        return QStringLiteral("#4A90D9");
-    case EnvironmentID::prod:
-        return QStringLiteral("#E74C3C");
-    }
-    return QStringLiteral("#48BB78");
+    return obre::environmentColorHex(environment);
 }
 
 bool Session::isProduction() const

@@ -159,7 +159,7 @@ StorageLoadResult StorageManager::load() const
     const auto document = parseJsonDocument(bytes);
     AppSavedData::Skipped skipped;
     auto current = document ? AppSavedData::fromJson(*document, &skipped)
-                            : std::expected<AppSavedData, DecodingError>(std::unexpect, document.error());
+                            : std::expected<AppSavedData, json::DecodeError>(std::unexpect, document.error());
     if (current) {
         logSkipped(skipped.sessions, "session");
         logSkipped(skipped.tunnels, "tunnel");
@@ -193,7 +193,7 @@ StorageLoadResult StorageManager::load() const
     }
 
     auto legacy = document ? LegacyAppSavedDataV1::fromJson(*document)
-                           : std::expected<LegacyAppSavedDataV1, DecodingError>(std::unexpect, document.error());
+                           : std::expected<LegacyAppSavedDataV1, json::DecodeError>(std::unexpect, document.error());
     if (legacy) {
         AppSavedData data = migrateToV7(migrateToV3(convertLegacyV1(*legacy)));
         data.schemaVersion = AppSavedData::currentSchemaVersion;

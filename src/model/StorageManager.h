@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/JsonReader.h"
 #include "model/AppSavedData.h"
-#include "model/DecodingError.h"
 #include "model/LegacyConfig.h"
 
 #include <QSet>
@@ -51,7 +51,7 @@ public:
     static std::optional<QString> backupUnreadable(const QString &filePath);
     // Replaces the file by an empty configuration of the current schema.
     static void writeEmptyConfig(const QString &filePath);
-    static QString describeDecodingError(const DecodingError &error) { return error.description(); }
+    static QString describeDecodingError(const json::DecodeError &error) { return error.codingPathDescription(); }
 
     // Schema steps: pure functions on values, logging nothing.
     static AppSavedData migrateToV3(AppSavedData data);

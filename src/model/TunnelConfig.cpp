@@ -9,37 +9,24 @@ namespace obre {
 
 QString toRaw(TunnelForwardingType type)
 {
-    switch (type) {
-    case TunnelForwardingType::local:
-        return QStringLiteral("Local");
-    case TunnelForwardingType::remote:
-        return QStringLiteral("Remote");
-    case TunnelForwardingType::dynamic:
-        return QStringLiteral("Dynamic");
-    }
-    return {};
+    return tunnelForwardingTypes.toRaw(type);
 }
 
 template <>
 std::optional<TunnelForwardingType> fromRaw<TunnelForwardingType>(QStringView raw)
 {
-    for (TunnelForwardingType type : allTunnelForwardingTypes)
-        if (raw == toRaw(type))
-            return type;
-    return std::nullopt;
+    return tunnelForwardingTypes.fromRaw(raw);
 }
 
-QString toRaw(TunnelOwnerKind)
+QString toRaw(TunnelOwnerKind kind)
 {
-    return QStringLiteral("manual");
+    return tunnelOwnerKinds.toRaw(kind);
 }
 
 template <>
 std::optional<TunnelOwnerKind> fromRaw<TunnelOwnerKind>(QStringView raw)
 {
-    if (raw == u"manual")
-        return TunnelOwnerKind::manual;
-    return std::nullopt;
+    return tunnelOwnerKinds.fromRaw(raw);
 }
 
 std::optional<TunnelConfig> TunnelConfig::fromJson(const QJsonValue &value)

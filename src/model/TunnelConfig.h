@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EnumTable.h"
 #include "model/RawValue.h"
 #include "model/Session.h"
 
@@ -19,17 +20,23 @@ class JsonWriter;
 // The kind of an SSH port forward (-L, -R, -D).
 enum class TunnelForwardingType { local, remote, dynamic };
 
-inline constexpr std::array<TunnelForwardingType, 3> allTunnelForwardingTypes{
-    TunnelForwardingType::local, TunnelForwardingType::remote, TunnelForwardingType::dynamic};
+inline constexpr EnumTable tunnelForwardingTypes{std::array{
+    EnumEntry{TunnelForwardingType::local, "Local"},
+    EnumEntry{TunnelForwardingType::remote, "Remote"},
+    EnumEntry{TunnelForwardingType::dynamic, "Dynamic"},
+}};
+inline constexpr auto allTunnelForwardingTypes = tunnelForwardingTypes.values();
 
 QString toRaw(TunnelForwardingType type);
-template <>
+template<>
 std::optional<TunnelForwardingType> fromRaw<TunnelForwardingType>(QStringView raw);
 
 enum class TunnelOwnerKind { manual };
 
+inline constexpr EnumTable tunnelOwnerKinds{std::array{EnumEntry{TunnelOwnerKind::manual, "manual"}}};
+
 QString toRaw(TunnelOwnerKind kind);
-template <>
+template<>
 std::optional<TunnelOwnerKind> fromRaw<TunnelOwnerKind>(QStringView raw);
 
 // One saved SSH port forward. Ports are texts, exactly as the user typed them.

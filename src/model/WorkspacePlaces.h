@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EnumTable.h"
 #include "model/RawValue.h"
 
 #include <QHashFunctions>
@@ -13,9 +14,17 @@ namespace obre {
 // The sections of a host dashboard tab.
 enum class DashboardSection { overview, cpu, ram, disk, gpu, processes, thermal, raw };
 
-inline constexpr std::array<DashboardSection, 8> allDashboardSections{
-    DashboardSection::overview, DashboardSection::cpu,       DashboardSection::ram,     DashboardSection::disk,
-    DashboardSection::gpu,      DashboardSection::processes, DashboardSection::thermal, DashboardSection::raw};
+inline constexpr EnumTable dashboardSections{std::array{
+    EnumEntry{DashboardSection::overview, "overview"},
+    EnumEntry{DashboardSection::cpu, "cpu"},
+    EnumEntry{DashboardSection::ram, "ram"},
+    EnumEntry{DashboardSection::disk, "disk"},
+    EnumEntry{DashboardSection::gpu, "gpu"},
+    EnumEntry{DashboardSection::processes, "processes"},
+    EnumEntry{DashboardSection::thermal, "thermal"},
+    EnumEntry{DashboardSection::raw, "raw"},
+}};
+inline constexpr auto allDashboardSections = dashboardSections.values();
 
 QString toRaw(DashboardSection section);
 template<>
@@ -37,11 +46,22 @@ enum class MonitoringSection {
     raw
 };
 
-inline constexpr std::array<MonitoringSection, 12> allMonitoringSections{
-    MonitoringSection::overview, MonitoringSection::cpu,    MonitoringSection::ram,
-    MonitoringSection::disk,     MonitoringSection::gpu,    MonitoringSection::processes,
-    MonitoringSection::thermal,  MonitoringSection::stream, MonitoringSection::connectivity,
-    MonitoringSection::runtime,  MonitoringSection::issues, MonitoringSection::raw};
+// Display names are the section titles.
+inline constexpr EnumTable monitoringSections{std::array{
+    EnumEntry{MonitoringSection::overview, "overview", "Overview"},
+    EnumEntry{MonitoringSection::cpu, "cpu", "CPU"},
+    EnumEntry{MonitoringSection::ram, "ram", "RAM"},
+    EnumEntry{MonitoringSection::disk, "disk", "Disk"},
+    EnumEntry{MonitoringSection::gpu, "gpu", "GPU"},
+    EnumEntry{MonitoringSection::processes, "processes", "Processes"},
+    EnumEntry{MonitoringSection::thermal, "thermal", "Thermal"},
+    EnumEntry{MonitoringSection::stream, "stream", "Stream"},
+    EnumEntry{MonitoringSection::connectivity, "connectivity", "Connectivity"},
+    EnumEntry{MonitoringSection::runtime, "runtime", "Runtime"},
+    EnumEntry{MonitoringSection::issues, "issues", "Issues"},
+    EnumEntry{MonitoringSection::raw, "raw", "Raw"},
+}};
+inline constexpr auto allMonitoringSections = monitoringSections.values();
 
 QString toRaw(MonitoringSection section);
 template<>

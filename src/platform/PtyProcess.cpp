@@ -1,5 +1,6 @@
 #include "PtyProcess.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace obre {
@@ -40,7 +42,7 @@ namespace {
 
 constexpr int kLingerMs = 100;      // how long output may trail the child's exit
 constexpr int kExitPollMs = 100;    // without pidfd: how often to look for the child's exit
-constexpr int kDestroyWaitMs = 200; // the destructor's grace before SIGKILL
+constexpr int kDestroyWaitMs = 200; // grace before SIGKILL once the owner is gone
 
 // Keeps the bytes alive for the child's argv/envp arrays, built before fork.
 struct CStringArray {
@@ -122,6 +124,65 @@ winsize toWinsize(QSize size)
     ::_exit(127);
 }
 
+// Ends the process group of a child whose owner is gone: kills it after the grace period
+// and reaps it when it exits (by its pidfd, else by polling). Deletes itself once done; at
+// the application's end it kills what is left and lets init reap it.
+class OrphanReaper : public QObject {
+public:
+    OrphanReaper(pid_t pid, int pidFd, int gracePeriodMs)
+        : m_pid(pid)
+        , m_pidFd(pidFd)
+    {
+        if (QCoreApplication *app = QCoreApplication::instance(); app && app->thread() == thread())
+            setParent(app);
+        m_kill.setSingleShot(true);
+        connect(&m_kill, &QTimer::timeout, this, [this] { ::kill(-m_pid, SIGKILL); });
+        m_kill.start(gracePeriodMs);
+        if (m_pidFd >= 0) {
+            m_exit = new QSocketNotifier(m_pidFd, QSocketNotifier::Read, this);
+            connect(m_exit, &QSocketNotifier::activated, this, &OrphanReaper::check);
+        } else {
+            connect(&m_poll, &QTimer::timeout, this, &OrphanReaper::check);
+            m_poll.start(kExitPollMs);
+        }
+    }
+    ~OrphanReaper() override
+    {
+        if (m_pid > 0)
+            ::kill(-m_pid, SIGKILL);
+        if (m_pidFd >= 0)
+            ::close(m_pidFd);
+    }
+
+private:
+    void check()
+    {
+        int status = 0;
+        pid_t reaped;
+        do {
+            reaped = ::waitpid(m_pid, &status, WNOHANG);
+        } while (reaped < 0 && errno == EINTR);
+        if (reaped == 0)
+            return;
+        // What the child left behind in its group goes too.
+        if (m_kill.isActive()) {
+            m_kill.stop();
+            ::kill(-m_pid, SIGKILL);
+        }
+        m_pid = 0;
+        if (m_exit)
+            m_exit->setEnabled(false);
+        m_poll.stop();
+        deleteLater();
+    }
+
+    pid_t m_pid;
+    int m_pidFd;
+    QSocketNotifier *m_exit = nullptr;
+    QTimer m_kill;
+    QTimer m_poll;
+};
+
 } // namespace
 
 PtyProcess::PtyProcess(QObject *parent)
@@ -136,17 +197,9 @@ PtyProcess::~PtyProcess()
         killGroup(SIGTERM);
         killGroup(SIGCONT);
         closeMaster();
-        int status = 0;
-        pid_t reaped = 0;
-        for (int waited = 0; waited < kDestroyWaitMs; waited += 10) {
-            reaped = ::waitpid(m_pid, &status, WNOHANG);
-            if (reaped != 0)
-                break;
-            ::usleep(10 * 1000);
-        }
-        killGroup(SIGKILL);
-        if (reaped == 0)
-            ::waitpid(m_pid, &status, 0);
+        // Nobody waits here: the child is killed after the grace period and reaped from the
+        // event loop.
+        new OrphanReaper(m_pid, std::exchange(m_pidFd, -1), kDestroyWaitMs);
     } else if (m_killTimer && m_killTimer->isActive()) {
         killGroup(SIGKILL);
     }

@@ -102,21 +102,19 @@ QFuture<CredentialRead> readCredentialInBackground(Keychain &keychain, const QSt
 
 } // namespace credentialstore_detail
 
-QString toRaw(CredentialType)
+QString toRaw(CredentialType type)
 {
-    return QStringLiteral("sudo");
+    return credentialTypes.toRaw(type);
 }
 
 std::optional<CredentialType> credentialTypeFromRaw(const QString &raw)
 {
-    if (raw == "sudo")
-        return CredentialType::sudo;
-    return std::nullopt;
+    return credentialTypes.fromRaw(raw);
 }
 
-QString displayName(CredentialType)
+QString displayName(CredentialType type)
 {
-    return QStringLiteral("sudo Password");
+    return credentialTypes.displayName(type);
 }
 
 QString CredentialMetadata::displayHost() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EnumTable.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -19,6 +21,8 @@ class LocalAuthenticator;
 class UserDefaults;
 
 enum class CredentialType { sudo };
+
+inline constexpr EnumTable credentialTypes{std::array{EnumEntry{CredentialType::sudo, "sudo", "sudo Password"}}};
 
 QString toRaw(CredentialType type);
 std::optional<CredentialType> credentialTypeFromRaw(const QString &raw);

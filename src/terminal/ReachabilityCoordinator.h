@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kubernetes/workspace/ClusterConnectionVisualState.h"
+#include "core/ClusterConnectionVisualState.h"
 #include "terminal/ReachabilityError.h"
 #include "terminal/ReachabilityVerifier.h"
 

@@ -1,6 +1,6 @@
 #include "web/OBRETLSProxyManager.h"
 
-#include "logging/AppLogger.h"
+#include "core/Diagnostics.h"
 
 namespace obre {
 
@@ -25,14 +25,12 @@ void OBRETLSProxyManager::release(const QString &host, int port)
     if (count <= 1) {
         const int localPort = proxies.take(k);
         refcounts.remove(k);
-        AppLogger::shared().info(
-            QStringLiteral("[proxy.mgr] shut down host=%1 localPort=%2").arg(upstream, QString::number(localPort)),
-            LogSource::system);
+        diagnostic(u"proxy.mgr",
+                   QStringLiteral("shut down host=%1 localPort=%2").arg(upstream, QString::number(localPort)));
     } else {
         refcounts.insert(k, count - 1);
-        AppLogger::shared().info(
-            QStringLiteral("[proxy.mgr] released host=%1 refcount=%2").arg(upstream, QString::number(count - 1)),
-            LogSource::system);
+        diagnostic(u"proxy.mgr",
+                   QStringLiteral("released host=%1 refcount=%2").arg(upstream, QString::number(count - 1)));
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tunnels/KubernetesWebUIContext.h"
+#include "kubernetes/webui/KubernetesWebUIContext.h"
 #include "web/OBRETLSProxyManager.h"
 #include "web/WebSecurityState.h"
 

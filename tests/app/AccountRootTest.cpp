@@ -99,7 +99,7 @@ class AccountRootTest : public QObject {
 
     // A signed-out state whose backend is a test server on 127.0.0.1.
     std::unique_ptr<OBREIdentityState> identityWithBackend(obre::test::IdentityTestServer &server,
-                                                           ASWebAuthBroker *broker)
+                                                           WebAuthBroker *broker)
     {
         return std::make_unique<OBREIdentityState>(
             std::make_unique<SupabaseAuthClient>(
@@ -249,8 +249,8 @@ private slots:
         server.authorizeError = "access_denied";
         server.authorizeErrorDescription = "<b>x</b><img src=y>";
         QNetworkAccessManager browser;
-        QPointer<ASWebAuthBroker> broker;
-        broker = new ASWebAuthBroker([&](const QUrl &url, std::function<void(bool)> done) {
+        QPointer<WebAuthBroker> broker;
+        broker = new WebAuthBroker([&](const QUrl &url, std::function<void(bool)> done) {
             test::followAuthorizeRedirect(browser, url, [&broker](const QUrl &callback) {
                 if (broker)
                     broker->handleCallbackURL(callback);

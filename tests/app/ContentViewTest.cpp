@@ -12,7 +12,9 @@
 #include "platform/Keychain.h"
 #include "platform/terminal/ui/TerminalView.h"
 #include "terminal/ui/TerminalTabView.h"
+#include "workspace/ui/SessionListPanel.h"
 
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -166,6 +168,28 @@ private slots:
         QVERIFY(!state.navigation().isWaiting<TunnelNavigation>());
         QCOMPARE(state.navigation().sidebarSection(), SidebarSection::history);
         KubernetesStore::shared().setClusters({});
+    }
+
+    void clickOnASessionRowOpensItsTab()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        apptest::closeAllTabs(state);
+        const Session shell = apptest::localSession("shell");
+        state.inventory().setSessions(state.inventory().sessions() + QList<Session>{shell});
+        auto *panel = view->findChild<SessionListPanel *>();
+        QVERIFY(panel);
+        QListView *list = panel->listView();
+        const int row = panel->model().rowOfSession(shell.id);
+        QVERIFY(row >= 0);
+        const QRect rect = list->visualRect(panel->model().index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QVERIFY(state.tabs().selectedTabId());
+        const auto tab = std::find_if(state.tabs().activeTabs().begin(), state.tabs().activeTabs().end(),
+                                      [&](const WorkspaceTab &t) { return t.id == *state.tabs().selectedTabId(); });
+        QVERIFY(tab != state.tabs().activeTabs().end());
+        QCOMPARE(tab->session.id, shell.id);
+        QCOMPARE(tab->kind, TabKind::terminal);
     }
 
     void shortcutsAndNarrowWindow()

@@ -249,6 +249,8 @@ private slots:
         QVERIFY(!list);
         QCOMPARE(list.error().pathText(), "[1].protocol");
         QCOMPARE(list.error().codingPath(), (QStringList{"Index 1", "protocol"}));
+        QVERIFY(list.error().description().endsWith(" @ [1].protocol"));
+        QVERIFY(list.error().codingPathDescription().endsWith(" @ Index 1.protocol"));
     }
 
     void valuesHeldInQtFormReadTheSameWay()

@@ -56,7 +56,7 @@ public:
                                                  OBREIdentityState::SignedOutReason::coldStart))
     {
         auto *broker =
-            new ASWebAuthBroker([this](const QUrl &url, std::function<void(bool)> done) { done(openInBrowser(url)); });
+            new WebAuthBroker([this](const QUrl &url, std::function<void(bool)> done) { done(openInBrowser(url)); });
         auto state = std::make_unique<OBREIdentityState>(
             client(), OBREAuthSessionKeychain("com.obre.auth", &store), broker, [this] { return now; }, initial);
         broker->setParent(state.get());
@@ -116,7 +116,7 @@ private:
         return true;
     }
 
-    QPointer<ASWebAuthBroker> m_broker;
+    QPointer<WebAuthBroker> m_broker;
 };
 
 } // namespace obre::test

@@ -197,7 +197,9 @@ private slots:
         QTRY_VERIFY(processGone(background));
     }
 
-    void destructorEndsTheWholeProcessGroup()
+    // The destructor returns at once, even though the shell ignores the hangup; the shell
+    // and its job are killed and reaped later, from the event loop.
+    void destructorEndsTheWholeProcessGroupWithoutWaiting()
     {
         auto run = std::make_unique<PtyRun>();
         QVERIFY(
@@ -207,8 +209,10 @@ private slots:
         const pid_t shell = run->process.pid();
         const pid_t background = run->output.mid(run->output.indexOf("bg=") + 3).trimmed().toInt();
         run.reset();
-        QVERIFY(processGone(shell));
+        QVERIFY(!processGone(shell));
+        QTRY_VERIFY(processGone(shell));
         QTRY_VERIFY(processGone(background));
+        QTRY_VERIFY(!QFile::exists(QString("/proc/%1").arg(shell))); // reaped: no zombie left
     }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/ui/Symbols.h"
+#include "DiagnosticCapture.h"
 #include "TestRegistry.h"
 
 #include <QFile>
@@ -8,13 +9,6 @@
 using namespace obre;
 
 namespace {
-QStringList g_symbolMessages;
-
-void collectSymbolMessages(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    if (message.startsWith("[Symbols]"))
-        g_symbolMessages << message;
-}
 
 // Pixels the icon actually paints, and whether they are all of one colour.
 struct Painted {
@@ -86,13 +80,18 @@ private slots:
 
     void anUnknownNameGivesAVisiblePlaceholderAndOneDebugLine()
     {
-        g_symbolMessages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(collectSymbolMessages);
-        const QIcon first = Symbols::icon("no.such.symbol", Qt::red);
-        const QIcon second = Symbols::icon("no.such.symbol", Qt::red);
-        qInstallMessageHandler(previous);
+        QStringList symbolLines;
+        QIcon first, second;
+        {
+            test::DiagnosticCapture capture;
+            first = Symbols::icon("no.such.symbol", Qt::red);
+            second = Symbols::icon("no.such.symbol", Qt::red);
+            for (const DiagnosticLine &line : capture.lines())
+                if (line.tag == u"Symbols")
+                    symbolLines << line.line();
+        }
 
-        QCOMPARE(g_symbolMessages, QStringList{"[Symbols] No icon for the symbol \"no.such.symbol\""});
+        QCOMPARE(symbolLines, QStringList{"[Symbols] No icon for the symbol \"no.such.symbol\""});
         QVERIFY(paintedPixels(first, Qt::red).count > 20);
         QVERIFY(paintedPixels(second, Qt::red).count > 20);
     }

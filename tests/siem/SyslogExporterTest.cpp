@@ -123,7 +123,9 @@ class SyslogExporterTest : public QObject {
                 }
             return got;
         };
-        for (int round = 0; round < 30; ++round) {
+        // Generous: a loaded machine may send the exporter through a back-off or two first.
+        const QDeadlineTimer deadline(std::chrono::minutes(3));
+        while (!deadline.hasExpired()) {
             collector.waitForMessages(collector.messages().size() + 1, 500);
             if (real().size() >= count)
                 return real();

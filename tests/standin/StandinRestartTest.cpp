@@ -65,7 +65,7 @@ class StandinRestartTest : public QObject {
     }
 
     std::unique_ptr<OBREIdentityState> state(const OBREBackendConfiguration &configuration, Phase phase,
-                                             ASWebAuthBroker *broker = nullptr, qint64 laterSeconds = 0)
+                                             WebAuthBroker *broker = nullptr, qint64 laterSeconds = 0)
     {
         return std::make_unique<OBREIdentityState>(
             std::make_unique<SupabaseAuthClient>(configuration, &m_network),
@@ -88,8 +88,8 @@ private slots:
         const OBREBackendConfiguration first = start();
 
         // Sign in the way the browser would: follow the authorize redirect to the callback.
-        QPointer<ASWebAuthBroker> broker;
-        broker = new ASWebAuthBroker([&](const QUrl &url, std::function<void(bool)> done) {
+        QPointer<WebAuthBroker> broker;
+        broker = new WebAuthBroker([&](const QUrl &url, std::function<void(bool)> done) {
             test::followAuthorizeRedirect(m_network, url, [&broker](const QUrl &callback) {
                 if (broker)
                     broker->handleCallbackURL(callback);

@@ -414,6 +414,13 @@ void KubernetesTestServer::appendLog(const QString &namespaceName, const QString
                 ((follow.timestamps ? entry.timestamp + ' ' : QString()) + entry.text + '\n').toUtf8());
 }
 
+void KubernetesTestServer::writeToLogFollows(const QByteArray &bytes)
+{
+    for (const LogFollow &follow : std::as_const(m_follows))
+        if (follow.responder)
+            follow.responder->writeChunk(bytes);
+}
+
 int KubernetesTestServer::openLogFollows() const
 {
     int open = 0;
@@ -575,7 +582,8 @@ std::optional<KubernetesTestServer::ResourcePath> KubernetesTestServer::parsePat
 
 void KubernetesTestServer::record(const HttpRequest &request)
 {
-    writes.append({request.method, request.path, request.header("Content-Type"), request.json().object()});
+    writes.append({request.method, request.path, request.header("Content-Type"), bodyObject(request),
+                   request.header("Accept"), request.body});
 }
 
 void KubernetesTestServer::serveResource(const QString &groupVersion, const HttpRequest &request,
@@ -622,7 +630,7 @@ void KubernetesTestServer::serveResource(const QString &groupVersion, const Http
         return;
     }
     if (method == "GET" && path->subresource.isEmpty()) {
-        responder->respond(get(*path));
+        responder->respond(request.header("Accept") == "application/yaml" ? getYaml(*path) : get(*path));
         return;
     }
     if (method == "POST" && path->name.isEmpty()) {
@@ -777,7 +785,7 @@ HttpResponse KubernetesTestServer::replace(const ResourcePath &path, const HttpR
     const auto current = object(path.kind->resource(), path.namespaceName, path.name);
     if (!current)
         return get(path);
-    QJsonObject object = request.json().object();
+    QJsonObject object = bodyObject(request);
     if (object.isEmpty())
         return statusResponse(400, "BadRequest", "the body of the request was in an unknown format");
     QJsonObject metadata = object.value("metadata").toObject();
@@ -801,7 +809,8 @@ HttpResponse KubernetesTestServer::replace(const ResourcePath &path, const HttpR
 
 HttpResponse KubernetesTestServer::patch(const ResourcePath &path, const HttpRequest &request)
 {
-    writes.append({request.method, request.path, request.header("Content-Type"), {}});
+    writes.append(
+        {request.method, request.path, request.header("Content-Type"), {}, request.header("Accept"), request.body});
     const auto current = object(path.kind->resource(), path.namespaceName, path.name);
     if (!current)
         return get(path);
@@ -850,7 +859,7 @@ HttpResponse KubernetesTestServer::patch(const ResourcePath &path, const HttpReq
 
 HttpResponse KubernetesTestServer::destroy(const ResourcePath &path)
 {
-    writes.append({"DELETE", "/" + path.kind->resource() + "/" + path.namespaceName + "/" + path.name, {}, {}});
+    writes.append({"DELETE", "/" + path.kind->resource() + "/" + path.namespaceName + "/" + path.name, {}, {}, {}, {}});
     const auto current = object(path.kind->resource(), path.namespaceName, path.name);
     if (!current)
         return get(path);

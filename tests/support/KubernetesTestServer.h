@@ -34,7 +34,9 @@ public:
         QByteArray method;
         QString path;
         QByteArray contentType;
-        QJsonObject body;
+        QJsonObject body; // JSON or YAML as sent
+        QByteArray accept;
+        QByteArray rawBody;
     };
 
     explicit KubernetesTestServer(QObject *parent = nullptr);
@@ -83,6 +85,8 @@ public:
     // Pod logs.
     void appendLog(const QString &namespaceName, const QString &pod, const QString &container, const QString &line);
     int openLogFollows() const;
+    // Raw bytes to every open follow, so that a line can arrive in pieces.
+    void writeToLogFollows(const QByteArray &bytes);
 
     QList<Write> writes;
 
@@ -136,6 +140,8 @@ private:
     HttpResponse list(const ResourcePath &path, const HttpRequest &request) const;
     void watch(const ResourcePath &path, const HttpRequest &request, HttpResponder *responder);
     HttpResponse get(const ResourcePath &path) const;
+    HttpResponse getYaml(const ResourcePath &path) const;
+    static QJsonObject bodyObject(const HttpRequest &request);
     HttpResponse create(const ResourcePath &path, const HttpRequest &request);
     HttpResponse replace(const ResourcePath &path, const HttpRequest &request);
     HttpResponse patch(const ResourcePath &path, const HttpRequest &request);
@@ -162,6 +168,10 @@ private:
     QHash<QString, QList<LogLine>> m_logs;
     QList<LogFollow> m_follows;
 };
+
+// YAML forms of a JSON object (yaml-cpp), as the API server reads and writes them.
+QByteArray yamlFromJson(const QJsonObject &object);
+QJsonObject jsonFromYaml(const QByteArray &yaml);
 
 // The Status object an API server answers a failed request with.
 QJsonObject kubernetesStatus(int code, const QString &reason, const QString &message);

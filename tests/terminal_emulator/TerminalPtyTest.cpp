@@ -107,7 +107,8 @@ private slots:
             QVERIFY(pid > 0);
             QCOMPARE(::kill(pid, 0), 0);
         }
-        QCOMPARE(::kill(pid, 0), -1);
+        // Reaped from the event loop, not in the destructor.
+        QTRY_COMPARE(::kill(pid, 0), -1);
     }
 };
 

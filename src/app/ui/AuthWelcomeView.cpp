@@ -371,7 +371,7 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     connect(copy, &QPushButton::clicked, this, &AuthWelcomeView::copyDiagnostics);
     connect(&identity, &OBREIdentityState::phaseChanged, this, &AuthWelcomeView::refresh);
     connect(&identity, &OBREIdentityState::diagnosticsChanged, this, &AuthWelcomeView::refresh);
-    connect(&identity.broker(), &ASWebAuthBroker::troubleChanged, this, &AuthWelcomeView::refresh);
+    connect(&identity.broker(), &WebAuthBroker::troubleChanged, this, &AuthWelcomeView::refresh);
     connect(&m_animation, &WelcomeAnimationPhase::changed, this, &AuthWelcomeView::applyAnimation);
     refresh();
 }
@@ -383,8 +383,8 @@ void AuthWelcomeView::refresh()
     const bool notConfigured = phase.kind == Kind::notConfigured;
     const bool failed = phase.kind == Kind::failed;
     const bool authenticating = phase.kind == Kind::authenticating;
-    const ASWebAuthBroker &broker = m_identity.broker();
-    const std::optional<ASWebAuthBroker::Trouble> trouble = authenticating ? broker.trouble() : std::nullopt;
+    const WebAuthBroker &broker = m_identity.broker();
+    const std::optional<WebAuthBroker::Trouble> trouble = authenticating ? broker.trouble() : std::nullopt;
 
     m_notConfigured->setVisible(notConfigured);
     m_notConfiguredMessage->setText(phase.message);
@@ -399,7 +399,7 @@ void AuthWelcomeView::refresh()
         const QString text = phase.failure.description();
         m_failureText->setText(text.isEmpty() ? QStringLiteral("Sign-in failed") : text);
     } else if (trouble) {
-        m_failureText->setText(ASWebAuthBroker::description(*trouble));
+        m_failureText->setText(WebAuthBroker::description(*trouble));
     }
     m_trouble->setVisible(bool(trouble));
     const QString address = trouble ? broker.address().toString(QUrl::FullyEncoded) : QString();

@@ -2,7 +2,9 @@
 
 #include "app/SidebarSections.h"
 #include "app/TabKinds.h"
+#include "app/ui/ContentView.h"
 #include "app/ui/NeighbourPlaceholder.h"
+#include "workspace/ui/SessionListPanel.h"
 
 namespace obre {
 
@@ -15,6 +17,15 @@ ViewRegistry::Factory placeholder(const QString &viewName)
     };
 }
 
+// The model of the window a sidebar view is made in.
+AppState &windowModel(QWidget *parent)
+{
+    QObject *object = parent;
+    while (!qobject_cast<ContentView *>(object))
+        object = object->parent();
+    return static_cast<ContentView *>(object)->appState();
+}
+
 } // namespace
 
 const ViewRegistry &ViewRegistry::builtIn()
@@ -22,6 +33,8 @@ const ViewRegistry &ViewRegistry::builtIn()
     static const ViewRegistry registry = [] {
         ViewRegistry r;
         // Built views register here, before the placeholders fill the remaining names.
+        r.add("SessionListPanel",
+              [](auto *, QWidget *parent) { return new SessionListPanel(windowModel(parent), nullptr, parent); });
         // Terminal panes are the terminal stack's own.
         for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
             if (kind.placement != TabPlacement::terminalStack)

@@ -11,7 +11,7 @@ void installSystemBrowser()
 {
     // xdg-open, not QDesktopServices: only its exit status tells whether a browser took the
     // address (QDesktopServices reports success as soon as the helper has started).
-    ASWebAuthBroker::setSystemOpener([](const QUrl &address, std::function<void(bool)> done) {
+    WebAuthBroker::setSystemOpener([](const QUrl &address, std::function<void(bool)> done) {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
         if (program.isEmpty()) {
             done(false);

@@ -32,6 +32,11 @@ public:
 
     void log(const QString &message, Level level = Level::info);
     const QList<Entry> &entries() const { return m_entries; }
+    void clear()
+    {
+        m_entries.clear();
+        emit entriesChanged();
+    }
 
     // The kubectl executable: the first executable file among the standard folders, then the
     // one the application's PATH leads to. Searched anew on every call.

@@ -54,6 +54,17 @@ QCoro::Task<std::optional<QByteArray>> K8sLineStream::nextLine()
     co_return m_lines.takeFirst();
 }
 
+QCoro::Task<QList<QByteArray>> K8sLineStream::nextLines(qsizetype max)
+{
+    while (m_lines.isEmpty() && !m_ended)
+        co_await waitForChange();
+    if (m_lines.size() <= max)
+        co_return std::exchange(m_lines, {});
+    QList<QByteArray> taken = m_lines.first(max);
+    m_lines.remove(0, max);
+    co_return taken;
+}
+
 QCoro::Task<> K8sLineStream::waitForChange()
 {
     // A promise rather than the signal: two signals before the waiter resumes must not
@@ -82,18 +93,27 @@ void K8sLineStream::close()
 
 void K8sLineStream::readAvailable()
 {
-    m_partial += m_reply->readAll();
-    qsizetype start = 0;
+    const QByteArray chunk = m_reply->readAll();
     bool added = false;
-    for (qsizetype end = m_partial.indexOf('\n'); end >= 0; end = m_partial.indexOf('\n', start)) {
-        QByteArray line = m_partial.mid(start, end - start);
+    qsizetype from = 0;
+    while (from < chunk.size()) {
+        const qsizetype end = chunk.indexOf('\n', from);
+        const qsizetype stop = end < 0 ? chunk.size() : end;
+        if (!m_skipping) {
+            const qsizetype room = m_maxLineBytes - m_partial.size();
+            m_partial.append(chunk.constData() + from, std::min(room, stop - from));
+            m_skipping = stop - from > room;
+        }
+        if (end < 0)
+            break;
+        QByteArray line = std::exchange(m_partial, {});
         if (line.endsWith('\r'))
             line.chop(1);
-        m_lines.append(line);
+        m_lines.append(std::move(line));
+        m_skipping = false;
         added = true;
-        start = end + 1;
+        from = end + 1;
     }
-    m_partial.remove(0, start);
     if (added) {
         wake();
         emit changed();

@@ -24,6 +24,10 @@ namespace obre {
 class K8sLineStream : public QObject {
     Q_OBJECT
 public:
+    // A longer line keeps its first maxLineBytes; the rest up to its end is dropped, so one
+    // runaway line cannot take the memory.
+    static constexpr qsizetype defaultMaxLineBytes = 16 * 1024 * 1024;
+
     using ErrorMapper = std::function<KubernetesError(QNetworkReply *)>;
     using ReplyHook = std::function<void(QNetworkReply *)>;
 
@@ -34,13 +38,19 @@ public:
     QCoro::Task<std::optional<KubernetesError>> waitForHead();
     int status() const { return m_status; }
     QByteArray header(const QByteArray &name) const;
+    // How long the transfer may go without a byte before it fails; 0: for ever.
+    int idleTimeoutMs() const { return m_reply ? m_reply->request().transferTimeout() : 0; }
 
     // The next line without its terminator; nothing once the stream has ended (error() then
     // tells whether it failed).
     QCoro::Task<std::optional<QByteArray>> nextLine();
+    // Every line that has arrived, at most `max`, waiting for one; empty once the stream has
+    // ended.
+    QCoro::Task<QList<QByteArray>> nextLines(qsizetype max);
     bool atEnd() const { return m_ended && m_lines.isEmpty(); }
     std::optional<KubernetesError> error() const { return m_error; }
     void close();
+    void setMaxLineBytes(qsizetype bytes) { m_maxLineBytes = bytes; }
 
 signals:
     void headReady();
@@ -60,6 +70,8 @@ private:
     bool m_ended = false;
     bool m_closed = false;
     QByteArray m_partial;
+    bool m_skipping = false; // dropping the overlong rest of a line
+    qsizetype m_maxLineBytes = defaultMaxLineBytes;
     QList<QByteArray> m_lines;
     std::optional<KubernetesError> m_error;
     std::shared_ptr<QPromise<void>> m_waiter;

@@ -370,17 +370,19 @@ KubernetesError KubernetesAPIClient::transferError(QNetworkReply *reply)
 QCoro::Task<K8sResult<KubernetesAPIClient::Answer>> KubernetesAPIClient::exchange(QByteArray method, QString path,
                                                                                   K8sQuery query, QByteArray body,
                                                                                   QByteArray contentType,
-                                                                                  QByteArray accept)
+                                                                                  QByteArray accept, QString requestLine,
+                                                                                  int timeoutMs)
 {
     for (int attempt = 0;; ++attempt) {
         const K8sResult<K8sToken> token = co_await freshToken();
         if (!token)
             co_return std::unexpected(token.error());
         const QUrl address = url(path, query);
-        QNetworkRequest request = makeRequest(address, accept, *token, requestTimeoutMs);
+        QNetworkRequest request = makeRequest(address, accept, *token, timeoutMs);
         if (!body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH")
             request.setRawHeader("Content-Type", contentType);
-        debugLog(QStringLiteral("→ %1 %2").arg(QString::fromLatin1(method), address.toString()));
+        debugLog(requestLine.isEmpty() ? QStringLiteral("→ %1 %2").arg(QString::fromLatin1(method), address.toString())
+                                       : requestLine);
         if (m_refusal)
             co_return std::unexpected(*m_refusal);
 
@@ -492,14 +494,15 @@ QCoro::Task<K8sResult<QString>> KubernetesAPIClient::serverVersion()
     co_return version.isString() ? version.toString() : QStringLiteral("unknown");
 }
 
-QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::streamLines(QString path, K8sQuery query)
+QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::streamLines(QString path, K8sQuery query,
+                                                                       int idleTimeoutMs)
 {
     const K8sResult<K8sToken> token = co_await freshToken();
     if (!token)
         co_return std::unexpected(token.error());
     if (m_refusal)
         co_return std::unexpected(*m_refusal);
-    const QNetworkRequest request = makeRequest(url(path, query), "application/json", *token, streamTimeoutMs);
+    const QNetworkRequest request = makeRequest(url(path, query), "application/json", *token, idleTimeoutMs);
     auto stream = std::make_unique<K8sLineStream>(
         request, [this](QNetworkReply *reply) { watchReply(reply); },
         // A stream may outlive its client.

@@ -5,11 +5,13 @@
 #include "kubernetes/client/K8sTlsTrust.h"
 #include "kubernetes/client/KubernetesConnectionParams.h"
 #include "kubernetes/client/KubernetesError.h"
+#include "kubernetes/models/HelmRelease.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPromise>
@@ -26,6 +28,8 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace obre {
+
+class AuditLogStore;
 
 // Query items of a request, in order; names and values are percent-encoded as query parts.
 using K8sQuery = QList<std::pair<QString, QString>>;
@@ -46,7 +50,17 @@ struct K8sToken {
     bool renewable = false;
 };
 
+// What a write changes, for its request and its audit record.
+struct K8sWrite {
+    QString path; // the object's API path (a subresource such as "/scale" included)
+    QString kind;
+    QString namespaceName; // empty for cluster-wide objects
+    QString name;
+};
+
 struct KubernetesClientServices {
+    AuditLogStore *audit = nullptr;
+    QString clusterName;
     K8sSecretSource *secrets = nullptr;
     // Asked once per client before an exec plug-in first runs; no answer or false: it never runs.
     std::function<QCoro::Task<bool>(QString command, QStringList args)> confirmExecPlugin;
@@ -99,8 +113,31 @@ public:
                                          QByteArray contentType = "application/json",
                                          QByteArray accept = "application/json", K8sQuery query = {});
     // A streamed GET on its own connection, returned once the response head is in; the
-    // status is the caller's to check.
-    QCoro::Task<K8sResult<K8sOpenStream>> streamLines(QString path, K8sQuery query = {});
+    // status is the caller's to check. The transfer fails after idleTimeoutMs without a byte
+    // (0: never).
+    QCoro::Task<K8sResult<K8sOpenStream>> streamLines(QString path, K8sQuery query = {},
+                                                      int idleTimeoutMs = streamTimeoutMs);
+    // A pod's log, followed for as long as the caller reads it: a quiet container may stay
+    // silent for any time, so there is no limit.
+    QCoro::Task<K8sResult<K8sOpenStream>> followPodLog(QString namespaceName, QString pod,
+                                                       std::optional<QString> container, int tailLines);
+
+    // Writes. Each is one request, checked like a read, and recorded in the audit log with
+    // the cluster, kind, namespace, name and outcome.
+    QCoro::Task<K8sResult<void>> deleteObject(K8sWrite what);
+    QCoro::Task<K8sResult<K8sBody>> patchMerge(K8sWrite what, QJsonObject body);
+    QCoro::Task<K8sResult<K8sBody>> patchStrategic(K8sWrite what, QJsonObject body);
+    QCoro::Task<K8sResult<K8sBody>> post(K8sWrite what, QByteArray body, QByteArray contentType = "application/json");
+    QCoro::Task<K8sResult<K8sBody>> putYAML(K8sWrite what, QByteArray body,
+                                            QByteArray contentType = "application/yaml");
+    // Evicts a pod through the eviction subresource (a disruption budget may refuse it: 429).
+    QCoro::Task<K8sResult<K8sBody>> evictPod(QString namespaceName, QString pod);
+    // An object as YAML text; "" when the answer is not UTF-8.
+    QCoro::Task<K8sResult<QString>> getYAML(QString path);
+
+    // Helm's release records: the secrets of Helm's type only, newest revision first within
+    // each release.
+    QCoro::Task<K8sResult<QList<kube::HelmRelease>>> listHelmReleases(std::optional<QString> namespaceName);
 
     // The error for a status outside 200–299, logged; nothing for a 2xx answer.
     std::optional<KubernetesError> checkResponse(int status, const QByteArray &body, const QString &path) const;
@@ -124,7 +161,11 @@ private:
     void watchReply(QNetworkReply *reply);
     KubernetesError transferError(QNetworkReply *reply);
     QCoro::Task<K8sResult<Answer>> exchange(QByteArray method, QString path, K8sQuery query, QByteArray body,
-                                            QByteArray contentType, QByteArray accept);
+                                            QByteArray contentType, QByteArray accept, QString requestLine = {},
+                                            int timeoutMs = requestTimeoutMs);
+    QCoro::Task<K8sResult<K8sBody>> write(K8sWrite what, QByteArray method, QString requestLine, QByteArray body,
+                                          QByteArray contentType);
+    void audit(const K8sWrite &what, const QString &action, const std::optional<KubernetesError> &failure) const;
     void logResponse(int status, const QByteArray &body, const QString &path) const;
     KubernetesError reportDecodeFailure(const QString &path, const QString &typeName, const QString &error,
                                         const QByteArray &body) const;

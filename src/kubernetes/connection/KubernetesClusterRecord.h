@@ -2,7 +2,7 @@
 
 #include "core/JsonReader.h"
 #include "model/EnvironmentID.h"
-#include "tunnels/KubernetesWebUIContext.h"
+#include "kubernetes/webui/KubernetesWebUIContext.h"
 
 #include <QDateTime>
 #include <QJsonObject>

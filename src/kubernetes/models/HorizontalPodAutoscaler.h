@@ -114,7 +114,7 @@ struct HPAObjectMetric {
     }
 };
 
-// One metric source, of the spec or of the status.
+// One metric source, from .spec or from .status.
 struct HPAMetric {
     std::optional<QString> type;
     std::optional<HPAResourceMetric> resource;

@@ -6,7 +6,7 @@ QString KubernetesError::description() const
 {
     switch (kind) {
     case Kind::httpError:
-        return QStringLiteral("HTTP ") + QString::number(statusCode) + QStringLiteral(": ") + text;
+        return QStringLiteral("HTTP %1: %2").arg(status).arg(text);
     case Kind::authFailed:
         return QStringLiteral("Auth failed: ") + text;
     case Kind::decodingFailed:
@@ -20,9 +20,12 @@ QString KubernetesError::description() const
     case Kind::tlsError:
         return QStringLiteral("TLS error: ") + text;
     case Kind::noConnection:
-        break;
+        return QStringLiteral("No connection to cluster");
+    case Kind::transport:
+    case Kind::tokenSource:
+        return text;
     }
-    return QStringLiteral("No connection to cluster");
+    return text;
 }
 
 } // namespace obre

@@ -44,7 +44,7 @@ struct ResourceQuota {
     QString id() const { return kube::id(*this); }
     QString age(const QDateTime &now = QDateTime::currentDateTimeUtc()) const { return ageText(metadata, now); }
 
-    // The limits the cluster enforces (the status's, else the spec's) and the use so far.
+    // The limits the cluster enforces (.status's, else .spec's) and the use so far.
     Labels hardMap() const;
     Labels usedMap() const;
 

@@ -1,5 +1,7 @@
 #include "Symbols.h"
 
+#include "core/Diagnostics.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -327,7 +329,8 @@ bool registerIconResource()
             return true;
         }
     }
-    qDebug() << "[Symbols] No icon set found in" << candidates;
+    diagnostic(lcDiagnostics(), QtDebugMsg, u"Symbols",
+               QStringLiteral("No icon set found in ") + candidates.join(QStringLiteral(", ")));
     return false;
 }
 
@@ -350,7 +353,7 @@ QIcon icon(const QString &symbolName, const QColor &tint)
         QMutexLocker lock(&reportedMutex);
         if (!reported.contains(symbolName)) {
             reported.insert(symbolName);
-            qDebug().noquote() << QStringLiteral("[Symbols] No icon for the symbol \"%1\"").arg(symbolName);
+            diagnostic(lcDiagnostics(), QtDebugMsg, u"Symbols", QStringLiteral("No icon for the symbol \"%1\"").arg(symbolName));
         }
         path = kPlaceholder;
     }

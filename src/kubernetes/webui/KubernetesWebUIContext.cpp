@@ -1,4 +1,4 @@
-#include "tunnels/KubernetesWebUIContext.h"
+#include "kubernetes/webui/KubernetesWebUIContext.h"
 
 namespace obre {
 

@@ -10,7 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "rdp/RDPSessionManager.h"
 #include "tunnels/TunnelManager.h"
-#include "web/KubernetesWebUIService.h"
+#include "kubernetes/webui/KubernetesWebUIService.h"
 #include "web/OBRETLSProxyManager.h"
 
 #include <QList>

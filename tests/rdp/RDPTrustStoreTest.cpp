@@ -1,5 +1,5 @@
 #include "TestRegistry.h"
-#include "security/RDPTrustStore.h"
+#include "rdp/RDPTrustStore.h"
 
 #include "TestHome.h"
 #include "logging/AuditLogStore.h"

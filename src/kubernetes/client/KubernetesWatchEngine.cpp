@@ -1,0 +1,327 @@
+#include "kubernetes/client/KubernetesWatchEngine.h"
+
+#include "kubernetes/client/K8sDebugLog.h"
+
+#include <QCoroFuture>
+#include <QRandomGenerator>
+
+namespace obre {
+
+namespace detail {
+
+namespace {
+
+std::optional<K8sWatchEventType> eventTypeFromRaw(const QString &raw)
+{
+    static const QHash<QString, K8sWatchEventType> types{
+        {QStringLiteral("ADDED"), K8sWatchEventType::added},
+        {QStringLiteral("MODIFIED"), K8sWatchEventType::modified},
+        {QStringLiteral("DELETED"), K8sWatchEventType::deleted},
+        {QStringLiteral("BOOKMARK"), K8sWatchEventType::bookmark},
+        {QStringLiteral("ERROR"), K8sWatchEventType::error},
+    };
+    const auto found = types.constFind(raw);
+    return found == types.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+} // namespace
+
+K8sLineInfo readLineInfo(const json::Value &root)
+{
+    K8sLineInfo info;
+    const std::optional<json::Value> type = root.member("type");
+    const std::optional<json::Value> object = root.member("object");
+    if (!type || !object || !object->isObject())
+        return info;
+    info.type = eventTypeFromRaw(type->toString().value_or(QString()));
+    if (info.type == K8sWatchEventType::error) {
+        info.errorCode = object->member("code").and_then(&json::Value::toInteger).value_or(0);
+        info.errorMessage = object->member("message").and_then(&json::Value::toString).value_or(QString());
+    }
+    if (const auto metadata = object->member("metadata"))
+        info.resourceVersion = metadata->member("resourceVersion").and_then(&json::Value::toString).value_or(QString());
+    return info;
+}
+
+struct K8sWatchState {
+    QPointer<KubernetesAPIClient> client;
+    KubernetesWatchEngine::Timing timing;
+    std::shared_ptr<QHash<QString, QString>> versions;
+    QString path;
+    QString effectivePath;
+    QString key;
+    std::optional<QString> labelSelector;
+    K8sWatchCodec codec;
+
+    bool cancelled = false;
+    QPointer<K8sLineStream> stream;
+    std::shared_ptr<QPromise<void>> sleeper;
+    std::unique_ptr<QObject> timerContext = std::make_unique<QObject>();
+
+    void cancel()
+    {
+        cancelled = true;
+        if (stream)
+            stream->close();
+        if (auto waiting = std::exchange(sleeper, nullptr))
+            waiting->finish();
+    }
+};
+
+} // namespace detail
+
+using detail::K8sWatchState;
+
+namespace {
+
+void watchLog(const QString &message, K8sDebugLog::Level level = K8sDebugLog::Level::info)
+{
+    K8sDebugLog::shared().log(message, level);
+}
+
+// How one stream ended.
+enum class PassEnd { ended, expired, failed, cancelled };
+
+struct PassResult {
+    PassEnd end = PassEnd::ended;
+    QString error;
+};
+
+QFuture<detail::K8sDecodedLines> decodeLater(const detail::K8sWatchCodec &codec, QList<QByteArray> lines)
+{
+    return QtConcurrent::run(codec.decodeLines, std::move(lines));
+}
+
+QFuture<std::expected<detail::K8sDecodedList, QString>> decodeListLater(const detail::K8sWatchCodec &codec,
+                                                                        QByteArray body)
+{
+    return QtConcurrent::run(codec.decodeList, std::move(body));
+}
+
+QCoro::Task<> sleepFor(std::shared_ptr<K8sWatchState> state, std::chrono::milliseconds delay)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    state->sleeper = promise;
+    state->timing.queue->after(delay, state->timerContext.get(), [promise] {
+        if (!promise->future().isFinished())
+            promise->finish();
+    });
+    QFuture<void> done = promise->future();
+    co_await done;
+    state->sleeper.reset();
+}
+
+// A fresh list: the consumer's whole picture, and the version the next stream starts from.
+QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
+{
+    K8sQuery query;
+    if (state->labelSelector)
+        query.append({QStringLiteral("labelSelector"), *state->labelSelector});
+    const K8sResult<K8sBody> body = co_await state->client->getJson(state->effectivePath, query);
+    if (state->cancelled)
+        co_return PassResult{PassEnd::cancelled, {}};
+    if (!body)
+        co_return PassResult{PassEnd::failed, body.error().description()};
+    QFuture<std::expected<detail::K8sDecodedList, QString>> decoding = decodeListLater(state->codec, body->data);
+    co_await decoding;
+    if (state->cancelled)
+        co_return PassResult{PassEnd::cancelled, {}};
+    const auto list = decoding.result();
+    if (!list)
+        co_return PassResult{PassEnd::failed, QStringLiteral("list of %1: %2").arg(state->effectivePath, list.error())};
+    if (!list->resourceVersion.isEmpty())
+        state->versions->insert(state->key, list->resourceVersion);
+    state->codec.deliver(list->items, {}, 0);
+    co_return PassResult{};
+}
+
+QCoro::Task<PassResult> streamPass(std::shared_ptr<K8sWatchState> state, QString version)
+{
+    K8sQuery query{{QStringLiteral("watch"), QStringLiteral("true")},
+                   {QStringLiteral("timeoutSeconds"), QString::number(KubernetesWatchEngine::watchTimeoutSeconds)},
+                   {QStringLiteral("allowWatchBookmarks"), QStringLiteral("true")},
+                   {QStringLiteral("resourceVersion"), version}};
+    if (state->labelSelector)
+        query.append({QStringLiteral("labelSelector"), *state->labelSelector});
+    K8sResult<K8sOpenStream> opened = co_await state->client->streamLines(state->effectivePath, query);
+    if (state->cancelled)
+        co_return PassResult{PassEnd::cancelled, {}};
+    if (!opened)
+        co_return PassResult{PassEnd::failed, opened.error().description()};
+    std::unique_ptr<K8sLineStream> stream = std::move(opened->lines);
+    state->stream = stream.get();
+    const int status = stream->status();
+    if (status == 410)
+        co_return PassResult{PassEnd::expired, QStringLiteral("resource version %1 expired").arg(version)};
+    if (status < 200 || status > 299)
+        co_return PassResult{
+            PassEnd::failed,
+            KubernetesError::httpError(status, QStringLiteral("watch ") + state->effectivePath).description()};
+    watchLog(QStringLiteral("Watch[%1] stream connected (rv:%2)").arg(state->effectivePath, version));
+
+    for (;;) {
+        QList<QByteArray> lines = co_await stream->nextLines(KubernetesWatchEngine::maxBatchLines);
+        if (state->cancelled)
+            co_return PassResult{PassEnd::cancelled, {}};
+        if (lines.isEmpty()) {
+            if (const auto error = stream->error())
+                co_return PassResult{PassEnd::failed, error->description()};
+            co_return PassResult{};
+        }
+        lines.removeIf([](const QByteArray &line) { return line.trimmed().isEmpty(); });
+        if (lines.isEmpty())
+            continue;
+        QFuture<detail::K8sDecodedLines> decoding = decodeLater(state->codec, std::move(lines));
+        co_await decoding;
+        if (state->cancelled)
+            co_return PassResult{PassEnd::cancelled, {}};
+        const detail::K8sDecodedLines decoded = decoding.result();
+        std::optional<QString> expired;
+        qsizetype upTo = 0;
+        for (; upTo < decoded.lines.size(); ++upTo) {
+            const detail::K8sLineInfo &info = decoded.lines[upTo];
+            if (info.type == K8sWatchEventType::error) {
+                if (info.errorCode == 410) {
+                    expired = info.errorMessage;
+                    break;
+                }
+                watchLog(QStringLiteral("Watch[%1] error event: %2 %3")
+                             .arg(state->effectivePath)
+                             .arg(info.errorCode)
+                             .arg(info.errorMessage),
+                         K8sDebugLog::Level::warn);
+            } else if (info.type && !info.resourceVersion.isEmpty()) {
+                state->versions->insert(state->key, info.resourceVersion);
+            }
+            if (const auto &failure = decoded.failures[upTo])
+                watchLog(QStringLiteral("Watch decode[%1]: %2").arg(state->effectivePath, *failure),
+                         K8sDebugLog::Level::warn);
+        }
+        state->codec.deliver(nullptr, decoded, upTo);
+        if (state->cancelled)
+            co_return PassResult{PassEnd::cancelled, {}};
+        if (expired)
+            co_return PassResult{PassEnd::expired, *expired};
+    }
+}
+
+QCoro::Task<> runWatch(std::shared_ptr<K8sWatchState> state)
+{
+    std::chrono::milliseconds delay = KubernetesWatchEngine::firstRetryDelay;
+    int attempt = 1;
+    while (!state->cancelled && state->client) {
+        const std::optional<QString> version =
+            state->versions->contains(state->key) ? std::optional(state->versions->value(state->key)) : std::nullopt;
+        // Plain statements: g++ 12 miscompiles co_await inside a conditional expression.
+        PassResult result;
+        if (version) {
+            QCoro::Task<PassResult> pass = streamPass(state, *version);
+            result = co_await pass;
+        } else {
+            QCoro::Task<PassResult> pass = relist(state);
+            result = co_await pass;
+        }
+        state->stream.clear();
+        if (result.end == PassEnd::cancelled || state->cancelled)
+            co_return;
+        if (result.end == PassEnd::ended) {
+            delay = KubernetesWatchEngine::firstRetryDelay;
+            attempt = 1;
+            continue;
+        }
+        if (result.end == PassEnd::expired) {
+            // The next pass lists afresh; waiting first keeps a server that keeps
+            // compacting from being asked in a loop.
+            state->versions->remove(state->key);
+            result.error = QStringLiteral("%1 — relisting").arg(result.error);
+        }
+        watchLog(QStringLiteral("Watch[%1] attempt %2 error: %3 — retry in %4s")
+                     .arg(state->path)
+                     .arg(attempt)
+                     .arg(result.error)
+                     .arg(delay.count() / 1000),
+                 K8sDebugLog::Level::warn);
+        const double share =
+            state->timing.jitter ? state->timing.jitter() : QRandomGenerator::global()->generateDouble();
+        const std::chrono::milliseconds wait =
+            delay + std::chrono::milliseconds(qint64(double(delay.count()) * 0.2 * share));
+        QCoro::Task<> sleeping = sleepFor(state, wait);
+        co_await sleeping;
+        delay = std::min(delay * 2, KubernetesWatchEngine::maxRetryDelay);
+        ++attempt;
+    }
+}
+
+} // namespace
+
+K8sWatchHandle::K8sWatchHandle(std::shared_ptr<K8sWatchState> state)
+    : m_state(std::move(state))
+{
+}
+
+K8sWatchHandle::~K8sWatchHandle()
+{
+    if (m_state)
+        m_state->cancel();
+}
+
+KubernetesWatchEngine::KubernetesWatchEngine(KubernetesAPIClient *client, Timing timing, QObject *parent)
+    : QObject(parent)
+    , m_client(client)
+    , m_timing(std::move(timing))
+    , m_versions(std::make_shared<QHash<QString, QString>>())
+{
+}
+
+QString KubernetesWatchEngine::namespacedPath(const QString &path, const QString &namespaceName)
+{
+    if (path.contains(QStringLiteral("/namespaces/")))
+        return path;
+    if (path.startsWith(QStringLiteral("/api/v1/")))
+        return QStringLiteral("/api/v1/namespaces/%1/%2").arg(namespaceName, path.mid(8));
+    const QStringList pieces = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (pieces.size() == 4 && pieces[0] == QStringLiteral("apis"))
+        return QStringLiteral("/apis/%1/%2/namespaces/%3/%4").arg(pieces[1], pieces[2], namespaceName, pieces[3]);
+    return path;
+}
+
+QString KubernetesWatchEngine::watchKey(const QString &path, const std::optional<QString> &namespaceName,
+                                        const std::optional<QString> &labelSelector)
+{
+    QStringList parts{path};
+    if (namespaceName)
+        parts.append(*namespaceName);
+    if (labelSelector)
+        parts.append(*labelSelector);
+    return parts.join(QLatin1Char('|'));
+}
+
+std::optional<QString> KubernetesWatchEngine::resourceVersion(const QString &key) const
+{
+    const auto found = m_versions->constFind(key);
+    return found == m_versions->constEnd() ? std::nullopt : std::optional(*found);
+}
+
+std::unique_ptr<K8sWatchHandle> KubernetesWatchEngine::start(QString path, std::optional<QString> namespaceName,
+                                                             std::optional<QString> labelSelector,
+                                                             detail::K8sWatchCodec codec)
+{
+    auto state = std::make_shared<K8sWatchState>();
+    state->client = m_client;
+    state->timing = m_timing;
+    state->versions = m_versions;
+    state->key = watchKey(path, namespaceName, labelSelector);
+    const bool narrowed = namespaceName && !namespaceName->isEmpty() && *namespaceName != QStringLiteral("all");
+    state->effectivePath = narrowed ? namespacedPath(path, *namespaceName) : path;
+    state->path = std::move(path);
+    state->labelSelector = std::move(labelSelector);
+    state->codec = std::move(codec);
+    // Each watch starts from its own list, so its consumer has the whole picture first.
+    m_versions->remove(state->key);
+    if (m_client)
+        runWatch(state);
+    return std::make_unique<K8sWatchHandle>(std::move(state));
+}
+
+} // namespace obre

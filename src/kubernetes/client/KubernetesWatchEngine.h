@@ -1,0 +1,198 @@
+#pragma once
+
+#include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/models/KubeList.h"
+#include "platform/MainQueue.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace obre {
+
+enum class K8sWatchEventType { added, modified, deleted, bookmark, error };
+
+template<class T>
+struct K8sWatchEvent {
+    K8sWatchEventType type = K8sWatchEventType::added;
+    T object;
+};
+
+// What one turn of a watch hands its consumer. `relisted`, when present, is the whole current
+// list (the watch's start, or recovery from an expired version) and replaces what the
+// consumer holds; `events` follow it in stream order.
+template<class T>
+struct K8sWatchBatch {
+    std::optional<QList<T>> relisted;
+    QList<K8sWatchEvent<T>> events;
+};
+
+namespace detail {
+
+// One line of a watch stream as the engine itself reads it.
+struct K8sLineInfo {
+    std::optional<K8sWatchEventType> type;
+    QString resourceVersion;
+    qint64 errorCode = 0; // the Status code of an ERROR event
+    QString errorMessage;
+};
+
+// Lines decoded on a worker thread: the engine's view of each line, and the consumer's
+// typed batch (a K8sWatchBatch<T> behind the pointer).
+struct K8sDecodedLines {
+    QList<K8sLineInfo> lines;
+    QList<std::optional<QString>> failures; // per line: why it did not decode as the kind
+    std::shared_ptr<void> events;           // QList<K8sWatchEvent<T>>, one per delivered line
+    QList<qsizetype> eventLines;            // the line each event came from
+};
+
+struct K8sDecodedList {
+    QString resourceVersion;
+    std::shared_ptr<void> items; // QList<T>
+};
+
+// The typed half of one watch, filled in by KubernetesWatchEngine::watch.
+struct K8sWatchCodec {
+    // Both run on worker threads.
+    std::function<K8sDecodedLines(QList<QByteArray>)> decodeLines;
+    std::function<std::expected<K8sDecodedList, QString>(QByteArray)> decodeList;
+    // UI thread: the list (may be null) and the events of the lines before `upTo`.
+    std::function<void(std::shared_ptr<void> relisted, const K8sDecodedLines &decoded, qsizetype upTo)> deliver;
+};
+
+K8sLineInfo readLineInfo(const json::Value &root);
+struct K8sWatchState;
+
+} // namespace detail
+
+// The waits of a watch: the queue that runs them and, for each, a number in [0, 1) that
+// says how much of an extra fifth it waits (random when not given).
+struct K8sWatchTiming {
+    MainQueue *queue = &MainQueue::system();
+    std::function<double()> jitter;
+};
+
+// Stops its watch when destroyed.
+class K8sWatchHandle {
+public:
+    explicit K8sWatchHandle(std::shared_ptr<detail::K8sWatchState> state);
+    ~K8sWatchHandle();
+    K8sWatchHandle(const K8sWatchHandle &) = delete;
+    K8sWatchHandle &operator=(const K8sWatchHandle &) = delete;
+
+private:
+    std::shared_ptr<detail::K8sWatchState> m_state;
+};
+
+// Keeps lists of one cluster current: each watch lists its kind once, then follows the
+// watch stream from the list's version. Bookmarks keep the version fresh; an expired version
+// (410) brings a new list; failures retry after 1, 2, 4 … 30 s with up to a fifth more at
+// random, so many clients do not return in step. Lines are decoded off the UI thread and
+// handed over in batches. UI thread only.
+class KubernetesWatchEngine : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 watchTimeoutSeconds = 290;
+    static constexpr std::chrono::milliseconds firstRetryDelay{1000};
+    static constexpr std::chrono::milliseconds maxRetryDelay{30'000};
+    // Lines handed to the consumer in one turn at most.
+    static constexpr qsizetype maxBatchLines = 500;
+
+    using Timing = K8sWatchTiming;
+
+    explicit KubernetesWatchEngine(KubernetesAPIClient *client, Timing timing = {}, QObject *parent = nullptr);
+
+    template<class T>
+    std::unique_ptr<K8sWatchHandle> watch(QString path, std::optional<QString> namespaceName,
+                                          std::optional<QString> labelSelector,
+                                          std::function<void(K8sWatchBatch<T> &&)> onBatch);
+
+    static QString namespacedPath(const QString &path, const QString &namespaceName);
+    static QString watchKey(const QString &path, const std::optional<QString> &namespaceName,
+                            const std::optional<QString> &labelSelector);
+    // The last version a watch of that key saw.
+    std::optional<QString> resourceVersion(const QString &key) const;
+
+private:
+    std::unique_ptr<K8sWatchHandle> start(QString path, std::optional<QString> namespaceName,
+                                          std::optional<QString> labelSelector, detail::K8sWatchCodec codec);
+
+    QPointer<KubernetesAPIClient> m_client;
+    Timing m_timing;
+    std::shared_ptr<QHash<QString, QString>> m_versions;
+};
+
+template<class T>
+std::unique_ptr<K8sWatchHandle> KubernetesWatchEngine::watch(QString path, std::optional<QString> namespaceName,
+                                                             std::optional<QString> labelSelector,
+                                                             std::function<void(K8sWatchBatch<T> &&)> onBatch)
+{
+    using Events = QList<K8sWatchEvent<T>>;
+    detail::K8sWatchCodec codec;
+    codec.decodeLines = [](QList<QByteArray> lines) {
+        detail::K8sDecodedLines decoded;
+        auto events = std::make_shared<Events>();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            auto document = json::Document::parseInPlace(std::move(lines[i]));
+            if (!document) {
+                decoded.lines.append(detail::K8sLineInfo{});
+                decoded.failures.append(document.error().description());
+                continue;
+            }
+            const json::Value root = document->root();
+            decoded.lines.append(detail::readLineInfo(root));
+            const detail::K8sLineInfo &info = decoded.lines.last();
+            const std::optional<json::Value> object = root.member("object");
+            if (!info.type || !object) {
+                decoded.failures.append(info.type ? QStringLiteral("No value associated with key \"object\"")
+                                                  : QStringLiteral("unknown or missing event type"));
+                continue;
+            }
+            if (*info.type == K8sWatchEventType::bookmark || *info.type == K8sWatchEventType::error) {
+                decoded.failures.append(std::nullopt);
+                continue;
+            }
+            auto item = json::decode<T>(*object);
+            if (!item) {
+                decoded.failures.append(item.error().description());
+                continue;
+            }
+            decoded.failures.append(std::nullopt);
+            events->append({*info.type, std::move(*item)});
+            decoded.eventLines.append(i);
+        }
+        decoded.events = std::move(events);
+        return decoded;
+    };
+    codec.decodeList = [](QByteArray body) -> std::expected<detail::K8sDecodedList, QString> {
+        auto list = kube::decodeList<T>(std::move(body));
+        if (!list)
+            return std::unexpected(list.error().description());
+        QString version =
+            list->metadata && list->metadata->resourceVersion ? *list->metadata->resourceVersion : QString();
+        return detail::K8sDecodedList{version, std::make_shared<QList<T>>(std::move(list->items))};
+    };
+    codec.deliver = [onBatch = std::move(onBatch)](std::shared_ptr<void> relisted,
+                                                   const detail::K8sDecodedLines &decoded, qsizetype upTo) {
+        K8sWatchBatch<T> batch;
+        if (relisted)
+            batch.relisted = std::move(*std::static_pointer_cast<QList<T>>(relisted));
+        if (decoded.events) {
+            auto &events = *std::static_pointer_cast<Events>(decoded.events);
+            qsizetype count = 0;
+            while (count < decoded.eventLines.size() && decoded.eventLines[count] < upTo)
+                ++count;
+            batch.events = count == events.size() ? std::move(events) : events.first(count);
+        }
+        if (batch.relisted || !batch.events.isEmpty())
+            onBatch(std::move(batch));
+    };
+    return start(std::move(path), std::move(namespaceName), std::move(labelSelector), std::move(codec));
+}
+
+} // namespace obre

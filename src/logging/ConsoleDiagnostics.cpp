@@ -1,0 +1,60 @@
+#include "logging/ConsoleDiagnostics.h"
+
+#include "logging/AppLogger.h"
+
+#include <array>
+#include <utility>
+
+namespace obre {
+
+namespace {
+
+struct ConsoleTag {
+    const char *tag;
+    LogSource source;
+};
+
+constexpr std::array consoleTags{
+    ConsoleTag{"proxy.mgr", LogSource::system},
+    ConsoleTag{"webui.cleanup", LogSource::kubernetes},
+};
+
+LogCategory categoryOf(QtMsgType level)
+{
+    switch (level) {
+    case QtDebugMsg:
+    case QtInfoMsg:
+        return LogCategory::info;
+    case QtWarningMsg:
+        return LogCategory::warning;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        break;
+    }
+    return LogCategory::error;
+}
+
+} // namespace
+
+std::optional<LogSource> consoleSource(QStringView tag)
+{
+    for (const ConsoleTag &entry : consoleTags)
+        if (tag == QLatin1StringView(entry.tag))
+            return entry.source;
+    return std::nullopt;
+}
+
+void installConsoleDiagnostics()
+{
+    auto previous = std::make_shared<DiagnosticSink>();
+    *previous = installDiagnosticSink([previous](const DiagnosticLine &line) {
+        if (const auto source = consoleSource(line.tag))
+            AppLogger::shared().log(line.line(), categoryOf(line.level), *source);
+        else if (*previous)
+            (*previous)(line);
+        else
+            writeDiagnosticToStandardOutput(line);
+    });
+}
+
+} // namespace obre

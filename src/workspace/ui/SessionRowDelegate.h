@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+namespace obre {
+
+enum class ClusterConnectionVisualState;
+
+// Paints the session list's rows: section headers with chevron, title and count badge, and
+// session rows with icon, name, host, environment badge, favourite star and status dot.
+class SessionRowDelegate : public QStyledItemDelegate {
+public:
+    using StatusOf = std::function<std::optional<ClusterConnectionVisualState>(const QUuid &sessionId)>;
+    using IsSelected = std::function<bool(const QUuid &sessionId)>;
+    SessionRowDelegate(StatusOf statusOf, IsSelected isSelected, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    static int rowHeight(int kind);
+
+    // A header row painted at rect: the list keeps the current section's header pinned.
+    void paintHeader(QPainter *painter, const QRect &rect, const QModelIndex &index) const;
+
+private:
+    void paintSession(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
+    StatusOf m_statusOf;
+    IsSelected m_isSelected;
+};
+
+} // namespace obre

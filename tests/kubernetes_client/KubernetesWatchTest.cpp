@@ -1,0 +1,279 @@
+#include "KubernetesClientFixture.h"
+#include "TestRegistry.h"
+#include "kubernetes/client/KubernetesWatchEngine.h"
+#include "kubernetes/models/Pod.h"
+
+#include <QPointer>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+constexpr int watchHang = 120'000; // only catches a watchHang
+
+// Waits the test runs by hand, recording each delay.
+class RecordingQueue final : public MainQueue {
+public:
+    void after(std::chrono::milliseconds delay, QObject *context, std::function<void()> work) override
+    {
+        delays.append(delay);
+        m_pending.append({QPointer<QObject>(context), std::move(work)});
+    }
+    qsizetype pending() const { return m_pending.size(); }
+    void fire()
+    {
+        const auto due = std::exchange(m_pending, {});
+        for (const auto &[context, work] : due)
+            if (context)
+                work();
+    }
+    QList<std::chrono::milliseconds> delays;
+
+private:
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_pending;
+};
+
+QJsonObject pod(const QString &name, const QString &image)
+{
+    return {{"apiVersion", "v1"},
+            {"kind", "Pod"},
+            {"metadata", QJsonObject{{"name", name}, {"namespace", "shop"}}},
+            {"spec", QJsonObject{{"containers", QJsonArray{QJsonObject{{"name", "web"}, {"image", image}}}}}}};
+}
+
+QString nameOf(const kube::Pod &pod)
+{
+    return pod.metadata && pod.metadata->name ? *pod.metadata->name : QString();
+}
+
+// An engine over the fixture cluster, its shop pods watched into a list of batches.
+struct WatchFixture {
+    K8sServerFixture server;
+    std::unique_ptr<KubernetesAPIClient> client = server.client();
+    RecordingQueue queue;
+    KubernetesWatchEngine engine{client.get(), K8sWatchTiming{&queue, [] { return 0.5; }}};
+    QList<K8sWatchBatch<kube::Pod>> batches;
+    std::unique_ptr<K8sWatchHandle> handle;
+    const QString key = QStringLiteral("/api/v1/pods|shop");
+
+    WatchFixture()
+    {
+        K8sDebugLog::shared().clear();
+        handle = engine.watch<kube::Pod>("/api/v1/pods", QStringLiteral("shop"), std::nullopt,
+                                         [this](K8sWatchBatch<kube::Pod> &&batch) { batches.append(batch); });
+    }
+
+    QList<K8sWatchEvent<kube::Pod>> events() const
+    {
+        QList<K8sWatchEvent<kube::Pod>> all;
+        for (const auto &batch : batches)
+            all += batch.events;
+        return all;
+    }
+    qsizetype relists() const
+    {
+        return std::count_if(batches.begin(), batches.end(), [](const auto &b) { return b.relisted.has_value(); });
+    }
+    int connectedLines(const QString &version) const
+    {
+        return countLogLines(
+            QStringLiteral("Watch[/api/v1/namespaces/shop/pods] stream connected (rv:%1)").arg(version));
+    }
+    static int countLogLines(const QString &text)
+    {
+        int count = 0;
+        for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+            count += entry.message == text;
+        return count;
+    }
+    bool waitForWatch()
+    {
+        return QTest::qWaitFor([&] { return server.server.openWatches("pods") == 1; }, watchHang);
+    }
+};
+
+} // namespace
+
+// The watch engine against the test API server, with back-off waits run by hand.
+class KubernetesWatchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void namespacedPaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("core") << "/api/v1/pods"
+                              << "/api/v1/namespaces/team-a/pods";
+        QTest::newRow("group") << "/apis/apps/v1/deployments"
+                               << "/apis/apps/v1/namespaces/team-a/deployments";
+        QTest::newRow("already") << "/api/v1/namespaces/x/pods"
+                                 << "/api/v1/namespaces/x/pods";
+        QTest::newRow("three pieces") << "/apis/apps/v1"
+                                      << "/apis/apps/v1";
+        QTest::newRow("five pieces") << "/apis/apps/v1/deployments/web"
+                                     << "/apis/apps/v1/deployments/web";
+        QTest::newRow("no slash") << "apis/apps/v1/deployments"
+                                  << "/apis/apps/v1/namespaces/team-a/deployments";
+        QTest::newRow("doubled") << "//apis/apps//v1/deployments"
+                                 << "/apis/apps/v1/namespaces/team-a/deployments";
+        QTest::newRow("version") << "/version"
+                                 << "/version";
+    }
+    void namespacedPaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(KubernetesWatchEngine::namespacedPath(path, "team-a"), expected);
+    }
+
+    void keys()
+    {
+        QCOMPARE(KubernetesWatchEngine::watchKey("/api/v1/pods", std::nullopt, std::nullopt), QString("/api/v1/pods"));
+        QCOMPARE(KubernetesWatchEngine::watchKey("/api/v1/pods", "default", "app=web"),
+                 QString("/api/v1/pods|default|app=web"));
+        QCOMPARE(KubernetesWatchEngine::watchKey("/api/v1/pods", std::nullopt, "app=web"),
+                 QString("/api/v1/pods|app=web"));
+        QCOMPARE(KubernetesWatchEngine::watchKey("/api/v1/pods", "all", std::nullopt), QString("/api/v1/pods|all"));
+    }
+
+    // The watch lists once and follows from the list's version: the objects arrive as a list,
+    // not replayed as ADDED; then each change arrives once, in order.
+    void listThenEvents()
+    {
+        WatchFixture f;
+        QVERIFY(f.waitForWatch());
+        QCOMPARE(f.batches.size(), 1);
+        QVERIFY(f.batches[0].relisted);
+        QCOMPARE(f.batches[0].relisted->size(), 4);
+        QVERIFY(f.batches[0].events.isEmpty());
+        const QString listVersion = *f.engine.resourceVersion(f.key);
+        QVERIFY(QTest::qWaitFor([&] { return f.connectedLines(listVersion) == 1; }, watchHang));
+
+        f.server.server.upsert(pod("web-new", "web:2"));
+        f.server.server.upsert(pod("web-new", "web:3"));
+        QVERIFY(f.server.server.remove("pods", "shop", "web-new"));
+        QVERIFY(QTest::qWaitFor([&] { return f.events().size() == 3; }, watchHang));
+        const auto events = f.events();
+        QCOMPARE(events[0].type, K8sWatchEventType::added);
+        QCOMPARE(events[1].type, K8sWatchEventType::modified);
+        QCOMPARE(events[2].type, K8sWatchEventType::deleted);
+        QCOMPARE(nameOf(events[1].object), QString("web-new"));
+        QCOMPARE(*f.engine.resourceVersion(f.key), QString::number(f.server.server.resourceVersion()));
+        QCOMPARE(f.relists(), 1);
+    }
+
+    // A bookmark moves the version on without reaching the consumer, and a stream the server
+    // ends is followed at once by one from that version.
+    void bookmarkAndServerEnd()
+    {
+        WatchFixture f;
+        QVERIFY(f.waitForWatch());
+        f.server.server.upsert(QJsonObject{{"apiVersion", "v1"},
+                                           {"kind", "Pod"},
+                                           {"metadata", QJsonObject{{"name", "elsewhere"}, {"namespace", "default"}}}});
+        f.server.server.sendBookmarks();
+        const QString bookmark = QString::number(f.server.server.resourceVersion());
+        QVERIFY(QTest::qWaitFor([&] { return f.engine.resourceVersion(f.key) == bookmark; }, watchHang));
+        QCOMPARE(f.batches.size(), 1);
+
+        f.server.server.endWatches();
+        QVERIFY(QTest::qWaitFor([&] { return f.connectedLines(bookmark) == 1; }, watchHang));
+        QVERIFY(f.waitForWatch());
+        QCOMPARE(f.queue.pending(), 0);
+        QCOMPARE(f.relists(), 1);
+        f.server.server.upsert(pod("after-end", "web:1"));
+        QVERIFY(QTest::qWaitFor([&] { return f.events().size() == 1; }, watchHang));
+        QCOMPARE(f.events()[0].type, K8sWatchEventType::added);
+    }
+
+    // An expired version is not asked for again: after a wait, a fresh list replaces the
+    // consumer's objects (a deletion missed meanwhile included) and the watch goes on from it.
+    void expiredVersionRelists()
+    {
+        WatchFixture f;
+        QVERIFY(f.waitForWatch());
+        const QString oldVersion = *f.engine.resourceVersion(f.key);
+        QVERIFY(f.server.server.remove("pods", "shop", "db-0"));
+        QVERIFY(QTest::qWaitFor([&] { return f.events().size() == 1; }, watchHang));
+        f.server.server.compact();
+        f.server.server.endWatches();
+        QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
+        QCOMPARE(f.queue.delays.last(), std::chrono::milliseconds(1100));
+        QVERIFY(!f.engine.resourceVersion(f.key));
+        QCOMPARE(f.server.server.openWatches("pods"), 0);
+
+        f.server.server.upsert(pod("web-new", "web:2"));
+        f.queue.fire();
+        QVERIFY(QTest::qWaitFor([&] { return f.relists() == 2; }, watchHang));
+        QCOMPARE(f.batches.last().relisted->size(), 4); // db-0 gone, web-new there
+        QVERIFY(f.waitForWatch());
+        const QString newVersion = *f.engine.resourceVersion(f.key);
+        QVERIFY(newVersion != oldVersion);
+        QVERIFY(QTest::qWaitFor([&] { return f.connectedLines(newVersion) == 1; }, watchHang));
+        QCOMPARE(f.queue.pending(), 0);
+    }
+
+    // Failures wait 1, 2, 4, 8, 16, 30, 30 s (with the jitter's share of a fifth more); a stream
+    // that then ends normally starts the count again.
+    void backOff()
+    {
+        WatchFixture f;
+        QVERIFY(f.waitForWatch());
+        f.server.server.failResource.insert("pods", 403);
+        f.server.server.dropWatches();
+        for (int failures = 1; failures <= 7; ++failures) {
+            QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
+            if (failures < 7)
+                f.queue.fire();
+        }
+        const QList<std::chrono::milliseconds> expected{
+            std::chrono::milliseconds(1100), std::chrono::milliseconds(2200),  std::chrono::milliseconds(4400),
+            std::chrono::milliseconds(8800), std::chrono::milliseconds(17600), std::chrono::milliseconds(33000),
+            std::chrono::milliseconds(33000)};
+        QCOMPARE(f.queue.delays, expected);
+        QVERIFY(debugLogMentions("Watch[/api/v1/pods] attempt 7 error: "));
+        QVERIFY(debugLogMentions(" — retry in 30s"));
+
+        f.server.server.failResource.remove("pods");
+        f.queue.fire();
+        QVERIFY(f.waitForWatch());
+        f.server.server.endWatches();
+        QVERIFY(QTest::qWaitFor([&] { return f.connectedLines(*f.engine.resourceVersion(f.key)) == 2; }, watchHang));
+        QVERIFY(f.waitForWatch());
+        f.server.server.dropWatches();
+        QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
+        QCOMPARE(f.queue.delays.last(), std::chrono::milliseconds(1100));
+        QCOMPARE(f.relists(), 1); // a dropped stream resumes from its version
+    }
+
+    // Releasing the handle while the watch waits ends it: no further request, no log line.
+    void releaseWhileWaiting()
+    {
+        WatchFixture f;
+        QVERIFY(f.waitForWatch());
+        f.server.server.dropWatches();
+        QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
+        K8sDebugLog::shared().clear();
+        f.handle.reset();
+        f.queue.fire();
+        QTest::qWait(200);
+        QCOMPARE(f.server.server.openWatches("pods"), 0);
+        QVERIFY(K8sDebugLog::shared().entries().isEmpty());
+    }
+
+    // Releasing the handle mid-stream closes the connection.
+    void releaseWhileStreaming()
+    {
+        WatchFixture f;
+        QVERIFY(f.waitForWatch());
+        f.handle.reset();
+        QVERIFY(QTest::qWaitFor([&] { return f.server.server.openWatches("pods") == 0; }, watchHang));
+    }
+};
+
+OBRE_TEST(KubernetesWatchTest)
+
+#include "KubernetesWatchTest.moc"

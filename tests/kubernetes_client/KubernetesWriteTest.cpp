@@ -1,0 +1,223 @@
+#include "KubernetesClientFixture.h"
+#include "TestHome.h"
+#include "TestRegistry.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+constexpr int writeHang = 120'000;
+
+KubernetesClientServices auditedBy(AuditLogStore &audit)
+{
+    KubernetesClientServices services;
+    services.audit = &audit;
+    services.clusterName = "prod-east";
+    return services;
+}
+
+// A client whose writes are audited into a store of its own.
+struct WriteFixture {
+    K8sServerFixture server;
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath("defaults.ini")};
+    AuditLogStore audit{std::nullopt, defaults};
+    std::unique_ptr<KubernetesAPIClient> client =
+        server.client({KubernetesAuth::BearerToken{"static-token"}}, auditedBy(audit));
+
+    const AuditEvent &lastAudit()
+    {
+        (void)QTest::qWaitFor([&] { return !audit.recentEvents().isEmpty(); }, writeHang);
+        return audit.recentEvents().first();
+    }
+};
+
+QJsonObject secret(const QString &name, const QJsonObject &labels, const QString &type = "helm.sh/release.v1")
+{
+    return {{"apiVersion", "v1"},
+            {"kind", "Secret"},
+            {"type", type},
+            {"metadata", QJsonObject{{"name", name}, {"namespace", "shop"}, {"labels", labels}}},
+            {"data", QJsonObject{{"release", "H4sI"}}}};
+}
+
+} // namespace
+
+// Writes with the request bodies and headers the server sees, their audit records, YAML, log
+// follows and Helm's release records.
+class KubernetesWriteTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesAsSent()
+    {
+        WriteFixture f;
+        const QString web = "/apis/apps/v1/namespaces/shop/deployments/web";
+        auto scaled = run(f.client->patchMerge({web, "Deployment", "shop", "web"},
+                                               QJsonObject{{"spec", QJsonObject{{"replicas", 5}}}}));
+        QVERIFY2(scaled, qPrintable(scaled ? QString() : scaled.error().description()));
+        auto restarted = run(f.client->patchStrategic(
+            {web, "Deployment", "shop", "web"},
+            QJsonObject{{"spec",
+                         QJsonObject{{"template",
+                                      QJsonObject{{"metadata",
+                                                   QJsonObject{{"annotations",
+                                                                QJsonObject{{"kubectl.kubernetes.io/restartedAt",
+                                                                             "2026-01-01T00:00:00Z"}}}}}}}}}}));
+        QVERIFY2(restarted, qPrintable(restarted ? QString() : restarted.error().description()));
+        auto evicted = run(f.client->evictPod("shop", "db-0"));
+        QVERIFY2(evicted, qPrintable(evicted ? QString() : evicted.error().description()));
+        auto deleted = run(f.client->deleteObject({"/api/v1/namespaces/shop/pods/debug", "Pod", "shop", "debug"}));
+        QVERIFY(!deleted);
+        QCOMPARE(deleted.error().kind, KubernetesError::Kind::notFound);
+        auto removed =
+            run(f.client->deleteObject({"/api/v1/namespaces/shop/pods/cart-5f6d8b7c9-qq4rn", "Pod", "shop", "cart"}));
+        QVERIFY(removed);
+
+        const auto &writes = f.server.server.writes;
+        QCOMPARE(writes.size(), 5);
+        QCOMPARE(writes[0].method, QByteArray("PATCH"));
+        QCOMPARE(writes[0].path, web);
+        QCOMPARE(writes[0].contentType, QByteArray("application/merge-patch+json"));
+        QCOMPARE(writes[0].accept, QByteArray("application/json"));
+        QCOMPARE(writes[0].rawBody, QByteArray(R"({"spec":{"replicas":5}})"));
+        QCOMPARE(writes[1].contentType, QByteArray("application/strategic-merge-patch+json"));
+        QCOMPARE(
+            writes[1].rawBody,
+            QByteArray(
+                R"({"spec":{"template":{"metadata":{"annotations":{"kubectl.kubernetes.io/restartedAt":"2026-01-01T00:00:00Z"}}}}})"));
+        QCOMPARE(writes[2].method, QByteArray("POST"));
+        QCOMPARE(writes[2].path, QString("/api/v1/namespaces/shop/pods/db-0/eviction"));
+        QCOMPARE(writes[2].contentType, QByteArray("application/json"));
+        QCOMPARE(writes[2].body,
+                 (QJsonObject{{"apiVersion", "policy/v1"},
+                              {"kind", "Eviction"},
+                              {"metadata", QJsonObject{{"name", "db-0"}, {"namespace", "shop"}}}}));
+        QCOMPARE(writes[3].method, QByteArray("DELETE"));
+        QVERIFY(writes[3].rawBody.isEmpty());
+        QVERIFY(writes[3].contentType.isEmpty());
+        QVERIFY(!f.server.server.object("pods", "shop", "cart-5f6d8b7c9-qq4rn"));
+        QCOMPARE(f.server.server.object("deployments.apps", "shop", "web")
+                     ->value("spec")
+                     .toObject()
+                     .value("replicas")
+                     .toInt(),
+                 5);
+        QVERIFY(debugLogMentions("→ PATCH(merge) " + web));
+        QVERIFY(debugLogMentions("→ DELETE /api/v1/namespaces/shop/pods/debug"));
+
+        // Every write is in the audit log, the refused one as a failure.
+        QVERIFY(QTest::qWaitFor([&] { return f.audit.recentEvents().size() == 5; }, writeHang));
+        const QList<AuditEvent> events = f.audit.recentEvents(); // newest first
+        QCOMPARE(events[0].category, AuditCategory::kubernetes);
+        QCOMPARE(events[0].result, AuditResult::success);
+        QCOMPARE(events[1].result, AuditResult::failure);
+        QCOMPARE(events[1].details.value("kind"), QString("Pod"));
+        QCOMPARE(events[1].details.value("namespace"), QString("shop"));
+        QCOMPARE(events[1].details.value("name"), QString("debug"));
+        QCOMPARE(events[1].details.value("cluster"), QString("prod-east"));
+        QVERIFY(events[1].errorMessage->startsWith("Not found: "));
+        QCOMPARE(events[4].action, QString("PATCH(merge)"));
+        QCOMPARE(events[4].targetName, QString("shop/web"));
+    }
+
+    void evictionRefused()
+    {
+        WriteFixture f;
+        f.server.server.blockEvictions = true;
+        auto evicted = run(f.client->evictPod("shop", "db-0"));
+        QVERIFY(!evicted);
+        QCOMPARE(evicted.error().status, 429);
+        QCOMPARE(f.lastAudit().result, AuditResult::failure);
+    }
+
+    // The YAML viewer's round trip: read as YAML, edit, put back as YAML.
+    void yamlRoundTrip()
+    {
+        WriteFixture f;
+        const QString path = "/api/v1/namespaces/shop/pods/db-0";
+        auto yaml = run(f.client->getYAML(path));
+        QVERIFY2(yaml, qPrintable(yaml ? QString() : yaml.error().description()));
+        QVERIFY(yaml->contains("name: \"db-0\""));
+        QVERIFY(debugLogMentions("→ GET YAML " + path));
+        QVERIFY(f.server.server.writes.isEmpty());
+
+        QString edited = *yaml;
+        edited.replace("namespace: \"shop\"", "namespace: \"shop\"\n  labels:\n    edited: \"yes\"");
+        auto put = run(f.client->putYAML({path, "Pod", "shop", "db-0"}, edited.toUtf8()));
+        QVERIFY2(put, qPrintable(put ? QString() : put.error().description()));
+        const auto &write = f.server.server.writes.last();
+        QCOMPARE(write.method, QByteArray("PUT"));
+        QCOMPARE(write.contentType, QByteArray("application/yaml"));
+        QCOMPARE(write.accept, QByteArray("application/json"));
+        QCOMPARE(write.rawBody, edited.toUtf8());
+        const QJsonObject stored = *f.server.server.object("pods", "shop", "db-0");
+        QCOMPARE(stored["metadata"].toObject()["labels"].toObject()["edited"].toString(), QString("yes"));
+        QCOMPARE(f.lastAudit().action, QString("PUT"));
+    }
+
+    // Lines cut anywhere by the transport arrive whole, a runaway line is cut to the cap, and
+    // a follow has no idle limit (a quiet container may say nothing for hours).
+    void logFollowLines()
+    {
+        WriteFixture f;
+        auto opened = run(f.client->followPodLog("shop", "db-0", std::nullopt, 0));
+        QVERIFY(opened);
+        std::unique_ptr<K8sLineStream> stream = std::move(opened->lines);
+        QCOMPARE(stream->status(), 200);
+        QCOMPARE(stream->idleTimeoutMs(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return f.server.server.openLogFollows() == 1; }, writeHang));
+
+        stream->setMaxLineBytes(32);
+        const QByteArray text = "first li"
+                                "ne\r\nsecond line\nzürich — ü"
+                                "\n"
+            + QByteArray(100, 'x') + "\nafter\n";
+        for (qsizetype at = 0; at < text.size(); at += 5) {
+            f.server.server.writeToLogFollows(text.mid(at, 5));
+            QTest::qWait(2);
+        }
+        QStringList lines;
+        while (lines.size() < 5)
+            lines << QString::fromUtf8(run(stream->nextLine()).value_or("<end>"));
+        QCOMPARE(lines, (QStringList{"first line", "second line", "zürich — ü", QString(32, 'x'), "after"}));
+        stream.reset();
+        QVERIFY(QTest::qWaitFor([&] { return f.server.server.openLogFollows() == 0; }, writeHang));
+    }
+
+    // Ten revisions of one release, another release, and secrets that are not Helm's.
+    void helmReleases()
+    {
+        WriteFixture f;
+        for (int revision = 1; revision <= 10; ++revision)
+            f.server.server.upsert(secret(QString("sh.helm.release.v1.web.v%1").arg(revision),
+                                          {{"owner", "helm"},
+                                           {"name", "web"},
+                                           {"version", QString::number(revision)},
+                                           {"status", revision == 10 ? "deployed" : "superseded"}}));
+        f.server.server.upsert(secret("sh.helm.release.v1.my.api.v2", {{"owner", "helm"}, {"version", "2"}}));
+        f.server.server.upsert(secret("sh.helm.release.v1.my.api.v1", {{"owner", "helm"}, {"version", "1"}}));
+        f.server.server.upsert(secret("look-alike", {{"owner", "helm"}, {"name", "fake"}}, "Opaque"));
+        auto releases = run(f.client->listHelmReleases(std::nullopt));
+        QVERIFY2(releases, qPrintable(releases ? QString() : releases.error().description()));
+        QCOMPARE(releases->size(), 12);
+        QCOMPARE(releases->at(0).name, QString("my.api"));
+        QCOMPARE(releases->at(0).revision, 2);
+        QCOMPARE(releases->at(2).name, QString("web"));
+        QCOMPARE(releases->at(2).revision, 10); // not 9: revisions are numbers, not texts
+        QCOMPARE(releases->at(2).status, QString("deployed"));
+        QCOMPARE(releases->at(11).revision, 1);
+        for (const auto &release : *releases)
+            QVERIFY(release.name != "fake");
+    }
+};
+
+OBRE_TEST(KubernetesWriteTest)
+
+#include "KubernetesWriteTest.moc"

@@ -1,0 +1,44 @@
+#include "logging/ConsoleDiagnostics.h"
+#include "ConsoleLines.h"
+#include "DiagnosticCapture.h"
+#include "TestRegistry.h"
+
+#include <QTest>
+
+using namespace obre;
+
+class ConsoleDiagnosticsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Console tags land in the console log as whole lines, at their level and under their
+    // source, and nowhere else; every other tag goes on to the sink installed before.
+    void routesEachTagToItsPlace()
+    {
+        test::DiagnosticCapture standardOutput;
+        installConsoleDiagnostics();
+
+        diagnostic(u"proxy.mgr", QStringLiteral("shut down host=h:443 localPort=8443"));
+        diagnostic(lcDiagnostics(), QtWarningMsg, u"webui.cleanup", QStringLiteral("sessionId=AB12 pid=0"));
+        diagnostic(u"Reach", QStringLiteral("wake"));
+
+        const QStringList console = test::consoleTexts();
+        QVERIFY(console.contains(QStringLiteral("[proxy.mgr] shut down host=h:443 localPort=8443")));
+        QVERIFY(console.contains(QStringLiteral("[webui.cleanup] sessionId=AB12 pid=0")));
+        QVERIFY(!test::consoleMentions(QStringLiteral("[Reach]")));
+        for (const LogMessage &message : AppLogger::shared().logs()) {
+            if (message.text.startsWith(QStringLiteral("[proxy.mgr]"))) {
+                QCOMPARE(message.source, LogSource::system);
+                QCOMPARE(message.category, LogCategory::info);
+            } else if (message.text.startsWith(QStringLiteral("[webui.cleanup]"))) {
+                QCOMPARE(message.source, LogSource::kubernetes);
+                QCOMPARE(message.category, LogCategory::warning);
+            }
+        }
+
+        QCOMPARE(standardOutput.lines().size(), 1);
+        QCOMPARE(standardOutput.lines().first().line(), QStringLiteral("[Reach] wake"));
+    }
+};
+
+OBRE_TEST(ConsoleDiagnosticsTest)
+#include "ConsoleDiagnosticsTest.moc"

@@ -1,0 +1,301 @@
+#include "TestRegistry.h"
+
+#include "workspace/SessionListModel.h"
+#include "workspace/SessionMenus.h"
+#include "workspace/SessionSearch.h"
+#include "workspace/SessionSelection.h"
+
+#include <QtTest>
+
+using namespace obre;
+
+namespace {
+
+Session make(const QString &name, const QString &group = QStringLiteral("DEV"), const QString &subgroup = {},
+             const QString &host = QStringLiteral("h"), SessionType type = SessionType::ssh)
+{
+    Session s;
+    s.name = name;
+    s.group = group;
+    s.subgroup = subgroup;
+    s.host = host;
+    s.username = QStringLiteral("ops");
+    s.type = type;
+    if (const auto environment = environmentOfGroup(group))
+        s.environment = *environment;
+    return s;
+}
+
+QStringList names(const QList<Session> &sessions)
+{
+    QStringList result;
+    for (const Session &s : sessions)
+        result << s.name;
+    return result;
+}
+
+SessionListInputs inputsOf(const QList<Session> &sessions, QHash<QString, QStringList> subgroups = {})
+{
+    SessionListInputs inputs;
+    inputs.sessions = sessions;
+    inputs.groupNames = {"LOCAL", "DEV", "STAGING", "PROD", "Apps"};
+    inputs.subgroups = std::move(subgroups);
+    return inputs;
+}
+
+} // namespace
+
+class SessionListLogicTest : public QObject {
+    Q_OBJECT
+private slots:
+    void ranking_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        // sessions: web-01 (host alpha), db (host web-db), Web (exact), api-web (host gamma), tagless
+        QTest::newRow("exact title, then prefix, then substring, then host")
+            << "web" << QStringList{"Web", "web-01", "api-web", "db"};
+        QTest::newRow("case and spaces do not count") << "  WEB-0 " << QStringList{"web-01"};
+        QTest::newRow("host only") << "gamma" << QStringList{"api-web"};
+        QTest::newRow("environment label in the subtitle") << "prod" << QStringList{"db"};
+        QTest::newRow("kind word matches everything, in stored order")
+            << "sess" << QStringList{"web-01", "db", "Web", "api-web", "local"};
+        QTest::newRow("blank is no search") << " \n" << QStringList{};
+        QTest::newRow("no match") << "zzz" << QStringList{};
+    }
+    void ranking()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        QList<Session> sessions{make("web-01", "DEV", {}, "alpha"), make("db", "PROD", {}, "web-db"),
+                                make("Web", "DEV", {}, "beta"), make("api-web", "STAGING", {}, "gamma"),
+                                make("local", "LOCAL", {}, {}, SessionType::local)};
+        QCOMPARE(names(matchingSessions(sessions, query)), expected);
+    }
+
+    void scoreTable()
+    {
+        QCOMPARE(searchScore("Web", "", "session", "web"), 1000);
+        QCOMPARE(searchScore("x", "ops@h DEV", "session", "ops@h dev"), 900);
+        QCOMPARE(searchScore("webby", "", "session", "web"), 800);
+        QCOMPARE(searchScore("x", "ops@h", "session", "ops"), 700);
+        QCOMPARE(searchScore("a-web", "", "session", "web"), 500);
+        QCOMPARE(searchScore("x", "a@web", "session", "web"), 400);
+        QCOMPARE(searchScore("x", "y", "session", "ses"), 100);
+        QCOMPARE(searchScore("x", "y", "session", "q"), 0);
+        QCOMPARE(sessionSearchSubtitle(make("n", "PROD", {}, "db1")), QStringLiteral("ops@db1 PROD"));
+    }
+
+    void displayOrder()
+    {
+        const QList<Session> sessions{make("a", "DEV", "web"), make("b", "DEV"),        make("c", "PROD"),
+                                      make("d", "DEV", "db"),  make("e", "DEV", "web"), make("f", "Apps")};
+        const auto inputs = inputsOf(sessions, {{"DEV", {"db", "web"}}});
+        QCOMPARE(names(visibleSessionsInOrder(inputs, {})), (QStringList{"b", "d", "a", "e", "c", "f"}));
+        QCOMPARE(names(visibleSessionsInOrder(inputs, {"DEV/web"})), (QStringList{"b", "d", "c", "f"}));
+        QCOMPARE(names(visibleSessionsInOrder(inputs, {"DEV", "Apps"})), (QStringList{"c"}));
+
+        SessionListModel model;
+        Session fav = make("g", "PROD");
+        fav.isFavorite = true;
+        model.setInputs(inputsOf(sessions + QList<Session>{fav}, {{"DEV", {"db", "web"}}}));
+        QStringList rows;
+        for (int r = 0; r < model.rowCount(); ++r)
+            rows << model.index(r, 0).data().toString() + u':'
+                    + model.index(r, 0).data(SessionListModel::CountRole).toString();
+        QCOMPARE(rows,
+                 (QStringList{"FAVORITES:1", "g:0", "LOCAL:0", "DEV:4", "b:0", "db:1", "d:0", "web:2", "a:0", "e:0",
+                              "STAGING:0", "PROD:2", "c:0", "g:0", "APPS:1", "f:0"}));
+        model.toggleCollapsed("DEV");
+        QCOMPARE(model.rowCount(), 16 - 6);
+        model.toggleCollapsed("DEV");
+        model.setFilterText("  ");
+        QCOMPARE(model.rowCount(), 16);
+        model.setFilterText("e");
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("e"));
+        QVERIFY(model.isSearching());
+        model.setFilterText("qqq");
+        QVERIFY(!model.hasMatches());
+    }
+
+    void colorsAndBuiltIns()
+    {
+        SessionListInputs inputs;
+        inputs.groupColors = {{"dev", "#112233"}, {"PROD", "#000000"}};
+        inputs.subgroupColors = {{"PROD/Db", "#445566"}};
+        QCOMPARE(groupColorHex(inputs, "dev"), QStringLiteral("#112233"));
+        QCOMPARE(groupColorHex(inputs, "PROD"), QStringLiteral("#E74C3C"));
+        QCOMPARE(groupColorHex(inputs, "Other"), QStringLiteral("#93C5FD"));
+        QCOMPARE(subgroupColorHex(inputs, "PROD", "Web", "#E74C3C"), QStringLiteral("#E74C3C"));
+        QCOMPARE(subgroupColorHex(inputs, "PROD", "Db", "#E74C3C"), QStringLiteral("#445566"));
+        QVERIFY(isBuiltInGroup("dev"));
+        QVERIFY(!isBuiltInGroup("Local"));
+        QVERIFY(isBuiltInGroup("LOCAL"));
+        QVERIFY(!hasListContent({make("l", "LOCAL", {}, {}, SessionType::local)}, 0));
+        QVERIFY(hasListContent({make("l", "LOCAL", {}, {}, SessionType::local)}, 1));
+    }
+
+    void activeRows()
+    {
+        Session a = make("A", "DEV", {}, "HOST");
+        a.username = "Root";
+        Session b = make("B", "DEV", {}, "host");
+        b.username = "root";
+        Session web = make("W", "DEV", {}, "h", SessionType::web);
+        SessionListInputs inputs;
+        QVERIFY(!isRowActive(inputs, a));
+        inputs.selectedTab = WorkspaceTab{};
+        inputs.selectedTab->session = a;
+        QVERIFY(isRowActive(inputs, a));
+        QVERIFY(isRowActive(inputs, b));
+        QVERIFY(!isRowActive(inputs, web));
+        inputs.selectedTab->session = web;
+        QVERIFY(!isRowActive(inputs, web)); // a terminal tab is not the web session's
+        inputs.selectedTab->kind = TabKind::web;
+        QVERIFY(isRowActive(inputs, web));
+    }
+
+    void selection()
+    {
+        QList<Session> order;
+        for (const char *n : {"1", "2", "3", "4", "5"})
+            order << make(n);
+        const auto ids = [&](std::initializer_list<int> positions) {
+            QSet<QUuid> set;
+            for (int p : positions)
+                set.insert(order[p].id);
+            return set;
+        };
+        using Click = SessionSelection::Click;
+        SessionSelection selection;
+        QVERIFY(!selection.click(order[2].id, Click::range, order)); // no anchor: that row alone
+        QCOMPARE(selection.ids(), ids({2}));
+        QCOMPARE(selection.anchor(), order[2].id);
+        selection.click(order[0].id, Click::range, order);
+        QCOMPARE(selection.ids(), ids({0, 1, 2}));
+        selection.click(order[4].id, Click::range, order); // the anchor did not move
+        QCOMPARE(selection.ids(), ids({2, 3, 4}));
+        selection.click(order[3].id, Click::toggle, order);
+        QCOMPARE(selection.ids(), ids({2, 4}));
+        QCOMPARE(selection.anchor(), order[3].id);
+        const Session hidden = make("hidden");
+        selection.click(hidden.id, Click::range, order); // not in the display order
+        QCOMPARE(selection.ids(), QSet<QUuid>{hidden.id});
+        QVERIFY(selection.click(order[1].id, Click::plain, order));
+        QVERIFY(selection.isEmpty());
+        QCOMPARE(selection.anchor(), order[1].id);
+        selection.click(order[1].id, Click::toggle, order);
+        selection.click(order[1].id, Click::toggle, order);
+        QVERIFY(selection.isEmpty());
+        QCOMPARE(selection.anchor(), order[1].id);
+    }
+
+    void menuItems_data()
+    {
+        using enum SessionMenuItem;
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("inSelection");
+        QTest::addColumn<QList<SessionMenuItem>>("expected");
+        const QList<SessionMenuItem> full{connect, openSFTP,          edit,           duplicate,
+                                          share,   moveToEnvironment, toggleFavorite, deleteSession};
+        const QList<SessionMenuItem> plain{connect, edit, duplicate, moveToEnvironment, toggleFavorite, deleteSession};
+        QTest::newRow("ssh") << int(SessionType::ssh) << false << full;
+        QTest::newRow("web") << int(SessionType::web) << false << plain;
+        QTest::newRow("rdp") << int(SessionType::rdp) << false << plain;
+        QTest::newRow("telnet") << int(SessionType::telnet) << false << plain;
+        QTest::newRow("local") << int(SessionType::local) << false << QList{newSession, openTerminal, openLocalFiles};
+        QTest::newRow("local in a selection")
+            << int(SessionType::local) << true << QList{newSession, openTerminal, openLocalFiles};
+        QTest::newRow("ssh in a selection")
+            << int(SessionType::ssh) << true
+            << QList{selectionCount, duplicateSelection, moveSelection, deleteSelection};
+    }
+    void menuItems()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, inSelection);
+        QFETCH(QList<SessionMenuItem>, expected);
+        const Session session = make("s", "DEV", {}, "h", SessionType(type));
+        const QSet<QUuid> selected =
+            inSelection ? QSet<QUuid>{session.id, QUuid::createUuid()} : QSet<QUuid>{session.id};
+        QCOMPARE(sessionMenuItems(session, selected), expected);
+    }
+
+    void moveConfirmations_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("phrase"); // empty: none asked
+        QTest::newRow("DEV to DEV") << int(EnvironmentID::dev) << "DEV"
+                                    << "";
+        QTest::newRow("DEV to STAGING") << int(EnvironmentID::dev) << "STAGING"
+                                        << "STAGING";
+        QTest::newRow("DEV to PROD") << int(EnvironmentID::dev) << "PROD"
+                                     << "PROD";
+        QTest::newRow("STAGING to DEV") << int(EnvironmentID::staging) << "DEV"
+                                        << "STAGING";
+        QTest::newRow("PROD to STAGING") << int(EnvironmentID::prod) << "STAGING"
+                                         << "PROD";
+        QTest::newRow("PROD to PROD") << int(EnvironmentID::prod) << "PROD"
+                                      << "";
+        QTest::newRow("PROD to a custom label") << int(EnvironmentID::prod) << "Apps"
+                                                << "";
+        QTest::newRow("lower-case prod is a plain label") << int(EnvironmentID::dev) << "prod"
+                                                          << "";
+    }
+    void moveConfirmations()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, group);
+        QFETCH(QString, phrase);
+        const auto confirmation = sessionMoveConfirmation(EnvironmentID(from), group, "db");
+        QCOMPARE(confirmation && confirmation->phrase ? *confirmation->phrase : QString(), phrase);
+    }
+
+    void strictestEnvironmentOfADeletion()
+    {
+        QCOMPARE(strictestEnvironment({}), EnvironmentID::dev);
+        QCOMPARE(strictestEnvironment({make("a", "STAGING"), make("b", "DEV")}), EnvironmentID::staging);
+        QCOMPARE(strictestEnvironment({make("a", "DEV"), make("b", "PROD"), make("c", "STAGING")}),
+                 EnvironmentID::prod);
+        QCOMPARE(labelPalette().last().hex, QStringLiteral("#93C5FD"));
+        QVERIFY(subgroupPalette().last().hex.isEmpty());
+    }
+
+    void drops()
+    {
+        const QStringList order{"LOCAL", "DEV", "STAGING", "PROD"};
+        Session prod = make("db", "PROD");
+        Session local = make("me", "LOCAL", {}, {}, SessionType::local);
+        const QList<Session> sessions{prod, local};
+        using Kind = SidebarDrop::Kind;
+
+        auto drop = planSidebarDrop("group://PROD", "DEV", {}, order, sessions);
+        QCOMPARE(drop.kind, Kind::reorderGroups);
+        QCOMPARE(drop.groupOrder, (QStringList{"LOCAL", "PROD", "DEV", "STAGING"}));
+        drop = planSidebarDrop("group://LOCAL", "STAGING", {}, order, sessions);
+        QCOMPARE(drop.groupOrder, (QStringList{"DEV", "STAGING", "LOCAL", "PROD"}));
+        QCOMPARE(planSidebarDrop("group://Gone", "DEV", {}, order, sessions).kind, Kind::none);
+        QCOMPARE(planSidebarDrop("group://DEV", "DEV", {}, order, sessions).kind, Kind::none);
+
+        drop = planSidebarDrop(prod.id.toString(QUuid::WithoutBraces), "DEV", "web", order, sessions);
+        QCOMPARE(drop.kind, Kind::moveSession);
+        QCOMPARE(drop.id, prod.id);
+        QVERIFY(drop.confirmation && drop.confirmation->phrase == QStringLiteral("PROD"));
+        drop = planSidebarDrop(prod.id.toString(QUuid::WithoutBraces), "PROD", "db", order, sessions);
+        QCOMPARE(drop.kind, Kind::moveSession);
+        QVERIFY(!drop.confirmation);
+
+        QCOMPARE(planSidebarDrop(prod.id.toString(QUuid::WithoutBraces), "PROD", {}, order, sessions).kind, Kind::none);
+        QCOMPARE(planSidebarDrop(local.id.toString(QUuid::WithoutBraces), "DEV", {}, order, sessions).kind, Kind::none);
+        QCOMPARE(planSidebarDrop(QUuid::createUuid().toString(), "DEV", {}, order, sessions).kind, Kind::none);
+        QCOMPARE(planSidebarDrop("not an id", "DEV", {}, order, sessions).kind, Kind::none);
+        QCOMPARE(planSidebarDrop("cluster://" + QUuid::createUuid().toString(QUuid::WithoutBraces), "DEV", {}, order,
+                                 sessions)
+                     .kind,
+                 Kind::none);
+    }
+};
+
+OBRE_TEST(SessionListLogicTest)
+#include "SessionListLogicTest.moc"
