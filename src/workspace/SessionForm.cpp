@@ -1,20 +1,11 @@
 #include "workspace/SessionForm.h"
 
 #include "security/ArgumentValidator.h"
+#include "workspace/SessionListInputs.h"
 
 namespace obre {
 
 namespace {
-
-// "LOCAL" or an environment's name in any case: every other group is a custom label.
-bool isBuiltInGroup(const QString &group)
-{
-    if (group == QLatin1String("LOCAL"))
-        return true;
-    const QString upper = group.toUpper();
-    return std::any_of(allEnvironments.cbegin(), allEnvironments.cend(),
-                       [&](EnvironmentID environment) { return upper == displayName(environment); });
-}
 
 // A whole decimal number with an optional sign, as the port field is read.
 std::optional<qint64> portNumber(const QString &text)
@@ -46,14 +37,6 @@ qint64 defaultPort(SessionType type)
 QString defaultPortText(SessionType type)
 {
     return type == SessionType::local ? QString() : QString::number(defaultPort(type));
-}
-
-QString environmentColorHex(EnvironmentID environment)
-{
-    Session session;
-    session.type = SessionType::ssh;
-    session.environment = environment;
-    return session.environmentColorHex();
 }
 
 SessionForm SessionForm::seeded(const std::optional<Session> &editing)

@@ -48,8 +48,6 @@ struct SessionForm {
 // "22", "443", "23", "3389"; Local has none.
 QString defaultPortText(SessionType type);
 qint64 defaultPort(SessionType type);
-// "#48BB78", "#4A90D9", "#E74C3C".
-QString environmentColorHex(EnvironmentID environment);
 
 enum class SessionFormField { host, username, port };
 

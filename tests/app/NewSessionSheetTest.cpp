@@ -4,6 +4,8 @@
 #include "app/ui/ContentView.h"
 #include "model/StorageManager.h"
 #include "model/ui/TypedConfirmationDialog.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
+#include "kubernetes/store/KubernetesStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -38,12 +42,17 @@ class NewSessionSheetTest : public QObject {
     template<typename T>
     static T *part(ContentView &view, const QString &name)
     {
-        // A rebuilt form leaves its old widgets hidden until the event loop deletes them.
-        NewSessionSheet *s = sheet(view);
-        for (T *found : s ? s->findChildren<T *>(name) : QList<T *>())
-            if (found->isVisibleTo(s))
-                return found;
-        return nullptr;
+        // A rebuilt form leaves its old widgets hidden until the event loop deletes them, and
+        // shows its new ones on the loop's next turn: wait for the visible one.
+        T *visible = nullptr;
+        (void)QTest::qWaitFor([&] {
+            NewSessionSheet *s = sheet(view);
+            for (T *found : s ? s->findChildren<T *>(name) : QList<T *>())
+                if (found->isVisibleTo(s))
+                    visible = found;
+            return visible != nullptr;
+        }, 60000);
+        return visible;
     }
 
     static QJsonArray savedSessions()
@@ -84,7 +93,9 @@ private slots:
         QTest::keyClicks(part<QLineEdit>(*view, "name"), "  Billing DB ");
         QTest::keyClicks(part<QLineEdit>(*view, "host"), "db1.example.org");
         QTest::keyClicks(part<QLineEdit>(*view, "username"), "postgres");
+        QVERIFY(part<QPushButton>(*view, "environment.staging"));
         part<QPushButton>(*view, "environment.staging")->click();
+        QVERIFY(part<QPushButton>(*view, "saveOnly"));
         part<QPushButton>(*view, "saveOnly")->click();
 
         QVERIFY(!state.navigation().isAddingSession());
@@ -176,20 +187,91 @@ private slots:
         QTRY_COMPARE(savedSession("api-1").value("group").toString(), QString("PROD"));
     }
 
-    void kubernetesPaneIsOfferedButDisabled()
+    // The Kubernetes pane: contexts detected from pasted text, the credential plug-in shown and
+    // confirmed before the import, a snapshot holding the chosen context only, a repeat refused.
+    void kubernetesImportConfirmsThePlugInAndKeepsOnlyItsContext()
     {
+        const QString kubeconfig = QStringLiteral("kind: Config\ncurrent-context: staging\nclusters:\n"
+                                                  "- name: c1\n  cluster:\n    server: https://127.0.0.1:6443\n"
+                                                  "- name: c2\n  cluster:\n    server: https://127.0.0.1:7443\n"
+                                                  "contexts:\n- name: dev\n  context:\n    cluster: c1\n    user: u1\n"
+                                                  "- name: staging\n  context:\n    cluster: c2\n    user: eks\n"
+                                                  "users:\n- name: u1\n  user:\n    token: abc\n"
+                                                  "- name: eks\n  user:\n    exec:\n      command: aws\n"
+                                                  "      args: [eks, get-token]\n");
+        KubernetesStore &store = KubernetesStore::shared();
+        const auto restore = qScopeGuard([&, before = store.clusters()] { store.setClusters(before); });
         auto view = makeView();
         AppState &state = view->appState();
         const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        QStringList asked;
+        const auto answer = [&](bool confirm) {
+            auto *poll = new QTimer(view.get());
+            poll->setInterval(20);
+            connect(poll, &QTimer::timeout, poll, [poll, &asked, confirm] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                asked << box->informativeText();
+                for (QAbstractButton *button : box->buttons())
+                    if (button->text() == (confirm ? QString("Import") : QString("Cancel")))
+                        button->click();
+            });
+            poll->start();
+        };
+
         state.navigation().setAddingSession(true);
         QTRY_VERIFY(sheet(*view));
         QTest::keyClicks(part<QLineEdit>(*view, "name"), "kept");
         part<QPushButton>(*view, "kubernetes")->click();
-        QTRY_VERIFY(part<QLabel>(*view, "kubernetesUnavailable"));
-        QVERIFY(!part<QPushButton>(*view, "kubernetesImport")->isEnabled());
+        part<QPlainTextEdit>(*view, "yamlText")->setPlainText(kubeconfig);
+        QVERIFY(part<QPushButton>(*view, "context:dev"));
+        QCOMPARE(part<QLabel>(*view, "contextField")->text(), QString("staging"));
+        QCOMPARE(part<QLabel>(*view, "execCommand")->text(), QString("aws eks get-token"));
+        part<QPushButton>(*view, "environment.prod")->click();
         grab(*view, "kubernetes.png");
+
+        const qsizetype before = store.clusters().size();
+        answer(false);
+        part<QPushButton>(*view, "kubernetesImport")->click();
+        QTRY_COMPARE(asked.size(), 1);
+        QVERIFY(asked.first().contains("aws eks get-token"));
+        QCoreApplication::processEvents();
+        QCOMPARE(store.clusters().size(), before);
+
+        answer(true);
+        part<QPushButton>(*view, "kubernetesImport")->click();
+        QTRY_VERIFY(!state.navigation().isAddingSession());
+        QCOMPARE(store.clusters().size(), before + 1);
+        const KubernetesClusterRecord added = store.clusters().last();
+        QCOMPARE(added.contextName, QString("staging"));
+        QCOMPARE(added.environmentId, EnvironmentID::prod);
+        QFile snapshot(KubeconfigSnapshot::filePath(added.id));
+        QVERIFY(snapshot.open(QIODevice::ReadOnly));
+        // Read and write for the owner, nothing for group and others.
+        QCOMPARE(int(snapshot.permissions() & 0x0FFF), int(QFileDevice::ReadUser | QFileDevice::WriteUser));
+        const QByteArray kept = snapshot.readAll();
+        QVERIFY(kept.contains("7443"));
+        QVERIFY(!kept.contains("6443"));
+        QVERIFY(!kept.contains("abc"));
+
+        // The same context again is refused in the pane, which keeps what was typed; Back
+        // returns to the form.
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), "kept");
+        part<QPushButton>(*view, "kubernetes")->click();
+        part<QPlainTextEdit>(*view, "yamlText")->setPlainText(kubeconfig);
+        part<QPushButton>(*view, "context:dev")->click();
+        part<QPushButton>(*view, "context:staging")->click();
+        answer(true);
+        part<QPushButton>(*view, "kubernetesImport")->click();
+        QCOMPARE(part<QLabel>(*view, "importError")->text(),
+                 QString("Invalid kubeconfig: Cluster with this server + context already exists"));
+        QCOMPARE(store.clusters().size(), before + 1);
         part<QPushButton>(*view, "kubernetesBack")->click();
-        QTRY_VERIFY(part<QLineEdit>(*view, "name"));
         QCOMPARE(part<QLineEdit>(*view, "name")->text(), QString("kept"));
     }
 };

@@ -1,5 +1,9 @@
 #include "workspace/ui/NewSessionSheet.h"
 
+#include "workspace/ui/InlineKubernetesImport.h"
+#include "workspace/ui/SheetParts.h"
+#include "workspace/ui/WorkspaceColors.h"
+
 #include "appstate/AppState.h"
 #include "model/TunnelsStore.h"
 #include "model/ui/ConfirmationDialogs.h"
@@ -21,11 +25,7 @@ namespace obre {
 
 namespace {
 
-const QString surface = QStringLiteral("#191A1B");
-const QString border = QStringLiteral("#34373F");
-const QString primary = QStringLiteral("#E8E8E8");
-const QString secondary = QStringLiteral("#A0A0A0");
-const QString muted = QStringLiteral("#6E6E6E");
+using namespace workspaceColors;
 const QString localGrey = QStringLiteral("#8E8E93");
 
 struct KindPresentation {
@@ -79,38 +79,13 @@ EnvironmentPresentation environmentPresentation(EnvironmentID environment)
             "DEV is the default environment. Minimal friction, minimal safeguards."};
 }
 
-QString alpha(const QString &hex, double opacity)
-{
-    QColor color(hex);
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(qRound(opacity * 255));
-}
-
-QLabel *text(const QString &value, int pixelSize, const QString &color, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(value);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
-    return label;
-}
+using sheetParts::alpha;
+using sheetParts::symbol;
+using sheetParts::text;
 
 QLabel *caption(const QString &value)
 {
     return text(value, 10, muted, QFont::Bold);
-}
-
-QLabel *symbol(const QString &name, const QString &color, int size)
-{
-    auto *label = new QLabel;
-    label->setPixmap(Symbols::icon(name, QColor(color)).pixmap(size, size));
-    label->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    return label;
 }
 
 QString fieldStyle()
@@ -682,39 +657,32 @@ QWidget *NewSessionSheet::buildFooter()
 
 QWidget *NewSessionSheet::buildKubernetesPane()
 {
-    // The kubeconfig reader this import needs is not part of the build yet: the pane says so
-    // and offers only the way back.
-    auto *pane = new QWidget;
-    pane->setObjectName(QStringLiteral("KubernetesImport"));
-    auto *layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(12);
-    auto *head = new QHBoxLayout;
-    auto *back = new QPushButton(QStringLiteral("Back"));
-    back->setObjectName(QStringLiteral("kubernetesBack"));
-    back->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(secondary));
-    connect(back, &QPushButton::clicked, this, [this] {
-        m_isKubernetesMode = false;
-        rebuild();
-    });
-    head->addWidget(back);
-    head->addStretch();
-    layout->addLayout(head);
-    layout->addWidget(text(QStringLiteral("Add Kubernetes Cluster"), 14, primary, QFont::Bold));
-    auto *unavailable = new QLabel(QStringLiteral("Kubernetes import is not available yet: this build cannot read "
-                                                  "kubeconfig files. Add the cluster once kubeconfig support is "
-                                                  "installed."));
-    unavailable->setObjectName(QStringLiteral("kubernetesUnavailable"));
-    unavailable->setWordWrap(true);
-    unavailable->setStyleSheet(QStringLiteral("color: %1;").arg(secondary));
-    layout->addWidget(unavailable);
-    auto *import = new QPushButton(QStringLiteral("Import Cluster"));
-    import->setObjectName(QStringLiteral("kubernetesImport"));
-    import->setEnabled(false);
-    import->setStyleSheet(
-        QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 7px 14px;").arg(secondary, border));
-    layout->addWidget(import, 0, Qt::AlignRight);
-    layout->addStretch();
+    KubernetesStore *store = m_appState.kubernetesStore();
+    auto importer = [store](const KubernetesImportRequest &request) -> std::expected<void, QString> {
+        if (!store)
+            return std::unexpected(QStringLiteral("Kubernetes clusters cannot be added in this window."));
+        const auto imported = importKubernetesCluster(*store, request);
+        if (!imported)
+            return std::unexpected(imported.error());
+        return {};
+    };
+    QPointer<NewSessionSheet> self(this);
+    auto *pane = new InlineKubernetesImport(
+        importer,
+        [self] {
+            if (!self)
+                return;
+            // Leaving the pane from its own button: rebuild after the click has returned.
+            QTimer::singleShot(0, self, [self] {
+                self->m_isKubernetesMode = false;
+                self->rebuild();
+            });
+        },
+        [self] {
+            if (self)
+                self->closeSheet();
+        });
+    pane->setEnvironment(m_form.environment);
     return pane;
 }
 
