@@ -216,7 +216,7 @@ QCoro::Task<SupabaseResult<std::monostate>> SharedInventoryState::write(Session 
     const auto upserted = co_await std::move(upsertedTask);
     if (!upserted)
         co_return std::unexpected(upserted.error());
-    co_return std::monostate{};
+    co_return SupabaseResult<std::monostate>(std::monostate{});
 }
 
 QCoro::Task<std::expected<void, QString>> SharedInventoryState::mutate(Session session, bool share, bool includeNotes)
@@ -226,7 +226,8 @@ QCoro::Task<std::expected<void, QString>> SharedInventoryState::mutate(Session s
         co_return std::unexpected(description(context.error()));
     const std::shared_ptr<bool> alive = m_alive;
     const QUuid id = session.id;
-    // Observers see the change at once; it is undone when the backend refuses it.
+    // Observers see the change at once; a refusal puts back what was there before.
+    const bool wasShared = m_sharedSSHHostIDs.contains(id);
     if (share)
         m_sharedSSHHostIDs.insert(id);
     else
@@ -250,15 +251,15 @@ QCoro::Task<std::expected<void, QString>> SharedInventoryState::mutate(Session s
         if (!*alive)
             co_return std::unexpected(QString());
         if (written)
-            co_return {};
+            co_return std::expected<void, QString>();
         failure = written.error();
         if (!isRefusedToken(*failure))
             break;
     }
-    if (share)
-        m_sharedSSHHostIDs.remove(id);
-    else
+    if (wasShared)
         m_sharedSSHHostIDs.insert(id);
+    else
+        m_sharedSSHHostIDs.remove(id);
     emit changed();
     co_return std::unexpected(failure ? failure->description() : description(SharedInventoryError::notSignedIn));
 }

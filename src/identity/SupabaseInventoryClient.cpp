@@ -53,7 +53,7 @@ QCoro::Task<SupabaseResult<SupabaseAuthClient::RawAnswer>> SupabaseInventoryClie
         co_return std::unexpected(answer.error());
     if (!isSuccess(answer->status))
         co_return std::unexpected(SupabaseAuthError::http(answer->status, std::nullopt, std::nullopt));
-    co_return *answer;
+    co_return SupabaseResult<SupabaseAuthClient::RawAnswer>(*answer);
 }
 
 QCoro::Task<SupabaseResult<SharedRows<SharedSSHHostRow>>> SupabaseInventoryClient::fetchSSHHosts(QString accessToken)
@@ -65,7 +65,7 @@ QCoro::Task<SupabaseResult<SharedRows<SharedSSHHostRow>>> SupabaseInventoryClien
     const auto rows = decodeSharedSSHHosts(body->body);
     if (!rows)
         co_return std::unexpected(SupabaseAuthError::decoding());
-    co_return *rows;
+    co_return SupabaseResult<SharedRows<SharedSSHHostRow>>(*rows);
 }
 
 QCoro::Task<SupabaseResult<SharedRows<SharedInventoryIdRow>>> SupabaseInventoryClient::fetchK8sClusters(QString accessToken)
@@ -77,7 +77,7 @@ QCoro::Task<SupabaseResult<SharedRows<SharedInventoryIdRow>>> SupabaseInventoryC
     const auto rows = decodeSharedIdRows(body->body);
     if (!rows)
         co_return std::unexpected(SupabaseAuthError::decoding());
-    co_return *rows;
+    co_return SupabaseResult<SharedRows<SharedInventoryIdRow>>(*rows);
 }
 
 QCoro::Task<SupabaseResult<SharedRows<SharedInventoryIdRow>>> SupabaseInventoryClient::fetchTunnels(QString accessToken)
@@ -89,7 +89,7 @@ QCoro::Task<SupabaseResult<SharedRows<SharedInventoryIdRow>>> SupabaseInventoryC
     const auto rows = decodeSharedIdRows(body->body);
     if (!rows)
         co_return std::unexpected(SupabaseAuthError::decoding());
-    co_return *rows;
+    co_return SupabaseResult<SharedRows<SharedInventoryIdRow>>(*rows);
 }
 
 QCoro::Task<SupabaseResult<SharedSSHHostRow>> SupabaseInventoryClient::upsertSSHHost(SharedHostPayload payload,
@@ -107,7 +107,7 @@ QCoro::Task<SupabaseResult<SharedSSHHostRow>> SupabaseInventoryClient::upsertSSH
     const auto rows = decodeSharedSSHHosts(answer->body);
     if (!rows || rows->rows.isEmpty())
         co_return std::unexpected(SupabaseAuthError::decoding());
-    co_return rows->rows.first();
+    co_return SupabaseResult<SharedSSHHostRow>(rows->rows.first());
 }
 
 QCoro::Task<SupabaseResult<std::monostate>> SupabaseInventoryClient::deleteSSHHost(QUuid id, QString accessToken)
@@ -121,7 +121,7 @@ QCoro::Task<SupabaseResult<std::monostate>> SupabaseInventoryClient::deleteSSHHo
     // The status is kept so that a refused token (401) can be renewed and the call repeated.
     if (!isSuccess(answer->status))
         co_return std::unexpected(SupabaseAuthError::http(answer->status, std::nullopt, std::nullopt));
-    co_return std::monostate{};
+    co_return SupabaseResult<std::monostate>(std::monostate{});
 }
 
 } // namespace obre
