@@ -150,7 +150,7 @@ double catInTab(const QString &file)
     pump(200);
     QByteArray tail;
     bool done = false;
-    view->onPtyBytesObserved = [&](QByteArrayView bytes) { done = done || sawMarker(tail, bytes); };
+    view->terminalSession()->onPtyBytesObserved = [&](QByteArrayView bytes) { done = done || sawMarker(tail, bytes); };
     QElapsedTimer timer;
     timer.start();
     sender("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");
@@ -163,19 +163,36 @@ double catInTab(const QString &file)
 }
 
 // The same in the emulator's bare view (no tab, no output taps), for the taps' share.
-class MarkerView : public TerminalView {
+class MarkerSession : public PtySession {
 public:
     bool done = false;
 
 protected:
     void dataReceived(QByteArrayView bytes) override
     {
-        TerminalView::dataReceived(bytes);
+        PtySession::dataReceived(bytes);
         done = done || sawMarker(m_tail, bytes);
     }
 
 private:
     QByteArray m_tail;
+};
+
+class MarkerView : public TerminalView {
+public:
+    MarkerView()
+        : MarkerView(new MarkerSession)
+    {
+    }
+    bool done() const { return m_session->done; }
+
+private:
+    explicit MarkerView(MarkerSession *session)
+        : TerminalView(session, nullptr)
+        , m_session(session)
+    {
+    }
+    MarkerSession *m_session;
 };
 
 double catInBareView(const QString &file)
@@ -193,7 +210,7 @@ double catInBareView(const QString &file)
     QElapsedTimer timer;
     timer.start();
     view.sendText("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");
-    while (!view.done && timer.elapsed() < 600000)
+    while (!view.done() && timer.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return timer.nsecsElapsed() / 1e9;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/PtyProcess.h"
-#include "platform/terminal/TerminalEngine.h"
+#include "platform/terminal/PtySession.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -14,10 +13,7 @@
 #include <QTimer>
 
 #include <array>
-#include <condition_variable>
 #include <expected>
-#include <functional>
-#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -26,11 +22,12 @@ class QClipboard;
 
 namespace obre {
 
-// The terminal emulator's view: paints the engine's screen and scrollback, turns keys, mouse
-// and pastes into what the child expects, and selects, copies and searches. The child is a
-// program it starts on a pseudo-terminal of the grid's size (startProcess), or whatever the
-// owner wires to receive() and dataToChild(). Child output passes through dataReceived() and
-// everything for the child through sendData(); the child's end calls processEnded().
+// The terminal emulator's view of a session (PtySession): paints the engine's screen and
+// scrollback, turns keys, mouse and pastes into what the child expects, and selects, copies
+// and searches. The view starts with a session of its own, which ends with it; attachSession()
+// shows another one, which outlives the view (and may be shown by the next view). The child is a
+// program the session runs on a pseudo-terminal of the grid's size (startProcess), or whatever
+// the owner wires to receive() and dataToChild().
 class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -39,36 +36,34 @@ public:
     explicit TerminalView(QWidget *parent = nullptr);
     ~TerminalView() override;
 
-    // The engine, once it has consumed all output received so far.
-    TerminalEngine &engine()
-    {
-        settle();
-        return m_engine;
-    }
-    const TerminalEngine &engine() const
-    {
-        settle();
-        return m_engine;
-    }
+    // The session shown; never null.
+    PtySession *session() const { return m_session; }
+    // Shows `session` (owned by the caller, which it outlives) in place of the current one;
+    // the view's own session ends. A session destroyed while shown leaves a blank one of the
+    // view's own.
+    void attachSession(PtySession *session);
 
-    // Runs a program on a pseudo-terminal of the current grid size: its output is read from the
-    // event loop (also while the view is hidden) and its terminal follows the grid. Closing the
-    // view ends the program's whole process group.
+    // The engine, once it has consumed all output received so far.
+    TerminalEngine &engine() { return m_session->engine(); }
+    const TerminalEngine &engine() const { return m_session->engine(); }
+
+    // Runs a program in the session on a pseudo-terminal of the current grid size: its output is
+    // read from the event loop (also while the view is hidden) and its terminal follows the grid.
     std::expected<void, PtyError> startProcess(const QString &program, const QStringList &arguments,
                                                const QProcessEnvironment &environment,
                                                const QString &workingDirectory = {});
-    bool isProcessRunning() const { return m_process && m_process->isRunning(); }
-    pid_t processId() const { return m_process ? m_process->pid() : 0; }
+    bool isProcessRunning() const { return m_session->isRunning(); }
+    pid_t processId() const { return m_session->processId(); }
     // Hangs up on the program's process group, and kills it after the grace period.
-    void terminateProcess(int gracePeriodMs = 500);
+    void terminateProcess(int gracePeriodMs = 500) { m_session->terminate(gracePeriodMs); }
 
-    // Output of the child: passes through dataReceived() on its way to the emulator.
-    void receive(QByteArrayView bytes);
+    // Output of the child, through the session.
+    void receive(QByteArrayView bytes) { m_session->receive(bytes); }
     // Into the emulator as if the child had printed it; nothing reaches the child.
-    void feed(QByteArrayView bytes);
+    void feed(QByteArrayView bytes) { m_session->feed(bytes); }
     void feedText(const QString &text);
-    // To the child, through sendData().
-    void send(QByteArrayView bytes);
+    // To the child, through the session.
+    void send(QByteArrayView bytes) { m_session->write(bytes); }
     void sendText(const QString &text);
 
     // Appearance.
@@ -89,23 +84,11 @@ public:
     // Alt+key sends ESC and the key (Meta), rather than the character Alt makes.
     void setAltAsMeta(bool on) { m_altAsMeta = on; }
     bool altAsMeta() const { return m_altAsMeta; }
-    void setScrollbackLimit(int lines)
-    {
-        settle();
-        m_engine.setScrollbackLimit(lines);
-    }
+    void setScrollbackLimit(int lines) { engine().setScrollbackLimit(lines); }
 
     // Grid.
-    int columns() const
-    {
-        settle();
-        return m_engine.columns();
-    }
-    int rows() const
-    {
-        settle();
-        return m_engine.rows();
-    }
+    int columns() const { return engine().columns(); }
+    int rows() const { return engine().rows(); }
     QSizeF cellSize() const { return {m_cellWidth, m_cellHeight}; }
     // The pixel size of the grid alone, and the widget size that fits a grid exactly.
     QSizeF gridSize() const { return {m_cellWidth * columns(), m_cellHeight * rows()}; }
@@ -144,20 +127,19 @@ signals:
     void currentDirectoryReported(const QString &url);
     void bell();
     void selectionChanged();
-    // Every byte sendData() passes on (to the program, when one runs).
+    // The session's: every byte for the program, and the program's end (the exit code, absent
+    // when a signal ended it).
     void dataToChild(const QByteArray &bytes);
-    // From the base processEnded(): the exit code, absent when a signal ended the program.
     void processFinished(std::optional<int> exitCode);
 
 protected:
-    // Every chunk of child output; the base feeds it to the emulator (on a worker thread while
-    // output streams in; engine() and every other look at the screen wait for it). Overrides
-    // see the bytes before the parser does and call the base to show them.
-    virtual void dataReceived(QByteArrayView bytes);
-    // Every byte for the child: keys, pastes, mouse reports, the emulator's replies.
-    virtual void sendData(QByteArrayView bytes);
-    // The program ended, after all its output has been received. Absent: no exit code (a signal).
-    virtual void processEnded(std::optional<int> exitCode);
+    // For views of a session type of their own: starts with `ownSession` (taken over).
+    TerminalView(PtySession *ownSession, QWidget *parent);
+    // The view's own session, made when the one shown is destroyed.
+    virtual PtySession *makeSession() { return new PtySession; }
+    // The session was replaced (attachSession, or the shown one was destroyed).
+    virtual void sessionChanged() { }
+    bool ownsSession() const { return m_ownsSession; }
 
     bool event(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
@@ -180,13 +162,16 @@ protected:
 private:
     enum class SelectUnit { Character, Word, Line };
 
-    // Output arriving in bulk is parsed on a worker thread while this one reads and paints;
-    // everything here that looks at the engine first waits for the worker to finish.
-    void parseInBackground(QByteArrayView bytes);
-    void settle() const;
-    // Runs the effect of something the engine signalled: at once on this thread, else (from
-    // the worker) at the next settle.
-    void afterParse(std::function<void()> effect);
+    // Everything here that looks at the engine first waits for the session's worker.
+    void settle() const
+    {
+        if (m_session) // events reach the view while it is being made
+            m_session->settle();
+    }
+    void connectSession();
+    void adoptOwnSession(PtySession *session);
+    // The view shows the session as it is: its modes and screen, at the view's grid.
+    void takeSessionState();
 
     void updateMetrics();
     void updateGrid();
@@ -213,13 +198,9 @@ private:
     QRgb backgroundOf(const TerminalCell &cell, bool selected) const;
     std::pair<TerminalCursorShape, bool> effectiveCursor() const;
 
-    TerminalEngine m_engine;
-    PtyProcess *m_process = nullptr;
-    mutable std::mutex m_parseMutex;
-    mutable std::condition_variable m_parseChanged;
-    QByteArray m_parseQueue;                                 // output the worker has yet to take
-    bool m_parsing = false;                                  // the worker owns the engine
-    mutable std::vector<std::function<void()>> m_afterParse; // see afterParse
+    PtySession *m_session = nullptr;
+    TerminalEngine *m_engine = nullptr; // the session's, used after a settle
+    bool m_ownsSession = false;
 
     QFont m_font;
     QFont m_boldFont;
@@ -249,7 +230,6 @@ private:
     std::array<QRgb, 256> m_colors{};
 
     CursorStyle m_cursorStyle = CursorStyle::BlinkingBlock;
-    bool m_childCursorStyle = false;
     bool m_altAsMeta = true;
     bool m_blinkOn = true;
     QBasicTimer m_blinkTimer;
