@@ -13,6 +13,8 @@ namespace {
 constexpr qsizetype kBackgroundChunk = 16 * 1024;
 // The reader waits while this much is queued, so a flood can't pile up in memory.
 constexpr qsizetype kQueueLimit = 1024 * 1024;
+// The worker takes output in pieces of about this size, so a frame waits for one piece at most.
+constexpr qsizetype kWorkerChunk = 64 * 1024;
 
 QThreadPool &parserPool()
 {
@@ -61,12 +63,8 @@ PtySession::PtySession(QObject *parent)
 
 PtySession::~PtySession()
 {
-    // The worker finishes first; what the engine said meanwhile is moot now.
-    {
-        std::unique_lock lock(m_parseMutex);
-        m_parseChanged.wait(lock, [this] { return !m_parsing; });
-        m_afterParse.clear();
-    }
+    // The worker stops first; what the engine said meanwhile is moot now.
+    stopWorker(true);
     // The program goes next, while the engine its last output would reach still exists.
     if (m_process) {
         m_process->disconnect(this);
@@ -165,15 +163,17 @@ void PtySession::parse(QByteArrayView bytes)
         return;
     {
         std::unique_lock lock(m_parseMutex);
-        // While output streams in (what came before is not shown yet) every chunk goes to the
-        // worker.
-        if (m_parsing || m_outputUnshown || bytes.size() >= kBackgroundChunk) {
-            m_parseQueue.append(bytes.data(), bytes.size());
-            if (!m_parsing) {
-                m_parsing = true;
-                parserPool().start([this] { parseOnWorker(); });
-            }
-            m_parseChanged.wait(lock, [this] { return m_parseQueue.size() < kQueueLimit; });
+        // While output streams in (what came before is not shown yet, or still queued) every
+        // chunk goes to the worker, after what is queued.
+        if (m_parsing || !m_parseQueue.empty() || m_outputUnshown || bytes.size() >= kBackgroundChunk) {
+            if (!m_parseQueue.empty() && m_parseQueue.back().size() < kWorkerChunk)
+                m_parseQueue.back().append(bytes.data(), bytes.size());
+            else
+                m_parseQueue.emplace_back(bytes.data(), bytes.size());
+            m_queuedBytes += bytes.size();
+            if (!m_parsing)
+                startWorker();
+            m_parseChanged.wait(lock, [this] { return m_queuedBytes < kQueueLimit; });
             lock.unlock();
             m_outputUnshown = true;
             emit outputArrived();
@@ -186,14 +186,19 @@ void PtySession::parse(QByteArrayView bytes)
     emit outputArrived();
 }
 
+void PtySession::startWorker() const
+{
+    m_parsing = true;
+    parserPool().start([self = const_cast<PtySession *>(this)] { self->parseOnWorker(); });
+}
+
 void PtySession::parseOnWorker()
 {
     for (;;) {
         QByteArray batch;
         {
             std::lock_guard guard(m_parseMutex);
-            batch.swap(m_parseQueue);
-            if (batch.isEmpty()) {
+            if (m_parseQueue.empty() || m_pauseRequested) {
                 m_parsing = false;
                 // What the engine said (replies to the program above all) takes effect soon,
                 // whether or not a view comes to settle it.
@@ -213,6 +218,9 @@ void PtySession::parseOnWorker()
                 m_parseChanged.notify_all();
                 return;
             }
+            batch = std::move(m_parseQueue.front());
+            m_parseQueue.pop_front();
+            m_queuedBytes -= batch.size();
             m_parseChanged.notify_all();
         }
         m_engine.feed(batch);
@@ -229,16 +237,52 @@ void PtySession::afterParse(std::function<void()> effect)
     m_afterParse.push_back(std::move(effect));
 }
 
-void PtySession::settle() const
+std::vector<std::function<void()>> PtySession::stopWorker(bool pause) const
 {
     std::vector<std::function<void()>> effects;
-    {
-        std::unique_lock lock(m_parseMutex);
-        m_parseChanged.wait(lock, [this] { return !m_parsing; });
-        effects.swap(m_afterParse);
-    }
-    for (const auto &effect : effects)
+    std::unique_lock lock(m_parseMutex);
+    m_pauseRequested = pause;
+    m_parseChanged.wait(lock, [this] { return !m_parsing; });
+    m_pauseRequested = false;
+    effects.swap(m_afterParse);
+    return effects;
+}
+
+void PtySession::settle() const
+{
+    // What the engine said from the worker (title, modes, replies to the program) takes effect
+    // now, in order, as if the output had been parsed here; then what a frame left queued.
+    for (const auto &effect : stopWorker(false))
         effect();
+    std::deque<QByteArray> rest;
+    {
+        std::lock_guard lock(m_parseMutex);
+        rest.swap(m_parseQueue);
+        m_queuedBytes = 0;
+        m_parseChanged.notify_all();
+    }
+    for (const QByteArray &chunk : rest)
+        const_cast<TerminalEngine &>(m_engine).feed(chunk);
+}
+
+void PtySession::settleForFrame() const
+{
+    for (const auto &effect : stopWorker(true))
+        effect();
+    std::lock_guard lock(m_parseMutex);
+    if (m_parseQueue.empty() || m_resumePosted)
+        return;
+    // The worker goes on after the frame (the event that asked for it) is done.
+    m_resumePosted = true;
+    QMetaObject::invokeMethod(
+        const_cast<PtySession *>(this),
+        [this] {
+            std::lock_guard resume(m_parseMutex);
+            m_resumePosted = false;
+            if (!m_parsing && !m_parseQueue.empty())
+                startWorker();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace obre

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <condition_variable>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <mutex>
@@ -65,8 +66,13 @@ public:
     // The grid of the engine and of the program's terminal.
     void resize(int rows, int columns);
 
-    // Waits for the worker, then lets what the engine said meanwhile take effect.
+    // Waits for the worker to consume everything received, then lets what the engine said
+    // meanwhile take effect.
     void settle() const;
+    // The same for painting a frame: the worker stops after the chunk it is parsing, and what
+    // is still queued is parsed after the frame (the screen is consistent, not necessarily
+    // complete). Until then, engine reads are the caller's own.
+    void settleForFrame() const;
 
     // Whether output arrived since a view last showed it (see outputShown): while it has,
     // further output is parsed on the worker rather than on this thread.
@@ -101,6 +107,11 @@ protected:
 private:
     void parse(QByteArrayView bytes);
     void parseOnWorker();
+    // Starts the worker on what is queued; the parse mutex is held.
+    void startWorker() const;
+    // Waits for the worker to stop, then hands out what the engine said; with `pause` the
+    // worker stops after its current chunk rather than when the queue is empty.
+    std::vector<std::function<void()>> stopWorker(bool pause) const;
     // Runs an effect of something the engine signalled: at once on this thread, else (from the
     // worker) at the next settle.
     void afterParse(std::function<void()> effect);
@@ -114,9 +125,12 @@ private:
 
     mutable std::mutex m_parseMutex;
     mutable std::condition_variable m_parseChanged;
-    QByteArray m_parseQueue;                                 // output the worker has yet to take
-    bool m_parsing = false;                                  // the worker owns the engine
-    bool m_settlePosted = false;                             // a settle is queued on this thread
+    mutable std::deque<QByteArray> m_parseQueue; // output the worker has yet to take
+    mutable qsizetype m_queuedBytes = 0;
+    mutable bool m_parsing = false;                          // the worker owns the engine
+    mutable bool m_pauseRequested = false;                   // the worker stops after its chunk
+    mutable bool m_settlePosted = false;                     // a settle is queued on this thread
+    mutable bool m_resumePosted = false;                     // a restart of the worker is queued
     mutable std::vector<std::function<void()>> m_afterParse; // see afterParse
 };
 

@@ -117,8 +117,7 @@ TerminalView::TerminalView(PtySession *ownSession, QWidget *parent)
         m_session->outputShown();
         // Count the frame from its request: chunks arriving before the paint wait for the next one.
         m_sinceLastFrame.restart();
-        settle();
-        syncScrollBar();
+        inFrame([this] { syncScrollBar(); });
         viewport()->update();
     });
     m_sinceLastFrame.start();
@@ -142,8 +141,16 @@ TerminalView::TerminalView(PtySession *ownSession, QWidget *parent)
 TerminalView::~TerminalView()
 {
     m_session->disconnect(this);
+    dropSession();
+}
+
+void TerminalView::dropSession()
+{
+    // The view's own session leaves the view's children while it is destroyed, an event the
+    // view hears: by then the view must no longer point at it.
+    PtySession *session = std::exchange(m_session, nullptr);
     if (m_ownsSession)
-        delete m_session;
+        delete session;
 }
 
 void TerminalView::adoptOwnSession(PtySession *session)
@@ -160,8 +167,7 @@ void TerminalView::attachSession(PtySession *session)
         return;
     settle();
     m_session->disconnect(this);
-    if (m_ownsSession)
-        delete m_session;
+    dropSession();
     m_session = session;
     m_ownsSession = false;
     connectSession();
@@ -742,6 +748,8 @@ int TerminalView::modifiersOf(Qt::KeyboardModifiers modifiers) const
 
 bool TerminalView::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::Paint)
+        return inFrame([&] { return QAbstractScrollArea::viewportEvent(event); });
     settle();
     return QAbstractScrollArea::viewportEvent(event);
 }

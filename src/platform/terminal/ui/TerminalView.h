@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <array>
@@ -87,8 +88,16 @@ public:
     void setScrollbackLimit(int lines) { engine().setScrollbackLimit(lines); }
 
     // Grid.
-    int columns() const { return engine().columns(); }
-    int rows() const { return engine().rows(); }
+    int columns() const
+    {
+        settle();
+        return m_engine->columns();
+    }
+    int rows() const
+    {
+        settle();
+        return m_engine->rows();
+    }
     QSizeF cellSize() const { return {m_cellWidth, m_cellHeight}; }
     // The pixel size of the grid alone, and the widget size that fits a grid exactly.
     QSizeF gridSize() const { return {m_cellWidth * columns(), m_cellHeight * rows()}; }
@@ -165,11 +174,23 @@ private:
     // Everything here that looks at the engine first waits for the session's worker.
     void settle() const
     {
-        if (m_session) // events reach the view while it is being made
+        if (m_session && !m_inFrame) // events reach the view while it is being made
             m_session->settle();
+    }
+    // Runs `paint` on the screen as the worker left it at its last chunk (see
+    // PtySession::settleForFrame).
+    template<typename Paint>
+    auto inFrame(Paint paint)
+    {
+        if (m_session)
+            m_session->settleForFrame();
+        m_inFrame = true;
+        const auto done = qScopeGuard([this] { m_inFrame = false; });
+        return paint();
     }
     void connectSession();
     void adoptOwnSession(PtySession *session);
+    void dropSession();
     // The view shows the session as it is: its modes and screen, at the view's grid.
     void takeSessionState();
 
@@ -201,6 +222,7 @@ private:
     PtySession *m_session = nullptr;
     TerminalEngine *m_engine = nullptr; // the session's, used after a settle
     bool m_ownsSession = false;
+    bool m_inFrame = false; // painting a frame: engine reads need no settle
 
     QFont m_font;
     QFont m_boldFont;
