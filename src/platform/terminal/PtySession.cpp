@@ -269,20 +269,13 @@ void PtySession::settleForFrame() const
 {
     for (const auto &effect : stopWorker(true))
         effect();
+}
+
+void PtySession::resumeParsing() const
+{
     std::lock_guard lock(m_parseMutex);
-    if (m_parseQueue.empty() || m_resumePosted)
-        return;
-    // The worker goes on after the frame (the event that asked for it) is done.
-    m_resumePosted = true;
-    QMetaObject::invokeMethod(
-        const_cast<PtySession *>(this),
-        [this] {
-            std::lock_guard resume(m_parseMutex);
-            m_resumePosted = false;
-            if (!m_parsing && !m_parseQueue.empty())
-                startWorker();
-        },
-        Qt::QueuedConnection);
+    if (!m_parsing && !m_parseQueue.empty())
+        startWorker();
 }
 
 } // namespace obre

@@ -70,9 +70,11 @@ public:
     // meanwhile take effect.
     void settle() const;
     // The same for painting a frame: the worker stops after the chunk it is parsing, and what
-    // is still queued is parsed after the frame (the screen is consistent, not necessarily
+    // is still queued waits for resumeParsing() (the screen is consistent, not necessarily
     // complete). Until then, engine reads are the caller's own.
     void settleForFrame() const;
+    // After a frame: the worker goes on with what is queued.
+    void resumeParsing() const;
 
     // Whether output arrived since a view last showed it (see outputShown): while it has,
     // further output is parsed on the worker rather than on this thread.
@@ -130,7 +132,6 @@ private:
     mutable bool m_parsing = false;                          // the worker owns the engine
     mutable bool m_pauseRequested = false;                   // the worker stops after its chunk
     mutable bool m_settlePosted = false;                     // a settle is queued on this thread
-    mutable bool m_resumePosted = false;                     // a restart of the worker is queued
     mutable std::vector<std::function<void()>> m_afterParse; // see afterParse
 };
 

@@ -340,8 +340,13 @@ TerminalView::CursorStyle TerminalView::cursorStyle() const
 
 std::pair<TerminalCursorShape, bool> TerminalView::effectiveCursor() const
 {
+    return effectiveCursor(m_engine->cursor());
+}
+
+std::pair<TerminalCursorShape, bool> TerminalView::effectiveCursor(const TerminalCursor &cursor) const
+{
     if (m_session->childSetCursorStyle())
-        return {m_engine->cursor().shape, m_engine->cursor().blink};
+        return {cursor.shape, cursor.blink};
     switch (m_cursorStyle) {
     case CursorStyle::BlinkingBlock:
         return {TerminalCursorShape::Block, true};
@@ -502,24 +507,37 @@ QRgb TerminalView::resolve(TerminalColor color, bool background) const
     case TerminalColor::Kind::Rgb:
         return qRgb(color.red(), color.green(), color.blue());
     default:
-        return (background != m_engine->isReverseVideo() ? m_background : m_foreground).rgb();
+        return (background != m_frame.reverse ? m_background : m_foreground).rgb();
     }
+}
+
+void TerminalView::takeFrame()
+{
+    const TerminalScreen &s = m_engine->screen();
+    m_frame.top = topLineId();
+    m_frame.columns = m_engine->columns();
+    m_frame.reverse = m_engine->isReverseVideo();
+    m_frame.cursor = m_engine->cursor();
+    m_frame.cursorLine = s.screenTopId() + m_frame.cursor.row;
+    const int rowCount = int(std::clamp<qint64>(s.lastLineId() - m_frame.top + 1, 0, m_engine->rows()));
+    m_frame.lines.resize(size_t(rowCount));
+    for (int r = 0; r < rowCount; ++r)
+        m_frame.lines[size_t(r)] = s.line(m_frame.top + r, m_scratchLine);
 }
 
 void TerminalView::paintEvent(QPaintEvent *)
 {
     QElapsedTimer paintClock;
     paintClock.start();
+    // The parser goes on while the frame is painted from its own copy of the rows it shows.
+    if (!m_inFrame)
+        m_session->settleForFrame();
+    takeFrame();
+    m_session->resumeParsing();
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), m_engine->isReverseVideo() ? m_foreground : m_background);
-    const TerminalScreen &s = m_engine->screen();
-    const qint64 top = topLineId();
-    for (int r = 0; r < rows(); ++r) {
-        const qint64 id = top + r;
-        if (id > s.lastLineId())
-            break;
-        paintLine(p, s.line(id, m_scratchLine), id, r * m_cellHeight);
-    }
+    p.fillRect(viewport()->rect(), m_frame.reverse ? m_foreground : m_background);
+    for (size_t r = 0; r < m_frame.lines.size(); ++r)
+        paintLine(p, m_frame.lines[r], m_frame.top + qint64(r), qreal(r) * m_cellHeight);
     drawCursor(p);
     m_lastPaintUs = paintClock.nsecsElapsed() / 1000;
 }
@@ -605,9 +623,9 @@ const QImage &TerminalView::clusterImage(int face, const TerminalLine &line, int
 
 void TerminalView::paintLine(QPainter &p, const TerminalLine &line, qint64 id, qreal y)
 {
-    const int cols = std::min(int(line.cells.size()), columns());
+    const int cols = std::min(int(line.cells.size()), m_frame.columns);
     const TerminalCell *cells = line.cells.data();
-    const QRgb defaultBackground = (m_engine->isReverseVideo() ? m_foreground : m_background).rgb();
+    const QRgb defaultBackground = (m_frame.reverse ? m_foreground : m_background).rgb();
     const bool selectedRow = m_selection && m_selection->start.line <= id && id <= m_selection->end.line;
     auto isSelected = [&](int col) { return selectedRow && m_selection->contains({id, col}); };
 
@@ -698,18 +716,18 @@ void TerminalView::paintLine(QPainter &p, const TerminalLine &line, qint64 id, q
 
 void TerminalView::drawCursor(QPainter &p)
 {
-    const TerminalCursor cursor = m_engine->cursor();
+    const TerminalCursor &cursor = m_frame.cursor;
     if (!cursor.visible)
         return;
-    const qint64 id = m_engine->screen().screenTopId() + cursor.row;
-    const qint64 top = topLineId();
-    if (id < top || id >= top + rows())
+    const qint64 id = m_frame.cursorLine;
+    const qint64 top = m_frame.top;
+    if (id < top || id >= top + qint64(m_frame.lines.size()))
         return;
-    const auto [shape, blink] = effectiveCursor();
+    const auto [shape, blink] = effectiveCursor(cursor);
     if (blink && hasFocus() && !m_blinkOn)
         return;
-    const TerminalLine &line = m_engine->screen().row(cursor.row);
-    const int col = std::clamp(cursor.col, 0, columns() - 1);
+    const TerminalLine &line = m_frame.lines[size_t(id - top)];
+    const int col = std::clamp(cursor.col, 0, std::min(m_frame.columns, int(line.cells.size())) - 1);
     const int width = line.cells[size_t(col)].width == 2 ? 2 : 1;
     const QRectF cell(col * m_cellWidth, (id - top) * m_cellHeight, width * m_cellWidth, m_cellHeight);
     p.save();

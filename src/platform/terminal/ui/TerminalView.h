@@ -185,7 +185,11 @@ private:
         if (m_session)
             m_session->settleForFrame();
         m_inFrame = true;
-        const auto done = qScopeGuard([this] { m_inFrame = false; });
+        const auto done = qScopeGuard([this] {
+            m_inFrame = false;
+            if (m_session)
+                m_session->resumeParsing();
+        });
         return paint();
     }
     void connectSession();
@@ -218,6 +222,9 @@ private:
     QRgb foregroundOf(const TerminalCell &cell, bool selected) const;
     QRgb backgroundOf(const TerminalCell &cell, bool selected) const;
     std::pair<TerminalCursorShape, bool> effectiveCursor() const;
+    std::pair<TerminalCursorShape, bool> effectiveCursor(const TerminalCursor &cursor) const;
+    // Copies what the frame shows, so painting reads no engine state (see paintEvent).
+    void takeFrame();
 
     PtySession *m_session = nullptr;
     TerminalEngine *m_engine = nullptr; // the session's, used after a settle
@@ -241,6 +248,15 @@ private:
     std::vector<quint32> m_glyphs;
     std::vector<QPointF> m_positions;
     TerminalLine m_scratchLine;
+    // The rows a frame paints, as they were when it was taken.
+    struct Frame {
+        std::vector<TerminalLine> lines;
+        qint64 top = 0;
+        int columns = 1;
+        bool reverse = false;
+        TerminalCursor cursor;
+        qint64 cursorLine = 0;
+    } m_frame;
     qreal m_cellWidth = 8;
     qreal m_cellHeight = 16;
     qreal m_ascent = 12;
