@@ -99,6 +99,14 @@ void TerminalSession::processEnded(std::optional<int> exitCode)
 
 // ---- start ----
 
+void TerminalSession::setLaunch(Launch launch)
+{
+    if (launch == m_launch)
+        return;
+    m_launch = launch;
+    emit launchChanged(launch);
+}
+
 void TerminalSession::startWhenPlaced(std::function<void()> start)
 {
     if (!viewHasSize || viewHasSize()) {

@@ -42,6 +42,12 @@ public:
     // Password and sudo prompt handling, given each decoded chunk while no runbook drives.
     std::function<void(const QString &text)> promptHandler;
 
+    // Where the launch of the child stands: waiting for its gates (or its view's size), its
+    // child started, refused by a gate, or failed to start.
+    enum class Launch { idle, waiting, started, refused, failed };
+    Launch launch() const { return m_launch; }
+    void setLaunch(Launch launch);
+
     // Runs `start` (which starts the child) at once, or, while an attached view has no size
     // yet (see viewHasSize), once that view is placed, so the child's terminal has the pane's
     // size from its first line on. Input written meanwhile reaches the child once it runs.
@@ -67,6 +73,7 @@ public:
     using PtySession::feed;
 
 signals:
+    void launchChanged(TerminalSession::Launch launch);
     // A start waits for the attached view's size (see startWhenPlaced).
     void startDeferred();
 
@@ -81,6 +88,7 @@ private:
     Osc7Parser m_osc7;
     QString m_decoded; // reused for each chunk's text
     std::function<void()> m_pendingStart;
+    Launch m_launch = Launch::idle;
 };
 
 } // namespace obre

@@ -197,6 +197,7 @@ private slots:
         };
         if (!gated) {
             QTRY_VERIFY(terminal.processId() > 0);
+            QCOMPARE(terminal.launch(), TerminalSession::Launch::started);
             QVERIFY(!r.coordinator->isRegistered(session.id));
             return;
         }
@@ -205,6 +206,7 @@ private slots:
         QVERIFY(screen().contains("Verifying reachability of 127.0.0.1"));
         QVERIFY(screen().contains("No network"));
         QCOMPARE(terminal.processId(), 0); // ssh never started
+        QTRY_COMPARE(terminal.launch(), TerminalSession::Launch::refused);
     }
 
     void prodGate_data()

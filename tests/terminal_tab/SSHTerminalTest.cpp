@@ -166,6 +166,7 @@ private slots:
         PasswordAwareTerminalView view; // straight to the launch, past the gates
         startShellProcess(bad, *view.terminalSession());
         QVERIFY(!view.isProcessRunning());
+        QCOMPARE(view.terminalSession()->launch(), TerminalSession::Launch::failed);
         QVERIFY(sshScreenText(view).contains("host"));
     }
 };

@@ -28,6 +28,7 @@ void startCommand(TerminalSession &terminal, const TerminalCommand &command)
         if (!target)
             return;
         const auto started = target->start(command.program, command.arguments, command.environment);
+        target->setLaunch(started ? TerminalSession::Launch::started : TerminalSession::Launch::failed);
         if (!started)
             reportLaunchFailure(*target, QStringLiteral("Could not start %1.").arg(command.program));
     });
@@ -68,8 +69,12 @@ QCoro::Task<void> runConnectGate(Session session, QPointer<TerminalSession> term
     display.isInWindow = [terminal] { return !terminal.isNull(); };
     const auto outcome = co_await SSHConnectGate::run(session, display, terminal.data(), QStringLiteral("terminalTab"),
                                                       TerminalLaunchConfig::shared().reachability);
-    if (outcome == SSHConnectGate::Outcome::allowed && terminal)
+    if (!terminal)
+        co_return;
+    if (outcome == SSHConnectGate::Outcome::allowed)
         startShellProcess(session, *terminal);
+    else
+        terminal->setLaunch(TerminalSession::Launch::refused);
 }
 
 } // namespace
@@ -94,7 +99,17 @@ void installInteractiveSSHRegistry()
         if (auto *shell = dynamic_cast<TerminalSession *>(&terminal))
             startShellProcess(session, *shell);
     };
-    InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(factory, gatedLaunch(start)));
+    auto launch = [gated = gatedLaunch(start)](Session session,
+                                               std::shared_ptr<InteractiveTerminal> terminal) -> QCoro::Task<bool> {
+        const QPointer<TerminalSession> shell = dynamic_cast<TerminalSession *>(terminal->object());
+        if (shell)
+            shell->setLaunch(TerminalSession::Launch::waiting);
+        const bool started = co_await gated(std::move(session), std::move(terminal));
+        if (!started && shell)
+            shell->setLaunch(TerminalSession::Launch::refused);
+        co_return started;
+    };
+    InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(factory, launch));
 }
 
 double storedTerminalFontSize()
@@ -105,6 +120,7 @@ double storedTerminalFontSize()
 
 void startShellProcess(const Session &session, TerminalSession &terminal)
 {
+    terminal.setLaunch(TerminalSession::Launch::waiting);
     const TerminalLaunchConfig &config = TerminalLaunchConfig::shared();
     if (session.type == SessionType::local) {
         TerminalLaunch::LocalShellOptions options = config.local;
@@ -127,6 +143,7 @@ void startSSHProcess(const Session &session, TerminalSession &terminal, const QS
     const auto command =
         TerminalLaunch::sshCommand(session, remoteSessionId, extraEnvironment, TerminalLaunchConfig::shared().ssh);
     if (!command) {
+        terminal.setLaunch(TerminalSession::Launch::failed);
         reportLaunchFailure(terminal, command.error().description());
         return;
     }
@@ -158,6 +175,7 @@ void launchTerminal(const Session &session, TerminalSession &terminal,
         startShellProcess(session, terminal);
         return;
     }
+    terminal.setLaunch(TerminalSession::Launch::waiting);
     runConnectGate(session, QPointer(&terminal));
 }
 
