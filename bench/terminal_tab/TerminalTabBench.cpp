@@ -2,7 +2,8 @@
 // marks, wrapped lines) and of the same file with everything outside ASCII removed, in a local
 // shell terminal tab of 200 by 50 cells under X, until the shell's next output has arrived;
 // side by side with the emulator's bare view, alacritty and xterm on the same display, best of
-// OBRE_BENCH_RUNS (3), start-up subtracted. Memory: one idle terminal view holding 10,000 lines
+// OBRE_BENCH_RUNS (3) with the tab, alacritty and the bare view taking turns, start-up
+// subtracted. Memory: one idle terminal view holding 10,000 lines
 // of 200-column scrollback, against an empty one. Starts its own Xvfb when DISPLAY is unset.
 #include "platform/terminal/ui/TerminalView.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
