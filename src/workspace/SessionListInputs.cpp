@@ -1,10 +1,12 @@
 #include "workspace/SessionListInputs.h"
 
+#include "model/SubgroupColorKey.h"
+
 namespace obre {
 
 QString subgroupSectionKey(const QString &group, const QString &subgroup)
 {
-    return group + u'/' + subgroup;
+    return subgroupColorKey(group, subgroup);
 }
 
 bool isBuiltInGroup(const QString &group)
@@ -53,7 +55,7 @@ QString groupColorHex(const SessionListInputs &inputs, const QString &group)
 QString subgroupColorHex(const SessionListInputs &inputs, const QString &group, const QString &subgroup,
                          const QString &fallbackHex)
 {
-    return inputs.subgroupColors.value(subgroupSectionKey(group, subgroup), fallbackHex);
+    return storedSubgroupColor(inputs.subgroupColors, group, subgroup).value_or(fallbackHex);
 }
 
 QString connectionKey(const Session &session)

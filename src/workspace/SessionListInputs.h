@@ -20,7 +20,7 @@ struct SessionListInputs {
     QStringList groupNames;                // display order of the groups
     QHash<QString, QStringList> subgroups; // per group, in display order
     QMap<QString, QString> groupColors;    // hex per custom group
-    QMap<QString, QString> subgroupColors; // hex per "group/subgroup"
+    QMap<QString, QString> subgroupColors; // hex per subgroupColorKey()
     std::optional<WorkspaceTab> selectedTab;
     bool operator==(const SessionListInputs &) const = default;
 };

@@ -5,6 +5,7 @@
 #include "appstate/Navigation.h"
 #include "appstate/WorkspaceTabs.h"
 #include "model/ConfirmationTexts.h"
+#include "model/SubgroupColorKey.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
 #include "security/EnvironmentSafeguards.h"
@@ -586,12 +587,7 @@ void SessionListPanel::addGroupMenu(QMenu &menu, const QString &group)
         if (i == palette.size() - 1)
             colors->addSeparator();
         const QString hex = palette[i].hex;
-        colors->addAction(palette[i].title, this, [this, group, hex] {
-            auto map = m_appState.inventory().groupColors();
-            map.insert(group, hex);
-            m_appState.inventory().setGroupColors(map);
-            m_appState.save();
-        });
+        colors->addAction(palette[i].title, this, [this, group, hex] { setGroupColor(hex, group); });
     }
     menu.addSeparator();
     menu.addAction(QStringLiteral("Delete Label"), this, [this, group] {
@@ -605,6 +601,30 @@ void SessionListPanel::addGroupMenu(QMenu &menu, const QString &group)
                 self->m_appState.deleteGroup(group);
         });
     });
+}
+
+void SessionListPanel::setGroupColor(const QString &hex, const QString &group)
+{
+    auto map = m_appState.inventory().groupColors();
+    map.insert(group, hex);
+    m_appState.inventory().setGroupColors(map);
+    m_appState.save();
+}
+
+void SessionListPanel::setSubgroupColor(const QString &hex, const QString &group, const QString &subgroup)
+{
+    auto map = m_appState.inventory().subgroupColors();
+    map.insert(subgroupColorKey(group, subgroup), hex);
+    m_appState.inventory().setSubgroupColors(map);
+    m_appState.save();
+}
+
+void SessionListPanel::clearSubgroupColor(const QString &group, const QString &subgroup)
+{
+    auto map = m_appState.inventory().subgroupColors();
+    removeSubgroupColor(map, group, subgroup);
+    m_appState.inventory().setSubgroupColors(map);
+    m_appState.save();
 }
 
 void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const QString &subgroup)
@@ -625,13 +645,10 @@ void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const 
             colors->addSeparator();
         const QString hex = palette[i].hex;
         colors->addAction(palette[i].title, this, [this, group, subgroup, hex] {
-            auto map = m_appState.inventory().subgroupColors();
             if (hex.isEmpty())
-                map.remove(subgroupSectionKey(group, subgroup));
+                clearSubgroupColor(group, subgroup);
             else
-                map.insert(subgroupSectionKey(group, subgroup), hex);
-            m_appState.inventory().setSubgroupColors(map);
-            m_appState.save();
+                setSubgroupColor(hex, group, subgroup);
         });
     }
     menu.addSeparator();

@@ -40,6 +40,11 @@ public:
     // The context menu of the row (-1: the list's background).
     void showRowMenu(int row, const QPoint &globalPos);
 
+    // The colour menus' actions; each saves.
+    void setGroupColor(const QString &hex, const QString &group);
+    void setSubgroupColor(const QString &hex, const QString &group, const QString &subgroup);
+    void clearSubgroupColor(const QString &group, const QString &subgroup);
+
 private:
     void addGroupMenu(QMenu &menu, const QString &group);
     void addSubgroupMenu(QMenu &menu, const QString &group, const QString &subgroup);
