@@ -5,8 +5,10 @@
 #include "workspace/ui/GlobalSearchActions.h"
 #include "workspace/ui/GlobalSearchModal.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -131,6 +133,83 @@ private slots:
         QTest::mouseClick(modal.list()->viewport(), Qt::LeftButton, {}, rect.center());
         QCOMPARE(ran.size(), 1);
         QCOMPARE(ran.first().kind, GlobalSearchTarget::Kind::overview);
+    }
+
+    // Twenty hits over six categories: the list stops at its maximum height and scrolls.
+    void twentyHitsInTheirGroups()
+    {
+        GlobalSearchSources s;
+        for (const char *name : {"prod-api-1", "prod-api-2", "prod-db-1", "prod-db-2", "prod-cache"})
+            s.sessions << typed(name, SessionType::ssh, QString::fromLatin1(name) + ".example");
+        s.sessions << typed("prod-switch", SessionType::telnet, "10.1.0.2")
+                   << typed("prod-win-jump", SessionType::rdp, "10.1.0.9")
+                   << typed("prod-win-2", SessionType::rdp, "10.1.0.10")
+                   << typed("grafana", SessionType::web, "prod.grafana.example");
+        const QList<ClusterConnectionVisualState> states{
+            ClusterConnectionVisualState::healthy, ClusterConnectionVisualState::connecting,
+            ClusterConnectionVisualState::disconnected, ClusterConnectionVisualState::healthy};
+        QHash<QUuid, ClusterConnectionVisualState> status;
+        for (int i = 0; i < s.sessions.size(); ++i)
+            status.insert(s.sessions[i].id, states[i % states.size()]);
+        s.sessionStatus = [status](const QUuid &id) { return std::optional(status.value(id)); };
+        s.hostHealth = [](const Session &session) {
+            return session.name.contains("db") ? HostHealthState::warning : HostHealthState::healthy;
+        };
+        for (const char *context : {"prod-eu", "prod-us"}) {
+            KubernetesClusterRecord c;
+            c.contextName = context;
+            c.clusterName = QStringLiteral("eks-") + context;
+            s.clusters << c;
+        }
+        TunnelConfig tunnel;
+        tunnel.label = "prod-db tunnel";
+        tunnel.localPort = "15432";
+        tunnel.destinationAddress = "db.internal";
+        tunnel.destinationPort = "5432";
+        s.tunnels << tunnel;
+        s.runbooks << GlobalSearchRunbook{QUuid::createUuid(), "Prod disk cleanup", "Frees space under /var",
+                                          GlobalSearchRunbook::Category::disk};
+        s.problems << GlobalSearchProblem{QUuid::createUuid(),
+                                          "Pod crash loop",
+                                          GlobalSearchProblem::Severity::warning,
+                                          QString("prod-api"),
+                                          {}}
+                   << GlobalSearchProblem{QUuid::createUuid(),
+                                          "Disk 91% full on prod-db-1",
+                                          GlobalSearchProblem::Severity::critical,
+                                          QString("prod-db-1"),
+                                          {}};
+
+        QWidget window;
+        window.resize(1400, 900);
+        window.setStyleSheet("background: #191A1B;");
+        GlobalSearchModal modal({[s] { return s; }, {}}, &window);
+        window.show();
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClicks(modal.field(), "prod");
+        QCOMPARE(modal.state().filteredResults().size(), 20);
+        QCOMPARE(visibleCategories(modal.state().filteredResults()),
+                 (QStringList{"SSH", "RDP", "Web", "Kubernetes", "Tunnels", "Runbooks", "Monitoring", "Problems"}));
+        QVERIFY(modal.list()->height() <= 520);
+        QVERIFY(modal.list()->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(modal.panel()->geometry().top(), 80);
+        QCOMPARE(modal.panel()->width(), 700);
+        QStringList labels;
+        for (const QLabel *label : modal.findChildren<QLabel *>())
+            labels << label->text();
+        QVERIFY(labels.contains("20 results"));
+        QTest::keyClick(modal.field(), Qt::Key_Down);
+        const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            window.grab().save(dir + "/global-search-20-hits.png");
+        // Walking down scrolls the selected row into view.
+        for (int i = 0; i < 16; ++i)
+            QTest::keyClick(modal.field(), Qt::Key_Down);
+        QCOMPARE(modal.state().selectedIndex(), 17);
+        QVERIFY(modal.list()->verticalScrollBar()->value() > 0);
+        if (!dir.isEmpty())
+            window.grab().save(dir + "/global-search-20-hits-scrolled.png");
     }
 
     void sessionHitOfAWebSessionSelectsItsTab()

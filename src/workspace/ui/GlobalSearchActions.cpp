@@ -4,6 +4,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "terminal/ReachabilityCoordinator.h"
+#include "workspace/ui/GlobalSearchModal.h"
 
 #include <QTimer>
 
@@ -102,6 +103,18 @@ GlobalSearchSources globalSearchSources(const AppState &appState, const Kubernet
     sources.clusters = kubernetes.clusters();
     sources.tunnels = TunnelsStore::shared().tunnels();
     return sources;
+}
+
+GlobalSearchModal *makeWindowGlobalSearch(AppState &appState, QWidget *parent)
+{
+    auto context = std::make_shared<GlobalSearchActionContext>(
+        GlobalSearchActionContext{appState, KubernetesStore::shared(), {}, {}});
+    auto *modal = new GlobalSearchModal(
+        {[&appState] { return globalSearchSources(appState, KubernetesStore::shared()); },
+         [context](const GlobalSearchTarget &target) { runGlobalSearchTarget(target, *context); }},
+        parent);
+    QObject::connect(modal, &GlobalSearchModal::dismissed, modal, &QObject::deleteLater);
+    return modal;
 }
 
 } // namespace obre

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace obre {
 
 class AppState;
@@ -24,5 +26,9 @@ void runGlobalSearchTarget(const GlobalSearchTarget &target, GlobalSearchActionC
 
 // The search's view of the stores a window reads.
 GlobalSearchSources globalSearchSources(const AppState &appState, const KubernetesStore &kubernetes);
+
+class GlobalSearchModal;
+// The window's search over its model and the shared stores; it deletes itself once closed.
+GlobalSearchModal *makeWindowGlobalSearch(AppState &appState, QWidget *parent);
 
 } // namespace obre

@@ -71,7 +71,12 @@ public:
         setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setUniformItemSizes(false);
-        setStyleSheet(QStringLiteral("QListView { background: #282929; }"));
+        setStyleSheet(QStringLiteral(
+            "QListView { background: #282929; }"
+            " QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+            " QScrollBar::handle:vertical { background: rgba(255,255,255,0.25); border-radius: 2px; min-height: 24px; }"
+            " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     }
 
 protected:
@@ -105,7 +110,8 @@ GlobalSearchModal::GlobalSearchModal(Hooks hooks, QWidget *parent)
     m_panel->setObjectName(QStringLiteral("GlobalSearchPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
     m_panel->setStyleSheet(QStringLiteral("#GlobalSearchPanel { background: #282929; border: 1.5px solid "
-                                          "rgba(255,255,255,0.35); border-radius: 12px; }"));
+                                          "rgba(255,255,255,0.35); border-radius: 12px; }"
+                                          " #GlobalSearchPanel > QWidget { background: transparent; }"));
     m_panel->setFixedWidth(panelWidth);
     auto *shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setBlurRadius(32);
@@ -121,6 +127,7 @@ GlobalSearchModal::GlobalSearchModal(Hooks hooks, QWidget *parent)
     search->setContentsMargins(18, 12, 18, 12);
     search->setSpacing(12);
     auto *glass = new QLabel;
+    glass->setStyleSheet(QStringLiteral("background: transparent;"));
     glass->setPixmap(
         Symbols::icon(QStringLiteral("magnifyingglass"), QColor(QStringLiteral("#6E6E6E"))).pixmap(20, 20));
     search->addWidget(glass);
@@ -147,6 +154,7 @@ GlobalSearchModal::GlobalSearchModal(Hooks hooks, QWidget *parent)
     auto *none = new QHBoxLayout(m_noResults);
     none->setContentsMargins(20, 12, 20, 12);
     auto *noneGlass = new QLabel;
+    noneGlass->setStyleSheet(QStringLiteral("background: transparent;"));
     noneGlass->setPixmap(
         Symbols::icon(QStringLiteral("magnifyingglass"), QColor(QStringLiteral("#6E6E6E"))).pixmap(13, 13));
     none->addWidget(noneGlass);
@@ -188,6 +196,7 @@ GlobalSearchModal::GlobalSearchModal(Hooks hooks, QWidget *parent)
     footerColumn->addLayout(hints);
     column->addWidget(footer);
 
+    setFocusProxy(m_field);
     m_field->installEventFilter(this);
     m_panel->installEventFilter(this);
     connect(m_field, &QLineEdit::textChanged, this, &GlobalSearchModal::queryChanged);
