@@ -109,14 +109,14 @@ QString inlineTreeClickLine(const QString &kind, const QUuid &clusterId, K8sReso
                             const std::optional<QUuid> &selectedTab,
                             const std::optional<KubernetesNavigationSelection> &selection)
 {
-    return QStringLiteral("[K8sNav] kind=inlineTree.%1 click clusterId=%2 resource=%3 beforeTab=%4 beforeSel=%5")
+    return QStringLiteral("kind=inlineTree.%1 click clusterId=%2 resource=%3 beforeTab=%4 beforeSel=%5")
         .arg(kind, shortId(clusterId), title(resource), tabText(selectedTab), selectionText(selection));
 }
 
 QString inlineTreeAfterLine(const QString &kind, const std::optional<QUuid> &selectedTab,
                             const std::optional<KubernetesNavigationSelection> &selection)
 {
-    return QStringLiteral("[K8sNav] kind=inlineTree.%1 after  afterTab=%2 afterSel=%3")
+    return QStringLiteral("kind=inlineTree.%1 after  afterTab=%2 afterSel=%3")
         .arg(kind, tabText(selectedTab), selectionText(selection));
 }
 

@@ -16,7 +16,8 @@ namespace obre {
 // with pages, and, only under expanded sections, their pages.
 struct InlineTreeRow {
     enum class Kind { flat, expander, child, gap };
-    InlineTreeRow(Kind kind, K8sSection section, K8sResource resource = K8sResource::overview)
+    InlineTreeRow(Kind kind = Kind::flat, K8sSection section = K8sSection::overview,
+                  K8sResource resource = K8sResource::overview)
         : kind(kind)
         , section(section)
         , resource(resource)
@@ -46,8 +47,9 @@ bool isSectionActive(const std::optional<KubernetesNavigationSelection> &selecti
 QList<InlineTreeRow> inlineTreeRows(const QUuid &clusterId, const QSet<K8sSection> &expanded,
                                     const std::optional<KubernetesNavigationSelection> &selection);
 
-// "[K8sNav] kind=inlineTree.<kind> click clusterId=… resource=… beforeTab=… beforeSel=…" and
-// its "after" partner; ids cut to 8 upper-case characters, "nil" for none.
+// The texts of the "[K8sNav]" lines around a click: "kind=inlineTree.<kind> click clusterId=…
+// resource=… beforeTab=… beforeSel=…" and its "after" partner; ids cut to 8 upper-case
+// characters, "nil" for none.
 QString inlineTreeClickLine(const QString &kind, const QUuid &clusterId, K8sResource resource,
                             const std::optional<QUuid> &selectedTab,
                             const std::optional<KubernetesNavigationSelection> &selection);

@@ -98,6 +98,13 @@ bool hasListContent(const QList<Session> &sessions, qsizetype clusterCount)
         || clusterCount > 0;
 }
 
+std::optional<QUuid> selectedClusterId(const SessionListInputs &inputs)
+{
+    if (inputs.selectedTab && inputs.selectedTab->kind == TabKind::kubernetes)
+        return inputs.selectedTab->id;
+    return std::nullopt;
+}
+
 QList<Session> visibleSessionsInOrder(const SessionListInputs &inputs, const QSet<QString> &collapsed)
 {
     QHash<QString, QHash<QString, QList<const Session *>>> byGroup;

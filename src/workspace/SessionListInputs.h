@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kubernetes/connection/KubernetesClusterRecord.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "model/Session.h"
 #include "model/WorkspaceTab.h"
 
@@ -22,6 +24,9 @@ struct SessionListInputs {
     QMap<QString, QString> groupColors;    // hex per custom group
     QMap<QString, QString> subgroupColors; // hex per subgroupColorKey()
     std::optional<WorkspaceTab> selectedTab;
+    QList<KubernetesClusterRecord> clusters; // stored order
+    std::optional<KubernetesNavigationSelection> navSelection;
+    QSet<QUuid> sessionFilesOpen; // sessions whose file browser is open
     bool operator==(const SessionListInputs &) const = default;
 };
 
@@ -45,6 +50,9 @@ bool isRowActive(const SessionListInputs &inputs, const Session &session);
 
 // Something to list besides local shells.
 bool hasListContent(const QList<Session> &sessions, qsizetype clusterCount);
+
+// The cluster the selected tab is the workspace of.
+std::optional<QUuid> selectedClusterId(const SessionListInputs &inputs);
 
 // The sessions the groups show, in display order, without favourites and without the
 // sessions of collapsed groups and subgroups.

@@ -94,10 +94,10 @@ private slots:
     {
         const QUuid cluster("{1234abcd-0000-0000-0000-000000000000}");
         QCOMPARE(inlineTreeClickLine("flat", cluster, K8sResource::events, std::nullopt, std::nullopt),
-                 QStringLiteral("[K8sNav] kind=inlineTree.flat click clusterId=1234ABCD resource=Events beforeTab=nil "
+                 QStringLiteral("kind=inlineTree.flat click clusterId=1234ABCD resource=Events beforeTab=nil "
                                 "beforeSel=nil"));
         QCOMPARE(inlineTreeAfterLine("item", cluster, KubernetesNavigationSelection{cluster, K8sResource::pods}),
-                 QStringLiteral("[K8sNav] kind=inlineTree.item after  afterTab=1234ABCD afterSel=1234ABCD/Pods"));
+                 QStringLiteral("kind=inlineTree.item after  afterTab=1234ABCD afterSel=1234ABCD/Pods"));
     }
 };
 

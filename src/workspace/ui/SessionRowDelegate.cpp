@@ -4,6 +4,7 @@
 
 #include "core/ClusterConnectionVisualState.h"
 #include "platform/ui/Symbols.h"
+#include "workspace/ui/ClusterRowPainter.h"
 #include "workspace/SessionListModel.h"
 
 #include <QPainter>
@@ -106,22 +107,47 @@ int SessionRowDelegate::rowHeight(int kind)
     case Kind::subgroupHeader:
         return 28;
     case Kind::session:
+    case Kind::clusterTree: // by its own row, in sizeHint()
         return 30;
+    case Kind::sessionFiles:
+        return ClusterRowPainter::filesRowHeight();
+    case Kind::cluster:
+        return ClusterRowPainter::clusterRowHeight();
     }
     return 30;
 }
 
 QSize SessionRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
+    if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::clusterTree)
+        return {200, ClusterRowPainter::treeRowHeight(index)};
     return {200, rowHeight(index.data(SessionListModel::KindRole).toInt())};
 }
 
 void SessionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::session)
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    switch (Kind(index.data(SessionListModel::KindRole).toInt())) {
+    case Kind::session:
         paintSession(painter, option, index);
-    else
-        paintHeader(painter, option.rect, index);
+        return;
+    case Kind::sessionFiles:
+        ClusterRowPainter::paintFiles(painter, option.rect, index, hovered);
+        return;
+    case Kind::cluster:
+        ClusterRowPainter::paintCluster(painter, option.rect, index, hovered,
+                                        m_clusterStatusOf ? m_clusterStatusOf(index.data(SessionListModel::ClusterIdRole).toUuid())
+                                                          : std::nullopt);
+        return;
+    case Kind::clusterTree:
+        ClusterRowPainter::paintTreeRow(painter, option.rect, index, hovered);
+        return;
+    case Kind::favoritesHeader:
+    case Kind::groupHeader:
+    case Kind::subgroupHeader:
+        break;
+    }
+    paintHeader(painter, option.rect, index);
 }
 
 void SessionRowDelegate::paintHeader(QPainter *p, const QRect &rect, const QModelIndex &index) const

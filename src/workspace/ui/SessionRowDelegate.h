@@ -19,6 +19,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     static int rowHeight(int kind);
+    // The live state of a cluster's connection; none shows the unknown dot.
+    void setClusterStatusOf(StatusOf statusOf) { m_clusterStatusOf = std::move(statusOf); }
 
     // A header row painted at rect: the list keeps the current section's header pinned.
     void paintHeader(QPainter *painter, const QRect &rect, const QModelIndex &index) const;
@@ -28,6 +30,7 @@ private:
 
     StatusOf m_statusOf;
     IsSelected m_isSelected;
+    StatusOf m_clusterStatusOf;
 };
 
 } // namespace obre

@@ -1,0 +1,199 @@
+#include "DiagnosticCapture.h"
+#include "InventoryFixture.h"
+#include "TestRegistry.h"
+
+#include "model/ui/TypedConfirmationDialog.h"
+#include "workspace/ui/ClusterRowPainter.h"
+#include "workspace/ui/SessionListPanel.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QTimer>
+#include <QtTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+using Kind = SessionListModel::RowKind;
+
+KubernetesClusterRecord clusterIn(const QString &context, EnvironmentID environment, const QString &subgroup = {},
+                                  bool starred = false)
+{
+    KubernetesClusterRecord c;
+    c.contextName = context;
+    c.clusterName = context;
+    c.environmentId = environment;
+    c.subgroup = subgroup;
+    c.isStarred = starred;
+    return c;
+}
+
+// The rows as "kind title (count)" lines, headers with their count.
+QStringList rows(const SessionListModel &model)
+{
+    QStringList lines;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        const Kind kind = Kind(index.data(SessionListModel::KindRole).toInt());
+        const QString title = index.data(Qt::DisplayRole).toString();
+        switch (kind) {
+        case Kind::favoritesHeader:
+        case Kind::groupHeader:
+        case Kind::subgroupHeader:
+            lines << QStringLiteral("# %1 (%2)").arg(title).arg(index.data(SessionListModel::CountRole).toInt());
+            break;
+        case Kind::session:
+            lines << QStringLiteral("s ") + title;
+            break;
+        case Kind::sessionFiles:
+            lines << QStringLiteral("  files");
+            break;
+        case Kind::cluster:
+            lines << QStringLiteral("k ") + title;
+            break;
+        case Kind::clusterTree:
+            lines << QStringLiteral("  t ") + title;
+            break;
+        }
+    }
+    return lines;
+}
+
+// Answers typed confirmations with the text while it lives.
+struct TypedAnswer {
+    explicit TypedAnswer(QString text)
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this, text] {
+            if (auto *typed = qobject_cast<TypedConfirmationDialog *>(QApplication::activeModalWidget())) {
+                titles << typed->windowTitle();
+                QTest::keyClicks(typed->field(), text);
+                QTest::keyClick(typed->field(), Qt::Key_Return);
+            }
+        });
+        timer.start();
+    }
+    QTimer timer;
+    QStringList titles;
+};
+
+} // namespace
+
+class SessionListClustersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void clustersStandInTheirEnvironmentAndFavourites()
+    {
+        InventoryWindow w;
+        w.seed({sessionIn("api", "PROD", "eu")});
+        w.state->inventory().addSubgroup("eu", "PROD");
+        w.h.kubernetes.setClusters({clusterIn("prod-eu", EnvironmentID::prod, "eu", true),
+                                    clusterIn("prod-us", EnvironmentID::prod), clusterIn("lab", EnvironmentID::dev)});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        const QStringList lines = rows(panel.model());
+        // Favourites first (the starred cluster), then the groups with clusters after sessions.
+        QCOMPARE(lines.mid(0, 2), (QStringList{"# FAVORITES (1)", "k prod-eu"}));
+        const qsizetype prod = lines.indexOf("# PROD (3)");
+        QVERIFY(prod > 0);
+        QCOMPARE(lines.mid(prod, 5), (QStringList{"# PROD (3)", "# eu (2)", "s api", "k prod-eu", "k prod-us"}));
+        QVERIFY(lines.contains("# DEV (1)"));
+        QVERIFY(lines.contains("k lab"));
+    }
+
+    void clickingAClusterShowsItsTreeAndOpensItsWorkspace()
+    {
+        InventoryWindow w;
+        const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
+        w.h.kubernetes.setClusters({lab});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        panel.resize(320, 900);
+        panel.show();
+        SessionListModel &model = panel.model();
+
+        panel.clickRow(model.rowOfCluster(lab.id), {});
+        QCOMPARE(w.state->tabs().selectedTab()->id, lab.id);
+        QStringList lines = rows(model);
+        const qsizetype at = lines.indexOf("k lab");
+        QCOMPARE(lines.mid(at + 1, 4), (QStringList{"  t Overview", "  t Applications", "  t Nodes", "  t Workloads"}));
+        QCOMPARE(lines.count(), rows(model).count());
+
+        // An expander lists its pages; a page goes through the model's navigation, with the
+        // two lines around it.
+        const int workloads = model.rowOfCluster(lab.id) + 4;
+        panel.clickRow(workloads, {});
+        QCOMPARE(rows(model)[workloads + 2], QStringLiteral("  t Pods"));
+        DiagnosticCapture capture;
+        panel.clickRow(workloads + 2, {});
+        QCOMPARE(w.h.kubernetes.navSelection(),
+                 std::optional(KubernetesNavigationSelection{lab.id, K8sResource::pods}));
+        QCOMPARE(capture.lines().size(), 2);
+        QVERIFY(capture.lines()[0].text.startsWith("kind=inlineTree.item click clusterId="));
+        QVERIFY(capture.lines()[1].text.endsWith("afterSel=" + lab.id.toString(QUuid::WithoutBraces).toUpper().left(8)
+                                                 + "/Pods"));
+        QVERIFY(model.index(workloads + 2, 0).data(SessionListModel::ActiveRole).toBool());
+
+        // Collapsing the cluster drops its tree; expanding again starts with every section closed.
+        panel.clickRow(model.rowOfCluster(lab.id), {});
+        QVERIFY(!rows(model).contains("  t Overview"));
+        panel.clickRow(model.rowOfCluster(lab.id), {});
+        QVERIFY(!rows(model).contains("  t Pods"));
+    }
+
+    void theStarTogglesTheFavouriteWithoutOpening()
+    {
+        InventoryWindow w;
+        const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
+        w.h.kubernetes.setClusters({lab});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        panel.resize(320, 900);
+        panel.show();
+        const int row = panel.model().rowOfCluster(lab.id);
+        const QRect rect = panel.listView()->visualRect(panel.model().index(row, 0));
+        panel.clickRow(row, {}, ClusterRowPainter::clusterStar(rect).center());
+        QVERIFY(w.h.kubernetes.clusters().first().isStarred);
+        QVERIFY(!panel.model().isClusterExpanded(lab.id));
+        QCOMPARE(rows(panel.model()).first(), QStringLiteral("# FAVORITES (1)"));
+    }
+
+    void filesRowOpensAndClosesTheSessionsBrowser()
+    {
+        InventoryWindow w;
+        const Session db = sessionIn("db", "DEV");
+        w.seed({db});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        panel.resize(320, 900);
+        panel.show();
+        w.state->openSFTPTab(db);
+        const int files = panel.model().rowOfSession(db.id) + 1;
+        QCOMPARE(rows(panel.model())[files], QStringLiteral("  files"));
+        QVERIFY(panel.model().index(files, 0).data(SessionListModel::ActiveRole).toBool());
+
+        const QRect rect = panel.listView()->visualRect(panel.model().index(files, 0));
+        panel.clickRow(files, {}, ClusterRowPainter::filesCloseButton(rect).center());
+        QVERIFY(std::none_of(w.state->tabs().activeTabs().cbegin(), w.state->tabs().activeTabs().cend(),
+                             [](const WorkspaceTab &t) { return t.kind == TabKind::sftp; }));
+    }
+
+    void clusterDragsCarryTheirIdAndDropIntoAnEnvironment()
+    {
+        InventoryWindow w;
+        w.state->inventory().addSubgroup("eu", "STAGING");
+        const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
+        w.h.kubernetes.setClusters({lab});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        const QString payload = panel.dragText(panel.model().rowOfCluster(lab.id));
+        QCOMPARE(payload, "cluster://" + lab.id.toString(QUuid::WithoutBraces).toUpper());
+
+        QVERIFY(!panel.dropText(payload, "Apps", {})); // a custom label holds no clusters
+        TypedAnswer answer("STAGING");
+        QVERIFY(panel.dropText(payload, "STAGING", "eu"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.h.kubernetes.clusters().first().environmentId, EnvironmentID::staging, 120000);
+        QCOMPARE(w.h.kubernetes.clusters().first().subgroup, QStringLiteral("eu"));
+        QCOMPARE(answer.titles, QStringList{"Move Session to STAGING?"});
+    }
+};
+
+OBRE_TEST(SessionListClustersTest)
+#include "SessionListClustersTest.moc"
