@@ -133,6 +133,11 @@ private slots:
         QVERIFY(capture.lines()[1].text.endsWith("afterSel=" + lab.id.toString(QUuid::WithoutBraces).toUpper().left(8)
                                                  + "/Pods"));
         QVERIFY(model.index(workloads + 2, 0).data(SessionListModel::ActiveRole).toBool());
+        if (const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            panel.clickRow(workloads + 12, {}); // Config, with its wrapping titles
+            panel.grab().save(dir + "/sidebar-cluster-tree.png");
+            panel.clickRow(workloads + 12, {});
+        }
 
         // Collapsing the cluster drops its tree; expanding again starts with every section closed.
         panel.clickRow(model.rowOfCluster(lab.id), {});

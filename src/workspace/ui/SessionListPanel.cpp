@@ -13,6 +13,7 @@
 #include "security/EnvironmentSafeguards.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "workspace/SessionMenus.h"
+#include "workspace/VisibleHostProbes.h"
 #include "workspace/ui/ClusterRowPainter.h"
 #include "workspace/ui/SessionRowDelegate.h"
 #include "workspace/ui/TextPrompt.h"
@@ -29,6 +30,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -310,6 +313,15 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::selectedTabIdChanged})
         connect(&appState.tabs(), signal, this, &SessionListPanel::refreshInputs);
     connect(m_reachability, &ReachabilityCoordinator::statesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+    // Which hosts are on screen is settled once the list has laid out.
+    m_probes = new VisibleHostProbes(*m_reachability, VisibleHostProbes::defaultGrace, this);
+    m_shownHostsTimer = new QTimer(this);
+    m_shownHostsTimer->setSingleShot(true);
+    m_shownHostsTimer->setInterval(0);
+    connect(m_shownHostsTimer, &QTimer::timeout, this, &SessionListPanel::updateShownHosts);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, m_shownHostsTimer, qOverload<>(&QTimer::start));
+    connect(&m_model, &QAbstractItemModel::modelReset, m_shownHostsTimer, qOverload<>(&QTimer::start));
+    m_view->viewport()->installEventFilter(this);
     for (auto signal : {&KubernetesStore::clustersChanged, &KubernetesStore::navSelectionChanged})
         connect(m_kubernetes, signal, this, &SessionListPanel::refreshInputs);
     connect(&appState, &AppState::sessionFilesOpenChanged, this, &SessionListPanel::refreshInputs);
@@ -338,6 +350,30 @@ void SessionListPanel::refreshInputs()
     }
     m_model.setInputs(inputs);
     refreshChrome();
+}
+
+bool SessionListPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        m_shownHostsTimer->start();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SessionListPanel::updateShownHosts()
+{
+    QList<Session> shown;
+    if (m_view->isVisible()) {
+        const QRect area = m_view->viewport()->rect();
+        const QModelIndex top = m_view->indexAt(QPoint(1, 1));
+        for (int row = top.isValid() ? top.row() : 0; row < m_model.rowCount(); ++row) {
+            const QModelIndex index = m_model.index(row, 0);
+            if (m_view->visualRect(index).top() > area.bottom())
+                break;
+            if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::session)
+                shown.append(*m_model.sessionAt(row));
+        }
+    }
+    m_probes->setShown(shown);
 }
 
 void SessionListPanel::refreshChrome()

@@ -12,11 +12,13 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QTimer;
 
 namespace obre {
 
 class AppState;
 class KubernetesStore;
+class VisibleHostProbes;
 class ReachabilityCoordinator;
 
 // The sidebar's grouped list of saved sessions with its filter, bulk bar, empty state,
@@ -33,6 +35,8 @@ public:
                               QWidget *parent = nullptr, KubernetesStore *kubernetes = nullptr);
 
     SessionListModel &model() { return m_model; }
+    // Keeps the SSH hosts on screen registered with the reachability coordinator.
+    const VisibleHostProbes &hostProbes() const { return *m_probes; }
     QListView *listView() const { return m_view; }
     const SessionSelection &selection() const { return m_selection; }
 
@@ -57,10 +61,14 @@ public:
     void setSubgroupColor(const QString &hex, const QString &group, const QString &subgroup);
     void clearSubgroupColor(const QString &group, const QString &subgroup);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void addGroupMenu(QMenu &menu, const QString &group);
     void addSubgroupMenu(QMenu &menu, const QString &group, const QString &subgroup);
     void refreshInputs();
+    void updateShownHosts();
     void clickCluster(const KubernetesClusterRecord &cluster, const QRect &rowRect, const QPoint &at);
     void clickTreeRow(const QUuid &clusterId, const InlineTreeRow &row);
     void updateCluster(const KubernetesClusterRecord &cluster);
@@ -74,6 +82,8 @@ private:
     ReachabilityCoordinator *m_reachability;
     KubernetesStore *m_kubernetes;
     std::function<void(const std::optional<QUuid> &)> m_onSelectCluster;
+    VisibleHostProbes *m_probes;
+    QTimer *m_shownHostsTimer;
     SessionListModel m_model;
     SessionSelection m_selection;
     QLineEdit *m_filter;
