@@ -2,6 +2,7 @@
 
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "workspace/ConnectivityRows.h"
 #include "model/Session.h"
 #include "model/WorkspaceTab.h"
 
@@ -27,6 +28,9 @@ struct SessionListInputs {
     QList<KubernetesClusterRecord> clusters; // stored order
     std::optional<KubernetesNavigationSelection> navSelection;
     QSet<QUuid> sessionFilesOpen; // sessions whose file browser is open
+    QHash<QUuid, QList<HostTunnel>> hostTunnels; // per session, the tunnels through it
+    // The tunnel selected in the tunnels section while that section shows.
+    std::optional<QUuid> selectedTunnelId;
     bool operator==(const SessionListInputs &) const = default;
 };
 

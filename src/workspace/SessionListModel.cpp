@@ -67,6 +67,12 @@ void SessionListModel::toggleTreeSection(const QUuid &clusterId, K8sSection sect
     rebuild();
 }
 
+int SessionListModel::runningTunnels(const QUuid &sessionId) const
+{
+    const QList<HostTunnel> tunnels = m_inputs.hostTunnels.value(sessionId);
+    return int(std::count_if(tunnels.begin(), tunnels.end(), [](const HostTunnel &t) { return t.running; }));
+}
+
 const KubernetesClusterRecord *SessionListModel::clusterAt(int row) const
 {
     if (row < 0 || row >= m_rows.size() || m_rows[row].clusterIndex < 0)
@@ -204,6 +210,9 @@ void SessionListModel::appendSession(const QString &key, const QString &group, c
     if (m_inputs.sessionFilesOpen.contains(session.id)
         && (session.type == SessionType::ssh || session.type == SessionType::local))
         m_rows.append({RowKind::sessionFiles, key, group, subgroup, color, 0, sessionIndex, indent});
+    if (const QList<HostTunnel> tunnels = m_inputs.hostTunnels.value(session.id); !tunnels.isEmpty())
+        m_rows.append({RowKind::sessionConnectivity, key, group, subgroup, color, int(tunnels.size()), sessionIndex,
+                       indent});
 }
 
 void SessionListModel::appendCluster(const QString &key, const QString &color, int clusterIndex, int indent)
@@ -263,6 +272,8 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
             return session->name;
         case RowKind::sessionFiles:
             return QStringLiteral("Files");
+        case RowKind::sessionConnectivity:
+            return QStringLiteral("Connectivity");
         case RowKind::cluster:
             return clusterAt(index.row())->contextName;
         case RowKind::clusterTree:
@@ -274,6 +285,8 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (row.kind == RowKind::session && session->type != SessionType::local)
             return session->connectionLabel();
+        if (row.kind == RowKind::sessionConnectivity)
+            return sessionConnectivityTooltip(runningTunnels(session->id), row.count);
         return {};
     case KindRole:
         return int(row.kind);
@@ -304,6 +317,12 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
         case RowKind::sessionFiles:
             return m_inputs.selectedTab && m_inputs.selectedTab->session.id == session->id
                 && (m_inputs.selectedTab->kind == TabKind::sftp || m_inputs.selectedTab->kind == TabKind::localFiles);
+        case RowKind::sessionConnectivity: {
+            const QList<HostTunnel> tunnels = m_inputs.hostTunnels.value(session->id);
+            return m_inputs.selectedTunnelId
+                && std::any_of(tunnels.begin(), tunnels.end(),
+                               [&](const HostTunnel &t) { return t.id == *m_inputs.selectedTunnelId; });
+        }
         case RowKind::cluster:
             return selectedClusterId(m_inputs) == clusterAt(index.row())->id;
         case RowKind::clusterTree:
@@ -322,6 +341,8 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
         return row.clusterIndex >= 0 ? QVariant::fromValue(m_inputs.clusters[row.clusterIndex]) : QVariant();
     case ExpandedRole:
         return row.clusterIndex >= 0 && m_expandedClusters.contains(m_inputs.clusters[row.clusterIndex].id);
+    case RunningRole:
+        return row.kind == RowKind::sessionConnectivity ? runningTunnels(session->id) : 0;
     case TreeRowRole:
         return row.tree ? QVariant::fromValue(*row.tree) : QVariant();
     default:

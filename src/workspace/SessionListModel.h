@@ -16,7 +16,7 @@ namespace obre {
 class SessionListModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    enum class RowKind { favoritesHeader, groupHeader, subgroupHeader, session, sessionFiles, cluster, clusterTree };
+    enum class RowKind { favoritesHeader, groupHeader, subgroupHeader, session, sessionFiles, sessionConnectivity, cluster, clusterTree };
     enum Role {
         KindRole = Qt::UserRole + 1,
         SectionKeyRole, // the collapse key of a header; of the row's section for a session
@@ -34,6 +34,7 @@ public:
         ClusterRole,  // the KubernetesClusterRecord
         ExpandedRole, // a cluster showing its tree
         TreeRowRole,  // the InlineTreeRow of a clusterTree row
+        RunningRole,  // a Connectivity row's running tunnels; CountRole holds all of them
     };
 
     explicit SessionListModel(QObject *parent = nullptr);
@@ -89,6 +90,7 @@ private:
     void appendGroup(const QString &group, const QHash<QString, QHash<QString, QList<int>>> &byGroup);
     void appendSession(const QString &key, const QString &group, const QString &subgroup, const QString &color,
                        int sessionIndex, int indent);
+    int runningTunnels(const QUuid &sessionId) const;
     void appendCluster(const QString &key, const QString &color, int clusterIndex, int indent);
 
     SessionListInputs m_inputs;

@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "model/ui/TypedConfirmationDialog.h"
+#include "workspace/ConnectivityRows.h"
 #include "workspace/ui/ClusterRowPainter.h"
 #include "workspace/ui/SessionListPanel.h"
 
@@ -49,6 +50,11 @@ QStringList rows(const SessionListModel &model)
             break;
         case Kind::sessionFiles:
             lines << QStringLiteral("  files");
+            break;
+        case Kind::sessionConnectivity:
+            lines << QStringLiteral("  connectivity %1/%2")
+                         .arg(index.data(SessionListModel::RunningRole).toInt())
+                         .arg(index.data(SessionListModel::CountRole).toInt());
             break;
         case Kind::cluster:
             lines << QStringLiteral("k ") + title;
@@ -179,6 +185,60 @@ private slots:
         panel.clickRow(files, {}, ClusterRowPainter::filesCloseButton(rect).center());
         QVERIFY(std::none_of(w.state->tabs().activeTabs().cbegin(), w.state->tabs().activeTabs().cend(),
                              [](const WorkspaceTab &t) { return t.kind == TabKind::sftp; }));
+    }
+
+    void connectivityBadges_data()
+    {
+        QTest::addColumn<int>("running");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("badge"); // empty: none
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("one running") << 1 << 1 << ""
+                                     << "Open connectivity";
+        QTest::newRow("one stopped") << 0 << 1 << "0/1"
+                                     << "Open connectivity";
+        QTest::newRow("all running") << 3 << 3 << "3"
+                                     << "3 of 3 endpoints active";
+        QTest::newRow("some running") << 2 << 3 << "2/3"
+                                      << "2 of 3 endpoints active";
+    }
+    void connectivityBadges()
+    {
+        QFETCH(int, running);
+        QFETCH(int, total);
+        QFETCH(QString, badge);
+        QFETCH(QString, tooltip);
+        QCOMPARE(connectivityBadgeText(running, total).value_or(QString()), badge);
+        QCOMPARE(sessionConnectivityTooltip(running, total), tooltip);
+    }
+
+    void connectivityRowCountsRunningTunnelsAndLeadsToThem()
+    {
+        InventoryWindow w;
+        const Session db = sessionIn("db", "DEV");
+        w.seed({db});
+        QList<TunnelConfig> tunnels{tunnelTo("a", db.id), tunnelTo("b", db.id), tunnelTo("c", db.id)};
+        w.h.tunnels.setTunnels(tunnels);
+        using State = TunnelLifecycleState::Case;
+        w.h.tunnelManager.lifecycleStates.insert(tunnels[0].id, {State::active, 0, {}});
+        w.h.tunnelManager.lifecycleStates.insert(tunnels[1].id, {State::reconnecting, 1, {}});
+        w.h.tunnelManager.lifecycleStates.insert(tunnels[2].id, {State::failed, 0, "refused"});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        panel.setTunnelSources(w.h.tunnels, w.h.tunnelManager);
+        const int row = panel.model().rowOfSession(db.id) + 1;
+        QCOMPARE(rows(panel.model())[row], QStringLiteral("  connectivity 2/3"));
+        QCOMPARE(panel.model().index(row, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("2 of 3 endpoints active"));
+
+        // Several tunnels: the tunnels section; one: that tunnel, and the row is then active.
+        panel.clickRow(row, {});
+        QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::tunnels);
+        QVERIFY(!panel.model().index(row, 0).data(SessionListModel::ActiveRole).toBool());
+        w.h.tunnels.setTunnels({tunnels[0]});
+        panel.clickRow(row, {});
+        QCOMPARE(w.state->navigation().selectedConnectivity()->id, tunnels[0].id);
+        QCOMPARE(rows(panel.model())[row], QStringLiteral("  connectivity 1/1"));
+        QVERIFY(panel.model().index(row, 0).data(SessionListModel::ActiveRole).toBool());
     }
 
     void clusterDragsCarryTheirIdAndDropIntoAnEnvironment()

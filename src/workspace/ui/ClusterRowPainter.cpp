@@ -2,6 +2,7 @@
 
 #include "core/ClusterConnectionVisualState.h"
 #include "platform/ui/Symbols.h"
+#include "workspace/ConnectivityRows.h"
 #include "workspace/SessionListModel.h"
 
 #include <QPainter>
@@ -188,23 +189,55 @@ void paintTreeRow(QPainter *p, const QRect &rect, const QModelIndex &index, bool
     }
 }
 
-void paintFiles(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered)
+namespace {
+
+// The family of rows under a session: indent, icon, text and, when active, the accent's
+// fill and edge bar. Returns where the text ends.
+int paintChildRow(QPainter *p, const QRect &rect, bool active, bool hovered, const QString &symbol, const QString &text)
 {
-    const bool active = index.data(SessionListModel::ActiveRole).toBool();
     p->fillRect(rect, active ? alpha(amber, 0.10) : hovered ? hoverFill : QColor(QStringLiteral("#191A1B")));
     if (active)
         p->fillRect(QRect(rect.left(), rect.top(), 2, rect.height()), amber);
     const int cy = rect.center().y();
     int x = rect.left() + 12 + 22 + 8;
-    Symbols::icon(QStringLiteral("folder.fill"), active ? amber : QColor(QStringLiteral("#A0A0A0")))
-        .paint(p, QRect(x, cy - 6, 12, 12));
+    Symbols::icon(symbol, active ? amber : QColor(QStringLiteral("#A0A0A0"))).paint(p, QRect(x, cy - 6, 12, 12));
     x += 14 + 8;
-    p->setFont(rowFont(12, active ? QFont::DemiBold : QFont::Medium));
+    const QFont f = rowFont(12, active ? QFont::DemiBold : QFont::Medium);
+    p->setFont(f);
     p->setPen(active ? QColor(QStringLiteral("#E8E8E8")) : alpha(QColor(QStringLiteral("#E8E8E8")), 0.85));
-    p->drawText(QRect(x, rect.top(), rect.width(), rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                QStringLiteral("Files"));
+    p->drawText(QRect(x, rect.top(), rect.width(), rect.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    return x + QFontMetrics(f).horizontalAdvance(text);
+}
+
+} // namespace
+
+void paintFiles(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered)
+{
+    paintChildRow(p, rect, index.data(SessionListModel::ActiveRole).toBool(), hovered, QStringLiteral("folder.fill"),
+                  QStringLiteral("Files"));
     if (hovered)
         Symbols::icon(QStringLiteral("xmark"), greyText).paint(p, filesCloseButton(rect).adjusted(3, 3, -3, -3));
+}
+
+void paintConnectivity(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered)
+{
+    const int end =
+        paintChildRow(p, rect, index.data(SessionListModel::ActiveRole).toBool(), hovered,
+                      QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("Connectivity"));
+    const auto badge = connectivityBadgeText(index.data(SessionListModel::RunningRole).toInt(),
+                                             index.data(SessionListModel::CountRole).toInt());
+    if (!badge)
+        return;
+    const QFont f = rowFont(9, QFont::DemiBold);
+    const QFontMetrics metrics(f);
+    const QRect capsule(end + 8, rect.center().y() - metrics.height() / 2 - 1, metrics.horizontalAdvance(*badge) + 10,
+                        metrics.height() + 2);
+    p->setPen(Qt::NoPen);
+    p->setBrush(alpha(QColor(QStringLiteral("#34373F")), 0.4));
+    p->drawRoundedRect(capsule, capsule.height() / 2.0, capsule.height() / 2.0);
+    p->setFont(f);
+    p->setPen(greyText);
+    p->drawText(capsule, Qt::AlignCenter, *badge);
 }
 
 } // namespace obre::ClusterRowPainter

@@ -24,6 +24,7 @@ void paintCluster(QPainter *painter, const QRect &rect, const QModelIndex &index
                   std::optional<ClusterConnectionVisualState> status);
 void paintTreeRow(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
 void paintFiles(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
+void paintConnectivity(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
 
 // The close button of a Files row, in the row's coordinates.
 QRect filesCloseButton(const QRect &rowRect);

@@ -6,6 +6,8 @@
 #include "appstate/WorkspaceTabs.h"
 #include "core/Diagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "model/TunnelsStore.h"
+#include "tunnels/TunnelManager.h"
 #include "model/ConfirmationTexts.h"
 #include "model/SubgroupColorKey.h"
 #include "model/ui/ConfirmationDialogs.h"
@@ -325,6 +327,20 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     for (auto signal : {&KubernetesStore::clustersChanged, &KubernetesStore::navSelectionChanged})
         connect(m_kubernetes, signal, this, &SessionListPanel::refreshInputs);
     connect(&appState, &AppState::sessionFilesOpenChanged, this, &SessionListPanel::refreshInputs);
+    for (auto signal : {&Navigation::sidebarSectionChanged, &Navigation::selectedConnectivityChanged})
+        connect(&appState.navigation(), signal, this, &SessionListPanel::refreshInputs);
+    setTunnelSources(TunnelsStore::shared(), TunnelManager::shared());
+}
+
+void SessionListPanel::setTunnelSources(TunnelsStore &tunnels, TunnelManager &manager)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_tunnelConnections))
+        disconnect(connection);
+    m_tunnels = &tunnels;
+    m_tunnelManager = &manager;
+    m_tunnelConnections = {
+        connect(&tunnels, &TunnelsStore::tunnelsChanged, this, &SessionListPanel::refreshInputs),
+        connect(&manager, &TunnelManager::lifecycleStatesChanged, this, &SessionListPanel::refreshInputs)};
     refreshInputs();
 }
 
@@ -340,6 +356,20 @@ void SessionListPanel::refreshInputs()
     inputs.clusters = m_kubernetes->clusters();
     inputs.navSelection = m_kubernetes->navSelection();
     inputs.sessionFilesOpen = m_appState.files().sessionFilesOpen;
+    if (m_tunnels) {
+        for (const TunnelConfig &tunnel : m_tunnels->tunnels()) {
+            if (!tunnel.targetSessionId || tunnel.useDirectHost)
+                continue;
+            using State = TunnelLifecycleState::Case;
+            const State state = m_tunnelManager->lifecycleStates.value(tunnel.id).state;
+            inputs.hostTunnels[*tunnel.targetSessionId].append(
+                {tunnel.id, state == State::active || state == State::reconnecting});
+        }
+    }
+    const Navigation &navigation = m_appState.navigation();
+    if (navigation.sidebarSection() == SidebarSection::tunnels && navigation.selectedConnectivity()
+        && navigation.selectedConnectivity()->kind == ConnectivitySelection::Kind::ssh)
+        inputs.selectedTunnelId = navigation.selectedConnectivity()->id;
     if (const auto &id = m_appState.tabs().selectedTabId()) {
         for (const WorkspaceTab &tab : m_appState.tabs().activeTabs()) {
             if (tab.id == *id) {
@@ -423,13 +453,24 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
         clickTreeRow(index.data(SessionListModel::ClusterIdRole).toUuid(),
                      index.data(SessionListModel::TreeRowRole).value<InlineTreeRow>());
         return;
+    case Kind::sessionConnectivity: {
+        const QList<HostTunnel> tunnels = m_model.inputs().hostTunnels.value(m_model.sessionAt(row)->id);
+        m_appState.navigation().setSidebarSection(SidebarSection::tunnels);
+        if (tunnels.size() == 1)
+            m_appState.navigation().setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh,
+                                                                                  tunnels.first().id});
+        return;
+    }
     case Kind::sessionFiles: {
         const Session session = *m_model.sessionAt(row);
         if (ClusterRowPainter::filesCloseButton(rect).contains(point)) {
+            QList<QUuid> browsers; // pinned ones too
             for (const WorkspaceTab &tab : m_appState.tabs().activeTabs()) {
                 if (tab.session.id == session.id && (tab.kind == TabKind::sftp || tab.kind == TabKind::localFiles))
-                    m_appState.closeTab(tab.id);
+                    browsers.append(tab.id);
             }
+            for (const QUuid &id : std::as_const(browsers))
+                m_appState.closeTab(id, true);
         } else if (session.type == SessionType::local) {
             m_appState.openLocalFilesTab(session);
         } else {
@@ -467,6 +508,7 @@ QString SessionListPanel::dragText(int row) const
     case Kind::favoritesHeader:
     case Kind::subgroupHeader:
     case Kind::sessionFiles:
+    case Kind::sessionConnectivity:
     case Kind::clusterTree:
         break;
     }
@@ -616,7 +658,7 @@ void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
 {
     const QModelIndex rowIndex = m_model.index(row, 0);
     const auto rowKind = rowIndex.isValid() ? Kind(rowIndex.data(SessionListModel::KindRole).toInt()) : Kind::session;
-    if (rowKind == Kind::sessionFiles || rowKind == Kind::clusterTree)
+    if (rowKind == Kind::sessionFiles || rowKind == Kind::sessionConnectivity || rowKind == Kind::clusterTree)
         return;
     QMenu menu(this);
     if (rowKind == Kind::cluster) {

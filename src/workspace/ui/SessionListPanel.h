@@ -18,6 +18,8 @@ namespace obre {
 
 class AppState;
 class KubernetesStore;
+class TunnelManager;
+class TunnelsStore;
 class VisibleHostProbes;
 class ReachabilityCoordinator;
 
@@ -44,6 +46,9 @@ public:
     void clickRow(int row, Qt::KeyboardModifiers modifiers, std::optional<QPoint> at = std::nullopt);
     // The text a drag of the row carries, empty when the row is no drag source.
     QString dragText(int row) const;
+
+    // Where the tunnels through each session are read; the process's own by default.
+    void setTunnelSources(TunnelsStore &tunnels, TunnelManager &manager);
 
     // Selects a cluster (opens its workspace) or clears the selection; the window may replace it.
     void setOnSelectCluster(std::function<void(const std::optional<QUuid> &)> onSelect)
@@ -83,6 +88,9 @@ private:
     KubernetesStore *m_kubernetes;
     std::function<void(const std::optional<QUuid> &)> m_onSelectCluster;
     VisibleHostProbes *m_probes;
+    TunnelsStore *m_tunnels = nullptr;
+    TunnelManager *m_tunnelManager = nullptr;
+    QList<QMetaObject::Connection> m_tunnelConnections;
     QTimer *m_shownHostsTimer;
     SessionListModel m_model;
     SessionSelection m_selection;

@@ -110,6 +110,7 @@ int SessionRowDelegate::rowHeight(int kind)
     case Kind::clusterTree: // by its own row, in sizeHint()
         return 30;
     case Kind::sessionFiles:
+    case Kind::sessionConnectivity:
         return ClusterRowPainter::filesRowHeight();
     case Kind::cluster:
         return ClusterRowPainter::clusterRowHeight();
@@ -133,6 +134,9 @@ void SessionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         return;
     case Kind::sessionFiles:
         ClusterRowPainter::paintFiles(painter, option.rect, index, hovered);
+        return;
+    case Kind::sessionConnectivity:
+        ClusterRowPainter::paintConnectivity(painter, option.rect, index, hovered);
         return;
     case Kind::cluster:
         ClusterRowPainter::paintCluster(painter, option.rect, index, hovered,
