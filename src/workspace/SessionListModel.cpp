@@ -341,6 +341,11 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
         return row.clusterIndex >= 0 ? QVariant::fromValue(m_inputs.clusters[row.clusterIndex]) : QVariant();
     case ExpandedRole:
         return row.clusterIndex >= 0 && m_expandedClusters.contains(m_inputs.clusters[row.clusterIndex].id);
+    case OpenTabKindRole:
+        if (row.kind == RowKind::session && m_inputs.selectedTab
+            && connectionKey(m_inputs.selectedTab->session) == connectionKey(*session))
+            return int(m_inputs.selectedTab->kind);
+        return {};
     case RunningRole:
         return row.kind == RowKind::sessionConnectivity ? runningTunnels(session->id) : 0;
     case TreeRowRole:

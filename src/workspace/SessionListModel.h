@@ -35,6 +35,7 @@ public:
         ExpandedRole, // a cluster showing its tree
         TreeRowRole,  // the InlineTreeRow of a clusterTree row
         RunningRole,  // a Connectivity row's running tunnels; CountRole holds all of them
+        OpenTabKindRole, // int of the selected tab's TabKind when it connects where the session does
     };
 
     explicit SessionListModel(QObject *parent = nullptr);

@@ -6,6 +6,7 @@
 #include "workspace/ConnectivityRows.h"
 #include "workspace/ui/ClusterRowPainter.h"
 #include "workspace/ui/SessionListPanel.h"
+#include "workspace/ui/SessionRowDelegate.h"
 
 #include <QApplication>
 #include <QListView>
@@ -187,6 +188,35 @@ private slots:
                              [](const WorkspaceTab &t) { return t.kind == TabKind::sftp; }));
     }
 
+    void sessionRowStarAndOpenTabBadge()
+    {
+        InventoryWindow w;
+        Session a = sessionIn("a", "DEV");
+        Session twin = sessionIn("twin", "DEV"); // same host, port and user
+        twin.host = a.host;
+        twin.port = a.port;
+        twin.username = a.username.toUpper();
+        w.seed({a, twin});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        panel.resize(320, 900);
+        panel.show();
+        const int row = panel.model().rowOfSession(a.id);
+        const QRect rect = panel.listView()->visualRect(panel.model().index(row, 0));
+        const qsizetype tabs = w.state->tabs().activeTabs().size();
+        panel.clickRow(row, {}, SessionRowDelegate::starRect(rect).center());
+        QCOMPARE(w.state->tabs().activeTabs().size(), tabs); // the star opens nothing
+        QVERIFY(std::any_of(w.state->inventory().sessions().cbegin(), w.state->inventory().sessions().cend(),
+                            [&](const Session &s) { return s.id == a.id && s.isFavorite; }));
+
+        const auto openKind = [&](const Session &s) {
+            return panel.model().index(panel.model().rowOfSession(s.id), 0).data(SessionListModel::OpenTabKindRole);
+        };
+        QVERIFY(!openKind(a).isValid());
+        w.state->openSFTPTab(a);
+        QCOMPARE(openKind(a).toInt(), int(TabKind::sftp));
+        QCOMPARE(openKind(twin).toInt(), int(TabKind::sftp)); // it connects where a does
+    }
+
     void connectivityBadges_data()
     {
         QTest::addColumn<int>("running");
@@ -229,6 +259,17 @@ private slots:
         QCOMPARE(rows(panel.model())[row], QStringLiteral("  connectivity 2/3"));
         QCOMPARE(panel.model().index(row, 0).data(Qt::ToolTipRole).toString(),
                  QStringLiteral("2 of 3 endpoints active"));
+        if (const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            w.state->openSFTPTab(db);
+            w.h.kubernetes.setClusters({clusterIn("prod-eu", EnvironmentID::prod, {}, true),
+                                        clusterIn("staging-a-very-long-context-name", EnvironmentID::staging)});
+            panel.resize(320, 560);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            panel.grab().save(dir + "/sidebar-child-rows.png");
+            w.h.kubernetes.setClusters({});
+            w.state->closeTab(w.state->tabs().selectedTabId().value(), true);
+        }
 
         // Several tunnels: the tunnels section; one: that tunnel, and the row is then active.
         panel.clickRow(row, {});

@@ -223,6 +223,7 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     };
     auto *delegate = new SessionRowDelegate(
         statusOf, [this](const QUuid &id) { return m_selection.contains(id); }, this);
+    delegate->setStatusTextOf([this](const QUuid &id) { return m_reachability->statusText(id); });
     m_view = new SessionListView(*this, delegate);
     m_view->setModel(&m_model);
     layout->addWidget(m_view, 1);
@@ -479,6 +480,10 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
         return;
     }
     case Kind::session:
+        if (SessionRowDelegate::starRect(rect).adjusted(-3, -3, 3, 3).contains(point)) {
+            m_appState.toggleFavorite(*m_model.sessionAt(row));
+            return;
+        }
         break;
     }
     const Session *session = m_model.sessionAt(row);

@@ -22,6 +22,14 @@ public:
     // The live state of a cluster's connection; none shows the unknown dot.
     void setClusterStatusOf(StatusOf statusOf) { m_clusterStatusOf = std::move(statusOf); }
 
+    // The favourite star and the status dot of a session row.
+    static QRect starRect(const QRect &rowRect);
+    static QRect dotRect(const QRect &rowRect);
+    // The dot's tooltip of a session.
+    void setStatusTextOf(std::function<QString(const QUuid &sessionId)> textOf) { m_statusTextOf = std::move(textOf); }
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
     // A header row painted at rect: the list keeps the current section's header pinned.
     void paintHeader(QPainter *painter, const QRect &rect, const QModelIndex &index) const;
 
@@ -31,6 +39,7 @@ private:
     StatusOf m_statusOf;
     IsSelected m_isSelected;
     StatusOf m_clusterStatusOf;
+    std::function<QString(const QUuid &)> m_statusTextOf;
 };
 
 } // namespace obre
