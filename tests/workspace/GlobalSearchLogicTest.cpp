@@ -1,3 +1,4 @@
+#include "ClusterRecords.h"
 #include "TestRegistry.h"
 
 #include "workspace/GlobalSearch.h"
@@ -24,11 +25,8 @@ Session session(const QString &name, SessionType type, const QString &user, cons
 KubernetesClusterRecord cluster(const QString &context, const QString &name,
                                 EnvironmentID environment = EnvironmentID::dev, const QString &subgroup = {})
 {
-    KubernetesClusterRecord c;
-    c.contextName = context;
+    KubernetesClusterRecord c = test::clusterIn(context, environment, subgroup);
     c.clusterName = name;
-    c.environmentId = environment;
-    c.subgroup = subgroup;
     return c;
 }
 

@@ -1,3 +1,4 @@
+#include "ClusterRecords.h"
 #include "DiagnosticCapture.h"
 #include "InventoryFixture.h"
 #include "TestRegistry.h"
@@ -20,17 +21,19 @@ namespace {
 
 using Kind = SessionListModel::RowKind;
 
-KubernetesClusterRecord clusterIn(const QString &context, EnvironmentID environment, const QString &subgroup = {},
-                                  bool starred = false)
-{
-    KubernetesClusterRecord c;
-    c.contextName = context;
-    c.clusterName = context;
-    c.environmentId = environment;
-    c.subgroup = subgroup;
-    c.isStarred = starred;
-    return c;
-}
+// A window with its session list shown, over the window's own cluster store.
+struct ShownList {
+    InventoryWindow w;
+    SessionListPanel panel{*w.state, nullptr, nullptr, &w.h.kubernetes};
+
+    explicit ShownList(const QList<KubernetesClusterRecord> &clusters = {})
+    {
+        w.h.kubernetes.setClusters(clusters);
+        panel.resize(320, 900);
+        panel.show();
+    }
+    QRect rectOf(int row) { return panel.listView()->visualRect(panel.model().index(row, 0)); }
+};
 
 // The rows as "kind title (count)" lines, headers with their count.
 QStringList rows(const SessionListModel &model)
@@ -111,12 +114,10 @@ private slots:
 
     void clickingAClusterShowsItsTreeAndOpensItsWorkspace()
     {
-        InventoryWindow w;
         const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
-        w.h.kubernetes.setClusters({lab});
-        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
-        panel.resize(320, 900);
-        panel.show();
+        ShownList list({lab});
+        InventoryWindow &w = list.w;
+        SessionListPanel &panel = list.panel;
         SessionListModel &model = panel.model();
 
         panel.clickRow(model.rowOfCluster(lab.id), {});
@@ -155,15 +156,12 @@ private slots:
 
     void theStarTogglesTheFavouriteWithoutOpening()
     {
-        InventoryWindow w;
         const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
-        w.h.kubernetes.setClusters({lab});
-        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
-        panel.resize(320, 900);
-        panel.show();
+        ShownList list({lab});
+        InventoryWindow &w = list.w;
+        SessionListPanel &panel = list.panel;
         const int row = panel.model().rowOfCluster(lab.id);
-        const QRect rect = panel.listView()->visualRect(panel.model().index(row, 0));
-        panel.clickRow(row, {}, ClusterRowPainter::clusterStar(rect).center());
+        panel.clickRow(row, {}, ClusterRowPainter::clusterStar(list.rectOf(row)).center());
         QVERIFY(w.h.kubernetes.clusters().first().isStarred);
         QVERIFY(!panel.model().isClusterExpanded(lab.id));
         QCOMPARE(rows(panel.model()).first(), QStringLiteral("# FAVORITES (1)"));
@@ -171,18 +169,17 @@ private slots:
 
     void filesRowOpensAndClosesTheSessionsBrowser()
     {
-        InventoryWindow w;
+        ShownList list;
+        InventoryWindow &w = list.w;
+        SessionListPanel &panel = list.panel;
         const Session db = sessionIn("db", "DEV");
         w.seed({db});
-        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
-        panel.resize(320, 900);
-        panel.show();
         w.state->openSFTPTab(db);
         const int files = panel.model().rowOfSession(db.id) + 1;
         QCOMPARE(rows(panel.model())[files], QStringLiteral("  files"));
         QVERIFY(panel.model().index(files, 0).data(SessionListModel::ActiveRole).toBool());
 
-        const QRect rect = panel.listView()->visualRect(panel.model().index(files, 0));
+        const QRect rect = list.rectOf(files);
         panel.clickRow(files, {}, ClusterRowPainter::filesCloseButton(rect).center());
         QVERIFY(std::none_of(w.state->tabs().activeTabs().cbegin(), w.state->tabs().activeTabs().cend(),
                              [](const WorkspaceTab &t) { return t.kind == TabKind::sftp; }));
@@ -190,18 +187,17 @@ private slots:
 
     void sessionRowStarAndOpenTabBadge()
     {
-        InventoryWindow w;
+        ShownList list;
+        InventoryWindow &w = list.w;
+        SessionListPanel &panel = list.panel;
         Session a = sessionIn("a", "DEV");
         Session twin = sessionIn("twin", "DEV"); // same host, port and user
         twin.host = a.host;
         twin.port = a.port;
         twin.username = a.username.toUpper();
         w.seed({a, twin});
-        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
-        panel.resize(320, 900);
-        panel.show();
         const int row = panel.model().rowOfSession(a.id);
-        const QRect rect = panel.listView()->visualRect(panel.model().index(row, 0));
+        const QRect rect = list.rectOf(row);
         const qsizetype tabs = w.state->tabs().activeTabs().size();
         panel.clickRow(row, {}, SessionRowDelegate::starRect(rect).center());
         QCOMPARE(w.state->tabs().activeTabs().size(), tabs); // the star opens nothing
