@@ -661,14 +661,20 @@ void SessionListPanel::deleteSessions(const QList<Session> &sessions)
 
 void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
 {
+    QMenu menu(this);
+    fillRowMenu(menu, row);
+    if (!menu.isEmpty())
+        menu.exec(globalPos);
+}
+
+void SessionListPanel::fillRowMenu(QMenu &menu, int row)
+{
     const QModelIndex rowIndex = m_model.index(row, 0);
     const auto rowKind = rowIndex.isValid() ? Kind(rowIndex.data(SessionListModel::KindRole).toInt()) : Kind::session;
     if (rowKind == Kind::sessionFiles || rowKind == Kind::sessionConnectivity || rowKind == Kind::clusterTree)
         return;
-    QMenu menu(this);
     if (rowKind == Kind::cluster) {
         addClusterMenu(menu, *m_model.clusterAt(row));
-        menu.exec(globalPos);
         return;
     }
     const Session *found = m_model.sessionAt(row);
@@ -685,7 +691,6 @@ void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
         else
             menu.addAction(QStringLiteral("New Session…"), this,
                            [this] { m_appState.navigation().setAddingSession(true); });
-        menu.exec(globalPos);
         return;
     }
     const Session session = *found;
@@ -783,7 +788,6 @@ void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
             break;
         }
     }
-    menu.exec(globalPos);
 }
 
 } // namespace obre

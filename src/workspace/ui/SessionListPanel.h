@@ -60,6 +60,8 @@ public:
 
     // The context menu of the row (-1: the list's background).
     void showRowMenu(int row, const QPoint &globalPos);
+    // The items of that menu, for the row (-1: the list's background); none for child rows.
+    void fillRowMenu(QMenu &menu, int row);
 
     // The colour menus' actions; each saves.
     void setGroupColor(const QString &hex, const QString &group);
