@@ -9,15 +9,21 @@ void GlobalSearchListModel::setResults(const QList<GlobalSearchResult> &ranked)
     beginResetModel();
     m_ranked = ranked;
     m_rows.clear();
-    QHash<QUuid, int> rankOf;
-    for (int i = 0; i < ranked.size(); ++i)
-        rankOf.insert(ranked[i].id, i);
-    for (const QString &category : visibleCategories(ranked)) {
+    // The ranks of each category's hits, in ranked order.
+    const QStringList &order = searchCategoryOrder();
+    QList<QList<int>> byCategory(order.size());
+    for (int rank = 0; rank < ranked.size(); ++rank) {
+        if (const qsizetype at = order.indexOf(ranked[rank].category); at >= 0)
+            byCategory[at].append(rank);
+    }
+    for (qsizetype c = 0; c < order.size(); ++c) {
+        if (byCategory[c].isEmpty())
+            continue;
         if (!m_rows.isEmpty())
-            m_rows.append({RowKind::divider, category});
-        m_rows.append({RowKind::header, category});
-        for (const GlobalSearchResult &hit : resultsInCategory(ranked, category))
-            m_rows.append({RowKind::hit, category, rankOf.value(hit.id)});
+            m_rows.append({RowKind::divider, order[c]});
+        m_rows.append({RowKind::header, order[c]});
+        for (int rank : std::as_const(byCategory[c]))
+            m_rows.append({RowKind::hit, order[c], rank});
     }
     endResetModel();
 }
