@@ -1,3 +1,4 @@
+#include "ClusterRecords.h"
 #include "InventoryFixture.h"
 #include "TestRegistry.h"
 
@@ -87,6 +88,36 @@ private slots:
         // Built-in groups offer only a new subgroup.
         QCOMPARE(texts(panel, headerRow(panel, "DEV")), QStringList{"New Subgroup…"});
         QCOMPARE(texts(panel, headerRow(panel, "Apps")), (QStringList{"New Subgroup…", "Delete Label"}));
+    }
+
+    void clusterMenuItems()
+    {
+        InventoryWindow w;
+        const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
+        w.h.kubernetes.setClusters({lab});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        const auto row = [&] { return panel.model().rowOfCluster(lab.id); };
+        QCOMPARE(texts(panel, row()), (QStringList{"Open", "Edit", "Add to Favorites", "Set Vault Secret\u2026"}));
+        QVERIFY(choose(panel, row(), "Open"));
+        QCOMPARE(w.state->tabs().selectedTab()->id, lab.id);
+        QVERIFY(choose(panel, row(), "Edit"));
+        QVERIFY(w.h.kubernetes.showImportSheet());
+        QVERIFY(choose(panel, row(), "Add to Favorites"));
+        QVERIFY(w.h.kubernetes.clusters().first().isStarred);
+        QVERIFY(texts(panel, row()).contains("Remove from Favorites"));
+
+        // The move submenu: the current environment checked and disabled.
+        QMenu menu;
+        panel.fillRowMenu(menu, row());
+        QMenu *move = nullptr;
+        for (QAction *action : menu.actions())
+            if (action->menu())
+                move = action->menu();
+        QVERIFY(move);
+        QStringList environments;
+        for (QAction *action : move->actions())
+            environments << action->text() + (action->isEnabled() ? "" : " (current)");
+        QCOMPARE(environments, (QStringList{"DEV (current)", "STAGING", "PROD"}));
     }
 };
 
