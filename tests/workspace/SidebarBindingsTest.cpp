@@ -76,6 +76,14 @@ private slots:
         QVERIFY(!texts(panel, rowOf(web)).contains("Open Files"));
         QVERIFY(choose(panel, rowOf(web), "Connect"));
         QCOMPARE(w.state->tabs().selectedTab()->kind, TabKind::web);
+        // The organisation's sharing items join SSH sessions' menus only.
+        QList<QUuid> shared;
+        panel.setShareMenu([&](QMenu &menu, const Session &session) {
+            menu.addAction("Share with Organization\u2026", [&shared, id = session.id] { shared << id; });
+        });
+        QVERIFY(choose(panel, rowOf(ssh), "Share with Organization\u2026"));
+        QCOMPARE(shared, QList<QUuid>{ssh.id});
+        QVERIFY(!choose(panel, rowOf(web), "Share with Organization\u2026"));
         QVERIFY(choose(panel, rowOf(web), "Add to Favorites"));
         QVERIFY(texts(panel, rowOf(web)).contains("Remove from Favorites"));
 

@@ -86,6 +86,9 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
+        // Every row takes clicks.
+        viewport()->setCursor(indexAt(event->position().toPoint()).isValid() ? Qt::PointingHandCursor
+                                                                             : Qt::ArrowCursor);
         if ((event->buttons() & Qt::LeftButton) && m_pressRow >= 0
             && (event->position().toPoint() - m_pressPos).manhattanLength() > 8) {
             startRowDrag(m_pressRow);
@@ -752,7 +755,10 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
                            [this, session] { m_appState.duplicateSession(session); });
             break;
         case share:
-            break; // the organisation's sharing items join here once that menu exists
+            menu.addSeparator();
+            if (m_shareMenu)
+                m_shareMenu(menu, session);
+            break;
         case moveToEnvironment:
             menu.addSeparator();
             moveMenu(&menu, {session});

@@ -50,6 +50,10 @@ public:
     // Where the tunnels through each session are read; the process's own by default.
     void setTunnelSources(TunnelsStore &tunnels, TunnelManager &manager);
 
+    // Adds the organisation's sharing items for a saved SSH session to its menu.
+    using ShareMenu = std::function<void(QMenu &menu, const Session &session)>;
+    void setShareMenu(ShareMenu shareMenu) { m_shareMenu = std::move(shareMenu); }
+
     // Selects a cluster (opens its workspace) or clears the selection; the window may replace it.
     void setOnSelectCluster(std::function<void(const std::optional<QUuid> &)> onSelect)
     {
@@ -89,6 +93,7 @@ private:
     ReachabilityCoordinator *m_reachability;
     KubernetesStore *m_kubernetes;
     std::function<void(const std::optional<QUuid> &)> m_onSelectCluster;
+    ShareMenu m_shareMenu;
     VisibleHostProbes *m_probes;
     TunnelsStore *m_tunnels = nullptr;
     TunnelManager *m_tunnelManager = nullptr;
