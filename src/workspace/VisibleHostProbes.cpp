@@ -23,10 +23,17 @@ void VisibleHostProbes::setShown(const QList<Session> &sessions)
         if (session.type != SessionType::ssh || m_shown.contains(session.id))
             continue;
         m_shown.insert(session.id);
-        if (auto it = m_registered.find(session.id); it != m_registered.end())
-            *it = QDateTime(); // on screen again
-        else
+        const QString target = session.host.trimmed() + u':' + QString::number(session.port);
+        if (auto it = m_registered.find(session.id); it != m_registered.end()) {
+            *it = QDateTime();                           // on screen again
+            if (m_targets.value(session.id) != target) { // edited: probe the new address
+                m_coordinator.registerVerifier(SSHReachabilityVerifier::forSession(session), this);
+                m_coordinator.unregister(session.id, this);
+                m_targets.insert(session.id, target);
+            }
+        } else {
             m_waiting.append(session);
+        }
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (auto it = m_registered.begin(); it != m_registered.end(); ++it) {
@@ -43,11 +50,13 @@ void VisibleHostProbes::step()
         const Session session = m_waiting.takeFirst();
         m_coordinator.registerVerifier(SSHReachabilityVerifier::forSession(session), this);
         m_registered.insert(session.id, QDateTime());
+        m_targets.insert(session.id, session.host.trimmed() + u':' + QString::number(session.port));
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (auto it = m_registered.begin(); it != m_registered.end();) {
         if (it->isValid() && it->msecsTo(now) >= m_grace.count()) {
             m_coordinator.unregister(it.key(), this);
+            m_targets.remove(it.key());
             it = m_registered.erase(it);
         } else {
             ++it;

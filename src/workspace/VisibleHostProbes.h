@@ -47,6 +47,7 @@ private:
     QList<Session> m_waiting;             // shown, not yet registered, in display order
     QHash<QUuid, QDateTime> m_registered; // registered, with the time they left the view
     QSet<QUuid> m_shown;
+    QHash<QUuid, QString> m_targets; // the address each registration probes
 };
 
 } // namespace obre

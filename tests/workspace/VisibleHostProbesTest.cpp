@@ -59,11 +59,13 @@ private slots:
     {
         auto coordinator = quietCoordinator();
         VisibleHostProbes probes(*coordinator, std::chrono::milliseconds(0));
-        const QList<Session> hosts = loopbackHosts(2);
+        QList<Session> hosts = loopbackHosts(2);
         QObject terminal;
         coordinator->registerVerifier(SSHReachabilityVerifier::forSession(hosts[0]), &terminal);
         probes.setShown(hosts);
         QTRY_COMPARE_WITH_TIMEOUT(probes.registeredCount(), 2, 120000);
+        hosts[1].port = 2; // edited while shown: probed at its new address, still one registration
+        probes.setShown(hosts);
         probes.setShown({});
         QTRY_COMPARE_WITH_TIMEOUT(probes.registeredCount(), 0, 120000);
         QVERIFY(coordinator->isRegistered(hosts[0].id));
