@@ -274,6 +274,7 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
 
 ContentView::~ContentView()
 {
+    delete m_globalSearch;
     // Panes end their programs before the model they report to goes.
     delete m_terminalStack;
     m_terminalStack = nullptr;
@@ -754,16 +755,13 @@ void ContentView::openGlobalSearchShortcut()
     if (m_globalSearch)
         return;
     m_isGlobalSearchOpen = true;
-    m_globalSearch = new ModalOverlay(
-        new NeighbourPlaceholder(QStringLiteral("GlobalSearchModal")),
-        [this] {
-            m_isGlobalSearchOpen = false;
-            QWidget *search = m_globalSearch;
-            m_globalSearch = nullptr;
-            search->deleteLater();
-            focusTerminalAfterModal();
-        },
-        this);
+    // The search closes itself by going away.
+    m_globalSearch = ViewRegistry::builtIn().make(QStringLiteral("GlobalSearchModal"), nullptr, this);
+    connect(m_globalSearch, &QObject::destroyed, this, [this] {
+        m_isGlobalSearchOpen = false;
+        focusTerminalAfterModal();
+    });
+    m_globalSearch->setGeometry(rect());
     m_globalSearch->show();
     m_globalSearch->raise();
     m_globalSearch->setFocus();

@@ -4,6 +4,8 @@
 #include "app/TabKinds.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/NeighbourPlaceholder.h"
+#include "workspace/ui/GlobalSearchActions.h"
+#include "workspace/ui/GlobalSearchModal.h"
 #include "workspace/ui/SessionListPanel.h"
 
 namespace obre {
@@ -35,6 +37,8 @@ const ViewRegistry &ViewRegistry::builtIn()
         // Built views register here, before the placeholders fill the remaining names.
         r.add("SessionListPanel",
               [](auto *, QWidget *parent) { return new SessionListPanel(windowModel(parent), nullptr, parent); });
+        r.add("GlobalSearchModal",
+              [](auto *, QWidget *parent) { return makeWindowGlobalSearch(windowModel(parent), parent); });
         // Terminal panes are the terminal stack's own.
         for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
             if (kind.placement != TabPlacement::terminalStack)
