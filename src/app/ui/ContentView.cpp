@@ -7,6 +7,7 @@
 #include "app/ui/MenuBar.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/ViewRegistry.h"
+#include "app/ui/toolbar/SessionToolbar.h"
 #include "appstate/AppState.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
@@ -17,6 +18,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Symbols.h"
+#include "terminal/TerminalPreferences.h"
 #include "terminal/ui/ProdTerminalGateView.h"
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/TerminalTabView.h"
@@ -192,7 +194,9 @@ QWidget *dashboardPanel(int width, QWidget *parent)
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget *content, std::function<void()> onDismiss, QWidget *parent)
-    : QWidget(parent), m_content(content), m_onDismiss(std::move(onDismiss))
+    : QWidget(parent)
+    , m_content(content)
+    , m_onDismiss(std::move(onDismiss))
 {
     setObjectName(QStringLiteral("DismissableModal"));
     setFocusPolicy(Qt::StrongFocus);
@@ -233,7 +237,10 @@ void ModalOverlay::keyPressEvent(QKeyEvent *event)
 
 ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *identity, Options options,
                          QWidget *parent)
-    : QWidget(parent), m_appState(std::move(appState)), m_identity(identity), m_options(std::move(options))
+    : QWidget(parent)
+    , m_appState(std::move(appState))
+    , m_identity(identity)
+    , m_options(std::move(options))
 {
     setObjectName(QStringLiteral("ContentView"));
     setAutoFillBackground(true);
@@ -242,7 +249,9 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
     dark.setColor(QPalette::WindowText, QColor(0xE8E8E8));
     setPalette(dark);
     if (!m_options.paneFactory)
-        m_options.paneFactory = [this](const Session &session, QWidget *parent) { return makeTerminalPane(session, parent); };
+        m_options.paneFactory = [this](const Session &session, QWidget *parent) {
+            return makeTerminalPane(session, parent);
+        };
     m_menuObserver = new MenuBarCommandsObserver(*m_appState, this);
     buildChrome();
     // Signing out stops the user's terminals before the account screen shows.
@@ -345,7 +354,8 @@ void ContentView::buildChrome()
     m_sidebarTitle = new QLabel(m_sidebarColumn);
     m_sidebarTitle->setFixedHeight(32);
     m_sidebarTitle->setContentsMargins(10, 0, 10, 0);
-    m_sidebarTitle->setStyleSheet(QStringLiteral("color: #BFBFBF; font-size: 13px; font-weight: 600; letter-spacing: 0.6px;"));
+    m_sidebarTitle->setStyleSheet(
+        QStringLiteral("color: #BFBFBF; font-size: 13px; font-weight: 600; letter-spacing: 0.6px;"));
     sidebar->addWidget(m_sidebarTitle);
     sidebar->addWidget(hairline(Qt::Horizontal, 1, m_sidebarColumn));
     m_sidebarPanelLayout = new QVBoxLayout;
@@ -362,9 +372,7 @@ void ContentView::buildChrome()
     auto *toolbar = new QVBoxLayout(m_toolbarGroup);
     toolbar->setContentsMargins(0, 0, 0, 0);
     toolbar->setSpacing(0);
-    auto *sessionToolbar = new NeighbourPlaceholder(QStringLiteral("SessionToolbar"), {}, m_toolbarGroup);
-    sessionToolbar->setFixedHeight(36);
-    toolbar->addWidget(sessionToolbar);
+    toolbar->addWidget(new SessionToolbar(*m_appState, m_toolbarGroup));
     m_bookmarksBar = new NeighbourPlaceholder(QStringLiteral("SessionBookmarksBar"), {}, m_toolbarGroup);
     m_bookmarksBar->setFixedHeight(28);
     toolbar->addWidget(m_bookmarksBar);
@@ -398,7 +406,8 @@ void ContentView::buildChrome()
     footer->setContentsMargins(10, 0, 0, 10);
     footer->setSpacing(8);
     if (m_identity)
-        footer->addWidget(new AccountIdentityChip(*m_identity, m_options.openSettings, m_sidebarFooter), 0, Qt::AlignHCenter);
+        footer->addWidget(new AccountIdentityChip(*m_identity, m_options.openSettings, m_sidebarFooter), 0,
+                          Qt::AlignHCenter);
     auto *gear = new QToolButton(m_sidebarFooter);
     gear->setObjectName(QStringLiteral("SettingsGearButton"));
     gear->setIcon(Symbols::icon(QStringLiteral("gearshape"), QColor(0xA0A0A0)));
@@ -457,7 +466,8 @@ void ContentView::connectModel()
     connect(&TunnelsStore::shared(), &TunnelsStore::tunnelsChanged, this, &ContentView::refresh);
     connect(&AppLogger::shared(), &AppLogger::isVisibleChanged, this, &ContentView::refresh);
     connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString &key) {
-        if (key == QLatin1String(MenuBarCommandsObserver::bookmarksBarKey))
+        // Terminals follow the font size the toolbar's zoom sets.
+        if (key == QLatin1String(MenuBarCommandsObserver::bookmarksBarKey) || key == terminalFontSizeKey)
             refresh();
     });
 }
@@ -473,9 +483,9 @@ bool ContentView::hasSelectedTunnelRecord() const
 
 void ContentView::refresh()
 {
-    const WorkspaceInputs in = WorkspaceInputs::from(*m_appState, showSessionBookmarksBar(),
-                                                     m_selectedK8sClusterId.has_value(), m_isShowingTunnelWizard,
-                                                     hasSelectedTunnelRecord());
+    const WorkspaceInputs in =
+        WorkspaceInputs::from(*m_appState, showSessionBookmarksBar(), m_selectedK8sClusterId.has_value(),
+                              m_isShowingTunnelWizard, hasSelectedTunnelRecord());
     m_layers = workspaceLayers(in);
     refreshLeftColumn();
     refreshWorkspace();
@@ -570,22 +580,41 @@ void ContentView::setSectionContent(SectionContent content)
     };
 
     switch (content) {
-    case SectionContent::none: break;
+    case SectionContent::none:
+        break;
     case SectionContent::clusterWorkspace:
         view = kindView(TabKind::kubernetes, m_workspaceStack);
         break;
     case SectionContent::rdpSession:
         view = kindView(TabKind::rdp, m_workspaceStack);
         break;
-    case SectionContent::filesPlaceholder: view = filesPlaceholder(m_workspaceStack); break;
-    case SectionContent::tunnelWizard: view = placeholder("TunnelWizardView"); break;
-    case SectionContent::tunnelDetails: view = placeholder("TunnelDetailsView"); break;
-    case SectionContent::tunnelLiveDashboard: view = placeholder("TunnelLiveDashboardView"); break;
-    case SectionContent::automationWorkspace: view = placeholder("AutomationWorkspaceView"); break;
-    case SectionContent::runbooksV2Root: view = placeholder("RunbooksV2Root"); break;
-    case SectionContent::issuesMain: view = placeholder("IssuesMainView"); break;
-    case SectionContent::monitoringWorkspace: view = placeholder("MonitoringWorkspaceView"); break;
-    case SectionContent::historyMain: view = placeholder("HistoryMainView"); break;
+    case SectionContent::filesPlaceholder:
+        view = filesPlaceholder(m_workspaceStack);
+        break;
+    case SectionContent::tunnelWizard:
+        view = placeholder("TunnelWizardView");
+        break;
+    case SectionContent::tunnelDetails:
+        view = placeholder("TunnelDetailsView");
+        break;
+    case SectionContent::tunnelLiveDashboard:
+        view = placeholder("TunnelLiveDashboardView");
+        break;
+    case SectionContent::automationWorkspace:
+        view = placeholder("AutomationWorkspaceView");
+        break;
+    case SectionContent::runbooksV2Root:
+        view = placeholder("RunbooksV2Root");
+        break;
+    case SectionContent::issuesMain:
+        view = placeholder("IssuesMainView");
+        break;
+    case SectionContent::monitoringWorkspace:
+        view = placeholder("MonitoringWorkspaceView");
+        break;
+    case SectionContent::historyMain:
+        view = placeholder("HistoryMainView");
+        break;
     }
     m_sectionContent = view;
     if (view) {
@@ -688,7 +717,8 @@ void ContentView::showEvent(QShowEvent *event)
 void ContentView::windowDidAppear()
 {
     // Once per program start, however often a window's content appears.
-    QMetaObject::invokeMethod(this, [] { recordAppLaunchedOnce(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [] { recordAppLaunchedOnce(); }, Qt::QueuedConnection);
 }
 
 // ---- shortcuts ----------------------------------------------------------------------------
@@ -715,13 +745,16 @@ void ContentView::openGlobalSearchShortcut()
     if (m_globalSearch)
         return;
     m_isGlobalSearchOpen = true;
-    m_globalSearch = new ModalOverlay(new NeighbourPlaceholder(QStringLiteral("GlobalSearchModal")), [this] {
-        m_isGlobalSearchOpen = false;
-        QWidget *search = m_globalSearch;
-        m_globalSearch = nullptr;
-        search->deleteLater();
-        focusTerminalAfterModal();
-    }, this);
+    m_globalSearch = new ModalOverlay(
+        new NeighbourPlaceholder(QStringLiteral("GlobalSearchModal")),
+        [this] {
+            m_isGlobalSearchOpen = false;
+            QWidget *search = m_globalSearch;
+            m_globalSearch = nullptr;
+            search->deleteLater();
+            focusTerminalAfterModal();
+        },
+        this);
     m_globalSearch->show();
     m_globalSearch->raise();
     m_globalSearch->setFocus();
@@ -826,7 +859,8 @@ void ContentView::handleConnectivitySelection()
         return;
     const QUuid tabId = selection->id;
     const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
-    if (std::none_of(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) { return t.id == tabId && t.kind == TabKind::web; }))
+    if (std::none_of(tabs.cbegin(), tabs.cend(),
+                     [&](const WorkspaceTab &t) { return t.id == tabId && t.kind == TabKind::web; }))
         return;
     m_appState->navigation().setSidebarSection(SidebarSection::sessions);
     m_appState->tabs().setSelectedTabId(tabId);

@@ -258,6 +258,7 @@ void SuggestionDropdown::rebuildRows()
         const QString path = suggestion.path;
         connect(row, &QAbstractButton::clicked, this, [this, path] { m_model.selectSuggestion(path); });
         m_rowsLayout->addWidget(row);
+        row->show();
         m_rowWidgets.append(row);
     }
     m_scroll->setFixedHeight(int(std::min<qsizetype>(qsizetype(listMaxHeight), 40 * m_shown.size())));
