@@ -22,6 +22,7 @@
 #include "terminal/ui/ProdTerminalGateView.h"
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/TerminalTabView.h"
+#include "workspace/ui/NewSessionSheet.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -206,8 +207,9 @@ ModalOverlay::ModalOverlay(QWidget *content, std::function<void()> onDismiss, QW
     row->addStretch();
     content->setParent(this);
     content->setAutoFillBackground(true);
-    content->setStyleSheet(QStringLiteral("background: #232427; border-radius: 8px;"));
-    content->setMinimumSize(420, 260);
+    if (content->styleSheet().isEmpty())
+        content->setStyleSheet(QStringLiteral("background: #232427; border-radius: 8px;"));
+    content->setMinimumSize(content->minimumSize().expandedTo(QSize(420, 260)));
     row->addWidget(content);
     row->addStretch();
     layout->addLayout(row);
@@ -636,7 +638,8 @@ void ContentView::refreshOverlays()
     // that dismissal is still running when the change arrives here.
     bool opened = false;
     const auto modal = [this, &opened](QPointer<QWidget> &slot, bool shown, const char *viewName,
-                                       std::function<void()> dismiss) {
+                                       std::function<void()> dismiss,
+                                       std::function<QWidget *(std::function<void()>)> makeContent = {}) {
         if (shown == bool(slot))
             return;
         if (!shown) {
@@ -646,14 +649,21 @@ void ContentView::refreshOverlays()
             focusTerminalAfterModal();
             return;
         }
-        slot = new ModalOverlay(new NeighbourPlaceholder(QString::fromLatin1(viewName)), std::move(dismiss), this);
+        QWidget *content = makeContent ? makeContent(dismiss) : new NeighbourPlaceholder(QString::fromLatin1(viewName));
+        slot = new ModalOverlay(content, std::move(dismiss), this);
         slot->show();
         opened = true;
     };
-    modal(m_createModal, s.navigation().isAddingSession(), "NewSessionSheet",
-          [this] { m_appState->navigation().setAddingSession(false); });
-    modal(m_editModal, s.navigation().editingSession().has_value(), "NewSessionSheet",
-          [this] { m_appState->navigation().setEditingSession(std::nullopt); });
+    modal(
+        m_createModal, s.navigation().isAddingSession(), "NewSessionSheet",
+        [this] { m_appState->navigation().setAddingSession(false); },
+        [this](std::function<void()> close) { return new NewSessionSheet(*m_appState, std::nullopt, close); });
+    modal(
+        m_editModal, s.navigation().editingSession().has_value(), "NewSessionSheet",
+        [this] { m_appState->navigation().setEditingSession(std::nullopt); },
+        [this](std::function<void()> close) {
+            return new NewSessionSheet(*m_appState, m_appState->navigation().editingSession(), close);
+        });
     modal(m_kubernetesImportModal, KubernetesStore::shared().showImportSheet(), "KubernetesImportSheet",
           [] { KubernetesStore::shared().setShowImportSheet(false); });
     modal(m_sshImportModal, s.navigation().isImportingSSH(), "SSHImportWizard",
