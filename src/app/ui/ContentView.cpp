@@ -7,6 +7,8 @@
 #include "app/ui/MenuBar.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/ViewRegistry.h"
+#include "app/ui/toolbar/BreadcrumbBar.h"
+#include "app/ui/toolbar/SessionBookmarksBar.h"
 #include "app/ui/toolbar/SessionToolbar.h"
 #include "appstate/AppState.h"
 #include "identity/IdentityState.h"
@@ -375,12 +377,9 @@ void ContentView::buildChrome()
     toolbar->setContentsMargins(0, 0, 0, 0);
     toolbar->setSpacing(0);
     toolbar->addWidget(new SessionToolbar(*m_appState, m_toolbarGroup));
-    m_bookmarksBar = new NeighbourPlaceholder(QStringLiteral("SessionBookmarksBar"), {}, m_toolbarGroup);
-    m_bookmarksBar->setFixedHeight(28);
+    m_bookmarksBar = new SessionBookmarksBar(*m_appState, m_toolbarGroup);
     toolbar->addWidget(m_bookmarksBar);
-    auto *breadcrumbs = new NeighbourPlaceholder(QStringLiteral("WorkspaceBreadcrumbBar"), {}, m_toolbarGroup);
-    breadcrumbs->setFixedHeight(24);
-    toolbar->addWidget(breadcrumbs);
+    toolbar->addWidget(new BreadcrumbBar(*m_appState, m_toolbarGroup));
     column->addWidget(m_toolbarGroup);
 
     auto *row = new QHBoxLayout;
