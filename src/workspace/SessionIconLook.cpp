@@ -65,16 +65,21 @@ std::optional<QString> distroIconAssetName(const HostInventory *inventory)
     const QString distro = field(inventory, QStringLiteral("distro"));
     if (distro.isEmpty())
         return std::nullopt;
-    static const std::initializer_list<std::pair<std::initializer_list<const char *>, const char *>> rows = {
-        {{"ubuntu"}, "distro_ubuntu"},  {{"red hat", "rhel"}, "distro_redhat"},
-        {{"debian"}, "distro_debian"},  {{"fedora"}, "distro_fedora"},
-        {{"centos"}, "distro_centos"},  {{"rocky"}, "distro_rockylinux"},
-        {{"alma"}, "distro_almalinux"}, {{"alpine"}, "distro_alpinelinux"},
-        {{"arch"}, "distro_archlinux"}, {{"opensuse", "suse"}, "distro_opensuse"},
+    struct Row {
+        const char *first;
+        const char *second; // nullptr: one word only
+        const char *asset;
     };
-    for (const auto &[words, asset] : rows)
-        if (containsAny(distro, words))
-            return QLatin1String(asset);
+    static constexpr Row rows[] = {
+        {"ubuntu", nullptr, "distro_ubuntu"},  {"red hat", "rhel", "distro_redhat"},
+        {"debian", nullptr, "distro_debian"},  {"fedora", nullptr, "distro_fedora"},
+        {"centos", nullptr, "distro_centos"},  {"rocky", nullptr, "distro_rockylinux"},
+        {"alma", nullptr, "distro_almalinux"}, {"alpine", nullptr, "distro_alpinelinux"},
+        {"arch", nullptr, "distro_archlinux"}, {"opensuse", "suse", "distro_opensuse"},
+    };
+    for (const Row &row : rows)
+        if (distro.contains(QLatin1String(row.first)) || (row.second && distro.contains(QLatin1String(row.second))))
+            return QLatin1String(row.asset);
     return std::nullopt;
 }
 

@@ -23,12 +23,12 @@ public:
     {
         setToolTip(item.title);
         setFocusPolicy(Qt::NoFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setFixedSize(sizeHint());
     }
 
     QSize sizeHint() const override
     {
-        int w = 8;
+        int w = 10;
         if (m_item.iconAsset || m_item.icon)
             w += 10 + 3;
         w += textWidth();
