@@ -11,6 +11,7 @@
 #include "app/ui/toolbar/SessionBookmarksBar.h"
 #include "app/ui/toolbar/SessionToolbar.h"
 #include "appstate/AppState.h"
+#include "core/SidebarPerfTrace.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -740,7 +741,7 @@ void ContentView::refreshSelectedTabShortcut()
 void ContentView::toggleSidebarShortcut()
 {
     const bool visible = m_appState->navigation().isSidebarVisible();
-    qInfo("[SidebarPerf] begin %s", qPrintable(QStringLiteral("⌥← shortcut → ") + (visible ? "hide" : "show")));
+    SidebarPerfTrace::shared().begin(QStringLiteral("⌥← shortcut → ") + (visible ? "hide" : "show"));
     m_appState->navigation().setSidebarVisible(!visible);
 }
 
