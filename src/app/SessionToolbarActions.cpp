@@ -49,34 +49,34 @@ bool hasControlCharacter(const QString &text)
 
 } // namespace
 
-void goBack(AppState &state, const SessionToolbarValues &values)
+namespace {
+
+void step(AppState &state, const SessionToolbarValues &values, bool back)
 {
     if (isKind(values, TabKind::web)) {
         if (WebViewControl *view = activeWebView(state))
-            view->goBack();
+            back ? view->goBack() : view->goForward();
         return;
     }
     if (!values.selectedTabSessionId)
         return;
+    const QUuid id = *values.selectedTabSessionId;
     if (isKind(values, TabKind::sftp))
-        state.navigateSFTPBack(*values.selectedTabSessionId);
+        back ? state.navigateSFTPBack(id) : state.navigateSFTPForward(id);
     else
-        state.navigateTerminalBack(*values.selectedTabSessionId);
+        back ? state.navigateTerminalBack(id) : state.navigateTerminalForward(id);
+}
+
+} // namespace
+
+void goBack(AppState &state, const SessionToolbarValues &values)
+{
+    step(state, values, true);
 }
 
 void goForward(AppState &state, const SessionToolbarValues &values)
 {
-    if (isKind(values, TabKind::web)) {
-        if (WebViewControl *view = activeWebView(state))
-            view->goForward();
-        return;
-    }
-    if (!values.selectedTabSessionId)
-        return;
-    if (isKind(values, TabKind::sftp))
-        state.navigateSFTPForward(*values.selectedTabSessionId);
-    else
-        state.navigateTerminalForward(*values.selectedTabSessionId);
+    step(state, values, false);
 }
 
 void reloadOrReconnect(AppState &state, const SessionToolbarValues &values)
