@@ -273,13 +273,14 @@ private slots:
         auto *layout = new QVBoxLayout(&window);
         auto *bar = new SessionAddressBar(&window);
         layout->addWidget(bar);
-        window.resize(700, 120);
+        window.resize(700, 160);
         window.show();
         AddressBarInputs terminal;
         terminal.session = apptest::sshSession("web", "web.example", 22, "ops");
         bar->setInputs(terminal);
         UserDefaults::standard().setValue(terminalFontSizeKey, 15.0);
         QVERIFY(bar->isZoomPopupShown());
+        QVERIFY(window.grab().save(shotPath("address-bar-zoom.png")));
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isZoomPopupShown(), toolbarDeadlineMs);
 
         AddressBarInputs files = terminal;
@@ -287,6 +288,15 @@ private slots:
         bar->setInputs(files);
         UserDefaults::standard().setValue(terminalFontSizeKey, 13.0);
         QVERIFY(!bar->isZoomPopupShown());
+
+        // A web tab: the badge on the left, the address, open in browser.
+        AddressBarInputs web;
+        web.webDisplayURL = QString("http://grafana.internal:3000/d/ops");
+        web.webSecurityState = WebSecurityState::of(WebSecurityState::Case::insecureHTTP);
+        web.canOpenExternal = true;
+        bar->setInputs(web);
+        QVERIFY(!bar->findChild<QWidget *>("ZoomButton")->isVisible());
+        QVERIFY(window.grab().save(shotPath("address-bar-web.png")));
     }
 
     void displayText_data()

@@ -441,7 +441,9 @@ void SessionAddressBar::placeZoomPopup()
 {
     m_zoomPopup->adjustSize();
     const QPoint below = m_zoom->mapTo(window(), QPoint(m_zoom->width() / 2, m_zoom->height() + 6));
-    m_zoomPopup->move(below.x() - m_zoomPopup->width() / 2, below.y());
+    const int x =
+        std::clamp(below.x() - m_zoomPopup->width() / 2, 4, std::max(4, window()->width() - m_zoomPopup->width() - 4));
+    m_zoomPopup->move(x, below.y());
 }
 
 void SessionAddressBar::showZoomPopupBriefly()
