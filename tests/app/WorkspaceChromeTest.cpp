@@ -7,6 +7,7 @@
 #include "appstate/AppState.h"
 #include "model/ui/TypedConfirmationDialog.h"
 #include "monitoring/HostInventoryService.h"
+#include "workspace/ui/NewSessionSheet.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -196,6 +197,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!bar.groups().contains("Backend"), chromeDeadlineMs);
         QVERIFY(!answerer.typed);
         QCOMPARE(answerer.titles, QStringList{"Delete folder Backend?"});
+    }
+
+    // "Add New Session…" proposes the folder's environment to the sheet, once.
+    void newSessionFromAFolder()
+    {
+        auto state = apptest::makeAppState();
+        Session staging = apptest::sshSession("api", "api.example", 22, "ops");
+        staging.group = "STAGING";
+        Session backend = apptest::sshSession("svc", "svc.example", 22, "ops");
+        backend.group = "Staging";
+        state->addSession(staging);
+        state->addSession(backend);
+        SessionBookmarksBar bar(*state);
+        bar.findChild<BookmarkFolderChip *>("BookmarkFolder:STAGING")->addNewSession();
+        QVERIFY(state->navigation().isAddingSession());
+        {
+            NewSessionSheet sheet(*state, std::nullopt, [] {});
+            QCOMPARE(sheet.form().environment, EnvironmentID::staging);
+        }
+        QCOMPARE(state->navigation().pendingNewSessionEnvironment, std::nullopt);
+        bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Staging")->addNewSession();
+        NewSessionSheet sheet(*state, std::nullopt, [] {});
+        QCOMPARE(sheet.form().environment, EnvironmentID::dev);
     }
 
     void chromeScreenshot()

@@ -178,9 +178,10 @@ void BookmarkFolderChip::openAllSessions()
 
 void BookmarkFolderChip::addNewSession()
 {
-    // The sheet starts in its own default environment: it takes no proposal yet.
-    if (m_state)
-        m_state->navigation().setAddingSession(true);
+    if (!m_state)
+        return;
+    m_state->navigation().pendingNewSessionEnvironment = SessionBookmarks::environmentForGroup(m_group);
+    m_state->navigation().setAddingSession(true);
 }
 
 void BookmarkFolderChip::addSubgroup()
