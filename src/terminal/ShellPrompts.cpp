@@ -1,5 +1,7 @@
 #include "terminal/ShellPrompts.h"
 
+#include "terminal/TerminalContextDetector.h"
+
 namespace obre {
 
 ShellPrompts &ShellPrompts::shared()
@@ -8,21 +10,22 @@ ShellPrompts &ShellPrompts::shared()
     return instance;
 }
 
-void ShellPrompts::add(const QUuid &sessionId, QObject *owner, std::function<bool()> check)
+void ShellPrompts::attach(const QUuid &sessionId, const TerminalContextDetector *detector)
 {
-    m_entries.insert(sessionId, {owner, std::move(check)});
-    QObject::connect(owner, &QObject::destroyed, [this, sessionId, owner] {
-        // A newer view of the same session may have taken the entry meanwhile.
-        const auto it = m_entries.constFind(sessionId);
-        if (it != m_entries.constEnd() && (it->owner == owner || !it->owner))
-            m_entries.remove(sessionId);
-    });
+    m_detectors.insert(sessionId, detector);
+}
+
+void ShellPrompts::detach(const QUuid &sessionId, const TerminalContextDetector *detector)
+{
+    const auto it = m_detectors.constFind(sessionId);
+    if (it != m_detectors.constEnd() && *it == detector)
+        m_detectors.remove(sessionId);
 }
 
 bool ShellPrompts::showsPrompt(const QUuid &sessionId) const
 {
-    const auto it = m_entries.constFind(sessionId);
-    return it != m_entries.constEnd() && it->owner && it->check && it->check();
+    const TerminalContextDetector *detector = m_detectors.value(sessionId);
+    return detector && detector->showsShellPrompt();
 }
 
 } // namespace obre

@@ -1,30 +1,26 @@
 #pragma once
 
 #include <QHash>
-#include <QObject>
-#include <QPointer>
 #include <QUuid>
-
-#include <functional>
 
 namespace obre {
 
-// Whether the terminal of each session waits at its shell prompt, as its view tells. A
-// terminal without a view, or whose view has gone, shows no prompt. UI thread only.
+class TerminalContextDetector;
+
+// Whether the terminal of each session waits at its shell prompt, as the context detector
+// reading its output tells. Detectors enter and leave themselves; a session without one
+// shows no prompt. UI thread only.
 class ShellPrompts {
 public:
     static ShellPrompts &shared();
 
-    // The answer for `sessionId` comes from `check` while `owner` lives.
-    void add(const QUuid &sessionId, QObject *owner, std::function<bool()> check);
+    void attach(const QUuid &sessionId, const TerminalContextDetector *detector);
+    // Only the detector attached for the session leaves; a newer one stays.
+    void detach(const QUuid &sessionId, const TerminalContextDetector *detector);
     bool showsPrompt(const QUuid &sessionId) const;
 
 private:
-    struct Entry {
-        QPointer<QObject> owner;
-        std::function<bool()> check;
-    };
-    QHash<QUuid, Entry> m_entries;
+    QHash<QUuid, const TerminalContextDetector *> m_detectors;
 };
 
 } // namespace obre

@@ -1,5 +1,7 @@
 #include "terminal/TerminalContextDetector.h"
 
+#include "terminal/ShellPrompts.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -74,6 +76,12 @@ TerminalContextDetector::TerminalContextDetector(const QUuid &sessionId)
     m_oscPayload.reserve(maxOscPayload);
     m_lineTail.reserve(maxLine);
     m_promptCapture.reserve(maxPrompt);
+    ShellPrompts::shared().attach(sessionId, this);
+}
+
+TerminalContextDetector::~TerminalContextDetector()
+{
+    ShellPrompts::shared().detach(sessionId, this);
 }
 
 void TerminalContextDetector::feed(QByteArrayView chunk)

@@ -130,7 +130,11 @@ public:
     static constexpr qsizetype maxLine = 1024;
     static constexpr qsizetype maxPrompt = 1024;
 
+    // The detector answers ShellPrompts for its session while it lives.
     explicit TerminalContextDetector(const QUuid &sessionId);
+    ~TerminalContextDetector();
+    TerminalContextDetector(const TerminalContextDetector &) = delete;
+    TerminalContextDetector &operator=(const TerminalContextDetector &) = delete;
 
     const QUuid sessionId;
     std::function<void(const Observation &)> onObservation;

@@ -74,14 +74,12 @@ private slots:
         using O = SessionToolbarActions::NavigateOutcome;
 
         // The detector decides: a running program gets nothing, the shell's prompt gets the cd.
-        QObject view;
-        TerminalContextDetector detector(remote.id);
-        ShellPrompts::shared().add(remote.id, &view, [&] { return detector.showsShellPrompt(); });
+        auto detector = std::make_unique<TerminalContextDetector>(remote.id);
         const auto atPrompt = [](const QUuid &id) { return ShellPrompts::shared().showsPrompt(id); };
-        detector.feed(QByteArrayView("ops@web:~$ top\r\n\x1b[H\x1b[2Jtop - 10:00:01 up"));
+        detector->feed(QByteArrayView("ops@web:~$ top\r\n\x1b[H\x1b[2Jtop - 10:00:01 up"));
         QCOMPARE(SessionToolbarActions::navigateToPath(*state, values, "/var/www/it's", atPrompt), O::notAtPrompt);
         QVERIFY(typed.isEmpty());
-        detector.feed(QByteArrayView("\r\nops@web:~$ "));
+        detector->feed(QByteArrayView("\r\nops@web:~$ "));
         QCOMPARE(SessionToolbarActions::navigateToPath(*state, values, "/var/www/it's", atPrompt), O::sent);
         QCOMPARE(typed, QStringList{"cd '/var/www/it'\\''s'\n"});
         // Control characters never reach the terminal, whatever let them through.
@@ -89,9 +87,16 @@ private slots:
             QCOMPARE(SessionToolbarActions::navigateToPath(*state, values, path, atPrompt), O::nothing);
         QCOMPARE(typed.size(), 1);
 
-        // Without a terminal view there is no prompt.
+        // Without a terminal there is no prompt; a newer terminal of the session answers.
         const Session other = apptest::sshSession("db", "db.example", 22, "ops");
         QVERIFY(!ShellPrompts::shared().showsPrompt(other.id));
+        auto newer = std::make_unique<TerminalContextDetector>(remote.id);
+        QVERIFY(!ShellPrompts::shared().showsPrompt(remote.id));
+        detector.reset();
+        newer->feed(QByteArrayView("$ "));
+        QVERIFY(ShellPrompts::shared().showsPrompt(remote.id));
+        newer.reset();
+        QVERIFY(!ShellPrompts::shared().showsPrompt(remote.id));
     }
 
     void reloadAndFavouriteFollowTheTab()

@@ -4,7 +4,6 @@
 #include "platform/UserDefaults.h"
 #include "security/AskpassSetup.h"
 #include "terminal/SSHConnectGate.h"
-#include "terminal/ShellPrompts.h"
 #include "terminal/TerminalLaunchGates.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
@@ -152,8 +151,6 @@ PasswordAwareTerminalView *makeConfiguredTerminalView(const Session &session,
     view->onPwdChange = std::move(onPwdChange);
 
     view->contextDetector = std::make_unique<TerminalContextDetector>(session.id);
-    ShellPrompts::shared().add(
-        session.id, view, [view] { return !view->isAlternateScreen && view->contextDetector->showsShellPrompt(); });
     // The tab's context stack starts as its transport layer; the layers entered later come from
     // the context coordinator once the detector's observations reach it.
     if (onContextStack) {
