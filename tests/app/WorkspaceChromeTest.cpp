@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
 #include "app/WorkspaceBreadcrumbs.h"
+#include "app/ui/ContentView.h"
 #include "app/ui/toolbar/BreadcrumbBar.h"
 #include "app/ui/toolbar/SessionBookmarksBar.h"
 #include "app/ui/toolbar/SessionToolbar.h"
@@ -220,6 +221,27 @@ private slots:
         bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Staging")->addNewSession();
         NewSessionSheet sheet(*state, std::nullopt, [] {});
         QCOMPARE(sheet.form().environment, EnvironmentID::dev);
+    }
+
+    // The chrome mounted in the window: toolbar, bookmarks bar and breadcrumbs above the
+    // workspace of a terminal tab.
+    void windowScreenshot()
+    {
+        ContentView view(apptest::makeAppState(), nullptr, ContentView::Options{});
+        AppState &state = view.appState();
+        for (const auto &[name, group] : {std::pair{"web-01", "DEV"}, {"db-prod", "PROD"}}) {
+            Session s = apptest::sshSession(name, QString(name) + ".example", 22, "ops");
+            s.group = group;
+            state.addSession(s);
+        }
+        view.resize(1200, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.findChild<SessionToolbar *>());
+        QVERIFY(view.findChild<SessionBookmarksBar *>());
+        QVERIFY(view.findChild<BreadcrumbBar *>());
+        QTest::qWait(200);
+        QVERIFY(view.grab().save("/work/shots/toolbar/window.png"));
     }
 
     void chromeScreenshot()
