@@ -1,5 +1,6 @@
 #include "terminal/ui/PasswordAwareTerminalView.h"
 
+#include "core/SidebarPerfTrace.h"
 #include "platform/UserDefaults.h"
 #include "terminal/TerminalLaunch.h"
 #include "terminal/TerminalPreferences.h"
@@ -258,6 +259,7 @@ void PasswordAwareTerminalView::trace(const QString &label)
 
 void PasswordAwareTerminalView::resizeEvent(QResizeEvent *event)
 {
+    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::tvResize);
     const int columnsBefore = columns();
     const int rowsBefore = rows();
     const QString in = QStringLiteral("%1 setFrameSize.IN  old=%2x%3 new=%4x%5 pt=%6 cols=%7 rows=%8")
