@@ -41,6 +41,11 @@ struct SignalSet {
     bool operator==(const SignalSet &) const = default;
 };
 
+constexpr SignalSet operator|(SignalSet::Bit a, SignalSet::Bit b)
+{
+    return SignalSet(a) | b;
+}
+
 enum class ContainerEngine { docker, podman, containerd };
 
 // What one layer of a terminal's runtime stack is.
