@@ -24,6 +24,9 @@ public:
     virtual std::optional<QString> remoteSessionId() const = 0;
     // A runbook step owns the terminal while set: sudo fills stand back.
     virtual void setRunbookDriving(bool driving) = 0;
+    virtual bool isRunbookDriving() const = 0;
+    // Whether a full-screen program has the alternate screen.
+    virtual bool isAlternateScreen() const = 0;
     // One observer each for output chunks (before they are drawn) and the child's end;
     // an empty function removes it.
     virtual void setStepObservers(std::function<void(const QByteArray &)> output,

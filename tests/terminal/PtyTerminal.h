@@ -38,11 +38,15 @@ public:
     QString lastScreenLine() const override;
     std::optional<QString> remoteSessionId() const override { return m_remoteSessionId; }
     void setRunbookDriving(bool driving) override { m_driving = driving; }
+    bool isRunbookDriving() const override { return m_driving; }
+    bool isAlternateScreen() const override { return m_engine.isAlternateScreen(); }
     void setStepObservers(std::function<void(const QByteArray &)> output,
                           std::function<void(std::optional<qint32>)> exit) override;
     QObject *lifetime() override { return this; }
 
     std::function<void(const QByteArray &)> onOutput; // every chunk, after the engine drew it
+    // Writes an answer from the test itself (not counted as sent by the code under test).
+    void type(const QByteArray &bytes) { m_pty.write(bytes); }
 
 private:
     PtyProcess m_pty;
