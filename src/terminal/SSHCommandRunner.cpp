@@ -27,17 +27,11 @@ QString decoded(const QByteArray &bytes)
 std::expected<RemoteControlChannelConfig, ArgumentProblem>
 RemoteControlChannelConfig::forSession(const Session &session, const QString &remoteSessionId)
 {
-    const auto host = ArgumentValidator::host(session.host.trimmed());
-    if (!host)
-        return std::unexpected(host.error());
-    const auto user = ArgumentValidator::user(session.username.trimmed());
-    if (!user)
-        return std::unexpected(user.error());
-    const auto port = ArgumentValidator::sessionPort(session);
-    if (!port)
-        return std::unexpected(port.error());
-    return RemoteControlChannelConfig{*host, quint16(*port), *user, TerminalLaunch::controlSocketPath(session),
-                                      remoteSessionId};
+    const auto login = TerminalLaunch::validatedLogin(session);
+    if (!login)
+        return std::unexpected(login.error());
+    return RemoteControlChannelConfig{login->host, quint16(login->port), login->user,
+                                      TerminalLaunch::controlSocketPath(session), remoteSessionId};
 }
 
 QStringList ProcessSSHCommandRunner::arguments(const RemoteControlChannelConfig &config, const QString &command)
