@@ -1,8 +1,15 @@
 #include "terminal/ui/ViewSessionTerminal.h"
+#include "ConsoleLines.h"
 #include "TestRegistry.h"
+#include "platform/Keychain.h"
+#include "platform/LocalAuthenticator.h"
+#include "platform/UserDefaults.h"
+#include "security/KeychainCredentialStore.h"
 #include "terminal/TerminalPTYDriver.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalRemoteFeatures.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace obre;
@@ -35,6 +42,31 @@ private slots:
         QCOMPARE(terminal.lifetime(), nullptr);
         QCOMPARE(terminal.remoteSessionId(), std::nullopt);
         terminal.sendToChild("ignored");
+    }
+
+    void tabViewsCarryTheCoordinatorAndTheSudoFiller()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath("defaults.ini"));
+        MemoryKeychain keychain;
+        FakeLocalAuthenticator auth;
+        KeychainCredentialStore store(keychain, defaults, auth);
+        Session session;
+        session.host = "db1";
+        session.username = "ops";
+        session.type = SessionType::ssh;
+        QList<TerminalContextStack> stacks;
+        PasswordAwareTerminalView view;
+        view.contextDetector = std::make_unique<TerminalContextDetector>(session.id);
+        attachRemoteFeatures(
+            view, session, [&](const TerminalContextStack &s) { stacks << s; }, store, defaults);
+        QCOMPARE(stacks.size(), 1);
+        QCOMPARE(stacks[0].transport.kind, RuntimeContextKind::sshHost("db1", "ops"));
+
+        view.receive("[sudo] password for ops: ");
+        QTRY_VERIFY(test::consoleMentions("[SUDO-AUTH] promptType=sudo credentialType=sudo biometricAvailable=true "
+                                          "alternateScreen=false allowed=false blockReason=no-sudo-credential "
+                                          "cacheHit=false"));
     }
 };
 

@@ -1,8 +1,10 @@
 #include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/TerminalRemoteFeatures.h"
 
 #include "logging/AppLogger.h"
 #include "platform/UserDefaults.h"
 #include "security/AskpassSetup.h"
+#include "security/KeychainCredentialStore.h"
 #include "terminal/SSHConnectGate.h"
 #include "terminal/TerminalLaunchGates.h"
 #include "terminal/TerminalPreferences.h"
@@ -151,17 +153,8 @@ PasswordAwareTerminalView *makeConfiguredTerminalView(const Session &session,
     view->onPwdChange = std::move(onPwdChange);
 
     view->contextDetector = std::make_unique<TerminalContextDetector>(session.id);
-    // The tab's context stack starts as its transport layer; the layers entered later come from
-    // the context coordinator once the detector's observations reach it.
-    if (onContextStack) {
-        TerminalContextStack stack;
-        stack.sessionId = session.id;
-        const QString user = session.username.trimmed();
-        stack.transport.kind = session.type == SessionType::local
-            ? RuntimeContextKind::localShell()
-            : RuntimeContextKind::sshHost(session.host.trimmed(), user.isEmpty() ? std::nullopt : std::optional(user));
-        onContextStack(stack);
-    }
+    attachRemoteFeatures(*view, session, std::move(onContextStack), KeychainCredentialStore::shared(),
+                         UserDefaults::standard());
 
     if (!SSHConnectGate::applies(session)) {
         startShellProcess(session, *view);
