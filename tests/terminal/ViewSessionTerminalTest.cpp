@@ -7,7 +7,11 @@
 #include "security/KeychainCredentialStore.h"
 #include "terminal/TerminalPTYDriver.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/SudoSaveOfferDialog.h"
 #include "terminal/ui/TerminalRemoteFeatures.h"
+
+#include <QDir>
+#include <QLineEdit>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,7 +67,19 @@ private slots:
         QCOMPARE(stacks.size(), 1);
         QCOMPARE(stacks[0].transport.kind, RuntimeContextKind::sshHost("db1", "ops"));
 
+        // Nothing stored: the save offer shows once over the tab's window.
+        view.resize(700, 300);
+        view.show();
         view.receive("[sudo] password for ops: ");
+        SudoSaveOfferDialog *offer = nullptr;
+        QTRY_VERIFY((offer = view.findChild<SudoSaveOfferDialog *>()) != nullptr);
+        const QString shots = "/work/shots/term-remote";
+        if (QDir().mkpath(shots))
+            offer->grab().save(shots + "/sudo-save-offer.png");
+        offer->passwordField()->setText("pw");
+        offer->accept();
+        QVERIFY(store.exists("db1", 22, "ops"));
+        QTRY_VERIFY(test::consoleMentions("[SUDO-AUTH] save-offer=saved credentialType=sudo"));
         QTRY_VERIFY(test::consoleMentions("[SUDO-AUTH] promptType=sudo credentialType=sudo biometricAvailable=true "
                                           "alternateScreen=false allowed=false blockReason=no-sudo-credential "
                                           "cacheHit=false"));

@@ -4,7 +4,10 @@
 #include "terminal/SudoPromptFiller.h"
 #include "terminal/TerminalContextCoordinator.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/SudoSaveOfferDialog.h"
 #include "terminal/ui/ViewSessionTerminal.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -32,6 +35,12 @@ void attachRemoteFeatures(PasswordAwareTerminalView &view, const Session &sessio
     if (session.type != SessionType::local)
         filler->setSession(session);
     filler->contextStack = [coordinator] { return std::optional(coordinator->stack()); };
+    filler->offerSave = [view = QPointer<QWidget>(&view), filler](const SudoPromptFiller::Scope &scope) {
+        SudoSaveOfferDialog::offer(view, scope, [filler = QPointer(filler), scope](const std::optional<QString> &pw) {
+            if (filler)
+                filler->completeSaveOffer(scope, pw);
+        });
+    };
     view.promptHandler = [filler, terminal](const QString &text) { filler->handle(text); };
 }
 
