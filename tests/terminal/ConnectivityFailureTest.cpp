@@ -42,8 +42,13 @@ private slots:
         cases.append({"refused",
                       ssh(withPort(test::freeLoopbackPort(), {"-o", "BatchMode=yes", "--", "127.0.0.1", "true"})),
                       C::connectionRefused});
-        cases.append({"unknown host", ssh(withPort(22, {"-o", "BatchMode=yes", "--", "no-such-host.invalid", "true"})),
-                      C::dnsFailure});
+        // A host whose key nobody recorded, with strict checking (no name lookup leaves the machine).
+        const QString emptyKnownHosts = test::makeTestFolder("empty-known-hosts") + "/known_hosts";
+        QFile(emptyKnownHosts).open(QIODevice::WriteOnly);
+        cases.append({"unknown host",
+                      ssh(sshd.sshKeyArguments() + QStringList{"-o", "UserKnownHostsFile=" + emptyKnownHosts} + base
+                          + QStringList{"--", sshd.host(), "true"}),
+                      C::unknown});
         // A listener that accepts and never speaks: ssh gives up waiting for the banner.
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
