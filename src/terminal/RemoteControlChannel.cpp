@@ -96,6 +96,9 @@ RemoteControlChannel::waitForFile(QString suffix, double timeoutSeconds, int pau
         lastDetail = !probe.stdErr.isEmpty() ? probe.stdErr : QStringLiteral("ssh exit %1").arg(probe.exitCode);
         const std::chrono::milliseconds pause(pauseMs);
         co_await QCoro::sleepFor(pause);
+        if (*m_cancelled)
+            co_return std::unexpected(
+                withDetail(kind, timeoutSeconds, QStringLiteral("cancelled while waiting: ") + lastDetail));
     }
     co_return std::unexpected(withDetail(kind, timeoutSeconds, lastDetail));
 }

@@ -50,6 +50,8 @@ public:
     QCoro::Task<std::expected<void, RemoteControlChannelError>> waitForAck(double timeoutSeconds);
     QCoro::Task<std::expected<StepExitCode, RemoteControlChannelError>> awaitResult(double timeoutSeconds);
     QCoro::Task<std::expected<void, RemoteControlChannelError>> interrupt();
+    // Ends the wait loops at their next pause; a remote command already running goes on.
+    void cancelWaits() { *m_cancelled = true; }
 
     // "$HOME/.obre/sessions/<id>" + suffix, unquoted so the remote shell expands $HOME.
     QString sessionPath(const QString &suffix) const;
@@ -67,6 +69,7 @@ private:
 
     RemoteControlChannelConfig m_config;
     std::shared_ptr<SSHCommandRunner> m_runner;
+    std::shared_ptr<bool> m_cancelled = std::make_shared<bool>(false);
 };
 
 } // namespace obre

@@ -224,6 +224,8 @@ void TerminalPTYDriver::finish(const TerminalStepOutcome &outcome)
     // Only a step that was triggered and has not reported its exit code can still be running in
     // the operator's shell; any other ending must leave the shell alone.
     const bool mayStillRun = m_triggered && !m_resultRead && !m_terminalExited;
+    if (m_channel)
+        m_channel->cancelWaits();
     release();
     if (mayStillRun && m_channel) {
         // The channel travels with the command, so it outlives this driver if need be.

@@ -185,6 +185,14 @@ private slots:
         QCOMPARE(notReady.error().description(),
                  QString("SSH session bridge did not become ready within 1s \u2014 ssh exit 1"));
 
+        // A wait given up on ends at its next pause.
+        const auto waiting = channel(runner, "0123456789abcdef");
+        std::optional<std::expected<void, RemoteControlChannelError>> given;
+        QCoro::connect(waiting->waitForReady(600), qApp, [&](auto result) { given = result; });
+        waiting->cancelWaits();
+        QVERIFY(QTest::qWaitFor([&] { return given.has_value(); }, 120000));
+        QCOMPARE(given->error().detail, QString("cancelled while waiting: ssh exit 1"));
+
         const auto staged = channel(runner, "00000000000000aa");
         const QByteArray script = "printf '%s' \"$HOME\" 'q\"uo'\"'\"'te' ünïcødé; echo `x`\n";
         QVERIFY(await(staged->submit(script)));
