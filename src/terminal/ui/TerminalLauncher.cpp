@@ -1,14 +1,17 @@
 #include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/TerminalRemoteFeatures.h"
 
 #include "logging/AppLogger.h"
 #include "platform/UserDefaults.h"
 #include "security/AskpassSetup.h"
+#include "security/KeychainCredentialStore.h"
 #include "terminal/SSHConnectGate.h"
 #include "terminal/TerminalLaunchGates.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalAppearance.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QProcessEnvironment>
 
@@ -159,17 +162,8 @@ void launchTerminal(const Session &session, TerminalSession &terminal,
     terminal.onPwdChange = std::move(onPwdChange);
 
     terminal.contextDetector = std::make_unique<TerminalContextDetector>(session.id);
-    // The tab's context stack starts as its transport layer; the layers entered later come from
-    // the context coordinator once the detector's observations reach it.
-    if (onContextStack) {
-        TerminalContextStack stack;
-        stack.sessionId = session.id;
-        const QString user = session.username.trimmed();
-        stack.transport.kind = session.type == SessionType::local
-            ? RuntimeContextKind::localShell()
-            : RuntimeContextKind::sshHost(session.host.trimmed(), user.isEmpty() ? std::nullopt : std::optional(user));
-        onContextStack(stack);
-    }
+    attachRemoteFeatures(terminal, session, std::move(onContextStack), KeychainCredentialStore::shared(),
+                         UserDefaults::standard(), [] { return QApplication::activeWindow(); });
 
     if (!SSHConnectGate::applies(session)) {
         startShellProcess(session, terminal);
