@@ -1,6 +1,6 @@
 #include "kubernetes/ui/K8sResourceTableView.h"
 
-#include "kubernetes/ui/K8sResourceTableModel.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 
 #include <QHeaderView>

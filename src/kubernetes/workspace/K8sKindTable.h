@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -50,6 +51,23 @@ struct K8sKindTable {
     QList<K8sColumn> columns;
     std::type_index modelType = typeid(void);
     std::function<K8sRow(const void *object, const QDateTime &now)> row;
+    // The kind's list in a cluster's live state, type-erased: every row, or one object by id.
+    std::function<void(const KubernetesClusterRuntimeState &, const std::function<void(const void *)> &)> forEach;
+    std::function<const void *(const KubernetesClusterRuntimeState &, const QString &id)> find;
+    qsizetype (*count)(const KubernetesClusterRuntimeState &, const std::optional<QString> &namespaceName) = nullptr;
+
+    QList<K8sRow> allRows(const KubernetesClusterRuntimeState &state, const QDateTime &now) const
+    {
+        QList<K8sRow> rows;
+        forEach(state, [&](const void *object) { rows.append(row(object, now)); });
+        return rows;
+    }
+    std::optional<K8sRow> rowOf(const KubernetesClusterRuntimeState &state, const QString &id,
+                                const QDateTime &now) const
+    {
+        const void *object = find(state, id);
+        return object ? std::optional<K8sRow>(row(object, now)) : std::nullopt;
+    }
 
     template<class T>
     static K8sKindTable of(QString emptyText, K8sFilterRule filter, QList<K8sColumn> columns,
@@ -63,6 +81,23 @@ struct K8sKindTable {
         table.modelType = typeid(T);
         table.row = [rowOf](const void *object, const QDateTime &now) {
             return rowOf(*static_cast<const T *>(object), now);
+        };
+        table.forEach = [](const KubernetesClusterRuntimeState &state, const std::function<void(const void *)> &visit) {
+            for (const T &object : state.template list<T>())
+                visit(&object);
+        };
+        table.find = [](const KubernetesClusterRuntimeState &state, const QString &id) -> const void * {
+            return state.template list<T>().find(id);
+        };
+        table.count = [](const KubernetesClusterRuntimeState &state, const std::optional<QString> &namespaceName) {
+            const auto &list = state.template list<T>();
+            if (!namespaceName)
+                return list.size();
+            return qsizetype(std::count_if(list.begin(), list.end(), [&](const T &object) {
+                return (object.metadata && object.metadata->namespaceName ? *object.metadata->namespaceName
+                                                                          : QStringLiteral("default"))
+                    == *namespaceName;
+            }));
         };
         return table;
     }

@@ -1,5 +1,7 @@
 #include "kubernetes/workspace/PortForwardForm.h"
 
+#include "security/ArgumentValidator.h"
+
 #include <optional>
 
 namespace obre {
@@ -8,25 +10,13 @@ namespace {
 
 std::optional<qint64> port(const QString &typed)
 {
-    const QString text = typed.trimmed();
-    for (const QChar c : text)
-        if (!c.isDigit() || c.unicode() > 127)
-            return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    if (!ok || value < 1 || value > 65535)
-        return std::nullopt;
-    return value;
+    const auto checked = ArgumentValidator::port(typed.trimmed());
+    return checked ? std::optional<qint64>(*checked) : std::nullopt;
 }
 
 bool isArgumentSafe(const QString &text)
 {
-    if (text.isEmpty() || text.startsWith(u'-'))
-        return false;
-    for (const QChar c : text)
-        if (c.isSpace() || c.category() == QChar::Other_Control)
-            return false;
-    return true;
+    return ArgumentValidator::value(text, QStringLiteral("target")).has_value();
 }
 
 } // namespace

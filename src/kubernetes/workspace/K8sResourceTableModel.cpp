@@ -1,9 +1,8 @@
-#include "kubernetes/ui/K8sResourceTableModel.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
 
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/WorkspaceRules.h"
 
-#include <QColor>
 
 namespace obre {
 
