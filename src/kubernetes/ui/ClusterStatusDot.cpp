@@ -55,7 +55,9 @@ QString label(ClusterConnectionVisualState state)
     return {};
 }
 
-ClusterStatusDot::ClusterStatusDot(QWidget *parent) : QWidget(parent), m_pulse(new QVariantAnimation(this))
+ClusterStatusDot::ClusterStatusDot(QWidget *parent)
+    : QWidget(parent)
+    , m_pulse(new QVariantAnimation(this))
 {
     setFixedSize(12, 12);
     m_pulse->setStartValue(0.0);

@@ -51,7 +51,8 @@ K8sDrawerState &K8sDrawerState::shared()
     return state;
 }
 
-K8sDrawerResizeHandle::K8sDrawerResizeHandle(QWidget *parent) : QWidget(parent)
+K8sDrawerResizeHandle::K8sDrawerResizeHandle(QWidget *parent)
+    : QWidget(parent)
 {
     setFixedHeight(6);
     setCursor(Qt::SizeVerCursor);
@@ -85,9 +86,16 @@ void K8sDrawerResizeHandle::paintEvent(QPaintEvent *)
 }
 
 K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWidget *parent)
-    : QWidget(parent), m_clusterId(clusterId), m_services(std::move(services)), m_logs(new K8sLogStreamer(this)),
-      m_handle(new K8sDrawerResizeHandle(this)), m_tabs(new QButtonGroup(this)), m_pages(new QStackedWidget(this)),
-      m_logView(new QPlainTextEdit), m_logEmpty(nullptr), m_yaml(new K8sYamlPanel(m_services.confirm))
+    : QWidget(parent)
+    , m_clusterId(clusterId)
+    , m_services(std::move(services))
+    , m_logs(new K8sLogStreamer(this))
+    , m_handle(new K8sDrawerResizeHandle(this))
+    , m_tabs(new QButtonGroup(this))
+    , m_pages(new QStackedWidget(this))
+    , m_logView(new QPlainTextEdit)
+    , m_logEmpty(nullptr)
+    , m_yaml(new K8sYamlPanel(m_services.confirm))
 {
     setObjectName(QStringLiteral("K8sBottomDrawer"));
     setAttribute(Qt::WA_StyledBackground);
@@ -132,7 +140,8 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     m_logView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #141516; color: #E8E8E8; border: none;"
                                             " font-size: 11px; }"));
     auto *logsPage = new QStackedWidget;
-    logsPage->addWidget(emptyState(QStringLiteral("doc.text"), QStringLiteral("Select a pod to stream logs"), logsPage));
+    logsPage->addWidget(
+        emptyState(QStringLiteral("doc.text"), QStringLiteral("Select a pod to stream logs"), logsPage));
     logsPage->addWidget(m_logView);
 
     // In tab order.
@@ -141,8 +150,8 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     m_pages->addWidget(emptyState(QStringLiteral("terminal"), QStringLiteral("Select a pod to open a shell"), m_pages));
     m_pages->addWidget(m_yaml);
     m_pages->addWidget(emptyState(QStringLiteral("bell.fill"), QStringLiteral("No events"), m_pages));
-    m_pages->addWidget(emptyState(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("No active port forwards"),
-                                  m_pages));
+    m_pages->addWidget(
+        emptyState(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("No active port forwards"), m_pages));
     m_pages->addWidget(emptyState(QStringLiteral("ant.fill"), QStringLiteral("No debug entries"), m_pages));
     column->addWidget(m_pages, 1);
 
@@ -217,7 +226,8 @@ void K8sBottomDrawer::startLogStream()
     KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
     if (!client)
         return;
-    m_logs->start(*client, kube::namespaceOrDefault(pod->metadata), kube::nameOrEmpty(pod->metadata), std::nullopt, 500);
+    m_logs->start(*client, kube::namespaceOrDefault(pod->metadata), kube::nameOrEmpty(pod->metadata), std::nullopt,
+                  500);
 }
 
 void K8sBottomDrawer::inspectedChanged()

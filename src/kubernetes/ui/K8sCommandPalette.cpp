@@ -28,8 +28,11 @@ QLabel *keyCap(const QString &text, QWidget *parent)
 } // namespace
 
 K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *parent)
-    : QFrame(parent), m_selection(namespaces), m_search(new QLineEdit(this)), m_list(new QListWidget(this)),
-      m_empty(new QLabel(this))
+    : QFrame(parent)
+    , m_selection(namespaces)
+    , m_search(new QLineEdit(this))
+    , m_list(new QListWidget(this))
+    , m_empty(new QLabel(this))
 {
     setObjectName(QStringLiteral("K8sCommandPalette"));
     setFixedWidth(560);
@@ -69,10 +72,10 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setMaximumHeight(380);
     m_list->setMinimumHeight(380);
-    m_list->setStyleSheet(QStringLiteral(
-        "QListWidget { background: #191A1B; color: #A0A0A0; outline: none; }"
-        "QListWidget::item { padding: 0px; border: none; }"
-        "QListWidget::item:selected { background: rgba(59,130,246,0.12); color: #E8E8E8; }"));
+    m_list->setStyleSheet(
+        QStringLiteral("QListWidget { background: #191A1B; color: #A0A0A0; outline: none; }"
+                       "QListWidget::item { padding: 0px; border: none; }"
+                       "QListWidget::item:selected { background: rgba(59,130,246,0.12); color: #E8E8E8; }"));
     m_list->setIconSize({11, 11});
     m_list->setMouseTracking(true);
     column->addWidget(m_list);

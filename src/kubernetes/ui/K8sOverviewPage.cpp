@@ -72,7 +72,8 @@ QWidget *line(const QStringList &cells, const QList<int> &widths, int index, QWi
     auto *row = new QPushButton(parent);
     row->setFlat(true);
     row->setFixedHeight(header ? 26 : 30);
-    const QString background = header ? QStringLiteral("#191A1B") : (index % 2 == 0 ? QStringLiteral("#252525") : QStringLiteral("#1E1E1E"));
+    const QString background =
+        header ? QStringLiteral("#191A1B") : (index % 2 == 0 ? QStringLiteral("#252525") : QStringLiteral("#1E1E1E"));
     row->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; text-align: left; }"
                                       "QPushButton:hover { background: rgba(59,130,246,0.1); }")
                            .arg(background));
@@ -82,7 +83,8 @@ QWidget *line(const QStringList &cells, const QList<int> &widths, int index, QWi
     for (int i = 0; i < cells.size(); ++i) {
         auto *cell = new QLabel(cells.at(i), row);
         cell->setAttribute(Qt::WA_TransparentForMouseEvents);
-        const QString color = header ? QStringLiteral("#6E6E6E") : (i == 2 ? QStringLiteral("#E8E8E8") : QStringLiteral("#A0A0A0"));
+        const QString color =
+            header ? QStringLiteral("#6E6E6E") : (i == 2 ? QStringLiteral("#E8E8E8") : QStringLiteral("#A0A0A0"));
         cell->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
                                 .arg(color)
                                 .arg(header ? 9 : 10)
@@ -99,7 +101,11 @@ QWidget *line(const QStringList &cells, const QList<int> &widths, int index, QWi
 } // namespace
 
 K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
-    : QScrollArea(parent), m_state(state), m_body(new QWidget), m_cards(new QGridLayout), m_sections(new QVBoxLayout)
+    : QScrollArea(parent)
+    , m_state(state)
+    , m_body(new QWidget)
+    , m_cards(new QGridLayout)
+    , m_sections(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("K8sOverviewPage"));
     setWidgetResizable(true);
@@ -143,8 +149,9 @@ void K8sOverviewPage::reload()
         sectionColumn->addWidget(sectionHeader(QStringLiteral("Recent Events"), section));
         QWidget *table = tableFrame(section);
         const QList<int> widths{16, 90, 120, 0, 50};
-        table->layout()->addWidget(line({{}, QStringLiteral("REASON"), QStringLiteral("OBJECT"), QStringLiteral("MESSAGE"), QStringLiteral("AGE")}, widths, 0, table,
-                                        true));
+        table->layout()->addWidget(line(
+            {{}, QStringLiteral("REASON"), QStringLiteral("OBJECT"), QStringLiteral("MESSAGE"), QStringLiteral("AGE")},
+            widths, 0, table, true));
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (qsizetype i = 0; i < qMin<qsizetype>(events.size(), 10); ++i) {
             const kube::KubeEvent &event = events.at(i);

@@ -1,7 +1,7 @@
 #include "kubernetes/ui/K8sResourceTableView.h"
 
-#include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
 
 #include <QHeaderView>
 #include <QLabel>

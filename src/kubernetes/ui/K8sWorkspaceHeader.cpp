@@ -50,11 +50,18 @@ QString badgeStyle(const QColor &color)
 } // namespace
 
 K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent)
-    : QWidget(parent), m_state(state), m_clusterPart(new QWidget(this)), m_badge(new QLabel(m_clusterPart)),
-      m_dot(new ClusterStatusDot(m_clusterPart)), m_context(text({}, 10, k8sstyle::primary, 600, m_clusterPart)),
-      m_kindIcon(new QLabel(this)), m_kind(text({}, 10, k8sstyle::primary, 600, this)),
-      m_palette(new QPushButton(this)), m_namespace(new QPushButton(this)),
-      m_version(text({}, 9, k8sstyle::tertiary, 500, this)), m_refresh(new QToolButton(this))
+    : QWidget(parent)
+    , m_state(state)
+    , m_clusterPart(new QWidget(this))
+    , m_badge(new QLabel(m_clusterPart))
+    , m_dot(new ClusterStatusDot(m_clusterPart))
+    , m_context(text({}, 10, k8sstyle::primary, 600, m_clusterPart))
+    , m_kindIcon(new QLabel(this))
+    , m_kind(text({}, 10, k8sstyle::primary, 600, this))
+    , m_palette(new QPushButton(this))
+    , m_namespace(new QPushButton(this))
+    , m_version(text({}, 9, k8sstyle::tertiary, 500, this))
+    , m_refresh(new QToolButton(this))
 {
     setObjectName(QStringLiteral("K8sWorkspaceHeader"));
     setFixedHeight(36);
@@ -159,8 +166,8 @@ void K8sWorkspaceHeader::update()
     const QString &ns = m_state.selectedNamespace();
     m_namespace->setText((ns == u"all" ? QStringLiteral("All Namespaces") : ns) + QStringLiteral("  ⌄"));
     const QString &version = clusterState.summary.serverVersion;
-    m_version->setText(QStringLiteral("<span style='color:%1'>●</span> %2")
-                           .arg(color(visual).name(), version.toHtmlEscaped()));
+    m_version->setText(
+        QStringLiteral("<span style='color:%1'>●</span> %2").arg(color(visual).name(), version.toHtmlEscaped()));
     m_version->setVisible(!version.isEmpty());
     m_refresh->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"),
                                      clusterState.isLoading ? k8sstyle::accent : k8sstyle::secondary));

@@ -7,7 +7,9 @@
 namespace obre {
 
 K8sWorkspaceState::K8sWorkspaceState(KubernetesStore &store, const QUuid &clusterId, QObject *parent)
-    : QObject(parent), m_store(store), m_clusterId(clusterId)
+    : QObject(parent)
+    , m_store(store)
+    , m_clusterId(clusterId)
 {
     m_lastResource = selectedResource();
     connect(&store, &KubernetesStore::navSelectionChanged, this, [this] {

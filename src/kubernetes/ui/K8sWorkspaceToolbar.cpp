@@ -13,8 +13,12 @@
 namespace obre {
 
 K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *parent)
-    : QWidget(parent), m_state(state), m_filter(new QLineEdit(this)), m_clear(new QToolButton(this)),
-      m_count(new QLabel(this)), m_add(new QPushButton(QStringLiteral("Add"), this))
+    : QWidget(parent)
+    , m_state(state)
+    , m_filter(new QLineEdit(this))
+    , m_clear(new QToolButton(this))
+    , m_count(new QLabel(this))
+    , m_add(new QPushButton(QStringLiteral("Add"), this))
 {
     setObjectName(QStringLiteral("K8sWorkspaceToolbar"));
     setFixedHeight(34);

@@ -10,8 +10,12 @@
 namespace obre {
 
 K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
-    : QWidget(parent), m_confirm(std::move(confirm)), m_title(new QLabel(this)), m_editor(new QPlainTextEdit(this)),
-      m_status(new QLabel(this)), m_apply(new QPushButton(QStringLiteral("Apply"), this))
+    : QWidget(parent)
+    , m_confirm(std::move(confirm))
+    , m_title(new QLabel(this))
+    , m_editor(new QPlainTextEdit(this))
+    , m_status(new QLabel(this))
+    , m_apply(new QPushButton(QStringLiteral("Apply"), this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 6, 10, 6);

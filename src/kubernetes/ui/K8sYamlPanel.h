@@ -20,8 +20,8 @@ class K8sYamlPanel : public QWidget {
     Q_OBJECT
 public:
     // Asks the typed confirmation: title, message, the text to type, then runs the action.
-    using TypedConfirmation = std::function<void(const QString &title, const QString &message,
-                                                 const QString &expected, std::function<void()> onConfirm)>;
+    using TypedConfirmation = std::function<void(const QString &title, const QString &message, const QString &expected,
+                                                 std::function<void()> onConfirm)>;
 
     K8sYamlPanel(TypedConfirmation confirm, QWidget *parent = nullptr);
 

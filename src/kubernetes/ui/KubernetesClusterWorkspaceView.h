@@ -13,8 +13,13 @@ class QLabel;
 
 namespace obre {
 
+class K8sBottomDrawer;
+class K8sCommandPalette;
 class K8sInspectorStore;
 class K8sKindPage;
+class K8sOverviewPage;
+class K8sPortForwards;
+class KubernetesAPIClient;
 class K8sWorkspaceHeader;
 class K8sWorkspaceState;
 class K8sWorkspaceToolbar;
@@ -29,9 +34,19 @@ public:
     struct Services {
         KubernetesStore *store = nullptr;
         K8sInspectorStore *inspector = nullptr;
+        K8sPortForwards *portForwards = nullptr;
         // Shows the window's inspector panel (when hidden).
         std::function<void()> showInspector;
+        // The API client of a connected cluster, null otherwise.
+        std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
+        std::function<void(const QUuid &clusterId)> refresh;
+        std::function<void()> toggleDebugConsole;
+        // The confirmations: plain (title, message, button) and typed (title, message, text).
+        std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirm;
+        std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirmTyped;
     };
+    // The services of the program's shared stores and dialogs.
+    static Services sharedServices(std::function<void()> showInspector);
 
     KubernetesClusterWorkspaceView(const QUuid &clusterId, Services services, QWidget *parent = nullptr);
     ~KubernetesClusterWorkspaceView() override;
@@ -46,10 +61,21 @@ public:
     // Makes the object of a row the inspected one and shows the inspector.
     void openInInspector(K8sResource resource, const QString &id);
 
+    void togglePalette();
+    K8sCommandPalette *palette() const { return m_palette; }
+    K8sBottomDrawer *drawer() const { return m_drawer; }
+    void openAddPortForward();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void showSelectedPage();
     void applyFilters();
     QWidget *pageFor(K8sResource resource);
+    void updateDrawer();
+    void placeOverlays();
+    void scheduleOverviewReload();
 
     Services m_services;
     K8sWorkspaceState *m_state;
@@ -57,6 +83,11 @@ private:
     K8sWorkspaceToolbar *m_toolbar;
     QStackedWidget *m_pages;
     QHash<K8sResource, QWidget *> m_made;
+    QWidget *m_body;
+    K8sOverviewPage *m_overview = nullptr;
+    K8sBottomDrawer *m_drawer = nullptr;
+    K8sCommandPalette *m_palette = nullptr;
+    bool m_overviewReloadPending = false;
 };
 
 } // namespace obre

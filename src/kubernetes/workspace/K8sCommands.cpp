@@ -11,8 +11,7 @@ QList<K8sCommand> k8sCommands(const QStringList &namespaces)
                          QStringLiteral("Navigate → ") + title(resource), icon(resource), navigate,
                          K8sNavigateCommand{resource}});
     for (const QString &name : namespaces)
-        commands.append({QStringLiteral("ns:") + name,
-                         name == u"all" ? QStringLiteral("All Namespaces") : name,
+        commands.append({QStringLiteral("ns:") + name, name == u"all" ? QStringLiteral("All Namespaces") : name,
                          QStringLiteral("Filter by namespace"), QStringLiteral("cube"), QStringLiteral("Namespace"),
                          K8sNamespaceCommand{name}});
     const QString actions = QStringLiteral("Actions");
@@ -41,7 +40,8 @@ QList<K8sCommand> filterCommands(const QList<K8sCommand> &commands, const QStrin
 }
 
 K8sCommandSelection::K8sCommandSelection(QStringList namespaces)
-    : m_all(k8sCommands(namespaces)), m_filtered(m_all)
+    : m_all(k8sCommands(namespaces))
+    , m_filtered(m_all)
 {
 }
 

@@ -10,8 +10,8 @@ struct TabText {
     const char *icon;
 };
 constexpr TabText tabTexts[] = {{"Activity", "bolt.fill"}, {"Logs", "doc.text.fill"},
-                                {"Exec", "terminal.fill"},  {"YAML", "doc.badge.gearshape"},
-                                {"Events", "bell.fill"},    {"Port Forwards", "arrow.left.arrow.right"},
+                                {"Exec", "terminal.fill"}, {"YAML", "doc.badge.gearshape"},
+                                {"Events", "bell.fill"},   {"Port Forwards", "arrow.left.arrow.right"},
                                 {"Debug", "ant.fill"}};
 } // namespace
 

@@ -13,10 +13,9 @@ QString title(K8sDrawerTab tab);
 QString icon(K8sDrawerTab tab);
 // Exact texts only.
 std::optional<K8sDrawerTab> k8sDrawerTabFromRaw(const QString &raw);
-inline constexpr K8sDrawerTab allK8sDrawerTabs[] = {K8sDrawerTab::activity, K8sDrawerTab::logs,
-                                                     K8sDrawerTab::exec,     K8sDrawerTab::yaml,
-                                                     K8sDrawerTab::events,   K8sDrawerTab::portForwards,
-                                                     K8sDrawerTab::debug};
+inline constexpr K8sDrawerTab allK8sDrawerTabs[] = {
+    K8sDrawerTab::activity, K8sDrawerTab::logs,         K8sDrawerTab::exec, K8sDrawerTab::yaml,
+    K8sDrawerTab::events,   K8sDrawerTab::portForwards, K8sDrawerTab::debug};
 
 // The drawer's height, shared by the window's drawers for the run.
 struct K8sDrawerHeight {

@@ -10,7 +10,9 @@ K8sInspectorStore &K8sInspectorStore::shared()
     return *store;
 }
 
-K8sInspectorStore::K8sInspectorStore(KubernetesStore &store, QObject *parent) : QObject(parent), m_store(store)
+K8sInspectorStore::K8sInspectorStore(KubernetesStore &store, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
 {
     connect(&store, &KubernetesStore::kindRowsChanged, this, &K8sInspectorStore::follow);
     connect(&store, &KubernetesStore::clusterStateRemoved, this, [this](const QUuid &clusterId) {
@@ -49,8 +51,7 @@ void K8sInspectorStore::follow(const QUuid &clusterId, K8sKind kind, const K8sRo
     if (!m_inspected || m_inspected->clusterId != clusterId || kindOf(m_inspected->resource) != kind)
         return;
     const QString &id = m_inspected->id;
-    if (changes.reset || changes.changed.contains(id) || changes.removed.contains(id)
-        || changes.inserted.contains(id))
+    if (changes.reset || changes.changed.contains(id) || changes.removed.contains(id) || changes.inserted.contains(id))
         emit objectChanged();
 }
 

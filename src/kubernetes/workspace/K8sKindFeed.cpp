@@ -5,9 +5,11 @@
 
 namespace obre {
 
-K8sKindFeed::K8sKindFeed(KubernetesStore &store, const QUuid &clusterId, K8sResourceTableModel &model,
-                         QObject *parent)
-    : QObject(parent), m_store(store), m_clusterId(clusterId), m_model(model)
+K8sKindFeed::K8sKindFeed(KubernetesStore &store, const QUuid &clusterId, K8sResourceTableModel &model, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_clusterId(clusterId)
+    , m_model(model)
 {
     if (const auto kind = kindOf(model.kind().resource))
         m_kind = int(*kind);

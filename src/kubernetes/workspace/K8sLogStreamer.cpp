@@ -7,9 +7,8 @@ namespace obre {
 // The follow itself, outside the streamer: it owns the stream and outlives a deleted
 // streamer until the closed transfer wakes it.
 struct K8sLogStreamerRun {
-    static QCoro::Task<> run(QPointer<K8sLogStreamer> self, QPointer<KubernetesAPIClient> client,
-                             QString namespaceName, QString pod, std::optional<QString> container, int tailLines,
-                             quint64 generation)
+    static QCoro::Task<> run(QPointer<K8sLogStreamer> self, QPointer<KubernetesAPIClient> client, QString namespaceName,
+                             QString pod, std::optional<QString> container, int tailLines, quint64 generation)
     {
         auto current = [&] { return self && self->m_generation == generation; };
         if (!client)
@@ -45,7 +44,10 @@ struct K8sLogStreamerRun {
     }
 };
 
-K8sLogStreamer::K8sLogStreamer(QObject *parent) : QObject(parent) {}
+K8sLogStreamer::K8sLogStreamer(QObject *parent)
+    : QObject(parent)
+{
+}
 
 K8sLogStreamer::~K8sLogStreamer()
 {

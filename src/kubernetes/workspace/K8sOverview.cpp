@@ -42,8 +42,8 @@ QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state)
     }
     for (const kube::Deployment &deployment : deployments) {
         const qint64 desired = deployment.spec && deployment.spec->replicas ? *deployment.spec->replicas : 0;
-        const qint64 readyReplicas
-            = deployment.status && deployment.status->readyReplicas ? *deployment.status->readyReplicas : 0;
+        const qint64 readyReplicas =
+            deployment.status && deployment.status->readyReplicas ? *deployment.status->readyReplicas : 0;
         healthy += desired > 0 && readyReplicas >= desired ? 1 : 0;
     }
     for (const kube::Service &service : services)

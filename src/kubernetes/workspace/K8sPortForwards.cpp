@@ -6,6 +6,7 @@
 #include "security/ArgumentValidator.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 namespace obre {
 
@@ -27,17 +28,18 @@ QString PortForwardStartError::description() const
 
 K8sPortForwards &K8sPortForwards::shared()
 {
-    static auto *forwards = new K8sPortForwards(
-        {[](const QUuid &clusterId) -> std::optional<QString> {
-             const QString path = KubeconfigSnapshot::filePath(clusterId);
-             return QFileInfo::exists(path) ? std::optional<QString>(path) : std::nullopt;
-         },
-         [] { return K8sDebugLog::kubectlPath(); }});
+    static auto *forwards =
+        new K8sPortForwards({[](const QUuid &clusterId) -> std::optional<QString> {
+                                 const QString path = KubeconfigSnapshot::filePath(clusterId);
+                                 return QFileInfo::exists(path) ? std::optional<QString>(path) : std::nullopt;
+                             },
+                             [] { return K8sDebugLog::kubectlPath(); }});
     return *forwards;
 }
 
 K8sPortForwards::K8sPortForwards(Environment environment, QObject *parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : QObject(parent)
+    , m_environment(std::move(environment))
 {
 }
 
@@ -62,9 +64,9 @@ K8sPortForwards::add(const KubernetesClusterRecord &cluster, const PortForwardFo
     const auto fields = validatePortForwardForm(form);
     if (!fields)
         return std::unexpected(fields.error());
-    const auto forward
-        = kube::KubernetesPortForward::make(cluster.id, cluster.clusterName, fields->namespaceName, fields->targetKind,
-                                            fields->targetName, fields->localPort, fields->remotePort, fields->label);
+    const auto forward =
+        kube::KubernetesPortForward::make(cluster.id, cluster.clusterName, fields->namespaceName, fields->targetKind,
+                                          fields->targetName, fields->localPort, fields->remotePort, fields->label);
     m_forwards.append(forward);
     emit changed();
     return forward;
@@ -134,10 +136,10 @@ void K8sPortForwards::stop(const QUuid &forwardId)
     if (!process)
         return;
     process->disconnect(this);
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
     process->terminate();
-    if (!process->waitForFinished(2000))
-        process->kill();
-    process->deleteLater();
+    // kubectl ends on the signal at once; one that does not is killed shortly after.
+    QTimer::singleShot(2000, process, &QProcess::kill);
     emit changed();
 }
 

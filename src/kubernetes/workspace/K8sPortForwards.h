@@ -39,8 +39,8 @@ public:
     ~K8sPortForwards() override;
 
     QList<kube::KubernetesPortForward> forwards(const QUuid &clusterId) const;
-    std::expected<kube::KubernetesPortForward, PortForwardFormError>
-    add(const KubernetesClusterRecord &cluster, const PortForwardForm &form);
+    std::expected<kube::KubernetesPortForward, PortForwardFormError> add(const KubernetesClusterRecord &cluster,
+                                                                         const PortForwardForm &form);
     // Stops the forward first when it runs.
     void remove(const QUuid &forwardId);
     bool isRunning(const QUuid &forwardId) const;

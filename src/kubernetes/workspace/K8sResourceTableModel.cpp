@@ -3,7 +3,6 @@
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/WorkspaceRules.h"
 
-
 namespace obre {
 
 K8sResourceTableModel::K8sResourceTableModel(const K8sKindTable &kind, QObject *parent)
