@@ -55,7 +55,8 @@ K8sRow baseRow(const QString &uid, const std::optional<QString> &name, const std
 void add(K8sRow &row, const QString &text, const QVariant &key)
 {
     row.texts.append(text);
-    row.sortKeys.append(key.isValid() ? key : QVariant(text));
+    // Texts sort case-insensitively: folded once here, compared as they are in every sort.
+    row.sortKeys.append(key.isValid() ? key : QVariant(text.toCaseFolded()));
 }
 
 void addAge(K8sRow &row, const QString &ageText, const std::optional<QString> &creationTimestamp)

@@ -112,18 +112,31 @@ QVariant K8sResourceTableModel::headerData(int section, Qt::Orientation orientat
     return {};
 }
 
+namespace {
+
+const QString *textOf(const QVariant &key)
+{
+    return key.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString *>(key.constData()) : nullptr;
+}
+
+bool isEmptyKey(const QVariant &key)
+{
+    const QString *text = textOf(key);
+    return !key.isValid() || (text && text->isEmpty());
+}
+
+} // namespace
+
 bool k8sSortKeyLess(const QVariant &left, const QVariant &right)
 {
-    const bool leftEmpty = !left.isValid() || (left.typeId() == QMetaType::QString && left.toString().isEmpty());
-    const bool rightEmpty = !right.isValid() || (right.typeId() == QMetaType::QString && right.toString().isEmpty());
+    const bool leftEmpty = isEmptyKey(left);
+    const bool rightEmpty = isEmptyKey(right);
     if (leftEmpty || rightEmpty)
         return !leftEmpty && rightEmpty;
-    if (left.typeId() == QMetaType::QString && right.typeId() == QMetaType::QString) {
-        const auto &a = *static_cast<const QString *>(left.constData());
-        const auto &b = *static_cast<const QString *>(right.constData());
-        const int byCase = a.compare(b, Qt::CaseInsensitive);
-        return byCase != 0 ? byCase < 0 : a < b;
-    }
+    const QString *a = textOf(left);
+    const QString *b = textOf(right);
+    if (a && b)
+        return *a < *b;
     return left.toDouble() < right.toDouble();
 }
 
@@ -131,6 +144,33 @@ K8sResourceFilterProxy::K8sResourceFilterProxy(QObject *parent)
     : QSortFilterProxyModel(parent)
 {
     setDynamicSortFilter(true);
+    connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this] {
+        m_ranksStale = true;
+        QAbstractItemModel *source = sourceModel();
+        if (!source)
+            return;
+        const auto stale = [this] { m_ranksStale = true; };
+        connect(source, &QAbstractItemModel::dataChanged, this, stale);
+        connect(source, &QAbstractItemModel::rowsInserted, this, stale);
+        connect(source, &QAbstractItemModel::rowsRemoved, this, stale);
+        connect(source, &QAbstractItemModel::modelReset, this, stale);
+    });
+}
+
+void K8sResourceFilterProxy::rankRows(int column)
+{
+    if (column < 0 || (!m_ranksStale && column == m_rankColumn))
+        return;
+    const int count = rows()->rowCount();
+    std::vector<int> order(count);
+    for (int i = 0; i < count; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return keyLess(column, a, b); });
+    m_rank.assign(count, 0);
+    for (int position = 0; position < count; ++position)
+        m_rank[order[position]] = position;
+    m_rankColumn = column;
+    m_ranksStale = false;
 }
 
 const K8sResourceTableModel *K8sResourceFilterProxy::rows() const
@@ -160,7 +200,10 @@ void K8sResourceFilterProxy::refilter()
     ++monitor.filterPasses;
     qint64 total = 0;
     K8sPerfTimer timer(total, &monitor.lastFilterMicros);
-    invalidateFilter();
+    rankRows(sortColumn());
+    // One layout change for the whole pass: refiltering row by row signals every removed or
+    // returning range, which costs more than rebuilding the mapping.
+    invalidate();
 }
 
 void K8sResourceFilterProxy::sort(int column, Qt::SortOrder order)
@@ -169,6 +212,7 @@ void K8sResourceFilterProxy::sort(int column, Qt::SortOrder order)
     ++monitor.sortPasses;
     qint64 total = 0;
     K8sPerfTimer timer(total, &monitor.lastSortMicros);
+    rankRows(column);
     QSortFilterProxyModel::sort(column, order);
 }
 
@@ -180,11 +224,20 @@ bool K8sResourceFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &
 
 bool K8sResourceFilterProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const K8sResourceTableModel *source = rows();
     const int column = left.column();
-    const K8sRow &a = source->rowAt(left.row());
-    const K8sRow &b = source->rowAt(right.row());
-    const QVariant empty;
+    // Rows changed since the ranks were taken (a dynamic re-sort of changed rows) compare
+    // their keys; every other comparison is by rank.
+    if (!m_ranksStale && column == m_rankColumn)
+        return m_rank[left.row()] < m_rank[right.row()];
+    return keyLess(column, left.row(), right.row());
+}
+
+bool K8sResourceFilterProxy::keyLess(int column, int left, int right) const
+{
+    const K8sResourceTableModel *source = rows();
+    const K8sRow &a = source->rowAt(left);
+    const K8sRow &b = source->rowAt(right);
+    static const QVariant empty;
     const QVariant &keyA = column < a.sortKeys.size() ? a.sortKeys.at(column) : empty;
     const QVariant &keyB = column < b.sortKeys.size() ? b.sortKeys.at(column) : empty;
     if (k8sSortKeyLess(keyA, keyB))

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSortFilterProxyModel>
 
+#include <vector>
+
 namespace obre {
 
 // The rows of one kind of one cluster, by uid, in arrival order. Updates arrive as row
@@ -59,12 +61,19 @@ protected:
 private:
     void refilter();
     const K8sResourceTableModel *rows() const;
+    bool keyLess(int column, int left, int right) const;
+    // Orders every row by a column once, so the many comparisons of a sort compare integers.
+    void rankRows(int column);
 
     QString m_namespace = QStringLiteral("all");
     QString m_search;
+    std::vector<int> m_rank; // source row → position under m_rankColumn
+    int m_rankColumn = -1;
+    bool m_ranksStale = true; // the rows changed since the ranks were taken
 };
 
-// Orders two sort keys: numbers as numbers, texts case-insensitively, empty keys last.
+// Orders two sort keys: numbers as numbers, texts (folded when the row was built) by code
+// unit, empty keys last.
 bool k8sSortKeyLess(const QVariant &left, const QVariant &right);
 
 } // namespace obre
