@@ -7,6 +7,7 @@
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sPortForwards.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -102,5 +103,15 @@ struct WorkspaceFixture {
         return nullptr;
     }
 };
+
+// With OBRE_SHOTS_DIR set, a picture of the widget for a person to look at.
+inline void saveShot(QWidget &widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("OBRE_SHOTS_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
 
 } // namespace obre::test

@@ -46,6 +46,11 @@ private slots:
         QCOMPARE(proxy.rowCount(), 7);
         QCOMPARE(view.toolbar()->countLabel()->text(), QStringLiteral("7"));
         QCOMPARE(view.toolbar()->filterField()->placeholderText(), QStringLiteral("Filter pods…"));
+        f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) {
+            state.connectionStatus = ClusterConnectionStatus::connected(QStringLiteral("v1.29.2"));
+            state.summary.serverVersion = QStringLiteral("v1.29.2");
+        });
+        saveShot(view, QStringLiteral("pods-table"));
 
         view.state().setSelectedNamespace(QStringLiteral("shop"));
         QCOMPARE(proxy.rowCount(), 4);

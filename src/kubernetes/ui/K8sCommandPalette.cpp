@@ -74,7 +74,7 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     m_list->setMinimumHeight(380);
     m_list->setStyleSheet(
         QStringLiteral("QListWidget { background: #191A1B; color: #A0A0A0; outline: none; }"
-                       "QListWidget::item { padding: 0px; border: none; }"
+                       "QListWidget::item { padding-left: 12px; border: none; }"
                        "QListWidget::item:selected { background: rgba(59,130,246,0.12); color: #E8E8E8; }"));
     m_list->setIconSize({11, 11});
     m_list->setMouseTracking(true);

@@ -67,7 +67,10 @@ QWidget *tableFrame(QWidget *parent)
     return frame;
 }
 
-QWidget *line(const QStringList &cells, const QList<int> &widths, int index, QWidget *parent, bool header = false)
+// A table line; a cell "icon:<symbol>:<colour>" shows that symbol. The last cell of a header
+// line and of an event line (the age) is right-aligned.
+QWidget *line(const QStringList &cells, const QList<int> &widths, int index, QWidget *parent, bool header = false,
+              bool lastRight = true)
 {
     auto *row = new QPushButton(parent);
     row->setFlat(true);
@@ -81,7 +84,13 @@ QWidget *line(const QStringList &cells, const QList<int> &widths, int index, QWi
     layout->setContentsMargins(12, 0, 12, 0);
     layout->setSpacing(8);
     for (int i = 0; i < cells.size(); ++i) {
-        auto *cell = new QLabel(cells.at(i), row);
+        auto *cell = new QLabel(row);
+        if (cells.at(i).startsWith(QStringLiteral("icon:"))) {
+            const QStringList parts = cells.at(i).split(QLatin1Char(':'));
+            cell->setPixmap(Symbols::icon(parts.value(1), QColor::fromString(parts.value(2))).pixmap(9, 9));
+        } else {
+            cell->setText(cells.at(i));
+        }
         cell->setAttribute(Qt::WA_TransparentForMouseEvents);
         const QString color =
             header ? QStringLiteral("#6E6E6E") : (i == 2 ? QStringLiteral("#E8E8E8") : QStringLiteral("#A0A0A0"));
@@ -91,7 +100,7 @@ QWidget *line(const QStringList &cells, const QList<int> &widths, int index, QWi
                                 .arg(header ? 700 : (i == 1 || i == 2 ? 500 : 400)));
         if (widths.at(i) > 0)
             cell->setFixedWidth(widths.at(i));
-        if (i == cells.size() - 1)
+        if (lastRight && i == cells.size() - 1)
             cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(cell, widths.at(i) > 0 ? 0 : 1);
     }
@@ -128,8 +137,10 @@ void K8sOverviewPage::reload()
 {
     for (QLayout *layout : {static_cast<QLayout *>(m_cards), static_cast<QLayout *>(m_sections)})
         while (QLayoutItem *item = layout->takeAt(0)) {
-            if (QWidget *widget = item->widget())
+            if (QWidget *widget = item->widget()) {
+                widget->hide();
                 widget->deleteLater();
+            }
             delete item;
         }
     const KubernetesClusterRuntimeState &state = m_state.clusterState();
@@ -156,7 +167,9 @@ void K8sOverviewPage::reload()
         for (qsizetype i = 0; i < qMin<qsizetype>(events.size(), 10); ++i) {
             const kube::KubeEvent &event = events.at(i);
             const bool warning = event.type == u"Warning";
-            QWidget *row = line({warning ? QStringLiteral("⚠") : QStringLiteral("ⓘ"), event.reason.value_or(QString()),
+            QWidget *row = line({warning ? QStringLiteral("icon:exclamationmark.triangle.fill:#F59E0B")
+                                         : QStringLiteral("icon:info.circle.fill:#3B82F6"),
+                                 event.reason.value_or(QString()),
                                  event.involvedObject ? event.involvedObject->name.value_or(QString()) : QString(),
                                  event.message.value_or(QString()), event.age(now)},
                                 widths, int(i), table);
@@ -180,7 +193,9 @@ void K8sOverviewPage::reload()
         sectionColumn->addWidget(sectionHeader(QStringLiteral("CrashLoopBackOff Pods"), section));
         QWidget *table = tableFrame(section);
         for (int i = 0; i < crashLooping.size(); ++i)
-            table->layout()->addWidget(line({QStringLiteral("●"), crashLooping.at(i)}, {16, 0}, i, table));
+            table->layout()->addWidget(
+                line({QStringLiteral("icon:exclamationmark.triangle.fill:#F87171"), crashLooping.at(i)}, {16, 0}, i,
+                     table, false, false));
         sectionColumn->addWidget(table);
         m_sections->addWidget(section);
     }

@@ -102,6 +102,7 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     m_palette->setToolTip(QStringLiteral("Command palette (Ctrl+K)"));
     m_palette->setMaximumWidth(240);
     m_palette->setMinimumWidth(200);
+    m_palette->setFixedHeight(24);
     m_palette->setCursor(Qt::PointingHandCursor);
     m_palette->setStyleSheet(QStringLiteral("QPushButton { color: #6E6E6E; font-size: 10px; text-align: left;"
                                             " padding: 5px 10px; background: #191A1B; border: 1px solid #34373F;"
@@ -112,6 +113,7 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     row->addSpacing(16);
 
     m_namespace->setObjectName(QStringLiteral("K8sNamespaceButton"));
+    m_namespace->setFixedHeight(22);
     m_namespace->setIcon(Symbols::icon(QStringLiteral("cube"), k8sstyle::secondary));
     m_namespace->setLayoutDirection(Qt::LeftToRight);
     m_namespace->setCursor(Qt::PointingHandCursor);
@@ -122,6 +124,8 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     row->addWidget(m_namespace);
     row->addSpacing(2);
 
+    m_badge->setFixedHeight(15);
+    m_version->setFixedHeight(22);
     m_version->setObjectName(QStringLiteral("K8sVersionChip"));
     m_version->setStyleSheet(m_version->styleSheet()
                              + QStringLiteral(" padding: 4px 7px; background: #191A1B; border: 1px solid #34373F;"

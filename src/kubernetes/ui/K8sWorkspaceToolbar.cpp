@@ -33,10 +33,11 @@ K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *pare
     field->setObjectName(QStringLiteral("K8sFilterBox"));
     field->setAttribute(Qt::WA_StyledBackground);
     field->setMaximumWidth(200);
+    field->setFixedHeight(24);
     field->setStyleSheet(QStringLiteral("#K8sFilterBox { background: #191A1B; border: 0.5px solid #34373F;"
                                         " border-radius: 5px; }"));
     auto *fieldRow = new QHBoxLayout(field);
-    fieldRow->setContentsMargins(8, 4, 8, 4);
+    fieldRow->setContentsMargins(8, 0, 8, 0);
     fieldRow->setSpacing(5);
     auto *glass = new QLabel(field);
     glass->setPixmap(Symbols::icon(QStringLiteral("magnifyingglass"), k8sstyle::tertiary).pixmap(10, 10));
@@ -54,6 +55,7 @@ K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *pare
     row->addWidget(field, 1);
 
     m_count->setObjectName(QStringLiteral("K8sRowCount"));
+    m_count->setFixedHeight(16);
     m_count->setStyleSheet(QStringLiteral("color: #6E6E6E; font-size: 9px; font-weight: 600; padding: 2px 6px;"
                                           " background: %1; border-radius: 7px;")
                                .arg(k8sstyle::css(k8sstyle::border, 0.7)));

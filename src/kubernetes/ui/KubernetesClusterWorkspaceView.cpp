@@ -11,14 +11,20 @@
 #include "kubernetes/ui/K8sWorkspaceHeader.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceToolbar.h"
+#include "kubernetes/workspace/K8sApiPaths.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sPortForwards.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "kubernetes/workspace/K8sRowMenu.h"
 #include "model/ui/ConfirmationDialogs.h"
+#include "platform/ui/Symbols.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -53,7 +59,7 @@ KubernetesClusterWorkspaceView::sharedServices(std::function<void()> showInspect
     };
     services.confirmTyped = [](const QString &title, const QString &message, const QString &expected,
                                std::function<void()> onConfirm) {
-        requireTypedConfirmation(title, message, expected, QStringLiteral("Apply"), std::move(onConfirm));
+        requireTypedConfirmation(title, message, expected, QStringLiteral("Confirm"), std::move(onConfirm));
     };
     return services;
 }
@@ -69,6 +75,7 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     , m_body(new QWidget(this))
 {
     setObjectName(QStringLiteral("KubernetesClusterWorkspaceView"));
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#KubernetesClusterWorkspaceView { background: #191A1B; }"));
     auto *column = new QVBoxLayout(this);
@@ -149,6 +156,8 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
         auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), *kind, m_pages);
         connect(kindPage->table(), &K8sResourceTableView::rowActivated, this,
                 [this, resource](const QString &id) { openInInspector(resource, id); });
+        connect(kindPage->table(), &K8sResourceTableView::rowMenuRequested, this,
+                [this, resource](const QString &id, const QPoint &at) { showRowMenu(resource, id, at); });
         page = kindPage;
     } else if (resource == K8sResource::overview) {
         m_overview = new K8sOverviewPage(*m_state, m_pages);
@@ -218,6 +227,69 @@ void KubernetesClusterWorkspaceView::openInInspector(K8sResource resource, const
         m_services.showInspector();
 }
 
+void KubernetesClusterWorkspaceView::showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos)
+{
+    QMenu menu(this);
+    for (const K8sRowMenuEntry &entry : k8sRowMenu(resource)) {
+        if (entry.separatorBefore)
+            menu.addSeparator();
+        const QColor tint = entry.destructive ? QColor(0xF8, 0x71, 0x71) : QColor(0xA0, 0xA0, 0xA0);
+        QAction *action = menu.addAction(Symbols::icon(entry.icon, tint), entry.title);
+        action->setProperty("destructive", entry.destructive);
+        const int which = int(entry.action);
+        connect(action, &QAction::triggered, this, [this, resource, id, which] { runRowAction(resource, id, which); });
+    }
+    menu.exec(globalPos);
+}
+
+void KubernetesClusterWorkspaceView::runRowAction(K8sResource resource, const QString &id, int action)
+{
+    using A = K8sRowMenuEntry::Action;
+    const K8sKindTable *kind = K8sKindTables::builtIn().of(resource);
+    const void *object = kind ? kind->find(m_state->clusterState(), id) : nullptr;
+    if (!object)
+        return;
+    const K8sRow row = kind->row(object, QDateTime::currentDateTimeUtc());
+    switch (A(action)) {
+    case A::showDetails:
+        openInInspector(resource, id);
+        return;
+    case A::editYaml:
+        openInInspector(resource, id);
+        m_services.store->setDrawerOpen(true);
+        if (m_drawer)
+            m_drawer->selectTab(K8sDrawerTab::yaml);
+        return;
+    case A::copyName:
+        QGuiApplication::clipboard()->setText(row.name);
+        return;
+    case A::copyNamespacedName:
+        QGuiApplication::clipboard()->setText(row.namespaceName + QLatin1Char('/') + row.name);
+        return;
+    case A::deleteObject:
+        break;
+    }
+    const auto target = k8sWriteTarget(resource, row.namespaceName, row.name);
+    if (!target)
+        return;
+    const QPointer<KubernetesClusterWorkspaceView> self = this;
+    const QUuid clusterId = m_state->clusterId();
+    auto remove = [self, clusterId, target = *target] {
+        KubernetesAPIClient *client = self && self->m_services.client ? self->m_services.client(clusterId) : nullptr;
+        if (client)
+            (void)client->deleteObject(target); // audited by the client; the watch removes the row
+    };
+    const QString title = QStringLiteral("Delete %1 \"%2\"?").arg(target->kind, target->name);
+    const QString message = QStringLiteral("This deletes the object from the cluster. This cannot be undone.");
+    const auto record = m_state->record();
+    if (record && record->environmentId == EnvironmentID::prod) {
+        if (m_services.confirmTyped)
+            m_services.confirmTyped(title, message, QStringLiteral("PROD"), remove);
+    } else if (m_services.confirm) {
+        m_services.confirm(title, message, QStringLiteral("Delete"), remove);
+    }
+}
+
 void KubernetesClusterWorkspaceView::openAddPortForward()
 {
     if (!m_services.portForwards)
@@ -230,17 +302,11 @@ void KubernetesClusterWorkspaceView::openAddPortForward()
 void KubernetesClusterWorkspaceView::togglePalette()
 {
     if (m_palette) {
-        m_palette->deleteLater();
-        m_palette = nullptr;
+        closePalette();
         return;
     }
     m_palette = new K8sCommandPalette(m_state->namespaceChoices(), this);
-    connect(m_palette, &K8sCommandPalette::dismissed, this, [this] {
-        if (m_palette) {
-            m_palette->deleteLater();
-            m_palette = nullptr;
-        }
-    });
+    connect(m_palette, &K8sCommandPalette::dismissed, this, &KubernetesClusterWorkspaceView::closePalette);
     connect(m_palette, &K8sCommandPalette::commandChosen, this, [this](const K8sCommandTarget &target) {
         if (const auto *navigate = std::get_if<K8sNavigateCommand>(&target)) {
             m_state->setFilterText(QString());
@@ -267,6 +333,17 @@ void KubernetesClusterWorkspaceView::togglePalette()
     m_palette->show();
     m_palette->raise();
     m_palette->searchField()->setFocus();
+}
+
+void KubernetesClusterWorkspaceView::closePalette()
+{
+    if (!m_palette)
+        return;
+    m_palette->hide();
+    m_palette->deleteLater();
+    m_palette = nullptr;
+    // The keyboard comes back to the workspace, so Ctrl+K opens the palette again.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void KubernetesClusterWorkspaceView::updateDrawer()

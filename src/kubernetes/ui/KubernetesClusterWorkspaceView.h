@@ -62,9 +62,13 @@ public:
     void openInInspector(K8sResource resource, const QString &id);
 
     void togglePalette();
+    void closePalette();
     K8sCommandPalette *palette() const { return m_palette; }
     K8sBottomDrawer *drawer() const { return m_drawer; }
     void openAddPortForward();
+    // The context menu of a table row; `run` carries out its entries.
+    void showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos);
+    void runRowAction(K8sResource resource, const QString &id, int action);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
