@@ -133,6 +133,19 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
     reload();
 }
 
+QWidget *K8sOverviewPage::addSection(const QString &title)
+{
+    auto *section = new QWidget(m_body);
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(sectionHeader(title, section));
+    QWidget *table = tableFrame(section);
+    column->addWidget(table);
+    m_sections->addWidget(section);
+    return table;
+}
+
 void K8sOverviewPage::reload()
 {
     for (QLayout *layout : {static_cast<QLayout *>(m_cards), static_cast<QLayout *>(m_sections)})
@@ -153,12 +166,7 @@ void K8sOverviewPage::reload()
     }
     const auto &events = state.list<kube::KubeEvent>();
     if (!events.isEmpty()) {
-        auto *section = new QWidget(m_body);
-        auto *sectionColumn = new QVBoxLayout(section);
-        sectionColumn->setContentsMargins(0, 0, 0, 0);
-        sectionColumn->setSpacing(6);
-        sectionColumn->addWidget(sectionHeader(QStringLiteral("Recent Events"), section));
-        QWidget *table = tableFrame(section);
+        QWidget *table = addSection(QStringLiteral("Recent Events"));
         const QList<int> widths{16, 90, 120, 0, 50};
         table->layout()->addWidget(line(
             {{}, QStringLiteral("REASON"), QStringLiteral("OBJECT"), QStringLiteral("MESSAGE"), QStringLiteral("AGE")},
@@ -178,26 +186,17 @@ void K8sOverviewPage::reload()
                     [this, id] { emit eventSelected(id); });
             table->layout()->addWidget(row);
         }
-        sectionColumn->addWidget(table);
-        m_sections->addWidget(section);
     }
     QStringList crashLooping;
     for (const kube::Pod &pod : state.list<kube::Pod>())
         if (pod.isCrashLooping())
             crashLooping << kube::namespaceOrDefault(pod.metadata) + QLatin1Char('/') + kube::nameOrEmpty(pod.metadata);
     if (!crashLooping.isEmpty()) {
-        auto *section = new QWidget(m_body);
-        auto *sectionColumn = new QVBoxLayout(section);
-        sectionColumn->setContentsMargins(0, 0, 0, 0);
-        sectionColumn->setSpacing(6);
-        sectionColumn->addWidget(sectionHeader(QStringLiteral("CrashLoopBackOff Pods"), section));
-        QWidget *table = tableFrame(section);
+        QWidget *table = addSection(QStringLiteral("CrashLoopBackOff Pods"));
         for (int i = 0; i < crashLooping.size(); ++i)
             table->layout()->addWidget(
                 line({QStringLiteral("icon:exclamationmark.triangle.fill:#F87171"), crashLooping.at(i)}, {16, 0}, i,
                      table, false, false));
-        sectionColumn->addWidget(table);
-        m_sections->addWidget(section);
     }
 }
 

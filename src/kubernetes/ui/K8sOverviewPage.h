@@ -26,6 +26,9 @@ signals:
     void eventSelected(const QString &eventId);
 
 private:
+    // A titled section under the cards; returns its table frame.
+    QWidget *addSection(const QString &title);
+
     K8sWorkspaceState &m_state;
     QWidget *m_body;
     QGridLayout *m_cards;

@@ -69,9 +69,8 @@ struct K8sKindTable {
         return object ? std::optional<K8sRow>(row(object, now)) : std::nullopt;
     }
 
-    template<class T>
-    static K8sKindTable of(QString emptyText, K8sFilterRule filter, QList<K8sColumn> columns,
-                           K8sRow (*rowOf)(const T &, const QDateTime &))
+    template<class T, class RowOf>
+    static K8sKindTable of(QString emptyText, K8sFilterRule filter, QList<K8sColumn> columns, RowOf rowOf)
     {
         K8sKindTable table;
         table.resource = T::resource;
