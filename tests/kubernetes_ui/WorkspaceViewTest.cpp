@@ -1,3 +1,4 @@
+#include "DiagnosticCapture.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/ui/K8sKindPage.h"
@@ -5,6 +6,7 @@
 #include "kubernetes/ui/K8sWorkspaceHeader.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceToolbar.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 
 #include <QHeaderView>
@@ -162,6 +164,33 @@ private slots:
         view.state().select(K8sResource::nodes); // cluster-scoped: no namespace column
         QCOMPARE(view.kindPage(K8sResource::nodes)->model()->headerData(1, Qt::Horizontal).toString(),
                  QStringLiteral("STATUS"));
+    }
+
+    // The monitor counts table work always, and writes it only while switched on.
+    void perfMonitorWritesOnlyWhenOn()
+    {
+        WorkspaceFixture f;
+        auto &monitor = K8sPerfMonitor::shared();
+        monitor.takeSummary();
+        DiagnosticCapture capture;
+        auto &view = f.open();
+        view.state().select(K8sResource::pods);
+        view.show();
+        f.store.setSearchText(QStringLiteral("web"));
+        view.grab();
+        QTest::qWait(300);
+        QVERIFY(capture.lines().isEmpty());
+        const auto summary = monitor.takeSummary();
+        QVERIFY(summary);
+        QVERIFY(summary->contains(QStringLiteral("filterPasses=1")));
+        QVERIFY(!summary->contains(QStringLiteral("rowsPainted=0 ")));
+
+        monitor.setEnabled(true);
+        f.store.setSearchText(QString());
+        QTRY_VERIFY(!capture.lines().isEmpty());
+        monitor.setEnabled(false);
+        QCOMPARE(capture.lines().first().tag, QStringLiteral("PODS-PERF"));
+        QVERIFY(capture.lines().first().text.contains(QStringLiteral("filterPasses=1")));
     }
 
     void headerShowsClusterAndPage()

@@ -93,11 +93,11 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     if (!columns.isEmpty())
         header->setSectionResizeMode(0, QHeaderView::Stretch);
     sortByColumn(-1, Qt::AscendingOrder);
-    setStyleSheet(QStringLiteral(
-        "QTableView { background: #191A1B; color: #E8E8E8; border: none; }"
-        "QHeaderView::section { background: #191A1B; color: #6E6E6E; border: none;"
-        " border-bottom: 1px solid rgba(52,55,63,0.5); padding-left: 14px; font-size: 10px; font-weight: 600; }"
-        "QTableView QTableCornerButton::section { background: #191A1B; border: none; }"));
+    setStyleSheet(QStringLiteral("QTableView { background: #191A1B; color: #E8E8E8; border: none; }"
+                                 "QHeaderView::section { background: #191A1B; color: #6E6E6E; border: none;"
+                                 " border-bottom: 1px solid rgba(52,55,63,0.5); padding-left: 8px; padding-right: 8px; "
+                                 "font-size: 10px; font-weight: 600; }"
+                                 "QTableView QTableCornerButton::section { background: #191A1B; border: none; }"));
 
     m_empty->setText(model->kind().emptyText);
     m_empty->setAlignment(Qt::AlignCenter);
