@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/ui/ClusterStatusDot.h"
 #include "kubernetes/ui/K8sBottomDrawer.h"
 #include "kubernetes/ui/K8sCommandPalette.h"
 #include "kubernetes/ui/K8sPortForwardsSection.h"
@@ -8,6 +9,7 @@
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "kubernetes/workspace/K8sOverview.h"
+#include "kubernetes/workspace/K8sRowMenu.h"
 
 #include <QDir>
 #include <QLabel>
@@ -246,6 +248,71 @@ private slots:
         QCOMPARE(stored["metadata"]["labels"]["edited"].toString(), QStringLiteral("yes"));
         f.store.setDrawerOpen(false);
         K8sDrawerState::shared().tab = K8sDrawerTab::activity;
+    }
+
+    // Delete is marked destructive and asks first (typed on PROD); then the client deletes.
+    void rowMenuDeleteAsksFirst()
+    {
+        const QList<K8sRowMenuEntry> entries = k8sRowMenu(K8sResource::pods);
+        QCOMPARE(entries.last().title, QStringLiteral("Delete"));
+        QVERIFY(entries.last().destructive);
+        QVERIFY(std::none_of(entries.begin(), entries.end() - 1, [](const auto &e) { return e.destructive; }));
+        const QList<K8sRowMenuEntry> events = k8sRowMenu(K8sResource::events); // not deletable here
+        QVERIFY(std::none_of(events.begin(), events.end(), [](const auto &e) { return e.destructive; }));
+
+        ServedCluster served;
+        WorkspaceFixture f(EnvironmentID::prod);
+        auto services = f.services();
+        services.client = [&](const QUuid &) { return served.client.get(); };
+        QStringList typed;
+        services.confirmTyped = [&](const QString &title, const QString &, const QString &expected,
+                                    std::function<void()> onConfirm) {
+            typed << title + QStringLiteral(" / ") + expected;
+            if (f.confirmAnswer)
+                onConfirm();
+        };
+        KubernetesClusterWorkspaceView view(f.record.id, services);
+        const QString id = f.pod(QStringLiteral("debug-shell"))->id();
+        f.confirmAnswer = false;
+        view.runRowAction(K8sResource::pods, id, int(K8sRowMenuEntry::Action::deleteObject));
+        QCOMPARE(typed, QStringList{QStringLiteral("Delete Pod \"debug-shell\"? / PROD")});
+        QTest::qWait(50);
+        QVERIFY(served.server.writes.isEmpty());
+        f.confirmAnswer = true;
+        view.runRowAction(K8sResource::pods, id, int(K8sRowMenuEntry::Action::deleteObject));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !served.server.object(QStringLiteral("pods"), QStringLiteral("default"), QStringLiteral("debug-shell")),
+            hang);
+        QCOMPARE(served.server.writes.first().method, QByteArray("DELETE"));
+    }
+
+    void statusDot_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("pulses");
+        using K = ClusterConnectionStatus::Kind;
+        using V = ClusterConnectionVisualState;
+        QTest::newRow("connected") << int(K::connected) << int(V::healthy) << false;
+        QTest::newRow("connecting") << int(K::connecting) << int(V::connecting) << true;
+        QTest::newRow("unreachable") << int(K::unreachable) << int(V::disconnected) << false;
+        QTest::newRow("unauthorized") << int(K::unauthorized) << int(V::disconnected) << false;
+        QTest::newRow("unknown") << int(K::unknown) << int(V::unknown) << false;
+        QTest::newRow("metrics unavailable") << int(K::metricsUnavailable) << int(V::unknown) << false;
+    }
+    void statusDot()
+    {
+        QFETCH(int, status);
+        QFETCH(int, state);
+        QFETCH(bool, pulses);
+        const auto visual = visualState(ClusterConnectionStatus::of(ClusterConnectionStatus::Kind(status)));
+        QCOMPARE(int(visual), state);
+        ClusterStatusDot dot;
+        dot.setState(visual);
+        QCOMPARE(dot.isPulsing(), pulses);
+        QCOMPARE(dot.accessibleName(), QStringLiteral("Cluster status: ") + label(visual));
+        dot.setTooltipOverride(QStringLiteral("prod-eu"));
+        QCOMPARE(dot.toolTip(), QStringLiteral("prod-eu"));
     }
 
     void portForwardsAddStartAndDelete()

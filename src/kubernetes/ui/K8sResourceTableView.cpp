@@ -149,7 +149,14 @@ void K8sResourceTableView::resizeEvent(QResizeEvent *event)
     QTableView::resizeEvent(event);
     const int top = horizontalHeader()->height();
     m_empty->setGeometry(0, top, width(), qMax(0, height() - top));
-    K8sPerfMonitor::shared().lastWorkspaceWidth = width();
+    auto &monitor = K8sPerfMonitor::shared();
+    monitor.lastWorkspaceWidth = width();
+    if (monitor.isEnabled()) {
+        QList<int> widths;
+        for (int i = 0; i < horizontalHeader()->count(); ++i)
+            widths << horizontalHeader()->sectionSize(i);
+        monitor.logColumnLayout(toRaw(m_rows->kind().resource), window()->width(), viewport()->width(), widths);
+    }
 }
 
 } // namespace obre
