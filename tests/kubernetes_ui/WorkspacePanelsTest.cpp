@@ -16,8 +16,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace obre;
@@ -355,25 +357,37 @@ private slots:
     void deletingRunningForwardAsksAndStops()
     {
         WorkspaceFixture f;
+        // A stand-in for kubectl that runs until it is stopped, whatever it is given.
+        QTemporaryDir folder;
+        const QString kubectl = folder.filePath(QStringLiteral("kubectl"));
+        QFile script(kubectl);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 600\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         K8sPortForwards forwards({[](const QUuid &) { return std::optional<QString>(QStringLiteral("/dev/null")); },
-                                  [] { return std::optional<QString>(QStringLiteral("/bin/sleep")); }});
+                                  [kubectl] { return std::optional<QString>(kubectl); }});
         auto &view = f.open();
         K8sPortForwardsSection section(view.state(), forwards, f.services().confirm);
         const auto added = forwards.add(f.record,
                                         {QString(), QStringLiteral("18081"), QStringLiteral("80"),
                                          QStringLiteral("shop"), QStringLiteral("service"), QStringLiteral("web")});
         QVERIFY(added);
-        // sleep stands in for kubectl: it runs until it is stopped.
         QVERIFY(forwards.start(added->id, QStringLiteral("prod")));
+        QProcess *child = forwards.findChild<QProcess *>();
+        QVERIFY(child && child->waitForStarted(hang));
+        QTest::qWait(100);
         QVERIFY(forwards.isRunning(added->id));
         f.confirmAnswer = false;
         section.deleteForward(added->id);
         QCOMPARE(f.confirmations, QStringList{QStringLiteral("Delete Running Port Forward?")});
         QVERIFY(forwards.isRunning(added->id));
         f.confirmAnswer = true;
+        QSignalSpy ended(child, &QProcess::finished);
         section.deleteForward(added->id);
         QVERIFY(!forwards.isRunning(added->id));
         QVERIFY(forwards.forwards(f.record.id).isEmpty());
+        QVERIFY(ended.wait(hang)); // the child is gone, not left running
     }
 };
 
