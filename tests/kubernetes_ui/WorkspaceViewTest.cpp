@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sNamespacePicker.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/ui/K8sWorkspaceHeader.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
@@ -209,7 +210,23 @@ private slots:
         });
         QVERIFY(header->versionChip()->isVisibleTo(&view));
         QVERIFY(header->versionChip()->text().contains(QStringLiteral("v1.29.2")));
-        view.state().setSelectedNamespace(QStringLiteral("shop"));
+        // The picker: a search that each opening clears; a choice closes it and filters.
+        view.show();
+        QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
+        auto *picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
+        QVERIFY(picker);
+        QCOMPARE(picker->shown(), (QStringList{"all", "default", "kube-system", "shop"}));
+        QTest::keyClicks(picker->searchField(), QStringLiteral("SH"));
+        QCOMPARE(picker->shown(), QStringList{QStringLiteral("shop")});
+        picker->close();
+        QTRY_VERIFY(!view.namespacePicker());
+        QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
+        picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
+        QCOMPARE(picker->searchField()->text(), QString());
+        QTest::keyClicks(picker->searchField(), QStringLiteral("shop"));
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QCOMPARE(view.state().selectedNamespace(), QStringLiteral("shop"));
+        QTRY_VERIFY(!view.namespacePicker());
         QVERIFY(header->namespaceButton()->text().startsWith(QStringLiteral("shop")));
 
         // Another cluster's navigation leaves this workspace on its overview.

@@ -5,6 +5,7 @@
 #include "kubernetes/ui/K8sBottomDrawer.h"
 #include "kubernetes/ui/K8sCommandPalette.h"
 #include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sNamespacePicker.h"
 #include "kubernetes/ui/K8sOverviewPage.h"
 #include "kubernetes/ui/K8sPortForwardsSection.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
@@ -100,16 +101,8 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
         if (m_services.refresh)
             m_services.refresh(m_state->clusterId());
     });
-    connect(m_header, &K8sWorkspaceHeader::namespacePickerRequested, this, [this] {
-        QMenu menu(this);
-        for (const QString &name : m_state->namespaceChoices()) {
-            QAction *action = menu.addAction(name == u"all" ? QStringLiteral("All Namespaces") : name);
-            action->setCheckable(true);
-            action->setChecked(name == m_state->selectedNamespace());
-            connect(action, &QAction::triggered, m_state, [this, name] { m_state->setSelectedNamespace(name); });
-        }
-        menu.exec(m_header->namespaceButton()->mapToGlobal(QPoint(0, m_header->namespaceButton()->height())));
-    });
+    connect(m_header, &K8sWorkspaceHeader::namespacePickerRequested, this,
+            &KubernetesClusterWorkspaceView::openNamespacePicker);
     connect(m_toolbar, &K8sWorkspaceToolbar::addPortForwardRequested, this,
             &KubernetesClusterWorkspaceView::openAddPortForward);
     connect(m_state, &K8sWorkspaceState::selectedResourceChanged, this,
@@ -333,6 +326,21 @@ void KubernetesClusterWorkspaceView::togglePalette()
     m_palette->show();
     m_palette->raise();
     m_palette->searchField()->setFocus();
+}
+
+void KubernetesClusterWorkspaceView::openNamespacePicker()
+{
+    // Every opening starts afresh, with an empty search.
+    auto *picker = new K8sNamespacePicker(m_state->namespaceChoices(), m_state->selectedNamespace(), this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picker, &K8sNamespacePicker::chosen, this, [this, picker](const QString &name) {
+        m_state->setSelectedNamespace(name);
+        picker->close();
+    });
+    QPushButton *button = m_header->namespaceButton();
+    picker->move(button->mapToGlobal(QPoint(button->width() - picker->width(), button->height() + 4)));
+    picker->show();
+    m_namespacePicker = picker;
 }
 
 void KubernetesClusterWorkspaceView::closePalette()

@@ -3,6 +3,7 @@
 #include "kubernetes/models/K8sResource.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -62,6 +63,8 @@ public:
     void openInInspector(K8sResource resource, const QString &id);
 
     void togglePalette();
+    void openNamespacePicker();
+    QWidget *namespacePicker() const { return m_namespacePicker; }
     void closePalette();
     K8sCommandPalette *palette() const { return m_palette; }
     K8sBottomDrawer *drawer() const { return m_drawer; }
@@ -91,6 +94,7 @@ private:
     K8sOverviewPage *m_overview = nullptr;
     K8sBottomDrawer *m_drawer = nullptr;
     K8sCommandPalette *m_palette = nullptr;
+    QPointer<QWidget> m_namespacePicker;
     bool m_overviewReloadPending = false;
 };
 
