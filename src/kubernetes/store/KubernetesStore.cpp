@@ -4,7 +4,13 @@ namespace obre {
 
 KubernetesStore &KubernetesStore::shared()
 {
-    static KubernetesStore *const store = new KubernetesStore;
+    static KubernetesStore *const store = [] {
+        auto *made = new KubernetesStore;
+        made->load(KubernetesStoreFile());
+        QMetaObject::invokeMethod(
+            made, [made] { made->connectSavedClusters(); }, Qt::QueuedConnection);
+        return made;
+    }();
     return *store;
 }
 
@@ -13,7 +19,7 @@ KubernetesStore::KubernetesStore(QObject *parent)
 {
     m_batchTimer.setSingleShot(true);
     m_batchTimer.setInterval(100);
-    connect(&m_batchTimer, &QTimer::timeout, this, &KubernetesStore::flushQueuedChanges);
+    QObject::connect(&m_batchTimer, &QTimer::timeout, this, &KubernetesStore::flushQueuedChanges);
 }
 
 KubernetesStore::~KubernetesStore() = default;
@@ -78,6 +84,7 @@ void KubernetesStore::flushQueuedChanges()
             change.apply(state, *it);
         else if (state.removeObject(change.kind, change.objectId))
             it->removed(change.objectId);
+        noteWatchedChange(change.clusterId, change.kind, change.objectId);
     }
     for (const auto &[clusterId, kind] : std::as_const(order)) {
         K8sRowChangeSet &set = sets[{clusterId, int(kind)}];
