@@ -45,7 +45,8 @@ inline QJsonArray fixtureCluster(const QString &name = QStringLiteral("small-clu
 struct WorkspaceFixture {
     KubernetesStore store;
     K8sInspectorStore inspector{store};
-    K8sPortForwards forwards{{[this](const QUuid &) { return snapshot; }, [] { return std::optional<QString>(); }}};
+    K8sPortForwards forwards{store,
+                             {[this](const QUuid &) { return snapshot; }, [] { return std::optional<QString>(); }}};
     KubernetesClusterRecord record;
     std::optional<QString> snapshot;
     int inspectorShown = 0;

@@ -365,7 +365,8 @@ private slots:
         script.write("#!/bin/sh\nexec sleep 600\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        K8sPortForwards forwards({[](const QUuid &) { return std::optional<QString>(QStringLiteral("/dev/null")); },
+        K8sPortForwards forwards(f.store,
+                                 {[](const QUuid &) { return std::optional<QString>(QStringLiteral("/dev/null")); },
                                   [kubectl] { return std::optional<QString>(kubectl); }});
         auto &view = f.open();
         K8sPortForwardsSection section(view.state(), forwards, f.services().confirm);

@@ -54,6 +54,8 @@ KubernetesClusterWorkspaceView::sharedServices(std::function<void()> showInspect
     services.inspector = &K8sInspectorStore::shared();
     services.portForwards = &K8sPortForwards::shared();
     services.showInspector = std::move(showInspector);
+    services.client = [](const QUuid &clusterId) { return KubernetesStore::shared().apiClient(clusterId); };
+    services.refresh = [](const QUuid &clusterId) { (void)KubernetesStore::shared().refresh(clusterId); };
     services.confirm = [](const QString &title, const QString &message, const QString &button,
                           std::function<void()> onConfirm) {
         confirmAction(title, message, button, std::move(onConfirm));

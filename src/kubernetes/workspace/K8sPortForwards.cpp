@@ -3,6 +3,7 @@
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "security/ArgumentValidator.h"
 
 #include <QFileInfo>
@@ -29,7 +30,8 @@ QString PortForwardStartError::description() const
 K8sPortForwards &K8sPortForwards::shared()
 {
     static auto *forwards =
-        new K8sPortForwards({[](const QUuid &clusterId) -> std::optional<QString> {
+        new K8sPortForwards(KubernetesStore::shared(),
+                            {[](const QUuid &clusterId) -> std::optional<QString> {
                                  const QString path = KubeconfigSnapshot::filePath(clusterId);
                                  return QFileInfo::exists(path) ? std::optional<QString>(path) : std::nullopt;
                              },
@@ -37,10 +39,20 @@ K8sPortForwards &K8sPortForwards::shared()
     return *forwards;
 }
 
-K8sPortForwards::K8sPortForwards(Environment environment, QObject *parent)
+K8sPortForwards::K8sPortForwards(KubernetesStore &store, Environment environment, QObject *parent)
     : QObject(parent)
+    , m_store(store)
     , m_environment(std::move(environment))
 {
+    connect(&store, &KubernetesStore::portForwardsChanged, this, &K8sPortForwards::changed);
+}
+
+std::optional<kube::KubernetesPortForward> K8sPortForwards::find(const QUuid &forwardId) const
+{
+    for (const kube::KubernetesPortForward &forward : m_store.portForwards())
+        if (forward.id == forwardId)
+            return forward;
+    return std::nullopt;
 }
 
 K8sPortForwards::~K8sPortForwards()
@@ -52,7 +64,7 @@ K8sPortForwards::~K8sPortForwards()
 QList<kube::KubernetesPortForward> K8sPortForwards::forwards(const QUuid &clusterId) const
 {
     QList<kube::KubernetesPortForward> result;
-    for (const kube::KubernetesPortForward &forward : m_forwards)
+    for (const kube::KubernetesPortForward &forward : m_store.portForwards())
         if (forward.clusterId == clusterId)
             result.append(forward);
     return result;
@@ -67,17 +79,15 @@ K8sPortForwards::add(const KubernetesClusterRecord &cluster, const PortForwardFo
     const auto forward =
         kube::KubernetesPortForward::make(cluster.id, cluster.clusterName, fields->namespaceName, fields->targetKind,
                                           fields->targetName, fields->localPort, fields->remotePort, fields->label);
-    m_forwards.append(forward);
-    emit changed();
+    m_store.upsertPortForward(forward); // tells `changed`; a failed write is the store's to report
     return forward;
 }
 
 void K8sPortForwards::remove(const QUuid &forwardId)
 {
     stop(forwardId);
-    const auto removed = m_forwards.removeIf([&](const auto &forward) { return forward.id == forwardId; });
-    if (removed > 0)
-        emit changed();
+    if (find(forwardId))
+        m_store.removePortForward(forwardId);
 }
 
 bool K8sPortForwards::isRunning(const QUuid &forwardId) const
@@ -93,9 +103,8 @@ qsizetype K8sPortForwards::runningCount() const
 std::expected<void, PortForwardStartError> K8sPortForwards::start(const QUuid &forwardId, const QString &contextName)
 {
     using K = PortForwardStartError::Kind;
-    const auto it = std::find_if(m_forwards.cbegin(), m_forwards.cend(),
-                                 [&](const auto &forward) { return forward.id == forwardId; });
-    if (it == m_forwards.cend())
+    const auto it = find(forwardId);
+    if (!it)
         return std::unexpected(PortForwardStartError{K::unknownForward});
     if (m_running.contains(forwardId))
         return {};

@@ -14,6 +14,7 @@
 namespace obre {
 
 struct KubernetesClusterRecord;
+class KubernetesStore;
 
 // Why a forward cannot start.
 struct PortForwardStartError {
@@ -22,9 +23,9 @@ struct PortForwardStartError {
     QString description() const;
 };
 
-// The saved forwards of the clusters and the kubectl port-forward processes of the running
-// ones, one child per forward, each stopped with its forward (and all of them with this
-// object). UI thread.
+// The kubectl port-forward processes of the store's saved forwards, one child per running
+// forward, each stopped with its forward (and all of them with this object). The forwards
+// themselves are the store's ("kubernetes.json"). UI thread.
 class K8sPortForwards : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +36,7 @@ public:
     };
 
     static K8sPortForwards &shared();
-    explicit K8sPortForwards(Environment environment, QObject *parent = nullptr);
+    K8sPortForwards(KubernetesStore &store, Environment environment, QObject *parent = nullptr);
     ~K8sPortForwards() override;
 
     QList<kube::KubernetesPortForward> forwards(const QUuid &clusterId) const;
@@ -53,8 +54,10 @@ signals:
     void changed();
 
 private:
+    std::optional<kube::KubernetesPortForward> find(const QUuid &forwardId) const;
+
+    KubernetesStore &m_store;
     Environment m_environment;
-    QList<kube::KubernetesPortForward> m_forwards;
     QHash<QUuid, QProcess *> m_running;
 };
 
