@@ -195,7 +195,7 @@ QCoro::Task<std::expected<void, QString>> SharedInventoryState::unshareSSHHost(S
 }
 
 QCoro::Task<SupabaseResult<std::monostate>> SharedInventoryState::write(Session session, bool share, bool includeNotes,
-                                                                       MutationContext context, QString token)
+                                                                        MutationContext context, QString token)
 {
     if (!share) {
         auto deletedTask = m_client->deleteSSHHost(session.id, token);

@@ -70,7 +70,7 @@ private:
     QCoro::Task<std::expected<void, QString>> mutate(Session session, bool share, bool includeNotes);
     // One write with the given token: the upsert of the session, or the delete of its row.
     QCoro::Task<SupabaseResult<std::monostate>> write(Session session, bool share, bool includeNotes,
-                                                     MutationContext context, QString token);
+                                                      MutationContext context, QString token);
     // The token for the next call, or a renewed one after the backend refused the last.
     QCoro::Task<std::optional<QString>> accessToken(bool renewed);
     // Reads the three tables with one token; false when the token was refused (401).

@@ -40,11 +40,13 @@ QByteArray SupabaseInventoryClient::sshHostPayload(const SharedHostPayload &payl
     body.insert(QStringLiteral("notes"), payload.notes);
     body.insert(QStringLiteral("tags"), QJsonArray{environmentTag(payload.environment)});
     body.insert(QStringLiteral("organization_id"),
-                payload.organizationID ? QJsonValue(canonicalUUID(*payload.organizationID)) : QJsonValue(QJsonValue::Null));
+                payload.organizationID ? QJsonValue(canonicalUUID(*payload.organizationID))
+                                       : QJsonValue(QJsonValue::Null));
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
-QCoro::Task<SupabaseResult<SupabaseAuthClient::RawAnswer>> SupabaseInventoryClient::fetch(QString table, QString accessToken)
+QCoro::Task<SupabaseResult<SupabaseAuthClient::RawAnswer>> SupabaseInventoryClient::fetch(QString table,
+                                                                                          QString accessToken)
 {
     const QUrl url = m_transport.endpoint(QStringLiteral("rest/v1/") + table, listQuery);
     auto answerTask = m_transport.send("GET", url, accessToken, {}, {});
@@ -68,7 +70,8 @@ QCoro::Task<SupabaseResult<SharedRows<SharedSSHHostRow>>> SupabaseInventoryClien
     co_return SupabaseResult<SharedRows<SharedSSHHostRow>>(*rows);
 }
 
-QCoro::Task<SupabaseResult<SharedRows<SharedInventoryIdRow>>> SupabaseInventoryClient::fetchK8sClusters(QString accessToken)
+QCoro::Task<SupabaseResult<SharedRows<SharedInventoryIdRow>>>
+SupabaseInventoryClient::fetchK8sClusters(QString accessToken)
 {
     auto bodyTask = fetch(QStringLiteral("k8s_clusters"), accessToken);
     const auto body = co_await std::move(bodyTask);

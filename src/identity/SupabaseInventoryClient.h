@@ -27,7 +27,10 @@ struct SharedHostPayload {
 // "tunnels". Reads all three; writes and deletes host rows only. Keeps nothing between calls.
 class SupabaseInventoryClient {
 public:
-    explicit SupabaseInventoryClient(SupabaseAuthClient &transport) : m_transport(transport) {}
+    explicit SupabaseInventoryClient(SupabaseAuthClient &transport)
+        : m_transport(transport)
+    {
+    }
 
     QCoro::Task<SupabaseResult<SharedRows<SharedSSHHostRow>>> fetchSSHHosts(QString accessToken);
     QCoro::Task<SupabaseResult<SharedRows<SharedInventoryIdRow>>> fetchK8sClusters(QString accessToken);

@@ -1,6 +1,10 @@
 #include "IdentityBackendFixture.h"
 #include "TestRegistry.h"
 #include "identity/SharedInventoryState.h"
+#include "identity/ui/SharedSSHHostsSection.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,9 +19,15 @@ const QString bobId = QStringLiteral("7d0c8a51-0000-4000-8000-000000000002");
 QJsonObject hostRow(const QString &id, const QString &owner, const QJsonValue &organization, const QString &sharing,
                     const QString &host, const QJsonArray &tags = {})
 {
-    return QJsonObject{{"id", id},         {"organization_id", organization}, {"owner_user_id", owner},
-                       {"sharing", sharing}, {"name", "db-" + id.left(4)},    {"host", host},
-                       {"port", 2222},      {"username", "ops"},              {"notes", "colleague's notes"},
+    return QJsonObject{{"id", id},
+                       {"organization_id", organization},
+                       {"owner_user_id", owner},
+                       {"sharing", sharing},
+                       {"name", "db-" + id.left(4)},
+                       {"host", host},
+                       {"port", 2222},
+                       {"username", "ops"},
+                       {"notes", "colleague's notes"},
                        {"tags", tags}};
 }
 
@@ -62,27 +72,31 @@ private slots:
         backend->server.memberships.append(
             {"m-bob", backend->organizationId, bobId, "member", "invite", "active", backend->now.addDays(-3), true});
         const QString org = backend->organizationId;
-        backend->server.addSharedRow(
-            "ssh_hosts", hostRow("11111111-0000-4000-8000-000000000001", bobId, org, "org_admin_visible",
-                                 "db.internal", QJsonArray{"environment:prod"}));
+        backend->server.addSharedRow("ssh_hosts",
+                                     hostRow("11111111-0000-4000-8000-000000000001", bobId, org, "org_admin_visible",
+                                             "db.internal", QJsonArray{"environment:prod"}));
         // Ada's own private row: no organisation, so its organisation id is null.
-        backend->server.addSharedRow("ssh_hosts", hostRow("11111111-0000-4000-8000-000000000002", backend->userId,
-                                                          QJsonValue::Null, "private", "mine.internal"));
+        backend->server.addSharedRow("ssh_hosts",
+                                     hostRow("11111111-0000-4000-8000-000000000002", backend->userId, QJsonValue::Null,
+                                             "private", "mine.internal"));
         // A row shared with a host that would be read as an ssh option.
-        backend->server.addSharedRow("ssh_hosts", hostRow("11111111-0000-4000-8000-000000000003", bobId, org,
-                                                          "org_admin_visible", "-oProxyCommand=touch /tmp/x"));
+        backend->server.addSharedRow("ssh_hosts",
+                                     hostRow("11111111-0000-4000-8000-000000000003", bobId, org, "org_admin_visible",
+                                             "-oProxyCommand=touch /tmp/x"));
         // A row that cannot be read (no host) is left out and counted.
         QJsonObject broken = hostRow("11111111-0000-4000-8000-000000000004", bobId, org, "org_admin_visible", "x");
         broken.remove("host");
         backend->server.addSharedRow("ssh_hosts", broken);
-        backend->server.addSharedRow("k8s_clusters", QJsonObject{{"id", "22222222-0000-4000-8000-000000000001"},
-                                                                 {"owner_user_id", bobId},
-                                                                 {"organization_id", org},
-                                                                 {"sharing", "org_admin_visible"}});
-        backend->server.addSharedRow("tunnels", QJsonObject{{"id", "33333333-0000-4000-8000-000000000001"},
-                                                            {"owner_user_id", bobId},
-                                                            {"organization_id", org},
-                                                            {"sharing", "private"}});
+        backend->server.addSharedRow("k8s_clusters",
+                                     QJsonObject{{"id", "22222222-0000-4000-8000-000000000001"},
+                                                 {"owner_user_id", bobId},
+                                                 {"organization_id", org},
+                                                 {"sharing", "org_admin_visible"}});
+        backend->server.addSharedRow("tunnels",
+                                     QJsonObject{{"id", "33333333-0000-4000-8000-000000000001"},
+                                                 {"owner_user_id", bobId},
+                                                 {"organization_id", org},
+                                                 {"sharing", "private"}});
         identity = backend->state();
     }
 
@@ -152,6 +166,44 @@ private slots:
         foreign.id = QUuid("11111111-0000-4000-8000-000000000001");
         QVERIFY(!IdentityBackendFixture::run(shared.shareSSHHost(foreign, false)));
         QVERIFY(shared.sharedSSHHostIDs().contains(foreign.id)); // it was shared before, by Bob
+    }
+
+    // The sidebar section: hidden while signed out, the colleague's hosts with their address
+    // lines once signed in, the unusable one saying why; a click opens an unsaved PROD session.
+    void sectionListsColleaguesHostsAndOpensThem()
+    {
+        SharedInventoryState shared(*identity);
+        QList<Session> opened;
+        QWidget sidebar;
+        SharedSSHHostsSection &section = *new SharedSSHHostsSection(
+            &shared, [&](const Session &session) { opened << session; }, &sidebar);
+        sidebar.setStyleSheet("background: #191A1B;");
+        (new QVBoxLayout(&sidebar))->addWidget(&section);
+        sidebar.layout()->setAlignment(Qt::AlignTop);
+        sidebar.resize(280, 200);
+        sidebar.show();
+        QVERIFY(!section.isVisible());
+        signIn();
+        QTRY_VERIFY_WITH_TIMEOUT(section.isVisible(), 60000);
+        QTRY_COMPARE(section.findChild<QLabel *>("sharedCount")->text(), QString("2"));
+        QWidget *prod = section.findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000001");
+        QWidget *refused = section.findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000003");
+        QVERIFY(prod && refused);
+        QCOMPARE(prod->findChild<QLabel *>("address")->text(), QString("ops@db.internal:2222"));
+        QCOMPARE(refused->findChild<QLabel *>("address")->text(),
+                 QString("Cannot connect: The host must not start with \"-\"."));
+        if (const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR"); !shots.isEmpty())
+            sidebar.grab().save(shots + "/shared-section.png");
+
+        QTest::mouseClick(refused, Qt::LeftButton);
+        QVERIFY(opened.isEmpty());
+        QTest::mouseClick(prod, Qt::LeftButton);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].environment, EnvironmentID::prod);
+        QCOMPARE(opened[0].host, QString("db.internal"));
+
+        IdentityBackendFixture::run(identity->signOut());
+        QTRY_VERIFY(!section.isVisible());
     }
 
     void signedOutSharingSaysSo()
