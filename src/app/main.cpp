@@ -5,6 +5,8 @@
 #include "core/Diagnostics.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/ExecPluginConfirmation.h"
 #include "identity/ui/SystemBrowser.h"
 #include "logging/AppLogger.h"
 #include "logging/ConsoleDiagnostics.h"
@@ -115,6 +117,12 @@ int main(int argc, char **argv)
     // What the organisation shares; it reads the backend whenever a sign-in completes.
     obre::SharedInventoryState sharedInventory(identity);
     obre::SharedInventoryState::setShared(&sharedInventory);
+    // A kubeconfig's credential plug-in runs only after the user has seen it and allowed it.
+    {
+        obre::KubernetesStore::Environment kubernetes;
+        kubernetes.confirmExecPlugin = obre::confirmExecPlugin;
+        obre::KubernetesStore::shared().setEnvironment(std::move(kubernetes));
+    }
     std::set_terminate(&logUncaughtException);
 
     obre::LocalAuthenticator::setShared(std::make_unique<obre::PasswordAuthenticator>());
