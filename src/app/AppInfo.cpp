@@ -9,8 +9,7 @@ namespace obre {
 QString appVersionText(const QString &shortVersion, const QString &build)
 {
     return QStringLiteral("Version %1 (%2)")
-        .arg(shortVersion.isEmpty() ? QStringLiteral("1.0") : shortVersion,
-             build.isEmpty() ? QStringLiteral("1") : build);
+        .arg(shortVersion.isEmpty() ? QStringLiteral("1.0") : shortVersion, build.isEmpty() ? QStringLiteral("1") : build);
 }
 
 QString appShortVersion()
@@ -35,9 +34,8 @@ QString appVersionText()
 QString uncaughtExceptionLine(const QString &name, const QString *reason, const QString &details,
                               const QStringList &stack)
 {
-    QString text =
-        QStringLiteral("[TLS-CRASH-DIAG-FATAL] uncaught NSException name=%1 reason='%2' userInfo=%3\nStack:\n   ")
-            .arg(name, reason ? *reason : QStringLiteral("<nil>"), details);
+    QString text = QStringLiteral("[TLS-CRASH-DIAG-FATAL] uncaught NSException name=%1 reason='%2' userInfo=%3\nStack:\n   ")
+                       .arg(name, reason ? *reason : QStringLiteral("<nil>"), details);
     text += stack.join(QStringLiteral("\n   "));
     return text;
 }

@@ -12,11 +12,11 @@ namespace obre {
 struct MenuCommand {
     enum class Kind { post, standardAction, openHelp, separator };
 
-    QString menu; // "File", "Edit", "View", "Help"
+    QString menu;        // "File", "Edit", "View", "Help"
     QString title;
     QKeySequence shortcut;
     Kind kind = Kind::post;
-    QString target; // the notification name, or the action's name ("copy", "paste"…)
+    QString target;      // the notification name, or the action's name ("copy", "paste"…)
 };
 
 // The window's own panel toggles, reached from the View menu. Their chords are Ctrl+Shift

@@ -81,8 +81,7 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
                 v.isFavorite = saved.isFavorite;
                 break;
             }
-    if (selected && selected->kind == TabKind::localFiles && sessionId
-        && state.files().localFilePaths.contains(*sessionId))
+    if (selected && selected->kind == TabKind::localFiles && sessionId && state.files().localFilePaths.contains(*sessionId))
         v.localFilePath = state.files().localFilePaths[*sessionId].toLocalFile();
     return v;
 }

@@ -6,8 +6,8 @@ namespace obre {
 
 bool TerminalStackInputs::isSelectedTabInSplit() const
 {
-    return splitState && selectedTabId
-        && (*selectedTabId == splitState->leftSessionId || splitState->rightSessionId == *selectedTabId);
+    return splitState && selectedTabId &&
+           (*selectedTabId == splitState->leftSessionId || splitState->rightSessionId == *selectedTabId);
 }
 
 TerminalLayout terminalLayout(const TerminalStackInputs &in, const QUuid &sessionId, double width, double height)
@@ -41,12 +41,9 @@ bool isTerminalActive(const TerminalStackInputs &in, const QUuid &sessionId)
         const SplitPaneState &split = *in.splitState;
         const bool inSplit = sessionId == split.leftSessionId || split.rightSessionId == sessionId;
         switch (split.mode) {
-        case SplitPaneMode::sftp:
-            return false;
-        case SplitPaneMode::tab:
-            return in.selectedTabId == sessionId && isTerminalTab() && inSplit;
-        case SplitPaneMode::terminal:
-            return in.sidebarSection == SidebarSection::sessions && inSplit;
+        case SplitPaneMode::sftp: return false;
+        case SplitPaneMode::tab: return in.selectedTabId == sessionId && isTerminalTab() && inSplit;
+        case SplitPaneMode::terminal: return in.sidebarSection == SidebarSection::sessions && inSplit;
         }
     }
     return in.sidebarSection == SidebarSection::sessions && in.selectedTabId == sessionId && isTerminalTab();

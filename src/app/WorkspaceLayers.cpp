@@ -47,16 +47,11 @@ SectionContent sectionContentFor(const WorkspaceInputs &in)
         if (in.isShowingTunnelWizard)
             return SectionContent::tunnelWizard;
         return in.hasSelectedTunnelRecord ? SectionContent::tunnelDetails : SectionContent::tunnelLiveDashboard;
-    case SidebarSection::runbooks:
-        return SectionContent::automationWorkspace;
-    case SidebarSection::runbooksV2:
-        return SectionContent::runbooksV2Root;
-    case SidebarSection::issues:
-        return SectionContent::issuesMain;
-    case SidebarSection::monitoring:
-        return SectionContent::monitoringWorkspace;
-    case SidebarSection::history:
-        return SectionContent::historyMain;
+    case SidebarSection::runbooks: return SectionContent::automationWorkspace;
+    case SidebarSection::runbooksV2: return SectionContent::runbooksV2Root;
+    case SidebarSection::issues: return SectionContent::issuesMain;
+    case SidebarSection::monitoring: return SectionContent::monitoringWorkspace;
+    case SidebarSection::history: return SectionContent::historyMain;
     case SidebarSection::kubernetes:
         return in.hasSelectedCluster ? SectionContent::clusterWorkspace : SectionContent::none;
     }
@@ -67,8 +62,7 @@ SectionContent sectionContentFor(const WorkspaceInputs &in)
 
 bool showsSessionToolbar(SidebarSection section, std::optional<TabKind> selectedKind)
 {
-    if (section != SidebarSection::sessions && section != SidebarSection::files
-        && section != SidebarSection::kubernetes)
+    if (section != SidebarSection::sessions && section != SidebarSection::files && section != SidebarSection::kubernetes)
         return false;
     if (!selectedKind)
         return isSessionOriented(section);
@@ -81,8 +75,8 @@ WorkspaceLayers workspaceLayers(const WorkspaceInputs &in)
     const bool kubernetesSelected = isPlaced(in.selectedKind, TabPlacement::clusterWorkspace);
     WorkspaceLayers out;
     out.toolbarGroup = showsSessionToolbar(in.section, in.selectedKind);
-    out.bookmarksBar = out.toolbarGroup && in.section == SidebarSection::sessions && !in.isSidebarVisible
-        && in.showSessionBookmarksBar;
+    out.bookmarksBar = out.toolbarGroup && in.section == SidebarSection::sessions && !in.isSidebarVisible &&
+                       in.showSessionBookmarksBar;
     out.consolePanel = !kubernetesSelected && in.section != SidebarSection::runbooksV2;
 
     out.terminalLayer = sessionOriented || in.hasSplit;
@@ -145,30 +139,18 @@ WorkspaceInputs WorkspaceInputs::from(const AppState &state, bool showSessionBoo
 QString toRaw(SectionContent content)
 {
     switch (content) {
-    case SectionContent::none:
-        return QStringLiteral("none");
-    case SectionContent::clusterWorkspace:
-        return QStringLiteral("clusterWorkspace");
-    case SectionContent::rdpSession:
-        return QStringLiteral("rdpSession");
-    case SectionContent::filesPlaceholder:
-        return QStringLiteral("filesPlaceholder");
-    case SectionContent::tunnelWizard:
-        return QStringLiteral("tunnelWizard");
-    case SectionContent::tunnelDetails:
-        return QStringLiteral("tunnelDetails");
-    case SectionContent::tunnelLiveDashboard:
-        return QStringLiteral("tunnelLiveDashboard");
-    case SectionContent::automationWorkspace:
-        return QStringLiteral("automationWorkspace");
-    case SectionContent::runbooksV2Root:
-        return QStringLiteral("runbooksV2Root");
-    case SectionContent::issuesMain:
-        return QStringLiteral("issuesMain");
-    case SectionContent::monitoringWorkspace:
-        return QStringLiteral("monitoringWorkspace");
-    case SectionContent::historyMain:
-        return QStringLiteral("historyMain");
+    case SectionContent::none: return QStringLiteral("none");
+    case SectionContent::clusterWorkspace: return QStringLiteral("clusterWorkspace");
+    case SectionContent::rdpSession: return QStringLiteral("rdpSession");
+    case SectionContent::filesPlaceholder: return QStringLiteral("filesPlaceholder");
+    case SectionContent::tunnelWizard: return QStringLiteral("tunnelWizard");
+    case SectionContent::tunnelDetails: return QStringLiteral("tunnelDetails");
+    case SectionContent::tunnelLiveDashboard: return QStringLiteral("tunnelLiveDashboard");
+    case SectionContent::automationWorkspace: return QStringLiteral("automationWorkspace");
+    case SectionContent::runbooksV2Root: return QStringLiteral("runbooksV2Root");
+    case SectionContent::issuesMain: return QStringLiteral("issuesMain");
+    case SectionContent::monitoringWorkspace: return QStringLiteral("monitoringWorkspace");
+    case SectionContent::historyMain: return QStringLiteral("historyMain");
     }
     return {};
 }
@@ -176,12 +158,9 @@ QString toRaw(SectionContent content)
 QString toRaw(DashboardPlacement placement)
 {
     switch (placement) {
-    case DashboardPlacement::none:
-        return QStringLiteral("none");
-    case DashboardPlacement::beside:
-        return QStringLiteral("beside");
-    case DashboardPlacement::overlay:
-        return QStringLiteral("overlay");
+    case DashboardPlacement::none: return QStringLiteral("none");
+    case DashboardPlacement::beside: return QStringLiteral("beside");
+    case DashboardPlacement::overlay: return QStringLiteral("overlay");
     }
     return {};
 }

@@ -15,14 +15,14 @@ class AppState;
 // the few view states of the main window, as plain values.
 struct WorkspaceInputs {
     SidebarSection section = SidebarSection::sessions;
-    QList<TabKind> tabKinds;             // every open tab, in strip order
-    std::optional<TabKind> selectedKind; // none when no open tab is selected
+    QList<TabKind> tabKinds;              // every open tab, in strip order
+    std::optional<TabKind> selectedKind;  // none when no open tab is selected
     bool hasSplit = false;
     bool selectedTabInSplit = false;
     bool isSidebarVisible = true;
     bool isDashboardVisible = false;
     bool showSessionBookmarksBar = true;
-    bool hasSelectedCluster = false; // the window's selected cluster id is set
+    bool hasSelectedCluster = false;      // the window's selected cluster id is set
     bool isShowingTunnelWizard = false;
     bool hasSelectedTunnelRecord = false; // the connectivity selection names a saved tunnel or forward
 

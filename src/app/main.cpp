@@ -128,9 +128,7 @@ int main(int argc, char **argv)
     QObject::connect(&instance, &obre::SingleInstance::argumentsReceived, &window,
                      [&window, &identity](const QStringList &arguments) {
                          // The arguments may carry a sign-in callback: they are not logged.
-                         obre::diagnostic(
-                             u"App",
-                             QStringLiteral("Received %1 argument(s) from a later start").arg(arguments.size()));
+                         obre::diagnostic(u"App", QStringLiteral("Received %1 argument(s) from a later start").arg(arguments.size()));
                          routeCallbacks(identity, arguments);
                          window.raise();
                          window.activateWindow();
