@@ -38,10 +38,19 @@ private slots:
             WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), Session(), kind);
             tab.session.name = QStringLiteral("db-1");
             QWidget parent;
-            auto *view = qobject_cast<NeighbourPlaceholder *>(ViewRegistry::builtIn().makeTabView(tab, &parent));
+            QWidget *made = ViewRegistry::builtIn().makeTabView(tab, &parent);
+            QVERIFY2(made, qPrintable(toRaw(kind)));
+            QCOMPARE(made->parentWidget(), &parent);
+            // The files workspace is built; the browsers in its panes are placeholders still.
+            if (descriptor->viewName == QLatin1String("FilesWorkspaceView")) {
+                auto *browser = made->findChild<NeighbourPlaceholder *>();
+                QVERIFY(browser);
+                QCOMPARE(browser->viewName(), kind == TabKind::sftp ? "SFTPBrowserView" : "LocalFileBrowserView");
+                continue;
+            }
+            auto *view = qobject_cast<NeighbourPlaceholder *>(made);
             QVERIFY2(view, qPrintable(toRaw(kind)));
             QCOMPARE(view->viewName(), descriptor->viewName);
-            QCOMPARE(view->parentWidget(), &parent);
         }
 
         // A kind registers once: a second registration changes nothing.

@@ -7,6 +7,8 @@
 #include "app/ui/MenuBar.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/ViewRegistry.h"
+#include "app/ui/chrome/ActivityRail.h"
+#include "app/ui/chrome/AppTitleBar.h"
 #include "appstate/AppState.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
@@ -71,17 +73,19 @@ QWidget *filesPlaceholder(QWidget *parent)
     layout->setSpacing(10);
     layout->addStretch();
     auto *symbol = new QLabel(view);
-    symbol->setPixmap(Symbols::icon(QStringLiteral("folder"), QColor(0xA0A0A0)).pixmap(40, 40));
+    symbol->setPixmap(Symbols::icon(QStringLiteral("folder"), QColor(0x6E6E6E)).pixmap(36, 36));
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
     auto *title = new QLabel(QStringLiteral("File Browser"), view);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 17px; font-weight: 600;"));
+    title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 14px; font-weight: 600;"));
     layout->addWidget(title);
     auto *hint = new QLabel(QStringLiteral("Select a host for remote SFTP, or My Computer for local browsing."), view);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(QStringLiteral("color: #A0A0A0;"));
-    layout->addWidget(hint);
+    hint->setWordWrap(true);
+    hint->setFixedWidth(280);
+    hint->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 12px;"));
+    layout->addWidget(hint, 0, Qt::AlignHCenter);
     layout->addStretch();
     return view;
 }
@@ -319,9 +323,8 @@ void ContentView::buildChrome()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    auto *titleBar = new NeighbourPlaceholder(QStringLiteral("AppTitleBar"), {}, this);
-    titleBar->setFixedHeight(38);
-    root->addWidget(titleBar);
+    m_titleBar = new AppTitleBar(*m_appState, this);
+    root->addWidget(m_titleBar);
     root->addWidget(hairline(Qt::Horizontal, 1, this));
 
     auto *mainRow = new QHBoxLayout;
@@ -334,9 +337,8 @@ void ContentView::buildChrome()
     auto *left = new QHBoxLayout(m_leftColumn);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    auto *rail = new NeighbourPlaceholder(QStringLiteral("ActivityRail"), {}, m_leftColumn);
-    rail->setFixedWidth(56);
-    left->addWidget(rail);
+    m_rail = new ActivityRail(*m_appState, [this] { openGlobalSearchShortcut(); }, m_leftColumn);
+    left->addWidget(m_rail);
     m_sidebarColumn = new QWidget(m_leftColumn);
     m_sidebarColumn->setFixedWidth(260);
     auto *sidebar = new QVBoxLayout(m_sidebarColumn);
@@ -362,7 +364,7 @@ void ContentView::buildChrome()
     auto *toolbar = new QVBoxLayout(m_toolbarGroup);
     toolbar->setContentsMargins(0, 0, 0, 0);
     toolbar->setSpacing(0);
-    auto *sessionToolbar = new NeighbourPlaceholder(QStringLiteral("SessionToolbar"), {}, m_toolbarGroup);
+    QWidget *sessionToolbar = ViewRegistry::builtIn().make(QStringLiteral("SessionToolbar"), nullptr, m_toolbarGroup);
     sessionToolbar->setFixedHeight(36);
     toolbar->addWidget(sessionToolbar);
     m_bookmarksBar = new NeighbourPlaceholder(QStringLiteral("SessionBookmarksBar"), {}, m_toolbarGroup);
@@ -402,7 +404,9 @@ void ContentView::buildChrome()
     auto *gear = new QToolButton(m_sidebarFooter);
     gear->setObjectName(QStringLiteral("SettingsGearButton"));
     gear->setIcon(Symbols::icon(QStringLiteral("gearshape"), QColor(0xA0A0A0)));
-    gear->setToolTip(QStringLiteral("Settings"));
+    gear->setIconSize(QSize(23, 23));
+    gear->setFixedSize(30, 30);
+    gear->setToolTip(QStringLiteral("Settings (Ctrl+Shift+,)"));
     gear->setAutoRaise(true);
     connect(gear, &QToolButton::clicked, this, [this] {
         if (m_options.openSettings)
@@ -477,6 +481,8 @@ void ContentView::refresh()
                                                      m_selectedK8sClusterId.has_value(), m_isShowingTunnelWizard,
                                                      hasSelectedTunnelRecord());
     m_layers = workspaceLayers(in);
+    m_titleBar->refresh();
+    m_rail->refresh();
     refreshLeftColumn();
     refreshWorkspace();
     refreshOverlays();

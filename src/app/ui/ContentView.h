@@ -19,7 +19,9 @@ class QLabel;
 
 namespace obre {
 
+class ActivityRail;
 class AppState;
+class AppTitleBar;
 class MenuBarCommandsObserver;
 class OBREIdentityState;
 class TabLayer;
@@ -102,6 +104,8 @@ private:
     bool m_appeared = false;
     WorkspaceLayers m_layers;
 
+    AppTitleBar *m_titleBar = nullptr;
+    ActivityRail *m_rail = nullptr;
     QWidget *m_leftColumn = nullptr;
     QWidget *m_sidebarColumn = nullptr;
     QLabel *m_sidebarTitle = nullptr;

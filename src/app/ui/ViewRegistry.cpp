@@ -4,6 +4,7 @@
 #include "app/TabKinds.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/NeighbourPlaceholder.h"
+#include "app/ui/chrome/FilesWorkspacePane.h"
 #include "workspace/ui/SessionListPanel.h"
 
 namespace obre {
@@ -15,6 +16,14 @@ ViewRegistry::Factory placeholder(const QString &viewName)
     return [viewName](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
         return new NeighbourPlaceholder(viewName, tab ? tab->session.name : QString(), parent);
     };
+}
+
+// The model of the window a view is made in; none outside a window's content.
+AppState *findWindowModel(QObject *object)
+{
+    while (object && !qobject_cast<ContentView *>(object))
+        object = object->parent();
+    return object ? &static_cast<ContentView *>(object)->appState() : nullptr;
 }
 
 // The model of the window a sidebar view is made in.
@@ -35,6 +44,12 @@ const ViewRegistry &ViewRegistry::builtIn()
         // Built views register here, before the placeholders fill the remaining names.
         r.add("SessionListPanel",
               [](auto *, QWidget *parent) { return new SessionListPanel(windowModel(parent), nullptr, parent); });
+        r.add("FilesWorkspaceView", [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+            return new FilesWorkspacePane(*tab, findWindowModel(parent), parent);
+        });
+        for (const char *view : {"SFTPBrowserView", "LocalFileBrowserView", "ChromeTabStrip", "RunbookAppTitleBarTabStrip",
+                                 "SessionToolbar"})
+            r.add(view, placeholder(view));
         // Terminal panes are the terminal stack's own.
         for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
             if (kind.placement != TabPlacement::terminalStack)
