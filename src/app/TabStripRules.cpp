@@ -204,6 +204,42 @@ QList<TabMenuItem> tabMenuItems(const WorkspaceTab &tab, qsizetype index, qsizet
     return items;
 }
 
+QStringList prodShellsEndedBy(TabMenuAction action, const QList<WorkspaceTab> &tabs, qsizetype index,
+                              const QSet<QUuid> &pinned)
+{
+    QStringList names;
+    const auto consider = [&](const WorkspaceTab &tab) {
+        if (tab.kind == TabKind::terminal && tab.session.type == SessionType::ssh && tab.session.isProduction())
+            names << tab.session.name;
+    };
+    if (index < 0 || index >= tabs.size())
+        return names;
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        const bool closes = !pinned.contains(tabs[i].id)
+                            && ((action == TabMenuAction::closeOthers && i != index)
+                                || (action == TabMenuAction::closeToTheRight && i > index));
+        if (closes || (action == TabMenuAction::reload && i == index))
+            consider(tabs[i]);
+    }
+    return names;
+}
+
+QString tabTint(const WorkspaceTab &tab, const QString &groupColor)
+{
+    switch (tab.kind) {
+    case TabKind::sftp: return QStringLiteral("#64B5F6");
+    case TabKind::localFiles:
+    case TabKind::localTextFile: return QStringLiteral("#8E8E93");
+    case TabKind::dashboard: return QStringLiteral("#A78BFA");
+    case TabKind::kubernetes:
+    case TabKind::kubernetesYAML: return QStringLiteral("#38BDF8");
+    case TabKind::terminal:
+    case TabKind::web:
+    case TabKind::rdp: return groupColor;
+    }
+    return groupColor;
+}
+
 SplitPaneGeometry splitPaneGeometry(double fraction, double width, double height)
 {
     const double ratio = SplitPaneState::clampedRatio(fraction, width);

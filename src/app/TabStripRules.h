@@ -73,6 +73,14 @@ struct TabMenuItem {
 QList<TabMenuItem> tabMenuItems(const WorkspaceTab &tab, qsizetype index, qsizetype tabCount, bool isPinned,
                                 const std::optional<QString> &nestedHost);
 
+// The live PROD shells (terminal tabs of production sessions) that a menu command would
+// end: the ones it closes, or the tab itself for Reload. The names of their sessions.
+QStringList prodShellsEndedBy(TabMenuAction action, const QList<WorkspaceTab> &tabs, qsizetype index,
+                              const QSet<QUuid> &pinned);
+
+// The tint of a tab's symbol; `groupColor` is its session's group colour.
+QString tabTint(const WorkspaceTab &tab, const QString &groupColor);
+
 // The panes of a split in a workspace of that size (the clamp applied).
 struct SplitPaneGeometry {
     QRectF leftPane, divider, rightPane, leftContent, rightContent;

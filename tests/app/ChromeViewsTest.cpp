@@ -88,10 +88,7 @@ private slots:
         auto view = makeView();
         AppState &state = view->appState();
         auto *bar = view->findChild<AppTitleBar *>();
-        const auto strip = [&] {
-            auto *placeholder = qobject_cast<NeighbourPlaceholder *>(bar->tabStrip());
-            return placeholder ? placeholder->viewName() : QString();
-        };
+        const auto strip = [&] { return bar->tabStrip() ? bar->tabStrip()->objectName() : QString(); };
         QCOMPARE(strip(), "ChromeTabStrip");
         QVERIFY(bar->rightToggle()->isVisible());
         QCOMPARE(bar->rightToggle()->toolTip(), "Toggle host dashboard");

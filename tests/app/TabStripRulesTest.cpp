@@ -189,6 +189,20 @@ private slots:
                  "Close Tabs to the Right");
     }
 
+    void prodShellConfirmations()
+    {
+        QList<WorkspaceTab> tabs{tab('a'), tab('b'), tab('c'), tab('d', TabKind::sftp)};
+        for (WorkspaceTab &t : tabs)
+            t.session.environment = EnvironmentID::prod;
+        tabs[0].session.environment = EnvironmentID::dev;
+        const QSet<QUuid> pinned{idOf('c')};
+        QCOMPARE(prodShellsEndedBy(TabMenuAction::closeOthers, tabs, 0, pinned), QStringList{"b"});
+        QCOMPARE(prodShellsEndedBy(TabMenuAction::closeToTheRight, tabs, 0, {}), (QStringList{"b", "c"}));
+        QCOMPARE(prodShellsEndedBy(TabMenuAction::reload, tabs, 1, {}), QStringList{"b"});
+        QCOMPARE(prodShellsEndedBy(TabMenuAction::reload, tabs, 0, {}), QStringList{});
+        QCOMPARE(prodShellsEndedBy(TabMenuAction::closeToTheRight, tabs, 3, {}), QStringList{});
+    }
+
     void splitGeometry()
     {
         const auto left = [](double fraction, double width) {

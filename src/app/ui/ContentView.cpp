@@ -9,6 +9,7 @@
 #include "app/ui/ViewRegistry.h"
 #include "app/ui/chrome/ActivityRail.h"
 #include "app/ui/chrome/AppTitleBar.h"
+#include "app/ui/chrome/SplitOverlayView.h"
 #include "appstate/AppState.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
@@ -196,49 +197,6 @@ QWidget *dashboardPanel(int width, QWidget *parent)
 
 } // namespace
 
-ModalOverlay::ModalOverlay(QWidget *content, std::function<void()> onDismiss, QWidget *parent)
-    : QWidget(parent)
-    , m_content(content)
-    , m_onDismiss(std::move(onDismiss))
-{
-    setObjectName(QStringLiteral("DismissableModal"));
-    setFocusPolicy(Qt::StrongFocus);
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch();
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    content->setParent(this);
-    content->setAutoFillBackground(true);
-    if (content->styleSheet().isEmpty())
-        content->setStyleSheet(QStringLiteral("background: #232427; border-radius: 8px;"));
-    content->setMinimumSize(content->minimumSize().expandedTo(QSize(420, 260)));
-    row->addWidget(content);
-    row->addStretch();
-    layout->addLayout(row);
-    layout->addStretch();
-    if (parent)
-        setGeometry(parent->rect());
-}
-
-void ModalOverlay::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110));
-}
-
-void ModalOverlay::mousePressEvent(QMouseEvent *event)
-{
-    if (!m_content->geometry().contains(event->position().toPoint()))
-        m_onDismiss();
-}
-
-void ModalOverlay::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape)
-        m_onDismiss();
-    else
-        QWidget::keyPressEvent(event);
-}
-
 ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *identity, Options options,
                          QWidget *parent)
     : QWidget(parent)
@@ -396,6 +354,7 @@ void ContentView::buildChrome()
     row->addWidget(m_dashboardBeside);
 
     m_terminalStack = new TerminalStackView(m_options.paneFactory, m_workspaceStack);
+    m_terminalStack->setSplitOverlay(new SplitOverlayView(*m_appState, m_terminalStack));
     for (TabPlacement placement : keptAlivePlacements)
         m_tabLayers.append(new TabLayer(placement, m_workspaceStack));
     m_dashboardOverlay = dashboardPanel(440, m_workspaceStack);

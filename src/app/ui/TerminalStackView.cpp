@@ -48,6 +48,14 @@ TerminalStackView::TerminalStackView(PaneFactory factory, QWidget *parent)
     reconcile();
 }
 
+void TerminalStackView::setSplitOverlay(QWidget *overlay)
+{
+    delete m_splitOverlay;
+    m_splitOverlay = overlay;
+    m_splitOverlay->setParent(this);
+    layoutPanes();
+}
+
 QWidget *TerminalStackView::pane(const QUuid &sessionId) const
 {
     const auto it = m_panes.constFind(sessionId);
@@ -132,7 +140,7 @@ void TerminalStackView::layoutPanes()
             m_updater(widget, active, visible);
     }
     const bool overlay = m_shown == Shown::panes && m_inputs.isSelectedTabInSplit();
-    m_splitOverlay->setGeometry(0, 0, width(), int(SplitPaneState::paneHeaderHeight));
+    m_splitOverlay->setGeometry(rect());
     m_splitOverlay->setVisible(overlay);
     if (overlay)
         m_splitOverlay->raise();

@@ -4,6 +4,7 @@
 #include "app/TabKinds.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/NeighbourPlaceholder.h"
+#include "app/ui/chrome/ChromeTabStrip.h"
 #include "app/ui/chrome/FilesWorkspacePane.h"
 #include "workspace/ui/SessionListPanel.h"
 
@@ -47,8 +48,11 @@ const ViewRegistry &ViewRegistry::builtIn()
         r.add("FilesWorkspaceView", [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             return new FilesWorkspacePane(*tab, findWindowModel(parent), parent);
         });
-        for (const char *view : {"SFTPBrowserView", "LocalFileBrowserView", "ChromeTabStrip", "RunbookAppTitleBarTabStrip",
-                                 "SessionToolbar"})
+        r.add("ChromeTabStrip", [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            return state ? new ChromeTabStrip(*state, parent) : nullptr;
+        });
+        for (const char *view : {"SFTPBrowserView", "LocalFileBrowserView", "RunbookAppTitleBarTabStrip", "SessionToolbar"})
             r.add(view, placeholder(view));
         // Terminal panes are the terminal stack's own.
         for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
