@@ -216,8 +216,8 @@ QStringList prodShellsEndedBy(TabMenuAction action, const QList<WorkspaceTab> &t
         return names;
     for (qsizetype i = 0; i < tabs.size(); ++i) {
         const bool closes = !pinned.contains(tabs[i].id)
-                            && ((action == TabMenuAction::closeOthers && i != index)
-                                || (action == TabMenuAction::closeToTheRight && i > index));
+            && ((action == TabMenuAction::closeOthers && i != index)
+                || (action == TabMenuAction::closeToTheRight && i > index));
         if (closes || (action == TabMenuAction::reload && i == index))
             consider(tabs[i]);
     }
@@ -227,15 +227,20 @@ QStringList prodShellsEndedBy(TabMenuAction action, const QList<WorkspaceTab> &t
 QString tabTint(const WorkspaceTab &tab, const QString &groupColor)
 {
     switch (tab.kind) {
-    case TabKind::sftp: return QStringLiteral("#64B5F6");
+    case TabKind::sftp:
+        return QStringLiteral("#64B5F6");
     case TabKind::localFiles:
-    case TabKind::localTextFile: return QStringLiteral("#8E8E93");
-    case TabKind::dashboard: return QStringLiteral("#A78BFA");
+    case TabKind::localTextFile:
+        return QStringLiteral("#8E8E93");
+    case TabKind::dashboard:
+        return QStringLiteral("#A78BFA");
     case TabKind::kubernetes:
-    case TabKind::kubernetesYAML: return QStringLiteral("#38BDF8");
+    case TabKind::kubernetesYAML:
+        return QStringLiteral("#38BDF8");
     case TabKind::terminal:
     case TabKind::web:
-    case TabKind::rdp: return groupColor;
+    case TabKind::rdp:
+        return groupColor;
     }
     return groupColor;
 }

@@ -11,7 +11,6 @@
 #include "app/ui/chrome/WindowDrag.h"
 #include "logging/AppLogger.h"
 
-#include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,16 +26,6 @@ std::unique_ptr<ContentView> makeView()
     view->resize(1400, 860);
     view->show();
     return view;
-}
-
-// Where screenshots go when a run asks for them (OBRE_SHOTS_DIR); none otherwise.
-void shoot(QWidget &widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("OBRE_SHOTS_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    widget.grab().save(folder + "/" + name + ".png");
 }
 
 RailItemButton *railButton(ContentView &view, const QString &tooltip)
@@ -58,12 +47,12 @@ private slots:
     {
         auto view = makeView();
         AppState &state = view->appState();
-        shoot(*view, "window-chrome-sessions");
+        apptest::shoot(*view, "window-chrome-sessions");
         QTest::mouseClick(railButton(*view, "Tunnels"), Qt::LeftButton);
         QCOMPARE(state.navigation().sidebarSection(), SidebarSection::tunnels);
         QVERIFY(railButton(*view, "Tunnels")->item().isActive);
         QVERIFY(!railButton(*view, "Sessions")->item().isActive);
-        shoot(*view, "window-chrome-tunnels");
+        apptest::shoot(*view, "window-chrome-tunnels");
         QTest::mouseClick(railButton(*view, "Issues"), Qt::LeftButton);
         QCOMPARE(state.navigation().sidebarSection(), SidebarSection::issues);
         QTest::mouseClick(railButton(*view, "Runbooks"), Qt::LeftButton);
@@ -170,7 +159,7 @@ private slots:
         QCOMPARE(test::consoleTexts().mid(before).size(), lines.size());
         const auto panes = view->findChildren<QWidget *>("FilesWorkspacePane");
         QCOMPARE(std::count_if(panes.cbegin(), panes.cend(), [](QWidget *pane) { return pane->isVisible(); }), 1);
-        shoot(*view, "files-workspace");
+        apptest::shoot(*view, "files-workspace");
     }
 
     // Last: a refusal changes the frame for the rest of the run.

@@ -50,7 +50,8 @@ void drawChipFrame(QPainter &painter, const QRect &rect, bool active, bool hover
     if (active && !barColor.isEmpty())
         painter.fillRect(QRectF(0, rect.height() - 4 - 2, rect.width(), 2), QColor(barColor));
     if (separator)
-        painter.fillRect(QRectF(0, (rect.height() - separatorHeight) / 2 - 2, 1, separatorHeight), white(separatorOpacity));
+        painter.fillRect(QRectF(0, (rect.height() - separatorHeight) / 2 - 2, 1, separatorHeight),
+                         white(separatorOpacity));
 }
 
 } // namespace
@@ -76,7 +77,10 @@ QPainterPath chromeTabShape(const QRectF &r, qreal topRadius, qreal earRadius)
 }
 
 ChromeTabChip::ChromeTabChip(const WorkspaceTab &tab, const ChipLook &look, State state, QWidget *parent)
-    : QWidget(parent), m_tab(tab), m_look(look), m_state(state)
+    : QWidget(parent)
+    , m_tab(tab)
+    , m_look(look)
+    , m_state(state)
 {
     setObjectName(QStringLiteral("ChromeTabChip"));
     setMouseTracking(true);
@@ -102,14 +106,14 @@ void ChromeTabChip::paintEvent(QPaintEvent *)
     const bool active = m_state.isActive;
     drawChipFrame(painter, rect(), active, m_hovered, m_look.envColor, !m_state.prevIsActive, 28, 0.35);
 
-    const int contentRight = closeButtonRect().isNull() ? width() - (d == ChipDensity::iconOnly ? 0 : 4)
-                                                       : closeButtonRect().left() - 4;
+    const int contentRight =
+        closeButtonRect().isNull() ? width() - (d == ChipDensity::iconOnly ? 0 : 4) : closeButtonRect().left() - 4;
     qreal x = chipLeadingPadding(d, m_state.isPinned);
     const qreal mid = height() / 2.0;
     const bool smallPin = d == ChipDensity::narrow || d == ChipDensity::iconOnly;
     if (m_state.isPinned && !smallPin) {
-        drawSymbol(painter, QStringLiteral("pin.fill"), active ? withOpacity(QStringLiteral("#F59E0B"), 0.85) : white(0.32),
-                   QRectF(x, mid - 4, 8, 8));
+        drawSymbol(painter, QStringLiteral("pin.fill"),
+                   active ? withOpacity(QStringLiteral("#F59E0B"), 0.85) : white(0.32), QRectF(x, mid - 4, 8, 8));
         x += 8 + 4;
     }
     static const qreal inactiveIcon[] = {0.3, 0.3, 0.42, 0.55, 0.65};
@@ -141,8 +145,8 @@ void ChromeTabChip::paintEvent(QPaintEvent *)
             const qreal padY = large ? 2 : 1.5;
             const QFontMetricsF metrics(f);
             const QRectF box(contentRight - metrics.horizontalAdvance(m_look.badge) - 2 * padX,
-                             mid - (metrics.height() + 2 * padY) / 2, metrics.horizontalAdvance(m_look.badge) + 2 * padX,
-                             metrics.height() + 2 * padY);
+                             mid - (metrics.height() + 2 * padY) / 2,
+                             metrics.horizontalAdvance(m_look.badge) + 2 * padX, metrics.height() + 2 * padY);
             badgeLeft = box.left();
             painter.setPen(Qt::NoPen);
             painter.setBrush(withOpacity(m_look.envColor, large ? (active ? 0.18 : 0.1) : (active ? 0.16 : 0.09)));
@@ -247,8 +251,14 @@ void ChromeTabChip::leaveEvent(QEvent *)
 SplitGroupTabChip::SplitGroupTabChip(const ChipLook &left, const std::optional<ChipLook> &right, const QUuid &leftId,
                                      const std::optional<QUuid> &rightId, bool isActive, bool prevIsActive, int index,
                                      QWidget *parent)
-    : QWidget(parent), m_left(left), m_right(right), m_leftId(leftId), m_rightId(rightId), m_isActive(isActive),
-      m_prevIsActive(prevIsActive), m_index(index)
+    : QWidget(parent)
+    , m_left(left)
+    , m_right(right)
+    , m_leftId(leftId)
+    , m_rightId(rightId)
+    , m_isActive(isActive)
+    , m_prevIsActive(prevIsActive)
+    , m_index(index)
 {
     setObjectName(QStringLiteral("SplitGroupTabChip"));
     setMouseTracking(true);
@@ -276,7 +286,8 @@ void SplitGroupTabChip::paintEvent(QPaintEvent *)
     const qreal mid = height() / 2.0;
     const QRect right = rightHalf();
     const QRectF leftHalf(10, 0, right.left() - 11 - 10, height());
-    const auto half = [&](const ChipLook &look, const QRectF &box, qreal iconOpacity, const QFont &f, const QColor &text) {
+    const auto half = [&](const ChipLook &look, const QRectF &box, qreal iconOpacity, const QFont &f,
+                          const QColor &text) {
         drawSymbol(painter, look.symbol, withOpacity(look.tint, iconOpacity), QRectF(box.left(), mid - 6, 12, 12));
         painter.setFont(f);
         painter.setPen(text);
@@ -288,7 +299,8 @@ void SplitGroupTabChip::paintEvent(QPaintEvent *)
          white(m_isActive ? 0.9 : 0.5));
     painter.fillRect(QRectF(right.left() - 6, mid - 8, 1, 16), white(0.22));
     if (m_right) {
-        half(*m_right, right, m_isActive ? 0.85 : 0.5, chipFont(this, 11, QFont::Normal), white(m_isActive ? 0.8 : 0.4));
+        half(*m_right, right, m_isActive ? 0.85 : 0.5, chipFont(this, 11, QFont::Normal),
+             white(m_isActive ? 0.8 : 0.4));
     } else {
         painter.setFont(chipFont(this, 11, QFont::Normal));
         painter.setPen(white(0.28));

@@ -20,8 +20,8 @@ struct ChipLook {
     QString symbol;
     QString tint;
     QString title;
-    QString subgroup;      // shown in front of the title on wide chips
-    QString badge;         // empty: none (narrow chips draw a dot instead)
+    QString subgroup; // shown in front of the title on wide chips
+    QString badge;    // empty: none (narrow chips draw a dot instead)
     QString envColor;
     bool showsEnvironment = true; // web tabs have no badge
 };
@@ -75,7 +75,8 @@ class SplitGroupTabChip : public QWidget {
     Q_OBJECT
 public:
     SplitGroupTabChip(const ChipLook &left, const std::optional<ChipLook> &right, const QUuid &leftId,
-                      const std::optional<QUuid> &rightId, bool isActive, bool prevIsActive, int index, QWidget *parent);
+                      const std::optional<QUuid> &rightId, bool isActive, bool prevIsActive, int index,
+                      QWidget *parent);
 
     QRect closeButtonRect() const;
     QRect rightHalf() const;

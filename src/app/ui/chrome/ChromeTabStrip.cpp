@@ -28,7 +28,9 @@ constexpr int chipTop = 4;
 class ScrollButton : public QAbstractButton {
 public:
     ScrollButton(const QString &symbol, QString tooltip, QWidget *parent)
-        : QAbstractButton(parent), m_symbol(symbol), m_tooltip(std::move(tooltip))
+        : QAbstractButton(parent)
+        , m_symbol(symbol)
+        , m_tooltip(std::move(tooltip))
     {
         setFixedWidth(TabStripSizing::scrollButtonWidth);
     }
@@ -55,7 +57,8 @@ private:
 
 class NewSessionButton : public QAbstractButton {
 public:
-    explicit NewSessionButton(QWidget *parent) : QAbstractButton(parent)
+    explicit NewSessionButton(QWidget *parent)
+        : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("NewSessionButton"));
         setToolTip(QStringLiteral("New Session…"));
@@ -99,8 +102,8 @@ ChipLook lookOf(const AppState &state, const WorkspaceTab &tab, double width, bo
     look.symbol = tabSymbol(tab);
     look.tint = tabTint(tab, state.inventory().groupColorHex(tab.session));
     look.title = tab.kind == TabKind::web ? state.tabTitle(tab)
-                 : splitHalf             ? tab.session.displayName()
-                                         : tab.session.name;
+        : splitHalf                       ? tab.session.displayName()
+                                          : tab.session.name;
     look.envColor = tab.session.environmentColorHex();
     look.showsEnvironment = tab.kind != TabKind::web;
     look.badge = chipBadgeText(tab, chipDensity(width));
@@ -111,7 +114,9 @@ ChipLook lookOf(const AppState &state, const WorkspaceTab &tab, double width, bo
 
 } // namespace
 
-ChromeTabStrip::ChromeTabStrip(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
+ChromeTabStrip::ChromeTabStrip(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
 {
     setObjectName(QStringLiteral("ChromeTabStrip"));
     m_scrollLeft = new ScrollButton(QStringLiteral("chevron.left"), QStringLiteral("Scroll tabs left"), this);
@@ -133,9 +138,10 @@ ChromeTabStrip::ChromeTabStrip(AppState &state, QWidget *parent) : QWidget(paren
     m_scroller->setWidget(m_row);
     connect(m_scroller->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(); });
     m_confirm = [this](const QStringList &names, const QString &verb) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("End PROD sessions?"),
-                        QStringLiteral("This ends %1 live PROD shell%2.").arg(names.size()).arg(names.size() == 1 ? "" : "s"),
-                        QMessageBox::NoButton, window());
+        QMessageBox box(
+            QMessageBox::Warning, QStringLiteral("End PROD sessions?"),
+            QStringLiteral("This ends %1 live PROD shell%2.").arg(names.size()).arg(names.size() == 1 ? "" : "s"),
+            QMessageBox::NoButton, window());
         box.setInformativeText(names.join(QStringLiteral(", ")));
         QPushButton *go = box.addButton(verb, QMessageBox::DestructiveRole);
         box.setDefaultButton(box.addButton(QMessageBox::Cancel));
@@ -186,8 +192,8 @@ void ChromeTabStrip::refresh()
     Snapshot next = snapshotOf(m_state);
     if (m_hasSnapshot && next == m_snapshot)
         return;
-    const bool selectionMoved = !m_hasSnapshot || next.selectedTabId != m_snapshot.selectedTabId
-                                || next.tabs.size() != m_snapshot.tabs.size();
+    const bool selectionMoved =
+        !m_hasSnapshot || next.selectedTabId != m_snapshot.selectedTabId || next.tabs.size() != m_snapshot.tabs.size();
     m_snapshot = std::move(next);
     m_hasSnapshot = true;
     rebuild();
@@ -198,7 +204,13 @@ void ChromeTabStrip::refresh()
 void ChromeTabStrip::rebuild()
 {
     ++m_rebuilds;
-    qDeleteAll(m_chips);
+    // A chip may be the sender of the change that rebuilds the row (its close button): it
+    // goes once its event is handled.
+    for (QWidget *chip : std::as_const(m_chips))
+        if (chip) {
+            chip->hide();
+            chip->deleteLater();
+        }
     m_chips.clear();
     m_items = stripItems(m_snapshot.tabs, m_snapshot.selectedTabId, m_snapshot.splitState);
     const bool splitHasRight = m_snapshot.splitState && m_snapshot.splitState->rightSessionId;
@@ -221,8 +233,10 @@ QWidget *ChromeTabStrip::makeChip(const StripItem &item)
                 right = lookOf(m_state, *other, width, true);
         auto *chip = new SplitGroupTabChip(lookOf(m_state, tab, width, true), right, tab.id, item.rightTabId,
                                            item.isActive, item.prevIsActive, int(item.index), m_row);
-        connect(chip, &SplitGroupTabChip::selectRequested, this, [this](const QUuid &id) { m_state.tabs().setSelectedTabId(id); });
-        connect(chip, &SplitGroupTabChip::exitSplitRequested, this, [this] { m_state.tabs().setSplitState(std::nullopt); });
+        connect(chip, &SplitGroupTabChip::selectRequested, this,
+                [this](const QUuid &id) { m_state.tabs().setSelectedTabId(id); });
+        connect(chip, &SplitGroupTabChip::exitSplitRequested, this,
+                [this] { m_state.tabs().setSplitState(std::nullopt); });
         chip->show();
         return chip;
     }
@@ -233,12 +247,22 @@ QWidget *ChromeTabStrip::makeChip(const StripItem &item)
     state.isDragged = m_draggedTabId == tab.id;
     state.index = int(item.index);
     auto *chip = new ChromeTabChip(tab, lookOf(m_state, tab, width, false), state, m_row);
-    connect(chip, &ChromeTabChip::selectRequested, this, [this](const QUuid &id) { m_state.tabs().setSelectedTabId(id); });
+    connect(chip, &ChromeTabChip::selectRequested, this,
+            [this](const QUuid &id) { m_state.tabs().setSelectedTabId(id); });
     connect(chip, &ChromeTabChip::closeRequested, this, [this](const QUuid &id) { m_state.closeTab(id); });
     connect(chip, &ChromeTabChip::menuRequested, this, &ChromeTabStrip::showMenu);
     connect(chip, &ChromeTabChip::dragStarted, this, &ChromeTabStrip::startDrag, Qt::QueuedConnection);
     chip->show();
     return chip;
+}
+
+QList<QWidget *> ChromeTabStrip::chips() const
+{
+    QList<QWidget *> shown;
+    for (QWidget *chip : m_chips)
+        if (chip)
+            shown << chip;
+    return shown;
 }
 
 double ChromeTabStrip::scrollOffset() const
@@ -384,7 +408,8 @@ bool ChromeTabStrip::eventFilter(QObject *watched, QEvent *event)
             m_state.openSession(id);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -396,10 +421,10 @@ void ChromeTabStrip::showMenu(const QUuid &tabId, const QPoint &globalPos)
         return;
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("TabContextMenu"));
-    for (const TabMenuItem &item :
-         tabMenuItems(*tab, index, m_snapshot.tabs.size(), m_snapshot.pinnedTabIds.contains(tabId),
-                      m_snapshot.nestedRuntimeHosts.contains(tabId) ? std::optional(m_snapshot.nestedRuntimeHosts.value(tabId))
-                                                                    : std::nullopt)) {
+    for (const TabMenuItem &item : tabMenuItems(
+             *tab, index, m_snapshot.tabs.size(), m_snapshot.pinnedTabIds.contains(tabId),
+             m_snapshot.nestedRuntimeHosts.contains(tabId) ? std::optional(m_snapshot.nestedRuntimeHosts.value(tabId))
+                                                           : std::nullopt)) {
         if (item.action == TabMenuAction::separator) {
             menu.addSeparator();
             continue;
@@ -419,21 +444,26 @@ void ChromeTabStrip::runMenuCommand(TabMenuAction action, const QUuid &tabId)
     if (index < 0)
         return;
     const WorkspaceTab tab = m_state.tabs().activeTabs().at(index);
-    const QStringList prod = prodShellsEndedBy(action, m_state.tabs().activeTabs(), index, m_state.tabs().pinnedTabIds());
+    const QStringList prod =
+        prodShellsEndedBy(action, m_state.tabs().activeTabs(), index, m_state.tabs().pinnedTabIds());
     if (!prod.isEmpty() && m_confirm
         && !m_confirm(prod, action == A::reload ? QStringLiteral("Reload") : QStringLiteral("Close Tabs")))
         return;
-    const QString identity = QStringLiteral("tabId=%1 sessionId=%2 sessionName='%3' sessionHost='%4'")
-                                 .arg(tab.id.toString(QUuid::WithoutBraces).toUpper().left(8),
-                                      tab.session.id.toString(QUuid::WithoutBraces).toUpper().left(8), tab.session.name,
-                                      tab.session.host);
+    const QString identity =
+        QStringLiteral("tabId=%1 sessionId=%2 sessionName='%3' sessionHost='%4'")
+            .arg(tab.id.toString(QUuid::WithoutBraces).toUpper().left(8),
+                 tab.session.id.toString(QUuid::WithoutBraces).toUpper().left(8), tab.session.name, tab.session.host);
     switch (action) {
     case A::newTabToTheRight:
         m_state.tabs().setNewTabInsertIndex(index + 1);
         m_state.navigation().setAddingSession(true);
         break;
-    case A::splitView: m_state.tabs().startSplit(tab.id, SplitPaneMode::tab); break;
-    case A::reload: m_state.reconnectSession(tab.session); break;
+    case A::splitView:
+        m_state.tabs().startSplit(tab.id, SplitPaneMode::tab);
+        break;
+    case A::reload:
+        m_state.reconnectSession(tab.session);
+        break;
     case A::openFiles:
         AppLogger::shared().info(QStringLiteral("[SFTP-DIAG-ENTRY] menu='Open Files for This Host' ") + identity,
                                  LogSource::files);
@@ -441,8 +471,8 @@ void ChromeTabStrip::runMenuCommand(TabMenuAction action, const QUuid &tabId)
         break;
     case A::attachFiles: {
         const QString host = m_snapshot.nestedRuntimeHosts.value(tab.id);
-        AppLogger::shared().info(QStringLiteral("[SFTP-DIAG-ENTRY] menu='Attach Files to ") + host + QStringLiteral("' ")
-                                     + identity,
+        AppLogger::shared().info(QStringLiteral("[SFTP-DIAG-ENTRY] menu='Attach Files to ") + host
+                                     + QStringLiteral("' ") + identity,
                                  LogSource::files);
         const auto attached = m_state.attachSFTP(tab.id);
         if (attached)
@@ -455,14 +485,29 @@ void ChromeTabStrip::runMenuCommand(TabMenuAction action, const QUuid &tabId)
                                         LogSource::files);
         break;
     }
-    case A::openLocalFiles: m_state.openLocalFilesTab(tab.session); break;
-    case A::openTerminal: m_state.openSession(tab.session); break;
-    case A::duplicate: m_state.duplicateTab(tab); break;
-    case A::togglePin: m_state.tabs().togglePin(tab.id); break;
-    case A::close: m_state.closeTab(tab.id); break;
-    case A::closeOthers: m_state.closeOtherTabs(tab.id); break;
-    case A::closeToTheRight: m_state.closeTabsToTheRight(tab.id); break;
-    case A::separator: break;
+    case A::openLocalFiles:
+        m_state.openLocalFilesTab(tab.session);
+        break;
+    case A::openTerminal:
+        m_state.openSession(tab.session);
+        break;
+    case A::duplicate:
+        m_state.duplicateTab(tab);
+        break;
+    case A::togglePin:
+        m_state.tabs().togglePin(tab.id);
+        break;
+    case A::close:
+        m_state.closeTab(tab.id);
+        break;
+    case A::closeOthers:
+        m_state.closeOtherTabs(tab.id);
+        break;
+    case A::closeToTheRight:
+        m_state.closeTabsToTheRight(tab.id);
+        break;
+    case A::separator:
+        break;
     }
 }
 

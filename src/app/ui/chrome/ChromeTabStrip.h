@@ -41,7 +41,8 @@ public:
     void refresh();
     const TabStripSizing &sizing() const { return m_sizing; }
     int rebuildCount() const { return m_rebuilds; }
-    QList<QWidget *> chips() const { return m_chips; }
+    // The chips shown, left to right (the split's right pane has none of its own).
+    QList<QWidget *> chips() const;
     QAbstractButton *newSessionButton() const { return m_plus; }
     double scrollOffset() const;
 

@@ -9,7 +9,9 @@
 namespace obre {
 
 ModalOverlay::ModalOverlay(QWidget *content, std::function<void()> onDismiss, QWidget *parent)
-    : QWidget(parent), m_content(content), m_onDismiss(std::move(onDismiss))
+    : QWidget(parent)
+    , m_content(content)
+    , m_onDismiss(std::move(onDismiss))
 {
     setObjectName(QStringLiteral("DismissableModal"));
     setFocusPolicy(Qt::StrongFocus);

@@ -30,7 +30,10 @@ QRectF headerCloseRect(const QRectF &header)
 } // namespace
 
 SplitOverlayView::SplitOverlayView(AppState &state, QWidget *parent)
-    : QWidget(parent), m_state(state), m_divider(new QWidget(this)), m_chooser(new QWidget(this))
+    : QWidget(parent)
+    , m_state(state)
+    , m_divider(new QWidget(this))
+    , m_chooser(new QWidget(this))
 {
     setObjectName(QStringLiteral("SplitOverlayView"));
     m_divider->setObjectName(QStringLiteral("SplitDivider"));
@@ -64,8 +67,8 @@ SplitOverlayView::SplitOverlayView(AppState &state, QWidget *parent)
     column->addWidget(exit, 0, Qt::AlignHCenter);
     column->addStretch();
     WorkspaceTabs &tabs = state.tabs();
-    for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::selectedTabIdChanged,
-                        &WorkspaceTabs::splitStateChanged})
+    for (auto signal :
+         {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::selectedTabIdChanged, &WorkspaceTabs::splitStateChanged})
         connect(&tabs, signal, this, &SplitOverlayView::refresh);
     refresh();
 }
@@ -85,13 +88,14 @@ void SplitOverlayView::refresh()
 {
     const std::optional<SplitPaneState> &split = m_state.tabs().splitState();
     const bool candidatesChanged = !split || !m_split || split->mode != m_split->mode
-                                   || splitCandidates(m_state.tabs().activeTabs(), *split) != m_candidates;
+        || splitCandidates(m_state.tabs().activeTabs(), *split) != m_candidates;
     m_split = split;
     if (!m_split)
         return;
     // A split whose left tab is gone ends the first time it is drawn.
     if (!m_state.tabs().tab(m_split->leftSessionId)) {
-        QMetaObject::invokeMethod(this, [this] { exitSplit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { exitSplit(); }, Qt::QueuedConnection);
         return;
     }
     if (candidatesChanged)
@@ -103,8 +107,9 @@ void SplitOverlayView::refresh()
     m_divider->setGeometry(g.divider.toAlignedRect());
     // Only the headers, the divider and the chooser take the pointer; while the divider is
     // dragged the whole overlay covers the panes, which are laid out again once it ends.
-    QRegion input = m_liveFraction ? QRegion(rect())
-                                   : QRegion(QRectF(0, 0, width(), headerHeight).toAlignedRect()) + g.divider.toAlignedRect();
+    QRegion input = m_liveFraction
+        ? QRegion(rect())
+        : QRegion(QRectF(0, 0, width(), headerHeight).toAlignedRect()) + g.divider.toAlignedRect();
     if (choosing)
         input += g.rightPane.toAlignedRect();
     setMask(input);
@@ -127,19 +132,20 @@ void SplitOverlayView::rebuildChooser()
     }
     for (const QUuid &id : std::as_const(m_candidates)) {
         const WorkspaceTab *tab = m_state.tabs().tab(id);
-        const QString subgroup = tab->session.subgroup.isEmpty() ? QString() : tab->session.subgroup + QStringLiteral(" › ");
-        auto *row = new QPushButton(Symbols::icon(tabSymbol(*tab), QColor(m_state.inventory().groupColorHex(tab->session))),
-                                    subgroup + tab->session.displayName() + QStringLiteral("\n")
-                                        + tab->session.connectionLabel(),
-                                    m_chooser);
+        const QString subgroup =
+            tab->session.subgroup.isEmpty() ? QString() : tab->session.subgroup + QStringLiteral(" › ");
+        auto *row = new QPushButton(
+            Symbols::icon(tabSymbol(*tab), QColor(m_state.inventory().groupColorHex(tab->session))),
+            subgroup + tab->session.displayName() + QStringLiteral("\n") + tab->session.connectionLabel(), m_chooser);
         row->setObjectName(QStringLiteral("SplitCandidate"));
         row->setProperty("tabId", id);
         row->setMaximumWidth(340);
         row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,204); background: rgba(255,255,255,14);"
-                                          " border: none; border-radius: 7px; padding: 9px 14px; text-align: left;"
-                                          " font-size: 12px; }"
-                                          "QPushButton:hover { color: white; background: rgba(255,255,255,26); }"));
+        row->setStyleSheet(
+            QStringLiteral("QPushButton { color: rgba(255,255,255,204); background: rgba(255,255,255,14);"
+                           " border: none; border-radius: 7px; padding: 9px 14px; text-align: left;"
+                           " font-size: 12px; }"
+                           "QPushButton:hover { color: white; background: rgba(255,255,255,26); }"));
         connect(row, &QPushButton::clicked, this, [this, id] {
             m_state.tabs().setSplitRightPane(id);
             m_state.tabs().setSelectedTabId(id);
@@ -166,7 +172,8 @@ void SplitOverlayView::paintHeader(QPainter &painter, const QRectF &rect, const 
                          tab.session.subgroup);
         x += QFontMetricsF(font).horizontalAdvance(tab.session.subgroup) + 6;
         painter.setPen(white(0.18));
-        painter.drawText(QRectF(x, rect.top(), 10, headerHeight), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("/"));
+        painter.drawText(QRectF(x, rect.top(), 10, headerHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                         QStringLiteral("/"));
         x += 10;
     }
     font.setPixelSize(12);
@@ -179,7 +186,8 @@ void SplitOverlayView::paintHeader(QPainter &painter, const QRectF &rect, const 
     painter.setPen(Qt::NoPen);
     painter.setBrush(white(0.09));
     painter.drawEllipse(close);
-    Symbols::icon(QStringLiteral("xmark"), white(0.5)).paint(&painter, close.adjusted(3.5, 3.5, -3.5, -3.5).toAlignedRect());
+    Symbols::icon(QStringLiteral("xmark"), white(0.5))
+        .paint(&painter, close.adjusted(3.5, 3.5, -3.5, -3.5).toAlignedRect());
 }
 
 void SplitOverlayView::paintEvent(QPaintEvent *)
@@ -196,7 +204,8 @@ void SplitOverlayView::paintEvent(QPaintEvent *)
         painter.fillRect(g.rightContent, QColor::fromRgbF(0.04, 0.05, 0.07));
     }
     if (const WorkspaceTab *left = m_state.tabs().tab(m_split->leftSessionId))
-        paintHeader(painter, QRectF(g.leftPane.left(), 0, g.leftPane.width(), headerHeight), *left, selected == left->id);
+        paintHeader(painter, QRectF(g.leftPane.left(), 0, g.leftPane.width(), headerHeight), *left,
+                    selected == left->id);
     if (m_split->rightSessionId)
         if (const WorkspaceTab *right = m_state.tabs().tab(*m_split->rightSessionId))
             paintHeader(painter, QRectF(g.rightPane.left(), 0, g.rightPane.width(), headerHeight), *right,
@@ -244,7 +253,8 @@ bool SplitOverlayView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove:
         if (!m_dragStartFraction || width() <= 0)
             return false;
-        m_liveFraction = draggedDividerFraction(*m_dragStartFraction, mouse->globalPosition().x() - m_dragStartX, width());
+        m_liveFraction =
+            draggedDividerFraction(*m_dragStartFraction, mouse->globalPosition().x() - m_dragStartX, width());
         refresh();
         return true;
     case QEvent::MouseButtonRelease: {
@@ -260,7 +270,8 @@ bool SplitOverlayView::eventFilter(QObject *watched, QEvent *event)
         refresh();
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
