@@ -105,6 +105,14 @@ private slots:
         QTest::mouseClick(w.strip().newSessionButton(), Qt::LeftButton);
         QVERIFY(state.navigation().isAddingSession());
         state.navigation().setAddingSession(false);
+
+        // A saved session dropped from the sidebar (its bare id as text) opens as a tab.
+        const Session saved = apptest::sshSession("dropped", "drop.example", 22, "ops");
+        state.addSession(saved);
+        QVERIFY(!w.strip().dropText("group://PROD"));
+        QVERIFY(w.strip().dropText(saved.id.toString(QUuid::WithoutBraces)));
+        QTRY_VERIFY(state.tabs().tab(saved.id));
+        QCOMPARE(state.tabs().selectedTabId(), saved.id);
     }
 
     void closingCommandsAskBeforeEndingProdShells()

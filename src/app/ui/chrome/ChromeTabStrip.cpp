@@ -379,6 +379,17 @@ void ChromeTabStrip::dragOnto(const QUuid &dragged, const QUuid &target)
     m_state.tabs().setActiveTabs(tabs);
 }
 
+bool ChromeTabStrip::dropText(const QString &text)
+{
+    // A session dragged from the sidebar carries its bare id; tabs dragged within the strip
+    // have moved already.
+    const QUuid id(text.trimmed());
+    if (id.isNull() || m_state.tabs().tab(id) || !m_state.inventory().session(id))
+        return false;
+    m_state.openSession(id);
+    return true;
+}
+
 bool ChromeTabStrip::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_row)
@@ -401,11 +412,8 @@ bool ChromeTabStrip::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        const QUuid id(textOf(drop->mimeData()));
         drop->acceptProposedAction();
-        // A session dragged from the sidebar (its bare id) opens as a tab.
-        if (!id.isNull() && !m_state.tabs().tab(id) && m_state.inventory().session(id))
-            m_state.openSession(id);
+        dropText(textOf(drop->mimeData()));
         return true;
     }
     default:

@@ -51,6 +51,8 @@ public:
     // Asks before ending live PROD shells; tests answer in its place.
     using Confirm = std::function<bool(const QStringList &sessionNames, const QString &verb)>;
     void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
+    // Text dropped on the row: a saved session's id opens that session. True when it did.
+    bool dropText(const QString &text);
     // The tab being dragged moves onto the target's place.
     void dragOnto(const QUuid &dragged, const QUuid &target);
 
