@@ -77,7 +77,10 @@ private slots:
         QTest::mouseClick(w.chip(sessions[2].id), Qt::LeftButton, {}, QPoint(20, 18));
         QCOMPARE(state.tabs().selectedTabId(), sessions[2].id);
         // Alt+digit selects by position.
-        w.view->selectTabAt(3);
+        QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
+        QTest::keyClick(w.view.get(), Qt::Key_4, Qt::AltModifier);
+        QCOMPARE(state.tabs().selectedTabId(), sessions[3].id);
+        QTest::keyClick(w.view.get(), Qt::Key_9, Qt::AltModifier); // no ninth tab: nothing changes
         QCOMPARE(state.tabs().selectedTabId(), sessions[3].id);
 
         // "1 onto 4" gives 2, 3, 4, 1, 5; a pinned tab keeps the front.
