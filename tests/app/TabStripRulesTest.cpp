@@ -1,6 +1,7 @@
 #include "app/TabStripRules.h"
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
+#include "app/SplitMenu.h"
 
 #include <QTest>
 
@@ -224,6 +225,29 @@ private slots:
         QCOMPARE(splitPaneGeometry(0.5, 1000, 10).leftContent.height(), 0.0);
         QCOMPARE(draggedDividerFraction(0.5, 100, 1000), 0.6);
         QCOMPARE(draggedDividerFraction(0.5, 100, 0), 0.5);
+    }
+
+    void splitMenu()
+    {
+        using C = SplitMenuCommand;
+        SplitPaneState split{SplitPaneMode::tab, idOf('a'), std::nullopt, 0.3};
+        QCOMPARE(splitMenuItems(split).last().enabled, false); // "Reverse Views" needs two sides
+        QCOMPARE(splitMenuOutcome(C::closeLeft, split), (SplitMenuOutcome{}));
+        QCOMPARE(splitMenuOutcome(C::closeRight, split), (SplitMenuOutcome{std::nullopt, idOf('a')}));
+        QCOMPARE(splitMenuOutcome(C::separate, split), (SplitMenuOutcome{}));
+        QCOMPARE(splitMenuOutcome(C::closeRight, std::nullopt), (SplitMenuOutcome{}));
+        split.rightSessionId = idOf('b');
+        QVERIFY(splitMenuItems(split).last().enabled);
+        QCOMPARE(splitMenuOutcome(C::closeLeft, split), (SplitMenuOutcome{std::nullopt, idOf('b')}));
+        const SplitMenuOutcome once = splitMenuOutcome(C::reverse, split);
+        QCOMPARE(once.split->leftSessionId, idOf('b'));
+        QCOMPARE(once.split->dividerFraction, 0.3);
+        QCOMPARE(once.select, std::nullopt);
+        QCOMPARE(splitMenuOutcome(C::reverse, once.split).split, split); // twice restores
+        QStringList titles;
+        for (const SplitMenuItem &item : splitMenuItems(split))
+            titles << (item.command ? item.title : "|");
+        QCOMPARE(titles.join(", "), "Separate Views, |, Close Left View, Close Right View, |, Reverse Views");
     }
 
     void chooser()

@@ -6,6 +6,7 @@
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/chrome/ChromeTabStrip.h"
 #include "app/ui/chrome/FilesWorkspacePane.h"
+#include "app/ui/chrome/SplitToolbarButton.h"
 #include "workspace/ui/SessionListPanel.h"
 
 namespace obre {
@@ -51,6 +52,11 @@ const ViewRegistry &ViewRegistry::builtIn()
         r.add("ChromeTabStrip", [](auto *, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
             return state ? new ChromeTabStrip(*state, parent) : nullptr;
+        });
+        // The session toolbar places it while a split is set.
+        r.add("SplitToolbarButton", [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            return state ? new SplitToolbarButton(*state, parent) : nullptr;
         });
         for (const char *view : {"SFTPBrowserView", "LocalFileBrowserView", "RunbookAppTitleBarTabStrip", "SessionToolbar"})
             r.add(view, placeholder(view));
