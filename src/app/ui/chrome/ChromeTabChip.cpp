@@ -1,6 +1,7 @@
 #include "app/ui/chrome/ChromeTabChip.h"
 
 #include "app/TabStripSizing.h"
+#include "app/ui/AppPalette.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
@@ -10,13 +11,6 @@
 namespace obre {
 
 namespace {
-
-QColor white(qreal opacity)
-{
-    QColor c(Qt::white);
-    c.setAlphaF(opacity);
-    return c;
-}
 
 QColor withOpacity(const QString &hex, qreal opacity)
 {
@@ -51,7 +45,7 @@ void drawChipFrame(QPainter &painter, const QRect &rect, bool active, bool hover
         painter.fillRect(QRectF(0, rect.height() - 4 - 2, rect.width(), 2), QColor(barColor));
     if (separator)
         painter.fillRect(QRectF(0, (rect.height() - separatorHeight) / 2 - 2, 1, separatorHeight),
-                         white(separatorOpacity));
+                         AppPalette::white(separatorOpacity));
 }
 
 } // namespace
@@ -113,18 +107,20 @@ void ChromeTabChip::paintEvent(QPaintEvent *)
     const bool smallPin = d == ChipDensity::narrow || d == ChipDensity::iconOnly;
     if (m_state.isPinned && !smallPin) {
         drawSymbol(painter, QStringLiteral("pin.fill"),
-                   active ? withOpacity(QStringLiteral("#F59E0B"), 0.85) : white(0.32), QRectF(x, mid - 4, 8, 8));
+                   active ? withOpacity(QStringLiteral("#F59E0B"), 0.85) : AppPalette::white(0.32),
+                   QRectF(x, mid - 4, 8, 8));
         x += 8 + 4;
     }
     static const qreal inactiveIcon[] = {0.3, 0.3, 0.42, 0.55, 0.65};
-    const QColor iconColor = active ? QColor(m_look.tint) : white(inactiveIcon[int(d)]);
+    const QColor iconColor = active ? QColor(m_look.tint) : AppPalette::white(inactiveIcon[int(d)]);
     const qreal iconSize = d == ChipDensity::iconOnly ? 14 : 12;
     if (d == ChipDensity::iconOnly)
         x = (width() - iconSize) / 2;
     const QRectF icon(x, mid - iconSize / 2, iconSize, iconSize);
     drawSymbol(painter, m_look.symbol, iconColor, icon);
     if (m_state.isPinned && smallPin)
-        drawSymbol(painter, QStringLiteral("pin.fill"), active ? QColor(QStringLiteral("#F59E0B")) : white(0.55),
+        drawSymbol(painter, QStringLiteral("pin.fill"),
+                   active ? QColor(QStringLiteral("#F59E0B")) : AppPalette::white(0.55),
                    QRectF(icon.left() - 1, icon.bottom() - 6 + 1, 7, 7));
     if (d == ChipDensity::iconOnly)
         return;
@@ -165,16 +161,16 @@ void ChromeTabChip::paintEvent(QPaintEvent *)
         const QFont small = chipFont(this, 11, QFont::Normal);
         painter.setFont(small);
         const QFontMetricsF metrics(small);
-        painter.setPen(white(active ? 0.48 : 0.2));
+        painter.setPen(AppPalette::white(active ? 0.48 : 0.2));
         painter.drawText(QRectF(x, 0, badgeLeft - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_look.subgroup);
         x += metrics.horizontalAdvance(m_look.subgroup) + 3;
-        painter.setPen(white(0.16));
+        painter.setPen(AppPalette::white(0.16));
         painter.drawText(QRectF(x, 0, badgeLeft - x, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("/"));
         x += metrics.horizontalAdvance(QStringLiteral("/")) + 3;
     }
     const QFont titleFont = chipFont(this, size, weight);
     painter.setFont(titleFont);
-    painter.setPen(white(active ? 0.92 : inactiveTitle[int(d)]));
+    painter.setPen(AppPalette::white(active ? 0.92 : inactiveTitle[int(d)]));
     const QRectF titleBox(x, 0, std::max(0.0, badgeLeft - x), height());
     painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetricsF(titleFont).elidedText(m_look.title, Qt::ElideRight, titleBox.width()));
@@ -183,8 +179,12 @@ void ChromeTabChip::paintEvent(QPaintEvent *)
     if (close.isNull())
         return;
     painter.setOpacity((m_state.isDragged ? 0.3 : 1.0) * (active || m_hovered ? 1.0 : 0.65));
-    const QColor symbol = m_closeHovered ? white(0.9) : (active || m_hovered) ? white(0.55) : white(0.4);
-    const QColor circle = m_closeHovered ? white(0.18) : (active || m_hovered) ? white(0.08) : QColor(Qt::transparent);
+    const QColor symbol = m_closeHovered ? AppPalette::white(0.9)
+        : (active || m_hovered)          ? AppPalette::white(0.55)
+                                         : AppPalette::white(0.4);
+    const QColor circle = m_closeHovered ? AppPalette::white(0.18)
+        : (active || m_hovered)          ? AppPalette::white(0.08)
+                                         : QColor(Qt::transparent);
     painter.setPen(Qt::NoPen);
     painter.setBrush(circle);
     painter.drawEllipse(close);
@@ -296,21 +296,23 @@ void SplitGroupTabChip::paintEvent(QPaintEvent *)
                          QFontMetricsF(f).elidedText(look.title, Qt::ElideRight, titleBox.width()));
     };
     half(m_left, leftHalf, m_isActive ? 1 : 0.6, chipFont(this, 11, m_isActive ? QFont::DemiBold : QFont::Normal),
-         white(m_isActive ? 0.9 : 0.5));
-    painter.fillRect(QRectF(right.left() - 6, mid - 8, 1, 16), white(0.22));
+         AppPalette::white(m_isActive ? 0.9 : 0.5));
+    painter.fillRect(QRectF(right.left() - 6, mid - 8, 1, 16), AppPalette::white(0.22));
     if (m_right) {
         half(*m_right, right, m_isActive ? 0.85 : 0.5, chipFont(this, 11, QFont::Normal),
-             white(m_isActive ? 0.8 : 0.4));
+             AppPalette::white(m_isActive ? 0.8 : 0.4));
     } else {
         painter.setFont(chipFont(this, 11, QFont::Normal));
-        painter.setPen(white(0.28));
+        painter.setPen(AppPalette::white(0.28));
         painter.drawText(right, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Choose…"));
     }
     const QRect close = closeButtonRect();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_closeHovered ? white(0.18) : QColor(Qt::transparent));
+    painter.setBrush(m_closeHovered ? AppPalette::white(0.18) : QColor(Qt::transparent));
     painter.drawEllipse(close);
-    const QColor symbol = m_closeHovered ? white(0.9) : (m_isActive || m_hovered) ? white(0.55) : white(0.35);
+    const QColor symbol = m_closeHovered ? AppPalette::white(0.9)
+        : (m_isActive || m_hovered)      ? AppPalette::white(0.55)
+                                         : AppPalette::white(0.35);
     drawSymbol(painter, QStringLiteral("xmark"), symbol, QRectF(close.center() - QPointF(5, 5), QSizeF(10, 10)));
 }
 

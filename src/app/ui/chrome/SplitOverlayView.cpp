@@ -1,5 +1,6 @@
 #include "app/ui/chrome/SplitOverlayView.h"
 
+#include "app/ui/AppPalette.h"
 #include "appstate/AppState.h"
 #include "platform/ui/Symbols.h"
 
@@ -12,13 +13,6 @@
 namespace obre {
 
 namespace {
-
-QColor white(qreal opacity)
-{
-    QColor c(Qt::white);
-    c.setAlphaF(opacity);
-    return c;
-}
 
 constexpr qreal headerHeight = SplitPaneState::paneHeaderHeight;
 
@@ -46,7 +40,7 @@ SplitOverlayView::SplitOverlayView(AppState &state, QWidget *parent)
     column->setSpacing(20);
     column->addStretch();
     auto *symbol = new QLabel(m_chooser);
-    symbol->setPixmap(Symbols::icon(QStringLiteral("rectangle.split.2x1"), white(0.13)).pixmap(32, 32));
+    symbol->setPixmap(Symbols::icon(QStringLiteral("rectangle.split.2x1"), AppPalette::white(0.13)).pixmap(32, 32));
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
     auto *title = new QLabel(QStringLiteral("Choose a Session"), m_chooser);
@@ -57,7 +51,7 @@ SplitOverlayView::SplitOverlayView(AppState &state, QWidget *parent)
     m_rows->setSpacing(6);
     m_rows->setContentsMargins(28, 0, 28, 0);
     column->addLayout(m_rows);
-    auto *exit = new QPushButton(Symbols::icon(QStringLiteral("rectangle.on.rectangle.slash"), white(0.4)),
+    auto *exit = new QPushButton(Symbols::icon(QStringLiteral("rectangle.on.rectangle.slash"), AppPalette::white(0.4)),
                                  QStringLiteral("Exit Split View"), m_chooser);
     exit->setObjectName(QStringLiteral("ChooserExitSplit"));
     exit->setCursor(Qt::PointingHandCursor);
@@ -157,7 +151,7 @@ void SplitOverlayView::rebuildChooser()
 void SplitOverlayView::paintHeader(QPainter &painter, const QRectF &rect, const WorkspaceTab &tab, bool focused)
 {
     painter.fillRect(rect, QColor(focused ? QStringLiteral("#353535") : QStringLiteral("#252527")));
-    painter.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), white(0.12));
+    painter.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), AppPalette::white(0.12));
     qreal x = rect.left() + 10;
     const qreal mid = rect.center().y();
     Symbols::icon(tabSymbol(tab), QColor(m_state.inventory().groupColorHex(tab.session)))
@@ -167,11 +161,11 @@ void SplitOverlayView::paintHeader(QPainter &painter, const QRectF &rect, const 
     font.setPixelSize(11);
     if (!tab.session.subgroup.isEmpty()) {
         painter.setFont(font);
-        painter.setPen(white(focused ? 0.45 : 0.22));
+        painter.setPen(AppPalette::white(focused ? 0.45 : 0.22));
         painter.drawText(QRectF(x, rect.top(), rect.width(), headerHeight), Qt::AlignVCenter | Qt::AlignLeft,
                          tab.session.subgroup);
         x += QFontMetricsF(font).horizontalAdvance(tab.session.subgroup) + 6;
-        painter.setPen(white(0.18));
+        painter.setPen(AppPalette::white(0.18));
         painter.drawText(QRectF(x, rect.top(), 10, headerHeight), Qt::AlignVCenter | Qt::AlignLeft,
                          QStringLiteral("/"));
         x += 10;
@@ -179,14 +173,14 @@ void SplitOverlayView::paintHeader(QPainter &painter, const QRectF &rect, const 
     font.setPixelSize(12);
     font.setWeight(focused ? QFont::DemiBold : QFont::Normal);
     painter.setFont(font);
-    painter.setPen(white(focused ? 0.9 : 0.4));
+    painter.setPen(AppPalette::white(focused ? 0.9 : 0.4));
     const QRectF close = headerCloseRect(rect);
     painter.drawText(QRectF(x, rect.top(), std::max(0.0, close.left() - 6 - x), headerHeight),
                      Qt::AlignVCenter | Qt::AlignLeft, tab.session.displayName());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(white(0.09));
+    painter.setBrush(AppPalette::white(0.09));
     painter.drawEllipse(close);
-    Symbols::icon(QStringLiteral("xmark"), white(0.5))
+    Symbols::icon(QStringLiteral("xmark"), AppPalette::white(0.5))
         .paint(&painter, close.adjusted(3.5, 3.5, -3.5, -3.5).toAlignedRect());
 }
 
