@@ -70,6 +70,8 @@ private slots:
         QTest::mouseClick(bar->findChild<UtilButton *>("ShowSidebarButton"), Qt::LeftButton);
         QVERIFY(state.navigation().isSidebarVisible());
         QCOMPARE(bar->headerSlot()->width(), 240);
+        // The slot lies over the rail and sidebar: it starts after the window buttons' space.
+        QTRY_COMPARE(bar->headerSlot()->x(), 76);
     }
 
     void titleBarFollowsTheSection()

@@ -88,14 +88,19 @@ AppTitleBar::AppTitleBar(AppState &state, QWidget *parent)
     m_windowButtons = new WindowButtons(this);
     row->addWidget(m_windowButtons);
 
-    m_showSidebar = new UtilButton(QStringLiteral("sidebar.left"), QStringLiteral("Show Sidebar"), this);
+    // The Show Sidebar button, with its 4 points of trailing space, only while the sidebar
+    // is hidden: the header slot then starts right after the window buttons.
+    m_showSidebarBox = new QWidget(this);
+    auto *box = new QHBoxLayout(m_showSidebarBox);
+    box->setContentsMargins(0, 0, 4, 0);
+    m_showSidebar = new UtilButton(QStringLiteral("sidebar.left"), QStringLiteral("Show Sidebar"), m_showSidebarBox);
     m_showSidebar->setObjectName(QStringLiteral("ShowSidebarButton"));
     connect(m_showSidebar, &QAbstractButton::clicked, this, [this] {
         qInfo("[SBPERF] ▶ BEGIN AppTitleBar show-sidebar button");
         m_state.navigation().setSidebarVisible(!m_state.navigation().isSidebarVisible());
     });
-    row->addWidget(m_showSidebar);
-    row->addSpacing(4);
+    box->addWidget(m_showSidebar);
+    row->addWidget(m_showSidebarBox);
 
     m_headerSlot = new QWidget(this);
     m_headerSlot->setObjectName(QStringLiteral("SidebarHeaderSlot"));
@@ -144,7 +149,7 @@ void AppTitleBar::refresh()
             selectedKind = tab->kind;
     m_layout = titleBarLayout({s.navigation().sidebarSection(), s.navigation().isSidebarVisible(), selectedKind});
     static_cast<WindowButtons *>(m_windowButtons)->setButtonsShown(!WindowDragController::usesSystemFrame());
-    m_showSidebar->setVisible(m_layout.showsShowSidebarButton);
+    m_showSidebarBox->setVisible(m_layout.showsShowSidebarButton);
     m_headerSlot->setFixedWidth(m_layout.headerSlotWidth);
     m_headerSlot->setEnabled(s.navigation().isSidebarVisible());
     m_tools->refresh();

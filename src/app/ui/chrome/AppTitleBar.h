@@ -42,6 +42,7 @@ private:
     TitleBarLayout m_layout;
     bool m_hasLayout = false;
     QWidget *m_windowButtons;
+    QWidget *m_showSidebarBox;
     UtilButton *m_showSidebar;
     QWidget *m_headerSlot;
     SidebarHeaderTools *m_tools;

@@ -54,8 +54,11 @@ void SidebarHeaderTools::refresh()
             delete item->widget();
             delete item;
         }
-        for (HeaderTool tool : headerTools(section))
-            m_layout->addWidget(makeTool(tool));
+        for (HeaderTool tool : headerTools(section)) {
+            QWidget *widget = makeTool(tool);
+            m_layout->addWidget(widget);
+            widget->show();
+        }
     }
     if (auto *toggle = findChild<UtilButton *>(QStringLiteral("expandCollapseGroups"))) {
         const ToolLook look =
