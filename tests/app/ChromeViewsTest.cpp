@@ -143,7 +143,7 @@ private slots:
         state.navigation().setSidebarSection(SidebarSection::files);
         state.openSFTPTab(one);
         state.openSFTPTab(two);
-        QTRY_COMPARE(view->findChildren<QWidget *>("FilesWorkspacePane").size(), 2);
+        QTRY_COMPARE(view->findChildren<QWidget *>("FilesWorkspaceView").size(), 2);
         const QStringList lines = test::consoleTexts().mid(before);
         QStringList render, mounted;
         for (const QString &line : lines) {
@@ -159,7 +159,7 @@ private slots:
         QVERIFY(mounted[1].contains("lookupResult=MISS dictKeys=[]"));
         state.tabs().setSelectedTabId(state.tabs().activeTabs().at(state.tabs().activeTabs().size() - 2).id);
         QCOMPARE(test::consoleTexts().mid(before).size(), lines.size());
-        const auto panes = view->findChildren<QWidget *>("FilesWorkspacePane");
+        const auto panes = view->findChildren<QWidget *>("FilesWorkspaceView");
         QCOMPARE(std::count_if(panes.cbegin(), panes.cend(), [](QWidget *pane) { return pane->isVisible(); }), 1);
         apptest::shoot(*view, "files-workspace");
     }

@@ -12,7 +12,7 @@ namespace obre {
 FilesWorkspacePane::FilesWorkspacePane(const WorkspaceTab &tab, const AppState *state, QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("FilesWorkspacePane"));
+    setObjectName(QStringLiteral("FilesWorkspaceView"));
     setAutoFillBackground(true);
     QPalette dark = palette();
     dark.setColor(QPalette::Window, QColor(0x191A1B));
