@@ -46,11 +46,12 @@ private slots:
                 auto *browser = made->findChild<NeighbourPlaceholder *>();
                 QVERIFY(browser);
                 QCOMPARE(browser->viewName(), kind == TabKind::sftp ? "SFTPBrowserView" : "LocalFileBrowserView");
-                continue;
             }
-            auto *view = qobject_cast<NeighbourPlaceholder *>(made);
-            QVERIFY2(view, qPrintable(toRaw(kind)));
-            QCOMPARE(view->viewName(), descriptor->viewName);
+            // A built view stands under its own class name; a placeholder shows the view's name.
+            if (auto *view = qobject_cast<NeighbourPlaceholder *>(made))
+                QCOMPARE(view->viewName(), descriptor->viewName);
+            else
+                QCOMPARE(made->objectName(), descriptor->viewName);
         }
 
         // A kind registers once: a second registration changes nothing.

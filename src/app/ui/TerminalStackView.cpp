@@ -1,6 +1,7 @@
 #include "app/ui/TerminalStackView.h"
 
 #include "app/ui/NeighbourPlaceholder.h"
+#include "core/SidebarPerfTrace.h"
 #include "platform/ui/Symbols.h"
 
 #include <QLabel>
@@ -10,7 +11,8 @@
 
 namespace obre {
 
-WelcomeView::WelcomeView(QWidget *parent) : QWidget(parent)
+WelcomeView::WelcomeView(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("WelcomeView"));
     setAutoFillBackground(true);
@@ -39,8 +41,10 @@ WelcomeView::WelcomeView(QWidget *parent) : QWidget(parent)
 }
 
 TerminalStackView::TerminalStackView(PaneFactory factory, QWidget *parent)
-    : QWidget(parent), m_factory(std::move(factory)), m_welcome(new WelcomeView(this)),
-      m_splitOverlay(new NeighbourPlaceholder(QStringLiteral("SplitOverlayView"), {}, this))
+    : QWidget(parent)
+    , m_factory(std::move(factory))
+    , m_welcome(new WelcomeView(this))
+    , m_splitOverlay(new NeighbourPlaceholder(QStringLiteral("SplitOverlayView"), {}, this))
 {
     setObjectName(QStringLiteral("TerminalStackView"));
     m_splitOverlay->hide();
@@ -120,6 +124,7 @@ void TerminalStackView::reconcile()
 
 void TerminalStackView::layoutPanes()
 {
+    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::layoutPasses);
     const double w = width();
     const double h = height();
     m_welcome->setGeometry(rect());

@@ -7,7 +7,12 @@
 #include "app/ui/chrome/ChromeTabStrip.h"
 #include "app/ui/chrome/FilesWorkspacePane.h"
 #include "app/ui/chrome/SplitToolbarButton.h"
+#include "workspace/ui/GlobalSearchActions.h"
+#include "workspace/ui/GlobalSearchModal.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "workspace/ui/SessionListPanel.h"
+
+#include <QPointer>
 
 namespace obre {
 
@@ -58,8 +63,21 @@ const ViewRegistry &ViewRegistry::builtIn()
             AppState *state = findWindowModel(parent);
             return state ? new SplitToolbarButton(*state, parent) : nullptr;
         });
-        for (const char *view : {"SFTPBrowserView", "LocalFileBrowserView", "RunbookAppTitleBarTabStrip", "SessionToolbar"})
+        for (const char *view : {"SFTPBrowserView", "LocalFileBrowserView", "RunbookAppTitleBarTabStrip"})
             r.add(view, placeholder(view));
+        r.add("GlobalSearchModal",
+              [](auto *, QWidget *parent) { return makeWindowGlobalSearch(windowModel(parent), parent); });
+        r.add("KubernetesClusterWorkspaceView", [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+            const auto *data = tab ? std::get_if<KubernetesTabData>(&tab->data) : nullptr;
+            QPointer<QWidget> anchor = parent;
+            auto services = KubernetesClusterWorkspaceView::sharedServices([anchor] {
+                for (QObject *object = anchor; object; object = object->parent())
+                    if (auto *content = qobject_cast<ContentView *>(object))
+                        content->appState().navigation().setDashboardVisible(true);
+            });
+            return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(), services,
+                                                      parent);
+        });
         // Terminal panes are the terminal stack's own.
         for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
             if (kind.placement != TabPlacement::terminalStack)

@@ -2,6 +2,7 @@
 
 #include "app/ui/AppPalette.h"
 #include "appstate/AppState.h"
+#include "core/SidebarPerfTrace.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/TunnelManager.h"
 
@@ -171,7 +172,8 @@ void ActivityRail::select(const RailItem &item)
 void ActivityRail::toggleSidebar()
 {
     const bool visible = m_state.navigation().isSidebarVisible();
-    qInfo("[SBPERF] ▶ BEGIN ActivityRail toggle → %s", visible ? "hide" : "show");
+    SidebarPerfTrace::shared().begin(QStringLiteral("ActivityRail toggle → ")
+                                     + (visible ? QStringLiteral("hide") : QStringLiteral("show")));
     m_state.navigation().setSidebarVisible(!visible);
 }
 

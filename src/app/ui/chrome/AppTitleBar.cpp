@@ -6,6 +6,7 @@
 #include "app/ui/chrome/UtilButton.h"
 #include "app/ui/chrome/WindowDrag.h"
 #include "appstate/AppState.h"
+#include "core/SidebarPerfTrace.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
 
@@ -96,7 +97,7 @@ AppTitleBar::AppTitleBar(AppState &state, QWidget *parent)
     m_showSidebar = new UtilButton(QStringLiteral("sidebar.left"), QStringLiteral("Show Sidebar"), m_showSidebarBox);
     m_showSidebar->setObjectName(QStringLiteral("ShowSidebarButton"));
     connect(m_showSidebar, &QAbstractButton::clicked, this, [this] {
-        qInfo("[SBPERF] ▶ BEGIN AppTitleBar show-sidebar button");
+        SidebarPerfTrace::shared().begin(QStringLiteral("AppTitleBar show-sidebar button"));
         m_state.navigation().setSidebarVisible(!m_state.navigation().isSidebarVisible());
     });
     box->addWidget(m_showSidebar);
