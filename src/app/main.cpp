@@ -1,6 +1,8 @@
 #include "app/AppInfo.h"
 #include "app/ui/AppPalette.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/chrome/UpdateNotices.h"
+#include "app/update/Updater.h"
 #include "app/ui/ProductMark.h"
 #include "core/Diagnostics.h"
 #include "identity/IdentityState.h"
@@ -132,6 +134,7 @@ int main(int argc, char **argv)
     // Sign-out and quit also end the SSH connections the user's terminals kept open.
     QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding,
                      [] { obre::SSHControlMasters::shared().endAll(); });
+    obre::installUpdater(window, obre::Updater::shared());
     window.restoreWindowGeometry();
     routeCallbacks(identity, app.arguments().mid(1));
     window.show();

@@ -52,6 +52,14 @@ TerminalStackView::TerminalStackView(PaneFactory factory, QWidget *parent)
     reconcile();
 }
 
+void TerminalStackView::setSplitOverlay(QWidget *overlay)
+{
+    delete m_splitOverlay;
+    m_splitOverlay = overlay;
+    m_splitOverlay->setParent(this);
+    layoutPanes();
+}
+
 QWidget *TerminalStackView::pane(const QUuid &sessionId) const
 {
     const auto it = m_panes.constFind(sessionId);
@@ -137,7 +145,7 @@ void TerminalStackView::layoutPanes()
             m_updater(widget, active, visible);
     }
     const bool overlay = m_shown == Shown::panes && m_inputs.isSelectedTabInSplit();
-    m_splitOverlay->setGeometry(0, 0, width(), int(SplitPaneState::paneHeaderHeight));
+    m_splitOverlay->setGeometry(rect());
     m_splitOverlay->setVisible(overlay);
     if (overlay)
         m_splitOverlay->raise();

@@ -38,6 +38,12 @@ public:
     // Ends every pane (and with it its shell or connection) and makes no new one.
     void endAll();
 
+    // What is drawn over the panes while the selected tab is a side of the split (a
+    // placeholder until one is given); it covers the whole stack and lets the pointer
+    // through where it shows nothing.
+    void setSplitOverlay(QWidget *overlay);
+    QWidget *splitOverlay() const { return m_splitOverlay; }
+
     // The live pane of a session, if any.
     QWidget *pane(const QUuid &sessionId) const;
     // How many times the panes were brought up to date (the equality gate's effect).

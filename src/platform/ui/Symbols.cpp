@@ -118,6 +118,7 @@ const QHash<QString, QString> &symbolTable()
         {"exclamationmark.circle", "warning-circle"},
         {"exclamationmark.shield", "shield-warning"},
         {"exclamationmark.triangle", "warning"},
+        {"exclamationmark.triangle.fill", "warning"},
         {"externaldrive", "hard-drive"},
         {"externaldrive.connected.to.line.below", "hard-drive"},
         {"eye", "eye"},
@@ -177,6 +178,7 @@ const QHash<QString, QString> &symbolTable()
         {"person.crop.circle.badge.xmark", "user-circle-minus"},
         {"photo", "image"},
         {"pin", "push-pin"},
+        {"pin.slash", "push-pin-slash"},
         {"play", "play"},
         {"plus", "plus"},
         {"plus.circle", "plus-circle"},
@@ -186,6 +188,7 @@ const QHash<QString, QString> &symbolTable()
         {"power", "power"},
         {"puzzlepiece.extension", "puzzle-piece"},
         {"questionmark.circle", "question"},
+        {"rectangle.badge.plus", "plus-square"},
         {"rectangle.on.rectangle.slash", "selection-slash"},
         {"rectangle.portrait.and.arrow.right", "sign-out"},
         {"rectangle.split.2x1", "square-split-horizontal"},
@@ -222,6 +225,7 @@ const QHash<QString, QString> &symbolTable()
         {"text.alignleft", "text-align-left"},
         {"text.and.command.macwindow", "app-window"},
         {"text.page", "article"},
+        {"tablecells", "table"},
         {"text.quote", "quotes"},
         {"text.viewfinder", "scan"},
         {"thermometer.medium", "thermometer"},
@@ -236,6 +240,8 @@ const QHash<QString, QString> &symbolTable()
         {"xmark", "x"},
         {"xmark.circle", "x-circle"},
         {"xmark.octagon", "x-circle"},
+        {"xmark.rectangle", "x-square"},
+        {"xmark.square", "x-square"},
     };
     return table;
 }
