@@ -42,10 +42,8 @@ private slots:
     // On this machine: an unknown family ends at the distribution's monospaced font, at the size.
     void applyFontUsesAnInstalledFont()
     {
-        TerminalPreferences preferences;
-        preferences.fontFamily = "No Such Font";
         PasswordAwareTerminalView view;
-        applyFont(view, 15, preferences);
+        applyFont(view, 15, "No Such Font");
         QCOMPARE(view.terminalFont().family(), QString("DejaVu Sans Mono"));
         QCOMPARE(QFontInfo(view.terminalFont()).family(), QString("DejaVu Sans Mono"));
         QCOMPARE(view.fontPointSize(), 15.0);

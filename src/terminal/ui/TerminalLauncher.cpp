@@ -86,6 +86,7 @@ void installInteractiveSSHRegistry()
         auto *view = new PasswordAwareTerminalView;
         applyFont(*view, storedTerminalFontSize());
         applyTerminalAppearance(*view);
+        followTerminalPreferences(*view);
         // Nobody lays these views out before their child starts: a usual grid, at once.
         view->resize(view->sizeForGrid(80, 24));
         // The registry holds the view; deleteLater lets pending output and exit handling finish.
@@ -110,7 +111,7 @@ void startShellProcess(const Session &session, PasswordAwareTerminalView &view)
     const TerminalLaunchConfig &config = TerminalLaunchConfig::shared();
     if (session.type == SessionType::local) {
         TerminalLaunch::LocalShellOptions options = config.local;
-        if (!TerminalPreferences::current().useBundledP10k)
+        if (!TerminalPreferences::shared().useBundledP10k())
             options.useBundledShellConfiguration = false;
         startCommand(view, TerminalLaunch::localShellCommand(QProcessEnvironment::systemEnvironment(), options));
         return;
@@ -143,6 +144,7 @@ PasswordAwareTerminalView *makeConfiguredTerminalView(const Session &session,
     auto *view = new PasswordAwareTerminalView(parent);
     applyFont(*view, fontSize);
     applyTerminalAppearance(*view);
+    followTerminalPreferences(*view);
     // A usual grid until the window lays the view out, so that early notices and a child
     // started before then don't see a sliver of a terminal.
     view->engine().resize(24, 80);
