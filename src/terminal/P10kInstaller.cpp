@@ -67,7 +67,7 @@ else
   echo "$ sha256sum $work/p10k.tar.gz"
   actual=$(sha256sum "$work/p10k.tar.gz" | cut -d' ' -f1)
   [ "$actual" = "$sha256" ] || fail "the archive's SHA-256 is $actual, pinned $sha256"
-  echo "$ git get-tar-commit-id < $work/p10k.tar"
+  echo "$ gzip -dc $work/p10k.tar.gz | git get-tar-commit-id"
   held=$(gzip -dc "$work/p10k.tar.gz" | git get-tar-commit-id || true)
   [ "$held" = "$commit" ] || fail "the archive holds commit ${held:-none}, pinned $commit"
   run mkdir "$work/powerlevel10k"

@@ -1,5 +1,5 @@
-#include "ReachabilityTestSupport.h"
 #include "ConsoleLines.h"
+#include "ReachabilityTestSupport.h"
 #include "TestRegistry.h"
 
 #include "logging/AppLogger.h"
