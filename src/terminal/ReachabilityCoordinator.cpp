@@ -336,8 +336,8 @@ void ReachabilityCoordinator::forget(const QUuid &targetId)
 
 void ReachabilityCoordinator::forceReprobeAll(const QString &reason)
 {
-    diagnostic(QStringLiteral("[Reach] forceReprobeAll reason=%1 targets=%2")
-                   .arg(reason, QString::number(m_verifiers.size())));
+    diagnostic(
+        QStringLiteral("[Reach] forceReprobeAll reason=%1 targets=%2").arg(reason, QString::number(m_verifiers.size())));
     const QDateTime time = now();
     const QList<QUuid> targets = m_verifiers.keys();
     for (const QUuid &targetId : targets) {

@@ -154,15 +154,19 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
     command.program = sshProgram;
     command.arguments = options.leadingOptions;
     const QString knownHosts = options.knownHostsPath.isEmpty() ? appKnownHostsPath() : options.knownHostsPath;
-    command.arguments << QStringLiteral("-t") << QStringLiteral("-o") << QStringLiteral("PubkeyAuthentication=no")
-                      << QStringLiteral("-o") << QStringLiteral("PasswordAuthentication=yes") << QStringLiteral("-o")
-                      << QStringLiteral("ForwardAgent=no") << QStringLiteral("-o")
-                      << QStringLiteral("StrictHostKeyChecking=accept-new") << QStringLiteral("-o")
-                      << QStringLiteral("UserKnownHostsFile=") + knownHosts << QStringLiteral("-o")
-                      << QStringLiteral("ControlMaster=auto") << QStringLiteral("-o")
-                      << QStringLiteral("ControlPath=") + socket << QStringLiteral("-o")
-                      << QStringLiteral("ControlPersist=10m") << QStringLiteral("-p") << QString::number(*port)
-                      << QStringLiteral("--") << destination << remoteCommand(remoteSessionId);
+    command.arguments << QStringLiteral("-t")
+                      << QStringLiteral("-o") << QStringLiteral("PubkeyAuthentication=no")
+                      << QStringLiteral("-o") << QStringLiteral("PasswordAuthentication=yes")
+                      << QStringLiteral("-o") << QStringLiteral("ForwardAgent=no")
+                      << QStringLiteral("-o") << QStringLiteral("StrictHostKeyChecking=accept-new")
+                      << QStringLiteral("-o") << QStringLiteral("UserKnownHostsFile=") + knownHosts
+                      << QStringLiteral("-o") << QStringLiteral("ControlMaster=auto")
+                      << QStringLiteral("-o") << QStringLiteral("ControlPath=") + socket
+                      << QStringLiteral("-o") << QStringLiteral("ControlPersist=10m")
+                      << QStringLiteral("-p") << QString::number(*port)
+                      << QStringLiteral("--")
+                      << destination
+                      << remoteCommand(remoteSessionId);
 
     command.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
     command.environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));

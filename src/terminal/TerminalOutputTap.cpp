@@ -11,6 +11,7 @@ namespace {
 
 const QString osc7Opener = QStringLiteral("\x1b]7;");
 
+
 } // namespace
 
 std::optional<WorkingDirectoryReport> Osc7Parser::parsePayload(const QString &payload)
@@ -46,7 +47,8 @@ QList<WorkingDirectoryReport> Osc7Parser::feed(const QString &text)
     QList<WorkingDirectoryReport> reports;
     // Without an opener in the kept text, the chunk or across their junction, the parser would
     // keep only the last characters: do that without copying the chunk (most output).
-    if (m_buffer.size() <= 4 && !text.contains(osc7Opener) && !(m_buffer + text.left(3)).contains(osc7Opener)) {
+    if (m_buffer.size() <= 4 && !text.contains(osc7Opener)
+        && !(m_buffer + text.left(3)).contains(osc7Opener)) {
         m_buffer = (m_buffer + text.right(4)).right(m_buffer.size() + text.size() >= 5 ? 4 : 5);
         return reports;
     }

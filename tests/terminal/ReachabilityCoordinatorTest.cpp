@@ -1,5 +1,5 @@
-#include "ConsoleLines.h"
 #include "ReachabilityTestSupport.h"
+#include "ConsoleLines.h"
 #include "TestRegistry.h"
 
 #include "logging/AppLogger.h"

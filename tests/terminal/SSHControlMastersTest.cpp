@@ -1,6 +1,6 @@
-#include "terminal/SSHControlMasters.h"
 #include "SshdFixture.h"
 #include "TestRegistry.h"
+#include "terminal/SSHControlMasters.h"
 #include "terminal/TerminalLaunch.h"
 
 #include <QElapsedTimer>
@@ -23,8 +23,8 @@ constexpr int hangDeadlineMs = 120000;
 qint64 masterPid(const QString &socket, const test::SshdFixture &sshd)
 {
     QProcess check;
-    check.start(TerminalLaunch::sshProgram,
-                {"-o", "ControlPath=" + socket, "-O", "check", "-p", QString::number(sshd.port()), "--", sshd.host()});
+    check.start(TerminalLaunch::sshProgram, {"-o", "ControlPath=" + socket, "-O", "check", "-p",
+                                             QString::number(sshd.port()), "--", sshd.host()});
     check.waitForFinished(hangDeadlineMs);
     const auto match = QRegularExpression("pid=(\\d+)").match(QString::fromUtf8(check.readAllStandardError()));
     return check.exitCode() == 0 && match.hasMatch() ? match.captured(1).toLongLong() : 0;
