@@ -29,7 +29,7 @@ public:
         column->setSpacing(4);
         auto *name = new QLabel(profile.name, this);
         QFont font = name->font();
-        font.setPointSize(13);
+        font.setPixelSize(13);
         font.setWeight(QFont::Medium);
         name->setFont(font);
         column->addWidget(name);
@@ -48,7 +48,7 @@ protected:
             painter.fillPath(path, m_theme.ansiColor(i));
         }
         QFont font = painter.font();
-        font.setPointSize(9);
+        font.setPixelSize(9);
         const int chipWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("fg")) + 8;
         paintThemeChip(painter, {width() - 6 - chipWidth, top}, QStringLiteral("fg"), m_theme.foreground,
                        m_theme.background, 9, {4, 2, 4, 2}, 3);
@@ -71,6 +71,8 @@ ITermProfilePickerSheet::ITermProfilePickerSheet(QWidget *parent, const QString 
     setWindowTitle(QStringLiteral("Import iTerm2 Profile"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(500);
+    setPalette(SettingsForm::darkPalette(palette()));
+    setAutoFillBackground(true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
@@ -78,7 +80,7 @@ ITermProfilePickerSheet::ITermProfilePickerSheet(QWidget *parent, const QString 
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Import iTerm2 Profile"), this);
     QFont titleFont = title->font();
-    titleFont.setPointSize(15);
+    titleFont.setPixelSize(15);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     header->addWidget(title);
@@ -114,9 +116,10 @@ ITermProfilePickerSheet::ITermProfilePickerSheet(QWidget *parent, const QString 
     emptyColumn->setSpacing(8);
     auto *emptyTitle = new QLabel(QStringLiteral("No iTerm2 profiles found."), empty);
     QFont emptyFont = emptyTitle->font();
-    emptyFont.setPointSize(13);
+    emptyFont.setPixelSize(13);
     emptyFont.setWeight(QFont::DemiBold);
     emptyTitle->setFont(emptyFont);
+    emptyTitle->setStyleSheet(QStringLiteral("color: #E8E8E8;"));
     emptyColumn->addWidget(emptyTitle);
     emptyColumn->addWidget(SettingsForm::caption(
         QStringLiteral("iTerm2 stores its profiles at ~/Library/Preferences/com.googlecode.iterm2.plist. The file "

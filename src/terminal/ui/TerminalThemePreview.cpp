@@ -14,10 +14,10 @@ constexpr int chipHeight = 11 + 2 * 3 + 6;
 } // namespace
 
 int paintThemeChip(QPainter &painter, QPoint topLeft, const QString &text, const QColor &textColor, const QColor &fill,
-                   int pointSize, QMargins inset, int radius)
+                   int pixelSize, QMargins inset, int radius)
 {
     QFont font = painter.font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pixelSize);
     font.setWeight(QFont::DemiBold);
     const QFontMetrics metrics(font);
     const QRect box(topLeft,

@@ -23,9 +23,9 @@ private:
     TerminalTheme m_theme;
 };
 
-// Draws a text chip (11-point semibold, inset 6×3, radius 4) with its top-left at the point;
+// Draws a text chip (11-pixel semibold, inset 6×3, radius 4) with its top-left at the point;
 // returns its width.
 int paintThemeChip(class QPainter &painter, QPoint topLeft, const QString &text, const QColor &textColor,
-                   const QColor &fill, int pointSize = 11, QMargins inset = {6, 3, 6, 3}, int radius = 4);
+                   const QColor &fill, int pixelSize = 11, QMargins inset = {6, 3, 6, 3}, int radius = 4);
 
 } // namespace obre
