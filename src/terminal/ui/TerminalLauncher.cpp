@@ -7,6 +7,7 @@
 #include "terminal/TerminalLaunchGates.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalAccessories.h"
 #include "terminal/ui/TerminalAppearance.h"
 
 #include <QPointer>
@@ -145,6 +146,7 @@ PasswordAwareTerminalView *makeConfiguredTerminalView(const Session &session,
     applyFont(*view, fontSize);
     applyTerminalAppearance(*view);
     followTerminalPreferences(*view);
+    new TerminalScrollToBottomButton(*view);
     // A usual grid until the window lays the view out, so that early notices and a child
     // started before then don't see a sliver of a terminal.
     view->engine().resize(24, 80);
