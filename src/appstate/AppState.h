@@ -56,6 +56,8 @@ public:
     const WorkspaceTabs &tabs() const { return *m_tabs; }
     Navigation &navigation() { return *m_navigation; }
     const Navigation &navigation() const { return *m_navigation; }
+    // The window's Kubernetes clusters, when it has them.
+    KubernetesStore *kubernetesStore() const { return m_services.kubernetesStore; }
 
     // Writes the whole inventory and the tunnel store's tunnels, or logs the refusal.
     void save() { m_inventory->save(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/SessionFingerprint.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -7,13 +9,7 @@
 
 namespace obre {
 
-// The guessed operating system and device kind of a saved session.
-struct SessionFingerprint {
-    QString operatingSystem;
-    QString deviceKind;
-
-    bool operator==(const SessionFingerprint &) const = default;
-};
+struct Session;
 
 // Caches one fingerprint per session; a removed entry is guessed again when next asked for.
 // UI thread only.
@@ -25,6 +21,8 @@ public:
     explicit SessionFingerprintService(QObject *parent = nullptr);
 
     const QHash<QUuid, SessionFingerprint> &fingerprints() const { return m_fingerprints; }
+    // The stored guess, or a new one that is stored.
+    SessionFingerprint fingerprint(const Session &session);
     void setFingerprint(const QUuid &sessionId, const SessionFingerprint &fingerprint);
     // Nothing happens for a session without an entry.
     void removeFingerprint(const QUuid &sessionId);

@@ -45,7 +45,7 @@ QStringList InventoryWindow::tabNames() const
 void InventoryWindow::fillCaches()
 {
     for (const Session &session : state->inventory().sessions()) {
-        fingerprints.setFingerprint(session.id, SessionFingerprint{QStringLiteral("Linux"), QStringLiteral("server")});
+        fingerprints.fingerprint(session);
         inventory.setInventory(session.id, HostInventory{{{QStringLiteral("cpu"), QStringLiteral("8")}}});
         inventory.setProbeState(session.id, HostProbeState::available);
     }

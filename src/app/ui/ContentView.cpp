@@ -21,6 +21,7 @@
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/LocalTerminalCommandRunner.h"
 #include "terminal/ui/TerminalTabView.h"
+#include "workspace/ui/NewSessionSheet.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -193,7 +194,9 @@ QWidget *dashboardPanel(int width, QWidget *parent)
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget *content, std::function<void()> onDismiss, QWidget *parent)
-    : QWidget(parent), m_content(content), m_onDismiss(std::move(onDismiss))
+    : QWidget(parent)
+    , m_content(content)
+    , m_onDismiss(std::move(onDismiss))
 {
     setObjectName(QStringLiteral("DismissableModal"));
     setFocusPolicy(Qt::StrongFocus);
@@ -203,8 +206,9 @@ ModalOverlay::ModalOverlay(QWidget *content, std::function<void()> onDismiss, QW
     row->addStretch();
     content->setParent(this);
     content->setAutoFillBackground(true);
-    content->setStyleSheet(QStringLiteral("background: #232427; border-radius: 8px;"));
-    content->setMinimumSize(420, 260);
+    if (content->styleSheet().isEmpty())
+        content->setStyleSheet(QStringLiteral("background: #232427; border-radius: 8px;"));
+    content->setMinimumSize(content->minimumSize().expandedTo(QSize(420, 260)));
     row->addWidget(content);
     row->addStretch();
     layout->addLayout(row);
@@ -234,7 +238,10 @@ void ModalOverlay::keyPressEvent(QKeyEvent *event)
 
 ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *identity, Options options,
                          QWidget *parent)
-    : QWidget(parent), m_appState(std::move(appState)), m_identity(identity), m_options(std::move(options))
+    : QWidget(parent)
+    , m_appState(std::move(appState))
+    , m_identity(identity)
+    , m_options(std::move(options))
 {
     setObjectName(QStringLiteral("ContentView"));
     setAutoFillBackground(true);
@@ -243,7 +250,9 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
     dark.setColor(QPalette::WindowText, QColor(0xE8E8E8));
     setPalette(dark);
     if (!m_options.paneFactory)
-        m_options.paneFactory = [this](const Session &session, QWidget *parent) { return makeTerminalPane(session, parent); };
+        m_options.paneFactory = [this](const Session &session, QWidget *parent) {
+            return makeTerminalPane(session, parent);
+        };
     m_menuObserver = new MenuBarCommandsObserver(*m_appState, this);
     buildChrome();
     // Signing out stops the user's terminals before the account screen shows.
@@ -356,7 +365,8 @@ void ContentView::buildChrome()
     m_sidebarTitle = new QLabel(m_sidebarColumn);
     m_sidebarTitle->setFixedHeight(32);
     m_sidebarTitle->setContentsMargins(10, 0, 10, 0);
-    m_sidebarTitle->setStyleSheet(QStringLiteral("color: #BFBFBF; font-size: 13px; font-weight: 600; letter-spacing: 0.6px;"));
+    m_sidebarTitle->setStyleSheet(
+        QStringLiteral("color: #BFBFBF; font-size: 13px; font-weight: 600; letter-spacing: 0.6px;"));
     sidebar->addWidget(m_sidebarTitle);
     sidebar->addWidget(hairline(Qt::Horizontal, 1, m_sidebarColumn));
     m_sidebarPanelLayout = new QVBoxLayout;
@@ -409,7 +419,8 @@ void ContentView::buildChrome()
     footer->setContentsMargins(10, 0, 0, 10);
     footer->setSpacing(8);
     if (m_identity)
-        footer->addWidget(new AccountIdentityChip(*m_identity, m_options.openSettings, m_sidebarFooter), 0, Qt::AlignHCenter);
+        footer->addWidget(new AccountIdentityChip(*m_identity, m_options.openSettings, m_sidebarFooter), 0,
+                          Qt::AlignHCenter);
     auto *gear = new QToolButton(m_sidebarFooter);
     gear->setObjectName(QStringLiteral("SettingsGearButton"));
     gear->setIcon(Symbols::icon(QStringLiteral("gearshape"), QColor(0xA0A0A0)));
@@ -484,9 +495,9 @@ bool ContentView::hasSelectedTunnelRecord() const
 
 void ContentView::refresh()
 {
-    const WorkspaceInputs in = WorkspaceInputs::from(*m_appState, showSessionBookmarksBar(),
-                                                     m_selectedK8sClusterId.has_value(), m_isShowingTunnelWizard,
-                                                     hasSelectedTunnelRecord());
+    const WorkspaceInputs in =
+        WorkspaceInputs::from(*m_appState, showSessionBookmarksBar(), m_selectedK8sClusterId.has_value(),
+                              m_isShowingTunnelWizard, hasSelectedTunnelRecord());
     m_layers = workspaceLayers(in);
     refreshLeftColumn();
     refreshWorkspace();
@@ -581,22 +592,41 @@ void ContentView::setSectionContent(SectionContent content)
     };
 
     switch (content) {
-    case SectionContent::none: break;
+    case SectionContent::none:
+        break;
     case SectionContent::clusterWorkspace:
         view = kindView(TabKind::kubernetes, m_workspaceStack);
         break;
     case SectionContent::rdpSession:
         view = kindView(TabKind::rdp, m_workspaceStack);
         break;
-    case SectionContent::filesPlaceholder: view = filesPlaceholder(m_workspaceStack); break;
-    case SectionContent::tunnelWizard: view = placeholder("TunnelWizardView"); break;
-    case SectionContent::tunnelDetails: view = placeholder("TunnelDetailsView"); break;
-    case SectionContent::tunnelLiveDashboard: view = placeholder("TunnelLiveDashboardView"); break;
-    case SectionContent::automationWorkspace: view = placeholder("AutomationWorkspaceView"); break;
-    case SectionContent::runbooksV2Root: view = placeholder("RunbooksV2Root"); break;
-    case SectionContent::issuesMain: view = placeholder("IssuesMainView"); break;
-    case SectionContent::monitoringWorkspace: view = placeholder("MonitoringWorkspaceView"); break;
-    case SectionContent::historyMain: view = placeholder("HistoryMainView"); break;
+    case SectionContent::filesPlaceholder:
+        view = filesPlaceholder(m_workspaceStack);
+        break;
+    case SectionContent::tunnelWizard:
+        view = placeholder("TunnelWizardView");
+        break;
+    case SectionContent::tunnelDetails:
+        view = placeholder("TunnelDetailsView");
+        break;
+    case SectionContent::tunnelLiveDashboard:
+        view = placeholder("TunnelLiveDashboardView");
+        break;
+    case SectionContent::automationWorkspace:
+        view = placeholder("AutomationWorkspaceView");
+        break;
+    case SectionContent::runbooksV2Root:
+        view = placeholder("RunbooksV2Root");
+        break;
+    case SectionContent::issuesMain:
+        view = placeholder("IssuesMainView");
+        break;
+    case SectionContent::monitoringWorkspace:
+        view = placeholder("MonitoringWorkspaceView");
+        break;
+    case SectionContent::historyMain:
+        view = placeholder("HistoryMainView");
+        break;
     }
     m_sectionContent = view;
     if (view) {
@@ -618,7 +648,8 @@ void ContentView::refreshOverlays()
     // that dismissal is still running when the change arrives here.
     bool opened = false;
     const auto modal = [this, &opened](QPointer<QWidget> &slot, bool shown, const char *viewName,
-                                       std::function<void()> dismiss) {
+                                       std::function<void()> dismiss,
+                                       std::function<QWidget *(std::function<void()>)> makeContent = {}) {
         if (shown == bool(slot))
             return;
         if (!shown) {
@@ -628,14 +659,21 @@ void ContentView::refreshOverlays()
             focusTerminalAfterModal();
             return;
         }
-        slot = new ModalOverlay(new NeighbourPlaceholder(QString::fromLatin1(viewName)), std::move(dismiss), this);
+        QWidget *content = makeContent ? makeContent(dismiss) : new NeighbourPlaceholder(QString::fromLatin1(viewName));
+        slot = new ModalOverlay(content, std::move(dismiss), this);
         slot->show();
         opened = true;
     };
-    modal(m_createModal, s.navigation().isAddingSession(), "NewSessionSheet",
-          [this] { m_appState->navigation().setAddingSession(false); });
-    modal(m_editModal, s.navigation().editingSession().has_value(), "NewSessionSheet",
-          [this] { m_appState->navigation().setEditingSession(std::nullopt); });
+    modal(
+        m_createModal, s.navigation().isAddingSession(), "NewSessionSheet",
+        [this] { m_appState->navigation().setAddingSession(false); },
+        [this](std::function<void()> close) { return new NewSessionSheet(*m_appState, std::nullopt, close); });
+    modal(
+        m_editModal, s.navigation().editingSession().has_value(), "NewSessionSheet",
+        [this] { m_appState->navigation().setEditingSession(std::nullopt); },
+        [this](std::function<void()> close) {
+            return new NewSessionSheet(*m_appState, m_appState->navigation().editingSession(), close);
+        });
     modal(m_kubernetesImportModal, KubernetesStore::shared().showImportSheet(), "KubernetesImportSheet",
           [] { KubernetesStore::shared().setShowImportSheet(false); });
     modal(m_sshImportModal, s.navigation().isImportingSSH(), "SSHImportWizard",
@@ -699,7 +737,8 @@ void ContentView::showEvent(QShowEvent *event)
 void ContentView::windowDidAppear()
 {
     // Once per program start, however often a window's content appears.
-    QMetaObject::invokeMethod(this, [] { recordAppLaunchedOnce(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [] { recordAppLaunchedOnce(); }, Qt::QueuedConnection);
 }
 
 // ---- shortcuts ----------------------------------------------------------------------------
@@ -726,13 +765,16 @@ void ContentView::openGlobalSearchShortcut()
     if (m_globalSearch)
         return;
     m_isGlobalSearchOpen = true;
-    m_globalSearch = new ModalOverlay(new NeighbourPlaceholder(QStringLiteral("GlobalSearchModal")), [this] {
-        m_isGlobalSearchOpen = false;
-        QWidget *search = m_globalSearch;
-        m_globalSearch = nullptr;
-        search->deleteLater();
-        focusTerminalAfterModal();
-    }, this);
+    m_globalSearch = new ModalOverlay(
+        new NeighbourPlaceholder(QStringLiteral("GlobalSearchModal")),
+        [this] {
+            m_isGlobalSearchOpen = false;
+            QWidget *search = m_globalSearch;
+            m_globalSearch = nullptr;
+            search->deleteLater();
+            focusTerminalAfterModal();
+        },
+        this);
     m_globalSearch->show();
     m_globalSearch->raise();
     m_globalSearch->setFocus();
@@ -837,7 +879,8 @@ void ContentView::handleConnectivitySelection()
         return;
     const QUuid tabId = selection->id;
     const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
-    if (std::none_of(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) { return t.id == tabId && t.kind == TabKind::web; }))
+    if (std::none_of(tabs.cbegin(), tabs.cend(),
+                     [&](const WorkspaceTab &t) { return t.id == tabId && t.kind == TabKind::web; }))
         return;
     m_appState->navigation().setSidebarSection(SidebarSection::sessions);
     m_appState->tabs().setSelectedTabId(tabId);

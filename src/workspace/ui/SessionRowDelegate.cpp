@@ -1,5 +1,7 @@
 #include "workspace/ui/SessionRowDelegate.h"
 
+#include "workspace/ui/WorkspaceColors.h"
+
 #include "core/ClusterConnectionVisualState.h"
 #include "platform/ui/Symbols.h"
 #include "workspace/SessionListModel.h"
@@ -13,11 +15,11 @@ namespace {
 
 using Kind = SessionListModel::RowKind;
 
-const QColor background(QStringLiteral("#191A1B"));
-const QColor primaryText(QStringLiteral("#E8E8E8"));
-const QColor secondaryText(QStringLiteral("#A0A0A0"));
-const QColor dim(QStringLiteral("#6E6E6E"));
-const QColor border(QStringLiteral("#34373F"));
+const QColor background(workspaceColors::surface);
+const QColor primaryText(workspaceColors::primary);
+const QColor secondaryText(workspaceColors::secondary);
+const QColor dim(workspaceColors::muted);
+const QColor rowBorder(workspaceColors::border);
 const QColor favorite(QStringLiteral("#93C5FD"));
 const QColor accent(QStringLiteral("#F59E0B"));
 
@@ -174,11 +176,11 @@ void SessionRowDelegate::paintHeader(QPainter *p, const QRect &rect, const QMode
         paintBadge(p, right, cy, number, font(11, QFont::Medium), favorite, withAlpha(favorite, 0.12), 7, 2);
     else if (kind == Kind::groupHeader)
         paintBadge(p, right, cy, number, font(13, QFont::DemiBold), count > 0 ? color : withAlpha(dim, 0.5),
-                   count > 0 ? withAlpha(color, 0.15) : withAlpha(border, 0.3), 8, 3);
+                   count > 0 ? withAlpha(color, 0.15) : withAlpha(rowBorder, 0.3), 8, 3);
     else
         paintBadge(p, right, cy, number, font(10, QFont::Medium),
                    count > 0 ? withAlpha(color, 0.8) : withAlpha(dim, 0.5),
-                   count > 0 ? withAlpha(color, 0.1) : withAlpha(border, 0.2), 6, 1);
+                   count > 0 ? withAlpha(color, 0.1) : withAlpha(rowBorder, 0.2), 6, 1);
     p->restore();
 }
 

@@ -1,0 +1,169 @@
+#include "kubernetes/connection/KubeconfigImport.h"
+
+#include "kubernetes/connection/KubeYAMLParser.h"
+#include "kubernetes/connection/KubeconfigFiles.h"
+
+#include <yaml-cpp/yaml.h>
+
+namespace obre {
+
+namespace {
+
+QString trimmedBlanks(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.sliced(start, end - start).toString();
+}
+
+QString withoutQuotes(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    auto quote = [](QChar c) { return c == u'"' || c == u'\''; };
+    while (start < end && quote(text[start]))
+        ++start;
+    while (end > start && quote(text[end - 1]))
+        --end;
+    return text.sliced(start, end - start);
+}
+
+QString scannedValue(const QString &trimmed, qsizetype prefix)
+{
+    return withoutQuotes(trimmedBlanks(QStringView(trimmed).sliced(prefix)));
+}
+
+} // namespace
+
+DetectedKubeContexts scanKubeContexts(const QString &yaml)
+{
+    DetectedKubeContexts found;
+    bool inContexts = false;
+    for (const QString &line : yaml.split(u'\n')) {
+        const QString trimmed = trimmedBlanks(line);
+        if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
+            continue;
+        qsizetype indent = 0;
+        while (indent < line.size() && line[indent] == u' ')
+            ++indent;
+        bool listLine = indent > 0;
+        if (indent == 0) {
+            if (trimmed.startsWith(QLatin1String("current-context:")))
+                found.current = scannedValue(trimmed, 16);
+            if (trimmed == QLatin1String("contexts:"))
+                inContexts = true;
+            else if (trimmed.startsWith(u'-'))
+                listLine = true;
+            else
+                inContexts = false;
+        }
+        if (!listLine || !inContexts)
+            continue;
+        QString value;
+        if (trimmed.startsWith(QLatin1String("name:")))
+            value = scannedValue(trimmed, 5);
+        else if (trimmed.startsWith(QLatin1String("- name:")))
+            value = scannedValue(trimmed, 7);
+        if (!value.isEmpty())
+            found.names << value;
+    }
+    return found;
+}
+
+DetectedKubeContexts detectKubeContexts(const QString &yaml)
+{
+    if (yaml.isEmpty())
+        return {};
+    // The reader forgives text that is not YAML by reading it as empty; such text is scanned
+    // line by line instead.
+    bool isMapping = false;
+    try {
+        isMapping = YAML::Load(yaml.toStdString()).IsMap();
+    } catch (const YAML::Exception &) {
+    }
+    const auto config = KubeConfig::parse(yaml);
+    if (!isMapping || !config)
+        return scanKubeContexts(yaml);
+    DetectedKubeContexts found;
+    for (const KubeNamedContext &context : config->contexts)
+        if (!context.name.isEmpty())
+            found.names << context.name;
+    found.current = config->currentContext;
+    return found;
+}
+
+QString chooseKubeContext(const QString &present, const DetectedKubeContexts &detected)
+{
+    if (!present.isEmpty() && detected.names.contains(present))
+        return present;
+    if (!detected.current.isEmpty())
+        return detected.current;
+    return detected.names.value(0);
+}
+
+std::optional<KubeExecConfig> execPluginFor(const QString &yaml, const QString &context)
+{
+    const auto config = KubeConfig::parse(yaml);
+    if (!config)
+        return std::nullopt;
+    const KubeNamedContext *named = config->context(context.isEmpty() ? config->currentContext : context);
+    if (!named)
+        return std::nullopt;
+    const KubeNamedUser *user = config->user(named->context.user);
+    if (!user || !user->user.exec)
+        return std::nullopt;
+    return user->user.exec;
+}
+
+QString execPluginCommandLine(const KubeExecConfig &exec)
+{
+    QStringList words{exec.command};
+    words << exec.args;
+    for (QString &word : words)
+        if (word.isEmpty() || word.contains(u' ') || word.contains(u'\'') || word.contains(u'"'))
+            word = u'\'' + QString(word).replace(u'\'', QLatin1String("'\\''")) + u'\'';
+    return words.join(u' ');
+}
+
+std::expected<KubeconfigImport, QString> prepareKubeconfigImport(const QString &yaml,
+                                                                 const std::optional<QString> &context,
+                                                                 EnvironmentID environment,
+                                                                 const QList<KubernetesClusterRecord> &saved)
+{
+    const auto config = KubeConfig::parse(yaml);
+    if (!config)
+        return std::unexpected(config.error().description());
+    const QString contextName = context.value_or(config->currentContext);
+    const KubeNamedContext *named = config->context(contextName);
+    if (!named)
+        return std::unexpected(
+            KubeConfigError::invalidFormat(QStringLiteral("Context '%1' not found").arg(contextName)).description());
+    const KubeNamedCluster *cluster = config->cluster(named->context.cluster);
+    if (!cluster || cluster->cluster.server.isEmpty())
+        return std::unexpected(KubeConfigError::serverMissing(named->context.cluster).description());
+    for (const KubernetesClusterRecord &record : saved)
+        if (record.serverURL == cluster->cluster.server && record.contextName == contextName)
+            return std::unexpected(
+                KubeConfigError::invalidFormat(QStringLiteral("Cluster with this server + context already exists"))
+                    .description());
+
+    const auto snapshot = KubeconfigFiles::minifiedFlattened(KubeYAMLParser::load(yaml), contextName);
+    if (!snapshot)
+        return std::unexpected(KubeConfigError::serverMissing(named->context.cluster).description());
+
+    KubeconfigImport result;
+    result.record.contextName = contextName;
+    result.record.clusterName = named->context.cluster;
+    result.record.serverURL = cluster->cluster.server;
+    result.record.namespace_ = named->context.namespace_;
+    result.record.environmentId = environment;
+    result.record.colorHex = environmentColorHex(environment);
+    result.snapshotYAML = *snapshot;
+    return result;
+}
+
+} // namespace obre

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "kubernetes/connection/KubeConfig.h"
+#include "kubernetes/connection/KubernetesClusterRecord.h"
+#include "model/EnvironmentID.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <optional>
+
+namespace obre {
+
+// The context names a kubeconfig text holds, in the order of the text, and the one it names
+// as current.
+struct DetectedKubeContexts {
+    QStringList names;
+    QString current;
+
+    bool operator==(const DetectedKubeContexts &) const = default;
+};
+
+// Parses the text; when the parser refuses it, a line scan finds the entries of the top-level
+// "contexts:" list and the "current-context:" line instead.
+DetectedKubeContexts detectKubeContexts(const QString &yaml);
+// The line scan on its own.
+DetectedKubeContexts scanKubeContexts(const QString &yaml);
+// The context to preselect: the present choice when it is among the names, else the current
+// context, else the first name, else nothing.
+QString chooseKubeContext(const QString &present, const DetectedKubeContexts &detected);
+
+// The credential plug-in that connecting through `context` would run, when its user names one.
+std::optional<KubeExecConfig> execPluginFor(const QString &yaml, const QString &context);
+// "aws eks get-token --cluster-name prod" as the user should see it before it first runs.
+QString execPluginCommandLine(const KubeExecConfig &exec);
+
+// What an import adds: the record and the kubeconfig holding only its context.
+struct KubeconfigImport {
+    KubernetesClusterRecord record;
+    QString snapshotYAML;
+};
+
+// Checks the text and the context against the saved clusters and makes the record: the errors
+// read "Invalid kubeconfig: …", "Cluster '…' has no server URL", and "Invalid kubeconfig:
+// Cluster with this server + context already exists" for a context imported before.
+std::expected<KubeconfigImport, QString> prepareKubeconfigImport(const QString &yaml,
+                                                                 const std::optional<QString> &context,
+                                                                 EnvironmentID environment,
+                                                                 const QList<KubernetesClusterRecord> &saved);
+
+} // namespace obre

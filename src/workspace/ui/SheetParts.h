@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QLabel;
+
+// Small pieces the session sheets draw with.
+namespace obre::sheetParts {
+
+// "rgba(r,g,b,a)" for a hex colour at an opacity, for style sheets.
+QString alpha(const QString &hex, double opacity);
+// A label in a pixel size, colour and weight on a clear background.
+QLabel *text(const QString &value, int pixelSize, const QString &color, QFont::Weight weight = QFont::Normal);
+// A symbol drawn at a size in a colour.
+QLabel *symbol(const QString &name, const QString &color, int size);
+
+} // namespace obre::sheetParts

@@ -1,0 +1,280 @@
+#include "workspace/ui/NewSessionSheet.h"
+#include "AppTestSupport.h"
+#include "TestRegistry.h"
+#include "app/ui/ContentView.h"
+#include "model/StorageManager.h"
+#include "model/ui/TypedConfirmationDialog.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
+#include "kubernetes/store/KubernetesStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+using namespace obre;
+
+// The new-session form inside the window: what it saves reaches the inventory file.
+class NewSessionSheetTest : public QObject {
+    Q_OBJECT
+
+    static std::unique_ptr<ContentView> makeView()
+    {
+        auto view = std::make_unique<ContentView>(apptest::makeAppState(), nullptr, ContentView::Options{});
+        view->resize(1200, 800);
+        view->show();
+        return view;
+    }
+
+    static NewSessionSheet *sheet(ContentView &view) { return view.findChild<NewSessionSheet *>(); }
+
+    template<typename T>
+    static T *part(ContentView &view, const QString &name)
+    {
+        // A rebuilt form leaves its old widgets hidden until the event loop deletes them, and
+        // shows its new ones on the loop's next turn: wait for the visible one.
+        T *visible = nullptr;
+        (void)QTest::qWaitFor([&] {
+            NewSessionSheet *s = sheet(view);
+            for (T *found : s ? s->findChildren<T *>(name) : QList<T *>())
+                if (found->isVisibleTo(s))
+                    visible = found;
+            return visible != nullptr;
+        }, 60000);
+        return visible;
+    }
+
+    static QJsonArray savedSessions()
+    {
+        const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/OBRE/"
+            + StorageManager::defaultFileName;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object().value("sessions").toArray();
+    }
+
+    static QJsonObject savedSession(const QString &name)
+    {
+        for (const QJsonValue &value : savedSessions())
+            if (value.toObject().value("name").toString() == name)
+                return value.toObject();
+        return {};
+    }
+
+    static void grab(ContentView &view, const QString &file)
+    {
+        const QString folder = qEnvironmentVariable("OBRE_SHOTS_DIR");
+        if (folder.isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        QVERIFY(sheet(view)->grab().save(QDir(folder).filePath(file)));
+    }
+
+private slots:
+    void fillSaveAndFindInTheFile()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        grab(*view, "ssh.png");
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), "  Billing DB ");
+        QTest::keyClicks(part<QLineEdit>(*view, "host"), "db1.example.org");
+        QTest::keyClicks(part<QLineEdit>(*view, "username"), "postgres");
+        QVERIFY(part<QPushButton>(*view, "environment.staging"));
+        part<QPushButton>(*view, "environment.staging")->click();
+        QVERIFY(part<QPushButton>(*view, "saveOnly"));
+        part<QPushButton>(*view, "saveOnly")->click();
+
+        QVERIFY(!state.navigation().isAddingSession());
+        QTRY_VERIFY(!savedSession("Billing DB").isEmpty());
+        const QJsonObject saved = savedSession("Billing DB");
+        QCOMPARE(saved.value("host").toString(), QString("db1.example.org"));
+        QCOMPARE(saved.value("username").toString(), QString("postgres"));
+        QCOMPARE(saved.value("port").toInt(), 22);
+        QCOMPARE(saved.value("group").toString(), QString("STAGING"));
+        QCOMPARE(saved.value("colorHex").toString(), QString("#4A90D9"));
+    }
+
+    // A host the argument validator refuses is shown under its field and nothing is saved.
+    void refusedHostIsNotSaved()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        part<QPushButton>(*view, "kind.rdp")->click();
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), "sneaky");
+        QTest::keyClicks(part<QLineEdit>(*view, "host"), "-oProxyCommand=touch");
+        QTest::keyClicks(part<QLineEdit>(*view, "username"), "ad min");
+        grab(*view, "rdp.png");
+        const qsizetype before = state.inventory().sessions().size();
+        part<QPushButton>(*view, "saveAndConnect")->click();
+        QVERIFY(state.navigation().isAddingSession());
+        QCOMPARE(state.inventory().sessions().size(), before);
+        QTRY_VERIFY(part<QLabel>(*view, "error.host"));
+        QCOMPARE(part<QLabel>(*view, "error.host")->text(), QString("The host must not start with \"-\"."));
+        QCOMPARE(part<QLabel>(*view, "error.username")->text(), QString("The user must not contain spaces."));
+        // What was typed stays for the user to mend.
+        QCOMPARE(part<QLineEdit>(*view, "host")->text(), QString("-oProxyCommand=touch"));
+        QVERIFY(savedSession("sneaky").isEmpty());
+    }
+
+    // Moving an edited session into PROD asks for "PROD" typed, as a sidebar move does;
+    // cancelling keeps the session where it was and the form open.
+    void environmentChangeToProdAsksTypedConfirmation()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        Session session = apptest::sshSession("api-1", "10.0.0.7", 2222, "deploy");
+        state.addSession(session);
+        const auto cleanup = qScopeGuard([&] { state.navigation().setEditingSession(std::nullopt); });
+
+        QStringList typed;
+        // Answers the next typed confirmation from inside its own event loop.
+        const auto answer = [&](const QString &text) {
+            auto *poll = new QTimer(view.get());
+            poll->setInterval(20);
+            connect(poll, &QTimer::timeout, poll, [poll, &typed, text] {
+                auto *dialog = qobject_cast<TypedConfirmationDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                typed << dialog->windowTitle();
+                if (text.isEmpty()) {
+                    dialog->cancelButton()->click();
+                    return;
+                }
+                QTest::keyClicks(dialog->field(), text);
+                dialog->confirmButton()->click();
+            });
+            poll->start();
+        };
+
+        state.navigation().setEditingSession(session);
+        QTRY_VERIFY(sheet(*view));
+        QCOMPARE(part<QLineEdit>(*view, "port")->text(), QString("2222"));
+        part<QPushButton>(*view, "environment.prod")->click();
+        answer({});
+        part<QPushButton>(*view, "saveOnly")->click();
+        QTRY_COMPARE(typed.size(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(state.navigation().editingSession().has_value());
+        QCOMPARE(state.inventory().sessions().last().environment, EnvironmentID::dev);
+
+        answer("PROD");
+        part<QPushButton>(*view, "saveOnly")->click();
+        QTRY_VERIFY(!state.navigation().editingSession().has_value());
+        const Session saved = state.inventory().sessions().last();
+        QCOMPARE(saved.id, session.id);
+        QCOMPARE(saved.environment, EnvironmentID::prod);
+        QCOMPARE(saved.group, QString("PROD"));
+        QCOMPARE(saved.port, 2222); // untouched, so kept
+        QTRY_COMPARE(savedSession("api-1").value("group").toString(), QString("PROD"));
+    }
+
+    // The Kubernetes pane: contexts detected from pasted text, the credential plug-in shown and
+    // confirmed before the import, a snapshot holding the chosen context only, a repeat refused.
+    void kubernetesImportConfirmsThePlugInAndKeepsOnlyItsContext()
+    {
+        const QString kubeconfig = QStringLiteral("kind: Config\ncurrent-context: staging\nclusters:\n"
+                                                  "- name: c1\n  cluster:\n    server: https://127.0.0.1:6443\n"
+                                                  "- name: c2\n  cluster:\n    server: https://127.0.0.1:7443\n"
+                                                  "contexts:\n- name: dev\n  context:\n    cluster: c1\n    user: u1\n"
+                                                  "- name: staging\n  context:\n    cluster: c2\n    user: eks\n"
+                                                  "users:\n- name: u1\n  user:\n    token: abc\n"
+                                                  "- name: eks\n  user:\n    exec:\n      command: aws\n"
+                                                  "      args: [eks, get-token]\n");
+        KubernetesStore &store = KubernetesStore::shared();
+        const auto restore = qScopeGuard([&, before = store.clusters()] { store.setClusters(before); });
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        QStringList asked;
+        const auto answer = [&](bool confirm) {
+            auto *poll = new QTimer(view.get());
+            poll->setInterval(20);
+            connect(poll, &QTimer::timeout, poll, [poll, &asked, confirm] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                asked << box->informativeText();
+                for (QAbstractButton *button : box->buttons())
+                    if (button->text() == (confirm ? QString("Import") : QString("Cancel")))
+                        button->click();
+            });
+            poll->start();
+        };
+
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), "kept");
+        part<QPushButton>(*view, "kubernetes")->click();
+        part<QPlainTextEdit>(*view, "yamlText")->setPlainText(kubeconfig);
+        QVERIFY(part<QPushButton>(*view, "context:dev"));
+        QCOMPARE(part<QLabel>(*view, "contextField")->text(), QString("staging"));
+        QCOMPARE(part<QLabel>(*view, "execCommand")->text(), QString("aws eks get-token"));
+        part<QPushButton>(*view, "environment.prod")->click();
+        grab(*view, "kubernetes.png");
+
+        const qsizetype before = store.clusters().size();
+        answer(false);
+        part<QPushButton>(*view, "kubernetesImport")->click();
+        QTRY_COMPARE(asked.size(), 1);
+        QVERIFY(asked.first().contains("aws eks get-token"));
+        QCoreApplication::processEvents();
+        QCOMPARE(store.clusters().size(), before);
+
+        answer(true);
+        part<QPushButton>(*view, "kubernetesImport")->click();
+        QTRY_VERIFY(!state.navigation().isAddingSession());
+        QCOMPARE(store.clusters().size(), before + 1);
+        const KubernetesClusterRecord added = store.clusters().last();
+        QCOMPARE(added.contextName, QString("staging"));
+        QCOMPARE(added.environmentId, EnvironmentID::prod);
+        QFile snapshot(KubeconfigSnapshot::filePath(added.id));
+        QVERIFY(snapshot.open(QIODevice::ReadOnly));
+        // Read and write for the owner, nothing for group and others.
+        QCOMPARE(int(snapshot.permissions() & 0x0FFF), int(QFileDevice::ReadUser | QFileDevice::WriteUser));
+        const QByteArray kept = snapshot.readAll();
+        QVERIFY(kept.contains("7443"));
+        QVERIFY(!kept.contains("6443"));
+        QVERIFY(!kept.contains("abc"));
+
+        // The same context again is refused in the pane, which keeps what was typed; Back
+        // returns to the form.
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), "kept");
+        part<QPushButton>(*view, "kubernetes")->click();
+        part<QPlainTextEdit>(*view, "yamlText")->setPlainText(kubeconfig);
+        part<QPushButton>(*view, "context:dev")->click();
+        part<QPushButton>(*view, "context:staging")->click();
+        answer(true);
+        part<QPushButton>(*view, "kubernetesImport")->click();
+        QCOMPARE(part<QLabel>(*view, "importError")->text(),
+                 QString("Invalid kubeconfig: Cluster with this server + context already exists"));
+        QCOMPARE(store.clusters().size(), before + 1);
+        part<QPushButton>(*view, "kubernetesBack")->click();
+        QCOMPARE(part<QLineEdit>(*view, "name")->text(), QString("kept"));
+    }
+};
+
+OBRE_TEST(NewSessionSheetTest)
+#include "NewSessionSheetTest.moc"

@@ -1,0 +1,135 @@
+#include "kubernetes/connection/KubeconfigImport.h"
+#include "TestRegistry.h"
+
+#include <QTest>
+
+using namespace obre;
+
+namespace {
+
+const char *const importFixture = R"(apiVersion: v1
+kind: Config
+current-context: staging
+clusters:
+- name: c1
+  cluster:
+    server: https://127.0.0.1:6443
+- name: c2
+  cluster:
+    server: https://127.0.0.1:7443
+contexts:
+- name: dev
+  context:
+    cluster: c1
+    user: u1
+    namespace: apps
+- name: staging
+  context:
+    cluster: c2
+    user: eks
+users:
+- name: u1
+  user:
+    token: abc
+- name: eks
+  user:
+    exec:
+      apiVersion: client.authentication.k8s.io/v1beta1
+      command: aws
+      args: [eks, get-token, --cluster-name, "my cluster"]
+)";
+
+} // namespace
+
+// Which contexts a kubeconfig offers, which one is preselected, and what importing one makes.
+class KubeconfigImportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void detection_data()
+    {
+        QTest::addColumn<QString>("yaml");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("parsed") << QString::fromUtf8(importFixture) << QStringList{"dev", "staging"} << "staging";
+        QTest::newRow("empty") << QString() << QStringList{} << QString();
+        // Not YAML the parser takes: the line scan reads the contexts list only.
+        QTest::newRow("scanned") << QStringLiteral("current-context: \"b\"\nclusters:\n- name: not-a-context\n"
+                                                   "contexts:\n- name: 'a'\n  context:\n    namespace: x\n"
+                                                   "    name: deep\n- name: b\nusers:\n- name: u\n\t: [\n")
+                                 << QStringList{"a", "deep", "b"} << "b";
+        QTest::newRow("scan keeps duplicates and a later empty current")
+            << QStringLiteral("current-context: a\ncontexts:\n- name: a\n- name: a\ncurrent-context:\n: {\n")
+            << QStringList{"a", "a"} << QString();
+    }
+    void detection()
+    {
+        QFETCH(QString, yaml);
+        const DetectedKubeContexts detected = detectKubeContexts(yaml);
+        QTEST(detected.names, "names");
+        QTEST(detected.current, "current");
+    }
+
+    void choice()
+    {
+        const DetectedKubeContexts detected{{"a", "b"}, "b"};
+        QCOMPARE(chooseKubeContext("a", detected), QString("a"));
+        QCOMPARE(chooseKubeContext("gone", detected), QString("b"));
+        QCOMPARE(chooseKubeContext({}, DetectedKubeContexts{{"a", "b"}, {}}), QString("a"));
+        QCOMPARE(chooseKubeContext({}, DetectedKubeContexts{{}, "named-only"}), QString("named-only"));
+        QCOMPARE(chooseKubeContext("x", DetectedKubeContexts{}), QString());
+    }
+
+    void execPluginIsNamedForItsContextOnly()
+    {
+        const QString yaml = QString::fromUtf8(importFixture);
+        QVERIFY(!execPluginFor(yaml, "dev"));
+        const auto exec = execPluginFor(yaml, "staging");
+        QVERIFY(exec);
+        QCOMPARE(execPluginCommandLine(*exec), QString("aws eks get-token --cluster-name 'my cluster'"));
+        QVERIFY(execPluginFor(yaml, {})); // the current context
+    }
+
+    void preparedImportHoldsOnlyItsContext()
+    {
+        const QString yaml = QString::fromUtf8(importFixture);
+        const auto imported = prepareKubeconfigImport(yaml, QString("dev"), EnvironmentID::prod, {});
+        QVERIFY(imported);
+        QCOMPARE(imported->record.contextName, QString("dev"));
+        QCOMPARE(imported->record.clusterName, QString("c1"));
+        QCOMPARE(imported->record.serverURL, QString("https://127.0.0.1:6443"));
+        QCOMPARE(imported->record.namespace_, QString("apps"));
+        QCOMPARE(imported->record.environmentId, EnvironmentID::prod);
+        QVERIFY(imported->snapshotYAML.contains("c1"));
+        QVERIFY(!imported->snapshotYAML.contains("7443"));
+        QVERIFY(!imported->snapshotYAML.contains("aws"));
+
+        const auto again = prepareKubeconfigImport(yaml, QString("dev"), EnvironmentID::dev, {imported->record});
+        QCOMPARE(again.error(), QString("Invalid kubeconfig: Cluster with this server + context already exists"));
+    }
+
+    void importErrors_data()
+    {
+        QTest::addColumn<QString>("yaml");
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("kind") << "kind: Pod\n"
+                              << "x"
+                              << "Invalid kubeconfig: kind must be Config (got 'Pod')";
+        QTest::newRow("missing context") << QString::fromUtf8(importFixture) << "nope"
+                                         << "Invalid kubeconfig: Context 'nope' not found";
+        QTest::newRow("cluster missing") << "kind: Config\ncontexts:\n- name: a\n  context:\n    cluster: gone\n"
+                                         << "a"
+                                         << "Cluster 'gone' has no server URL";
+    }
+    void importErrors()
+    {
+        QFETCH(QString, yaml);
+        QFETCH(QString, context);
+        const auto imported = prepareKubeconfigImport(yaml, context, EnvironmentID::dev, {});
+        QVERIFY(!imported);
+        QTEST(imported.error(), "error");
+    }
+};
+
+OBRE_TEST(KubeconfigImportTest)
+#include "KubeconfigImportTest.moc"
