@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <memory>
+
 namespace obre {
 
 QString terminalFontPostScriptName(const QString &family)
@@ -92,16 +94,16 @@ void followTerminalPreferences(TerminalView &view, TerminalPreferences &preferen
         if (source)
             applyTerminalAppearance(view, *source);
     });
-    QObject::connect(&preferences, &TerminalPreferences::fontChanged, &view, [&view, source] {
+    auto followedSize = std::make_shared<double>(preferences.fontSize());
+    QObject::connect(&preferences, &TerminalPreferences::fontChanged, &view, [&view, source, followedSize] {
         if (!source)
             return;
-        const double size = view.property("obreFollowedFontSize").toDouble();
         // Only a changed size setting resizes: a zoomed terminal keeps its size otherwise.
-        const double points = size != source->fontSize() ? source->fontSize() : view.terminalFont().pointSizeF();
-        view.setProperty("obreFollowedFontSize", source->fontSize());
+        const double points =
+            *followedSize != source->fontSize() ? source->fontSize() : view.terminalFont().pointSizeF();
+        *followedSize = source->fontSize();
         applyFont(view, points, source->fontFamily());
     });
-    view.setProperty("obreFollowedFontSize", preferences.fontSize());
 }
 
 } // namespace obre

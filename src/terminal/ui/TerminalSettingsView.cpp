@@ -29,9 +29,10 @@ namespace {
 
 const QColor errorColor(0xF8, 0x71, 0x71);
 
-QLabel *errorLabel(QWidget *parent)
+QLabel *errorLabel(const QString &name, QWidget *parent)
 {
     QLabel *label = SettingsForm::caption({}, parent, errorColor);
+    label->setObjectName(name);
     label->hide();
     return label;
 }
@@ -158,8 +159,7 @@ void TerminalSettingsView::build()
                        "profiles to mirror. Read-only — your iTerm2 config is never modified. Background / foreground "
                        "/ cursor / ANSI 0-15 all come across."),
         theme.widget));
-    m_importError = errorLabel(theme.widget);
-    m_importError->setObjectName(QStringLiteral("ITermImportError"));
+    m_importError = errorLabel(QStringLiteral("ITermImportError"), theme.widget);
     theme.content->addWidget(m_importError);
     column->addWidget(theme.widget);
 
@@ -174,14 +174,10 @@ void TerminalSettingsView::build()
             m_preferences.setCursorShape(*shape);
     });
     cursor.content->addWidget(labelledRow(QStringLiteral("Cursor shape"), m_cursorShape, cursor.widget));
-    m_blink = SettingsForm::switchBox(QStringLiteral("Blink"), cursor.widget);
-    m_blink->setObjectName(QStringLiteral("Blink"));
-    connect(m_blink, &QCheckBox::clicked, this, [this](bool on) { m_preferences.setCursorBlink(on); });
-    cursor.content->addWidget(m_blink);
-    m_optionAsMeta = SettingsForm::switchBox(QStringLiteral("Alt key as Meta (Esc prefix)"), cursor.widget);
-    m_optionAsMeta->setObjectName(QStringLiteral("OptionAsMeta"));
-    connect(m_optionAsMeta, &QCheckBox::clicked, this, [this](bool on) { m_preferences.setOptionAsMeta(on); });
-    cursor.content->addWidget(m_optionAsMeta);
+    m_blink = addSwitch(cursor.content, QStringLiteral("Blink"), QStringLiteral("Blink"),
+                        &TerminalPreferences::setCursorBlink);
+    m_optionAsMeta = addSwitch(cursor.content, QStringLiteral("Alt key as Meta (Esc prefix)"),
+                               QStringLiteral("OptionAsMeta"), &TerminalPreferences::setOptionAsMeta);
     cursor.content->addWidget(SettingsForm::caption(
         QStringLiteral("iTerm-parity behavior: sends Esc before Alt-modified characters so Alt+b / Alt+f do word-nav "
                        "in shells that expect Meta."),
@@ -190,11 +186,8 @@ void TerminalSettingsView::build()
 
     // 4. Powerlevel10k.
     auto p10k = SettingsForm::section(QStringLiteral("Powerlevel10k"), QStringLiteral("sparkles"), form);
-    m_bundledP10k =
-        SettingsForm::switchBox(QStringLiteral("Use OBRE's bundled Powerlevel10k for local terminals"), p10k.widget);
-    m_bundledP10k->setObjectName(QStringLiteral("BundledP10k"));
-    connect(m_bundledP10k, &QCheckBox::clicked, this, [this](bool on) { m_preferences.setUseBundledP10k(on); });
-    p10k.content->addWidget(m_bundledP10k);
+    m_bundledP10k = addSwitch(p10k.content, QStringLiteral("Use OBRE's bundled Powerlevel10k for local terminals"),
+                              QStringLiteral("BundledP10k"), &TerminalPreferences::setUseBundledP10k);
     p10k.content->addWidget(SettingsForm::caption(
         QStringLiteral("When on, OBRE spawns local zsh with ZDOTDIR pointed at its own bundled shell config — "
                        "Powerlevel10k renders instantly with zero external installation. Your real ~/.zshrc is still "
@@ -212,17 +205,14 @@ void TerminalSettingsView::build()
                        "Not required for OBRE itself when the toggle above is on. The pinned release is downloaded, "
                        "checked and unpacked in a new local terminal tab, where every command shows."),
         p10k.widget));
-    m_installError = errorLabel(p10k.widget);
-    m_installError->setObjectName(QStringLiteral("InstallP10kError"));
+    m_installError = errorLabel(QStringLiteral("InstallP10kError"), p10k.widget);
     p10k.content->addWidget(m_installError);
     column->addWidget(p10k.widget);
 
     // 5. Advanced.
     auto advanced = SettingsForm::section(QStringLiteral("Advanced"), QStringLiteral("wrench.and.screwdriver"), form);
-    m_alacEngine = SettingsForm::switchBox(QStringLiteral("Use Alacritty engine (experimental)"), advanced.widget);
-    m_alacEngine->setObjectName(QStringLiteral("AlacEngine"));
-    connect(m_alacEngine, &QCheckBox::clicked, this, [this](bool on) { m_preferences.setUseAlacEngine(on); });
-    advanced.content->addWidget(m_alacEngine);
+    m_alacEngine = addSwitch(advanced.content, QStringLiteral("Use Alacritty engine (experimental)"),
+                             QStringLiteral("AlacEngine"), &TerminalPreferences::setUseAlacEngine);
     advanced.content->addWidget(SettingsForm::caption(
         QStringLiteral("Phase B of the engine swap. When on, new terminals are to mount the Alacritty-backed "
                        "AlacTerminalView in place of the standard terminal emulator view; for now the switch is only "
@@ -232,6 +222,16 @@ void TerminalSettingsView::build()
     column->addWidget(advanced.widget);
     column->addStretch();
     setWidget(page);
+}
+
+QCheckBox *TerminalSettingsView::addSwitch(QVBoxLayout *content, const QString &text, const QString &name,
+                                           void (TerminalPreferences::*set)(bool))
+{
+    QCheckBox *box = SettingsForm::switchBox(text, content->parentWidget());
+    box->setObjectName(name);
+    connect(box, &QCheckBox::clicked, this, [this, set](bool on) { (m_preferences.*set)(on); });
+    content->addWidget(box);
+    return box;
 }
 
 void TerminalSettingsView::refresh()

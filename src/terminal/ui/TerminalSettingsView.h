@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 
 namespace obre {
 
@@ -47,6 +48,8 @@ public:
 
 private:
     void build();
+    QCheckBox *addSwitch(QVBoxLayout *content, const QString &text, const QString &name,
+                         void (TerminalPreferences::*set)(bool));
     void refresh();
     void setItermImportError(std::optional<QString> message);
 
