@@ -2,7 +2,8 @@
 // marks, wrapped lines) and of the same file with everything outside ASCII removed, in a local
 // shell terminal tab of 200 by 50 cells under X, until the shell's next output has arrived;
 // side by side with the emulator's bare view, alacritty and xterm on the same display, best of
-// OBRE_BENCH_RUNS (3), start-up subtracted. Memory: one idle terminal view holding 10,000 lines
+// OBRE_BENCH_RUNS (3) with the tab, alacritty and the bare view taking turns, start-up
+// subtracted. Memory: one idle terminal view holding 10,000 lines
 // of 200-column scrollback, against an empty one. Starts its own Xvfb when DISPLAY is unset.
 #include "platform/terminal/ui/TerminalView.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
@@ -150,7 +151,7 @@ double catInTab(const QString &file)
     pump(200);
     QByteArray tail;
     bool done = false;
-    view->onPtyBytesObserved = [&](QByteArrayView bytes) { done = done || sawMarker(tail, bytes); };
+    view->terminalSession()->onPtyBytesObserved = [&](QByteArrayView bytes) { done = done || sawMarker(tail, bytes); };
     QElapsedTimer timer;
     timer.start();
     sender("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");
@@ -163,19 +164,36 @@ double catInTab(const QString &file)
 }
 
 // The same in the emulator's bare view (no tab, no output taps), for the taps' share.
-class MarkerView : public TerminalView {
+class MarkerSession : public PtySession {
 public:
     bool done = false;
 
 protected:
     void dataReceived(QByteArrayView bytes) override
     {
-        TerminalView::dataReceived(bytes);
+        PtySession::dataReceived(bytes);
         done = done || sawMarker(m_tail, bytes);
     }
 
 private:
     QByteArray m_tail;
+};
+
+class MarkerView : public TerminalView {
+public:
+    MarkerView()
+        : MarkerView(new MarkerSession)
+    {
+    }
+    bool done() const { return m_session->done; }
+
+private:
+    explicit MarkerView(MarkerSession *session)
+        : TerminalView(session, nullptr)
+        , m_session(session)
+    {
+    }
+    MarkerSession *m_session;
 };
 
 double catInBareView(const QString &file)
@@ -193,7 +211,7 @@ double catInBareView(const QString &file)
     QElapsedTimer timer;
     timer.start();
     view.sendText("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");
-    while (!view.done && timer.elapsed() < 600000)
+    while (!view.done() && timer.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return timer.nsecsElapsed() / 1e9;
 }
@@ -221,24 +239,30 @@ std::optional<double> runTerminal(const QString &program, const QStringList &arg
     return timer.nsecsElapsed() / 1e9;
 }
 
-// Best time of the terminal program running `cat` on the file, minus its start-up (the best
-// of the same number of runs of `true`); absent when it is not installed or fails.
-std::optional<double> otherTerminal(const QString &program, const QStringList &geometry, const QString &file, int runs)
-{
-    if (QStandardPaths::findExecutable(program).isEmpty())
-        return std::nullopt;
+// Best times of a terminal program running `true` (its start-up) and `cat` on the file.
+struct OtherTerminal {
+    QString program;
+    QStringList geometry;
     double startup = 1e9;
     double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
+
+    void run(const QString &file)
+    {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            return;
         if (const auto t = runTerminal(program, geometry + QStringList{"-e", "true"}))
             startup = std::min(startup, *t);
         if (const auto t = runTerminal(program, geometry + QStringList{"-e", "sh", "-c", "cat '" + file + "'"}))
             best = std::min(best, *t);
     }
-    if (best >= 1e9)
-        return std::nullopt;
-    return best - (startup < 1e9 ? startup : 0);
-}
+    // The best `cat`, start-up subtracted; absent when it is not installed or fails.
+    std::optional<double> seconds() const
+    {
+        if (best >= 1e9)
+            return std::nullopt;
+        return best - (startup < 1e9 ? startup : 0);
+    }
+};
 
 QString seconds(std::optional<double> value)
 {
@@ -310,7 +334,7 @@ int main(int argc, char **argv)
         const int runs =
             qEnvironmentVariableIntValue("OBRE_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("OBRE_BENCH_RUNS") : 3;
         // xterm takes about a minute for the mixed file: one run unless asked for more.
-        const int xtermRuns = qEnvironmentVariableIsSet("OBRE_BENCH_XTERM_RUNS")
+        const int xtermRunCount = qEnvironmentVariableIsSet("OBRE_BENCH_XTERM_RUNS")
             ? qEnvironmentVariableIntValue("OBRE_BENCH_XTERM_RUNS")
             : 1;
         const QByteArray mixed = mixedLog(kFileBytes);
@@ -328,26 +352,33 @@ int main(int argc, char **argv)
                     kRows, qgetenv("DISPLAY").constData(), runs);
         std::printf("%-8s %8s %10s %10s %10s %10s %14s\n", "file", "MB", "OBRE tab", "bare view", "alacritty", "xterm",
                     "alacritty/tab");
-        // For profiling: OBRE_BENCH_ONLY=tab (or bare) measures that on the mixed file and nothing else.
+        // For profiling: OBRE_BENCH_ONLY=tab (or bare) measures that on the mixed file (the ASCII
+        // one with OBRE_BENCH_INPUT=ascii) and nothing else.
         const QByteArray only = qgetenv("OBRE_BENCH_ONLY");
         const bool onlyTab = only == "tab" || only == "bare";
+        const QByteArray onlyInput = qgetenv("OBRE_BENCH_INPUT");
         for (const Input &input : inputs) {
+            if (onlyTab && !onlyInput.isEmpty() && onlyInput != input.name)
+                continue;
             if (onlyTab) {
                 std::printf("%-8s %s %7.2f s\n", input.name, only.constData(),
                             only == "tab" ? catInTab(input.file) : catInBareView(input.file));
                 break;
             }
-            // Interleaved, so that a change in the machine's load weighs on both alike.
+            // Interleaved, so that a change in the machine's load weighs on all alike.
             double tab = 1e9, bare = 1e9;
+            OtherTerminal alacrittyRuns{"alacritty",
+                                        {"-o", "window.dimensions.columns=200", "-o", "window.dimensions.lines=50"}};
             for (int i = 0; i < runs; ++i) {
                 tab = std::min(tab, catInTab(input.file));
+                alacrittyRuns.run(input.file);
                 bare = std::min(bare, catInBareView(input.file));
             }
-            const auto alacritty =
-                otherTerminal("alacritty", {"-o", "window.dimensions.columns=200", "-o", "window.dimensions.lines=50"},
-                              input.file, runs);
-            const auto xterm =
-                xtermRuns > 0 ? otherTerminal("xterm", {"-geometry", "200x50"}, input.file, xtermRuns) : std::nullopt;
+            OtherTerminal xtermRuns{"xterm", {"-geometry", "200x50"}};
+            for (int i = 0; i < xtermRunCount; ++i)
+                xtermRuns.run(input.file);
+            const auto alacritty = alacrittyRuns.seconds();
+            const auto xterm = xtermRuns.seconds();
             std::printf("%-8s %8.1f %10s %10s %10s %10s %14s\n", input.name, QFileInfo(input.file).size() / 1048576.0,
                         qPrintable(seconds(tab)), qPrintable(seconds(bare)), qPrintable(seconds(alacritty)),
                         qPrintable(seconds(xterm)), qPrintable(ratio(tab, alacritty)));

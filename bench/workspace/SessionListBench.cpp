@@ -1,6 +1,9 @@
 // The session list with 5,000 sessions in 40 groups: a query typed one character at a time
-// (filter and model update, then the view's layout), and the full list scrolled and painted.
+// (filter and model update, then the view's layout), and the full list scrolled and painted;
+// the global search typed over the same sessions.
 
+#include "workspace/GlobalSearch.h"
+#include "workspace/GlobalSearchListModel.h"
 #include "workspace/SessionListModel.h"
 #include "workspace/ui/SessionRowDelegate.h"
 
@@ -98,6 +101,29 @@ void scrollFrame(benchmark::State &state)
     }
 }
 BENCHMARK(scrollFrame)->Unit(benchmark::kMillisecond);
+
+// The global search over the same inventory: its snapshot is built once, then every
+// keystroke scores and orders the snapshot and lays out the grouped list.
+void globalSearchKeystroke(benchmark::State &state)
+{
+    GlobalSearchSources sources;
+    sources.sessions = inventory().sessions;
+    GlobalSearchState search([&] { return buildGlobalSearchResults(sources); });
+    GlobalSearchListModel model;
+    const QString query = QStringLiteral("prod-db-12");
+    for (auto _ : state) {
+        for (int n = 1; n <= query.size(); ++n) {
+            search.setQuery(query.left(n));
+            model.setResults(search.filteredResults());
+        }
+        state.PauseTiming();
+        search.setQuery({});
+        state.ResumeTiming();
+    }
+    state.counters["ms/keystroke"] = benchmark::Counter(double(query.size()) * double(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(globalSearchKeystroke)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -81,9 +81,44 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
                 v.isFavorite = saved.isFavorite;
                 break;
             }
-    if (selected && selected->kind == TabKind::localFiles && sessionId && state.files().localFilePaths.contains(*sessionId))
+    if (selected && selected->kind == TabKind::localFiles && sessionId
+        && state.files().localFilePaths.contains(*sessionId))
         v.localFilePath = state.files().localFilePaths[*sessionId].toLocalFile();
     return v;
+}
+
+QString SessionToolbarValues::reloadIcon() const
+{
+    return isWebTab() && activeWebIsLoading ? QStringLiteral("xmark") : QStringLiteral("arrow.clockwise");
+}
+
+QString SessionToolbarValues::reloadTip() const
+{
+    if (isWebTab())
+        return activeWebIsLoading ? QStringLiteral("Stop loading") : QStringLiteral("Reload page");
+    if (isSFTPTab())
+        return QStringLiteral("Refresh directory listing");
+    return QStringLiteral("Reconnect session");
+}
+
+bool SessionToolbarValues::canReload() const
+{
+    if (isWebTab())
+        return webURL.has_value();
+    if (isSFTPTab())
+        return addressBarSession.has_value();
+    return addressBarSession && addressBarSession->type == SessionType::ssh;
+}
+
+bool SessionToolbarValues::operator==(const SessionToolbarValues &o) const
+{
+    const auto sessionId = [](const std::optional<Session> &s) { return s ? std::optional(s->id) : std::nullopt; };
+    return selectedTabKind == o.selectedTabKind && selectedTabSessionId == o.selectedTabSessionId
+        && canGoBack == o.canGoBack && canGoForward == o.canGoForward && backTip == o.backTip
+        && forwardTip == o.forwardTip && hasSplit == o.hasSplit && sidebarSection == o.sidebarSection
+        && activeWebIsLoading == o.activeWebIsLoading && sessionId(addressBarSession) == sessionId(o.addressBarSession)
+        && addressBarPath == o.addressBarPath && isFavorite == o.isFavorite && webDisplayURL == o.webDisplayURL
+        && localFilePath == o.localFilePath && webURL == o.webURL && webSecurityState == o.webSecurityState;
 }
 
 } // namespace obre

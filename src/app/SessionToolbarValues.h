@@ -36,6 +36,17 @@ struct SessionToolbarValues {
     WebSecurityState webSecurityState;
 
     static SessionToolbarValues from(const AppState &state);
+
+    // The reload button: "xmark"/"Stop loading" on a loading web page.
+    QString reloadIcon() const;
+    QString reloadTip() const;
+    bool canReload() const;
+    bool isSFTPTab() const { return selectedTabKind == TabKind::sftp; }
+    bool isWebTab() const { return selectedTabKind == TabKind::web; }
+
+    // Every field but the session, which compares by id: the window redraws the toolbar
+    // only when this changes.
+    bool operator==(const SessionToolbarValues &other) const;
 };
 
 // A web address as the address bar shows it: without user and password.

@@ -4,6 +4,7 @@
 
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
+#include "model/SubgroupColorKey.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostInventoryService.h"
 #include "platform/MainQueue.h"
@@ -315,6 +316,7 @@ void AppState::deleteGroup(const QString &group)
         return;
     }
     SignalBatch::Scope batch(m_batch);
+    const QStringList subgroupNames = m_inventory->subgroups(group);
     const qsizetype count = deleteSessionsWhere([&](const Session &s) { return s.group == group; });
 
     QStringList labels = m_inventory->customLabels();
@@ -327,8 +329,7 @@ void AppState::deleteGroup(const QString &group)
     groupColors.remove(group);
     m_inventory->setGroupColors(groupColors);
     QMap<QString, QString> subgroupColors = m_inventory->subgroupColors();
-    const QString prefix = group + QLatin1Char('/');
-    subgroupColors.removeIf([&](const QMap<QString, QString>::iterator &it) { return it.key().startsWith(prefix); });
+    removeLabelSubgroupColors(subgroupColors, group, subgroupNames);
     m_inventory->setSubgroupColors(subgroupColors);
 
     AppLogger::shared().activity(QStringLiteral("Deleted group '%1' (%2)").arg(group, sessionCountText(count)),
@@ -351,7 +352,7 @@ void AppState::deleteSubgroup(const QString &subgroup, const QString &group)
         m_inventory->setCustomSubgroups(subgroups);
     }
     QMap<QString, QString> subgroupColors = m_inventory->subgroupColors();
-    subgroupColors.remove(group + QLatin1Char('/') + subgroup);
+    removeSubgroupColor(subgroupColors, group, subgroup);
     m_inventory->setSubgroupColors(subgroupColors);
 
     AppLogger::shared().activity(

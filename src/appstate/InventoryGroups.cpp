@@ -1,5 +1,6 @@
 // Group names, subgroups and the colour shown for a session.
 #include "appstate/Inventory.h"
+#include "model/SubgroupColorKey.h"
 
 #include "logging/AppLogger.h"
 
@@ -94,8 +95,7 @@ QStringList Inventory::subgroups(const QString &group) const
 QString Inventory::groupColorHex(const Session &session) const
 {
     if (!session.subgroup.isEmpty()) {
-        const auto colour = m_subgroupColors.constFind(session.group + QLatin1Char('/') + session.subgroup);
-        if (colour != m_subgroupColors.constEnd())
+        if (const auto colour = storedSubgroupColor(m_subgroupColors, session.group, session.subgroup))
             return *colour;
     }
     if (const auto colour = m_groupColors.constFind(session.group); colour != m_groupColors.constEnd())

@@ -65,6 +65,8 @@ public:
     // ---- sheets -------------------------------------------------------------------------
     bool isAddingSession() const { return m_isAddingSession; }
     void setAddingSession(bool value) { set(m_isAddingSession, value, &Navigation::isAddingSessionChanged); }
+    // The environment a new-session sheet proposes once, handed over by who opened it.
+    std::optional<EnvironmentID> pendingNewSessionEnvironment;
     bool isImportingSSH() const { return m_isImportingSSH; }
     void setImportingSSH(bool value) { set(m_isImportingSSH, value, &Navigation::isImportingSSHChanged); }
     bool isImportingSSHFromImage() const { return m_isImportingSSHFromImage; }

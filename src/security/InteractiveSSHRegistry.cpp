@@ -4,8 +4,8 @@ namespace obre {
 
 namespace {
 
-// A view without a terminal behind it, for the registry the program has not replaced yet.
-class DetachedTerminalView final : public InteractiveTerminalView {
+// A terminal without a child behind it, for the registry the program has not replaced yet.
+class DetachedTerminal final : public InteractiveTerminal {
 public:
     void setBiometricSession(std::optional<Session>) override { }
     void setOnPtyExitObserved(std::function<void(std::optional<qint32>)>) override { }
@@ -16,24 +16,24 @@ private:
     QObject m_object;
 };
 
-QCoro::Task<bool> refuseLaunch(Session, std::shared_ptr<InteractiveTerminalView>)
+QCoro::Task<bool> refuseLaunch(Session, std::shared_ptr<InteractiveTerminal>)
 {
     co_return false;
 }
 
 std::unique_ptr<InteractiveSSHRegistry> &sharedRegistry()
 {
-    static std::unique_ptr<InteractiveSSHRegistry> registry = std::make_unique<InteractiveSSHRegistry>(
-        [] { return std::make_shared<DetachedTerminalView>(); }, &refuseLaunch);
+    static std::unique_ptr<InteractiveSSHRegistry> registry =
+        std::make_unique<InteractiveSSHRegistry>([] { return std::make_shared<DetachedTerminal>(); }, &refuseLaunch);
     return registry;
 }
 
 // Runs the launch; a terminal whose shell was not allowed to start counts as ended, so the
 // next request makes a new one (and asks its gates again).
 QCoro::Task<void> startShell(InteractiveSSHRegistry::Launch launch, Session session,
-                             std::shared_ptr<InteractiveTerminalView> view, std::weak_ptr<InteractiveSSHSession> owner)
+                             std::shared_ptr<InteractiveTerminal> terminal, std::weak_ptr<InteractiveSSHSession> owner)
 {
-    const bool started = co_await launch(std::move(session), std::move(view));
+    const bool started = co_await launch(std::move(session), std::move(terminal));
     if (!started) {
         if (const auto live = owner.lock())
             live->didDie = true;
@@ -53,8 +53,8 @@ size_t qHash(const InteractiveSSHSessionKey &key, size_t seed)
     return qHashMulti(seed, key.host, key.port, key.user, int(key.environment));
 }
 
-InteractiveSSHRegistry::InteractiveSSHRegistry(TerminalViewFactory terminalViewFactory, Launch launch, bool autoStart)
-    : m_terminalViewFactory(std::move(terminalViewFactory))
+InteractiveSSHRegistry::InteractiveSSHRegistry(TerminalFactory terminalFactory, Launch launch, bool autoStart)
+    : m_terminalFactory(std::move(terminalFactory))
     , m_launch(std::move(launch))
     , m_autoStart(autoStart)
 {
@@ -82,7 +82,7 @@ std::shared_ptr<InteractiveSSHSession> InteractiveSSHRegistry::session(const Ses
     m_sessions.insert(key, made);
     if (m_autoStart && !made->didStart) {
         made->didStart = true;
-        startShell(m_launch, session, made->terminalView, made);
+        startShell(m_launch, session, made->terminal, made);
     }
     return made;
 }
@@ -92,9 +92,9 @@ std::shared_ptr<InteractiveSSHSession> InteractiveSSHRegistry::makeSession(const
     auto made = std::make_shared<InteractiveSSHSession>();
     made->key = InteractiveSSHSessionKey::from(session);
     made->session = session;
-    made->terminalView = m_terminalViewFactory();
-    made->terminalView->setBiometricSession(session.type == SessionType::ssh ? std::optional(session) : std::nullopt);
-    made->terminalView->setOnPtyExitObserved([weak = std::weak_ptr(made)](std::optional<qint32>) {
+    made->terminal = m_terminalFactory();
+    made->terminal->setBiometricSession(session.type == SessionType::ssh ? std::optional(session) : std::nullopt);
+    made->terminal->setOnPtyExitObserved([weak = std::weak_ptr(made)](std::optional<qint32>) {
         if (const auto live = weak.lock())
             live->didDie = true;
     });

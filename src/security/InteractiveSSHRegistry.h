@@ -14,18 +14,18 @@
 
 namespace obre {
 
-// What the registry needs of a terminal view: the terminal view of a terminal tab provides it.
-class InteractiveTerminalView {
+// What the registry needs of a terminal: the terminal session of a terminal tab provides it.
+class InteractiveTerminal {
 public:
-    virtual ~InteractiveTerminalView() = default;
+    virtual ~InteractiveTerminal() = default;
 
-    // The saved session whose sudo password the view may keep and fill in.
+    // The saved session whose sudo password the terminal may keep and fill in.
     virtual void setBiometricSession(std::optional<Session> session) = 0;
-    // Called when the view's child process ends, with its exit status when known.
+    // Called when the terminal's child process ends, with its exit status when known.
     virtual void setOnPtyExitObserved(std::function<void(std::optional<qint32> status)> observer) = 0;
     // Writes text into the terminal for the operator to read; the child never sees it.
     virtual void feed(const QString &text) = 0;
-    // The view as an object: it owns what the view registered while starting its shell.
+    // The terminal as an object: it owns what the terminal registered while starting its shell.
     virtual QObject *object() = 0;
 };
 
@@ -46,7 +46,7 @@ size_t qHash(const InteractiveSSHSessionKey &key, size_t seed = 0);
 struct InteractiveSSHSession {
     InteractiveSSHSessionKey key;
     Session session; // the session it was made from; never updated
-    std::shared_ptr<InteractiveTerminalView> terminalView;
+    std::shared_ptr<InteractiveTerminal> terminal;
     bool didStart = false;
     bool didDie = false; // its process ended, or its shell was not allowed to start
 };
@@ -55,11 +55,11 @@ struct InteractiveSSHSession {
 // once, and replaced on the next request after its process has ended. UI thread only.
 class InteractiveSSHRegistry {
 public:
-    using TerminalViewFactory = std::function<std::shared_ptr<InteractiveTerminalView>()>;
-    // Starts the session's shell in the view once its gates allow it; answers whether it started.
-    using Launch = std::function<QCoro::Task<bool>(Session session, std::shared_ptr<InteractiveTerminalView> view)>;
+    using TerminalFactory = std::function<std::shared_ptr<InteractiveTerminal>()>;
+    // Starts the session's shell in the terminal once its gates allow it; answers whether it started.
+    using Launch = std::function<QCoro::Task<bool>(Session session, std::shared_ptr<InteractiveTerminal> terminal)>;
 
-    InteractiveSSHRegistry(TerminalViewFactory terminalViewFactory, Launch launch, bool autoStart = true);
+    InteractiveSSHRegistry(TerminalFactory terminalFactory, Launch launch, bool autoStart = true);
 
     // The process's registry. The program installs it once terminal views exist; until then
     // requests are answered by a registry whose views never start a shell.
@@ -75,7 +75,7 @@ public:
 private:
     std::shared_ptr<InteractiveSSHSession> makeSession(const Session &session);
 
-    TerminalViewFactory m_terminalViewFactory;
+    TerminalFactory m_terminalFactory;
     Launch m_launch;
     bool m_autoStart = true;
     QHash<InteractiveSSHSessionKey, std::shared_ptr<InteractiveSSHSession>> m_sessions;

@@ -1,30 +1,107 @@
 #include "terminal/AttachError.h"
 
+#include "logging/AppLogger.h"
+#include "platform/AppPaths.h"
 #include "security/ArgumentValidator.h"
 #include "terminal/TerminalContext.h"
+#include "terminal/TerminalLaunch.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace obre {
 
 namespace {
 
-QString hopText(const SshHop &hop)
+void logFiles(const QString &line)
 {
-    const QString user = hop.user ? *hop.user + QLatin1Char('@') : QString();
-    return user + hop.host + QLatin1Char(':') + QString::number(hop.port);
+    AppLogger::shared().info(line, LogSource::files);
 }
 
-SshHop hopOfLayer(const RuntimeContext &layer)
+QStringList sorted(QStringList list)
 {
-    SshHop hop;
-    hop.host = layer.kind.host;
-    hop.user = layer.kind.user;
-    hop.strictHostKeyChecking = QStringLiteral("accept-new");
-    return hop;
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+QStringList sorted(const QSet<QString> &set)
+{
+    return sorted(QStringList(set.cbegin(), set.cend()));
+}
+
+// ["a", "b"]
+QString quotedList(const QStringList &items)
+{
+    QStringList quoted;
+    for (const QString &item : items)
+        quoted << QLatin1Char('"') + item + QLatin1Char('"');
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+bool isAddressLiteral(const QString &name)
+{
+    static const QRegularExpression dotted(QStringLiteral("^[0-9.]+$"));
+    return !name.isEmpty() && (name.contains(QLatin1Char(':')) || dotted.match(name).hasMatch());
+}
+
+QSet<QString> lowered(const QSet<QString> &names)
+{
+    QSet<QString> result;
+    for (const QString &name : names)
+        result.insert(name.toLower());
+    return result;
+}
+
+QString layerDescription(qsizetype index, const RuntimeContext &layer)
+{
+    QString kind;
+    switch (layer.kind.kind) {
+    case RuntimeContextKind::Case::sshHost:
+        kind = QStringLiteral("ssh[") + layer.kind.user.value_or(QString()) + QLatin1Char('@') + layer.kind.host
+            + QLatin1Char(']');
+        break;
+    case RuntimeContextKind::Case::kubernetesExec:
+        kind = QStringLiteral("k8s-exec");
+        break;
+    case RuntimeContextKind::Case::container:
+        kind = QStringLiteral("container");
+        break;
+    case RuntimeContextKind::Case::localShell:
+        kind = QStringLiteral("local");
+        break;
+    }
+    return QStringLiteral("[%1] ").arg(index) + kind + QStringLiteral(" aliases=") + quotedList(sorted(layer.aliases));
+}
+
+// A file name part of a control socket: every character outside [A-Za-z0-9._-] becomes "_".
+QString socketNamePart(const QString &text)
+{
+    QString part = text;
+    for (QChar &c : part)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('_')
+            && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    return part;
+}
+
+QString quotedTimes(QString text, qsizetype times)
+{
+    for (qsizetype i = 0; i < times; ++i)
+        text = shellQuoted(text);
+    return text;
 }
 
 } // namespace
+
+QString shellQuoted(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QStringLiteral("'"), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
 
 QString AttachError::description() const
 {
@@ -43,6 +120,33 @@ QString AttachError::description() const
     return {};
 }
 
+QString SshHop::text() const
+{
+    return (user ? *user + QLatin1Char('@') : QString()) + host + QLatin1Char(':') + QString::number(port);
+}
+
+SshHop SshHop::forLayer(const RuntimeContext &layer)
+{
+    QStringList candidates{layer.kind.host};
+    candidates += sorted(layer.aliases);
+    QStringList literals;
+    for (const QString &name : candidates)
+        if (isAddressLiteral(name))
+            literals << name;
+    literals = sorted(literals);
+    const QString chosen = (literals.isEmpty() ? layer.kind.host : literals.first()).toLower();
+    logFiles(QStringLiteral("[hop-select] primary='") + layer.kind.host + QStringLiteral("' aliases=")
+             + quotedList(sorted(layer.aliases)) + QStringLiteral(" candidates=") + quotedList(sorted(candidates))
+             + QStringLiteral(" ipLiterals=") + quotedList(literals) + QStringLiteral(" \u2192 '") + chosen
+             + QLatin1Char('\''));
+    SshHop hop;
+    hop.host = chosen;
+    hop.user = layer.kind.user;
+    hop.port = 22;
+    hop.strictHostKeyChecking = QStringLiteral("accept-new");
+    return hop;
+}
+
 std::optional<FilesystemTransport> FilesystemTransport::resolve(const RuntimeContext &context,
                                                                 const TerminalContextStack &stack,
                                                                 const std::optional<SshHop> &terminalHop,
@@ -50,24 +154,69 @@ std::optional<FilesystemTransport> FilesystemTransport::resolve(const RuntimeCon
 {
     if (context.kind.kind != RuntimeContextKind::Case::sshHost)
         return std::nullopt;
-    // The terminal's own host: its saved login (and control socket) reaches it.
-    if (terminalHop && sessionAliases.contains(context.kind.host))
-        return FilesystemTransport{Kind::direct, {*terminalHop}};
+    const QList<RuntimeContext> layers = QList<RuntimeContext>{stack.transport} + stack.nested;
+    const auto found = std::find_if(layers.cbegin(), layers.cend(),
+                                    [&](const RuntimeContext &layer) { return layer.id == context.id; });
+    if (found == layers.cend())
+        return FilesystemTransport{Kind::direct, {SshHop::forLayer(context)}};
+    const qsizetype target = found - layers.cbegin();
+    if (target == 0)
+        return FilesystemTransport{Kind::direct, {terminalHop ? *terminalHop : SshHop::forLayer(context)}};
 
-    // Otherwise walk the ssh layers in the order the terminal entered them, starting from
-    // the terminal's own connection. A layer that is no ssh host can't be walked through.
-    QList<SshHop> chain;
-    if (stack.transport.kind.kind == RuntimeContextKind::Case::sshHost)
-        chain.append(terminalHop ? *terminalHop : hopOfLayer(stack.transport));
-    for (const RuntimeContext &layer : stack.nested) {
-        if (layer.kind.kind == RuntimeContextKind::Case::localShell)
-            continue;
+    QStringList descriptions;
+    for (qsizetype k = 0; k < layers.size(); ++k)
+        descriptions << layerDescription(k, layers[k]);
+    logFiles(QStringLiteral("[transport-resolve] entry layerIndex=%1 stack=").arg(target)
+             + descriptions.join(QStringLiteral(" | ")) + QStringLiteral(" sessionAliases=")
+             + quotedList(sorted(sessionAliases)));
+
+    // Names a hop is known by: its own and the saved session's ("trusted"), and the aliases the
+    // terminal's output suggested. Output can be wrong or forged, so it may merge hops on the
+    // way, but never decides which machine the chain ends on.
+    struct Entry {
+        SshHop hop;
+        QSet<QString> trusted;
+        QSet<QString> all;
+    };
+    QList<Entry> kept;
+    QStringList dropped;
+    for (qsizetype k = 0; k <= target; ++k) {
+        const RuntimeContext &layer = layers[k];
         if (layer.kind.kind != RuntimeContextKind::Case::sshHost)
             return std::nullopt;
-        chain.append(hopOfLayer(layer));
+        const bool primary = k == 0 && terminalHop;
+        Entry entry{primary ? *terminalHop : SshHop::forLayer(layer), {}, {}};
+        entry.trusted = {entry.hop.host.toLower(), layer.kind.host.toLower()};
+        if (primary)
+            entry.trusted += lowered(sessionAliases);
+        entry.all = entry.trusted + lowered(layer.aliases);
+        if (kept.isEmpty()) {
+            kept << entry;
+            continue;
+        }
+        Entry &last = kept.last();
+        const bool isTarget = k == target;
+        const QSet<QString> &lastKeys = isTarget ? last.trusted : last.all;
+        const QSet<QString> &entryKeys = isTarget ? entry.trusted : entry.all;
+        if (lastKeys.contains(entry.hop.host.toLower()) || entryKeys.contains(last.hop.host.toLower())) {
+            last.trusted += entry.trusted;
+            last.all += entry.all;
+            dropped << entry.hop.host + QStringLiteral(" (matched in ") + last.hop.host + QStringLiteral("'s aliases)");
+        } else {
+            kept << entry;
+        }
     }
-    if (chain.isEmpty())
-        chain.append(hopOfLayer(context));
+    QList<SshHop> chain;
+    for (const Entry &entry : kept)
+        chain << entry.hop;
+    if (!dropped.isEmpty()) {
+        QStringList hops;
+        for (const SshHop &hop : chain)
+            hops << hop.text();
+        logFiles(QStringLiteral("[transport-resolve] dedup dropped redundant hops: ")
+                 + dropped.join(QStringLiteral(", ")) + QStringLiteral(" \u2192 final chain: ")
+                 + hops.join(QStringLiteral(" \u2192 ")));
+    }
     if (chain.size() == 1)
         return FilesystemTransport{Kind::direct, chain};
     return FilesystemTransport{Kind::nestedExec, chain};
@@ -77,10 +226,102 @@ QString FilesystemTransport::logDescription() const
 {
     QStringList hops;
     for (const SshHop &hop : chain)
-        hops.append(hopText(hop));
+        hops.append(hop.text());
     if (kind == Kind::direct)
         return QStringLiteral("direct(") + hops.value(0) + QLatin1Char(')');
     return QStringLiteral("nested(") + hops.join(QStringLiteral(" \u2192 ")) + QLatin1Char(')');
+}
+
+std::expected<QStringList, ArgumentProblem> FilesystemTransport::sshArgv(const QString &knownHostsPath) const
+{
+    QStringList argv;
+    for (qsizetype i = 0; i < chain.size(); ++i) {
+        const SshHop &hop = chain[i];
+        const auto host = ArgumentValidator::host(hop.host);
+        if (!host)
+            return std::unexpected(host.error());
+        if (hop.user && !hop.user->isEmpty()) {
+            if (const auto user = ArgumentValidator::user(*hop.user); !user)
+                return std::unexpected(user.error());
+        }
+        const auto port = ArgumentValidator::port(qint64(hop.port));
+        if (!port)
+            return std::unexpected(port.error());
+        const auto checking = ArgumentValidator::value(hop.strictHostKeyChecking, QStringLiteral("host key checking"));
+        if (!checking)
+            return std::unexpected(checking.error());
+
+        const QString user = hop.user.value_or(QString());
+        const QString name = QStringLiteral("obre-cm-%1-").arg(i) + socketNamePart(*host) + QLatin1Char('-')
+            + QString::number(*port) + QLatin1Char('-') + socketNamePart(user);
+        // The first hop runs here; the later ones run on the host before them, so their files
+        // are named in that account's "~/.ssh" (ssh expands the tilde itself).
+        const QString controlPath = hop.pinnedControlPath ? *hop.pinnedControlPath
+            : i == 0                                      ? AppPaths::controlSocketPath(
+                                                       name, (hop.host + QLatin1Char('\n') + user).toUtf8() + QByteArray::number(*port))
+                     : QStringLiteral("~/.ssh/") + name;
+        const QString knownHosts = i == 0 ? knownHostsPath : QStringLiteral("~/.ssh/obre_known_hosts");
+        if (i == 0) {
+            const bool exists = QFileInfo::exists(controlPath);
+            logFiles(QStringLiteral("[transport-hop-0] ") + hop.text() + QStringLiteral(" controlPath=") + controlPath
+                     + QStringLiteral(" pinned=") + QLatin1String(hop.pinnedControlPath ? "true" : "false")
+                     + QStringLiteral(" socketExists=") + QLatin1String(exists ? "true" : "false")
+                     + (exists ? QStringLiteral(" \u2192 slave reuse expected (no new auth)")
+                               : QStringLiteral(" \u2192 no socket \u2014 SSH will attempt fresh authentication")));
+        }
+        const QStringList words{QStringLiteral("ssh"),
+                                QStringLiteral("-o"),
+                                QStringLiteral("StrictHostKeyChecking=") + *checking,
+                                QStringLiteral("-o"),
+                                QStringLiteral("UserKnownHostsFile=") + knownHosts,
+                                QStringLiteral("-o"),
+                                QStringLiteral("ControlMaster=auto"),
+                                QStringLiteral("-o"),
+                                QStringLiteral("ControlPath=") + controlPath,
+                                QStringLiteral("-o"),
+                                QStringLiteral("ControlPersist=60s"),
+                                QStringLiteral("-o"),
+                                QStringLiteral("ConnectTimeout=10"),
+                                QStringLiteral("-o"),
+                                QStringLiteral("ForwardAgent=no"),
+                                QStringLiteral("-o"),
+                                QStringLiteral("ForwardX11=no"),
+                                QStringLiteral("-p"),
+                                QString::number(*port),
+                                QStringLiteral("--"),
+                                user.isEmpty() ? *host : user + QLatin1Char('@') + *host};
+        // A later hop's words pass through the shell of every host before it.
+        for (const QString &word : words)
+            argv << quotedTimes(word, i);
+    }
+    if (!argv.isEmpty())
+        argv.removeFirst();
+    return argv;
+}
+
+std::expected<SshInvocation, ArgumentProblem> FilesystemTransport::sshCommand(const QString &remoteCommand,
+                                                                              const QString &knownHostsPath) const
+{
+    auto argv = sshArgv(knownHostsPath);
+    if (!argv)
+        return std::unexpected(argv.error());
+    argv->append(quotedTimes(remoteCommand, std::max<qsizetype>(0, chain.size() - 1)));
+    QStringList framed;
+    for (const QString &arg : *argv)
+        framed << QStringLiteral("\u300c") + arg + QStringLiteral("\u300d");
+    logFiles(QStringLiteral("[transport-audit cmd] ") + logDescription()
+             + QStringLiteral(" depth=%1 layers=%2\n  exec=").arg(chain.size()).arg(chain.size() - 1)
+             + TerminalLaunch::sshProgram + QStringLiteral("\n  argv=") + framed.join(QLatin1Char(' ')));
+    return SshInvocation{TerminalLaunch::sshProgram, *argv};
+}
+
+std::expected<SshInvocation, ArgumentProblem> FilesystemTransport::tarStreamCommand(const QString &directory,
+                                                                                    const QString &entry,
+                                                                                    const QString &knownHostsPath) const
+{
+    return sshCommand(QStringLiteral("tar -c -C ") + shellQuoted(directory) + QStringLiteral(" -- ")
+                          + shellQuoted(entry),
+                      knownHostsPath);
 }
 
 } // namespace obre

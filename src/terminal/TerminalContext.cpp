@@ -1,18 +1,103 @@
 #include "terminal/TerminalContext.h"
 
+#include <algorithm>
+
 namespace obre {
+
+namespace {
+
+QString engineName(ContainerEngine engine)
+{
+    switch (engine) {
+    case ContainerEngine::docker:
+        return QStringLiteral("docker");
+    case ContainerEngine::podman:
+        return QStringLiteral("podman");
+    case ContainerEngine::containerd:
+        return QStringLiteral("containerd");
+    }
+    return {};
+}
+
+QStringList sortedLowered(const QSet<QString> &names)
+{
+    QStringList lowered;
+    for (const QString &name : names)
+        lowered << name.toLower();
+    std::sort(lowered.begin(), lowered.end());
+    return lowered;
+}
+
+} // namespace
+
+QString SignalSet::traceList() const
+{
+    static const std::pair<Bit, const char *> names[] = {
+        {title, "title"}, {osc7, "osc7"}, {osc133B, "133.b"}, {osc133Id, "133.id"}, {banner, "banner"}};
+    QStringList parts;
+    for (const auto &[bit, name] : names)
+        if (raw & bit)
+            parts << QLatin1String(name);
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QString RuntimeContextKind::hostKey() const
+{
+    switch (kind) {
+    case Case::sshHost:
+        return host;
+    case Case::kubernetesExec:
+        return podHint.value_or(QString());
+    case Case::container:
+        return containerId.value_or(QString());
+    case Case::localShell:
+        return {};
+    }
+    return {};
+}
+
+QString RuntimeContextKind::displayForm() const
+{
+    switch (kind) {
+    case Case::sshHost:
+        return QStringLiteral("ssh:") + user.value_or(QString()) + QLatin1Char('@') + host;
+    case Case::kubernetesExec:
+        return QStringLiteral("kexec:") + podHint.value_or(QString());
+    case Case::container:
+        return QStringLiteral("ctr:") + (engineHint ? engineName(*engineHint) : QStringLiteral("?")) + QLatin1Char('/')
+            + containerId.value_or(QString());
+    case Case::localShell:
+        return QStringLiteral("local");
+    }
+    return {};
+}
+
+bool RuntimeContext::matches(const QString &host) const
+{
+    return !host.isEmpty() && (host == kind.hostKey() || aliases.contains(host));
+}
+
+QList<RuntimeContext> TerminalContextStack::ancestors() const
+{
+    if (nested.isEmpty())
+        return {};
+    QList<RuntimeContext> below{transport};
+    below += nested.first(nested.size() - 1);
+    return below;
+}
 
 RuntimeIdentity::RuntimeIdentity(const RuntimeContext &context)
     : kind(context.kind.kind)
-    , primaryHost(context.kind.host)
-    , user(context.kind.user)
+    , primaryHost(context.kind.hostKey().toLower())
+    , user(context.kind.kind == RuntimeContextKind::Case::sshHost ? context.kind.user : std::nullopt)
+    , aliases(sortedLowered(context.aliases))
 {
 }
 
 size_t qHash(const RuntimeIdentity &identity, size_t seed)
 {
     return qHashMulti(seed, int(identity.kind), identity.primaryHost, identity.user.value_or(QString()),
-                      identity.aliases);
+                      identity.user.has_value());
 }
 
 } // namespace obre

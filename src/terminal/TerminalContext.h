@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DirHistory.h"
+#include "security/ArgumentValidator.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -9,23 +10,65 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <expected>
 #include <optional>
 
 namespace obre {
+
+// The kinds of evidence that confirmed a layer (bit values as stored in trace lines).
+struct SignalSet {
+    enum Bit : quint8 { title = 1, osc7 = 2, osc133B = 4, osc133Id = 8, banner = 16 };
+
+    quint8 raw = 0;
+
+    constexpr SignalSet() = default;
+    constexpr SignalSet(Bit bit)
+        : raw(bit)
+    {
+    }
+    static constexpr SignalSet fromRaw(quint8 raw)
+    {
+        SignalSet set;
+        set.raw = raw;
+        return set;
+    }
+    constexpr bool contains(SignalSet other) const { return (raw & other.raw) == other.raw; }
+    constexpr SignalSet operator|(SignalSet other) const { return fromRaw(quint8(raw | other.raw)); }
+    constexpr bool isEmpty() const { return raw == 0; }
+    // "{title,osc7}" in bit order; "{}" when empty.
+    QString traceList() const;
+
+    bool operator==(const SignalSet &) const = default;
+};
+
+constexpr SignalSet operator|(SignalSet::Bit a, SignalSet::Bit b)
+{
+    return SignalSet(a) | b;
+}
+
+enum class ContainerEngine { docker, podman, containerd };
 
 // What one layer of a terminal's runtime stack is.
 struct RuntimeContextKind {
     enum class Case { sshHost, kubernetesExec, container, localShell };
 
     Case kind = Case::localShell;
-    QString host;                // sshHost
-    std::optional<QString> user; // sshHost
+    QString host;                                   // sshHost
+    std::optional<QString> user;                    // sshHost
+    std::optional<QString> podHint = {};            // kubernetesExec
+    std::optional<ContainerEngine> engineHint = {}; // container
+    std::optional<QString> containerId = {};        // container
 
     static RuntimeContextKind sshHost(const QString &host, std::optional<QString> user = {})
     {
-        return {Case::sshHost, host, std::move(user)};
+        return {Case::sshHost, host, std::move(user), {}, {}, {}};
     }
     static RuntimeContextKind localShell() { return {}; }
+
+    // The one name a layer is compared with a host name by.
+    QString hostKey() const;
+    // "ssh:user@host", "kexec:pod", "ctr:docker/id", "local".
+    QString displayForm() const;
 
     bool operator==(const RuntimeContextKind &) const = default;
 };
@@ -36,6 +79,11 @@ struct RuntimeContext {
     RuntimeContextKind kind;
     std::optional<quint64> confirmedAtSeq;
     QUuid id = QUuid::createUuid();
+    QSet<QString> aliases = {}; // further names of the same machine, never its hostKey
+    SignalSet signalSet = {};   // what confirmed it; empty for a transport
+
+    // Whether a host name names this layer (exact; an empty name names nothing).
+    bool matches(const QString &host) const;
 
     bool operator==(const RuntimeContext &) const = default;
 };
@@ -47,10 +95,16 @@ struct TerminalContextStack {
     RuntimeContext transport;
     QList<RuntimeContext> nested;
 
+    const RuntimeContext &activeLayer() const { return nested.isEmpty() ? transport : nested.last(); }
+    // Every layer below the active one, transport first.
+    QList<RuntimeContext> ancestors() const;
+    qsizetype depth() const { return nested.size() + 1; }
+
     bool operator==(const TerminalContextStack &) const = default;
 };
 
-// The machine a runtime layer runs on.
+// The machine a runtime layer runs on. Host names are lower-cased, the user is kept as typed;
+// two identities that differ only in their aliases are the same machine.
 struct RuntimeIdentity {
     RuntimeContextKind::Case kind = RuntimeContextKind::Case::localShell;
     QString primaryHost;
@@ -60,7 +114,10 @@ struct RuntimeIdentity {
     RuntimeIdentity() = default;
     explicit RuntimeIdentity(const RuntimeContext &context);
 
-    bool operator==(const RuntimeIdentity &) const = default;
+    bool operator==(const RuntimeIdentity &other) const
+    {
+        return kind == other.kind && primaryHost == other.primaryHost && user == other.user;
+    }
 };
 
 size_t qHash(const RuntimeIdentity &identity, size_t seed = 0);
@@ -80,7 +137,18 @@ struct SshHop {
     QString strictHostKeyChecking;
     std::optional<QString> pinnedControlPath; // a control socket to reuse
 
+    // The hop to an ssh layer: its smallest address literal, else its host, lower-cased; port 22.
+    static SshHop forLayer(const RuntimeContext &layer);
+    // "user@host:port".
+    QString text() const;
+
     bool operator==(const SshHop &) const = default;
+};
+
+// The program and arguments of one ssh run through a transport.
+struct SshInvocation {
+    QString program;
+    QStringList arguments;
 };
 
 // How the remote folders of a layer are reached: one hop, or a chain walked first to last.
@@ -90,15 +158,30 @@ struct FilesystemTransport {
     Kind kind = Kind::direct;
     QList<SshHop> chain; // one hop for direct
 
-    // The transport that reaches the files of a terminal's top layer, or nothing.
+    // The transport that reaches the files of a layer of the stack, or nothing. The terminal's
+    // own hop and its saved names stand for the stack's transport layer.
     static std::optional<FilesystemTransport> resolve(const RuntimeContext &context, const TerminalContextStack &stack,
                                                       const std::optional<SshHop> &terminalHop,
                                                       const QSet<QString> &sessionAliases);
     // "direct(user@host:port)" or "nested(hop → hop …)".
     QString logDescription() const;
 
+    // ssh through every hop: each hop's options, "--" and its destination; the words of a hop
+    // after the first are quoted once per remote shell they pass. Hosts, users and ports go
+    // through the shared validator. knownHostsPath and the derived socket of the first hop
+    // are local; later hops keep theirs in "~/.ssh" on the host before them.
+    std::expected<QStringList, ArgumentProblem> sshArgv(const QString &knownHostsPath) const;
+    std::expected<SshInvocation, ArgumentProblem> sshCommand(const QString &remoteCommand,
+                                                             const QString &knownHostsPath) const;
+    // A tar archive of one entry of a remote folder on standard output ("--" before the name).
+    std::expected<SshInvocation, ArgumentProblem> tarStreamCommand(const QString &directory, const QString &entry,
+                                                                   const QString &knownHostsPath) const;
+
     bool operator==(const FilesystemTransport &) const = default;
 };
+
+// A text quoted for a POSIX shell: '…' with every ' as '\''.
+QString shellQuoted(const QString &text);
 
 // A file browser bound to a terminal's current layer.
 struct SFTPAttachment {

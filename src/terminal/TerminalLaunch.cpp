@@ -131,9 +131,7 @@ QString remoteCommand(const QString &remoteSessionId)
         + QStringLiteral("[ \"$_MOB_E\" -ne 0 ] && exec \"$SHELL\" -i");
 }
 
-std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &session, const QString &remoteSessionId,
-                                                           const QStringList &extraEnvironment,
-                                                           const SSHOptions &options)
+std::expected<SSHLogin, ArgumentProblem> validatedLogin(const Session &session)
 {
     const auto host = ArgumentValidator::host(session.host.trimmed());
     if (!host)
@@ -144,29 +142,35 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
     const auto port = ArgumentValidator::sessionPort(session);
     if (!port)
         return std::unexpected(port.error());
+    return SSHLogin{*host, *user, *port};
+}
+
+std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &session, const QString &remoteSessionId,
+                                                           const QStringList &extraEnvironment,
+                                                           const SSHOptions &options)
+{
+    const auto login = validatedLogin(session);
+    if (!login)
+        return std::unexpected(login.error());
 
     const QString socket = controlSocketPath(session);
-    const QString destination = *user + '@' + *host;
+    const QString destination = login->user + '@' + login->host;
     SSHControlMasters::shared().remember(
-        socket, {QStringLiteral("-p"), QString::number(*port), QStringLiteral("--"), destination});
+        socket, {QStringLiteral("-p"), QString::number(login->port), QStringLiteral("--"), destination});
 
     TerminalCommand command;
     command.program = sshProgram;
     command.arguments = options.leadingOptions;
     const QString knownHosts = options.knownHostsPath.isEmpty() ? appKnownHostsPath() : options.knownHostsPath;
-    command.arguments << QStringLiteral("-t")
-                      << QStringLiteral("-o") << QStringLiteral("PubkeyAuthentication=no")
-                      << QStringLiteral("-o") << QStringLiteral("PasswordAuthentication=yes")
-                      << QStringLiteral("-o") << QStringLiteral("ForwardAgent=no")
-                      << QStringLiteral("-o") << QStringLiteral("StrictHostKeyChecking=accept-new")
-                      << QStringLiteral("-o") << QStringLiteral("UserKnownHostsFile=") + knownHosts
-                      << QStringLiteral("-o") << QStringLiteral("ControlMaster=auto")
-                      << QStringLiteral("-o") << QStringLiteral("ControlPath=") + socket
-                      << QStringLiteral("-o") << QStringLiteral("ControlPersist=10m")
-                      << QStringLiteral("-p") << QString::number(*port)
-                      << QStringLiteral("--")
-                      << destination
-                      << remoteCommand(remoteSessionId);
+    command.arguments << QStringLiteral("-t") << QStringLiteral("-o") << QStringLiteral("PubkeyAuthentication=no")
+                      << QStringLiteral("-o") << QStringLiteral("PasswordAuthentication=yes") << QStringLiteral("-o")
+                      << QStringLiteral("ForwardAgent=no") << QStringLiteral("-o")
+                      << QStringLiteral("StrictHostKeyChecking=accept-new") << QStringLiteral("-o")
+                      << QStringLiteral("UserKnownHostsFile=") + knownHosts << QStringLiteral("-o")
+                      << QStringLiteral("ControlMaster=auto") << QStringLiteral("-o")
+                      << QStringLiteral("ControlPath=") + socket << QStringLiteral("-o")
+                      << QStringLiteral("ControlPersist=10m") << QStringLiteral("-p") << QString::number(login->port)
+                      << QStringLiteral("--") << destination << remoteCommand(remoteSessionId);
 
     command.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
     command.environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));

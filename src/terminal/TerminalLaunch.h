@@ -40,6 +40,14 @@ QByteArray remoteRcFile(const QString &remoteSessionId);
 // run an interactive bash on it; a failing bash falls back to an interactive "$SHELL".
 QString remoteCommand(const QString &remoteSessionId);
 
+// A saved session's host, user and port as ssh gets them, each passed by the shared validator.
+struct SSHLogin {
+    QString host;
+    QString user;
+    int port = 22;
+};
+std::expected<SSHLogin, ArgumentProblem> validatedLogin(const Session &session);
+
 struct SSHOptions {
     // ssh options placed before the fixed ones; ssh keeps the first value of each option, so
     // these win (a test server's key and known hosts).

@@ -23,18 +23,18 @@ QCoro::Task<bool> passTerminalGates(Session session, TerminalGateDisplay display
 InteractiveSSHRegistry::Launch gatedLaunch(StartShellProcess startShellProcess, TerminalGateServices services)
 {
     return [startShellProcess = std::move(startShellProcess),
-            services](Session session, std::shared_ptr<InteractiveTerminalView> view) -> QCoro::Task<bool> {
+            services](Session session, std::shared_ptr<InteractiveTerminal> terminal) -> QCoro::Task<bool> {
         TerminalGateDisplay display;
-        const std::weak_ptr<InteractiveTerminalView> weakView = view;
-        display.write = [weakView](const QString &text) {
-            if (const auto live = weakView.lock())
+        const std::weak_ptr<InteractiveTerminal> weakTerminal = terminal;
+        display.write = [weakTerminal](const QString &text) {
+            if (const auto live = weakTerminal.lock())
                 live->feed(text);
         };
-        QObject *owner = view->object();
-        view.reset(); // the registry keeps the view; the gates must not
+        QObject *owner = terminal->object();
+        terminal.reset(); // the registry keeps the terminal; the gates must not
         if (!co_await passTerminalGates(session, display, owner, QStringLiteral("interactiveSSHRegistry"), services))
             co_return false;
-        const auto live = weakView.lock();
+        const auto live = weakTerminal.lock();
         if (!live)
             co_return false;
         startShellProcess(session, *live);

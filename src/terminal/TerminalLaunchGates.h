@@ -26,8 +26,8 @@ struct TerminalGateServices {
 QCoro::Task<bool> passTerminalGates(Session session, TerminalGateDisplay display, QObject *owner, QString pathTag,
                                     TerminalGateServices services = {});
 
-// The shared terminals' launch: the gates above, then startShellProcess in the view.
-using StartShellProcess = std::function<void(const Session &session, InteractiveTerminalView &view)>;
+// The shared terminals' launch: the gates above, then startShellProcess in the terminal.
+using StartShellProcess = std::function<void(const Session &session, InteractiveTerminal &terminal)>;
 InteractiveSSHRegistry::Launch gatedLaunch(StartShellProcess startShellProcess, TerminalGateServices services = {});
 
 } // namespace obre

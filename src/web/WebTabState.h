@@ -22,6 +22,9 @@ public:
     virtual ~WebViewControl() = default;
     virtual void stopLoading() = 0;
     virtual void reload() = 0;
+    // Views without a page history ignore these.
+    virtual void goBack() {}
+    virtual void goForward() {}
 };
 
 // How a held TLS server-trust challenge is answered.

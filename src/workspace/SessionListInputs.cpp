@@ -1,10 +1,12 @@
 #include "workspace/SessionListInputs.h"
 
+#include "model/SubgroupColorKey.h"
+
 namespace obre {
 
 QString subgroupSectionKey(const QString &group, const QString &subgroup)
 {
-    return group + u'/' + subgroup;
+    return subgroupColorKey(group, subgroup);
 }
 
 bool isBuiltInGroup(const QString &group)
@@ -53,7 +55,7 @@ QString groupColorHex(const SessionListInputs &inputs, const QString &group)
 QString subgroupColorHex(const SessionListInputs &inputs, const QString &group, const QString &subgroup,
                          const QString &fallbackHex)
 {
-    return inputs.subgroupColors.value(subgroupSectionKey(group, subgroup), fallbackHex);
+    return storedSubgroupColor(inputs.subgroupColors, group, subgroup).value_or(fallbackHex);
 }
 
 QString connectionKey(const Session &session)
@@ -94,6 +96,13 @@ bool hasListContent(const QList<Session> &sessions, qsizetype clusterCount)
 {
     return std::any_of(sessions.begin(), sessions.end(), [](const Session &s) { return s.type != SessionType::local; })
         || clusterCount > 0;
+}
+
+std::optional<QUuid> selectedClusterId(const SessionListInputs &inputs)
+{
+    if (inputs.selectedTab && inputs.selectedTab->kind == TabKind::kubernetes)
+        return inputs.selectedTab->id;
+    return std::nullopt;
 }
 
 QList<Session> visibleSessionsInOrder(const SessionListInputs &inputs, const QSet<QString> &collapsed)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "kubernetes/connection/KubernetesClusterRecord.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "workspace/ConnectivityRows.h"
 #include "model/Session.h"
 #include "model/WorkspaceTab.h"
 
@@ -20,8 +23,14 @@ struct SessionListInputs {
     QStringList groupNames;                // display order of the groups
     QHash<QString, QStringList> subgroups; // per group, in display order
     QMap<QString, QString> groupColors;    // hex per custom group
-    QMap<QString, QString> subgroupColors; // hex per "group/subgroup"
+    QMap<QString, QString> subgroupColors; // hex per subgroupColorKey()
     std::optional<WorkspaceTab> selectedTab;
+    QList<KubernetesClusterRecord> clusters; // stored order
+    std::optional<KubernetesNavigationSelection> navSelection;
+    QSet<QUuid> sessionFilesOpen; // sessions whose file browser is open
+    QHash<QUuid, QList<HostTunnel>> hostTunnels; // per session, the tunnels through it
+    // The tunnel selected in the tunnels section while that section shows.
+    std::optional<QUuid> selectedTunnelId;
     bool operator==(const SessionListInputs &) const = default;
 };
 
@@ -45,6 +54,9 @@ bool isRowActive(const SessionListInputs &inputs, const Session &session);
 
 // Something to list besides local shells.
 bool hasListContent(const QList<Session> &sessions, qsizetype clusterCount);
+
+// The cluster the selected tab is the workspace of.
+std::optional<QUuid> selectedClusterId(const SessionListInputs &inputs);
 
 // The sessions the groups show, in display order, without favourites and without the
 // sessions of collapsed groups and subgroups.

@@ -38,10 +38,14 @@ private slots:
             WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), Session(), kind);
             tab.session.name = QStringLiteral("db-1");
             QWidget parent;
-            auto *view = qobject_cast<NeighbourPlaceholder *>(ViewRegistry::builtIn().makeTabView(tab, &parent));
-            QVERIFY2(view, qPrintable(toRaw(kind)));
-            QCOMPARE(view->viewName(), descriptor->viewName);
-            QCOMPARE(view->parentWidget(), &parent);
+            QWidget *made = ViewRegistry::builtIn().makeTabView(tab, &parent);
+            QVERIFY2(made, qPrintable(toRaw(kind)));
+            QCOMPARE(made->parentWidget(), &parent);
+            // A built view stands under its own class name; a placeholder shows the view's name.
+            if (auto *view = qobject_cast<NeighbourPlaceholder *>(made))
+                QCOMPARE(view->viewName(), descriptor->viewName);
+            else
+                QCOMPARE(made->objectName(), descriptor->viewName);
         }
 
         // A kind registers once: a second registration changes nothing.

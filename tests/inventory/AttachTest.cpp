@@ -111,7 +111,11 @@ private slots:
         ConsoleCapture console;
         const QUuid id = *a.w.state->attachSFTP(a.terminal.id);
         const QString shortId = id.toString(QUuid::WithoutBraces).toUpper().left(8);
-        const QStringList lines = console.texts();
+        // The hop chain's own lines ("[hop-select]", "[transport-…]") come from the transport.
+        QStringList lines;
+        for (const QString &line : console.texts())
+            if (!line.startsWith("[hop-select]") && !line.startsWith("[transport-"))
+                lines << line;
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines.at(0),
                  QString::fromUtf8("SFTP attach transport resolve: identity.primary='db.internal' "

@@ -10,7 +10,7 @@ using namespace obre;
 namespace {
 
 // A terminal view whose "shell" is a real child process; its end is reported like a pty's.
-class ProcessTerminalView final : public InteractiveTerminalView {
+class ProcessTerminalView final : public InteractiveTerminal {
 public:
     ProcessTerminalView()
     {
@@ -41,7 +41,7 @@ public:
     int starts = 0;
 };
 
-QCoro::Task<bool> startShortShell(Session, std::shared_ptr<InteractiveTerminalView> view)
+QCoro::Task<bool> startShortShell(Session, std::shared_ptr<InteractiveTerminal> view)
 {
     auto &terminal = static_cast<ProcessTerminalView &>(*view);
     ++terminal.starts;
@@ -119,13 +119,13 @@ private slots:
         const Session session = sessionTo("db-1", 22, "ops");
         const auto first = registry.session(session);
         QVERIFY(first->didStart);
-        QCOMPARE(first->terminalView, m_views[0]);
+        QCOMPARE(first->terminal, m_views[0]);
         QCOMPARE(m_views[0]->biometricSession, std::optional(session));
 
         QTRY_VERIFY_WITH_TIMEOUT(first->didDie, 5000); // the real process ended
         const auto second = registry.session(session);
         QVERIFY(second != first);
-        QVERIFY(second->terminalView != first->terminalView);
+        QVERIFY(second->terminal != first->terminal);
         QCOMPARE(m_views[1]->starts, 1);
         QVERIFY(!second->didDie);
         QCOMPARE(registry.sessionCount(), 1);

@@ -467,7 +467,13 @@ void KubernetesTestServer::install()
         };
     };
     m_http.route("GET", "/version",
-                 guarded([this](const HttpRequest &) { return HttpResponse::json(m_version); }, true));
+                 guarded(
+                     [this](const HttpRequest &) {
+                         if (versionStatus > 0)
+                             return statusResponse(versionStatus, "InternalError", "the server is not ready");
+                         return HttpResponse::json(m_version);
+                     },
+                     true));
     m_http.route(
         "GET", "/api", guarded([this](const HttpRequest &) {
             return HttpResponse::json(QJsonObject{
@@ -495,6 +501,43 @@ void KubernetesTestServer::install()
                      if (group.value("versions").toArray().isEmpty())
                          return statusResponse(404, "NotFound", "the server could not find the requested resource");
                      return HttpResponse::json(group);
+                 }));
+    // OpenAPI v3, as far as kubectl reads it to learn that the server validates fields itself:
+    // the root lists each group version; its document has a PATCH operation per kind that
+    // takes "fieldValidation".
+    m_http.route("GET", "/openapi/v3", guarded([this](const HttpRequest &) {
+                     QJsonObject paths;
+                     for (const Kind &kind : std::as_const(m_kinds)) {
+                         const QString gv =
+                             kind.group.isEmpty() ? "api/" + kind.version : "apis/" + kind.group + '/' + kind.version;
+                         paths.insert(gv, QJsonObject{{"serverRelativeURL", "/openapi/v3/" + gv}});
+                     }
+                     return HttpResponse::json(QJsonObject{{"paths", paths}});
+                 }));
+    auto openApiDocument = [this](const QString &group, const QString &version) {
+        QJsonObject paths;
+        for (const Kind &kind : std::as_const(m_kinds)) {
+            if (kind.group != group || kind.version != version)
+                continue;
+            const QString base = group.isEmpty() ? "/api/" + version : "/apis/" + group + '/' + version;
+            const QString path = base + (kind.namespaced ? "/namespaces/{namespace}/" : "/") + kind.plural + "/{name}";
+            const QJsonObject patch{
+                {"x-kubernetes-group-version-kind",
+                 QJsonObject{{"group", group}, {"version", version}, {"kind", kind.kind}}},
+                {"parameters",
+                 QJsonArray{QJsonObject{
+                     {"name", "fieldValidation"}, {"in", "query"}, {"schema", QJsonObject{{"type", "string"}}}}}}};
+            paths.insert(path, QJsonObject{{"patch", patch}});
+        }
+        return HttpResponse::json(QJsonObject{
+            {"openapi", "3.0.0"}, {"info", QJsonObject{{"title", "Kubernetes"}, {"version", "v1"}}}, {"paths", paths}});
+    };
+    m_http.route("GET", "/openapi/v3/api/{version}", guarded([openApiDocument](const HttpRequest &request) {
+                     return openApiDocument(QString(), request.pathParameters.value("version"));
+                 }));
+    m_http.route("GET", "/openapi/v3/apis/{group}/{version}", guarded([openApiDocument](const HttpRequest &request) {
+                     return openApiDocument(request.pathParameters.value("group"),
+                                            request.pathParameters.value("version"));
                  }));
     m_http.route("GET", "/apis/{group}/{version}", guarded([this](const HttpRequest &request) {
                      const QString groupVersion =

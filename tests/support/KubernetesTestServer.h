@@ -65,6 +65,7 @@ public:
     QSet<QString> malformedResource;    // its lists carry one item whose metadata is not an object
     int watchEndAfterMs = 0;            // > 0: the server ends every watch after this time
     bool blockEvictions = false;        // evictions answer 429 (a disruption budget)
+    int versionStatus = 0;              // > 0: "/version" answers this status (a sick server)
 
     // The objects.
     qint64 resourceVersion() const { return m_resourceVersion; }

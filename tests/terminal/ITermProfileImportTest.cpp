@@ -9,7 +9,7 @@ using namespace obre;
 
 namespace {
 
-QString fixture(const QString &name)
+QString iTermFixture(const QString &name)
 {
     return QProcessEnvironment::systemEnvironment().value("OBRE_SOURCE_DIR") + "/tests/fixtures/iterm2/" + name;
 }
@@ -33,7 +33,7 @@ private slots:
     void readsTheProfilesOfBothFormats()
     {
         QFETCH(QString, file);
-        const QList<ITermProfileSummary> profiles = loadITermProfiles(fixture(file));
+        const QList<ITermProfileSummary> profiles = loadITermProfiles(iTermFixture(file));
         // The profile without a name and the one with an unusable foreground are left out; the
         // two profiles sharing a Guid both stay, in file order.
         QStringList names;
@@ -70,7 +70,7 @@ private slots:
     void unreadableFilesGiveNoProfiles_data()
     {
         QTest::addColumn<QByteArray>("data");
-        QFile damaged(fixture("damaged.plist"));
+        QFile damaged(iTermFixture("damaged.plist"));
         QVERIFY(damaged.open(QIODevice::ReadOnly));
         QTest::newRow("damaged binary") << damaged.readAll();
         QTest::newRow("empty") << QByteArray();

@@ -11,7 +11,7 @@
 #include "terminal/ProdTerminalGate.h"
 #include "terminal/SSHConnectGate.h"
 #include "terminal/TerminalLaunchGates.h"
-#include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/TerminalSession.h"
 #include "terminal/ui/TerminalLauncher.h"
 
 #include <QScopeGuard>
@@ -43,7 +43,7 @@ struct GateTerminal {
 };
 
 // A shared terminal view that records what the registry and the gates did to it.
-class RecordingTerminalView final : public InteractiveTerminalView {
+class RecordingTerminalView final : public InteractiveTerminal {
 public:
     void setBiometricSession(std::optional<Session> session) override { biometricSession = std::move(session); }
     void setOnPtyExitObserved(std::function<void(std::optional<qint32>)> observer) override
@@ -189,13 +189,15 @@ private slots:
         const auto restore = qScopeGuard([] { TerminalLaunchConfig::shared().reachability = nullptr; });
 
         const Session session = sessionOf(SessionType(type), EnvironmentID::dev, "127.0.0.1", freeLoopbackPort());
-        std::unique_ptr<PasswordAwareTerminalView> view(makeConfiguredTerminalView(session, {}, {}, 13));
-        const auto screen = [&view] {
-            const TerminalScreen &s = view->engine().screen();
+        TerminalSession terminal;
+        launchTerminal(session, terminal, {}, {});
+        const auto screen = [&terminal] {
+            const TerminalScreen &s = terminal.engine().screen();
             return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
         };
         if (!gated) {
-            QTRY_VERIFY(view->processId() > 0);
+            QTRY_VERIFY(terminal.processId() > 0);
+            QCOMPARE(terminal.launch(), TerminalSession::Launch::started);
             QVERIFY(!r.coordinator->isRegistered(session.id));
             return;
         }
@@ -203,7 +205,8 @@ private slots:
         QTRY_VERIFY(screen().contains("is unreachable."));
         QVERIFY(screen().contains("Verifying reachability of 127.0.0.1"));
         QVERIFY(screen().contains("No network"));
-        QCOMPARE(view->processId(), 0); // ssh never started
+        QCOMPARE(terminal.processId(), 0); // ssh never started
+        QTRY_COMPARE(terminal.launch(), TerminalSession::Launch::refused);
     }
 
     void prodGate_data()
@@ -291,7 +294,7 @@ private slots:
                 return views.back();
             },
             gatedLaunch([](const Session &,
-                           InteractiveTerminalView &view) { ++static_cast<RecordingTerminalView &>(view).shellStarts; },
+                           InteractiveTerminal &view) { ++static_cast<RecordingTerminalView &>(view).shellStarts; },
                         services));
 
         const Session prod = sessionOf(SessionType::ssh, EnvironmentID::prod, "127.0.0.1", freeLoopbackPort());

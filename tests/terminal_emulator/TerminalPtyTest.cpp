@@ -2,6 +2,7 @@
 #include "platform/terminal/ui/TerminalView.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,10 +23,15 @@ QProcessEnvironment bashEnvironment()
     return env;
 }
 
+QString screenText(const TerminalEngine &engine)
+{
+    const TerminalScreen &s = engine.screen();
+    return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
+}
+
 QString screenText(const TerminalView &view)
 {
-    const TerminalScreen &s = view.engine().screen();
-    return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
+    return screenText(view.engine());
 }
 
 } // namespace
@@ -109,6 +115,58 @@ private slots:
         }
         // Reaped from the event loop, not in the destructor.
         QTRY_COMPARE(::kill(pid, 0), -1);
+    }
+
+    // The session runs bash, not the view: bash keeps its pid while its view is destroyed and
+    // another attaches, its output still reaches the screen (and the engine still answers it)
+    // while no view shows it, and destroying the session reaps it.
+    void sessionOutlivesItsViews()
+    {
+        QPointer<PtySession> session = new PtySession;
+        pid_t pid = 0;
+        {
+            TerminalView first;
+            first.attachSession(session);
+            first.resize(first.sizeForGrid(70, 12));
+            first.show();
+            QVERIFY(
+                first
+                    .startProcess("/bin/bash",
+                                  {"--noprofile", "--norc", "-c", "echo ready; while read -r x; do echo got-$x; done"},
+                                  bashEnvironment())
+                    .has_value());
+            pid = first.processId();
+            QVERIFY(pid > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(screenText(first).contains("ready"), 30000);
+            QCOMPARE(session->engine().columns(), 70);
+        }
+        QVERIFY(session && session->isRunning());
+        QCOMPARE(session->processId(), pid);
+        QCOMPARE(::kill(pid, 0), 0);
+
+        // Nobody shows it: output is parsed, and what the engine answers reaches bash.
+        QSignalSpy sent(session.data(), &PtySession::dataSent);
+        session->write("alone\r");
+        QTRY_VERIFY_WITH_TIMEOUT(screenText(session->engine()).contains("got-alone"), 30000);
+        session->receive("\x1b[c"); // a device-attributes query, as if bash had printed it
+        QTRY_VERIFY_WITH_TIMEOUT(!sent.isEmpty() && sent.last().first().toByteArray().startsWith("\x1b[?"), 30000);
+
+        TerminalView second;
+        second.attachSession(session);
+        QCOMPARE(second.processId(), pid);
+        QVERIFY(screenText(second).contains("ready"));
+        QCOMPARE(second.columns(), 70); // not laid out yet: the session keeps its grid
+        second.sendText("again\r");
+        QTRY_VERIFY_WITH_TIMEOUT(screenText(second).contains("got-again"), 30000);
+        QCOMPARE(second.processId(), pid);
+
+        delete session.data();
+        QVERIFY(!session);
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) == -1 && errno == ESRCH, 30000);
+        // The view stays usable, on a blank session of its own.
+        QCOMPARE(second.processId(), 0);
+        second.feedText("still here");
+        QVERIFY(screenText(second).contains("still here"));
     }
 };
 

@@ -27,9 +27,9 @@ public:
     }
 };
 
-// Records what the view hands to the child and what the child's output looked like before
+// Records what the session hands to the child and what the child's output looked like before
 // the emulator saw it.
-class RecordingView : public TerminalView {
+class RecordingSession : public PtySession {
 public:
     QByteArray sent;
     QByteArray received;
@@ -40,12 +40,34 @@ protected:
     {
         received += bytes.toByteArray();
         screenWhenReceived = engine().screen().lineText(engine().screen().screenTopId());
-        TerminalView::dataReceived(bytes);
+        PtySession::dataReceived(bytes);
     }
     void sendData(QByteArrayView bytes) override
     {
         sent += bytes.toByteArray();
-        TerminalView::sendData(bytes);
+        PtySession::sendData(bytes);
+    }
+};
+
+// A view of a recording session of its own.
+class RecordingView : public TerminalView {
+public:
+    RecordingView()
+        : RecordingView(new RecordingSession)
+    {
+    }
+
+    QByteArray &sent;
+    QByteArray &received;
+    QString &screenWhenReceived;
+
+private:
+    explicit RecordingView(RecordingSession *session)
+        : TerminalView(session, nullptr)
+        , sent(session->sent)
+        , received(session->received)
+        , screenWhenReceived(session->screenWhenReceived)
+    {
     }
 };
 
@@ -194,8 +216,8 @@ private slots:
     {
         auto view = makeView(40, 10);
         view->receive("first line here\r\nsecond line\r\n");
-        view->setSelection(TerminalRange{{view->engine().screen().screenTopId(), 0},
-                                         {view->engine().screen().screenTopId(), 4}});
+        view->setSelection(
+            TerminalRange{{view->engine().screen().screenTopId(), 0}, {view->engine().screen().screenTopId(), 4}});
         QVERIFY(view->hasSelection());
         view->resize(view->sizeForGrid(40, 12)); // taller only: nothing rewraps
         QCoreApplication::processEvents();

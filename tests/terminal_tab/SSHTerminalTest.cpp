@@ -61,9 +61,9 @@ private:
     QString overMaster(const QString &command) const
     {
         QProcess ssh;
-        ssh.start("/usr/bin/ssh", {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(m_session), "-o",
-                                   "ControlMaster=no", "-o", "BatchMode=yes", "-p", QString::number(m_sshd->port()),
-                                   "--", m_sshd->host(), command});
+        ssh.start("/usr/bin/ssh",
+                  {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(m_session), "-o", "ControlMaster=no", "-o",
+                   "BatchMode=yes", "-p", QString::number(m_sshd->port()), "--", m_sshd->host(), command});
         if (!ssh.waitForFinished(10000)) {
             ssh.kill();
             ssh.waitForFinished();
@@ -101,8 +101,9 @@ private slots:
     void cleanupTestCase()
     {
         // The control master outlives its tabs by design; the test ends it.
-        QProcess::execute("/usr/bin/ssh", {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(m_session), "-O",
-                                           "exit", "-p", QString::number(m_sshd->port()), m_sshd->host()});
+        QProcess::execute("/usr/bin/ssh",
+                          {"-o", "ControlPath=" + TerminalLaunch::controlSocketPath(m_session), "-O", "exit", "-p",
+                           QString::number(m_sshd->port()), m_sshd->host()});
         TerminalLaunchConfig::shared().ssh = {};
         m_sshd.reset();
     }
@@ -117,8 +118,8 @@ private slots:
         PasswordAwareTerminalView *view = first->terminalView();
         QVERIFY(sshScreenText(*view).contains("Verifying reachability of " + m_session.host));
         QTRY_VERIFY_WITH_TIMEOUT(view->isProcessRunning(), 10000);
-        QVERIFY(view->remoteSessionId);
-        const QString folder = "$HOME/.obre/sessions/" + *view->remoteSessionId;
+        QVERIFY(view->terminalSession()->remoteSessionId);
+        const QString folder = "$HOME/.obre/sessions/" + *view->terminalSession()->remoteSessionId;
         QVERIFY(waitUntil([&] { return remoteFileExists(folder + "/ready"); }, 60000));
         QVERIFY(remoteFileExists(folder + "/pid"));
         const QString pid = overMaster("cat " + folder + "/pid");
@@ -126,12 +127,14 @@ private slots:
 
         // The interactive bash is the operator's shell: typed text runs there.
         firstSender("echo sid=$_OBRE_SID pid=$$\r");
-        QTRY_VERIFY_WITH_TIMEOUT(sshScreenText(*view).contains("sid=" + *view->remoteSessionId + " pid=" + pid), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            sshScreenText(*view).contains("sid=" + *view->terminalSession()->remoteSessionId + " pid=" + pid), 10000);
 
         // The master is up on the shared socket.
         const QString socket = TerminalLaunch::controlSocketPath(m_session);
-        QCOMPARE(QProcess::execute("/usr/bin/ssh", {"-o", "ControlPath=" + socket, "-O", "check", "-p",
-                                                    QString::number(m_sshd->port()), m_sshd->host()}),
+        QCOMPARE(QProcess::execute("/usr/bin/ssh",
+                                   {"-o", "ControlPath=" + socket, "-O", "check", "-p", QString::number(m_sshd->port()),
+                                    m_sshd->host()}),
                  0);
         QCOMPARE(connectionsTo(m_sshd->port()), 1);
 
@@ -142,8 +145,9 @@ private slots:
         second->show();
         PasswordAwareTerminalView *secondView = second->terminalView();
         QTRY_VERIFY_WITH_TIMEOUT(secondView->isProcessRunning(), 10000);
-        QVERIFY(secondView->remoteSessionId && *secondView->remoteSessionId != *view->remoteSessionId);
-        const QString secondFolder = "$HOME/.obre/sessions/" + *secondView->remoteSessionId;
+        QVERIFY(secondView->terminalSession()->remoteSessionId
+                && *secondView->terminalSession()->remoteSessionId != *view->terminalSession()->remoteSessionId);
+        const QString secondFolder = "$HOME/.obre/sessions/" + *secondView->terminalSession()->remoteSessionId;
         QVERIFY(waitUntil([&] { return remoteFileExists(secondFolder + "/ready"); }, 60000));
         QCOMPARE(connectionsTo(m_sshd->port()), 1);
 
@@ -160,8 +164,9 @@ private slots:
         bad.id = QUuid::createUuid();
         bad.host = "-oProxyCommand=touch /tmp/obre-pwned";
         PasswordAwareTerminalView view; // straight to the launch, past the gates
-        startShellProcess(bad, view);
+        startShellProcess(bad, *view.terminalSession());
         QVERIFY(!view.isProcessRunning());
+        QCOMPARE(view.terminalSession()->launch(), TerminalSession::Launch::failed);
         QVERIFY(sshScreenText(view).contains("host"));
     }
 };

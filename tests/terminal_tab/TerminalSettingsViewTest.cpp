@@ -20,7 +20,7 @@ using namespace obre::test;
 
 namespace {
 
-QString fixture(const QString &name)
+QString iTermFixture(const QString &name)
 {
     return QProcessEnvironment::systemEnvironment().value("OBRE_SOURCE_DIR") + "/tests/fixtures/iterm2/" + name;
 }
@@ -144,7 +144,7 @@ private slots:
     void pickerImportsOrReportsTheUnreadableFile()
     {
         TerminalSettingsView page(*m_preferences);
-        ITermProfilePickerSheet sheet(&page, fixture("com.googlecode.iterm2.binary.plist"));
+        ITermProfilePickerSheet sheet(&page, iTermFixture("com.googlecode.iterm2.binary.plist"));
         QObject::connect(&sheet, &ITermProfilePickerSheet::profileImported, &page,
                          &TerminalSettingsView::applyImportedProfile);
         sheet.show();
@@ -155,9 +155,9 @@ private slots:
         QCOMPARE(m_preferences->themeId(), QString("iterm.import.ABC"));
         QVERIFY(!sheet.isVisible());
 
-        ITermProfilePickerSheet empty(&page, fixture("damaged.plist"));
+        ITermProfilePickerSheet empty(&page, iTermFixture("damaged.plist"));
         QObject::connect(&empty, &ITermProfilePickerSheet::errorReported, &page, [&](const QString &message) {
-            QCOMPARE(message, "iTerm2 plist not found or unreadable at " + fixture("damaged.plist"));
+            QCOMPARE(message, "iTerm2 plist not found or unreadable at " + iTermFixture("damaged.plist"));
         });
         QSignalSpy errors(&empty, &ITermProfilePickerSheet::errorReported);
         empty.show();

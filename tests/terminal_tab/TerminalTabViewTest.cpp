@@ -80,7 +80,7 @@ private slots:
         QVERIFY(stack && stack->transport.kind == RuntimeContextKind::localShell());
 
         QVector<quint64> seqs;
-        view->contextDetector->onObservation = [&](const Observation &o) { seqs << o.seq; };
+        tab.terminalSession()->contextDetector->onObservation = [&](const Observation &o) { seqs << o.seq; };
 
         sender("cd /tmp && echo $((6*7)) marker\r");
         QTRY_VERIFY_WITH_TIMEOUT(tabScreenText(*view).contains("42 marker"), 10000);
@@ -197,23 +197,23 @@ private slots:
 
     void outputHooksRunInOrderAndOsc7OnlyWhenAsked()
     {
-        PasswordAwareTerminalView view;
-        view.contextDetector = std::make_unique<TerminalContextDetector>(QUuid::createUuid());
+        TerminalSession terminal;
+        terminal.contextDetector = std::make_unique<TerminalContextDetector>(QUuid::createUuid());
         QList<Observation> observations;
-        view.contextDetector->onObservation = [&](const Observation &o) { observations << o; };
+        terminal.contextDetector->onObservation = [&](const Observation &o) { observations << o; };
         QByteArray tapped;
-        view.onPtyBytesObserved = [&](QByteArrayView bytes) { tapped += bytes.toByteArray(); };
+        terminal.onPtyBytesObserved = [&](QByteArrayView bytes) { tapped += bytes.toByteArray(); };
 
         // Without a working-directory callback no OSC 7 observation is made.
-        view.receive(QByteArrayView("\x1b]7;file://web1/var/log\x07"));
+        terminal.receive(QByteArrayView("\x1b]7;file://web1/var/log\x07"));
         QCoreApplication::processEvents();
         QVERIFY(observations.isEmpty());
 
         QStringList paths;
-        view.onPwdChange = [&](const QString &p) { paths << p; };
-        view.receive(QByteArrayView("\x1b[?1049h\x1b]7;file://web1/var/"));
-        QVERIFY(view.isAlternateScreen);
-        view.receive(QByteArrayView("log\x07"));
+        terminal.onPwdChange = [&](const QString &p) { paths << p; };
+        terminal.receive(QByteArrayView("\x1b[?1049h\x1b]7;file://web1/var/"));
+        QVERIFY(terminal.isAlternateScreen);
+        terminal.receive(QByteArrayView("log\x07"));
         QVERIFY(paths.isEmpty()); // delivered in a later turn
         QCoreApplication::processEvents();
         QCOMPARE(paths, QStringList{"/var/log"});
@@ -221,19 +221,19 @@ private slots:
         QCOMPARE(observations[0], Observation::osc7(0, QString("web1"), "/var/log"));
 
         // A chunk that is not valid UTF-8 on its own is shown and tapped but not read as text.
-        view.receive(QByteArrayView("\xe2\x82"));
-        view.receive(QByteArrayView("\xac\x1b[?1049l"));
-        QVERIFY(view.isAlternateScreen);
+        terminal.receive(QByteArrayView("\xe2\x82"));
+        terminal.receive(QByteArrayView("\xac\x1b[?1049l"));
+        QVERIFY(terminal.isAlternateScreen);
         QVERIFY(tapped.endsWith("\xe2\x82\xac\x1b[?1049l"));
 
         // The exit: the observation, then the runbook's callback.
         std::optional<std::optional<qint32>> exited;
-        view.onPtyExitObserved = [&](std::optional<qint32> code) {
+        terminal.onPtyExitObserved = [&](std::optional<qint32> code) {
             QCOMPARE(observations.last().kind, Observation::Kind::ptyExit);
             exited = code;
         };
-        QSignalSpy finished(&view, &TerminalView::processFinished);
-        QVERIFY(view.startProcess("/bin/sh", {"-c", "exit 3"}, QProcessEnvironment()));
+        QSignalSpy finished(&terminal, &TerminalSession::processFinished);
+        QVERIFY(terminal.start("/bin/sh", {"-c", "exit 3"}, QProcessEnvironment()));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
         QVERIFY(exited && *exited == 3);
         QCOMPARE(observations.last(), Observation::ptyExit(1, 3));

@@ -7,7 +7,11 @@
 #include "app/ui/MenuBar.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/ViewRegistry.h"
+#include "app/ui/toolbar/BreadcrumbBar.h"
+#include "app/ui/toolbar/SessionBookmarksBar.h"
+#include "app/ui/toolbar/SessionToolbar.h"
 #include "appstate/AppState.h"
+#include "core/SidebarPerfTrace.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -17,6 +21,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Symbols.h"
+#include "terminal/TerminalPreferences.h"
 #include "terminal/ui/ProdTerminalGateView.h"
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/LocalTerminalCommandRunner.h"
@@ -285,6 +290,7 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
 
 ContentView::~ContentView()
 {
+    delete m_globalSearch;
     // Panes end their programs before the model they report to goes.
     delete m_terminalStack;
     m_terminalStack = nullptr;
@@ -383,15 +389,10 @@ void ContentView::buildChrome()
     auto *toolbar = new QVBoxLayout(m_toolbarGroup);
     toolbar->setContentsMargins(0, 0, 0, 0);
     toolbar->setSpacing(0);
-    auto *sessionToolbar = new NeighbourPlaceholder(QStringLiteral("SessionToolbar"), {}, m_toolbarGroup);
-    sessionToolbar->setFixedHeight(36);
-    toolbar->addWidget(sessionToolbar);
-    m_bookmarksBar = new NeighbourPlaceholder(QStringLiteral("SessionBookmarksBar"), {}, m_toolbarGroup);
-    m_bookmarksBar->setFixedHeight(28);
+    toolbar->addWidget(new SessionToolbar(*m_appState, m_toolbarGroup));
+    m_bookmarksBar = new SessionBookmarksBar(*m_appState, m_toolbarGroup);
     toolbar->addWidget(m_bookmarksBar);
-    auto *breadcrumbs = new NeighbourPlaceholder(QStringLiteral("WorkspaceBreadcrumbBar"), {}, m_toolbarGroup);
-    breadcrumbs->setFixedHeight(24);
-    toolbar->addWidget(breadcrumbs);
+    toolbar->addWidget(new BreadcrumbBar(*m_appState, m_toolbarGroup));
     column->addWidget(m_toolbarGroup);
 
     auto *row = new QHBoxLayout;
@@ -479,7 +480,8 @@ void ContentView::connectModel()
     connect(&TunnelsStore::shared(), &TunnelsStore::tunnelsChanged, this, &ContentView::refresh);
     connect(&AppLogger::shared(), &AppLogger::isVisibleChanged, this, &ContentView::refresh);
     connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString &key) {
-        if (key == QLatin1String(MenuBarCommandsObserver::bookmarksBarKey))
+        // Terminals follow the font size the toolbar's zoom sets.
+        if (key == QLatin1String(MenuBarCommandsObserver::bookmarksBarKey) || key == terminalFontSizeKey)
             refresh();
     });
 }
@@ -751,7 +753,7 @@ void ContentView::refreshSelectedTabShortcut()
 void ContentView::toggleSidebarShortcut()
 {
     const bool visible = m_appState->navigation().isSidebarVisible();
-    qInfo("[SidebarPerf] begin %s", qPrintable(QStringLiteral("⌥← shortcut → ") + (visible ? "hide" : "show")));
+    SidebarPerfTrace::shared().begin(QStringLiteral("⌥← shortcut → ") + (visible ? "hide" : "show"));
     m_appState->navigation().setSidebarVisible(!visible);
 }
 
@@ -765,16 +767,13 @@ void ContentView::openGlobalSearchShortcut()
     if (m_globalSearch)
         return;
     m_isGlobalSearchOpen = true;
-    m_globalSearch = new ModalOverlay(
-        new NeighbourPlaceholder(QStringLiteral("GlobalSearchModal")),
-        [this] {
-            m_isGlobalSearchOpen = false;
-            QWidget *search = m_globalSearch;
-            m_globalSearch = nullptr;
-            search->deleteLater();
-            focusTerminalAfterModal();
-        },
-        this);
+    // The search closes itself by going away.
+    m_globalSearch = ViewRegistry::builtIn().make(QStringLiteral("GlobalSearchModal"), nullptr, this);
+    connect(m_globalSearch, &QObject::destroyed, this, [this] {
+        m_isGlobalSearchOpen = false;
+        focusTerminalAfterModal();
+    });
+    m_globalSearch->setGeometry(rect());
     m_globalSearch->show();
     m_globalSearch->raise();
     m_globalSearch->setFocus();

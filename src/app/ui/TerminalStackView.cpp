@@ -1,6 +1,7 @@
 #include "app/ui/TerminalStackView.h"
 
 #include "app/ui/NeighbourPlaceholder.h"
+#include "core/SidebarPerfTrace.h"
 #include "platform/ui/Symbols.h"
 
 #include <QLabel>
@@ -112,6 +113,7 @@ void TerminalStackView::reconcile()
 
 void TerminalStackView::layoutPanes()
 {
+    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::layoutPasses);
     const double w = width();
     const double h = height();
     m_welcome->setGeometry(rect());

@@ -4,7 +4,12 @@
 #include "app/TabKinds.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/NeighbourPlaceholder.h"
+#include "workspace/ui/GlobalSearchActions.h"
+#include "workspace/ui/GlobalSearchModal.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "workspace/ui/SessionListPanel.h"
+
+#include <QPointer>
 
 namespace obre {
 
@@ -35,6 +40,19 @@ const ViewRegistry &ViewRegistry::builtIn()
         // Built views register here, before the placeholders fill the remaining names.
         r.add("SessionListPanel",
               [](auto *, QWidget *parent) { return new SessionListPanel(windowModel(parent), nullptr, parent); });
+        r.add("GlobalSearchModal",
+              [](auto *, QWidget *parent) { return makeWindowGlobalSearch(windowModel(parent), parent); });
+        r.add("KubernetesClusterWorkspaceView", [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+            const auto *data = tab ? std::get_if<KubernetesTabData>(&tab->data) : nullptr;
+            QPointer<QWidget> anchor = parent;
+            auto services = KubernetesClusterWorkspaceView::sharedServices([anchor] {
+                for (QObject *object = anchor; object; object = object->parent())
+                    if (auto *content = qobject_cast<ContentView *>(object))
+                        content->appState().navigation().setDashboardVisible(true);
+            });
+            return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(), services,
+                                                      parent);
+        });
         // Terminal panes are the terminal stack's own.
         for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
             if (kind.placement != TabPlacement::terminalStack)

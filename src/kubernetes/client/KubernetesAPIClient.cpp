@@ -351,6 +351,7 @@ void KubernetesAPIClient::watchReply(QNetworkReply *reply)
 
 KubernetesError KubernetesAPIClient::transferError(QNetworkReply *reply)
 {
+    m_lastNetworkError = int(reply->error());
     const auto errors = reply->property(kSslErrorsProperty).value<QList<QSslError>>();
     if (!errors.isEmpty()) {
         QList<QSslCertificate> chain = reply->sslConfiguration().peerCertificateChain();
@@ -367,11 +368,9 @@ KubernetesError KubernetesAPIClient::transferError(QNetworkReply *reply)
     return KubernetesError::transport(reply->errorString());
 }
 
-QCoro::Task<K8sResult<KubernetesAPIClient::Answer>> KubernetesAPIClient::exchange(QByteArray method, QString path,
-                                                                                  K8sQuery query, QByteArray body,
-                                                                                  QByteArray contentType,
-                                                                                  QByteArray accept, QString requestLine,
-                                                                                  int timeoutMs)
+QCoro::Task<K8sResult<KubernetesAPIClient::Answer>>
+KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, QByteArray body, QByteArray contentType,
+                              QByteArray accept, QString requestLine, int timeoutMs)
 {
     for (int attempt = 0;; ++attempt) {
         const K8sResult<K8sToken> token = co_await freshToken();
@@ -494,8 +493,7 @@ QCoro::Task<K8sResult<QString>> KubernetesAPIClient::serverVersion()
     co_return version.isString() ? version.toString() : QStringLiteral("unknown");
 }
 
-QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::streamLines(QString path, K8sQuery query,
-                                                                       int idleTimeoutMs)
+QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::streamLines(QString path, K8sQuery query, int idleTimeoutMs)
 {
     const K8sResult<K8sToken> token = co_await freshToken();
     if (!token)

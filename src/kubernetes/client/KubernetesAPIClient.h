@@ -91,6 +91,8 @@ public:
     bool hasSession() const { return !m_refusal.has_value(); }
     QSslConfiguration sslConfiguration() const { return m_ssl; }
     std::optional<K8sTLSFailureDetail> lastTlsFailure() const { return m_lastTlsFailure; }
+    // The QNetworkReply::NetworkError of the last request that failed in transport (0: none).
+    int lastNetworkError() const { return m_lastNetworkError; }
 
     QUrl url(const QString &path, const K8sQuery &query = {}) const;
     std::optional<QUrl> webSocketURL(const QString &path, const K8sQuery &query = {}) const;
@@ -177,6 +179,7 @@ private:
     K8sHandshakeContext m_tlsContext;
     std::optional<KubernetesError> m_refusal;
     std::optional<K8sTLSFailureDetail> m_lastTlsFailure;
+    int m_lastNetworkError = 0;
 
     std::optional<QString> m_bearerToken;
     std::optional<QDateTime> m_tokenExpiry;

@@ -4,13 +4,101 @@ namespace obre {
 
 KubernetesStore &KubernetesStore::shared()
 {
-    static KubernetesStore *const store = new KubernetesStore;
+    static KubernetesStore *const store = [] {
+        auto *made = new KubernetesStore;
+        made->load(KubernetesStoreFile());
+        QMetaObject::invokeMethod(
+            made, [made] { made->connectSavedClusters(); }, Qt::QueuedConnection);
+        return made;
+    }();
     return *store;
 }
 
 KubernetesStore::KubernetesStore(QObject *parent)
     : QObject(parent)
 {
+    m_batchTimer.setSingleShot(true);
+    m_batchTimer.setInterval(100);
+    QObject::connect(&m_batchTimer, &QTimer::timeout, this, &KubernetesStore::flushQueuedChanges);
+}
+
+KubernetesStore::~KubernetesStore() = default;
+
+const KubernetesClusterRuntimeState &KubernetesStore::state(const QUuid &clusterId) const
+{
+    static const KubernetesClusterRuntimeState empty;
+    const auto it = m_states.constFind(clusterId);
+    return it == m_states.cend() ? empty : *it;
+}
+
+KubernetesClusterRuntimeState &KubernetesStore::mutableState(const QUuid &clusterId)
+{
+    return m_states[clusterId];
+}
+
+void KubernetesStore::updateState(const QUuid &clusterId,
+                                  const std::function<void(KubernetesClusterRuntimeState &)> &change)
+{
+    change(mutableState(clusterId));
+    emit clusterStateChanged(clusterId);
+}
+
+void KubernetesStore::setKindLoad(const QUuid &clusterId, K8sKind kind, const K8sKindLoad &load)
+{
+    mutableState(clusterId).m_loads[std::size_t(kind)] = load;
+    emit clusterStateChanged(clusterId);
+}
+
+void KubernetesStore::queueRemoval(const QUuid &clusterId, K8sKind kind, const QString &objectId)
+{
+    enqueue({clusterId, kind, objectId, {}});
+}
+
+void KubernetesStore::enqueue(QueuedChange change)
+{
+    m_queue.append(std::move(change));
+    if (!m_batchTimer.isActive())
+        m_batchTimer.start();
+}
+
+void KubernetesStore::flushQueuedChanges()
+{
+    m_batchTimer.stop();
+    if (m_queue.isEmpty())
+        return;
+    // Each (cluster, kind) is told once, in the order its first change arrived.
+    QList<std::pair<QUuid, K8sKind>> order;
+    QHash<std::pair<QUuid, int>, K8sRowChangeSet> sets;
+    const QList<QueuedChange> queue = std::exchange(m_queue, {});
+    for (const QueuedChange &change : queue) {
+        if (!m_states.contains(change.clusterId))
+            continue; // deleted since the event arrived
+        KubernetesClusterRuntimeState &state = m_states[change.clusterId];
+        const std::pair key{change.clusterId, int(change.kind)};
+        auto it = sets.find(key);
+        if (it == sets.end()) {
+            it = sets.insert(key, {});
+            order.append({change.clusterId, change.kind});
+        }
+        if (change.apply)
+            change.apply(state, *it);
+        else if (state.removeObject(change.kind, change.objectId))
+            it->removed(change.objectId);
+        noteWatchedChange(change.clusterId, change.kind, change.objectId);
+    }
+    for (const auto &[clusterId, kind] : std::as_const(order)) {
+        K8sRowChangeSet &set = sets[{clusterId, int(kind)}];
+        if (!set.isEmpty())
+            emit kindRowsChanged(clusterId, kind, set.take());
+    }
+}
+
+void KubernetesStore::removeState(const QUuid &clusterId)
+{
+    if (!m_states.remove(clusterId))
+        return;
+    m_queue.removeIf([&](const QueuedChange &change) { return change.clusterId == clusterId; });
+    emit clusterStateRemoved(clusterId);
 }
 
 void KubernetesStore::setClusters(const QList<KubernetesClusterRecord> &clusters)

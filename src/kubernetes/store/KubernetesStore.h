@@ -1,16 +1,39 @@
 #pragma once
 
+#include "kubernetes/client/KubernetesConnectionParams.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/runtime/K8sProviders.h"
+#include "kubernetes/store/K8sRowChanges.h"
+#include "kubernetes/store/KubernetesClusterRuntimeState.h"
+#include "kubernetes/store/KubernetesStoreFile.h"
 
+#include <QCoroTask>
+
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUuid>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace obre {
+
+// An address whose host is an IPv4 or IPv6 literal.
+bool isRawIPHost(const QString &address);
+
+class AuditLogStore;
+class ClusterRuntime;
+class K8sWatchHandle;
+class KubernetesAPIClient;
+class KubernetesWatchEngine;
+class K8sConnectionDiagnostics;
+class MainQueue;
 
 // The resource selected in a cluster workspace's navigation.
 struct KubernetesNavigationSelection {
@@ -36,12 +59,125 @@ struct K8sYAMLTabRequest {
 };
 
 // The saved clusters and the live state of the connected ones. UI thread only.
+//
+// How views follow the live state:
+//  - Read `state(clusterId)`: a cluster without state reads as a default-constructed one.
+//    Lists by type, `state(id).list<kube::Pod>()`, or kind-blind, `state(id).rows(kind)`;
+//    both find an object by id in constant time (`find`, `rowOf`).
+//  - `kindRowsChanged(clusterId, kind, changes)`: that one list changed as `changes` names
+//    (ids inserted, changed, removed), told after the list holds the new state. Watch events
+//    are gathered and applied in batches, at most ten a second; a full refresh tells each kind
+//    once. A table model keeps its own row order and maps ids to its rows.
+//  - `clusterStateChanged(clusterId)`: a field other than the lists changed (status, summary,
+//    loading, errors, a kind's load state, the provider report).
+//  - `clusterStateRemoved(clusterId)`: the cluster was deleted; its state reads empty now.
+// Nothing republishes every cluster's state on a change.
 class KubernetesStore : public QObject {
     Q_OBJECT
 public:
     static KubernetesStore &shared();
 
     explicit KubernetesStore(QObject *parent = nullptr);
+    ~KubernetesStore() override;
+
+    // ---- Live state ----
+    const KubernetesClusterRuntimeState &state(const QUuid &clusterId) const;
+    bool hasState(const QUuid &clusterId) const { return m_states.contains(clusterId); }
+
+    // Changes the fields other than the lists in one step; tells `clusterStateChanged` once.
+    // Creates the cluster's state when it has none.
+    void updateState(const QUuid &clusterId, const std::function<void(KubernetesClusterRuntimeState &)> &change);
+    void setKindLoad(const QUuid &clusterId, K8sKind kind, const K8sKindLoad &load);
+
+    // Replaces a kind's list with a fresh listing, keeping the rows of objects that stayed and
+    // telling only what differs (objects whose resource version is unchanged are not told).
+    // Objects in `keep` are left as they are: a newer watch event decided them.
+    template<typename T>
+    void mergeListing(const QUuid &clusterId, QList<T> items, const QSet<QString> &keep = {});
+
+    // Queues one object change; applied and told with the next batch.
+    template<typename T>
+    void queueUpsert(const QUuid &clusterId, T object);
+    void queueRemoval(const QUuid &clusterId, K8sKind kind, const QString &objectId);
+    // Applies and tells every queued change now.
+    void flushQueuedChanges();
+    // The shortest time between two batches (100 ms; tests and benchmarks may change it).
+    void setBatchInterval(int milliseconds) { m_batchTimer.setInterval(milliseconds); }
+
+    void removeState(const QUuid &clusterId);
+
+    // ---- Saved clusters and port forwards ("kubernetes.json") ----
+    // Reads the file once; the problem it met, if any, is kept in `storeFileProblem`.
+    void load(const KubernetesStoreFile &file);
+    // Writes both lists; false (and `storeFileProblem` set) when the file kept its old content.
+    bool save();
+    const std::optional<QString> &storeFileProblem() const { return m_storeFileProblem; }
+    const QList<kube::KubernetesPortForward> &portForwards() const { return m_portForwards; }
+    bool upsertPortForward(const kube::KubernetesPortForward &forward);
+    bool removePortForward(const QUuid &forwardId);
+    bool updateCluster(const KubernetesClusterRecord &record);
+    std::optional<KubernetesClusterRecord> cluster(const QUuid &clusterId) const;
+
+    const std::optional<QUuid> &selectedClusterId() const { return m_selectedClusterId; }
+    void setSelectedClusterId(const std::optional<QUuid> &clusterId);
+
+    // The cluster's pods in `namespaceName` ("all": every pod; no namespace counts as "default").
+    QList<kube::Pod> pods(const QUuid &clusterId, const QString &namespaceName) const;
+    // "all", then the cluster's namespace names sorted.
+    QStringList namespaceNames(const QUuid &clusterId) const;
+
+    // ---- Connections ----
+    struct Environment {
+        MainQueue *queue = nullptr; // the runtimes' waits; the system queue when null
+        K8sConnectionDiagnostics *diagnostics = nullptr;
+        // The kubeconfig text of a record; KubeconfigSnapshot::reload when null.
+        std::function<std::optional<QString>(const KubernetesClusterRecord &)> kubeconfig;
+        // Connection parameters without a kubeconfig (tests); used first when set.
+        std::function<std::optional<KubernetesConnectionParams>(const KubernetesClusterRecord &)> params;
+        // Where the prerequisite checks of managed clusters look for their tools.
+        std::function<K8sToolSearch()> toolSearch;
+        AuditLogStore *audit = nullptr; // the shared audit log when null
+        // Shows an exec credential plug-in to the user; true when they allow it to run.
+        std::function<QCoro::Task<bool>(QString command, QStringList args)> confirmExecPlugin;
+        // Stops the running port forwards named (the forward runner); returns once they ended.
+        std::function<void(const QList<QUuid> &forwardIds)> stopPortForwards;
+    };
+    void setEnvironment(Environment environment) { m_environment = std::move(environment); }
+
+    QCoro::Task<> connectCluster(QUuid clusterId, bool userInitiated);
+    void disconnectCluster(const QUuid &clusterId);
+    QCoro::Task<> connectSavedClusters();
+    KubernetesAPIClient *apiClient(const QUuid &clusterId) const;
+    ClusterRuntime *runtime(const QUuid &clusterId) const;
+
+    // Relists every kind of a connected cluster. A refresh asked for while one of the same
+    // cluster runs waits for that one instead of starting a second.
+    QCoro::Task<> refresh(QUuid clusterId);
+    bool isRefreshing(const QUuid &clusterId) const { return m_refreshes.contains(clusterId); }
+
+    // Adds a saved cluster for each context of a kubeconfig text (the current context when none
+    // is named) and connects it. An exec plug-in the contexts use is shown and confirmed once,
+    // before anything runs it; refused, nothing is imported. Fails as a whole, saving nothing,
+    // when a context cannot be imported or the file cannot be written.
+    struct ImportResult {
+        QList<QUuid> imported;
+        std::optional<QString> error;
+    };
+    QCoro::Task<ImportResult> importClusters(QString kubeconfig, QStringList contexts, EnvironmentID environment);
+
+    // Removes a saved cluster with everything live it has: its runtime, its port forwards
+    // (stopped first), its state and its kubeconfig snapshot. Audited.
+    void deleteCluster(const QUuid &clusterId);
+
+    // Checks a managed cluster's command-line tools in the background and keeps the report.
+    void validateProviderDependencies(const QUuid &clusterId, KubernetesClusterRecord::CloudProvider provider);
+    // Checks again and reconnects when nothing required is missing.
+    QCoro::Task<> recheckProvider(QUuid clusterId);
+    KubernetesClusterRecord::CloudProvider providerName(const QUuid &clusterId) const;
+
+    // The watch streams of the eight watched kinds, cluster-wide.
+    std::vector<std::unique_ptr<K8sWatchHandle>> startWatches(const QUuid &clusterId, KubernetesWatchEngine *engine);
+    K8sConnectionDiagnostics &diagnostics() const;
 
     const QList<KubernetesClusterRecord> &clusters() const { return m_clusters; }
     void setClusters(const QList<KubernetesClusterRecord> &clusters);
@@ -62,6 +198,12 @@ public:
     void setShowImportSheet(bool show);
 
 signals:
+    void portForwardsChanged();
+    void selectedClusterIdChanged();
+    void storeFileProblemChanged();
+    void clusterStateChanged(const QUuid &clusterId);
+    void kindRowsChanged(const QUuid &clusterId, obre::K8sKind kind, const obre::K8sRowChanges &changes);
+    void clusterStateRemoved(const QUuid &clusterId);
     void clustersChanged();
     void navSelectionChanged();
     void searchTextChanged();
@@ -70,6 +212,38 @@ signals:
     void showImportSheetChanged();
 
 private:
+    struct QueuedChange;
+    struct Refresh;
+    ClusterRuntime &makeRuntime(const KubernetesClusterRecord &record);
+    void handleStateChange(const QUuid &clusterId, const ClusterConnectionStatus &status);
+    void noteWatchedChange(const QUuid &clusterId, K8sKind kind, const QString &objectId);
+    QCoro::Task<> runRefresh(QUuid clusterId, std::shared_ptr<Refresh> refresh);
+    QCoro::Task<> checkProvider(QUuid clusterId, KubernetesClusterRecord::CloudProvider provider);
+
+    std::optional<QString> m_storeFileProblem;
+    KubernetesStoreFile m_file;
+    bool m_saveAllowed = true;
+    QList<kube::KubernetesPortForward> m_portForwards;
+    std::optional<QUuid> m_selectedClusterId;
+    Environment m_environment;
+    QHash<QUuid, ClusterRuntime *> m_runtimes;
+    QSet<QUuid> m_execApproved; // clusters whose exec plug-in the user allowed at import
+    // Bumped by connect, disconnect and deletion: a refresh begun before publishes nothing.
+    QHash<QUuid, quint64> m_connectionEpoch;
+    QHash<QUuid, std::shared_ptr<Refresh>> m_refreshes;
+    KubernetesClusterRuntimeState &mutableState(const QUuid &clusterId);
+    void enqueue(QueuedChange change);
+
+    QHash<QUuid, KubernetesClusterRuntimeState> m_states;
+    struct QueuedChange {
+        QUuid clusterId;
+        K8sKind kind;
+        QString objectId;                                                              // removals
+        std::function<void(KubernetesClusterRuntimeState &, K8sRowChangeSet &)> apply; // upserts
+    };
+    QList<QueuedChange> m_queue;
+    QTimer m_batchTimer;
+
     QList<KubernetesClusterRecord> m_clusters;
     std::optional<KubernetesNavigationSelection> m_navSelection;
     QString m_searchText;
@@ -77,5 +251,62 @@ private:
     bool m_isDrawerOpen = false;
     bool m_showImportSheet = false;
 };
+
+template<typename T>
+void KubernetesStore::mergeListing(const QUuid &clusterId, QList<T> items, const QSet<QString> &keep)
+{
+    constexpr K8sKind kind = k8sKindOf<T>;
+    if (isWatched(kind))
+        noteWatchedChange(clusterId, kind, {});
+    auto &list = mutableState(clusterId).template mutableList<T>();
+    K8sRowChangeSet changes;
+    QSet<QString> listed;
+    listed.reserve(items.size());
+    for (T &item : items) {
+        QString id = k8sObjectId(item);
+        if (keep.contains(id))
+            continue;
+        listed.insert(id);
+        const T *old = list.find(id);
+        if (!old) {
+            list.upsert(std::move(item));
+            changes.inserted(id);
+        } else {
+            const auto version = k8sResourceVersion(item);
+            const bool same = version && version == k8sResourceVersion(*old);
+            list.upsert(std::move(item));
+            if (!same)
+                changes.changed(id);
+        }
+    }
+    QStringList gone;
+    for (qsizetype row = 0; row < list.size(); ++row) {
+        const QString id = list.idAt(row);
+        if (!listed.contains(id) && !keep.contains(id))
+            gone.append(id);
+    }
+    for (const QString &id : std::as_const(gone)) {
+        list.remove(id);
+        changes.removed(id);
+    }
+    if (!changes.isEmpty())
+        emit kindRowsChanged(clusterId, kind, changes.take());
+}
+
+template<typename T>
+void KubernetesStore::queueUpsert(const QUuid &clusterId, T object)
+{
+    QueuedChange change{clusterId, k8sKindOf<T>, k8sObjectId(object), {}};
+    change.apply = [object = std::move(object)](KubernetesClusterRuntimeState &state,
+                                                K8sRowChangeSet &changes) mutable {
+        auto &list = state.template mutableList<T>();
+        const QString id = k8sObjectId(object);
+        if (list.upsert(std::move(object)) == K8sObjectList<T>::Upsert::inserted)
+            changes.inserted(id);
+        else
+            changes.changed(id);
+    };
+    enqueue(std::move(change));
+}
 
 } // namespace obre

@@ -18,19 +18,13 @@ TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit)
     }
 }
 
-void TerminalScreen::putGlyph(const uint32_t *chars, int width, int row, int col)
+void TerminalScreen::putConcealed(int width, int row, int col)
 {
-    if (unsigned(row) >= unsigned(m_rows) || unsigned(col) >= unsigned(m_cols))
-        return;
-    if (m_pen.attrs & TerminalAttr::Conceal) [[unlikely]] {
-        // Concealed text (a password, often) is never kept: blanks in its colours instead.
-        static constexpr uint32_t blank[] = {U' ', 0};
-        putCell(blank, 1, row, col);
-        if (width == 2 && col + 1 < m_cols)
-            putCell(blank, 1, row, col + 1);
-        return;
-    }
-    putCell(chars, width, row, col);
+    // Concealed text (a password, often) is never kept: blanks in its colours instead.
+    static constexpr uint32_t blank[] = {U' ', 0};
+    putCell(blank, 1, row, col);
+    if (width == 2 && col + 1 < m_cols)
+        putCell(blank, 1, row, col + 1);
 }
 
 void TerminalScreen::putCell(const uint32_t *chars, int width, int row, int col)

@@ -42,7 +42,16 @@ public:
     // Writing, as the parser reports it.
     void setPen(const TerminalPen &pen) { m_pen = pen; }
     const TerminalPen &pen() const { return m_pen; }
-    void putGlyph(const uint32_t *chars, int width, int row, int col);
+    void putGlyph(const uint32_t *chars, int width, int row, int col)
+    {
+        if (unsigned(row) >= unsigned(m_rows) || unsigned(col) >= unsigned(m_cols))
+            return;
+        if (m_pen.attrs & TerminalAttr::Conceal) [[unlikely]] {
+            putConcealed(width, row, col);
+            return;
+        }
+        putCell(chars, width, row, col);
+    }
     void cursorMoved(int row, int col);
     // Moves a rectangle by `downward` rows (positive: the content moves up). Handles full-width
     // rectangles and returns false for narrower ones, which the caller breaks into moves and erases.
@@ -99,6 +108,7 @@ private:
     }
     TerminalLine &rowRef(int r) { return m_active->lines[size_t(slot(r))]; }
     void putCell(const uint32_t *chars, int width, int row, int col);
+    void putConcealed(int width, int row, int col);
     void repairWideEdge(TerminalLine &line, int col) const;
     void putWideOrCombining(TerminalLine &line, const uint32_t *chars, int width, int col);
     void clearRow(TerminalLine &line) { line.clear(m_cols, m_pen.bg); }

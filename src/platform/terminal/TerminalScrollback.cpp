@@ -65,18 +65,29 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
     int n = std::min(int(cells.size()), line.used);
     while (n > 0 && cells[size_t(n - 1)].isBlank() && !(cells[size_t(n - 1)].flags & TerminalCell::HasCombining))
         --n;
+    // One pass over the cells collects the runs and the characters; the packed line is then
+    // filled from these (every line that scrolls off passes here).
+    thread_local std::vector<Run> runScratch;
+    thread_local std::vector<char32_t> charScratch;
+    runScratch.clear();
+    charScratch.resize(size_t(n));
     char32_t widest = 0;
-    int runs = 0;
-    TerminalPen pen;
+    uint32_t fg = 0, bg = 0;
+    uint8_t attrs = 0;
     for (int i = 0; i < n; ++i) {
         const TerminalCell &c = cells[size_t(i)];
-        widest = std::max(widest, c.ch);
-        const TerminalPen cellPen = c.pen();
-        if (i == 0 || !(cellPen == pen)) {
-            ++runs;
-            pen = cellPen;
+        if (i == 0 || c.fg.raw() != fg || c.bg.raw() != bg || c.attrs != attrs) {
+            fg = c.fg.raw();
+            bg = c.bg.raw();
+            attrs = c.attrs;
+            runScratch.push_back(Run{uint16_t(i), attrs, 0, fg, bg});
         }
+        // Blanks are stored as spaces so that 0 can mark the right half of a wide character.
+        const char32_t ch = c.width == 0 ? 0 : (c.ch == 0 ? U' ' : c.ch);
+        charScratch[size_t(i)] = ch;
+        widest = std::max(widest, ch);
     }
+    const int runs = int(runScratch.size());
     const uint8_t charBytes = widest < 0x100 ? 1 : widest < 0x10000 ? 2 : 4;
     size_t combiningBytes = 0;
     for (const auto &[col, marks] : line.combining)
@@ -90,32 +101,22 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
     uint8_t *p = data.get();
     std::memcpy(p, &h, sizeof h);
     uint8_t *runOut = p + sizeof(Header);
+    std::memcpy(runOut, runScratch.data(), size_t(runs) * sizeof(Run));
     uint8_t *charOut = runOut + size_t(runs) * sizeof(Run);
-    for (int i = 0; i < n; ++i) {
-        const TerminalCell &c = cells[size_t(i)];
-        const TerminalPen cellPen = c.pen();
-        if (i == 0 || !(cellPen == pen)) {
-            pen = cellPen;
-            Run r{uint16_t(i), c.attrs, 0, c.fg.raw(), c.bg.raw()};
-            std::memcpy(runOut, &r, sizeof r);
-            runOut += sizeof r;
-        }
-        // Blanks are stored as spaces so that 0 can mark the right half of a wide character.
-        const char32_t ch = c.width == 0 ? 0 : (c.ch == 0 ? U' ' : c.ch);
-        switch (charBytes) {
-        case 1:
-            charOut[i] = uint8_t(ch);
-            break;
-        case 2: {
-            const uint16_t v = uint16_t(ch);
+    const char32_t *chars = charScratch.data();
+    switch (charBytes) {
+    case 1:
+        for (int i = 0; i < n; ++i)
+            charOut[i] = uint8_t(chars[i]);
+        break;
+    case 2:
+        for (int i = 0; i < n; ++i) {
+            const uint16_t v = uint16_t(chars[i]);
             std::memcpy(charOut + 2 * i, &v, 2);
-            break;
         }
-        default: {
-            const uint32_t v = ch;
-            std::memcpy(charOut + 4 * i, &v, 4);
-        }
-        }
+        break;
+    default:
+        std::memcpy(charOut, chars, 4 * size_t(n));
     }
     uint8_t *combOut = charOut + size_t(n) * charBytes;
     const uint8_t *combEnd = combOut + combiningBytes;

@@ -1,5 +1,6 @@
 #include "terminal/ui/PasswordAwareTerminalView.h"
 
+#include "core/SidebarPerfTrace.h"
 #include "platform/UserDefaults.h"
 #include "terminal/TerminalLaunch.h"
 #include "terminal/TerminalPreferences.h"
@@ -15,13 +16,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QResizeEvent>
-#include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 
-#include <cstring>
 #include <unistd.h>
 
 namespace obre {
@@ -56,137 +55,67 @@ QString zoomDeltaText()
 }
 
 PasswordAwareTerminalView::PasswordAwareTerminalView(QWidget *parent)
-    : TerminalView(parent)
+    : TerminalView(new TerminalSession, parent)
 {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    sessionChanged();
 }
 
-PasswordAwareTerminalView::~PasswordAwareTerminalView() = default;
-
-// ---- child output and exit ----
-
-void PasswordAwareTerminalView::dataReceived(QByteArrayView bytes)
+PasswordAwareTerminalView::~PasswordAwareTerminalView()
 {
-    TerminalView::dataReceived(bytes);
-    if (contextDetector && !bytes.isEmpty()) {
-        for (char byte : bytes)
-            contextDetector->feed(quint8(byte));
-    }
-    if (onPtyBytesObserved)
-        onPtyBytesObserved(bytes);
-
-    // A chunk that is not valid UTF-8 on its own (a character split between chunks) takes no
-    // part in the text-based steps. Most chunks need no text at all: no prompt handler, and
-    // nothing that could begin or continue a working-directory report.
-    const bool wantsPrompts = promptHandler && !isRunbookDriving;
-    const bool wantsOsc7 = onPwdChange && mayHoldWorkingDirectory(bytes);
-    const bool alternate = alternateScreenAfter(bytes, isAlternateScreen);
-    if (!wantsPrompts && !wantsOsc7 && alternate == isAlternateScreen) {
-        m_osc7.clear(); // what it kept cannot start a report: it holds no escape character
-        return;
-    }
-    if (!bytes.isValidUtf8())
-        return;
-    isAlternateScreen = alternate;
-    if (!wantsPrompts && !wantsOsc7) {
-        m_osc7.clear();
-        return;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    m_decoded.resize(bytes.size());
-    QChar *end = decoder.appendToBuffer(m_decoded.data(), bytes);
-    m_decoded.truncate(end - m_decoded.constData());
-    const QString &text = m_decoded;
-    if (wantsPrompts)
-        promptHandler(text);
-    if (onPwdChange)
-        handleOsc7(text);
+    if (m_placing && !ownsSession())
+        releaseSession(m_placing);
 }
 
-bool PasswordAwareTerminalView::mayHoldWorkingDirectory(QByteArrayView bytes) const
+// ---- the session ----
+
+PtySession *PasswordAwareTerminalView::makeSession()
 {
-    // A report starts with ESC: one in the chunk's last bytes may open a report that the next
-    // chunk completes, and one kept from before may be waiting for its end.
-    static constexpr char opener[] = "\x1b]7;";
-    const QByteArrayView end = bytes.last(std::min<qsizetype>(bytes.size(), 3));
-    return m_osc7.buffer().contains(QChar(0x1b)) || end.contains('\x1b')
-        || memmem(bytes.data(), size_t(bytes.size()), opener, 4) != nullptr;
+    return new TerminalSession;
 }
 
-void PasswordAwareTerminalView::handleOsc7(const QString &text)
+void PasswordAwareTerminalView::sessionChanged()
 {
-    const QList<WorkingDirectoryReport> reports = m_osc7.feed(text);
-    for (const WorkingDirectoryReport &report : reports) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, report] {
-                if (onPwdChange)
-                    onPwdChange(report.path);
-                if (contextDetector) {
-                    const quint64 seq = contextDetector->takeSeq();
-                    contextDetector->emitObservation(Observation::osc7(seq, report.host, report.path));
-                }
-            },
-            Qt::QueuedConnection);
-    }
-}
-
-void PasswordAwareTerminalView::startWhenPlaced(std::function<void()> start)
-{
-    m_pendingStart = std::move(start);
-    if (testAttribute(Qt::WA_Resized)) {
-        runPendingStart();
+    TerminalSession *session = terminalSession();
+    if (session == m_placing)
         return;
-    }
+    releaseSession(m_placing);
+    m_placing = session;
     QPointer<PasswordAwareTerminalView> self(this);
-    QTimer::singleShot(placementWaitMs, this, [self] {
-        if (self)
-            self->runPendingStart();
+    session->viewHasSize = [self] { return !self || self->testAttribute(Qt::WA_Resized); };
+    connect(session, &TerminalSession::startDeferred, this, [this] {
+        QPointer<PasswordAwareTerminalView> self(this);
+        QTimer::singleShot(placementWaitMs, this, [self] {
+            if (self)
+                self->placeSession();
+        });
     });
+    if (session->hasPendingStart() && testAttribute(Qt::WA_Resized))
+        placeSession();
 }
 
-void PasswordAwareTerminalView::runPendingStart()
+void PasswordAwareTerminalView::releaseSession(TerminalSession *session)
 {
-    if (!m_pendingStart)
+    if (!session)
+        return;
+    session->disconnect(this);
+    session->viewHasSize = nullptr;
+    // A start that waited for this view waits no longer: the child gets the session's grid.
+    session->runPendingStart();
+}
+
+void PasswordAwareTerminalView::placeSession()
+{
+    TerminalSession *session = terminalSession();
+    if (!session->hasPendingStart())
         return;
     // A hidden view keeps the size its layout gave it until shown: take the grid from it now.
     if (testAttribute(Qt::WA_PendingResizeEvent)) {
         QResizeEvent resize(size(), QSize());
         QCoreApplication::sendEvent(this, &resize);
     }
-    const auto start = std::move(m_pendingStart);
-    m_pendingStart = nullptr;
-    start();
-    if (!m_heldInput.isEmpty()) {
-        const QByteArray held = std::exchange(m_heldInput, {});
-        sendData(held);
-    }
-}
-
-void PasswordAwareTerminalView::sendData(QByteArrayView bytes)
-{
-    if (m_pendingStart) {
-        m_heldInput += bytes;
-        return;
-    }
-    TerminalView::sendData(bytes);
-}
-
-void PasswordAwareTerminalView::processEnded(std::optional<int> exitCode)
-{
-    const std::optional<qint32> code = exitCode ? std::optional<qint32>(qint32(*exitCode)) : std::nullopt;
-    if (contextDetector) {
-        const quint64 seq = contextDetector->takeSeq();
-        contextDetector->emitObservation(Observation::ptyExit(seq, code));
-    }
-    if (vaultAskpass) {
-        vaultAskpass->cleanup(QStringLiteral("ssh-vault"));
-        vaultAskpass.reset();
-    }
-    if (onPtyExitObserved)
-        onPtyExitObserved(code);
-    emit processFinished(exitCode);
+    session->runPendingStart();
 }
 
 // ---- keys ----
@@ -255,11 +184,6 @@ void PasswordAwareTerminalView::keyPressEvent(QKeyEvent *event)
         }
     }
     TerminalView::keyPressEvent(event);
-}
-
-void PasswordAwareTerminalView::clearScreenAndScrollback()
-{
-    feed(QByteArrayView("\x1b[3J\x1b[H\x1b[2J"));
 }
 
 // ---- font zoom ----
@@ -335,6 +259,7 @@ void PasswordAwareTerminalView::trace(const QString &label)
 
 void PasswordAwareTerminalView::resizeEvent(QResizeEvent *event)
 {
+    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::tvResize);
     const int columnsBefore = columns();
     const int rowsBefore = rows();
     const QString in = QStringLiteral("%1 setFrameSize.IN  old=%2x%3 new=%4x%5 pt=%6 cols=%7 rows=%8")
@@ -355,7 +280,7 @@ void PasswordAwareTerminalView::resizeEvent(QResizeEvent *event)
                                             .arg(rowsBefore)
                                             .arg(rows());
     layoutFindBar();
-    runPendingStart();
+    placeSession();
 }
 
 // ---- find bar and context menu ----

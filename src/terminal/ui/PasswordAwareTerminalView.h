@@ -1,61 +1,29 @@
 #pragma once
 
-#include "model/Session.h"
 #include "platform/terminal/ui/TerminalView.h"
-#include "security/AskpassSetup.h"
-#include "security/InteractiveSSHRegistry.h"
-#include "terminal/TerminalContextDetector.h"
-#include "terminal/TerminalOutputTap.h"
+#include "terminal/TerminalSession.h"
 #include "terminal/ui/TerminalSearchBarView.h"
 
 #include <QPointer>
-
-#include <functional>
-#include <memory>
-#include <optional>
 
 class QMenu;
 
 namespace obre {
 
-// The terminal view of every terminal tab and runbook SSH pane: the emulator's process-backed
-// view plus what the system needs around it. It taps every chunk of child output after the
-// emulator has shown it (context detector, runbook driver, alternate-screen tracking, prompt
-// handling, OSC 7 working directories), reports the child's exit, types dropped files as
-// shell-quoted paths, and carries the context menu, the find bar and the font zoom.
-class PasswordAwareTerminalView : public TerminalView, public InteractiveTerminalView {
+// The terminal view of every terminal tab and runbook SSH pane: shows a TerminalSession (its
+// own until another is attached) and carries what the operator uses around it: the context
+// menu, the find bar, the font zoom and dropped files typed as shell-quoted paths. While it has
+// no size yet, the session's child waits for it (TerminalSession::startWhenPlaced).
+class PasswordAwareTerminalView : public TerminalView {
     Q_OBJECT
 public:
     explicit PasswordAwareTerminalView(QWidget *parent = nullptr);
     ~PasswordAwareTerminalView() override;
 
-    using TerminalView::feed;
-
-    // The saved SSH session of the tab: the fallback scope of sudo prompt handling.
-    std::optional<Session> biometricSession;
-    bool isAlternateScreen = false;
-    // Set by a runbook driver while it drives the tab: every output chunk, and the child's end.
-    std::function<void(QByteArrayView bytes)> onPtyBytesObserved;
-    std::function<void(std::optional<qint32> exitCode)> onPtyExitObserved;
-    // The id of the remote session folder, set by the SSH launch.
-    std::optional<QString> remoteSessionId;
-    bool isRunbookDriving = false;
-    // Each working directory the child reports; OSC 7 is parsed only while this is set.
-    std::function<void(const QString &path)> onPwdChange;
-    std::unique_ptr<TerminalContextDetector> contextDetector;
-    // Askpass materials of a Vault password login; removed when the child ends.
-    std::optional<AskpassSetup> vaultAskpass;
-    // Password and sudo prompt handling, given each decoded chunk while no runbook drives.
-    std::function<void(const QString &text)> promptHandler;
-
-    // InteractiveTerminalView
-    void setBiometricSession(std::optional<Session> session) override { biometricSession = std::move(session); }
-    void setOnPtyExitObserved(std::function<void(std::optional<qint32>)> observer) override
-    {
-        onPtyExitObserved = std::move(observer);
-    }
-    void feed(const QString &text) override { feedText(text); }
-    QObject *object() override { return this; }
+    // The session shown; never null.
+    TerminalSession *terminalSession() const { return static_cast<TerminalSession *>(session()); }
+    // Shows `session`, which outlives the view (see TerminalView::attachSession).
+    void attachSession(TerminalSession *session) { TerminalView::attachSession(session); }
 
     // Find bar.
     void showFindBar();
@@ -72,15 +40,11 @@ public:
     static constexpr double resetFontSize = 13;
     double fontPointSize() const { return terminalFont().pointSizeF(); }
 
-    // Runs `start` (which starts the child) once the view has its real size, so the child's
-    // terminal has the pane's size from its first line on: at once when a layout or its owner
-    // has sized the view, else at the view's first resize, or after `placementWait` when nobody
-    // lays it out. Input sent meanwhile reaches the child once it runs.
-    void startWhenPlaced(std::function<void()> start);
+    // How long a start waits for the view's size when nobody lays it out.
     static constexpr int placementWaitMs = 2000;
 
     // Erases the screen and the scrollback; nothing reaches the child.
-    void clearScreenAndScrollback();
+    void clearScreenAndScrollback() { terminalSession()->clearScreenAndScrollback(); }
     // Types the paths, shell-quoted, as if the operator had typed them.
     void typeDroppedPaths(const QStringList &paths);
 
@@ -89,10 +53,8 @@ signals:
     void zoomTraceWritten(const QString &line);
 
 protected:
-    void dataReceived(QByteArrayView bytes) override;
-    void sendData(QByteArrayView bytes) override;
-    void processEnded(std::optional<int> exitCode) override;
-
+    PtySession *makeSession() override;
+    void sessionChanged() override;
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -107,19 +69,17 @@ private:
     enum class ZoomKey { none, in, out, reset };
     static ZoomKey zoomKeyOf(const QKeyEvent *event);
     static bool isCommandKey(const QKeyEvent *event);
-    void handleOsc7(const QString &text);
-    bool mayHoldWorkingDirectory(QByteArrayView bytes) const;
     void zoomBy(double step);
     void trace(const QString &label);
     QString traceIdentity() const;
     void layoutFindBar();
 
-    Osc7Parser m_osc7;
-    QString m_decoded; // reused for each chunk's text
+    // The session's child may start now that the view has its size (or waited long enough).
+    void placeSession();
+    void releaseSession(TerminalSession *session);
+
     QPointer<TerminalSearchBarView> m_searchBar;
-    std::function<void()> m_pendingStart;
-    QByteArray m_heldInput;
-    void runPendingStart();
+    QPointer<TerminalSession> m_placing; // the session whose starts this view's size gates
 };
 
 // The time since the latest zoom gesture in any terminal, as the trace lines show it.

@@ -1,8 +1,10 @@
 #include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/TerminalRemoteFeatures.h"
 
 #include "logging/AppLogger.h"
 #include "platform/UserDefaults.h"
 #include "security/AskpassSetup.h"
+#include "security/KeychainCredentialStore.h"
 #include "terminal/SSHConnectGate.h"
 #include "terminal/TerminalLaunchGates.h"
 #include "terminal/TerminalPreferences.h"
@@ -10,6 +12,7 @@
 #include "terminal/ui/TerminalAccessories.h"
 #include "terminal/ui/TerminalAppearance.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QProcessEnvironment>
 
@@ -17,18 +20,19 @@ namespace obre {
 
 namespace {
 
-void reportLaunchFailure(PasswordAwareTerminalView &view, const QString &reason)
+void reportLaunchFailure(TerminalSession &terminal, const QString &reason)
 {
-    view.feedText(QStringLiteral("\033[31m• %1\033[0m\r\n").arg(reason));
+    terminal.feedText(QStringLiteral("\033[31m• %1\033[0m\r\n").arg(reason));
 }
 
-void startCommand(PasswordAwareTerminalView &view, const TerminalCommand &command)
+void startCommand(TerminalSession &terminal, const TerminalCommand &command)
 {
-    QPointer<PasswordAwareTerminalView> target(&view);
-    view.startWhenPlaced([target, command] {
+    QPointer<TerminalSession> target(&terminal);
+    terminal.startWhenPlaced([target, command] {
         if (!target)
             return;
-        const auto started = target->startProcess(command.program, command.arguments, command.environment);
+        const auto started = target->start(command.program, command.arguments, command.environment);
+        target->setLaunch(started ? TerminalSession::Launch::started : TerminalSession::Launch::failed);
         if (!started)
             reportLaunchFailure(*target, QStringLiteral("Could not start %1.").arg(command.program));
     });
@@ -43,34 +47,38 @@ bool usableSecretRef(const Session &session)
     return !ref.isEmpty();
 }
 
-QCoro::Task<void> startWithVaultPassword(Session session, QPointer<PasswordAwareTerminalView> view)
+QCoro::Task<void> startWithVaultPassword(Session session, QPointer<TerminalSession> terminal)
 {
     const auto resolve = TerminalLaunchConfig::shared().resolveSessionSecret;
     const std::optional<QString> password = co_await resolve(session);
-    if (!view)
+    if (!terminal)
         co_return;
     QStringList extra;
     if (password && !password->isEmpty()) {
         const AskpassSetup materials = AskpassSetup::make(*password, QStringLiteral("ssh[") + session.host + ']');
-        view->vaultAskpass = materials;
+        terminal->vaultAskpass = materials;
         for (auto it = materials.env.cbegin(); it != materials.env.cend(); ++it)
             extra << it.key() + '=' + it.value();
     }
-    startSSHProcess(session, *view, extra);
+    startSSHProcess(session, *terminal, extra);
 }
 
-QCoro::Task<void> runConnectGate(Session session, QPointer<PasswordAwareTerminalView> view)
+QCoro::Task<void> runConnectGate(Session session, QPointer<TerminalSession> terminal)
 {
     TerminalGateDisplay display;
-    display.write = [view](const QString &text) {
-        if (view)
-            view->feedText(text);
+    display.write = [terminal](const QString &text) {
+        if (terminal)
+            terminal->feedText(text);
     };
-    display.isInWindow = [view] { return !view.isNull(); };
-    const auto outcome = co_await SSHConnectGate::run(session, display, view.data(), QStringLiteral("terminalTab"),
+    display.isInWindow = [terminal] { return !terminal.isNull(); };
+    const auto outcome = co_await SSHConnectGate::run(session, display, terminal.data(), QStringLiteral("terminalTab"),
                                                       TerminalLaunchConfig::shared().reachability);
-    if (outcome == SSHConnectGate::Outcome::allowed && view)
-        startShellProcess(session, *view);
+    if (!terminal)
+        co_return;
+    if (outcome == SSHConnectGate::Outcome::allowed)
+        startShellProcess(session, *terminal);
+    else
+        terminal->setLaunch(TerminalSession::Launch::refused);
 }
 
 } // namespace
@@ -83,22 +91,29 @@ TerminalLaunchConfig &TerminalLaunchConfig::shared()
 
 void installInteractiveSSHRegistry()
 {
-    auto factory = []() -> std::shared_ptr<InteractiveTerminalView> {
-        auto *view = new PasswordAwareTerminalView;
-        applyFont(*view, storedTerminalFontSize());
-        applyTerminalAppearance(*view);
-        followTerminalPreferences(*view);
-        // Nobody lays these views out before their child starts: a usual grid, at once.
-        view->resize(view->sizeForGrid(80, 24));
-        // The registry holds the view; deleteLater lets pending output and exit handling finish.
-        return std::shared_ptr<InteractiveTerminalView>(
-            view, [](InteractiveTerminalView *v) { static_cast<PasswordAwareTerminalView *>(v)->deleteLater(); });
+    auto factory = []() -> std::shared_ptr<InteractiveTerminal> {
+        auto *terminal = new TerminalSession;
+        // Nobody shows these terminals before their child starts: a usual grid.
+        terminal->resize(24, 80);
+        // The registry holds the terminal; deleteLater lets pending output and exit handling finish.
+        return std::shared_ptr<InteractiveTerminal>(
+            terminal, [](InteractiveTerminal *t) { static_cast<TerminalSession *>(t)->deleteLater(); });
     };
-    auto start = [](const Session &session, InteractiveTerminalView &view) {
-        if (auto *terminal = dynamic_cast<PasswordAwareTerminalView *>(&view))
-            startShellProcess(session, *terminal);
+    auto start = [](const Session &session, InteractiveTerminal &terminal) {
+        if (auto *shell = dynamic_cast<TerminalSession *>(&terminal))
+            startShellProcess(session, *shell);
     };
-    InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(factory, gatedLaunch(start)));
+    auto launch = [gated = gatedLaunch(start)](Session session,
+                                               std::shared_ptr<InteractiveTerminal> terminal) -> QCoro::Task<bool> {
+        const QPointer<TerminalSession> shell = dynamic_cast<TerminalSession *>(terminal->object());
+        if (shell)
+            shell->setLaunch(TerminalSession::Launch::waiting);
+        const bool started = co_await gated(std::move(session), std::move(terminal));
+        if (!started && shell)
+            shell->setLaunch(TerminalSession::Launch::refused);
+        co_return started;
+    };
+    InteractiveSSHRegistry::setShared(std::make_unique<InteractiveSSHRegistry>(factory, launch));
 }
 
 double storedTerminalFontSize()
@@ -107,71 +122,66 @@ double storedTerminalFontSize()
     return stored > 0 ? stored : defaultTerminalFontSize;
 }
 
-void startShellProcess(const Session &session, PasswordAwareTerminalView &view)
+void startShellProcess(const Session &session, TerminalSession &terminal)
 {
+    terminal.setLaunch(TerminalSession::Launch::waiting);
     const TerminalLaunchConfig &config = TerminalLaunchConfig::shared();
     if (session.type == SessionType::local) {
         TerminalLaunch::LocalShellOptions options = config.local;
         if (!TerminalPreferences::shared().useBundledP10k())
             options.useBundledShellConfiguration = false;
-        startCommand(view, TerminalLaunch::localShellCommand(QProcessEnvironment::systemEnvironment(), options));
+        startCommand(terminal, TerminalLaunch::localShellCommand(QProcessEnvironment::systemEnvironment(), options));
         return;
     }
     if (usableSecretRef(session) && config.resolveSessionSecret) {
-        startWithVaultPassword(session, QPointer(&view));
+        startWithVaultPassword(session, QPointer(&terminal));
         return;
     }
-    startSSHProcess(session, view);
+    startSSHProcess(session, terminal);
 }
 
-void startSSHProcess(const Session &session, PasswordAwareTerminalView &view, const QStringList &extraEnvironment)
+void startSSHProcess(const Session &session, TerminalSession &terminal, const QStringList &extraEnvironment)
 {
     const QString remoteSessionId = TerminalLaunch::newRemoteSessionId();
-    view.remoteSessionId = remoteSessionId;
+    terminal.remoteSessionId = remoteSessionId;
     const auto command =
         TerminalLaunch::sshCommand(session, remoteSessionId, extraEnvironment, TerminalLaunchConfig::shared().ssh);
     if (!command) {
-        reportLaunchFailure(view, command.error().description());
+        terminal.setLaunch(TerminalSession::Launch::failed);
+        reportLaunchFailure(terminal, command.error().description());
         return;
     }
-    startCommand(view, *command);
+    startCommand(terminal, *command);
 }
 
-PasswordAwareTerminalView *makeConfiguredTerminalView(const Session &session,
-                                                      std::function<void(const QString &path)> onPwdChange,
-                                                      std::function<void(const TerminalContextStack &)> onContextStack,
-                                                      double fontSize, QWidget *parent)
+void launchTerminal(const Session &session, TerminalSession &terminal,
+                    std::function<void(const QString &path)> onPwdChange,
+                    std::function<void(const TerminalContextStack &)> onContextStack)
+{
+    if (session.type == SessionType::ssh)
+        terminal.biometricSession = session;
+    terminal.onPwdChange = std::move(onPwdChange);
+
+    terminal.contextDetector = std::make_unique<TerminalContextDetector>(session.id);
+    attachRemoteFeatures(terminal, session, std::move(onContextStack), KeychainCredentialStore::shared(),
+                         UserDefaults::standard(), [] { return QApplication::activeWindow(); });
+
+    if (!SSHConnectGate::applies(session)) {
+        startShellProcess(session, terminal);
+        return;
+    }
+    terminal.setLaunch(TerminalSession::Launch::waiting);
+    runConnectGate(session, QPointer(&terminal));
+}
+
+PasswordAwareTerminalView *makeTerminalView(TerminalSession &terminal, double fontSize, QWidget *parent)
 {
     auto *view = new PasswordAwareTerminalView(parent);
     applyFont(*view, fontSize);
     applyTerminalAppearance(*view);
     followTerminalPreferences(*view);
     new TerminalScrollToBottomButton(*view);
-    // A usual grid until the window lays the view out, so that early notices and a child
-    // started before then don't see a sliver of a terminal.
-    view->engine().resize(24, 80);
-    if (session.type == SessionType::ssh)
-        view->biometricSession = session;
-    view->onPwdChange = std::move(onPwdChange);
-
-    view->contextDetector = std::make_unique<TerminalContextDetector>(session.id);
-    // The tab's context stack starts as its transport layer; the layers entered later come from
-    // the context coordinator once the detector's observations reach it.
-    if (onContextStack) {
-        TerminalContextStack stack;
-        stack.sessionId = session.id;
-        const QString user = session.username.trimmed();
-        stack.transport.kind = session.type == SessionType::local
-            ? RuntimeContextKind::localShell()
-            : RuntimeContextKind::sshHost(session.host.trimmed(), user.isEmpty() ? std::nullopt : std::optional(user));
-        onContextStack(stack);
-    }
-
-    if (!SSHConnectGate::applies(session)) {
-        startShellProcess(session, *view);
-        return view;
-    }
-    runConnectGate(session, QPointer(view));
+    view->attachSession(&terminal);
     return view;
 }
 

@@ -18,6 +18,7 @@ namespace obre {
 
 class PasswordAwareTerminalView;
 class ReachabilityCoordinator;
+class TerminalSession;
 
 // What terminal launches use around the command lines: the options of the ssh and local shell
 // command lines, the Vault password lookup and the reachability coordinator. Tests set their own.
@@ -31,24 +32,26 @@ struct TerminalLaunchConfig {
     static TerminalLaunchConfig &shared();
 };
 
-// Starts the tab's child in the view: the local shell for a Local session, ssh for every other
-// type (after the Vault password lookup when the session names a secret).
-void startShellProcess(const Session &session, PasswordAwareTerminalView &view);
+// Starts the tab's child in the terminal: the local shell for a Local session, ssh for every
+// other type (after the Vault password lookup when the session names a secret).
+void startShellProcess(const Session &session, TerminalSession &terminal);
 // ssh with the shared control socket and the rc file; extraEnvironment (KEY=VALUE) follows
 // TERM and LANG. A host or user the validator refuses is explained in the terminal.
-void startSSHProcess(const Session &session, PasswordAwareTerminalView &view, const QStringList &extraEnvironment = {});
+void startSSHProcess(const Session &session, TerminalSession &terminal, const QStringList &extraEnvironment = {});
 
-// A terminal view configured for the session: font and colours, working-directory reports,
-// the context detector, font zoom; a Local child starts at once, an SSH or Telnet one (both run
-// ssh to the host) after the reachability gate allows it. onContextStack receives the tab's
-// context stack.
-PasswordAwareTerminalView *makeConfiguredTerminalView(const Session &session,
-                                                      std::function<void(const QString &path)> onPwdChange,
-                                                      std::function<void(const TerminalContextStack &)> onContextStack,
-                                                      double fontSize, QWidget *parent = nullptr);
+// Sets the terminal up for the session (working-directory reports, the context detector, the
+// sudo fallback scope) and launches its child: a Local child at once, an SSH or Telnet one (both
+// run ssh to the host) after the reachability gate allows it; either waits for the size of a
+// view attached and not yet laid out. onContextStack receives the tab's context stack.
+void launchTerminal(const Session &session, TerminalSession &terminal,
+                    std::function<void(const QString &path)> onPwdChange,
+                    std::function<void(const TerminalContextStack &)> onContextStack);
 
-// Makes the process's shared interactive SSH terminals terminal views of this kind, started by
-// startShellProcess once the PROD and reachability gates allow it. The program calls it once.
+// A view of the terminal with the font size and the terminal colours.
+PasswordAwareTerminalView *makeTerminalView(TerminalSession &terminal, double fontSize, QWidget *parent = nullptr);
+
+// Makes the process's shared interactive SSH terminals terminal sessions, started by
+// startShellProcess once the PROD and reachability gates allow them. The program calls it once.
 void installInteractiveSSHRegistry();
 
 // The font size new terminals take: "terminalFontSize" when above 0, else 13.

@@ -20,6 +20,7 @@ TerminalTabView::TerminalTabView(const Session &session, const Inputs &inputs,
                                  std::function<void(const TerminalContextStack &)> onContextStack, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
+    , m_terminal(new TerminalSession(this))
     , m_onPwdChange(inputs.onPwdChange)
 {
     auto *layout = new QVBoxLayout(this);
@@ -30,23 +31,31 @@ TerminalTabView::TerminalTabView(const Session &session, const Inputs &inputs,
         if (self && self->m_onPwdChange)
             self->m_onPwdChange(path);
     };
-    m_view =
-        makeConfiguredTerminalView(session, inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr,
-                                   std::move(onContextStack), inputs.fontSize, this);
+    // A usual grid until the window lays the view out, so that early notices and a child
+    // started before then don't see a sliver of a terminal.
+    m_terminal->resize(24, 80);
+    m_view = makeTerminalView(*m_terminal, inputs.fontSize, this);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
+    launchTerminal(session, *m_terminal, inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr,
+                   std::move(onContextStack));
 
     if (onRegisterSender) {
-        QPointer<PasswordAwareTerminalView> view = m_view;
-        onRegisterSender([view](const QString &text) {
-            if (view)
-                view->sendText(text);
+        QPointer<TerminalSession> terminal = m_terminal;
+        onRegisterSender([terminal](const QString &text) {
+            if (terminal)
+                terminal->write(text.toUtf8());
         });
     }
     update(inputs);
 }
 
-TerminalTabView::~TerminalTabView() = default;
+TerminalTabView::~TerminalTabView()
+{
+    // The view lets go of the session before the session ends.
+    delete m_view.data();
+    delete m_terminal.data();
+}
 
 void TerminalTabView::update(const Inputs &inputs)
 {
@@ -71,7 +80,7 @@ void TerminalTabView::update(const Inputs &inputs)
     m_onPwdChange = inputs.onPwdChange;
     if (!hadCallback && m_onPwdChange) {
         QPointer<TerminalTabView> self(this);
-        m_view->onPwdChange = [self](const QString &path) {
+        m_terminal->onPwdChange = [self](const QString &path) {
             if (self && self->m_onPwdChange)
                 self->m_onPwdChange(path);
         };

@@ -13,9 +13,10 @@ namespace obre {
 
 class PasswordAwareTerminalView;
 
-// One terminal tab as the window shows it: owns the tab's terminal view, whose child starts
-// when the tab is made (an SSH session after its reachability gate). A hidden tab keeps its
-// view and its child; closing the tab (destroying it) ends the child's process group.
+// One terminal tab as the window shows it: owns the tab's terminal session and the view that
+// shows it; the session's child starts when the tab is made (an SSH session after its
+// reachability gate). A hidden tab keeps its view and its child; closing the tab (destroying
+// it) ends the session and the child's process group.
 class TerminalTabView : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ public:
 
     const Session &session() const { return m_session; }
     PasswordAwareTerminalView *terminalView() const { return m_view; }
+    TerminalSession *terminalSession() const { return m_terminal; }
 
     // Applies changed inputs: visibility, the working-directory callback, a font size that
     // drifted from the setting, and focus when the tab becomes active and unlocked.
@@ -44,6 +46,7 @@ public:
 
 private:
     Session m_session;
+    QPointer<TerminalSession> m_terminal;
     QPointer<PasswordAwareTerminalView> m_view;
     std::function<void(const QString &)> m_onPwdChange;
     bool m_lastIsActive = false;

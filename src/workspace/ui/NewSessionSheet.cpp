@@ -167,6 +167,10 @@ NewSessionSheet::NewSessionSheet(AppState &appState, std::optional<Session> edit
     , m_form(SessionForm::seeded(m_editing))
 {
     setObjectName(QStringLiteral("NewSessionSheet"));
+    if (!m_editing)
+        if (const std::optional<EnvironmentID> proposed =
+                std::exchange(appState.navigation().pendingNewSessionEnvironment, std::nullopt))
+            m_form.environment = *proposed;
     setFixedSize(520, 720);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#NewSessionSheet { background: %1; }").arg(surface));

@@ -4,12 +4,19 @@
 #include "appstate/Inventory.h"
 #include "appstate/Navigation.h"
 #include "appstate/WorkspaceTabs.h"
+#include "core/Diagnostics.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "model/TunnelsStore.h"
+#include "tunnels/TunnelManager.h"
 #include "model/ConfirmationTexts.h"
+#include "model/SubgroupColorKey.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
 #include "security/EnvironmentSafeguards.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "workspace/SessionMenus.h"
+#include "workspace/VisibleHostProbes.h"
+#include "workspace/ui/ClusterRowPainter.h"
 #include "workspace/ui/SessionRowDelegate.h"
 #include "workspace/ui/TextPrompt.h"
 
@@ -25,6 +32,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -77,6 +86,9 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
+        // Every row takes clicks.
+        viewport()->setCursor(indexAt(event->position().toPoint()).isValid() ? Qt::PointingHandCursor
+                                                                             : Qt::ArrowCursor);
         if ((event->buttons() & Qt::LeftButton) && m_pressRow >= 0
             && (event->position().toPoint() - m_pressPos).manhattanLength() > 8) {
             startRowDrag(m_pressRow);
@@ -89,7 +101,7 @@ protected:
     {
         if (event->button() == Qt::LeftButton && m_pressRow >= 0
             && indexAt(event->position().toPoint()).row() == m_pressRow)
-            m_panel.clickRow(m_pressRow, event->modifiers());
+            m_panel.clickRow(m_pressRow, event->modifiers(), event->position().toPoint());
         m_pressRow = -1;
         event->accept();
     }
@@ -146,13 +158,9 @@ protected:
 private:
     void startRowDrag(int row)
     {
-        const QModelIndex index = model()->index(row, 0);
-        if (!(index.flags() & Qt::ItemIsDragEnabled))
+        const QString text = m_panel.dragText(row);
+        if (text.isEmpty())
             return;
-        const Kind kind = Kind(index.data(SessionListModel::KindRole).toInt());
-        const QString text = kind == Kind::groupHeader
-            ? groupDragPrefix + index.data(SessionListModel::GroupRole).toString()
-            : index.data(SessionListModel::SessionIdRole).toUuid().toString(QUuid::WithoutBraces);
         auto *mime = new QMimeData;
         mime->setData(SessionListPanel::dragMimeType, text.toUtf8());
         auto *drag = new QDrag(this);
@@ -179,10 +187,18 @@ QLabel *label(const QString &text, int pixelSize, const char *color, QFont::Weig
 
 } // namespace
 
-SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *reachability, QWidget *parent)
+SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *reachability, QWidget *parent,
+                                   KubernetesStore *kubernetes)
     : QWidget(parent)
     , m_appState(appState)
     , m_reachability(reachability ? reachability : &ReachabilityCoordinator::shared())
+    , m_kubernetes(kubernetes ? kubernetes : &KubernetesStore::shared())
+    , m_onSelectCluster([this](const std::optional<QUuid> &id) {
+        for (const KubernetesClusterRecord &cluster : m_kubernetes->clusters()) {
+            if (id && cluster.id == *id)
+                m_appState.openKubernetesTab(cluster);
+        }
+    })
 {
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("obre--SessionListPanel, QListView { background: #191A1B; }"));
@@ -210,6 +226,7 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     };
     auto *delegate = new SessionRowDelegate(
         statusOf, [this](const QUuid &id) { return m_selection.contains(id); }, this);
+    delegate->setStatusTextOf([this](const QUuid &id) { return m_reachability->statusText(id); });
     m_view = new SessionListView(*this, delegate);
     m_view->setModel(&m_model);
     layout->addWidget(m_view, 1);
@@ -302,6 +319,32 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::selectedTabIdChanged})
         connect(&appState.tabs(), signal, this, &SessionListPanel::refreshInputs);
     connect(m_reachability, &ReachabilityCoordinator::statesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+    // Which hosts are on screen is settled once the list has laid out.
+    m_probes = new VisibleHostProbes(*m_reachability, VisibleHostProbes::defaultGrace, this);
+    m_shownHostsTimer = new QTimer(this);
+    m_shownHostsTimer->setSingleShot(true);
+    m_shownHostsTimer->setInterval(0);
+    connect(m_shownHostsTimer, &QTimer::timeout, this, &SessionListPanel::updateShownHosts);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, m_shownHostsTimer, qOverload<>(&QTimer::start));
+    connect(&m_model, &QAbstractItemModel::modelReset, m_shownHostsTimer, qOverload<>(&QTimer::start));
+    m_view->viewport()->installEventFilter(this);
+    for (auto signal : {&KubernetesStore::clustersChanged, &KubernetesStore::navSelectionChanged})
+        connect(m_kubernetes, signal, this, &SessionListPanel::refreshInputs);
+    connect(&appState, &AppState::sessionFilesOpenChanged, this, &SessionListPanel::refreshInputs);
+    for (auto signal : {&Navigation::sidebarSectionChanged, &Navigation::selectedConnectivityChanged})
+        connect(&appState.navigation(), signal, this, &SessionListPanel::refreshInputs);
+    setTunnelSources(TunnelsStore::shared(), TunnelManager::shared());
+}
+
+void SessionListPanel::setTunnelSources(TunnelsStore &tunnels, TunnelManager &manager)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_tunnelConnections))
+        disconnect(connection);
+    m_tunnels = &tunnels;
+    m_tunnelManager = &manager;
+    m_tunnelConnections = {
+        connect(&tunnels, &TunnelsStore::tunnelsChanged, this, &SessionListPanel::refreshInputs),
+        connect(&manager, &TunnelManager::lifecycleStatesChanged, this, &SessionListPanel::refreshInputs)};
     refreshInputs();
 }
 
@@ -314,6 +357,23 @@ void SessionListPanel::refreshInputs()
         inputs.subgroups.insert(group, m_appState.inventory().subgroups(group));
     inputs.groupColors = m_appState.inventory().groupColors();
     inputs.subgroupColors = m_appState.inventory().subgroupColors();
+    inputs.clusters = m_kubernetes->clusters();
+    inputs.navSelection = m_kubernetes->navSelection();
+    inputs.sessionFilesOpen = m_appState.files().sessionFilesOpen;
+    if (m_tunnels) {
+        for (const TunnelConfig &tunnel : m_tunnels->tunnels()) {
+            if (!tunnel.targetSessionId || tunnel.useDirectHost)
+                continue;
+            using State = TunnelLifecycleState::Case;
+            const State state = m_tunnelManager->lifecycleStates.value(tunnel.id).state;
+            inputs.hostTunnels[*tunnel.targetSessionId].append(
+                {tunnel.id, state == State::active || state == State::reconnecting});
+        }
+    }
+    const Navigation &navigation = m_appState.navigation();
+    if (navigation.sidebarSection() == SidebarSection::tunnels && navigation.selectedConnectivity()
+        && navigation.selectedConnectivity()->kind == ConnectivitySelection::Kind::ssh)
+        inputs.selectedTunnelId = navigation.selectedConnectivity()->id;
     if (const auto &id = m_appState.tabs().selectedTabId()) {
         for (const WorkspaceTab &tab : m_appState.tabs().activeTabs()) {
             if (tab.id == *id) {
@@ -326,6 +386,30 @@ void SessionListPanel::refreshInputs()
     refreshChrome();
 }
 
+bool SessionListPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        m_shownHostsTimer->start();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SessionListPanel::updateShownHosts()
+{
+    QList<Session> shown;
+    if (m_view->isVisible()) {
+        const QRect area = m_view->viewport()->rect();
+        const QModelIndex top = m_view->indexAt(QPoint(1, 1));
+        for (int row = top.isValid() ? top.row() : 0; row < m_model.rowCount(); ++row) {
+            const QModelIndex index = m_model.index(row, 0);
+            if (m_view->visualRect(index).top() > area.bottom())
+                break;
+            if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::session)
+                shown.append(*m_model.sessionAt(row));
+        }
+    }
+    m_probes->setShown(shown);
+}
+
 void SessionListPanel::refreshChrome()
 {
     const bool searching = m_model.isSearching();
@@ -334,7 +418,7 @@ void SessionListPanel::refreshChrome()
     m_noMatch->setText(QStringLiteral("No sessions match \u201C") + m_filter->text().trimmed()
                        + QStringLiteral("\u201D"));
     m_view->setVisible(!noMatch);
-    const bool empty = !searching && !hasListContent(m_model.inputs().sessions, 0);
+    const bool empty = !searching && !hasListContent(m_model.inputs().sessions, m_model.inputs().clusters.size());
     m_emptyState->setVisible(empty);
     // The empty state follows the group headers directly.
     int listHeight = QWIDGETSIZE_MAX;
@@ -353,16 +437,59 @@ void SessionListPanel::refreshChrome()
     m_view->viewport()->update();
 }
 
-void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers)
+void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::optional<QPoint> at)
 {
     const QModelIndex index = m_model.index(row, 0);
     if (!index.isValid())
         return;
-    const Session *session = m_model.sessionAt(row);
-    if (!session) {
+    const QRect rect = m_view->visualRect(index);
+    const QPoint point = at.value_or(rect.center());
+    switch (Kind(index.data(SessionListModel::KindRole).toInt())) {
+    case Kind::favoritesHeader:
+    case Kind::groupHeader:
+    case Kind::subgroupHeader:
         m_model.toggleCollapsed(index.data(SessionListModel::SectionKeyRole).toString());
         return;
+    case Kind::cluster:
+        clickCluster(*m_model.clusterAt(row), rect, point);
+        return;
+    case Kind::clusterTree:
+        clickTreeRow(index.data(SessionListModel::ClusterIdRole).toUuid(),
+                     index.data(SessionListModel::TreeRowRole).value<InlineTreeRow>());
+        return;
+    case Kind::sessionConnectivity: {
+        const QList<HostTunnel> tunnels = m_model.inputs().hostTunnels.value(m_model.sessionAt(row)->id);
+        m_appState.navigation().setSidebarSection(SidebarSection::tunnels);
+        if (tunnels.size() == 1)
+            m_appState.navigation().setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh,
+                                                                                  tunnels.first().id});
+        return;
     }
+    case Kind::sessionFiles: {
+        const Session session = *m_model.sessionAt(row);
+        if (ClusterRowPainter::filesCloseButton(rect).contains(point)) {
+            QList<QUuid> browsers; // pinned ones too
+            for (const WorkspaceTab &tab : m_appState.tabs().activeTabs()) {
+                if (tab.session.id == session.id && (tab.kind == TabKind::sftp || tab.kind == TabKind::localFiles))
+                    browsers.append(tab.id);
+            }
+            for (const QUuid &id : std::as_const(browsers))
+                m_appState.closeTab(id, true);
+        } else if (session.type == SessionType::local) {
+            m_appState.openLocalFilesTab(session);
+        } else {
+            m_appState.openSFTPTab(session);
+        }
+        return;
+    }
+    case Kind::session:
+        if (SessionRowDelegate::starRect(rect).adjusted(-3, -3, 3, 3).contains(point)) {
+            m_appState.toggleFavorite(*m_model.sessionAt(row));
+            return;
+        }
+        break;
+    }
+    const Session *session = m_model.sessionAt(row);
     const auto click = modifiers & Qt::ControlModifier ? SessionSelection::Click::toggle
         : modifiers & Qt::ShiftModifier                ? SessionSelection::Click::range
                                                        : SessionSelection::Click::plain;
@@ -373,8 +500,96 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers)
         m_appState.openSession(target);
 }
 
+QString SessionListPanel::dragText(int row) const
+{
+    const QModelIndex index = m_model.index(row, 0);
+    if (!(index.flags() & Qt::ItemIsDragEnabled))
+        return {};
+    switch (Kind(index.data(SessionListModel::KindRole).toInt())) {
+    case Kind::groupHeader:
+        return groupDragPrefix + index.data(SessionListModel::GroupRole).toString();
+    case Kind::cluster:
+        return clusterDragPrefix
+            + index.data(SessionListModel::ClusterIdRole).toUuid().toString(QUuid::WithoutBraces).toUpper();
+    case Kind::session:
+        return index.data(SessionListModel::SessionIdRole).toUuid().toString(QUuid::WithoutBraces).toUpper();
+    case Kind::favoritesHeader:
+    case Kind::subgroupHeader:
+    case Kind::sessionFiles:
+    case Kind::sessionConnectivity:
+    case Kind::clusterTree:
+        break;
+    }
+    return {};
+}
+
+void SessionListPanel::clickCluster(const KubernetesClusterRecord &cluster, const QRect &rowRect, const QPoint &at)
+{
+    if (ClusterRowPainter::clusterStar(rowRect).adjusted(-3, -3, 3, 3).contains(at)) {
+        KubernetesClusterRecord copy = cluster;
+        copy.isStarred = !copy.isStarred;
+        updateCluster(copy);
+        return;
+    }
+    const QUuid id = cluster.id;
+    if (m_model.toggleClusterExpanded(id) && m_onSelectCluster)
+        m_onSelectCluster(id);
+}
+
+void SessionListPanel::clickTreeRow(const QUuid &clusterId, const InlineTreeRow &row)
+{
+    switch (row.kind) {
+    case InlineTreeRow::Kind::gap:
+        return;
+    case InlineTreeRow::Kind::expander:
+        m_model.toggleTreeSection(clusterId, row.section);
+        return;
+    case InlineTreeRow::Kind::flat:
+    case InlineTreeRow::Kind::child:
+        break;
+    }
+    const QString kind = row.kind == InlineTreeRow::Kind::flat ? QStringLiteral("flat") : QStringLiteral("item");
+    diagnostic(u"K8sNav", inlineTreeClickLine(kind, clusterId, row.resource, m_appState.tabs().selectedTabId(),
+                                              m_kubernetes->navSelection()));
+    m_appState.activateKubernetesCluster(clusterId, row.resource);
+    diagnostic(u"K8sNav", inlineTreeAfterLine(kind, m_appState.tabs().selectedTabId(), m_kubernetes->navSelection()));
+}
+
+void SessionListPanel::updateCluster(const KubernetesClusterRecord &cluster)
+{
+    QList<KubernetesClusterRecord> clusters = m_kubernetes->clusters();
+    for (KubernetesClusterRecord &saved : clusters) {
+        if (saved.id == cluster.id)
+            saved = cluster;
+    }
+    m_kubernetes->setClusters(clusters);
+}
+
+bool SessionListPanel::dropCluster(const QUuid &id, const QString &group, const QString &subgroup)
+{
+    const QList<KubernetesClusterRecord> &clusters = m_kubernetes->clusters();
+    const auto found = std::find_if(clusters.begin(), clusters.end(), [&](const auto &c) { return c.id == id; });
+    const auto target = environmentOfGroup(group);
+    if (found == clusters.end() || !target)
+        return false;
+    KubernetesClusterRecord moved = *found;
+    moved.environmentId = *target;
+    moved.subgroup = subgroup;
+    QPointer<SessionListPanel> self(this);
+    confirmThen(EnvironmentSafeguards::sessionMove(found->environmentId, *target, found->contextName),
+                [self, moved] {
+                    if (self)
+                        self->updateCluster(moved);
+                });
+    return true;
+}
+
 bool SessionListPanel::dropText(const QString &text, const QString &group, const QString &subgroup)
 {
+    if (text.startsWith(clusterDragPrefix)) {
+        const QUuid id = QUuid::fromString(QStringView(text).mid(clusterDragPrefix.size()));
+        return !id.isNull() && dropCluster(id, group, subgroup);
+    }
     const SidebarDrop drop = planSidebarDrop(text, group, subgroup, m_appState.inventory().orderedGroupNames(),
                                              m_appState.inventory().sessions());
     switch (drop.kind) {
@@ -449,8 +664,23 @@ void SessionListPanel::deleteSessions(const QList<Session> &sessions)
 
 void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
 {
-    const Session *found = m_model.sessionAt(row);
     QMenu menu(this);
+    fillRowMenu(menu, row);
+    if (!menu.isEmpty())
+        menu.exec(globalPos);
+}
+
+void SessionListPanel::fillRowMenu(QMenu &menu, int row)
+{
+    const QModelIndex rowIndex = m_model.index(row, 0);
+    const auto rowKind = rowIndex.isValid() ? Kind(rowIndex.data(SessionListModel::KindRole).toInt()) : Kind::session;
+    if (rowKind == Kind::sessionFiles || rowKind == Kind::sessionConnectivity || rowKind == Kind::clusterTree)
+        return;
+    if (rowKind == Kind::cluster) {
+        addClusterMenu(menu, *m_model.clusterAt(row));
+        return;
+    }
+    const Session *found = m_model.sessionAt(row);
     if (!found) {
         const QModelIndex index = m_model.index(row, 0);
         const auto kind = index.isValid() ? Kind(index.data(SessionListModel::KindRole).toInt()) : Kind::session;
@@ -464,7 +694,6 @@ void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
         else
             menu.addAction(QStringLiteral("New Session…"), this,
                            [this] { m_appState.navigation().setAddingSession(true); });
-        menu.exec(globalPos);
         return;
     }
     const Session session = *found;
@@ -526,7 +755,10 @@ void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
                            [this, session] { m_appState.duplicateSession(session); });
             break;
         case share:
-            break; // the organisation's sharing items join here once that menu exists
+            menu.addSeparator();
+            if (m_shareMenu)
+                m_shareMenu(menu, session);
+            break;
         case moveToEnvironment:
             menu.addSeparator();
             moveMenu(&menu, {session});
@@ -562,7 +794,6 @@ void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
             break;
         }
     }
-    menu.exec(globalPos);
 }
 
 } // namespace obre
@@ -586,12 +817,7 @@ void SessionListPanel::addGroupMenu(QMenu &menu, const QString &group)
         if (i == palette.size() - 1)
             colors->addSeparator();
         const QString hex = palette[i].hex;
-        colors->addAction(palette[i].title, this, [this, group, hex] {
-            auto map = m_appState.inventory().groupColors();
-            map.insert(group, hex);
-            m_appState.inventory().setGroupColors(map);
-            m_appState.save();
-        });
+        colors->addAction(palette[i].title, this, [this, group, hex] { setGroupColor(hex, group); });
     }
     menu.addSeparator();
     menu.addAction(QStringLiteral("Delete Label"), this, [this, group] {
@@ -605,6 +831,30 @@ void SessionListPanel::addGroupMenu(QMenu &menu, const QString &group)
                 self->m_appState.deleteGroup(group);
         });
     });
+}
+
+void SessionListPanel::setGroupColor(const QString &hex, const QString &group)
+{
+    auto map = m_appState.inventory().groupColors();
+    map.insert(group, hex);
+    m_appState.inventory().setGroupColors(map);
+    m_appState.save();
+}
+
+void SessionListPanel::setSubgroupColor(const QString &hex, const QString &group, const QString &subgroup)
+{
+    auto map = m_appState.inventory().subgroupColors();
+    map.insert(subgroupColorKey(group, subgroup), hex);
+    m_appState.inventory().setSubgroupColors(map);
+    m_appState.save();
+}
+
+void SessionListPanel::clearSubgroupColor(const QString &group, const QString &subgroup)
+{
+    auto map = m_appState.inventory().subgroupColors();
+    removeSubgroupColor(map, group, subgroup);
+    m_appState.inventory().setSubgroupColors(map);
+    m_appState.save();
 }
 
 void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const QString &subgroup)
@@ -625,13 +875,10 @@ void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const 
             colors->addSeparator();
         const QString hex = palette[i].hex;
         colors->addAction(palette[i].title, this, [this, group, subgroup, hex] {
-            auto map = m_appState.inventory().subgroupColors();
             if (hex.isEmpty())
-                map.remove(subgroupSectionKey(group, subgroup));
+                clearSubgroupColor(group, subgroup);
             else
-                map.insert(subgroupSectionKey(group, subgroup), hex);
-            m_appState.inventory().setSubgroupColors(map);
-            m_appState.save();
+                setSubgroupColor(hex, group, subgroup);
         });
     }
     menu.addSeparator();
@@ -647,6 +894,55 @@ void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const 
                             self->m_appState.deleteSubgroup(subgroup, group);
                     });
     });
+}
+
+void SessionListPanel::addClusterMenu(QMenu &menu, const KubernetesClusterRecord &cluster)
+{
+    const auto icon = [](const char *name, const QColor &tint = {}) { return Symbols::icon(QString::fromLatin1(name), tint); };
+    menu.addAction(icon("arrow.right.circle"), QStringLiteral("Open"), this,
+                   [this, cluster] { m_appState.openKubernetesTab(cluster); });
+    menu.addAction(icon("pencil"), QStringLiteral("Edit"), this, [this] { m_kubernetes->setShowImportSheet(true); });
+    menu.addSeparator();
+    QMenu *move = menu.addMenu(icon("arrow.right.arrow.left"), QStringLiteral("Move to Environment"));
+    for (EnvironmentID environment : allEnvironments) {
+        const bool current = environment == cluster.environmentId;
+        QAction *item = move->addAction(icon(current ? "checkmark.circle.fill" : "circle.fill",
+                                             QColor(environmentColorHex(environment))),
+                                        displayName(environment));
+        item->setEnabled(!current);
+        connect(item, &QAction::triggered, this, [this, cluster, environment] {
+            KubernetesClusterRecord moved = cluster;
+            moved.environmentId = environment;
+            QPointer<SessionListPanel> self(this);
+            confirmThen(EnvironmentSafeguards::sessionMove(cluster.environmentId, environment, cluster.contextName),
+                        [self, moved] {
+                            if (self)
+                                self->updateCluster(moved);
+                        });
+        });
+    }
+    menu.addAction(icon(cluster.isStarred ? "star.slash.fill" : "star.fill"),
+                   cluster.isStarred ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites"), this,
+                   [this, cluster] {
+                       KubernetesClusterRecord copy = cluster;
+                       copy.isStarred = !copy.isStarred;
+                       updateCluster(copy);
+                   });
+    menu.addAction(icon("lock.rectangle.stack"),
+                   cluster.secretRef ? QStringLiteral("Vault Secret \u2713\u2026") : QStringLiteral("Set Vault Secret\u2026"),
+                   this, [this, cluster] {
+                       const auto text = promptForText(
+                           this, QStringLiteral("Vault Secret Reference"),
+                           QStringLiteral("KV v2 path#field for the API token (e.g. k8s/prod#token). Leave empty to use "
+                                          "the kubeconfig credentials. Configure Vault in Settings \u25B8 Security."),
+                           cluster.secretRef.value_or(QString()), {}, QStringLiteral("Save"));
+                       if (!text)
+                           return;
+                       KubernetesClusterRecord copy = cluster;
+                       const QString trimmed = text->trimmed();
+                       copy.secretRef = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+                       updateCluster(copy);
+                   });
 }
 
 } // namespace obre

@@ -4,9 +4,13 @@
 
 #include "core/ClusterConnectionVisualState.h"
 #include "platform/ui/Symbols.h"
+#include "workspace/ui/ClusterRowPainter.h"
 #include "workspace/SessionListModel.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QPainterPath>
 
 namespace obre {
@@ -106,22 +110,75 @@ int SessionRowDelegate::rowHeight(int kind)
     case Kind::subgroupHeader:
         return 28;
     case Kind::session:
+    case Kind::clusterTree: // by its own row, in sizeHint()
         return 30;
+    case Kind::sessionFiles:
+    case Kind::sessionConnectivity:
+        return ClusterRowPainter::filesRowHeight();
+    case Kind::cluster:
+        return ClusterRowPainter::clusterRowHeight();
     }
     return 30;
 }
 
 QSize SessionRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
+    if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::clusterTree)
+        return {200, ClusterRowPainter::treeRowHeight(index)};
     return {200, rowHeight(index.data(SessionListModel::KindRole).toInt())};
 }
 
 void SessionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::session)
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    switch (Kind(index.data(SessionListModel::KindRole).toInt())) {
+    case Kind::session:
         paintSession(painter, option, index);
-    else
-        paintHeader(painter, option.rect, index);
+        return;
+    case Kind::sessionFiles:
+        ClusterRowPainter::paintFiles(painter, option.rect, index, hovered);
+        return;
+    case Kind::sessionConnectivity:
+        ClusterRowPainter::paintConnectivity(painter, option.rect, index, hovered);
+        return;
+    case Kind::cluster:
+        ClusterRowPainter::paintCluster(painter, option.rect, index, hovered,
+                                        m_clusterStatusOf ? m_clusterStatusOf(index.data(SessionListModel::ClusterIdRole).toUuid())
+                                                          : std::nullopt);
+        return;
+    case Kind::clusterTree:
+        ClusterRowPainter::paintTreeRow(painter, option.rect, index, hovered);
+        return;
+    case Kind::favoritesHeader:
+    case Kind::groupHeader:
+    case Kind::subgroupHeader:
+        break;
+    }
+    paintHeader(painter, option.rect, index);
+}
+
+QRect SessionRowDelegate::starRect(const QRect &rowRect)
+{
+    return QRect(rowRect.right() - 6 - 8 - 12 - 10, rowRect.center().y() - 5, 10, 10);
+}
+
+QRect SessionRowDelegate::dotRect(const QRect &rowRect)
+{
+    return QRect(rowRect.right() - 6 - 8 - 6, rowRect.center().y() - 3, 7, 7);
+}
+
+bool SessionRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index)
+{
+    if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::session && m_statusTextOf
+        && dotRect(option.rect).adjusted(-4, -4, 4, 4).contains(event->pos())) {
+        const auto session = index.data(SessionListModel::SessionRole).value<Session>();
+        if (session.type == SessionType::ssh) {
+            QToolTip::showText(event->globalPos(), m_statusTextOf(session.id), view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void SessionRowDelegate::paintHeader(QPainter *p, const QRect &rect, const QModelIndex &index) const
@@ -219,20 +276,28 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     const int cy = body.center().y();
     int x = body.left() + 8;
     Symbols::icon(typeSymbol(session.type), active ? primaryText : secondaryText).paint(p, QRect(x, cy - 7, 14, 14));
+    if (const QVariant open = index.data(SessionListModel::OpenTabKindRole); open.isValid()) {
+        const TabKind kind = TabKind(open.toInt());
+        const bool files = kind == TabKind::sftp || kind == TabKind::localFiles;
+        Symbols::icon(files ? QStringLiteral("folder.fill") : QStringLiteral("terminal.fill"), accent)
+            .paint(p, QRect(x + 8, cy + 1, 9, 9));
+    }
     x += 14 + 8;
     int right = body.right() - 8;
-    // Status dot for remote shells; a grey ring while nothing is known.
-    if (session.type == SessionType::ssh && m_statusOf) {
-        const auto state = m_statusOf(session.id);
+    // Status dot for every session but the local shell; grey while nothing is known.
+    if (session.type != SessionType::local) {
+        const auto state = m_statusOf ? m_statusOf(session.id) : std::nullopt;
         p->setPen(Qt::NoPen);
         p->setBrush(statusColor(state.value_or(ClusterConnectionVisualState::unknown)));
-        p->drawEllipse(QPointF(right - 3, cy), 3.5, 3.5);
+        p->drawEllipse(QRectF(dotRect(rect)).adjusted(-0.5, -0.5, 0.5, 0.5));
     }
     right -= 12;
-    if (session.isFavorite) {
-        Symbols::icon(QStringLiteral("star.fill"), favorite).paint(p, QRect(right - 10, cy - 5, 10, 10));
-        right -= 14;
-    }
+    // The star keeps its place; a plain one shows only under the pointer.
+    if (session.isFavorite)
+        Symbols::icon(QStringLiteral("star.fill"), accent).paint(p, starRect(rect));
+    else if (hovered)
+        Symbols::icon(QStringLiteral("star"), dim).paint(p, starRect(rect));
+    right -= 14;
     if (session.type != SessionType::local) {
         const QColor env = environmentColor(session.environment);
         right = paintBadge(p, right, cy, displayName(session.environment), font(9, QFont::Bold), env,

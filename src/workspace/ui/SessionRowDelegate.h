@@ -19,6 +19,16 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     static int rowHeight(int kind);
+    // The live state of a cluster's connection; none shows the unknown dot.
+    void setClusterStatusOf(StatusOf statusOf) { m_clusterStatusOf = std::move(statusOf); }
+
+    // The favourite star and the status dot of a session row.
+    static QRect starRect(const QRect &rowRect);
+    static QRect dotRect(const QRect &rowRect);
+    // The dot's tooltip of a session.
+    void setStatusTextOf(std::function<QString(const QUuid &sessionId)> textOf) { m_statusTextOf = std::move(textOf); }
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
     // A header row painted at rect: the list keeps the current section's header pinned.
     void paintHeader(QPainter *painter, const QRect &rect, const QModelIndex &index) const;
@@ -28,6 +38,8 @@ private:
 
     StatusOf m_statusOf;
     IsSelected m_isSelected;
+    StatusOf m_clusterStatusOf;
+    std::function<QString(const QUuid &)> m_statusTextOf;
 };
 
 } // namespace obre

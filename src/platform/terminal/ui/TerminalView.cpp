@@ -16,7 +16,6 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QThread>
-#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -82,6 +81,11 @@ std::optional<TerminalKey> terminalKeyFor(int key)
 } // namespace
 
 TerminalView::TerminalView(QWidget *parent)
+    : TerminalView(nullptr, parent)
+{
+}
+
+TerminalView::TerminalView(PtySession *ownSession, QWidget *parent)
     : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -105,46 +109,15 @@ TerminalView::TerminalView(QWidget *parent)
         m_colors[size_t(i)] = qRgb(level, level, level);
     }
 
-    qRegisterMetaType<std::optional<int>>();
-    // The engine speaks from the parser's worker too: what it says takes effect on this thread
-    // (see afterParse).
-    m_engine.setOutputHandler(
-        [this](QByteArrayView bytes) { afterParse([this, reply = bytes.toByteArray()] { send(reply); }); });
-    const auto direct = Qt::DirectConnection;
-    connect(
-        &m_engine, &TerminalEngine::titleChanged, this,
-        [this](const QString &title) { afterParse([this, title] { emit titleChanged(title); }); }, direct);
-    connect(
-        &m_engine, &TerminalEngine::currentDirectoryReported, this,
-        [this](const QString &url) { afterParse([this, url] { emit currentDirectoryReported(url); }); }, direct);
-    connect(
-        &m_engine, &TerminalEngine::bell, this, [this] { afterParse([this] { emit bell(); }); }, direct);
-    connect(
-        &m_engine, &TerminalEngine::cursorStyleChanged, this,
-        [this] {
-            afterParse([this] {
-                m_childCursorStyle = true;
-                restartBlink();
-            });
-        },
-        direct);
-    connect(
-        &m_engine, &TerminalEngine::mouseModeChanged, this,
-        [this](TerminalMouseMode mode) {
-            afterParse([this, mode] { viewport()->setMouseTracking(mode == TerminalMouseMode::Move); });
-        },
-        direct);
-    connect(
-        &m_engine, &TerminalEngine::alternateScreenChanged, this,
-        [this] { afterParse([this] { m_scrolledTop.reset(); }); }, direct);
+    adoptOwnSession(ownSession ? ownSession : new PtySession);
 
     m_frameTimer.setSingleShot(true);
     connect(&m_frameTimer, &QTimer::timeout, this, [this] {
         m_repaintPending = false;
+        m_session->outputShown();
         // Count the frame from its request: chunks arriving before the paint wait for the next one.
         m_sinceLastFrame.restart();
-        settle();
-        syncScrollBar();
+        inFrame([this] { syncScrollBar(); });
         viewport()->update();
     });
     m_sinceLastFrame.start();
@@ -153,7 +126,7 @@ TerminalView::TerminalView(QWidget *parent)
         if (m_syncingScrollBar)
             return;
         settle();
-        const TerminalScreen &s = m_engine.screen();
+        const TerminalScreen &s = m_engine->screen();
         if (value >= verticalScrollBar()->maximum())
             m_scrolledTop.reset();
         else
@@ -167,17 +140,76 @@ TerminalView::TerminalView(QWidget *parent)
 
 TerminalView::~TerminalView()
 {
-    // The worker finishes first; what the engine said meanwhile is moot now.
-    {
-        std::unique_lock lock(m_parseMutex);
-        m_parseChanged.wait(lock, [this] { return !m_parsing; });
-        m_afterParse.clear();
+    m_session->disconnect(this);
+    dropSession();
+}
+
+void TerminalView::dropSession()
+{
+    // The view's own session leaves the view's children while it is destroyed, an event the
+    // view hears: by then the view must no longer point at it.
+    PtySession *session = std::exchange(m_session, nullptr);
+    if (m_ownsSession)
+        delete session;
+}
+
+void TerminalView::adoptOwnSession(PtySession *session)
+{
+    session->setParent(this);
+    m_session = session;
+    m_ownsSession = true;
+    connectSession();
+}
+
+void TerminalView::attachSession(PtySession *session)
+{
+    if (!session || session == m_session)
+        return;
+    settle();
+    m_session->disconnect(this);
+    dropSession();
+    m_session = session;
+    m_ownsSession = false;
+    connectSession();
+    takeSessionState();
+}
+
+void TerminalView::connectSession()
+{
+    m_engine = &m_session->settledEngine();
+    PtySession *session = m_session;
+    connect(session, &PtySession::outputArrived, this, &TerminalView::scheduleRepaint);
+    connect(session, &PtySession::titleChanged, this, &TerminalView::titleChanged);
+    connect(session, &PtySession::currentDirectoryReported, this, &TerminalView::currentDirectoryReported);
+    connect(session, &PtySession::bell, this, &TerminalView::bell);
+    connect(session, &PtySession::dataSent, this, &TerminalView::dataToChild);
+    connect(session, &PtySession::processFinished, this, &TerminalView::processFinished);
+    connect(session, &PtySession::cursorStyleChanged, this, &TerminalView::restartBlink);
+    connect(session, &PtySession::mouseModeChanged, this,
+            [this](TerminalMouseMode mode) { viewport()->setMouseTracking(mode == TerminalMouseMode::Move); });
+    connect(session, &PtySession::alternateScreenChanged, this, [this] { m_scrolledTop.reset(); });
+    if (!m_ownsSession) {
+        // A session ended under the view leaves it showing a blank one of its own.
+        connect(session, &QObject::destroyed, this, [this] {
+            m_session = nullptr;
+            adoptOwnSession(makeSession());
+            takeSessionState();
+        });
     }
-    // The program goes next, while the engine its last output would reach still exists.
-    if (m_process) {
-        m_process->disconnect(this);
-        delete m_process;
-    }
+}
+
+void TerminalView::takeSessionState()
+{
+    settle();
+    viewport()->setMouseTracking(m_engine->mouseMode() == TerminalMouseMode::Move);
+    setSelection(std::nullopt);
+    m_scrolledTop.reset();
+    // A view not laid out yet leaves the session its grid until it has a size of its own.
+    if (testAttribute(Qt::WA_Resized))
+        updateGrid();
+    restartBlink();
+    scheduleRepaint();
+    sessionChanged();
 }
 
 // ---- data in and out ----
@@ -186,131 +218,7 @@ std::expected<void, PtyError> TerminalView::startProcess(const QString &program,
                                                          const QProcessEnvironment &environment,
                                                          const QString &workingDirectory)
 {
-    if (!m_process) {
-        m_process = new PtyProcess(this);
-        connect(m_process, &PtyProcess::dataReceived, this, [this](const QByteArray &bytes) { receive(bytes); });
-        connect(m_process, &PtyProcess::finished, this, [this](int exitCode, int exitSignal) {
-            processEnded(exitSignal != 0 ? std::nullopt : std::optional<int>(exitCode));
-        });
-        connect(this, &TerminalView::sizeChanged, m_process, [this](int columns, int rows) {
-            if (m_process->isRunning())
-                m_process->resize(QSize(columns, rows));
-        });
-    }
-    return m_process->start(program, arguments, environment, QSize(columns(), rows()), workingDirectory);
-}
-
-void TerminalView::terminateProcess(int gracePeriodMs)
-{
-    settle();
-    if (m_process)
-        m_process->stop(gracePeriodMs);
-}
-
-void TerminalView::processEnded(std::optional<int> exitCode)
-{
-    emit processFinished(exitCode);
-}
-
-void TerminalView::receive(QByteArrayView bytes)
-{
-    dataReceived(bytes);
-}
-
-void TerminalView::dataReceived(QByteArrayView bytes)
-{
-    parseInBackground(bytes);
-}
-
-void TerminalView::feed(QByteArrayView bytes)
-{
-    if (bytes.isEmpty())
-        return;
-    settle();
-    m_engine.feed(bytes);
-    scheduleRepaint();
-}
-
-namespace {
-
-// Output chunks from this size on go to the worker; typed echoes and prompts are parsed at once.
-constexpr qsizetype kBackgroundChunk = 16 * 1024;
-// The reader waits while this much is queued, so a flood can't pile up in memory.
-constexpr qsizetype kQueueLimit = 1024 * 1024;
-
-QThreadPool &parserPool()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
-        return p;
-    }();
-    return *pool;
-}
-
-} // namespace
-
-void TerminalView::parseInBackground(QByteArrayView bytes)
-{
-    if (bytes.isEmpty())
-        return;
-    {
-        std::unique_lock lock(m_parseMutex);
-        // While output streams in (a frame is already waiting) every chunk goes to the worker.
-        if (m_parsing || m_repaintPending || bytes.size() >= kBackgroundChunk) {
-            m_parseQueue.append(bytes.data(), bytes.size());
-            if (!m_parsing) {
-                m_parsing = true;
-                parserPool().start([this] {
-                    for (;;) {
-                        QByteArray batch;
-                        {
-                            std::lock_guard guard(m_parseMutex);
-                            batch.swap(m_parseQueue);
-                            if (batch.isEmpty()) {
-                                m_parsing = false;
-                                m_parseChanged.notify_all();
-                                return;
-                            }
-                            m_parseChanged.notify_all();
-                        }
-                        m_engine.feed(batch);
-                    }
-                });
-            }
-            m_parseChanged.wait(lock, [this] { return m_parseQueue.size() < kQueueLimit; });
-            lock.unlock();
-            scheduleRepaint();
-            return;
-        }
-    }
-    settle(); // effects of earlier output first
-    m_engine.feed(bytes);
-    scheduleRepaint();
-}
-
-void TerminalView::afterParse(std::function<void()> effect)
-{
-    if (QThread::currentThread() == thread()) {
-        effect();
-        return;
-    }
-    std::lock_guard lock(m_parseMutex);
-    m_afterParse.push_back(std::move(effect));
-}
-
-void TerminalView::settle() const
-{
-    std::vector<std::function<void()>> effects;
-    {
-        std::unique_lock lock(m_parseMutex);
-        m_parseChanged.wait(lock, [this] { return !m_parsing; });
-        effects.swap(m_afterParse);
-    }
-    // What the engine said from the worker (title, modes, replies to the child) takes effect
-    // now, in order, as if the output had been parsed here.
-    for (const auto &effect : effects)
-        effect();
+    return m_session->start(program, arguments, environment, workingDirectory);
 }
 
 void TerminalView::feedText(const QString &text)
@@ -318,24 +226,10 @@ void TerminalView::feedText(const QString &text)
     feed(QByteArrayView(text.toUtf8()));
 }
 
-void TerminalView::send(QByteArrayView bytes)
-{
-    if (!bytes.isEmpty())
-        sendData(bytes);
-}
-
 void TerminalView::sendText(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
     send(QByteArrayView(bytes));
-}
-
-void TerminalView::sendData(QByteArrayView bytes)
-{
-    const QByteArray data = bytes.toByteArray();
-    if (isProcessRunning())
-        m_process->write(data);
-    emit dataToChild(data);
 }
 
 // ---- appearance ----
@@ -426,7 +320,7 @@ void TerminalView::setCursorStyle(CursorStyle style)
 {
     settle();
     m_cursorStyle = style;
-    m_childCursorStyle = false;
+    m_session->resetChildCursorStyle();
     restartBlink();
 }
 
@@ -446,8 +340,13 @@ TerminalView::CursorStyle TerminalView::cursorStyle() const
 
 std::pair<TerminalCursorShape, bool> TerminalView::effectiveCursor() const
 {
-    if (m_childCursorStyle)
-        return {m_engine.cursor().shape, m_engine.cursor().blink};
+    return effectiveCursor(m_engine->cursor());
+}
+
+std::pair<TerminalCursorShape, bool> TerminalView::effectiveCursor(const TerminalCursor &cursor) const
+{
+    if (m_session->childSetCursorStyle())
+        return {cursor.shape, cursor.blink};
     switch (m_cursorStyle) {
     case CursorStyle::BlinkingBlock:
         return {TerminalCursorShape::Block, true};
@@ -510,7 +409,7 @@ void TerminalView::updateGrid()
         setSelection(std::nullopt);
         m_scrolledTop.reset();
     }
-    m_engine.resize(rowCount, cols);
+    m_session->resize(rowCount, cols);
     scheduleRepaint();
     emit sizeChanged(cols, rowCount);
 }
@@ -537,7 +436,7 @@ void TerminalView::scheduleRepaint()
 
 void TerminalView::syncScrollBar()
 {
-    const TerminalScreen &s = m_engine.screen();
+    const TerminalScreen &s = m_engine->screen();
     const int history = s.scrollback().count();
     if (m_scrolledTop && *m_scrolledTop >= s.screenTopId())
         m_scrolledTop.reset();
@@ -558,7 +457,7 @@ void TerminalView::scrollContentsBy(int, int)
 qint64 TerminalView::topLineId() const
 {
     settle();
-    const TerminalScreen &s = m_engine.screen();
+    const TerminalScreen &s = m_engine->screen();
     if (!m_scrolledTop)
         return s.screenTopId();
     return std::clamp(*m_scrolledTop, s.firstLineId(), s.screenTopId());
@@ -566,7 +465,7 @@ qint64 TerminalView::topLineId() const
 
 int TerminalView::scrollbackOffset() const
 {
-    return int(m_engine.screen().screenTopId() - topLineId());
+    return int(m_engine->screen().screenTopId() - topLineId());
 }
 
 void TerminalView::scrollToBottom()
@@ -582,7 +481,7 @@ void TerminalView::scrollToBottom()
 void TerminalView::scrollLines(int delta)
 {
     settle();
-    const TerminalScreen &s = m_engine.screen();
+    const TerminalScreen &s = m_engine->screen();
     const qint64 top = std::clamp(topLineId() + delta, s.firstLineId(), s.screenTopId());
     if (top >= s.screenTopId())
         m_scrolledTop.reset();
@@ -608,24 +507,37 @@ QRgb TerminalView::resolve(TerminalColor color, bool background) const
     case TerminalColor::Kind::Rgb:
         return qRgb(color.red(), color.green(), color.blue());
     default:
-        return (background != m_engine.isReverseVideo() ? m_background : m_foreground).rgb();
+        return (background != m_frame.reverse ? m_background : m_foreground).rgb();
     }
+}
+
+void TerminalView::takeFrame()
+{
+    const TerminalScreen &s = m_engine->screen();
+    m_frame.top = topLineId();
+    m_frame.columns = m_engine->columns();
+    m_frame.reverse = m_engine->isReverseVideo();
+    m_frame.cursor = m_engine->cursor();
+    m_frame.cursorLine = s.screenTopId() + m_frame.cursor.row;
+    const int rowCount = int(std::clamp<qint64>(s.lastLineId() - m_frame.top + 1, 0, m_engine->rows()));
+    m_frame.lines.resize(size_t(rowCount));
+    for (int r = 0; r < rowCount; ++r)
+        m_frame.lines[size_t(r)] = s.line(m_frame.top + r, m_scratchLine);
 }
 
 void TerminalView::paintEvent(QPaintEvent *)
 {
     QElapsedTimer paintClock;
     paintClock.start();
+    // The parser goes on while the frame is painted from its own copy of the rows it shows.
+    if (!m_inFrame)
+        m_session->settleForFrame();
+    takeFrame();
+    m_session->resumeParsing();
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), m_engine.isReverseVideo() ? m_foreground : m_background);
-    const TerminalScreen &s = m_engine.screen();
-    const qint64 top = topLineId();
-    for (int r = 0; r < rows(); ++r) {
-        const qint64 id = top + r;
-        if (id > s.lastLineId())
-            break;
-        paintLine(p, s.line(id, m_scratchLine), id, r * m_cellHeight);
-    }
+    p.fillRect(viewport()->rect(), m_frame.reverse ? m_foreground : m_background);
+    for (size_t r = 0; r < m_frame.lines.size(); ++r)
+        paintLine(p, m_frame.lines[r], m_frame.top + qint64(r), qreal(r) * m_cellHeight);
     drawCursor(p);
     m_lastPaintUs = paintClock.nsecsElapsed() / 1000;
 }
@@ -711,9 +623,9 @@ const QImage &TerminalView::clusterImage(int face, const TerminalLine &line, int
 
 void TerminalView::paintLine(QPainter &p, const TerminalLine &line, qint64 id, qreal y)
 {
-    const int cols = std::min(int(line.cells.size()), columns());
+    const int cols = std::min(int(line.cells.size()), m_frame.columns);
     const TerminalCell *cells = line.cells.data();
-    const QRgb defaultBackground = (m_engine.isReverseVideo() ? m_foreground : m_background).rgb();
+    const QRgb defaultBackground = (m_frame.reverse ? m_foreground : m_background).rgb();
     const bool selectedRow = m_selection && m_selection->start.line <= id && id <= m_selection->end.line;
     auto isSelected = [&](int col) { return selectedRow && m_selection->contains({id, col}); };
 
@@ -804,18 +716,18 @@ void TerminalView::paintLine(QPainter &p, const TerminalLine &line, qint64 id, q
 
 void TerminalView::drawCursor(QPainter &p)
 {
-    const TerminalCursor cursor = m_engine.cursor();
+    const TerminalCursor &cursor = m_frame.cursor;
     if (!cursor.visible)
         return;
-    const qint64 id = m_engine.screen().screenTopId() + cursor.row;
-    const qint64 top = topLineId();
-    if (id < top || id >= top + rows())
+    const qint64 id = m_frame.cursorLine;
+    const qint64 top = m_frame.top;
+    if (id < top || id >= top + qint64(m_frame.lines.size()))
         return;
-    const auto [shape, blink] = effectiveCursor();
+    const auto [shape, blink] = effectiveCursor(cursor);
     if (blink && hasFocus() && !m_blinkOn)
         return;
-    const TerminalLine &line = m_engine.screen().row(cursor.row);
-    const int col = std::clamp(cursor.col, 0, columns() - 1);
+    const TerminalLine &line = m_frame.lines[size_t(id - top)];
+    const int col = std::clamp(cursor.col, 0, std::min(m_frame.columns, int(line.cells.size())) - 1);
     const int width = line.cells[size_t(col)].width == 2 ? 2 : 1;
     const QRectF cell(col * m_cellWidth, (id - top) * m_cellHeight, width * m_cellWidth, m_cellHeight);
     p.save();
@@ -854,6 +766,8 @@ int TerminalView::modifiersOf(Qt::KeyboardModifiers modifiers) const
 
 bool TerminalView::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::Paint)
+        return inFrame([&] { return QAbstractScrollArea::viewportEvent(event); });
     settle();
     return QAbstractScrollArea::viewportEvent(event);
 }
@@ -895,7 +809,7 @@ void TerminalView::keyPressEvent(QKeyEvent *event)
         paste();
         return;
     }
-    if (qtMods == Qt::ShiftModifier && !m_engine.isAlternateScreen()) {
+    if (qtMods == Qt::ShiftModifier && !m_engine->isAlternateScreen()) {
         switch (key) {
         case Qt::Key_PageUp:
             scrollLines(-std::max(1, rows() - 1));
@@ -904,7 +818,7 @@ void TerminalView::keyPressEvent(QKeyEvent *event)
             scrollLines(std::max(1, rows() - 1));
             return;
         case Qt::Key_Home:
-            scrollLines(-int(m_engine.screen().scrollback().count()));
+            scrollLines(-int(m_engine->screen().scrollback().count()));
             return;
         case Qt::Key_End:
             scrollToBottom();
@@ -922,16 +836,16 @@ void TerminalView::keyPressEvent(QKeyEvent *event)
     if (const auto special = terminalKeyFor(key)) {
         if (key == Qt::Key_Backtab)
             mods |= TerminalModShift;
-        m_engine.sendKey(*special, mods);
+        m_engine->sendKey(*special, mods);
     } else if ((mods & TerminalModCtrl) && key > 0 && key < 0x7f) {
-        m_engine.sendCharacter(char32_t(QChar::toLower(char32_t(key))), mods, m_altAsMeta);
+        m_engine->sendCharacter(char32_t(QChar::toLower(char32_t(key))), mods, m_altAsMeta);
     } else if (!event->text().isEmpty()) {
         const QString text = event->text();
         const QList<uint> ucs = text.toUcs4();
         if ((mods & TerminalModAlt) && m_altAsMeta && ucs.size() == 1)
-            m_engine.sendCharacter(char32_t(ucs.first()), mods & ~TerminalModShift, true);
+            m_engine->sendCharacter(char32_t(ucs.first()), mods & ~TerminalModShift, true);
         else
-            m_engine.sendText(text);
+            m_engine->sendText(text);
     } else {
         QAbstractScrollArea::keyPressEvent(event);
         return;
@@ -954,7 +868,7 @@ QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     settle();
     if (query == Qt::ImCursorRectangle || query == Qt::ImInputItemClipRectangle) {
-        const TerminalCursor c = m_engine.cursor();
+        const TerminalCursor c = m_engine->cursor();
         return QRectF(c.col * m_cellWidth, c.row * m_cellHeight, m_cellWidth, m_cellHeight).toRect();
     }
     if (query == Qt::ImFont)
@@ -967,14 +881,14 @@ QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
 void TerminalView::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    m_engine.focusChanged(true);
+    m_engine->focusChanged(true);
     restartBlink();
 }
 
 void TerminalView::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    m_engine.focusChanged(false);
+    m_engine->focusChanged(false);
     restartBlink();
 }
 
@@ -996,7 +910,7 @@ TerminalPoint TerminalView::pointAt(QPointF pos) const
 bool TerminalView::reportsMouse(Qt::KeyboardModifiers modifiers) const
 {
     // Shift keeps the mouse for selecting, as in xterm.
-    return m_engine.mouseMode() != TerminalMouseMode::None && !(modifiers & Qt::ShiftModifier);
+    return m_engine->mouseMode() != TerminalMouseMode::None && !(modifiers & Qt::ShiftModifier);
 }
 
 static int buttonNumber(Qt::MouseButton button)
@@ -1023,8 +937,8 @@ void TerminalView::mousePressEvent(QMouseEvent *event)
             return;
         const QPoint cell = cellAt(pos);
         const int mods = modifiersOf(event->modifiers());
-        m_engine.mouseMove(cell.y(), cell.x(), mods);
-        m_engine.mouseButton(button, true, mods);
+        m_engine->mouseMove(cell.y(), cell.x(), mods);
+        m_engine->mouseButton(button, true, mods);
         m_pressedButtons |= 1 << button;
         event->accept();
         return;
@@ -1046,7 +960,7 @@ void TerminalView::mousePressEvent(QMouseEvent *event)
     if (triple) {
         m_selectUnit = SelectUnit::Line;
         m_lastDoubleClick.invalidate();
-        setSelection(m_engine.screen().logicalLineAt(point));
+        setSelection(m_engine->screen().logicalLineAt(point));
     } else if (event->modifiers() & Qt::ShiftModifier && m_selection) {
         // Shift-click extends the current selection.
         m_selectUnit = SelectUnit::Character;
@@ -1069,7 +983,7 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent *event)
     m_mouseSelecting = true;
     m_selectUnit = SelectUnit::Word;
     m_selectAnchor = point;
-    setSelection(m_engine.screen().wordAt(point));
+    setSelection(m_engine->screen().wordAt(point));
     m_lastDoubleClick.start();
     m_lastDoubleClickPos = event->position().toPoint();
     event->accept();
@@ -1079,7 +993,7 @@ void TerminalView::extendSelection(TerminalPoint to)
 {
     if (!m_selectAnchor)
         return;
-    const TerminalScreen &s = m_engine.screen();
+    const TerminalScreen &s = m_engine->screen();
     TerminalPoint from = *m_selectAnchor;
     if (to == from && m_selectUnit == SelectUnit::Character) {
         setSelection(std::nullopt);
@@ -1106,10 +1020,10 @@ void TerminalView::extendSelection(TerminalPoint to)
 void TerminalView::mouseMoveEvent(QMouseEvent *event)
 {
     if (reportsMouse(event->modifiers())) {
-        const TerminalMouseMode mode = m_engine.mouseMode();
+        const TerminalMouseMode mode = m_engine->mouseMode();
         if (mode == TerminalMouseMode::Move || (mode == TerminalMouseMode::Drag && m_pressedButtons)) {
             const QPoint cell = cellAt(event->position());
-            m_engine.mouseMove(cell.y(), cell.x(), modifiersOf(event->modifiers()));
+            m_engine->mouseMove(cell.y(), cell.x(), modifiersOf(event->modifiers()));
         }
         return;
     }
@@ -1129,8 +1043,8 @@ void TerminalView::mouseReleaseEvent(QMouseEvent *event)
     if (button != 0 && (m_pressedButtons & (1 << button))) {
         m_pressedButtons &= ~(1 << button);
         const QPoint cell = cellAt(event->position());
-        m_engine.mouseMove(cell.y(), cell.x(), modifiersOf(event->modifiers()));
-        m_engine.mouseButton(button, false, modifiersOf(event->modifiers()));
+        m_engine->mouseMove(cell.y(), cell.x(), modifiersOf(event->modifiers()));
+        m_engine->mouseButton(button, false, modifiersOf(event->modifiers()));
         return;
     }
     if (event->button() == Qt::LeftButton && m_mouseSelecting) {
@@ -1154,13 +1068,13 @@ void TerminalView::wheelEvent(QWheelEvent *event)
     if (reportsMouse(event->modifiers())) {
         const QPoint cell = cellAt(event->position());
         const int mods = modifiersOf(event->modifiers());
-        m_engine.mouseMove(cell.y(), cell.x(), mods);
+        m_engine->mouseMove(cell.y(), cell.x(), mods);
         for (int i = 0; i < std::abs(steps); ++i)
-            m_engine.mouseButton(steps > 0 ? 4 : 5, true, mods);
-    } else if (m_engine.isAlternateScreen()) {
+            m_engine->mouseButton(steps > 0 ? 4 : 5, true, mods);
+    } else if (m_engine->isAlternateScreen()) {
         // Full-screen programs without mouse reporting (less, man) scroll by arrow keys.
         for (int i = 0; i < std::abs(steps); ++i)
-            m_engine.sendKey(steps > 0 ? TerminalKey::Up : TerminalKey::Down, TerminalModNone);
+            m_engine->sendKey(steps > 0 ? TerminalKey::Up : TerminalKey::Down, TerminalModNone);
     } else {
         scrollLines(-steps);
     }
@@ -1183,13 +1097,13 @@ void TerminalView::setSelection(std::optional<TerminalRange> range)
 QString TerminalView::selectedText() const
 {
     settle();
-    return m_selection ? m_engine.screen().text(*m_selection) : QString();
+    return m_selection ? m_engine->screen().text(*m_selection) : QString();
 }
 
 void TerminalView::selectAll()
 {
     settle();
-    const TerminalScreen &s = m_engine.screen();
+    const TerminalScreen &s = m_engine->screen();
     setSelection(TerminalRange{{s.firstLineId(), 0}, {s.lastLineId(), columns() - 1}});
 }
 
@@ -1205,7 +1119,7 @@ void TerminalView::paste()
     const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
     if (text.isEmpty())
         return;
-    m_engine.paste(text);
+    m_engine->paste(text);
     scrollToBottom();
 }
 
@@ -1217,7 +1131,7 @@ void TerminalView::pasteSelection()
         clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
     if (text.isEmpty())
         return;
-    m_engine.paste(text);
+    m_engine->paste(text);
     scrollToBottom();
 }
 
@@ -1230,7 +1144,7 @@ bool TerminalView::find(const QString &text, bool backward)
         clearSearch();
         return false;
     }
-    const TerminalScreen &s = m_engine.screen();
+    const TerminalScreen &s = m_engine->screen();
     TerminalPoint from;
     if (m_selection)
         from = m_selection->start;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/PtyProcess.h"
-#include "platform/terminal/TerminalEngine.h"
+#include "platform/terminal/PtySession.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -11,13 +10,11 @@
 #include <QList>
 #include <QPointer>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <array>
-#include <condition_variable>
 #include <expected>
-#include <functional>
-#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -26,11 +23,12 @@ class QClipboard;
 
 namespace obre {
 
-// The terminal emulator's view: paints the engine's screen and scrollback, turns keys, mouse
-// and pastes into what the child expects, and selects, copies and searches. The child is a
-// program it starts on a pseudo-terminal of the grid's size (startProcess), or whatever the
-// owner wires to receive() and dataToChild(). Child output passes through dataReceived() and
-// everything for the child through sendData(); the child's end calls processEnded().
+// The terminal emulator's view of a session (PtySession): paints the engine's screen and
+// scrollback, turns keys, mouse and pastes into what the child expects, and selects, copies
+// and searches. The view starts with a session of its own, which ends with it; attachSession()
+// shows another one, which outlives the view (and may be shown by the next view). The child is a
+// program the session runs on a pseudo-terminal of the grid's size (startProcess), or whatever
+// the owner wires to receive() and dataToChild().
 class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -39,36 +37,34 @@ public:
     explicit TerminalView(QWidget *parent = nullptr);
     ~TerminalView() override;
 
-    // The engine, once it has consumed all output received so far.
-    TerminalEngine &engine()
-    {
-        settle();
-        return m_engine;
-    }
-    const TerminalEngine &engine() const
-    {
-        settle();
-        return m_engine;
-    }
+    // The session shown; never null.
+    PtySession *session() const { return m_session; }
+    // Shows `session` (owned by the caller, which it outlives) in place of the current one;
+    // the view's own session ends. A session destroyed while shown leaves a blank one of the
+    // view's own.
+    void attachSession(PtySession *session);
 
-    // Runs a program on a pseudo-terminal of the current grid size: its output is read from the
-    // event loop (also while the view is hidden) and its terminal follows the grid. Closing the
-    // view ends the program's whole process group.
+    // The engine, once it has consumed all output received so far.
+    TerminalEngine &engine() { return m_session->engine(); }
+    const TerminalEngine &engine() const { return m_session->engine(); }
+
+    // Runs a program in the session on a pseudo-terminal of the current grid size: its output is
+    // read from the event loop (also while the view is hidden) and its terminal follows the grid.
     std::expected<void, PtyError> startProcess(const QString &program, const QStringList &arguments,
                                                const QProcessEnvironment &environment,
                                                const QString &workingDirectory = {});
-    bool isProcessRunning() const { return m_process && m_process->isRunning(); }
-    pid_t processId() const { return m_process ? m_process->pid() : 0; }
+    bool isProcessRunning() const { return m_session->isRunning(); }
+    pid_t processId() const { return m_session->processId(); }
     // Hangs up on the program's process group, and kills it after the grace period.
-    void terminateProcess(int gracePeriodMs = 500);
+    void terminateProcess(int gracePeriodMs = 500) { m_session->terminate(gracePeriodMs); }
 
-    // Output of the child: passes through dataReceived() on its way to the emulator.
-    void receive(QByteArrayView bytes);
+    // Output of the child, through the session.
+    void receive(QByteArrayView bytes) { m_session->receive(bytes); }
     // Into the emulator as if the child had printed it; nothing reaches the child.
-    void feed(QByteArrayView bytes);
+    void feed(QByteArrayView bytes) { m_session->feed(bytes); }
     void feedText(const QString &text);
-    // To the child, through sendData().
-    void send(QByteArrayView bytes);
+    // To the child, through the session.
+    void send(QByteArrayView bytes) { m_session->write(bytes); }
     void sendText(const QString &text);
 
     // Appearance.
@@ -89,22 +85,18 @@ public:
     // Alt+key sends ESC and the key (Meta), rather than the character Alt makes.
     void setAltAsMeta(bool on) { m_altAsMeta = on; }
     bool altAsMeta() const { return m_altAsMeta; }
-    void setScrollbackLimit(int lines)
-    {
-        settle();
-        m_engine.setScrollbackLimit(lines);
-    }
+    void setScrollbackLimit(int lines) { engine().setScrollbackLimit(lines); }
 
     // Grid.
     int columns() const
     {
         settle();
-        return m_engine.columns();
+        return m_engine->columns();
     }
     int rows() const
     {
         settle();
-        return m_engine.rows();
+        return m_engine->rows();
     }
     QSizeF cellSize() const { return {m_cellWidth, m_cellHeight}; }
     // The pixel size of the grid alone, and the widget size that fits a grid exactly.
@@ -144,20 +136,19 @@ signals:
     void currentDirectoryReported(const QString &url);
     void bell();
     void selectionChanged();
-    // Every byte sendData() passes on (to the program, when one runs).
+    // The session's: every byte for the program, and the program's end (the exit code, absent
+    // when a signal ended it).
     void dataToChild(const QByteArray &bytes);
-    // From the base processEnded(): the exit code, absent when a signal ended the program.
     void processFinished(std::optional<int> exitCode);
 
 protected:
-    // Every chunk of child output; the base feeds it to the emulator (on a worker thread while
-    // output streams in; engine() and every other look at the screen wait for it). Overrides
-    // see the bytes before the parser does and call the base to show them.
-    virtual void dataReceived(QByteArrayView bytes);
-    // Every byte for the child: keys, pastes, mouse reports, the emulator's replies.
-    virtual void sendData(QByteArrayView bytes);
-    // The program ended, after all its output has been received. Absent: no exit code (a signal).
-    virtual void processEnded(std::optional<int> exitCode);
+    // For views of a session type of their own: starts with `ownSession` (taken over).
+    TerminalView(PtySession *ownSession, QWidget *parent);
+    // The view's own session, made when the one shown is destroyed.
+    virtual PtySession *makeSession() { return new PtySession; }
+    // The session was replaced (attachSession, or the shown one was destroyed).
+    virtual void sessionChanged() { }
+    bool ownsSession() const { return m_ownsSession; }
 
     bool event(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
@@ -180,13 +171,32 @@ protected:
 private:
     enum class SelectUnit { Character, Word, Line };
 
-    // Output arriving in bulk is parsed on a worker thread while this one reads and paints;
-    // everything here that looks at the engine first waits for the worker to finish.
-    void parseInBackground(QByteArrayView bytes);
-    void settle() const;
-    // Runs the effect of something the engine signalled: at once on this thread, else (from
-    // the worker) at the next settle.
-    void afterParse(std::function<void()> effect);
+    // Everything here that looks at the engine first waits for the session's worker.
+    void settle() const
+    {
+        if (m_session && !m_inFrame) // events reach the view while it is being made
+            m_session->settle();
+    }
+    // Runs `paint` on the screen as the worker left it at its last chunk (see
+    // PtySession::settleForFrame).
+    template<typename Paint>
+    auto inFrame(Paint paint)
+    {
+        if (m_session)
+            m_session->settleForFrame();
+        m_inFrame = true;
+        const auto done = qScopeGuard([this] {
+            m_inFrame = false;
+            if (m_session)
+                m_session->resumeParsing();
+        });
+        return paint();
+    }
+    void connectSession();
+    void adoptOwnSession(PtySession *session);
+    void dropSession();
+    // The view shows the session as it is: its modes and screen, at the view's grid.
+    void takeSessionState();
 
     void updateMetrics();
     void updateGrid();
@@ -212,14 +222,14 @@ private:
     QRgb foregroundOf(const TerminalCell &cell, bool selected) const;
     QRgb backgroundOf(const TerminalCell &cell, bool selected) const;
     std::pair<TerminalCursorShape, bool> effectiveCursor() const;
+    std::pair<TerminalCursorShape, bool> effectiveCursor(const TerminalCursor &cursor) const;
+    // Copies what the frame shows, so painting reads no engine state (see paintEvent).
+    void takeFrame();
 
-    TerminalEngine m_engine;
-    PtyProcess *m_process = nullptr;
-    mutable std::mutex m_parseMutex;
-    mutable std::condition_variable m_parseChanged;
-    QByteArray m_parseQueue;                                 // output the worker has yet to take
-    bool m_parsing = false;                                  // the worker owns the engine
-    mutable std::vector<std::function<void()>> m_afterParse; // see afterParse
+    PtySession *m_session = nullptr;
+    TerminalEngine *m_engine = nullptr; // the session's, used after a settle
+    bool m_ownsSession = false;
+    bool m_inFrame = false; // painting a frame: engine reads need no settle
 
     QFont m_font;
     QFont m_boldFont;
@@ -238,6 +248,15 @@ private:
     std::vector<quint32> m_glyphs;
     std::vector<QPointF> m_positions;
     TerminalLine m_scratchLine;
+    // The rows a frame paints, as they were when it was taken.
+    struct Frame {
+        std::vector<TerminalLine> lines;
+        qint64 top = 0;
+        int columns = 1;
+        bool reverse = false;
+        TerminalCursor cursor;
+        qint64 cursorLine = 0;
+    } m_frame;
     qreal m_cellWidth = 8;
     qreal m_cellHeight = 16;
     qreal m_ascent = 12;
@@ -249,7 +268,6 @@ private:
     std::array<QRgb, 256> m_colors{};
 
     CursorStyle m_cursorStyle = CursorStyle::BlinkingBlock;
-    bool m_childCursorStyle = false;
     bool m_altAsMeta = true;
     bool m_blinkOn = true;
     QBasicTimer m_blinkTimer;

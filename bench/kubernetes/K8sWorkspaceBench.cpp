@@ -1,0 +1,173 @@
+// The cluster workspace over 20,000 pods: the time until the pods table is on screen after
+// the data is in the store, per filter keystroke, and per sort. Run offscreen:
+//   QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_workspace
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace obre;
+
+namespace {
+
+constexpr int podCount = 20'000;
+
+kube::Pod makePod(int i)
+{
+    kube::Pod pod;
+    pod.metadata = kube::ObjectMeta{};
+    pod.metadata->uid = QStringLiteral("uid-%1").arg(i);
+    pod.metadata->name =
+        QStringLiteral("service-%1-%2-7d4b9c6f5-%3").arg(i % 97).arg(i % 13).arg(i, 5, 10, QChar(u'0'));
+    pod.metadata->namespaceName = QStringLiteral("team-%1").arg(i % 20);
+    pod.metadata->resourceVersion = QString::number(1000 + i);
+    pod.metadata->creationTimestamp = QDateTime::currentDateTimeUtc().addSecs(-i * 37).toString(Qt::ISODate);
+    pod.spec = kube::PodSpec{};
+    pod.spec->nodeName = QStringLiteral("node-%1").arg(i % 50);
+    pod.spec->containers = QList<kube::Container>{kube::Container{}, kube::Container{}};
+    pod.status = kube::PodStatus{};
+    pod.status->phase = i % 17 == 0 ? QStringLiteral("Pending") : QStringLiteral("Running");
+    pod.status->podIP = QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256);
+    kube::ContainerStatus status;
+    status.ready = i % 17 != 0;
+    status.restartCount = i % 7;
+    pod.status->containerStatuses = QList<kube::ContainerStatus>{status, status};
+    return pod;
+}
+
+double ms(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+struct Figures {
+    double median = 0, worst = 0;
+};
+
+Figures summarize(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values.at(values.size() / 2), values.last()};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+
+    KubernetesStore store;
+    K8sInspectorStore inspector(store);
+    KubernetesClusterRecord record;
+    record.contextName = QStringLiteral("bench");
+    store.setClusters({record});
+    QList<kube::Pod> pods;
+    pods.reserve(podCount);
+    for (int i = 0; i < podCount; ++i)
+        pods.append(makePod(i));
+    store.mergeListing(record.id, pods);
+
+    KubernetesClusterWorkspaceView::Services services;
+    services.store = &store;
+    services.inspector = &inspector;
+
+    // Open the tab and show the pods table.
+    QElapsedTimer timer;
+    timer.start();
+    KubernetesClusterWorkspaceView view(record.id, services);
+    view.resize(1400, 900);
+    view.state().select(K8sResource::pods);
+    view.show();
+    view.repaint();
+    app.processEvents();
+    const double shown = ms(timer);
+    K8sKindPage *page = view.kindPage(K8sResource::pods);
+    K8sResourceTableView *table = page->table();
+
+    // Type a filter character by character (each keystroke refilters and repaints).
+    const QString typed = QStringLiteral("service-42-7");
+    QList<double> keystrokes;
+    for (qsizetype n = 1; n <= typed.size(); ++n) {
+        timer.restart();
+        view.state().setFilterText(typed.left(n));
+        table->viewport()->repaint();
+        keystrokes.append(ms(timer));
+    }
+    const qsizetype matched = page->proxy()->rowCount();
+    // And erase it again (the widest refilters: every row comes back).
+    QList<double> erasing;
+    for (qsizetype n = typed.size() - 1; n >= 0; --n) {
+        timer.restart();
+        view.state().setFilterText(typed.left(n));
+        table->viewport()->repaint();
+        erasing.append(ms(timer));
+    }
+
+    // Sort all 20,000 rows by each column, both ways.
+    QList<double> sorts;
+    for (int column = 0; column < page->model()->columnCount(); ++column)
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            timer.restart();
+            table->sortByColumn(column, order);
+            table->viewport()->repaint();
+            sorts.append(ms(timer));
+        }
+
+    // Typing again with the rows sorted by name.
+    table->sortByColumn(0, Qt::AscendingOrder);
+    QList<double> sortedKeystrokes;
+    for (qsizetype n = 1; n <= typed.size(); ++n) {
+        timer.restart();
+        view.state().setFilterText(typed.left(n));
+        table->viewport()->repaint();
+        sortedKeystrokes.append(ms(timer));
+    }
+    for (qsizetype n = typed.size() - 1; n >= 0; --n) {
+        timer.restart();
+        view.state().setFilterText(typed.left(n));
+        table->viewport()->repaint();
+        sortedKeystrokes.append(ms(timer));
+    }
+
+    // A batch of 100 changed pods under a sort and a filter.
+    view.state().setFilterText(QStringLiteral("service-1"));
+    table->sortByColumn(4, Qt::AscendingOrder);
+    QList<double> batches;
+    for (int round = 0; round < 10; ++round) {
+        for (int i = 0; i < 100; ++i) {
+            kube::Pod pod = pods.at(round * 100 + i);
+            pod.status->containerStatuses->first().restartCount = 100 + round;
+            pod.metadata->resourceVersion = QStringLiteral("r%1").arg(round);
+            store.queueUpsert(record.id, pod);
+        }
+        timer.restart();
+        store.flushQueuedChanges();
+        table->viewport()->repaint();
+        batches.append(ms(timer));
+    }
+
+    const Figures keys = summarize(keystrokes), erase = summarize(erasing), sort = summarize(sorts),
+                  sortedKeys = summarize(sortedKeystrokes), batch = summarize(batches);
+    std::printf("pods in store:                 %d\n", podCount);
+    std::printf("open tab, pods table shown:    %.1f ms (target < 500)\n", shown);
+    std::printf("filter keystroke (typing):     median %.2f ms, worst %.2f ms (target < 16); %lld rows left\n",
+                keys.median, keys.worst, qlonglong(matched));
+    std::printf("filter keystroke (erasing):    median %.2f ms, worst %.2f ms (target < 16)\n", erase.median,
+                erase.worst);
+    std::printf("filter keystroke, sorted rows: median %.2f ms, worst %.2f ms (target < 16)\n", sortedKeys.median,
+                sortedKeys.worst);
+    std::printf("sort 20,000 rows:              median %.1f ms, worst %.1f ms (target < 200)\n", sort.median,
+                sort.worst);
+    std::printf("100 changed pods, sorted view: median %.2f ms, worst %.2f ms\n", batch.median, batch.worst);
+    return 0;
+}

@@ -1,0 +1,280 @@
+#include "app/ui/toolbar/SessionBookmarksBar.h"
+
+#include "app/ui/MenuBar.h"
+#include "app/ui/toolbar/ToolbarButton.h"
+#include "appstate/AppState.h"
+#include "model/ui/ConfirmationDialogs.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Symbols.h"
+#include "security/ui/ConfirmBox.h"
+#include "workspace/SessionBookmarks.h"
+#include "workspace/SessionMenus.h"
+#include "workspace/ui/TextPrompt.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace obre {
+
+namespace {
+
+const QString visibleKey = QString::fromLatin1(MenuBarCommandsObserver::bookmarksBarKey);
+
+QList<Session> membersOf(const AppState &state, const QString &group)
+{
+    return SessionBookmarks::groupSessions(group, state.inventory().sessions());
+}
+
+} // namespace
+
+BookmarkFolderChip::BookmarkFolderChip(AppState &state, const QString &group, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_state(&state)
+    , m_group(group)
+{
+    setObjectName(QStringLiteral("BookmarkFolder:") + group);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        QMenu *menu = makeFolderMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(mapToGlobal(QPoint(0, height())));
+    });
+}
+
+int BookmarkFolderChip::count() const
+{
+    return m_state ? int(membersOf(*m_state, m_group).size()) : 0;
+}
+
+QSize BookmarkFolderChip::sizeHint() const
+{
+    const int name = QFontMetrics(chromeFont(11, QFont::Medium)).horizontalAdvance(m_group);
+    const int badge = QFontMetrics(chromeFont(9, QFont::Medium)).horizontalAdvance(QString::number(count())) + 8;
+    return {7 + 10 + 4 + name + 4 + badge + 7, 22};
+}
+
+void BookmarkFolderChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    if (m_hovered) {
+        painter.fillPath(shape, white(0.45));
+        painter.setPen(QPen(white(0.35), 1));
+        painter.drawPath(shape);
+    }
+    const double opacity = m_hovered ? 1.0 : 0.85;
+    int x = 7;
+    const QString symbol = m_group == u"LOCAL" ? QStringLiteral("applelogo") : QStringLiteral("folder");
+    painter.drawPixmap(
+        QRect(x, (height() - 10) / 2, 10, 10),
+        Symbols::icon(symbol, hexColor(QStringLiteral("#B5BAC1"), opacity)).pixmap(QSize(10, 10), devicePixelRatioF()));
+    x += 14;
+    const QFont nameFont = chromeFont(11, QFont::Medium);
+    painter.setFont(nameFont);
+    painter.setPen(hexColor(QStringLiteral("#E8E8E8"), opacity));
+    const int nameWidth = QFontMetrics(nameFont).horizontalAdvance(m_group);
+    painter.drawText(QRect(x, 0, nameWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, m_group);
+    x += nameWidth + 4;
+    const QFont badgeFont = chromeFont(9, QFont::Medium);
+    const QString number = QString::number(count());
+    const QRectF badge(x, (height() - 13) / 2.0, QFontMetrics(badgeFont).horizontalAdvance(number) + 8, 13);
+    QPainterPath capsule;
+    capsule.addRoundedRect(badge, 6.5, 6.5);
+    painter.fillPath(capsule, white(m_hovered ? 0.3 : 0.05));
+    painter.setFont(badgeFont);
+    painter.setPen(QColor(QStringLiteral("#6E6E6E")));
+    painter.drawText(badge, Qt::AlignCenter, number);
+}
+
+void BookmarkFolderChip::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void BookmarkFolderChip::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void BookmarkFolderChip::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = makeContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+QMenu *BookmarkFolderChip::makeFolderMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    const QList<Session> members = m_state ? membersOf(*m_state, m_group) : QList<Session>{};
+    if (members.isEmpty()) {
+        menu->addAction(QStringLiteral("No sessions in this group"))->setEnabled(false);
+    } else {
+        for (const Session &session : members) {
+            const QUuid id = session.id;
+            menu->addAction(Symbols::icon(SessionBookmarks::kindSymbol(session.type)), session.displayName(), this,
+                            [this, id] {
+                                if (m_state)
+                                    m_state->openSession(id);
+                            });
+        }
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Open All Sessions"), this, &BookmarkFolderChip::openAllSessions);
+    }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Add New Session…"), this, &BookmarkFolderChip::addNewSession);
+    menu->addAction(QStringLiteral("Add Subgroup…"), this, &BookmarkFolderChip::addSubgroup);
+    if (SessionBookmarks::canDeleteGroup(m_group)) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Delete Folder"), this, &BookmarkFolderChip::deleteFolder);
+    }
+    return menu;
+}
+
+QMenu *BookmarkFolderChip::makeContextMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->addAction(QStringLiteral("Add New Session…"), this, &BookmarkFolderChip::addNewSession);
+    menu->addAction(QStringLiteral("Add New Tunnel…"), this, [this] {
+        if (m_state)
+            m_state->navigation().setAddingTunnel(true);
+    });
+    menu->addSeparator();
+    QAction *openAll = menu->addAction(QStringLiteral("Open All Sessions"), this, &BookmarkFolderChip::openAllSessions);
+    openAll->setEnabled(m_state && !membersOf(*m_state, m_group).isEmpty());
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Add Subgroup…"), this, &BookmarkFolderChip::addSubgroup);
+    if (SessionBookmarks::canDeleteGroup(m_group)) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Delete Folder"), this, &BookmarkFolderChip::deleteFolder);
+    }
+    menu->addSeparator();
+    const bool shown = UserDefaults::standard().boolOr(visibleKey, true);
+    QAction *toggle = shown
+        ? menu->addAction(Symbols::icon(QStringLiteral("checkmark")), QStringLiteral("Show Bookmarks Bar"))
+        : menu->addAction(QStringLiteral("Show Bookmarks Bar"));
+    connect(toggle, &QAction::triggered, this, [shown] { UserDefaults::standard().setValue(visibleKey, !shown); });
+    return menu;
+}
+
+void BookmarkFolderChip::openAllSessions()
+{
+    if (!m_state)
+        return;
+    for (const Session &session : membersOf(*m_state, m_group))
+        if (m_state)
+            m_state->openSession(session.id);
+}
+
+void BookmarkFolderChip::addNewSession()
+{
+    if (!m_state)
+        return;
+    m_state->navigation().pendingNewSessionEnvironment = SessionBookmarks::environmentForGroup(m_group);
+    m_state->navigation().setAddingSession(true);
+}
+
+void BookmarkFolderChip::addSubgroup()
+{
+    const std::optional<QString> name =
+        promptForText(window(), QStringLiteral("Add Subgroup to ") + m_group,
+                      QStringLiteral("Create a sub-folder inside ") + m_group
+                          + QStringLiteral(". Sessions can be moved into it from the sidebar."),
+                      QString(), QStringLiteral("Subgroup name"), QStringLiteral("Add"));
+    if (!name || !m_state)
+        return;
+    const QString trimmed = name->trimmed();
+    if (trimmed.isEmpty())
+        return;
+    m_state->inventory().addSubgroup(trimmed, m_group);
+    m_state->save();
+}
+
+void BookmarkFolderChip::deleteFolder()
+{
+    if (!m_state)
+        return;
+    const QString group = m_group;
+    QPointer<AppState> state = m_state;
+    const auto remove = [state, group] {
+        if (state)
+            state->deleteGroup(group);
+    };
+    // A folder holding STAGING or PROD sessions asks for the environment's name, as the sidebar does.
+    const EnvironmentID strictest = strictestEnvironment(membersOf(*m_state, group));
+    if (isProtected(strictest)) {
+        ConfirmBox::ask(EnvironmentSafeguards::groupDelete(strictest, group), remove);
+        return;
+    }
+    confirmAction(QStringLiteral("Delete folder ") + group + QStringLiteral("?"),
+                  QStringLiteral("Sessions inside this folder will also be removed."), QStringLiteral("Delete"),
+                  remove);
+}
+
+SessionBookmarksBar::SessionBookmarksBar(AppState &state, QWidget *parent)
+    : QScrollArea(parent)
+    , m_state(&state)
+{
+    setObjectName(QStringLiteral("SessionBookmarksBar"));
+    setFixedHeight(28);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    m_row = new QWidget(this);
+    m_layout = new QHBoxLayout(m_row);
+    m_layout->setContentsMargins(10, 3, 10, 3);
+    m_layout->setSpacing(4);
+    setWidget(m_row);
+    setStyleSheet(QStringLiteral(
+        "QScrollArea { background: #353535; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    connect(&state.inventory(), &Inventory::sessionsChanged, this, &SessionBookmarksBar::refresh);
+    connect(&state.inventory(), &Inventory::groupOrderChanged, this, &SessionBookmarksBar::refresh);
+    connect(&state.inventory(), &Inventory::customLabelsChanged, this, &SessionBookmarksBar::refresh);
+    refresh();
+}
+
+void SessionBookmarksBar::refresh()
+{
+    if (!m_state)
+        return;
+    const QList<Session> &sessions = m_state->inventory().sessions();
+    const QStringList groups = SessionBookmarks::visibleGroups(m_state->inventory().orderedGroupNames(), sessions);
+    QList<int> counts;
+    for (const QString &group : groups)
+        counts.append(int(SessionBookmarks::groupSessions(group, sessions).size()));
+    if (groups == m_groups && counts == m_counts && m_layout->count() > 0)
+        return;
+    m_groups = groups;
+    m_counts = counts;
+    while (QLayoutItem *child = m_layout->takeAt(0)) {
+        delete child->widget();
+        delete child;
+    }
+    for (const QString &group : groups) {
+        auto *chip = new BookmarkFolderChip(*m_state, group, m_row);
+        m_layout->addWidget(chip);
+        chip->show();
+    }
+    m_layout->addStretch(1);
+}
+
+void SessionBookmarksBar::paintEvent(QPaintEvent *event)
+{
+    QScrollArea::paintEvent(event);
+    QPainter painter(viewport());
+    painter.fillRect(QRectF(0, viewport()->height() - 0.5, viewport()->width(), 0.5),
+                     hexColor(QStringLiteral("#34373F"), 0.25));
+}
+
+} // namespace obre

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QScrollArea>
+
+class QHBoxLayout;
+class QMenu;
+
+namespace obre {
+
+class AppState;
+
+// One folder of the bookmarks bar: its name and session count; a click opens the folder's
+// menu, a secondary click the folder actions.
+class BookmarkFolderChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    BookmarkFolderChip(AppState &state, const QString &group, QWidget *parent = nullptr);
+    QString group() const { return m_group; }
+    QSize sizeHint() const override;
+
+    // The menus as they open; the caller owns them.
+    QMenu *makeFolderMenu(QWidget *parent);
+    QMenu *makeContextMenu(QWidget *parent);
+
+    // The folder actions.
+    void openAllSessions();
+    void addNewSession();
+    void addSubgroup();
+    void deleteFolder();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    int count() const;
+
+    QPointer<AppState> m_state;
+    QString m_group;
+    bool m_hovered = false;
+};
+
+// The strip of session folders under the toolbar, shown while its setting is on.
+class SessionBookmarksBar : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit SessionBookmarksBar(AppState &state, QWidget *parent = nullptr);
+    void refresh();
+    QStringList groups() const { return m_groups; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPointer<AppState> m_state;
+    QStringList m_groups;
+    QList<int> m_counts;
+    QWidget *m_row;
+    QHBoxLayout *m_layout;
+};
+
+} // namespace obre

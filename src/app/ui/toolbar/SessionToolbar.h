@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/SessionToolbarValues.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace obre {
+
+class AppState;
+class SessionAddressBar;
+class ToolbarButton;
+
+// The browser-like bar above the workspace: back, forward, reload or reconnect, and the
+// address bar, for whatever tab is selected. It reads the window model's values and redraws
+// only when they change; its clicks become calls on the model.
+class SessionToolbar : public QWidget {
+    Q_OBJECT
+public:
+    explicit SessionToolbar(AppState &state, QWidget *parent = nullptr);
+
+    // Recomputes the values from the model; nothing is redrawn while they are unchanged.
+    void refresh();
+    const SessionToolbarValues &values() const { return m_values; }
+    SessionAddressBar *addressBar() const { return m_addressBar; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void apply(const SessionToolbarValues &values);
+
+    QPointer<AppState> m_state;
+    SessionToolbarValues m_values;
+    bool m_applied = false;
+    ToolbarButton *m_back;
+    ToolbarButton *m_forward;
+    ToolbarButton *m_reload;
+    SessionAddressBar *m_addressBar;
+};
+
+} // namespace obre

@@ -1,0 +1,284 @@
+#include "app/ui/toolbar/SuggestionDropdown.h"
+
+#include "app/ui/toolbar/ToolbarButton.h"
+#include "platform/ui/Symbols.h"
+#include "workspace/AddressBarModel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace {
+
+constexpr int barHeightOffset = 34; // the panel starts 4 pt under the 30 pt bar
+constexpr int panelMinimumWidth = 460;
+
+QPixmap symbol(const QString &name, const QColor &colour, int side, qreal ratio)
+{
+    return Symbols::icon(name, colour).pixmap(QSize(side, side), ratio);
+}
+
+QString colourCss(const QColor &c)
+{
+    return QStringLiteral("color: rgba(%1,%2,%3,%4);").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+} // namespace
+
+SuggestionRow::SuggestionRow(const RemotePathSuggestion &suggestion, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_suggestion(suggestion)
+{
+    setMinimumHeight(40);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    setToolTip(suggestion.path);
+}
+
+void SuggestionRow::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void SuggestionRow::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SuggestionRow::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void SuggestionRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool lit = m_hovered || m_selected;
+    QColor background = Qt::transparent;
+    if (m_selected)
+        background = hexColor(QStringLiteral("#1E6FD6"), 0.32);
+    else if (m_hovered)
+        background = white(0.09);
+    if (background.alpha() > 0) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(5, 0, -5, 0), 6, 6);
+        painter.fillPath(path, background);
+    }
+    const bool dir = m_suggestion.isDirectory;
+    const QColor symbolColour = dir ? hexColor(QStringLiteral("#64B5F6"), lit ? 1.0 : 0.7) : white(lit ? 0.75 : 0.45);
+    const int x = 14;
+    painter.drawPixmap(QRect(x + 1, (height() - 14) / 2, 14, 14),
+                       symbol(dir ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"), symbolColour, 14,
+                              devicePixelRatioF()));
+    const int textX = x + 16 + 10;
+    const int textWidth = width() - textX - 14;
+    const bool hasName = !m_suggestion.name.isEmpty();
+    const QFont nameFont = chromeFont(12, QFont::Medium);
+    const QFont pathFont = chromeFont(10);
+    const QFontMetrics nameMetrics(nameFont);
+    const QFontMetrics pathMetrics(pathFont);
+    const int total = nameMetrics.height() + (hasName ? 1 + pathMetrics.height() : 0);
+    int y = (height() - total) / 2;
+    painter.setFont(nameFont);
+    painter.setPen(white(lit ? 1.0 : 0.88));
+    painter.drawText(
+        QRect(textX, y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        nameMetrics.elidedText(hasName ? m_suggestion.name : m_suggestion.path, Qt::ElideMiddle, textWidth));
+    if (hasName) {
+        y += nameMetrics.height() + 1;
+        painter.setFont(pathFont);
+        painter.setPen(white(lit ? 0.52 : 0.35));
+        painter.drawText(QRect(textX, y, textWidth, pathMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         pathMetrics.elidedText(m_suggestion.path, Qt::ElideLeft, textWidth));
+    }
+}
+
+SuggestionDropdown::SuggestionDropdown(AddressBarModel &model, QWidget *anchor)
+    : QWidget(anchor->window())
+    , m_model(model)
+    , m_anchor(anchor)
+{
+    setObjectName(QStringLiteral("SuggestionDropdown"));
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 0, 1, 0);
+    column->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    header->setFixedHeight(30);
+    header->setAutoFillBackground(false);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(14, 0, 14, 0);
+    headerRow->setSpacing(6);
+    auto *folder = new QLabel(header);
+    folder->setPixmap(
+        symbol(QStringLiteral("folder.fill"), hexColor(QStringLiteral("#64B5F6"), 0.7), 10, devicePixelRatioF()));
+    m_directory = new QLabel(header);
+    m_directory->setFont(chromeFont(11, QFont::Medium));
+    m_directory->setStyleSheet(colourCss(white(0.45)));
+    m_count = new QLabel(header);
+    m_count->setFont(chromeFont(10, QFont::DemiBold));
+    m_count->setStyleSheet(colourCss(white(0.28)));
+    auto *spinner = new QProgressBar(header);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(14, 8);
+    m_spinner = spinner;
+    headerRow->addWidget(folder);
+    headerRow->addWidget(m_directory, 1);
+    headerRow->addWidget(m_spinner);
+    headerRow->addWidget(m_count);
+    column->addWidget(header);
+
+    auto *divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.07);"));
+    column->addWidget(divider);
+
+    m_notice = new QWidget(this);
+    m_notice->setFixedHeight(44);
+    auto *noticeRow = new QHBoxLayout(m_notice);
+    noticeRow->setContentsMargins(16, 0, 16, 0);
+    noticeRow->setSpacing(10);
+    m_noticeIcon = new QLabel(m_notice);
+    m_noticeIcon->setFixedWidth(16);
+    m_noticeText = new QLabel(m_notice);
+    m_noticeText->setFont(chromeFont(12));
+    noticeRow->addWidget(m_noticeIcon);
+    noticeRow->addWidget(m_noticeText, 1);
+    column->addWidget(m_notice);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_rows = new QWidget(m_scroll);
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    m_scroll->setWidget(m_rows);
+    column->addWidget(m_scroll);
+
+    anchor->installEventFilter(this);
+    connect(&m_model, &AddressBarModel::changed, this, &SuggestionDropdown::sync);
+    hide();
+}
+
+bool SuggestionDropdown::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_anchor && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SuggestionDropdown::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 10, 10);
+    painter.fillPath(path, QColor::fromRgbF(0.1f, 0.1f, 0.12f));
+    painter.save();
+    painter.setClipPath(path);
+    painter.fillRect(QRect(0, 0, width(), 30), white(0.04));
+    painter.restore();
+    painter.setPen(QPen(white(0.10), 0.5));
+    painter.drawPath(path);
+}
+
+void SuggestionDropdown::sync()
+{
+    if (!m_model.showsDropdown() || !m_anchor->isVisible()) {
+        hide();
+        return;
+    }
+    m_directory->setText(QFontMetrics(m_directory->font())
+                             .elidedText(AddressBarModel::dropdownDirectory(m_model.editText()), Qt::ElideLeft, 360));
+    const bool fetching = m_model.isFetching();
+    const qsizetype count = m_model.suggestions().size();
+    m_spinner->setVisible(fetching);
+    m_count->setVisible(!fetching && count > 0);
+    m_count->setText(QString::number(count));
+
+    const qreal ratio = devicePixelRatioF();
+    const bool showList = !m_model.invalidPathFeedback() && count > 0;
+    if (const std::optional<QString> &invalid = m_model.invalidPathFeedback()) {
+        const QColor red = QColor::fromRgbF(1.0f, 0.38f, 0.38f, 0.85f);
+        m_noticeIcon->setPixmap(symbol(QStringLiteral("xmark.circle.fill"), red, 12, ratio));
+        m_noticeText->setText(*invalid);
+        m_noticeText->setStyleSheet(colourCss(red));
+    } else if (fetching) {
+        m_noticeIcon->setPixmap(symbol(QStringLiteral("arrow.clockwise"), white(0.42), 12, ratio));
+        m_noticeText->setText(QStringLiteral("Searching…"));
+        m_noticeText->setStyleSheet(colourCss(white(0.42)));
+    } else if (count == 0) {
+        m_noticeIcon->setPixmap(symbol(QStringLiteral("magnifyingglass"), white(0.22), 12, ratio));
+        m_noticeText->setText(QStringLiteral("No matching directories"));
+        m_noticeText->setStyleSheet(colourCss(white(0.32)));
+    }
+    m_notice->setVisible(!showList);
+    m_scroll->setVisible(showList);
+    if (showList)
+        rebuildRows();
+    for (qsizetype i = 0; i < m_rowWidgets.size(); ++i)
+        m_rowWidgets[i]->setSelected(m_model.selectedIndex() == i);
+    place();
+    show();
+    raise();
+    followSelection();
+}
+
+void SuggestionDropdown::rebuildRows()
+{
+    if (m_shown == m_model.suggestions())
+        return;
+    m_shown = m_model.suggestions();
+    qDeleteAll(m_rowWidgets);
+    m_rowWidgets.clear();
+    for (const RemotePathSuggestion &suggestion : m_shown) {
+        auto *row = new SuggestionRow(suggestion, m_rows);
+        const QString path = suggestion.path;
+        connect(row, &QAbstractButton::clicked, this, [this, path] { m_model.selectSuggestion(path); });
+        m_rowsLayout->addWidget(row);
+        row->show();
+        m_rowWidgets.append(row);
+    }
+    m_scroll->setFixedHeight(int(std::min<qsizetype>(qsizetype(listMaxHeight), 40 * m_shown.size())));
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void SuggestionDropdown::followSelection()
+{
+    const std::optional<qsizetype> selected = m_model.selectedIndex();
+    if (selected && *selected < m_rowWidgets.size() && m_scroll->isVisible())
+        m_scroll->ensureWidgetVisible(m_rowWidgets[*selected], 0, 0);
+}
+
+void SuggestionDropdown::place()
+{
+    const QPoint topLeft = m_anchor->mapTo(window(), QPoint(0, barHeightOffset));
+    const int width = std::max(panelMinimumWidth, m_anchor->width());
+    layout()->activate();
+    const int height = 30 + 1 + (m_notice->isVisible() ? 44 : m_scroll->height());
+    setGeometry(topLeft.x(), topLeft.y(), width, height);
+}
+
+} // namespace obre

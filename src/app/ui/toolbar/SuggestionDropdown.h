@@ -1,0 +1,73 @@
+#pragma once
+
+#include "terminal/RemotePathSuggestion.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace obre {
+
+class AddressBarModel;
+
+// One completion entry: folder or document symbol, name, and the full path below it.
+class SuggestionRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    SuggestionRow(const RemotePathSuggestion &suggestion, QWidget *parent = nullptr);
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    const RemotePathSuggestion &suggestion() const { return m_suggestion; }
+    QSize sizeHint() const override { return {460, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    RemotePathSuggestion m_suggestion;
+    bool m_selected = false;
+    bool m_hovered = false;
+};
+
+// The dark panel under the address bar while it edits: the directory being completed and the
+// count, then "Invalid path", "Searching…", "No matching directories" or the rows. It lies
+// over the window, outside the toolbar's layout, and follows the model.
+class SuggestionDropdown : public QWidget {
+    Q_OBJECT
+public:
+    SuggestionDropdown(AddressBarModel &model, QWidget *anchor);
+    // Shows or hides the panel and rebuilds its content from the model.
+    void sync();
+
+    static constexpr int listMaxHeight = 420;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+    void rebuildRows();
+    void followSelection();
+
+    AddressBarModel &m_model;
+    QWidget *m_anchor;
+    QLabel *m_directory;
+    QLabel *m_count;
+    QWidget *m_spinner;
+    QWidget *m_notice;
+    QLabel *m_noticeIcon;
+    QLabel *m_noticeText;
+    QScrollArea *m_scroll;
+    QWidget *m_rows;
+    QVBoxLayout *m_rowsLayout;
+    QList<SuggestionRow *> m_rowWidgets;
+    QList<RemotePathSuggestion> m_shown;
+};
+
+} // namespace obre

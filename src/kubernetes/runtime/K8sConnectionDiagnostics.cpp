@@ -1,0 +1,121 @@
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+
+namespace obre {
+
+QString toRaw(K8sConnectionEventSeverity severity)
+{
+    switch (severity) {
+    case K8sConnectionEventSeverity::info:
+        return QStringLiteral("info");
+    case K8sConnectionEventSeverity::warning:
+        return QStringLiteral("warning");
+    case K8sConnectionEventSeverity::error:
+        return QStringLiteral("error");
+    }
+    return {};
+}
+
+std::optional<K8sConnectionEventSeverity> connectionEventSeverityFromRaw(QStringView raw)
+{
+    for (auto severity :
+         {K8sConnectionEventSeverity::info, K8sConnectionEventSeverity::warning, K8sConnectionEventSeverity::error}) {
+        if (raw == toRaw(severity))
+            return severity;
+    }
+    return std::nullopt;
+}
+
+K8sConnectionDiagnostics &K8sConnectionDiagnostics::shared()
+{
+    static auto *const diagnostics = new K8sConnectionDiagnostics;
+    return *diagnostics;
+}
+
+K8sConnectionDiagnostics::K8sConnectionDiagnostics(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void K8sConnectionDiagnostics::beginAttempt(const QUuid &clusterId, const QString &clusterName, bool userInitiated)
+{
+    m_events.insert(clusterId, {});
+    m_failed.insert(clusterId, false);
+    m_clusterNames.insert(clusterId, clusterName);
+    m_autoPresented.remove(clusterId);
+    m_userInitiated.insert(clusterId, userInitiated);
+    emit eventsChanged(clusterId);
+    record(clusterId, K8sConnectionEventSeverity::info, QStringLiteral("Connect"),
+           QStringLiteral("Starting connection to %1…").arg(clusterName));
+}
+
+void K8sConnectionDiagnostics::record(const QUuid &clusterId, K8sConnectionEventSeverity severity, const QString &stage,
+                                      const QString &message, const std::optional<QString> &remediation,
+                                      const std::optional<QString> &command, const std::optional<QString> &docsURL)
+{
+    K8sConnectionEvent event;
+    event.severity = severity;
+    event.stage = stage;
+    event.message = message;
+    event.remediation = remediation;
+    event.command = command;
+    event.docsURL = docsURL;
+    if (QThread::currentThread() == thread()) {
+        append(event, clusterId);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, event, clusterId] { append(event, clusterId); }, Qt::QueuedConnection);
+}
+
+void K8sConnectionDiagnostics::append(const K8sConnectionEvent &event, const QUuid &clusterId)
+{
+    QList<K8sConnectionEvent> &events = m_events[clusterId];
+    events.append(event);
+    if (events.size() > maxEvents)
+        events.remove(0, events.size() - maxEvents);
+    emit eventsChanged(clusterId);
+    if (event.severity != K8sConnectionEventSeverity::error)
+        return;
+    m_failed.insert(clusterId, true);
+    if (m_userInitiated.value(clusterId) && !m_autoPresented.contains(clusterId)) {
+        m_autoPresented.insert(clusterId);
+        m_autoPresent = clusterId;
+        emit autoPresentClusterIdChanged();
+    }
+}
+
+void K8sConnectionDiagnostics::setFailed(const QUuid &clusterId, bool failed)
+{
+    m_failed.insert(clusterId, failed);
+    emit eventsChanged(clusterId);
+}
+
+void K8sConnectionDiagnostics::clearAutoPresent()
+{
+    if (!m_autoPresent)
+        return;
+    m_autoPresent.reset();
+    emit autoPresentClusterIdChanged();
+}
+
+QString K8sConnectionDiagnostics::exportText(const QUuid &clusterId) const
+{
+    QStringList lines;
+    for (const K8sConnectionEvent &event : m_events.value(clusterId)) {
+        QString line = QStringLiteral("[%1] %2 %3: %4")
+                           .arg(event.timestamp.toString(Qt::ISODateWithMs), toRaw(event.severity).toUpper(),
+                                event.stage, event.message);
+        if (event.remediation)
+            line += QStringLiteral("\n    %1").arg(*event.remediation);
+        if (event.command)
+            line += QStringLiteral("\n    $ %1").arg(*event.command);
+        lines.append(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace obre

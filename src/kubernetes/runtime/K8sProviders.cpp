@@ -1,0 +1,268 @@
+#include "kubernetes/runtime/K8sProviders.h"
+
+#include "logging/AppLogger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace obre {
+
+using Provider = KubernetesClusterRecord::CloudProvider;
+
+K8sToolSearch K8sToolSearch::standard(std::optional<QString> loginShellPath)
+{
+    K8sToolSearch search;
+    search.loginShellPath = std::move(loginShellPath);
+    const QString home = QDir::homePath();
+    search.extraFolders = {QStringLiteral("/usr/local/bin"),
+                           QStringLiteral("/usr/bin"),
+                           QStringLiteral("/usr/lib/google-cloud-sdk/bin"),
+                           home + QStringLiteral("/google-cloud-sdk/bin"),
+                           home + QStringLiteral("/.local/share/google-cloud-sdk/bin"),
+                           home + QStringLiteral("/.local/bin"),
+                           QStringLiteral("/usr/local/google-cloud-sdk/bin"),
+                           QStringLiteral("/usr/local/aws-cli/bin"),
+                           QStringLiteral("/snap/bin")};
+    return search;
+}
+
+std::optional<QString> K8sToolSearch::find(const QString &name) const
+{
+    QStringList folders;
+    if (loginShellPath)
+        folders = loginShellPath->split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    folders += extraFolders;
+    folders.removeDuplicates();
+    for (const QString &folder : std::as_const(folders)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        const QFileInfo info(path);
+        if (info.isFile() && info.isExecutable())
+            return path;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> providerDisplayName(Provider provider)
+{
+    switch (provider) {
+    case Provider::gke:
+        return QStringLiteral("Google Kubernetes Engine");
+    case Provider::eks:
+        return QStringLiteral("Amazon Elastic Kubernetes Service");
+    case Provider::aks:
+        return QStringLiteral("Azure Kubernetes Service");
+    case Provider::openshift:
+    case Provider::generic:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString providerConnectName(Provider provider)
+{
+    switch (provider) {
+    case Provider::eks:
+        return QStringLiteral("Amazon Elastic Kubernetes Service (EKS)");
+    case Provider::gke:
+        return QStringLiteral("Google Kubernetes Engine (GKE)");
+    case Provider::aks:
+        return QStringLiteral("Azure Kubernetes Service (AKS)");
+    case Provider::openshift:
+        return QStringLiteral("OpenShift");
+    case Provider::generic:
+        return QStringLiteral("Generic");
+    }
+    return {};
+}
+
+namespace {
+
+struct ToolRun {
+    QString output;
+    int status = -1;
+};
+
+ToolRun runTool(const QString &program, const QStringList &arguments, const K8sToolSearch &search)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (search.loginShellPath)
+        environment.insert(QStringLiteral("PATH"), *search.loginShellPath);
+    process.setProcessEnvironment(environment);
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.start();
+    if (!process.waitForStarted(search.toolTimeoutMs))
+        return {};
+    if (!process.waitForFinished(search.toolTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {QString::fromUtf8(process.readAllStandardOutput()), process.exitCode()};
+}
+
+K8sDepCheck check(const QString &name, bool required, const QString &description, std::optional<QString> installCmd,
+                  const QString &docs, std::optional<QString> foundPath)
+{
+    K8sDepCheck c;
+    c.name = name;
+    c.required = required;
+    c.description = description;
+    c.installCmd = std::move(installCmd);
+    c.docsURL = docs;
+    c.foundPath = std::move(foundPath);
+    return c;
+}
+
+K8sGCPAuthState googleCloudAuth(const QString &gcloud, const K8sToolSearch &search)
+{
+    K8sGCPAuthState state;
+    const ToolRun active =
+        runTool(gcloud,
+                {QStringLiteral("auth"), QStringLiteral("list"), QStringLiteral("--filter=status:ACTIVE"),
+                 QStringLiteral("--format=value(account)")},
+                search);
+    if (active.status == 0) {
+        const QString first = active.output.trimmed().split(QLatin1Char('\n')).value(0).trimmed();
+        if (!first.isEmpty())
+            state.activeAccount = first;
+    }
+    const ToolRun all = runTool(
+        gcloud, {QStringLiteral("auth"), QStringLiteral("list"), QStringLiteral("--format=value(account)")}, search);
+    if (all.status == 0) {
+        for (const QString &line : all.output.split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty())
+                state.accounts.append(line.trimmed());
+        }
+    }
+    const QString adc = QDir::homePath() + QStringLiteral("/.config/gcloud/application_default_credentials.json");
+    if (QFileInfo::exists(adc)) {
+        state.adcPath = adc;
+        state.hasADC = true;
+    }
+    return state;
+}
+
+void logReport(const QString &tag, const K8sProviderDiagnosticReport &report)
+{
+    QStringList words;
+    for (const K8sDepCheck &c : report.depChecks)
+        words.append(c.name + QLatin1Char('=') + c.foundPath.value_or(QStringLiteral("MISSING")));
+    AppLogger &log = AppLogger::shared();
+    log.info(QStringLiteral("[%1] provider=%2 loginShellPath=%3 apt=%4 %5")
+                 .arg(tag, toRaw(report.provider), report.loginShellPath.value_or(QStringLiteral("<nil>")).left(200),
+                      report.packageManagerPath.value_or(QStringLiteral("<not found>")), words.join(QLatin1Char(' '))),
+             LogSource::kubernetes);
+    for (const K8sDepCheck &c : report.depChecks) {
+        if (c.isFound())
+            continue;
+        log.info(QStringLiteral("[%1] MISSING(%2) '%3' — %4%5")
+                     .arg(tag, c.required ? QStringLiteral("required") : QStringLiteral("optional"), c.name,
+                          c.description,
+                          c.installCmd ? QStringLiteral(" | install: %1").arg(*c.installCmd) : QString()),
+                 LogSource::kubernetes);
+    }
+    if (report.isBlocking())
+        log.info(
+            QStringLiteral("[%1] BLOCKING — cluster will not authenticate until prerequisites are resolved").arg(tag),
+            LogSource::kubernetes);
+}
+
+} // namespace
+
+std::optional<K8sProviderDiagnosticReport> diagnoseProvider(Provider provider, const K8sToolSearch &search, bool full)
+{
+    const auto displayName = providerDisplayName(provider);
+    if (!displayName)
+        return std::nullopt;
+    K8sProviderDiagnosticReport report;
+    report.provider = provider;
+    report.providerDisplayName = *displayName;
+    report.loginShellPath = search.loginShellPath;
+    if (QFileInfo(search.packageManager).isExecutable())
+        report.packageManagerPath = search.packageManager;
+    QString tag;
+    switch (provider) {
+    case Provider::gke: {
+        tag = QStringLiteral("GKEDeps");
+        const auto gcloud = search.find(QStringLiteral("gcloud"));
+        std::optional<QString> plugin;
+        if (gcloud) {
+            const ToolRun root = runTool(
+                *gcloud, {QStringLiteral("info"), QStringLiteral("--format=value(installation.sdk_root)")}, search);
+            const QString candidate = root.output.trimmed() + QStringLiteral("/bin/gke-gcloud-auth-plugin");
+            if (root.status == 0 && !root.output.trimmed().isEmpty() && QFileInfo(candidate).isExecutable())
+                plugin = candidate;
+        }
+        if (!plugin)
+            plugin = search.find(QStringLiteral("gke-gcloud-auth-plugin"));
+        report.depChecks = {
+            check(QStringLiteral("gke-gcloud-auth-plugin"), true,
+                  QStringLiteral("Authenticates kubectl against GKE clusters"),
+                  QStringLiteral("sudo apt-get install google-cloud-cli-gke-gcloud-auth-plugin"),
+                  QStringLiteral("https://cloud.google.com/kubernetes-engine/docs/how-to/cluster-access-for-kubectl"
+                                 "#install_plugin"),
+                  plugin),
+            check(QStringLiteral("gcloud"), true,
+                  QStringLiteral("Google Cloud SDK CLI — required for credential refresh"),
+                  QStringLiteral("sudo apt-get install google-cloud-cli"),
+                  QStringLiteral("https://cloud.google.com/sdk/docs/install#deb"), gcloud)};
+        if (full && gcloud)
+            report.gcpAuthState = googleCloudAuth(*gcloud, search);
+        break;
+    }
+    case Provider::eks: {
+        tag = QStringLiteral("EKSDeps");
+        const auto aws = search.find(QStringLiteral("aws"));
+        const auto authenticator = search.find(QStringLiteral("aws-iam-authenticator"));
+        report.depChecks = {
+            check(QStringLiteral("aws"), true, QStringLiteral("AWS CLI — required for modern EKS exec authentication"),
+                  QStringLiteral("sudo apt-get install awscli"),
+                  QStringLiteral("https://docs.aws.amazon.com/cli/latest/userguide/getting-started-install.html"), aws),
+            check(QStringLiteral("aws-iam-authenticator"), !aws && !authenticator,
+                  QStringLiteral("Legacy EKS authenticator (alternative to aws CLI)"), std::nullopt,
+                  QStringLiteral("https://docs.aws.amazon.com/eks/latest/userguide/install-aws-iam-authenticator.html"),
+                  authenticator)};
+        break;
+    }
+    case Provider::aks: {
+        tag = QStringLiteral("AKSDeps");
+        report.depChecks = {check(QStringLiteral("kubelogin"), true,
+                                  QStringLiteral("Azure AD authentication for AKS clusters"), std::nullopt,
+                                  QStringLiteral("https://azure.github.io/kubelogin/install.html"),
+                                  search.find(QStringLiteral("kubelogin"))),
+                            check(QStringLiteral("az"), false,
+                                  QStringLiteral("Azure CLI — for credential refresh and account management"),
+                                  QStringLiteral("sudo apt-get install azure-cli"),
+                                  QStringLiteral("https://learn.microsoft.com/cli/azure/install-azure-cli-linux"),
+                                  search.find(QStringLiteral("az")))};
+        break;
+    }
+    case Provider::openshift:
+    case Provider::generic:
+        return std::nullopt;
+    }
+    logReport(full ? tag : tag + QStringLiteral("(quick)"), report);
+    return report;
+}
+
+std::optional<QString> installCommands(const K8sProviderDiagnosticReport &report)
+{
+    if (!report.packageManagerPath)
+        return std::nullopt;
+    QStringList commands;
+    for (const K8sDepCheck &c : report.depChecks) {
+        if (c.required && !c.isFound() && c.installCmd && !commands.contains(*c.installCmd))
+            commands.append(*c.installCmd);
+    }
+    if (commands.isEmpty())
+        return std::nullopt;
+    return commands.join(QLatin1Char('\n'));
+}
+
+} // namespace obre

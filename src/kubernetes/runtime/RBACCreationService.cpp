@@ -1,0 +1,90 @@
+#include "kubernetes/runtime/RBACCreationService.h"
+
+#include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
+#include "logging/AuditLogStore.h"
+#include "platform/LocalAuthenticator.h"
+#include "security/SecurityPolicy.h"
+
+#include <QCoroFuture>
+#include <QProcess>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace obre {
+
+RBACApplyResult RBACCreationService::runKubectlApply(const QString &kubectl, const QStringList &arguments,
+                                                     const QByteArray &yaml)
+{
+    QProcess process;
+    process.setProgram(kubectl);
+    process.setArguments(arguments);
+    process.start();
+    if (!process.waitForStarted(30'000))
+        return {std::nullopt, process.errorString()};
+    process.write(yaml);
+    process.closeWriteChannel();
+    // QProcess drains both pipes while it waits, so large output cannot stall kubectl.
+    if (!process.waitForFinished(120'000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return {std::nullopt, QStringLiteral("kubectl did not finish within two minutes")};
+    }
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+        for (const QString &line : out.split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty())
+                return {line, std::nullopt};
+        }
+        return {QStringLiteral("applied"), std::nullopt};
+    }
+    if (!err.isEmpty())
+        return {std::nullopt, err};
+    return {std::nullopt, QStringLiteral("kubectl exited %1").arg(process.exitCode())};
+}
+
+QCoro::Task<RBACApplyResult> RBACCreationService::apply(QString yaml, KubernetesClusterRecord record, Services services)
+{
+    AuditLogStore &audit = services.audit ? *services.audit : AuditLogStore::shared();
+    auto record_ = [&](AuditResult result, const QString &message, std::optional<QString> error) {
+        audit.log(AuditCategory::kubernetes, QStringLiteral("kubernetes.rbac.applied"),
+                  result == AuditResult::success ? AuditSeverity::info : AuditSeverity::warning, std::nullopt,
+                  record.id, record.contextName, toRaw(record.environmentId), std::nullopt, std::nullopt, message, {},
+                  result, std::move(error));
+    };
+    const SecurityPolicy &policy = services.policy ? *services.policy : SecurityPolicy::shared();
+    if (record.environmentId == EnvironmentID::prod && policy.requireLocalAuthForProtected()) {
+        LocalAuthenticator &authenticator =
+            services.authenticator ? *services.authenticator : LocalAuthenticator::shared();
+        const LocalAuthResult allowed = co_await authenticator.authenticate(
+            QStringLiteral("apply RBAC objects to the PROD cluster \"%1\"").arg(record.contextName));
+        if (allowed != LocalAuthResult::Allowed) {
+            const QString error = QStringLiteral("PROD authentication required");
+            record_(AuditResult::denied, QStringLiteral("RBAC apply to '%1' refused").arg(record.contextName), error);
+            co_return RBACApplyResult{std::nullopt, error};
+        }
+    }
+    const std::optional<QString> kubectl = services.kubectlPath ? services.kubectlPath() : K8sDebugLog::kubectlPath();
+    if (!kubectl) {
+        const QString error = QStringLiteral("kubectl not found in PATH");
+        record_(AuditResult::failure, QStringLiteral("RBAC apply to '%1' failed").arg(record.contextName), error);
+        co_return RBACApplyResult{std::nullopt, error};
+    }
+    const QString kubeconfig =
+        services.kubeconfigPath ? services.kubeconfigPath(record.id) : KubeconfigSnapshot::filePath(record.id);
+    const QStringList arguments{QStringLiteral("apply"), QStringLiteral("-f"), QStringLiteral("-"),
+                                QStringLiteral("--kubeconfig=%1").arg(kubeconfig),
+                                QStringLiteral("--context=%1").arg(record.contextName)};
+    QFuture<RBACApplyResult> running = QtConcurrent::run(
+        [kubectl = *kubectl, arguments, bytes = yaml.toUtf8()] { return runKubectlApply(kubectl, arguments, bytes); });
+    RBACApplyResult result = co_await running;
+    if (result.error)
+        record_(AuditResult::failure, QStringLiteral("RBAC apply to '%1' failed").arg(record.contextName),
+                result.error);
+    else
+        record_(AuditResult::success,
+                QStringLiteral("Applied RBAC objects to '%1': %2").arg(record.contextName, *result.text), std::nullopt);
+    co_return result;
+}
+
+} // namespace obre

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "kubernetes/store/K8sObjectId.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace obre {
+
+// What a view needs of any kind's list without knowing its element type.
+class K8sObjectRows {
+public:
+    virtual ~K8sObjectRows() = default;
+    virtual qsizetype size() const = 0;
+    virtual QString idAt(qsizetype row) const = 0;
+    virtual std::optional<qsizetype> rowOf(const QString &id) const = 0;
+    bool contains(const QString &id) const { return rowOf(id).has_value(); }
+};
+
+// One kind's objects of one cluster, found by id in constant time.
+//
+// Row order carries no meaning: removing an object moves the last one into its place, so no
+// operation costs more than constant time. Views keep their own order (by sort column) and
+// follow the store's change notices, which name objects by id, never by row.
+//
+// Copies share their storage until one of them changes.
+template<typename T>
+class K8sObjectList final : public K8sObjectRows {
+public:
+    enum class Upsert { inserted, replaced };
+
+    K8sObjectList() = default;
+    explicit K8sObjectList(QList<T> items) { assign(std::move(items)); }
+
+    qsizetype size() const override { return m_items.size(); }
+    bool isEmpty() const { return m_items.isEmpty(); }
+    const T &at(qsizetype row) const { return m_items.at(row); }
+    QString idAt(qsizetype row) const override { return m_ids.at(row); }
+    std::optional<qsizetype> rowOf(const QString &id) const override
+    {
+        const auto it = m_index.constFind(id);
+        return it == m_index.cend() ? std::nullopt : std::optional<qsizetype>(*it);
+    }
+    const T *find(const QString &id) const
+    {
+        const auto row = rowOf(id);
+        return row ? &m_items.at(*row) : nullptr;
+    }
+    const QList<T> &items() const { return m_items; }
+    auto begin() const { return m_items.cbegin(); }
+    auto end() const { return m_items.cend(); }
+
+    // Replaces the object with the same id, else appends it.
+    Upsert upsert(T object)
+    {
+        QString id = k8sObjectId(object);
+        if (const auto row = rowOf(id)) {
+            m_items[*row] = std::move(object);
+            return Upsert::replaced;
+        }
+        m_index.insert(id, m_items.size());
+        m_ids.append(std::move(id));
+        m_items.append(std::move(object));
+        return Upsert::inserted;
+    }
+
+    bool remove(const QString &id)
+    {
+        const auto it = m_index.find(id);
+        if (it == m_index.end())
+            return false;
+        const qsizetype row = *it;
+        m_index.erase(it);
+        const qsizetype last = m_items.size() - 1;
+        if (row != last) {
+            m_items[row] = std::move(m_items[last]);
+            m_ids[row] = std::move(m_ids[last]);
+            m_index[m_ids.at(row)] = row;
+        }
+        m_items.removeLast();
+        m_ids.removeLast();
+        return true;
+    }
+
+    // The list as `items` gives it; of objects sharing an id the last one stays.
+    void assign(QList<T> items)
+    {
+        m_items.clear();
+        m_ids.clear();
+        m_index.clear();
+        m_items.reserve(items.size());
+        m_ids.reserve(items.size());
+        m_index.reserve(items.size());
+        for (T &item : items)
+            upsert(std::move(item));
+    }
+
+private:
+    QList<T> m_items;
+    QList<QString> m_ids;
+    QHash<QString, qsizetype> m_index;
+};
+
+} // namespace obre

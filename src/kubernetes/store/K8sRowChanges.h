@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace obre {
+
+// What one published step changed in one kind's list of one cluster, by object id. It is
+// told after the list holds the new state: inserted and changed ids are in the list, removed
+// ids are no longer. `reset`: the list changed too much to name; re-read it whole.
+struct K8sRowChanges {
+    bool reset = false;
+    QStringList inserted;
+    QStringList changed;
+    QStringList removed;
+
+    bool isEmpty() const { return !reset && inserted.isEmpty() && changed.isEmpty() && removed.isEmpty(); }
+    bool operator==(const K8sRowChanges &) const = default;
+};
+
+// Gathers the changes of several events into one notice: an object inserted and then changed
+// is inserted, one inserted and then removed is not told at all, one removed and then
+// inserted again is changed.
+class K8sRowChangeSet {
+public:
+    void inserted(const QString &id);
+    void changed(const QString &id);
+    void removed(const QString &id);
+    void reset() { m_reset = true; }
+
+    bool isEmpty() const { return !m_reset && m_ops.isEmpty(); }
+    K8sRowChanges take();
+
+private:
+    enum class Op { inserted, changed, removed };
+    QHash<QString, Op> m_ops;
+    bool m_reset = false;
+};
+
+} // namespace obre

@@ -1,0 +1,46 @@
+#include "kubernetes/store/KubernetesStore.h"
+
+#include "kubernetes/connection/KubeconfigSnapshot.h"
+#include "kubernetes/runtime/ClusterRuntime.h"
+#include "logging/AuditLogStore.h"
+
+namespace obre {
+
+void KubernetesStore::deleteCluster(const QUuid &clusterId)
+{
+    const auto record = cluster(clusterId);
+    if (!record)
+        return;
+    ++m_connectionEpoch[clusterId];
+    if (ClusterRuntime *runtime = m_runtimes.take(clusterId)) {
+        runtime->disconnect();
+        runtime->deleteLater();
+    }
+    // The cluster's forwards run kubectl with its snapshot: they stop, and go with it, before
+    // the snapshot does.
+    QList<QUuid> forwards;
+    for (const kube::KubernetesPortForward &forward : std::as_const(m_portForwards)) {
+        if (forward.clusterId == clusterId)
+            forwards.append(forward.id);
+    }
+    if (!forwards.isEmpty()) {
+        if (m_environment.stopPortForwards)
+            m_environment.stopPortForwards(forwards);
+        m_portForwards.removeIf([&](const kube::KubernetesPortForward &f) { return f.clusterId == clusterId; });
+        emit portForwardsChanged();
+    }
+    removeState(clusterId);
+    m_refreshes.remove(clusterId);
+    KubeconfigSnapshot::remove(clusterId);
+    m_clusters.removeIf([&](const KubernetesClusterRecord &c) { return c.id == clusterId; });
+    emit clustersChanged();
+    if (m_selectedClusterId == clusterId)
+        setSelectedClusterId(m_clusters.isEmpty() ? std::nullopt : std::optional(m_clusters.first().id));
+    save();
+    AuditLogStore &audit = m_environment.audit ? *m_environment.audit : AuditLogStore::shared();
+    audit.log(AuditCategory::kubernetes, QStringLiteral("kubernetes.cluster.deleted"), AuditSeverity::info,
+              std::nullopt, std::nullopt, record->contextName, toRaw(record->environmentId), std::nullopt, std::nullopt,
+              QStringLiteral("Deleted Kubernetes cluster '%1'").arg(record->contextName), {}, AuditResult::success);
+}
+
+} // namespace obre

@@ -1,0 +1,168 @@
+#include "kubernetes/store/KubernetesStore.h"
+
+#include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/client/KubernetesWatchEngine.h"
+#include "kubernetes/runtime/ClusterRuntime.h"
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace obre {
+
+namespace {
+
+template<typename T>
+std::unique_ptr<K8sWatchHandle> watchKind(KubernetesStore *store, const QUuid &clusterId, KubernetesWatchEngine *engine,
+                                          const QString &path)
+{
+    QPointer<KubernetesStore> self(store);
+    return engine->watch<T>(path, std::nullopt, std::nullopt, [self, clusterId](K8sWatchBatch<T> &&batch) {
+        if (!self || !self->hasState(clusterId))
+            return;
+        if (batch.relisted)
+            self->mergeListing<T>(clusterId, std::move(*batch.relisted));
+        for (K8sWatchEvent<T> &event : batch.events) {
+            switch (event.type) {
+            case K8sWatchEventType::added:
+            case K8sWatchEventType::modified:
+                self->queueUpsert<T>(clusterId, std::move(event.object));
+                break;
+            case K8sWatchEventType::deleted:
+                self->queueRemoval(clusterId, k8sKindOf<T>, k8sObjectId(event.object));
+                break;
+            case K8sWatchEventType::bookmark:
+            case K8sWatchEventType::error:
+                break;
+            }
+        }
+    });
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<K8sWatchHandle>> KubernetesStore::startWatches(const QUuid &clusterId,
+                                                                           KubernetesWatchEngine *engine)
+{
+    std::vector<std::unique_ptr<K8sWatchHandle>> handles;
+    handles.push_back(watchKind<kube::Pod>(this, clusterId, engine, QStringLiteral("/api/v1/pods")));
+    handles.push_back(
+        watchKind<kube::Deployment>(this, clusterId, engine, QStringLiteral("/apis/apps/v1/deployments")));
+    handles.push_back(
+        watchKind<kube::StatefulSet>(this, clusterId, engine, QStringLiteral("/apis/apps/v1/statefulsets")));
+    handles.push_back(watchKind<kube::DaemonSet>(this, clusterId, engine, QStringLiteral("/apis/apps/v1/daemonsets")));
+    handles.push_back(watchKind<kube::Job>(this, clusterId, engine, QStringLiteral("/apis/batch/v1/jobs")));
+    handles.push_back(watchKind<kube::Node>(this, clusterId, engine, QStringLiteral("/api/v1/nodes")));
+    handles.push_back(watchKind<kube::Service>(this, clusterId, engine, QStringLiteral("/api/v1/services")));
+    handles.push_back(watchKind<kube::KubeEvent>(this, clusterId, engine, QStringLiteral("/api/v1/events")));
+    return handles;
+}
+
+// ---- Providers ----
+
+namespace {
+
+using Provider = KubernetesClusterRecord::CloudProvider;
+
+Provider detectCloudProvider(const KubernetesClusterRecord &record)
+{
+    const QString context = record.contextName;
+    const QString server = record.serverURL.toLower();
+    if (context.startsWith(QStringLiteral("gke_")) || server.contains(QStringLiteral("container.googleapis.com")))
+        return Provider::gke;
+    if (server.endsWith(QStringLiteral(".eks.amazonaws.com")) || server.contains(QStringLiteral(".eks.amazonaws.com"))
+        || context.contains(QStringLiteral(":eks:")))
+        return Provider::eks;
+    if (server.contains(QStringLiteral(".azmk8s.io")) || context.contains(QStringLiteral("-aks"))
+        || record.clusterName.contains(QStringLiteral("-aks")))
+        return Provider::aks;
+    if (server.contains(QStringLiteral("openshift")) || context.contains(QStringLiteral("openshift")))
+        return Provider::openshift;
+    return Provider::generic;
+}
+
+} // namespace
+
+KubernetesClusterRecord::CloudProvider KubernetesStore::providerName(const QUuid &clusterId) const
+{
+    const auto record = cluster(clusterId);
+    if (!record)
+        return Provider::generic;
+    return record->cloudProvider != Provider::generic ? record->cloudProvider : detectCloudProvider(*record);
+}
+
+void KubernetesStore::validateProviderDependencies(const QUuid &clusterId, Provider provider)
+{
+    if (!providerDisplayName(provider))
+        return;
+    diagnostics().record(clusterId, K8sConnectionEventSeverity::info, QStringLiteral("Dependencies"),
+                         QStringLiteral("Validating provider dependencies…"));
+    checkProvider(clusterId, provider);
+}
+
+QCoro::Task<> KubernetesStore::checkProvider(QUuid clusterId, Provider provider)
+{
+    K8sConnectionDiagnostics *log = &diagnostics();
+    const K8sToolSearch search =
+        m_environment.toolSearch ? m_environment.toolSearch() : K8sToolSearch::standard(qEnvironmentVariable("PATH"));
+    QPointer<KubernetesStore> self(this);
+    QFuture<std::optional<K8sProviderDiagnosticReport>> checking =
+        QtConcurrent::run([provider, search] { return diagnoseProvider(provider, search); });
+    const std::optional<K8sProviderDiagnosticReport> report = co_await checking;
+    {
+        if (!report)
+            co_return;
+        using S = K8sConnectionEventSeverity;
+        for (const K8sDepCheck &c : report->depChecks) {
+            if (c.isFound()) {
+                log->record(clusterId, S::info, QStringLiteral("Dependencies"),
+                            QStringLiteral("Resolved %1").arg(c.name), std::nullopt, c.foundPath);
+                continue;
+            }
+            log->record(clusterId, c.required ? S::error : S::warning, QStringLiteral("Dependencies"),
+                        QStringLiteral("%1 not installed — %2").arg(c.name, c.description),
+                        c.installCmd ? std::optional(QStringLiteral("Install it, then Retry:")) : std::nullopt,
+                        c.installCmd, c.docsURL);
+        }
+        if (const auto &gcp = report->gcpAuthState) {
+            if (gcp->activeAccount)
+                log->record(clusterId, S::info, QStringLiteral("Auth"),
+                            QStringLiteral("Signed in to Google Cloud as %1").arg(*gcp->activeAccount));
+            else
+                log->record(clusterId, S::error, QStringLiteral("Auth"),
+                            QStringLiteral("No active Google Cloud account"),
+                            QStringLiteral("Authenticate, then Retry:"), QStringLiteral("gcloud auth login"));
+            if (!gcp->hasADC)
+                log->record(clusterId, S::warning, QStringLiteral("Auth"),
+                            QStringLiteral("Application Default Credentials not configured"), std::nullopt,
+                            QStringLiteral("gcloud auth application-default login"));
+        }
+        if (self)
+            self->updateState(clusterId, [&](KubernetesClusterRuntimeState &s) { s.providerDiagnostic = report; });
+    }
+}
+
+QCoro::Task<> KubernetesStore::recheckProvider(QUuid clusterId)
+{
+    const auto record = cluster(clusterId);
+    if (!record || !providerDisplayName(record->cloudProvider)) {
+        co_await connectCluster(clusterId, true);
+        co_return;
+    }
+    const K8sToolSearch search =
+        m_environment.toolSearch ? m_environment.toolSearch() : K8sToolSearch::standard(qEnvironmentVariable("PATH"));
+    const Provider provider = record->cloudProvider;
+    QPointer<KubernetesStore> self(this);
+    QFuture<std::optional<K8sProviderDiagnosticReport>> checking =
+        QtConcurrent::run([provider, search] { return diagnoseProvider(provider, search); });
+    const auto report = co_await checking;
+    if (!self || !report)
+        co_return;
+    updateState(clusterId, [&](KubernetesClusterRuntimeState &s) { s.providerDiagnostic = report; });
+    if (report->isBlocking())
+        co_return;
+    co_await connectCluster(clusterId, true);
+}
+
+} // namespace obre

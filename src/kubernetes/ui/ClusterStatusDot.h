@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/ClusterConnectionVisualState.h"
+#include "kubernetes/connection/KubernetesClusterRecord.h"
+
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace obre {
+
+ClusterConnectionVisualState visualState(const ClusterConnectionStatus &status);
+QColor color(ClusterConnectionVisualState state);
+QString label(ClusterConnectionVisualState state);
+
+// The four-state connection mark of clusters, sessions and tabs: a 6-point dot (with a soft
+// glow while healthy) that pulses while connecting.
+class ClusterStatusDot : public QWidget {
+    Q_OBJECT
+public:
+    explicit ClusterStatusDot(QWidget *parent = nullptr);
+
+    ClusterConnectionVisualState state() const { return m_state; }
+    void setState(ClusterConnectionVisualState state);
+    void setTooltipOverride(const QString &text);
+    bool isPulsing() const;
+
+    QSize sizeHint() const override { return {12, 12}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ClusterConnectionVisualState m_state = ClusterConnectionVisualState::unknown;
+    QString m_tooltipOverride;
+    QVariantAnimation *m_pulse;
+};
+
+} // namespace obre

@@ -1,0 +1,266 @@
+#include "kubernetes/ui/K8sBottomDrawer.h"
+
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/K8sWorkspaceStyle.h"
+#include "kubernetes/workspace/K8sApiPaths.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sKindTable.h"
+#include "kubernetes/workspace/K8sLogStreamer.h"
+#include "platform/ui/Symbols.h"
+
+#include <QButtonGroup>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace {
+
+QWidget *emptyState(const QString &symbol, const QString &message, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *column = new QVBoxLayout(page);
+    column->setSpacing(6);
+    column->addStretch(1);
+    auto *icon = new QLabel(page);
+    icon->setPixmap(Symbols::icon(symbol, k8sstyle::tertiary).pixmap(18, 18));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    auto *text = new QLabel(message, page);
+    text->setObjectName(QStringLiteral("K8sDrawerEmptyText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 11px;"));
+    column->addWidget(text);
+    column->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+K8sDrawerState &K8sDrawerState::shared()
+{
+    static K8sDrawerState state;
+    return state;
+}
+
+K8sDrawerResizeHandle::K8sDrawerResizeHandle(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedHeight(6);
+    setCursor(Qt::SizeVerCursor);
+}
+
+void K8sDrawerResizeHandle::mousePressEvent(QMouseEvent *event)
+{
+    m_anchorY = event->globalPosition().y();
+    emit dragged(*m_anchorY, *m_anchorY);
+}
+
+void K8sDrawerResizeHandle::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_anchorY)
+        emit dragged(*m_anchorY, event->globalPosition().y());
+}
+
+void K8sDrawerResizeHandle::mouseReleaseEvent(QMouseEvent *)
+{
+    m_anchorY.reset();
+    emit dragEnded();
+}
+
+void K8sDrawerResizeHandle::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(k8sstyle::border);
+    painter.drawRoundedRect(QRectF(width() / 2.0 - 18, 2, 36, 3), 1.5, 1.5);
+}
+
+K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWidget *parent)
+    : QWidget(parent)
+    , m_clusterId(clusterId)
+    , m_services(std::move(services))
+    , m_logs(new K8sLogStreamer(this))
+    , m_handle(new K8sDrawerResizeHandle(this))
+    , m_tabs(new QButtonGroup(this))
+    , m_pages(new QStackedWidget(this))
+    , m_logView(new QPlainTextEdit)
+    , m_logEmpty(nullptr)
+    , m_yaml(new K8sYamlPanel(m_services.confirm))
+{
+    setObjectName(QStringLiteral("K8sBottomDrawer"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#K8sBottomDrawer { background: #191A1B; border-top: 1px solid %1; }")
+                      .arg(k8sstyle::css(k8sstyle::border, 0.5)));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_handle);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("K8sDrawerTabBar"));
+    bar->setFixedHeight(28);
+    bar->setStyleSheet(QStringLiteral("#K8sDrawerTabBar { border-bottom: 0.5px solid %1; }"
+                                      "QToolButton { color: #A0A0A0; font-size: 10px; border: none;"
+                                      " padding: 6px 10px; background: transparent; }"
+                                      "QToolButton:hover { background: rgba(255,255,255,0.06); }"
+                                      "QToolButton:checked { color: #3B82F6; font-weight: 600;"
+                                      " background: rgba(59,130,246,0.07); border-top: 2px solid #3B82F6; }")
+                           .arg(k8sstyle::css(k8sstyle::border, 0.5)));
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    barRow->setSpacing(0);
+    for (const K8sDrawerTab tab : allK8sDrawerTabs) {
+        auto *button = new QToolButton(bar);
+        button->setText(title(tab));
+        button->setIcon(Symbols::icon(icon(tab), k8sstyle::tertiary));
+        button->setIconSize({10, 10});
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        m_tabs->addButton(button, int(tab));
+        barRow->addWidget(button);
+    }
+    barRow->addStretch(1);
+    column->addWidget(bar);
+
+    m_logView->setReadOnly(true);
+    m_logView->setObjectName(QStringLiteral("K8sDrawerLogView"));
+    m_logView->setMaximumBlockCount(int(K8sLogStreamer::maxLines));
+    m_logView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_logView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #141516; color: #E8E8E8; border: none;"
+                                            " font-size: 11px; }"));
+    auto *logsPage = new QStackedWidget;
+    logsPage->addWidget(
+        emptyState(QStringLiteral("doc.text"), QStringLiteral("Select a pod to stream logs"), logsPage));
+    logsPage->addWidget(m_logView);
+
+    // In tab order.
+    m_pages->addWidget(emptyState(QStringLiteral("bolt.fill"), QStringLiteral("No recent activity"), m_pages));
+    m_pages->addWidget(logsPage);
+    m_pages->addWidget(emptyState(QStringLiteral("terminal"), QStringLiteral("Select a pod to open a shell"), m_pages));
+    m_pages->addWidget(m_yaml);
+    m_pages->addWidget(emptyState(QStringLiteral("bell.fill"), QStringLiteral("No events"), m_pages));
+    m_pages->addWidget(
+        emptyState(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("No active port forwards"), m_pages));
+    m_pages->addWidget(emptyState(QStringLiteral("ant.fill"), QStringLiteral("No debug entries"), m_pages));
+    column->addWidget(m_pages, 1);
+
+    connect(m_tabs, &QButtonGroup::idClicked, this, [this](int id) { selectTab(K8sDrawerTab(id)); });
+    connect(m_logs, &K8sLogStreamer::linesAppended, this, [this, logsPage](qsizetype from) {
+        logsPage->setCurrentWidget(m_logView);
+        if (from == 0)
+            m_logView->clear();
+        const QStringList &lines = m_logs->lines();
+        for (qsizetype i = from; i < lines.size(); ++i)
+            m_logView->appendPlainText(lines.at(i));
+    });
+    connect(m_logs, &K8sLogStreamer::stateChanged, this, [this, logsPage] {
+        if (m_logs->isLoading()) {
+            m_logView->clear();
+            logsPage->setCurrentWidget(m_logView);
+        }
+        if (!m_logs->error().isEmpty())
+            m_logView->appendPlainText(m_logs->error());
+    });
+    connect(m_handle, &K8sDrawerResizeHandle::dragged, this, [this](double anchorY, double currentY) {
+        auto &state = K8sDrawerState::shared();
+        if (!m_anchorHeight)
+            m_anchorHeight = state.height;
+        state.height = drawerHeightForDrag(*m_anchorHeight, anchorY, currentY);
+        emit heightChanged(state.height);
+    });
+    connect(m_handle, &K8sDrawerResizeHandle::dragEnded, this, [this] { m_anchorHeight.reset(); });
+    if (m_services.inspector) {
+        connect(m_services.inspector, &K8sInspectorStore::inspectedChanged, this, &K8sBottomDrawer::inspectedChanged);
+        connect(m_services.inspector, &K8sInspectorStore::objectChanged, this, &K8sBottomDrawer::inspectedChanged);
+    }
+    m_lastPod = inspectedPodName();
+    selectTab(K8sDrawerState::shared().tab);
+}
+
+K8sBottomDrawer::~K8sBottomDrawer()
+{
+    m_logs->stop();
+}
+
+K8sDrawerTab K8sBottomDrawer::tab() const
+{
+    return K8sDrawerTab(m_tabs->checkedId());
+}
+
+void K8sBottomDrawer::selectTab(K8sDrawerTab tab)
+{
+    const bool changed = m_tabs->checkedId() != int(tab);
+    K8sDrawerState::shared().tab = tab;
+    m_tabs->button(int(tab))->setChecked(true);
+    m_pages->setCurrentIndex(int(tab));
+    if (!changed)
+        return;
+    if (tab == K8sDrawerTab::logs && !m_logs->isStreaming() && !m_logs->isLoading())
+        startLogStream();
+    if (tab == K8sDrawerTab::yaml)
+        showYamlOfInspected();
+}
+
+QString K8sBottomDrawer::inspectedPodName() const
+{
+    const kube::Pod *pod = m_services.inspector ? m_services.inspector->object<kube::Pod>() : nullptr;
+    return pod ? kube::nameOrEmpty(pod->metadata) : QString();
+}
+
+void K8sBottomDrawer::startLogStream()
+{
+    const kube::Pod *pod = m_services.inspector ? m_services.inspector->object<kube::Pod>() : nullptr;
+    if (!pod)
+        return;
+    KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
+    if (!client)
+        return;
+    m_logs->start(*client, kube::namespaceOrDefault(pod->metadata), kube::nameOrEmpty(pod->metadata), std::nullopt,
+                  500);
+}
+
+void K8sBottomDrawer::inspectedChanged()
+{
+    const QString pod = inspectedPodName();
+    if (pod == m_lastPod)
+        return;
+    m_lastPod = pod;
+    if (pod.isEmpty())
+        m_logs->stop();
+    else if (tab() == K8sDrawerTab::logs)
+        startLogStream();
+    if (tab() == K8sDrawerTab::yaml)
+        showYamlOfInspected();
+}
+
+void K8sBottomDrawer::showYamlOfInspected()
+{
+    if (!m_services.inspector || !m_services.inspector->inspected())
+        return;
+    const K8sInspectedObject &inspected = *m_services.inspector->inspected();
+    if (inspected.clusterId != m_clusterId)
+        return;
+    const K8sKindTable *kind = K8sKindTables::builtIn().of(inspected.resource);
+    const void *object = m_services.inspector->objectPointer();
+    if (!kind || !object)
+        return;
+    const K8sRow row = kind->row(object, QDateTime::currentDateTimeUtc());
+    const auto target = k8sWriteTarget(inspected.resource, row.namespaceName, row.name);
+    if (!target)
+        return;
+    KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
+    m_yaml->show(client, *target, m_services.isProduction && m_services.isProduction(m_clusterId));
+}
+
+} // namespace obre

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "kubernetes/ui/K8sYamlPanel.h"
+#include "kubernetes/workspace/K8sDrawerLayout.h"
+
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QLabel;
+class QPlainTextEdit;
+class QStackedWidget;
+
+namespace obre {
+
+class K8sInspectorStore;
+class K8sLogStreamer;
+class KubernetesAPIClient;
+class KubernetesStore;
+
+// The drawer's tab and height, kept for the run so a reopened drawer comes back as it was.
+struct K8sDrawerState {
+    static K8sDrawerState &shared();
+    K8sDrawerTab tab = K8sDrawerTab::activity;
+    double height = K8sDrawerHeight::initial;
+};
+
+// The strip over the drawer that resizes it.
+class K8sDrawerResizeHandle : public QWidget {
+    Q_OBJECT
+public:
+    explicit K8sDrawerResizeHandle(QWidget *parent = nullptr);
+
+signals:
+    void dragged(double anchorY, double currentY);
+    void dragEnded();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::optional<double> m_anchorY;
+};
+
+// The dock under the workspace's content: Activity, Logs, Exec, YAML, Events, Port Forwards
+// and Debug. It owns the log stream of the inspected pod: closing the drawer (or the tab)
+// ends it.
+class K8sBottomDrawer : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        KubernetesStore *store = nullptr;
+        K8sInspectorStore *inspector = nullptr;
+        // The API client of a connected cluster; null when it is not connected.
+        std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
+        K8sYamlPanel::TypedConfirmation confirm;
+        // Whether the cluster is a production one (YAML writes then ask first).
+        std::function<bool(const QUuid &clusterId)> isProduction;
+    };
+
+    K8sBottomDrawer(const QUuid &clusterId, Services services, QWidget *parent = nullptr);
+    ~K8sBottomDrawer() override;
+
+    void selectTab(K8sDrawerTab tab);
+    K8sDrawerTab tab() const;
+    K8sLogStreamer *logStreamer() const { return m_logs; }
+    QPlainTextEdit *logView() const { return m_logView; }
+    K8sYamlPanel *yamlPanel() const { return m_yaml; }
+    K8sDrawerResizeHandle *resizeHandle() const { return m_handle; }
+    // Starts following the inspected pod's log (nothing without a pod or a connection).
+    void startLogStream();
+
+signals:
+    void heightChanged(double height);
+
+private:
+    void inspectedChanged();
+    void showYamlOfInspected();
+    QString inspectedPodName() const;
+
+    QUuid m_clusterId;
+    Services m_services;
+    K8sLogStreamer *m_logs;
+    K8sDrawerResizeHandle *m_handle;
+    QButtonGroup *m_tabs;
+    QStackedWidget *m_pages;
+    QPlainTextEdit *m_logView;
+    QLabel *m_logEmpty;
+    K8sYamlPanel *m_yaml;
+    std::optional<double> m_anchorHeight;
+    QString m_lastPod;
+};
+
+} // namespace obre

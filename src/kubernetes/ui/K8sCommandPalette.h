@@ -1,0 +1,46 @@
+#pragma once
+
+#include "kubernetes/workspace/K8sCommands.h"
+
+#include <QFrame>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace obre {
+
+// The command palette over the workspace: a search field, the matching commands grouped by
+// category, and key hints. Up and Down move the selection, Return runs it, Escape closes.
+class K8sCommandPalette : public QFrame {
+    Q_OBJECT
+public:
+    explicit K8sCommandPalette(const QStringList &namespaces, QWidget *parent = nullptr);
+
+    QLineEdit *searchField() const { return m_search; }
+    QListWidget *list() const { return m_list; }
+    const K8sCommandSelection &selection() const { return m_selection; }
+    QLabel *emptyLabel() const { return m_empty; }
+
+signals:
+    // A command ran; the host carries it out and closes the palette.
+    void commandChosen(const obre::K8sCommandTarget &target);
+    void dismissed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void rebuild();
+    void showSelection();
+    void runSelected();
+    bool handleKey(QKeyEvent *event);
+
+    K8sCommandSelection m_selection;
+    QLineEdit *m_search;
+    QListWidget *m_list;
+    QLabel *m_empty;
+};
+
+} // namespace obre

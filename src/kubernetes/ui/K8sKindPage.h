@@ -1,0 +1,33 @@
+#pragma once
+
+#include "kubernetes/workspace/K8sKindTable.h"
+
+#include <QUuid>
+#include <QWidget>
+
+namespace obre {
+
+class K8sKindFeed;
+class K8sResourceFilterProxy;
+class K8sResourceTableModel;
+class K8sResourceTableView;
+class KubernetesStore;
+
+// One kind's table page: the model fed from the store, the filter proxy and the view.
+class K8sKindPage : public QWidget {
+    Q_OBJECT
+public:
+    K8sKindPage(KubernetesStore &store, const QUuid &clusterId, const K8sKindTable &kind, QWidget *parent = nullptr);
+
+    K8sResourceTableView *table() const { return m_view; }
+    K8sResourceTableModel *model() const { return m_model; }
+    K8sResourceFilterProxy *proxy() const { return m_proxy; }
+
+private:
+    K8sResourceTableModel *m_model;
+    K8sResourceFilterProxy *m_proxy;
+    K8sKindFeed *m_feed;
+    K8sResourceTableView *m_view;
+};
+
+} // namespace obre

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "kubernetes/workspace/PortForwardForm.h"
+
+#include <QDialog>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace obre {
+
+class K8sPortForwards;
+class K8sWorkspaceState;
+
+// The "Add Port Forward" sheet: label, namespace, kind, name and the two ports. "Add" keeps
+// the sheet open and says why when the entries cannot be saved.
+class K8sAddPortForwardSheet : public QDialog {
+    Q_OBJECT
+public:
+    K8sAddPortForwardSheet(K8sWorkspaceState &state, K8sPortForwards &forwards, QWidget *parent = nullptr);
+
+    void setForm(const PortForwardForm &form);
+    PortForwardForm form() const;
+    QLabel *errorLabel() const { return m_error; }
+    // Saves the entries; false (with the reason shown) when they cannot be saved.
+    bool add();
+
+private:
+    K8sWorkspaceState &m_state;
+    K8sPortForwards &m_forwards;
+    QLineEdit *m_label, *m_namespace, *m_kind, *m_name, *m_local, *m_remote;
+    QLabel *m_error;
+};
+
+// The cluster's saved forwards with Start, Stop and delete; an empty state with the add
+// button. Deleting a running forward asks first and stops it.
+class K8sPortForwardsSection : public QWidget {
+    Q_OBJECT
+public:
+    // Asks before a destructive action: title, message, confirm button, then the action.
+    using Confirm = std::function<void(const QString &title, const QString &message, const QString &confirmTitle,
+                                       std::function<void()> onConfirm)>;
+
+    K8sPortForwardsSection(K8sWorkspaceState &state, K8sPortForwards &forwards, Confirm confirm,
+                           QWidget *parent = nullptr);
+
+    void reload();
+    void startForward(const QUuid &id);
+    void deleteForward(const QUuid &id);
+    QLabel *message() const { return m_message; }
+
+signals:
+    void addRequested();
+
+private:
+    K8sWorkspaceState &m_state;
+    K8sPortForwards &m_forwards;
+    Confirm m_confirm;
+    QVBoxLayout *m_rows;
+    QLabel *m_message;
+};
+
+} // namespace obre

@@ -1,0 +1,180 @@
+#include "kubernetes/ui/K8sWorkspaceHeader.h"
+
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/ClusterStatusDot.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/K8sWorkspaceStyle.h"
+#include "platform/ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace obre {
+
+namespace {
+
+QLabel *text(const QString &content, int pixelSize, const QColor &color, int weight = 400, QWidget *parent = nullptr)
+{
+    auto *label = new QLabel(content, parent);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
+                             .arg(color.name())
+                             .arg(pixelSize)
+                             .arg(weight));
+    return label;
+}
+
+QLabel *symbol(const QString &name, const QColor &color, int size, QWidget *parent = nullptr)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(Symbols::icon(name, color).pixmap(size, size));
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    return label;
+}
+
+QLabel *separator(QWidget *parent)
+{
+    QLabel *label = symbol(QStringLiteral("chevron.right"), k8sstyle::tertiary, 8, parent);
+    label->setContentsMargins(4, 0, 4, 0);
+    return label;
+}
+
+QString badgeStyle(const QColor &color)
+{
+    return QStringLiteral("color: %1; font-size: 9px; font-weight: 700; padding: 1px 5px; border-radius: 7px;"
+                          " background: %2; border: 0.5px solid %3;")
+        .arg(color.name(), k8sstyle::css(color, 0.15), k8sstyle::css(color, 0.25));
+}
+
+} // namespace
+
+K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_clusterPart(new QWidget(this))
+    , m_badge(new QLabel(m_clusterPart))
+    , m_dot(new ClusterStatusDot(m_clusterPart))
+    , m_context(text({}, 10, k8sstyle::primary, 600, m_clusterPart))
+    , m_kindIcon(new QLabel(this))
+    , m_kind(text({}, 10, k8sstyle::primary, 600, this))
+    , m_palette(new QPushButton(this))
+    , m_namespace(new QPushButton(this))
+    , m_version(text({}, 9, k8sstyle::tertiary, 500, this))
+    , m_refresh(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("K8sWorkspaceHeader"));
+    setFixedHeight(36);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#K8sWorkspaceHeader { background: #1D1E20; border-bottom: 1px solid %1; }")
+                      .arg(k8sstyle::css(k8sstyle::border, 0.5)));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 10, 0);
+    row->setSpacing(0);
+
+    auto *mark = new QHBoxLayout;
+    mark->setSpacing(5);
+    mark->addWidget(symbol(icon(K8sResource::overview), k8sstyle::accent, 11, this));
+    mark->addWidget(text(QStringLiteral("Kubernetes"), 10, k8sstyle::tertiary, 400, this));
+    row->addLayout(mark);
+
+    auto *cluster = new QHBoxLayout(m_clusterPart);
+    cluster->setContentsMargins(0, 0, 0, 0);
+    cluster->setSpacing(0);
+    cluster->addWidget(separator(m_clusterPart));
+    cluster->addWidget(m_badge);
+    cluster->addWidget(separator(m_clusterPart));
+    cluster->addWidget(m_dot);
+    cluster->addSpacing(2);
+    cluster->addWidget(m_context);
+    row->addWidget(m_clusterPart);
+    row->addWidget(separator(this));
+    row->addWidget(m_kindIcon);
+    row->addSpacing(4);
+    row->addWidget(m_kind);
+    row->addStretch(1);
+    row->addSpacing(16);
+
+    m_palette->setObjectName(QStringLiteral("K8sPaletteButton"));
+    m_palette->setIcon(Symbols::icon(QStringLiteral("magnifyingglass"), k8sstyle::tertiary));
+    m_palette->setText(QStringLiteral("Search resources…        Ctrl+K"));
+    m_palette->setToolTip(QStringLiteral("Command palette (Ctrl+K)"));
+    m_palette->setMaximumWidth(240);
+    m_palette->setMinimumWidth(200);
+    m_palette->setFixedHeight(24);
+    m_palette->setCursor(Qt::PointingHandCursor);
+    m_palette->setStyleSheet(QStringLiteral("QPushButton { color: #6E6E6E; font-size: 10px; text-align: left;"
+                                            " padding: 5px 10px; background: #191A1B; border: 1px solid #34373F;"
+                                            " border-radius: 6px; }"));
+    connect(m_palette, &QPushButton::clicked, this, &K8sWorkspaceHeader::paletteRequested);
+    row->addWidget(m_palette);
+    row->addStretch(1);
+    row->addSpacing(16);
+
+    m_namespace->setObjectName(QStringLiteral("K8sNamespaceButton"));
+    m_namespace->setFixedHeight(22);
+    m_namespace->setIcon(Symbols::icon(QStringLiteral("cube"), k8sstyle::secondary));
+    m_namespace->setLayoutDirection(Qt::LeftToRight);
+    m_namespace->setCursor(Qt::PointingHandCursor);
+    m_namespace->setStyleSheet(QStringLiteral("QPushButton { color: #E8E8E8; font-size: 10px; font-weight: 500;"
+                                              " padding: 4px 8px; background: #191A1B; border: 1px solid #34373F;"
+                                              " border-radius: 5px; }"));
+    connect(m_namespace, &QPushButton::clicked, this, &K8sWorkspaceHeader::namespacePickerRequested);
+    row->addWidget(m_namespace);
+    row->addSpacing(2);
+
+    m_badge->setFixedHeight(15);
+    m_version->setFixedHeight(22);
+    m_version->setObjectName(QStringLiteral("K8sVersionChip"));
+    m_version->setStyleSheet(m_version->styleSheet()
+                             + QStringLiteral(" padding: 4px 7px; background: #191A1B; border: 1px solid #34373F;"
+                                              " border-radius: 5px;"));
+    row->addWidget(m_version);
+    row->addSpacing(5);
+    auto *rule = new QWidget(this);
+    rule->setFixedSize(1, 14);
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(k8sstyle::css(k8sstyle::border, 0.6)));
+    row->addWidget(rule);
+    row->addSpacing(3);
+
+    m_refresh->setObjectName(QStringLiteral("K8sRefreshButton"));
+    m_refresh->setToolTip(QStringLiteral("Refresh (Ctrl+Shift+R)"));
+    m_refresh->setAutoRaise(true);
+    m_refresh->setFixedSize(26, 26);
+    m_refresh->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    row->addWidget(m_refresh);
+
+    for (auto signal : {&K8sWorkspaceState::clusterChanged, &K8sWorkspaceState::selectedResourceChanged,
+                        &K8sWorkspaceState::namespaceChanged})
+        connect(&state, signal, this, &K8sWorkspaceHeader::update);
+    update();
+}
+
+void K8sWorkspaceHeader::update()
+{
+    const auto record = m_state.record();
+    m_clusterPart->setVisible(record.has_value());
+    if (record) {
+        const QColor badgeColor = QColor::fromString(environmentColorHex(record->environmentId));
+        m_badge->setText(displayName(record->environmentId));
+        m_badge->setStyleSheet(badgeStyle(badgeColor));
+        m_context->setText(record->contextName);
+    }
+    const auto &clusterState = m_state.clusterState();
+    const auto visual = visualState(clusterState.connectionStatus);
+    m_dot->setState(visual);
+    const K8sResource resource = m_state.selectedResource();
+    m_kindIcon->setPixmap(Symbols::icon(icon(resource), QColor(59, 130, 246, 204)).pixmap(10, 10));
+    m_kind->setText(title(resource));
+    const QString &ns = m_state.selectedNamespace();
+    m_namespace->setText((ns == u"all" ? QStringLiteral("All Namespaces") : ns) + QStringLiteral("  ⌄"));
+    const QString &version = clusterState.summary.serverVersion;
+    m_version->setText(
+        QStringLiteral("<span style='color:%1'>●</span> %2").arg(color(visual).name(), version.toHtmlEscaped()));
+    m_version->setVisible(!version.isEmpty());
+    m_refresh->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"),
+                                     clusterState.isLoading ? k8sstyle::accent : k8sstyle::secondary));
+}
+
+} // namespace obre

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "kubernetes/models/K8sResource.h"
+
+#include <QUuid>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+class QPushButton;
+
+namespace obre {
+
+class ClusterStatusDot;
+class K8sWorkspaceState;
+
+// The bar over the workspace: "Kubernetes", the environment badge, the status dot and the
+// context, the page on screen; the palette button; the namespace button, the server version
+// and refresh.
+class K8sWorkspaceHeader : public QWidget {
+    Q_OBJECT
+public:
+    K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent = nullptr);
+
+    QLabel *contextLabel() const { return m_context; }
+    QLabel *badge() const { return m_badge; }
+    QPushButton *namespaceButton() const { return m_namespace; }
+    QLabel *versionChip() const { return m_version; }
+    QToolButton *refreshButton() const { return m_refresh; }
+    QPushButton *paletteButton() const { return m_palette; }
+
+    void update();
+
+signals:
+    void paletteRequested();
+    void namespacePickerRequested();
+
+private:
+    K8sWorkspaceState &m_state;
+    QWidget *m_clusterPart;
+    QLabel *m_badge;
+    ClusterStatusDot *m_dot;
+    QLabel *m_context;
+    QLabel *m_kindIcon;
+    QLabel *m_kind;
+    QPushButton *m_palette;
+    QPushButton *m_namespace;
+    QLabel *m_version;
+    QToolButton *m_refresh;
+};
+
+} // namespace obre

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "kubernetes/connection/KubernetesClusterRecord.h"
+#include "kubernetes/models/K8sResource.h"
+
+#include <QObject>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace obre {
+
+class KubernetesStore;
+struct KubernetesClusterRuntimeState;
+
+// What one workspace shows: its cluster, the selected page, the namespace selection and
+// the filter text, read from and written to the store. The filter text is the store's; the
+// namespace selection is the workspace's own (the store keeps the cluster's active one).
+class K8sWorkspaceState : public QObject {
+    Q_OBJECT
+public:
+    K8sWorkspaceState(KubernetesStore &store, const QUuid &clusterId, QObject *parent = nullptr);
+
+    KubernetesStore &store() const { return m_store; }
+    const QUuid &clusterId() const { return m_clusterId; }
+    std::optional<KubernetesClusterRecord> record() const;
+    const KubernetesClusterRuntimeState &clusterState() const;
+
+    K8sResource selectedResource() const;
+    // Shows a page of this cluster (through the store's navigation).
+    void select(K8sResource resource);
+
+    const QString &selectedNamespace() const { return m_namespace; }
+    void setSelectedNamespace(const QString &namespaceName);
+    QString filterText() const;
+    void setFilterText(const QString &text);
+    // "all" and the cluster's namespaces, sorted.
+    QStringList namespaceChoices() const;
+    // The row count of a page under the namespace selection.
+    qsizetype resourceCount(K8sResource resource) const;
+    // The counts of the pages that are not object lists: the cluster's forwards and issues.
+    std::function<qsizetype()> portForwardCount;
+    std::function<qsizetype()> issueCount;
+
+signals:
+    void selectedResourceChanged();
+    void namespaceChanged();
+    void filterTextChanged();
+    // The cluster's record or its state other than the lists changed.
+    void clusterChanged();
+
+private:
+    KubernetesStore &m_store;
+    QUuid m_clusterId;
+    QString m_namespace = QStringLiteral("all");
+    K8sResource m_lastResource = K8sResource::overview;
+};
+
+} // namespace obre

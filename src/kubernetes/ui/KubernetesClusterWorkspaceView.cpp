@@ -1,0 +1,402 @@
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+
+#include "core/Diagnostics.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/K8sBottomDrawer.h"
+#include "kubernetes/ui/K8sCommandPalette.h"
+#include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sNamespacePicker.h"
+#include "kubernetes/ui/K8sOverviewPage.h"
+#include "kubernetes/ui/K8sPortForwardsSection.h"
+#include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sWorkspaceHeader.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/K8sWorkspaceToolbar.h"
+#include "kubernetes/workspace/K8sApiPaths.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
+#include "kubernetes/workspace/K8sPortForwards.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "kubernetes/workspace/K8sRowMenu.h"
+#include "model/ui/ConfirmationDialogs.h"
+#include "platform/ui/Symbols.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace {
+
+QWidget *emptyPage(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 13px; font-weight: 500;"));
+    return label;
+}
+
+} // namespace
+
+KubernetesClusterWorkspaceView::Services
+KubernetesClusterWorkspaceView::sharedServices(std::function<void()> showInspector)
+{
+    Services services;
+    services.store = &KubernetesStore::shared();
+    services.inspector = &K8sInspectorStore::shared();
+    services.portForwards = &K8sPortForwards::shared();
+    services.showInspector = std::move(showInspector);
+    services.client = [](const QUuid &clusterId) { return KubernetesStore::shared().apiClient(clusterId); };
+    services.refresh = [](const QUuid &clusterId) { (void)KubernetesStore::shared().refresh(clusterId); };
+    services.confirm = [](const QString &title, const QString &message, const QString &button,
+                          std::function<void()> onConfirm) {
+        confirmAction(title, message, button, std::move(onConfirm));
+    };
+    services.confirmTyped = [](const QString &title, const QString &message, const QString &expected,
+                               std::function<void()> onConfirm) {
+        requireTypedConfirmation(title, message, expected, QStringLiteral("Confirm"), std::move(onConfirm));
+    };
+    return services;
+}
+
+KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clusterId, Services services,
+                                                               QWidget *parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+    , m_state(new K8sWorkspaceState(*m_services.store, clusterId, this))
+    , m_header(new K8sWorkspaceHeader(*m_state, this))
+    , m_toolbar(new K8sWorkspaceToolbar(*m_state, this))
+    , m_pages(new QStackedWidget(this))
+    , m_body(new QWidget(this))
+{
+    setObjectName(QStringLiteral("KubernetesClusterWorkspaceView"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#KubernetesClusterWorkspaceView { background: #191A1B; }"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_header);
+    auto *body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(m_toolbar);
+    body->addWidget(m_pages, 1);
+    column->addWidget(m_body, 1);
+
+    if (m_services.portForwards) {
+        K8sPortForwards *forwards = m_services.portForwards;
+        m_state->portForwardCount = [forwards, clusterId] { return forwards->forwards(clusterId).size(); };
+        connect(forwards, &K8sPortForwards::changed, m_toolbar, &K8sWorkspaceToolbar::updateCount);
+    }
+
+    connect(m_header, &K8sWorkspaceHeader::paletteRequested, this, &KubernetesClusterWorkspaceView::togglePalette);
+    connect(m_header->refreshButton(), &QToolButton::clicked, this, [this] {
+        if (m_services.refresh)
+            m_services.refresh(m_state->clusterId());
+    });
+    connect(m_header, &K8sWorkspaceHeader::namespacePickerRequested, this,
+            &KubernetesClusterWorkspaceView::openNamespacePicker);
+    connect(m_toolbar, &K8sWorkspaceToolbar::addPortForwardRequested, this,
+            &KubernetesClusterWorkspaceView::openAddPortForward);
+    connect(m_state, &K8sWorkspaceState::selectedResourceChanged, this,
+            &KubernetesClusterWorkspaceView::showSelectedPage);
+    connect(m_state, &K8sWorkspaceState::filterTextChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
+    connect(m_state, &K8sWorkspaceState::namespaceChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
+    connect(m_state, &K8sWorkspaceState::clusterChanged, this, &KubernetesClusterWorkspaceView::scheduleOverviewReload);
+    connect(m_services.store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &id, K8sKind kind) {
+        if (id != m_state->clusterId())
+            return;
+        if (kindOf(m_state->selectedResource()) == kind)
+            m_toolbar->updateCount();
+        scheduleOverviewReload();
+    });
+    connect(m_services.store, &KubernetesStore::isDrawerOpenChanged, this,
+            &KubernetesClusterWorkspaceView::updateDrawer);
+
+    auto *palette = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    palette->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(palette, &QShortcut::activated, this, &KubernetesClusterWorkspaceView::togglePalette);
+
+    showSelectedPage();
+    updateDrawer();
+}
+
+KubernetesClusterWorkspaceView::~KubernetesClusterWorkspaceView() = default;
+
+K8sKindPage *KubernetesClusterWorkspaceView::kindPage(K8sResource resource)
+{
+    return qobject_cast<K8sKindPage *>(pageFor(resource));
+}
+
+QWidget *KubernetesClusterWorkspaceView::currentPage() const
+{
+    return m_pages->currentWidget();
+}
+
+QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
+{
+    if (QWidget *made = m_made.value(resource))
+        return made;
+    QWidget *page = nullptr;
+    if (const K8sKindTable *kind = K8sKindTables::builtIn().of(resource)) {
+        auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), *kind, m_pages);
+        connect(kindPage->table(), &K8sResourceTableView::rowActivated, this,
+                [this, resource](const QString &id) { openInInspector(resource, id); });
+        connect(kindPage->table(), &K8sResourceTableView::rowMenuRequested, this,
+                [this, resource](const QString &id, const QPoint &at) { showRowMenu(resource, id, at); });
+        page = kindPage;
+    } else if (resource == K8sResource::overview) {
+        m_overview = new K8sOverviewPage(*m_state, m_pages);
+        connect(m_overview, &K8sOverviewPage::navigate, m_state, &K8sWorkspaceState::select);
+        connect(m_overview, &K8sOverviewPage::eventSelected, this,
+                [this](const QString &id) { openInInspector(K8sResource::events, id); });
+        page = m_overview;
+    } else if (resource == K8sResource::portForwards && m_services.portForwards) {
+        auto *section = new K8sPortForwardsSection(*m_state, *m_services.portForwards, m_services.confirm, m_pages);
+        connect(section, &K8sPortForwardsSection::addRequested, this,
+                &KubernetesClusterWorkspaceView::openAddPortForward);
+        page = section;
+    } else if (resource == K8sResource::issues) {
+        page = emptyPage(QStringLiteral("No issues detected"), m_pages);
+    } else {
+        page = emptyPage(title(resource), m_pages);
+    }
+    m_pages->addWidget(page);
+    m_made.insert(resource, page);
+    return page;
+}
+
+void KubernetesClusterWorkspaceView::showSelectedPage()
+{
+    const K8sResource resource = m_state->selectedResource();
+    auto &monitor = K8sPerfMonitor::shared();
+    ++monitor.workspaceBuilds;
+    if (monitor.isEnabled())
+        diagnostic(u"K8sNav",
+                   QStringLiteral("workspace RENDER clusterId=%1 selectedResource=%2")
+                       .arg(m_state->clusterId().toString(QUuid::WithoutBraces).toUpper().left(8), title(resource)));
+    m_pages->setCurrentWidget(pageFor(resource));
+    if (resource == K8sResource::overview && m_overview)
+        m_overview->reload();
+    applyFilters();
+}
+
+void KubernetesClusterWorkspaceView::applyFilters()
+{
+    auto *page = qobject_cast<K8sKindPage *>(m_pages->currentWidget());
+    if (!page)
+        return;
+    page->proxy()->setNamespace(m_state->selectedNamespace());
+    page->proxy()->setSearch(m_state->filterText());
+    if (m_services.inspector)
+        page->table()->selectUid(m_services.inspector->selectedId());
+}
+
+void KubernetesClusterWorkspaceView::scheduleOverviewReload()
+{
+    if (!m_overview || m_overviewReloadPending)
+        return;
+    // Batches of changes arrive up to ten times a second; the page is rebuilt at most as often.
+    m_overviewReloadPending = true;
+    QTimer::singleShot(100, this, [this] {
+        m_overviewReloadPending = false;
+        if (m_pages->currentWidget() == m_overview)
+            m_overview->reload();
+    });
+}
+
+void KubernetesClusterWorkspaceView::openInInspector(K8sResource resource, const QString &id)
+{
+    if (m_services.inspector)
+        m_services.inspector->inspect({m_state->clusterId(), resource, id});
+    if (m_services.showInspector)
+        m_services.showInspector();
+}
+
+void KubernetesClusterWorkspaceView::showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos)
+{
+    QMenu menu(this);
+    for (const K8sRowMenuEntry &entry : k8sRowMenu(resource)) {
+        if (entry.separatorBefore)
+            menu.addSeparator();
+        const QColor tint = entry.destructive ? QColor(0xF8, 0x71, 0x71) : QColor(0xA0, 0xA0, 0xA0);
+        QAction *action = menu.addAction(Symbols::icon(entry.icon, tint), entry.title);
+        action->setProperty("destructive", entry.destructive);
+        const int which = int(entry.action);
+        connect(action, &QAction::triggered, this, [this, resource, id, which] { runRowAction(resource, id, which); });
+    }
+    menu.exec(globalPos);
+}
+
+void KubernetesClusterWorkspaceView::runRowAction(K8sResource resource, const QString &id, int action)
+{
+    using A = K8sRowMenuEntry::Action;
+    const K8sKindTable *kind = K8sKindTables::builtIn().of(resource);
+    const void *object = kind ? kind->find(m_state->clusterState(), id) : nullptr;
+    if (!object)
+        return;
+    const K8sRow row = kind->row(object, QDateTime::currentDateTimeUtc());
+    switch (A(action)) {
+    case A::showDetails:
+        openInInspector(resource, id);
+        return;
+    case A::editYaml:
+        openInInspector(resource, id);
+        m_services.store->setDrawerOpen(true);
+        if (m_drawer)
+            m_drawer->selectTab(K8sDrawerTab::yaml);
+        return;
+    case A::copyName:
+        QGuiApplication::clipboard()->setText(row.name);
+        return;
+    case A::copyNamespacedName:
+        QGuiApplication::clipboard()->setText(row.namespaceName + QLatin1Char('/') + row.name);
+        return;
+    case A::deleteObject:
+        break;
+    }
+    const auto target = k8sWriteTarget(resource, row.namespaceName, row.name);
+    if (!target)
+        return;
+    const QPointer<KubernetesClusterWorkspaceView> self = this;
+    const QUuid clusterId = m_state->clusterId();
+    auto remove = [self, clusterId, target = *target] {
+        KubernetesAPIClient *client = self && self->m_services.client ? self->m_services.client(clusterId) : nullptr;
+        if (client)
+            (void)client->deleteObject(target); // audited by the client; the watch removes the row
+    };
+    const QString title = QStringLiteral("Delete %1 \"%2\"?").arg(target->kind, target->name);
+    const QString message = QStringLiteral("This deletes the object from the cluster. This cannot be undone.");
+    const auto record = m_state->record();
+    if (record && record->environmentId == EnvironmentID::prod) {
+        if (m_services.confirmTyped)
+            m_services.confirmTyped(title, message, QStringLiteral("PROD"), remove);
+    } else if (m_services.confirm) {
+        m_services.confirm(title, message, QStringLiteral("Delete"), remove);
+    }
+}
+
+void KubernetesClusterWorkspaceView::openAddPortForward()
+{
+    if (!m_services.portForwards)
+        return;
+    auto *sheet = new K8sAddPortForwardSheet(*m_state, *m_services.portForwards, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void KubernetesClusterWorkspaceView::togglePalette()
+{
+    if (m_palette) {
+        closePalette();
+        return;
+    }
+    m_palette = new K8sCommandPalette(m_state->namespaceChoices(), this);
+    connect(m_palette, &K8sCommandPalette::dismissed, this, &KubernetesClusterWorkspaceView::closePalette);
+    connect(m_palette, &K8sCommandPalette::commandChosen, this, [this](const K8sCommandTarget &target) {
+        if (const auto *navigate = std::get_if<K8sNavigateCommand>(&target)) {
+            m_state->setFilterText(QString());
+            m_state->select(navigate->resource);
+        } else if (const auto *ns = std::get_if<K8sNamespaceCommand>(&target)) {
+            m_state->setSelectedNamespace(ns->namespaceName);
+        } else {
+            switch (std::get<K8sActionCommand>(target)) {
+            case K8sActionCommand::refresh:
+                if (m_services.refresh)
+                    m_services.refresh(m_state->clusterId());
+                break;
+            case K8sActionCommand::addPortForward:
+                openAddPortForward();
+                break;
+            case K8sActionCommand::toggleDebugConsole:
+                if (m_services.toggleDebugConsole)
+                    m_services.toggleDebugConsole();
+                break;
+            }
+        }
+    });
+    placeOverlays();
+    m_palette->show();
+    m_palette->raise();
+    m_palette->searchField()->setFocus();
+}
+
+void KubernetesClusterWorkspaceView::openNamespacePicker()
+{
+    // Every opening starts afresh, with an empty search.
+    auto *picker = new K8sNamespacePicker(m_state->namespaceChoices(), m_state->selectedNamespace(), this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picker, &K8sNamespacePicker::chosen, this, [this, picker](const QString &name) {
+        m_state->setSelectedNamespace(name);
+        picker->close();
+    });
+    QPushButton *button = m_header->namespaceButton();
+    picker->move(button->mapToGlobal(QPoint(button->width() - picker->width(), button->height() + 4)));
+    picker->show();
+    m_namespacePicker = picker;
+}
+
+void KubernetesClusterWorkspaceView::closePalette()
+{
+    if (!m_palette)
+        return;
+    m_palette->hide();
+    m_palette->deleteLater();
+    m_palette = nullptr;
+    // The keyboard comes back to the workspace, so Ctrl+K opens the palette again.
+    setFocus(Qt::OtherFocusReason);
+}
+
+void KubernetesClusterWorkspaceView::updateDrawer()
+{
+    const bool open = m_services.store->isDrawerOpen();
+    if (open == (m_drawer != nullptr))
+        return;
+    if (!open) {
+        // Its log stream ends with it.
+        delete m_drawer;
+        m_drawer = nullptr;
+        return;
+    }
+    K8sBottomDrawer::Services services;
+    services.store = m_services.store;
+    services.inspector = m_services.inspector;
+    services.client = m_services.client;
+    services.confirm = m_services.confirmTyped;
+    services.isProduction = [this](const QUuid &) {
+        const auto record = m_state->record();
+        return record && record->environmentId == EnvironmentID::prod;
+    };
+    m_drawer = new K8sBottomDrawer(m_state->clusterId(), std::move(services), m_body);
+    m_drawer->setFixedHeight(int(K8sDrawerState::shared().height));
+    connect(m_drawer, &K8sBottomDrawer::heightChanged, this,
+            [this](double height) { m_drawer->setFixedHeight(int(height)); });
+    static_cast<QVBoxLayout *>(m_body->layout())->addWidget(m_drawer);
+}
+
+void KubernetesClusterWorkspaceView::placeOverlays()
+{
+    if (!m_palette)
+        return;
+    m_palette->adjustSize();
+    const QSize size = m_palette->sizeHint();
+    m_palette->setGeometry((width() - size.width()) / 2, qMax(48, (height() - size.height()) / 3), size.width(),
+                           size.height());
+}
+
+void KubernetesClusterWorkspaceView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+} // namespace obre

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "kubernetes/models/K8sResource.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+
+class QStackedWidget;
+class QLabel;
+
+namespace obre {
+
+class K8sBottomDrawer;
+class K8sCommandPalette;
+class K8sInspectorStore;
+class K8sKindPage;
+class K8sOverviewPage;
+class K8sPortForwards;
+class KubernetesAPIClient;
+class K8sWorkspaceHeader;
+class K8sWorkspaceState;
+class K8sWorkspaceToolbar;
+class KubernetesStore;
+
+// The screen of a Kubernetes tab: the header, the toolbar and the page of the selected kind
+// (the overview, one table per kind, the port forwards, the issues), the bottom drawer and
+// the command palette over it. Rows open the window's inspector with the live object.
+class KubernetesClusterWorkspaceView : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        KubernetesStore *store = nullptr;
+        K8sInspectorStore *inspector = nullptr;
+        K8sPortForwards *portForwards = nullptr;
+        // Shows the window's inspector panel (when hidden).
+        std::function<void()> showInspector;
+        // The API client of a connected cluster, null otherwise.
+        std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
+        std::function<void(const QUuid &clusterId)> refresh;
+        std::function<void()> toggleDebugConsole;
+        // The confirmations: plain (title, message, button) and typed (title, message, text).
+        std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirm;
+        std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirmTyped;
+    };
+    // The services of the program's shared stores and dialogs.
+    static Services sharedServices(std::function<void()> showInspector);
+
+    KubernetesClusterWorkspaceView(const QUuid &clusterId, Services services, QWidget *parent = nullptr);
+    ~KubernetesClusterWorkspaceView() override;
+
+    K8sWorkspaceState &state() const { return *m_state; }
+    K8sWorkspaceHeader *header() const { return m_header; }
+    K8sWorkspaceToolbar *toolbar() const { return m_toolbar; }
+    // The page of a kind, made on first use; null for pages without a table.
+    K8sKindPage *kindPage(K8sResource resource);
+    QWidget *currentPage() const;
+
+    // Makes the object of a row the inspected one and shows the inspector.
+    void openInInspector(K8sResource resource, const QString &id);
+
+    void togglePalette();
+    void openNamespacePicker();
+    QWidget *namespacePicker() const { return m_namespacePicker; }
+    void closePalette();
+    K8sCommandPalette *palette() const { return m_palette; }
+    K8sBottomDrawer *drawer() const { return m_drawer; }
+    void openAddPortForward();
+    // The context menu of a table row; `run` carries out its entries.
+    void showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos);
+    void runRowAction(K8sResource resource, const QString &id, int action);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showSelectedPage();
+    void applyFilters();
+    QWidget *pageFor(K8sResource resource);
+    void updateDrawer();
+    void placeOverlays();
+    void scheduleOverviewReload();
+
+    Services m_services;
+    K8sWorkspaceState *m_state;
+    K8sWorkspaceHeader *m_header;
+    K8sWorkspaceToolbar *m_toolbar;
+    QStackedWidget *m_pages;
+    QHash<K8sResource, QWidget *> m_made;
+    QWidget *m_body;
+    K8sOverviewPage *m_overview = nullptr;
+    K8sBottomDrawer *m_drawer = nullptr;
+    K8sCommandPalette *m_palette = nullptr;
+    QPointer<QWidget> m_namespacePicker;
+    bool m_overviewReloadPending = false;
+};
+
+} // namespace obre

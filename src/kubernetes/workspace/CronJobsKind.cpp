@@ -1,0 +1,39 @@
+#include "kubernetes/models/CronJob.h"
+#include "kubernetes/workspace/K8sKinds.h"
+
+namespace obre {
+
+namespace {
+
+K8sRow cronJobRow(const kube::CronJob &cronJob, const QDateTime &now)
+{
+    const auto &meta = cronJob.metadata;
+    K8sRow row =
+        kinds::baseRow(cronJob.id(), meta ? meta->name : std::nullopt, meta ? meta->namespaceName : std::nullopt);
+    const bool suspended = cronJob.spec && cronJob.spec->suspend.value_or(false);
+    const qint64 active = cronJob.status && cronJob.status->active ? cronJob.status->active->size() : 0;
+    row.statusColor = suspended ? kinds::tertiary : kinds::healthy;
+    kinds::add(row, row.name);
+    kinds::add(row, row.namespaceName);
+    kinds::add(row, cronJob.spec && cronJob.spec->schedule ? *cronJob.spec->schedule : QString());
+    kinds::add(row, suspended ? QStringLiteral("True") : QStringLiteral("False"));
+    kinds::add(row, QString::number(active), active);
+    kinds::addAge(row, cronJob.age(now), meta ? meta->creationTimestamp : std::nullopt);
+    return row;
+}
+
+} // namespace
+
+K8sKindTable cronJobsKind()
+{
+    return K8sKindTable::of<kube::CronJob>(QStringLiteral("No CronJobs found"), K8sFilterRule::namespaceAndSearch,
+                                           {{QStringLiteral("Name"), 280},
+                                            {QStringLiteral("Namespace"), 140},
+                                            {QStringLiteral("Schedule"), 120},
+                                            {QStringLiteral("Suspend"), 70},
+                                            {QStringLiteral("Active"), 60, Qt::AlignRight | Qt::AlignVCenter},
+                                            {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}},
+                                           &cronJobRow);
+}
+
+} // namespace obre

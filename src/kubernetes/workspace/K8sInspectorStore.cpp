@@ -1,0 +1,58 @@
+#include "kubernetes/workspace/K8sInspectorStore.h"
+
+#include "kubernetes/workspace/K8sKindTable.h"
+
+namespace obre {
+
+K8sInspectorStore &K8sInspectorStore::shared()
+{
+    static auto *store = new K8sInspectorStore(KubernetesStore::shared());
+    return *store;
+}
+
+K8sInspectorStore::K8sInspectorStore(KubernetesStore &store, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+{
+    connect(&store, &KubernetesStore::kindRowsChanged, this, &K8sInspectorStore::follow);
+    connect(&store, &KubernetesStore::clusterStateRemoved, this, [this](const QUuid &clusterId) {
+        if (m_inspected && m_inspected->clusterId == clusterId)
+            emit objectChanged();
+    });
+}
+
+const void *K8sInspectorStore::objectPointer() const
+{
+    if (!m_inspected)
+        return nullptr;
+    const K8sKindTable *table = K8sKindTables::builtIn().of(m_inspected->resource);
+    return table ? table->find(m_store.state(m_inspected->clusterId), m_inspected->id) : nullptr;
+}
+
+void K8sInspectorStore::inspect(const K8sInspectedObject &object)
+{
+    clear();
+    m_inspected = object;
+    emit inspectedChanged();
+    m_selectedId = object.id;
+    emit selectedIdChanged();
+}
+
+void K8sInspectorStore::clear()
+{
+    if (!m_inspected)
+        return;
+    m_inspected.reset();
+    emit inspectedChanged();
+}
+
+void K8sInspectorStore::follow(const QUuid &clusterId, K8sKind kind, const K8sRowChanges &changes)
+{
+    if (!m_inspected || m_inspected->clusterId != clusterId || kindOf(m_inspected->resource) != kind)
+        return;
+    const QString &id = m_inspected->id;
+    if (changes.reset || changes.changed.contains(id) || changes.removed.contains(id) || changes.inserted.contains(id))
+        emit objectChanged();
+}
+
+} // namespace obre

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "kubernetes/models/K8sResource.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace obre {
+
+class KubernetesStore;
+struct K8sRowChanges;
+enum class K8sKind;
+
+// The object the inspector shows, named by cluster, kind and id rather than copied: readers
+// take the object from the store's live list each time, so refreshes and watch events show
+// in the inspector as they arrive.
+struct K8sInspectedObject {
+    QUuid clusterId;
+    K8sResource resource = K8sResource::pods;
+    QString id;
+
+    bool operator==(const K8sInspectedObject &) const = default;
+};
+
+// The inspected object and the highlighted row, shared by the window's workspaces. UI thread.
+class K8sInspectorStore : public QObject {
+    Q_OBJECT
+public:
+    static K8sInspectorStore &shared();
+    explicit K8sInspectorStore(KubernetesStore &store, QObject *parent = nullptr);
+
+    const std::optional<K8sInspectedObject> &inspected() const { return m_inspected; }
+    const QString &selectedId() const { return m_selectedId; }
+
+    // The live object, or null when nothing is inspected or the object is gone.
+    template<class T>
+    const T *object() const;
+    // Type-erased, for views that read the object through its kind's table.
+    const void *objectPointer() const;
+
+    // Clears the inspected object (observers see it go), then inspects the given one and
+    // highlights its row.
+    void inspect(const K8sInspectedObject &object);
+    void clear();
+
+signals:
+    void inspectedChanged();
+    // The inspected object changed in the store, or was removed from it.
+    void objectChanged();
+    void selectedIdChanged();
+
+private:
+    void follow(const QUuid &clusterId, K8sKind kind, const K8sRowChanges &changes);
+
+    KubernetesStore &m_store;
+    std::optional<K8sInspectedObject> m_inspected;
+    QString m_selectedId;
+};
+
+} // namespace obre
+
+#include "kubernetes/store/KubernetesStore.h"
+
+template<class T>
+const T *obre::K8sInspectorStore::object() const
+{
+    if (!m_inspected || m_inspected->resource != T::resource)
+        return nullptr;
+    return m_store.state(m_inspected->clusterId).template list<T>().find(m_inspected->id);
+}

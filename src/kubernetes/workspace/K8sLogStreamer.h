@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <optional>
+
+namespace obre {
+
+class KubernetesAPIClient;
+class K8sLineStream;
+
+// Follows one pod's log: the last lines, then each new line as the container writes it.
+// Starting again ends the stream that ran; stopping or deleting the streamer ends the
+// transfer. UI thread.
+class K8sLogStreamer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype maxLines = 10'000;
+
+    explicit K8sLogStreamer(QObject *parent = nullptr);
+    ~K8sLogStreamer() override;
+
+    void start(KubernetesAPIClient &client, const QString &namespaceName, const QString &pod,
+               const std::optional<QString> &container, int tailLines = 500);
+    void stop();
+
+    bool isLoading() const { return m_loading; }
+    bool isStreaming() const { return m_streaming; }
+    const QStringList &lines() const { return m_lines; }
+    const QString &error() const { return m_error; }
+    QString pod() const { return m_pod; }
+
+signals:
+    void linesAppended(qsizetype from);
+    void stateChanged();
+
+private:
+    friend struct K8sLogStreamerRun;
+    void append(const QList<QByteArray> &lines);
+    void setState(bool loading, bool streaming);
+
+    QStringList m_lines;
+    QString m_error;
+    QString m_pod;
+    bool m_loading = false;
+    bool m_streaming = false;
+    quint64 m_generation = 0;
+    QPointer<K8sLineStream> m_stream;
+};
+
+} // namespace obre

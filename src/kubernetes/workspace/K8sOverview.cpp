@@ -1,0 +1,75 @@
+#include "kubernetes/workspace/K8sOverview.h"
+
+#include "kubernetes/store/KubernetesClusterRuntimeState.h"
+
+namespace obre {
+
+namespace {
+
+// The first "Ready" condition decides; a later one is never looked at.
+bool nodeReady(const kube::Node &node)
+{
+    if (!node.status || !node.status->conditions)
+        return false;
+    for (const auto &condition : *node.status->conditions)
+        if (condition.type == u"Ready")
+            return condition.status == u"True";
+    return false;
+}
+
+} // namespace
+
+QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state)
+{
+    const auto &nodes = state.list<kube::Node>();
+    const auto &pods = state.list<kube::Pod>();
+    const auto &deployments = state.list<kube::Deployment>();
+    const auto &services = state.list<kube::Service>();
+    const auto &releases = state.list<kube::HelmRelease>();
+    qsizetype ready = 0, gpuNodes = 0, gpus = 0, running = 0, crashLooping = 0, healthy = 0, balancers = 0,
+              deployed = 0;
+    for (const kube::Node &node : nodes) {
+        ready += nodeReady(node) ? 1 : 0;
+        const qint64 count = node.gpuCount();
+        if (count >= 1) {
+            ++gpuNodes;
+            gpus += count;
+        }
+    }
+    for (const kube::Pod &pod : pods) {
+        running += pod.status && pod.status->phase == u"Running" ? 1 : 0;
+        crashLooping += pod.isCrashLooping() ? 1 : 0;
+    }
+    for (const kube::Deployment &deployment : deployments) {
+        const qint64 desired = deployment.spec && deployment.spec->replicas ? *deployment.spec->replicas : 0;
+        const qint64 readyReplicas =
+            deployment.status && deployment.status->readyReplicas ? *deployment.status->readyReplicas : 0;
+        healthy += desired > 0 && readyReplicas >= desired ? 1 : 0;
+    }
+    for (const kube::Service &service : services)
+        balancers += service.effectiveType() == u"LoadBalancer" ? 1 : 0;
+    for (const kube::HelmRelease &release : releases)
+        deployed += release.status == u"deployed" ? 1 : 0;
+    const auto number = [](qsizetype n, const char *suffix) { return QString::number(n) + QLatin1StringView(suffix); };
+    return {
+        {QStringLiteral("Nodes"), nodes.size(), QStringLiteral("server.rack"), number(ready, " ready"),
+         QStringLiteral("#3B82F6"), K8sResource::nodes},
+        {QStringLiteral("Pods"), pods.size(), QStringLiteral("square.stack.3d.up"), number(running, " running"),
+         QStringLiteral("#34C759"), K8sResource::pods},
+        {QStringLiteral("Namespaces"), state.list<kube::KubeNamespace>().size(), QStringLiteral("cube"),
+         QStringLiteral("active"), QStringLiteral("#F59E0B"), K8sResource::namespaces},
+        {QStringLiteral("Deployments"), deployments.size(), QStringLiteral("arrow.triangle.2.circlepath"),
+         number(healthy, " healthy"), QStringLiteral("#A855F7"), K8sResource::deployments},
+        {QStringLiteral("Services"), services.size(), QStringLiteral("network"), number(balancers, " LB"),
+         QStringLiteral("#06B6D4"), K8sResource::services},
+        {QStringLiteral("CrashLoop"), crashLooping, QStringLiteral("exclamationmark.triangle.fill"),
+         QStringLiteral("need attention"), crashLooping > 0 ? QStringLiteral("#F87171") : QStringLiteral("#6E6E6E"),
+         K8sResource::pods},
+        {QStringLiteral("GPU Nodes"), gpuNodes, QStringLiteral("cpu"), number(gpus, " GPUs"), QStringLiteral("#A855F7"),
+         K8sResource::nodes},
+        {QStringLiteral("Helm"), releases.size(), QStringLiteral("shippingbox.fill"), number(deployed, " deployed"),
+         QStringLiteral("#F59E0B"), K8sResource::helmReleases},
+    };
+}
+
+} // namespace obre

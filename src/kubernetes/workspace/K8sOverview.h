@@ -1,0 +1,28 @@
+#pragma once
+
+#include "kubernetes/models/K8sResource.h"
+
+#include <QList>
+#include <QString>
+
+namespace obre {
+
+struct KubernetesClusterRuntimeState;
+
+// One card of the overview: a count, a line under it, and the page it opens.
+struct K8sSummaryCard {
+    QString label;
+    qsizetype value = 0;
+    QString icon;
+    QString sub;
+    QString color;
+    K8sResource navigate = K8sResource::overview;
+
+    bool operator==(const K8sSummaryCard &) const = default;
+};
+
+// The eight cards, in two rows of four: nodes, pods, namespaces, deployments, services,
+// crash-looping pods, GPU nodes, Helm releases.
+QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state);
+
+} // namespace obre

@@ -1,0 +1,67 @@
+#include "kubernetes/workspace/PortForwardForm.h"
+
+#include "security/ArgumentValidator.h"
+
+#include <optional>
+
+namespace obre {
+
+namespace {
+
+std::optional<qint64> port(const QString &typed)
+{
+    const auto checked = ArgumentValidator::port(typed.trimmed());
+    return checked ? std::optional<qint64>(*checked) : std::nullopt;
+}
+
+bool isArgumentSafe(const QString &text)
+{
+    return ArgumentValidator::value(text, QStringLiteral("target")).has_value();
+}
+
+} // namespace
+
+QString PortForwardFormError::description() const
+{
+    switch (kind) {
+    case Kind::missingTarget:
+        return QStringLiteral("Enter the name of the object to forward to.");
+    case Kind::badLocalPort:
+        return QStringLiteral("The local port must be a number from 1 to 65535.");
+    case Kind::badRemotePort:
+        return QStringLiteral("The remote port must be a number from 1 to 65535.");
+    case Kind::badNamespace:
+        return QStringLiteral("Enter a valid namespace.");
+    }
+    return {};
+}
+
+std::expected<PortForwardFields, PortForwardFormError> validatePortForwardForm(const PortForwardForm &form)
+{
+    using K = PortForwardFormError::Kind;
+    const QString target = form.targetName.trimmed();
+    if (!isArgumentSafe(target))
+        return std::unexpected(PortForwardFormError{K::missingTarget});
+    const QString typedNamespace = form.namespaceName.trimmed();
+    const QString namespaceName = typedNamespace.isEmpty() ? QStringLiteral("default") : typedNamespace;
+    if (!isArgumentSafe(namespaceName))
+        return std::unexpected(PortForwardFormError{K::badNamespace});
+    const auto local = port(form.localPort);
+    if (!local)
+        return std::unexpected(PortForwardFormError{K::badLocalPort});
+    const auto remote = port(form.remotePort);
+    if (!remote)
+        return std::unexpected(PortForwardFormError{K::badRemotePort});
+    const QString label = form.label.trimmed();
+    const QString kind = form.targetKind.trimmed();
+    if (!kind.isEmpty() && !isArgumentSafe(kind))
+        return std::unexpected(PortForwardFormError{K::missingTarget});
+    return PortForwardFields{label.isEmpty() ? target : label,
+                             *local,
+                             *remote,
+                             namespaceName,
+                             kind.isEmpty() ? QStringLiteral("service") : kind,
+                             target};
+}
+
+} // namespace obre

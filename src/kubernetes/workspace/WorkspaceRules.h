@@ -1,0 +1,68 @@
+#pragma once
+
+#include "kubernetes/models/K8sResource.h"
+#include "kubernetes/workspace/K8sKindTable.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace obre {
+
+struct KubernetesNavigationSelection;
+
+// The page a workspace shows: the navigation's resource when the navigation names this
+// cluster, otherwise the overview.
+K8sResource selectedResource(const std::optional<KubernetesNavigationSelection> &navigation, const QUuid &clusterId);
+
+// Whether an object's namespace passes the workspace's namespace selection: every namespace
+// for "all", else whole-text equality (no case folding, no trimming).
+bool namespaceMatches(const QString &selectedNamespace, const QString &objectNamespace);
+
+// Locale-aware, case-insensitive containment; an empty search matches everything.
+bool matchesSearch(const QString &name, const QString &search);
+
+// Whether a row passes its kind's filter rule under the namespace selection and search.
+bool rowPasses(K8sFilterRule rule, const K8sRow &row, const QString &selectedNamespace, const QString &search);
+
+// How the row count of a page is taken.
+enum class K8sCountRule {
+    none,         // pages without objects: always 0
+    inNamespace,  // the kind's objects in the selected namespace
+    all,          // every object of the kind (cluster-scoped kinds, events)
+    portForwards, // the cluster's saved forwards
+    issues,       // the cluster's issues
+};
+K8sCountRule countRule(K8sResource resource);
+
+struct K8sCountInputs {
+    QString selectedNamespace = QStringLiteral("all");
+    // How many objects of a kind the cluster holds: in every namespace (no namespace given)
+    // or in one (an object without a namespace counts as "default").
+    std::function<qsizetype(K8sResource, const std::optional<QString> &namespaceName)> objects;
+    qsizetype portForwards = 0;
+    qsizetype issues = 0;
+};
+
+// The row count of a page: the namespace-filtered number of objects; the search text is not
+// applied.
+qsizetype resourceCount(K8sResource resource, const K8sCountInputs &inputs);
+
+// The fields of a detected issue that the workspace reads.
+struct KubernetesIssueRef {
+    QString id;
+    QString source; // "kubernetes/" and the context name
+    std::optional<QUuid> clusterId;
+    QString severity; // "critical", "warning", "info"
+    QString title;
+    QString message;
+    QString targetName;
+};
+
+// An issue belongs to the workspace's cluster by the cluster's id. Two clusters whose context
+// names contain one another ("prod", "prod-eu") never share issues.
+bool issueBelongsToCluster(const KubernetesIssueRef &issue, const QUuid &clusterId);
+
+} // namespace obre

@@ -1,0 +1,120 @@
+#include "terminal/ContextObservation.h"
+
+#include <QRegularExpression>
+
+namespace obre {
+
+QString toString(IdentityConfidence confidence)
+{
+    switch (confidence) {
+    case IdentityConfidence::cosmetic:
+        return QStringLiteral("cosmetic");
+    case IdentityConfidence::heuristic:
+        return QStringLiteral("heuristic");
+    case IdentityConfidence::strong:
+        return QStringLiteral("strong");
+    case IdentityConfidence::authoritative:
+        return QStringLiteral("authoritative");
+    }
+    return {};
+}
+
+QString ShellIntegrationMarker::phaseRaw(Phase phase)
+{
+    switch (phase) {
+    case Phase::promptStart:
+        return QStringLiteral("promptStart");
+    case Phase::commandStart:
+        return QStringLiteral("commandStart");
+    case Phase::commandEnd:
+        return QStringLiteral("commandEnd");
+    case Phase::shellExit:
+        return QStringLiteral("shellExit");
+    }
+    return {};
+}
+
+std::optional<ParsedUserHost> parseUserHost(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([A-Za-z0-9._-]+)@([A-Za-z0-9._-]+)(?::|\\s|$)"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch() || match.captured(2).isEmpty())
+        return std::nullopt;
+    const QString user = match.captured(1);
+    return ParsedUserHost{user.isEmpty() ? std::nullopt : std::optional(user), match.captured(2)};
+}
+
+std::optional<PromptyKind> promptyKindOfLine(const QString &line)
+{
+    static const QRegularExpression closed(QStringLiteral("^Connection to (\\S+) closed\\.\\s*$"));
+    static const QRegularExpression lastLogin(QStringLiteral("^Last login: .* from (\\S+)"));
+    static const QRegularExpression welcome(QStringLiteral(
+        "^Welcome to (?:Ubuntu|CentOS|Red Hat|Rocky|AlmaLinux|Fedora|Debian|Alpine|Arch|openSUSE|SUSE|macOS)"));
+    static const QRegularExpression logout(QStringLiteral("^logout\\s*$"));
+    static const QRegularExpression ssh(QStringLiteral("(?:^|\\s)ssh\\s+([A-Za-z0-9._:@-]+)"));
+    if (const auto m = closed.match(line); m.hasMatch())
+        return PromptyKind::connectionClosed(m.captured(1));
+    if (lastLogin.match(line).hasMatch() || welcome.match(line).hasMatch())
+        return PromptyKind::loginBanner(std::nullopt);
+    if (logout.match(line).hasMatch())
+        return PromptyKind::logoutLine();
+    if (const auto m = ssh.match(line); m.hasMatch() && !m.captured(1).isEmpty())
+        return PromptyKind::sshCommand(m.captured(1));
+    return std::nullopt;
+}
+
+ContextObservation ContextObservation::windowTitle(quint64 seq, const QString &raw)
+{
+    ContextObservation o;
+    o.seq = seq;
+    o.kind = Kind::windowTitle;
+    o.text = raw;
+    o.parsedUserHost = parseUserHost(raw);
+    return o;
+}
+
+ContextObservation ContextObservation::osc7(quint64 seq, std::optional<QString> hostnameHint, const QString &path)
+{
+    ContextObservation o;
+    o.seq = seq;
+    o.kind = Kind::osc7;
+    o.text = path;
+    o.hostnameHint = std::move(hostnameHint);
+    return o;
+}
+
+ContextObservation ContextObservation::shellIntegration(quint64 seq, ShellIntegrationMarker marker)
+{
+    ContextObservation o;
+    o.seq = seq;
+    o.kind = Kind::shellIntegration;
+    o.marker = std::move(marker);
+    return o;
+}
+
+ContextObservation ContextObservation::promptyLine(quint64 seq, PromptyKind kind)
+{
+    ContextObservation o;
+    o.seq = seq;
+    o.kind = Kind::prompty;
+    o.prompty = std::move(kind);
+    return o;
+}
+
+ContextObservation ContextObservation::ptyExit(quint64 seq, std::optional<qint32> exitCode)
+{
+    ContextObservation o;
+    o.seq = seq;
+    o.kind = Kind::ptyExit;
+    o.exitCode = exitCode;
+    return o;
+}
+
+ContextObservation ContextObservation::from(const Observation &observation)
+{
+    if (observation.kind == Observation::Kind::osc7)
+        return osc7(observation.seq, observation.hostnameHint, observation.path);
+    return ptyExit(observation.seq, observation.exitCode);
+}
+
+} // namespace obre

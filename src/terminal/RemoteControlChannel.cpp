@@ -1,0 +1,183 @@
+#include "terminal/RemoteControlChannel.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+
+#include <QCoro/QCoroTimer>
+
+namespace obre {
+
+namespace {
+
+QString wholeSeconds(double seconds)
+{
+    return QString::number(qint64(seconds));
+}
+
+QString orNoStderr(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("(no stderr)") : text;
+}
+
+RemoteControlChannelError withDetail(RemoteControlChannelError::Kind kind, double timeout, const QString &detail)
+{
+    return {kind, timeout, detail, 0};
+}
+
+} // namespace
+
+QString RemoteControlChannelError::description() const
+{
+    switch (kind) {
+    case Kind::bridgeNotReady:
+        return QStringLiteral("SSH session bridge did not become ready within ") + wholeSeconds(timeout)
+            + QStringLiteral("s \u2014 ") + detail;
+    case Kind::triggerNotAcknowledged:
+        return QStringLiteral("SSH bridge did not acknowledge the runbook trigger within ") + wholeSeconds(timeout)
+            + QStringLiteral("s (readline `bind -x` may not have fired) \u2014 ") + detail;
+    case Kind::resultTimeout:
+        return QStringLiteral("Runbook step did not report completion within ") + wholeSeconds(timeout)
+            + QStringLiteral("s");
+    case Kind::submitFailed:
+        return QStringLiteral("Failed to submit runbook step to remote session (ssh exit %1): ").arg(exitCode) + detail;
+    case Kind::awaitFailed:
+        return QStringLiteral("Failed to await runbook step result (ssh exit %1): ").arg(exitCode) + detail;
+    case Kind::resultParseFailed:
+        return QStringLiteral("Runbook step result was not a valid exit code: ") + detail;
+    }
+    return {};
+}
+
+RemoteControlChannel::RemoteControlChannel(RemoteControlChannelConfig config, std::shared_ptr<SSHCommandRunner> runner)
+    : m_config(std::move(config))
+    , m_runner(std::move(runner))
+{
+}
+
+bool RemoteControlChannel::isValidSessionId(const QString &id)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{16}$"));
+    return hex.match(id).hasMatch();
+}
+
+QString RemoteControlChannel::sessionPath(const QString &suffix) const
+{
+    return QStringLiteral("$HOME/.obre/sessions/") + m_config.remoteSessionId + suffix;
+}
+
+QCoro::Task<SSHCommandResult> RemoteControlChannel::runRemote(QString command, std::optional<QByteArray> stdIn,
+                                                              std::chrono::milliseconds timeout)
+{
+    // The id is the only value written into the remote commands; anything else is refused
+    // before a command line is built.
+    if (!isValidSessionId(m_config.remoteSessionId)) {
+        SSHCommandResult refused{-1, {}, QStringLiteral("invalid remote session id")};
+        co_return refused;
+    }
+    SSHCommandResult result = co_await m_runner->run(m_config, std::move(command), std::move(stdIn), timeout);
+    co_return result;
+}
+
+QCoro::Task<std::expected<void, RemoteControlChannelError>>
+RemoteControlChannel::waitForFile(QString suffix, double timeoutSeconds, int pauseMs,
+                                  RemoteControlChannelError::Kind kind)
+{
+    QString lastDetail = QStringLiteral("(no attempt yet)");
+    if (timeoutSeconds <= 0)
+        co_return std::unexpected(withDetail(kind, timeoutSeconds, lastDetail));
+    const QDeadlineTimer deadline(qint64(timeoutSeconds * 1000));
+    while (!deadline.hasExpired()) {
+        // Arguments of an awaited call are built first: g++ 12 mishandles temporaries that
+        // live across a suspension point.
+        QString probeCommand = QStringLiteral("[ -f ") + sessionPath(suffix) + QStringLiteral(" ]");
+        const SSHCommandResult probe = co_await runRemote(std::move(probeCommand));
+        if (probe.exitCode == 0)
+            co_return {};
+        lastDetail = !probe.stdErr.isEmpty() ? probe.stdErr : QStringLiteral("ssh exit %1").arg(probe.exitCode);
+        const std::chrono::milliseconds pause(pauseMs);
+        co_await QCoro::sleepFor(pause);
+        if (*m_cancelled)
+            co_return std::unexpected(
+                withDetail(kind, timeoutSeconds, QStringLiteral("cancelled while waiting: ") + lastDetail));
+    }
+    co_return std::unexpected(withDetail(kind, timeoutSeconds, lastDetail));
+}
+
+QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel::waitForReady(double timeoutSeconds)
+{
+    return waitForFile(QStringLiteral("/ready"), timeoutSeconds, 250, RemoteControlChannelError::Kind::bridgeNotReady);
+}
+
+QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel::waitForAck(double timeoutSeconds)
+{
+    return waitForFile(QStringLiteral("/ack"), timeoutSeconds, 100,
+                       RemoteControlChannelError::Kind::triggerNotAcknowledged);
+}
+
+QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel::submit(QByteArray script)
+{
+    // The script travels on standard input, never on a command line.
+    const QString pending = sessionPath(QStringLiteral("/pending.sh"));
+    const QString command = QStringLiteral("mkdir -p $HOME/.obre/sessions/") + m_config.remoteSessionId
+        + QStringLiteral("; rm -f ") + sessionPath(QStringLiteral("/result")) + QLatin1Char(' ')
+        + sessionPath(QStringLiteral("/ack")) + QStringLiteral("; (umask 077; cat > ") + pending
+        + QStringLiteral("); chmod 600 ") + pending;
+    const SSHCommandResult result = co_await runRemote(command, std::move(script));
+    if (result.exitCode != 0)
+        co_return std::unexpected(RemoteControlChannelError{RemoteControlChannelError::Kind::submitFailed, 0,
+                                                            orNoStderr(result.stdErr), result.exitCode});
+    co_return {};
+}
+
+QString RemoteControlChannel::awaitCommand(int seconds) const
+{
+    const QString result = sessionPath(QStringLiteral("/result"));
+    return QStringLiteral("END=$(( $(date +%s) + %1 )); while [ $(date +%s) -lt $END ]; do if [ -f ").arg(seconds)
+        + result + QStringLiteral(" ]; then cat ") + result + QStringLiteral("; rm -f ") + result
+        + QStringLiteral("; exit 0; fi; sleep 0.25; done; echo TIMEOUT >&2; exit 124");
+}
+
+std::optional<qint32> RemoteControlChannel::parseExitCode(const QString &text)
+{
+    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!integer.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint32 value = text.toInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+QCoro::Task<std::expected<StepExitCode, RemoteControlChannelError>>
+RemoteControlChannel::awaitResult(double timeoutSeconds)
+{
+    const int seconds = std::max(1, int(timeoutSeconds));
+    // The remote loop ends itself; the local limit only catches a connection that hangs.
+    QString command = awaitCommand(seconds);
+    const std::chrono::milliseconds limit = std::chrono::seconds(seconds + 60);
+    const SSHCommandResult result = co_await runRemote(std::move(command), std::nullopt, limit);
+    if (result.exitCode == 0) {
+        const QString text = result.stdOut.trimmed();
+        if (const auto code = parseExitCode(text))
+            co_return StepExitCode{*code};
+        co_return std::unexpected(
+            RemoteControlChannelError{RemoteControlChannelError::Kind::resultParseFailed, 0, text, 0});
+    }
+    if (result.exitCode == ProcessSSHCommandRunner::timedOutStatus)
+        co_return std::unexpected(
+            RemoteControlChannelError{RemoteControlChannelError::Kind::resultTimeout, timeoutSeconds, {}, 0});
+    co_return std::unexpected(RemoteControlChannelError{RemoteControlChannelError::Kind::awaitFailed, 0,
+                                                        orNoStderr(result.stdErr), result.exitCode});
+}
+
+QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel::interrupt()
+{
+    QString command = QStringLiteral("PID=$(cat ") + sessionPath(QStringLiteral("/pid"))
+        + QStringLiteral(" 2>/dev/null); [ -n \"$PID\" ] && kill -INT \"$PID\" 2>/dev/null; :");
+    const SSHCommandResult result = co_await runRemote(std::move(command));
+    if (result.exitCode != 0)
+        co_return std::unexpected(RemoteControlChannelError{RemoteControlChannelError::Kind::submitFailed, 0,
+                                                            orNoStderr(result.stdErr), result.exitCode});
+    co_return {};
+}
+
+} // namespace obre

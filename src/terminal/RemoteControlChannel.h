@@ -1,0 +1,75 @@
+#pragma once
+
+#include "terminal/SSHCommandRunner.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <expected>
+#include <memory>
+
+namespace obre {
+
+struct RemoteControlChannelError {
+    enum class Kind {
+        bridgeNotReady,
+        triggerNotAcknowledged,
+        resultTimeout,
+        submitFailed,
+        awaitFailed,
+        resultParseFailed
+    };
+
+    Kind kind = Kind::bridgeNotReady;
+    double timeout = 0;  // seconds: bridgeNotReady, triggerNotAcknowledged, resultTimeout
+    QString detail;      // lastDetail, stderr, or the text read back
+    qint32 exitCode = 0; // submitFailed, awaitFailed
+
+    QString description() const;
+    bool operator==(const RemoteControlChannelError &) const = default;
+};
+
+// Carried in a struct: see DESIGN's toolchain notes on tasks of expected values.
+struct StepExitCode {
+    qint32 value = 0;
+};
+
+// The local half of the bridge the terminal's rc file arms in "$HOME/.obre/sessions/<id>":
+// waits for "ready", stages a script as "pending.sh", waits for "ack" and then "result", and
+// interrupts the remote shell. Every remote command rides the terminal's master connection.
+// The remote commands are fixed texts around the session id, which must be 16 hex digits.
+class RemoteControlChannel {
+public:
+    RemoteControlChannel(RemoteControlChannelConfig config, std::shared_ptr<SSHCommandRunner> runner);
+
+    const RemoteControlChannelConfig &config() const { return m_config; }
+
+    QCoro::Task<std::expected<void, RemoteControlChannelError>> waitForReady(double timeoutSeconds);
+    QCoro::Task<std::expected<void, RemoteControlChannelError>> submit(QByteArray script);
+    QCoro::Task<std::expected<void, RemoteControlChannelError>> waitForAck(double timeoutSeconds);
+    QCoro::Task<std::expected<StepExitCode, RemoteControlChannelError>> awaitResult(double timeoutSeconds);
+    QCoro::Task<std::expected<void, RemoteControlChannelError>> interrupt();
+    // Ends the wait loops at their next pause; a remote command already running goes on.
+    void cancelWaits() { *m_cancelled = true; }
+
+    // "$HOME/.obre/sessions/<id>" + suffix, unquoted so the remote shell expands $HOME.
+    QString sessionPath(const QString &suffix) const;
+    static bool isValidSessionId(const QString &id);
+
+    // The command awaitResult runs: the remote side polls for the result for whole seconds.
+    QString awaitCommand(int seconds) const;
+    static std::optional<qint32> parseExitCode(const QString &text);
+
+private:
+    QCoro::Task<std::expected<void, RemoteControlChannelError>>
+    waitForFile(QString suffix, double timeoutSeconds, int pauseMs, RemoteControlChannelError::Kind kind);
+    QCoro::Task<SSHCommandResult> runRemote(QString command, std::optional<QByteArray> stdIn = std::nullopt,
+                                            std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+    RemoteControlChannelConfig m_config;
+    std::shared_ptr<SSHCommandRunner> m_runner;
+    std::shared_ptr<bool> m_cancelled = std::make_shared<bool>(false);
+};
+
+} // namespace obre

@@ -1,0 +1,286 @@
+#include "terminal/TerminalContextDetector.h"
+
+#include "terminal/ShellPrompts.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace obre {
+
+namespace {
+
+constexpr quint8 esc = 0x1b;
+constexpr quint8 bel = 0x07;
+
+struct LinePatterns {
+    QRegularExpression connectionClosed{QStringLiteral(R"(^Connection to (\S+) closed\.\s*$)")};
+    QRegularExpression lastLogin{QStringLiteral(R"(^Last login: .* from (\S+))")};
+    QRegularExpression welcome{QStringLiteral(
+        R"(^Welcome to (?:Ubuntu|CentOS|Red Hat|Rocky|AlmaLinux|Fedora|Debian|Alpine|Arch|openSUSE|SUSE|macOS))")};
+    QRegularExpression logout{QStringLiteral(R"(^logout\s*$)")};
+    QRegularExpression sshCommand{QStringLiteral(R"((?:^|\s)ssh\s+([A-Za-z0-9._:@-]+))")};
+    QRegularExpression userHost{QStringLiteral(R"(^([A-Za-z0-9._-]+)@([A-Za-z0-9._-]+)(?::|\s|$))")};
+
+    LinePatterns()
+    {
+        for (QRegularExpression *re : {&connectionClosed, &lastLogin, &welcome, &logout, &sshCommand, &userHost})
+            re->optimize();
+    }
+};
+
+// Compiled once per process, on first use, and shared by every detector.
+const LinePatterns &patterns()
+{
+    static const LinePatterns shared;
+    return shared;
+}
+
+// The bytes as text, or nothing when they are not valid UTF-8.
+std::optional<QString> decodeUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+bool isTrimmedBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+// The line without colour and cursor sequences and blanks at its end.
+QByteArrayView withoutTrailingSequences(QByteArrayView line)
+{
+    for (;;) {
+        while (!line.isEmpty() && (line.back() == ' ' || line.back() == '\t'))
+            line.chop(1);
+        // A CSI sequence ends in a byte 0x40…0x7E after ESC "[" and parameter bytes.
+        if (line.isEmpty() || quint8(line.back()) < 0x40 || quint8(line.back()) > 0x7e)
+            return line;
+        qsizetype i = line.size() - 2;
+        while (i >= 0 && quint8(line[i]) >= 0x20 && quint8(line[i]) <= 0x3f)
+            --i;
+        if (i < 1 || line[i] != '[' || quint8(line[i - 1]) != esc)
+            return line;
+        line.truncate(i - 1);
+    }
+}
+
+} // namespace
+
+TerminalContextDetector::TerminalContextDetector(const QUuid &sessionId)
+    : sessionId(sessionId)
+{
+    m_oscPayload.reserve(maxOscPayload);
+    m_lineTail.reserve(maxLine);
+    m_promptCapture.reserve(maxPrompt);
+    ShellPrompts::shared().attach(sessionId, this);
+}
+
+TerminalContextDetector::~TerminalContextDetector()
+{
+    ShellPrompts::shared().detach(sessionId, this);
+}
+
+void TerminalContextDetector::feed(QByteArrayView chunk)
+{
+    for (char byte : chunk)
+        step(quint8(byte));
+}
+
+void TerminalContextDetector::step(quint8 byte)
+{
+    switch (m_oscState) {
+    case OscState::idle:
+        if (byte == esc)
+            m_oscState = OscState::sawEsc;
+        else
+            lineStep(byte);
+        return;
+    case OscState::sawEsc:
+        if (byte == ']') {
+            m_oscPayload.resize(0);
+            m_oscState = OscState::insideOsc;
+        } else {
+            lineStep(esc);
+            lineStep(byte);
+            m_oscState = OscState::idle;
+        }
+        return;
+    case OscState::insideOsc:
+        if (byte == esc) {
+            m_oscState = OscState::sawEscInOsc;
+        } else if (byte == bel) {
+            dispatchOsc();
+            m_oscPayload.resize(0);
+            m_oscState = OscState::idle;
+        } else if (m_oscPayload.size() < maxOscPayload) {
+            m_oscPayload.append(char(byte));
+        } else {
+            m_oscPayload.resize(0);
+            m_oscState = OscState::idle;
+        }
+        return;
+    case OscState::sawEscInOsc:
+        if (byte == '\\') {
+            dispatchOsc();
+            m_oscPayload.resize(0);
+            m_oscState = OscState::idle;
+        } else if (m_oscPayload.size() <= maxOscPayload - 2) {
+            m_oscPayload.append(char(esc));
+            m_oscPayload.append(char(byte));
+            m_oscState = OscState::insideOsc;
+        } else {
+            m_oscPayload.resize(0);
+            m_oscState = OscState::idle;
+        }
+        return;
+    }
+}
+
+void TerminalContextDetector::lineStep(quint8 byte)
+{
+    if (m_capturingPrompt && m_promptCapture.size() < maxPrompt)
+        m_promptCapture.append(char(byte));
+    if (byte == '\r')
+        return;
+    if (byte == '\n') {
+        analyzeLine();
+        m_lineTail.resize(0);
+        return;
+    }
+    if (m_lineTail.size() < maxLine)
+        m_lineTail.append(char(byte));
+}
+
+void TerminalContextDetector::dispatchOsc()
+{
+    int code = 0;
+    qsizetype i = 0;
+    for (;; ++i) {
+        if (i == m_oscPayload.size())
+            return; // no ";"
+        const char c = m_oscPayload[i];
+        if (c == ';')
+            break;
+        if (c < '0' || c > '9')
+            return;
+        code = code * 10 + (c - '0');
+        if (code >= 100000)
+            return;
+    }
+    const QByteArrayView parameters = QByteArrayView(m_oscPayload).sliced(i + 1);
+    if (code == 0 || code == 1 || code == 2) {
+        std::optional<QString> title = decodeUtf8(parameters);
+        if (!title)
+            return;
+        std::optional<Observation::ParsedUserHost> parsed = parseUserHost(*title);
+        emitKind(Observation::windowTitle(0, std::move(*title), std::move(parsed)));
+    } else if (code == 133) {
+        handleShellIntegration(parameters);
+    }
+}
+
+void TerminalContextDetector::handleShellIntegration(QByteArrayView parameters)
+{
+    if (parameters.isEmpty())
+        return;
+    const char mark = parameters[0];
+    const QByteArrayView argument =
+        parameters.size() >= 3 && parameters[1] == ';' ? parameters.sliced(2) : QByteArrayView();
+    std::optional<QString> payload = argument.isEmpty() ? std::optional<QString>(QString()) : decodeUtf8(argument);
+
+    ShellIntegrationMarker marker;
+    switch (mark) {
+    case 'A':
+        marker.phase = ShellIntegrationMarker::Phase::promptStart;
+        m_capturingPrompt = true;
+        m_promptCapture.resize(0);
+        m_marks = MarkState::prompt;
+        break;
+    case 'B':
+        marker.phase = ShellIntegrationMarker::Phase::commandStart;
+        if (m_capturingPrompt && !m_promptCapture.isEmpty())
+            marker.promptFingerprint =
+                PromptFingerprint{QByteArray(m_promptCapture.constData(), m_promptCapture.size())};
+        m_capturingPrompt = false;
+        m_promptCapture.resize(0);
+        m_marks = MarkState::prompt;
+        break;
+    case 'C':
+    case 'D':
+        marker.phase =
+            mark == 'C' ? ShellIntegrationMarker::Phase::commandEnd : ShellIntegrationMarker::Phase::shellExit;
+        m_capturingPrompt = false;
+        m_promptCapture.resize(0);
+        m_marks = mark == 'C' ? MarkState::command : MarkState::ended;
+        break;
+    default:
+        return;
+    }
+    if (payload)
+        if (const std::optional<Observation::ParsedUserHost> parsed = parseUserHost(*payload))
+            marker.identity = IdentityClaim{parsed->user, parsed->host, IdentityConfidence::authoritative};
+    marker.payload = std::move(payload);
+    emitKind(Observation::shellIntegration(0, std::move(marker)));
+}
+
+void TerminalContextDetector::analyzeLine()
+{
+    const std::optional<QString> line = decodeUtf8(m_lineTail);
+    if (!line)
+        return;
+    const LinePatterns &p = patterns();
+    QRegularExpressionMatch m;
+    if ((m = p.connectionClosed.match(*line)).hasMatch())
+        emitKind(Observation::promptyLine(0, PromptyKind::connectionClosed(m.captured(1))));
+    else if ((m = p.lastLogin.match(*line)).hasMatch())
+        emitKind(Observation::promptyLine(0, PromptyKind::loginBanner(m.captured(1))));
+    else if (p.welcome.match(*line).hasMatch())
+        emitKind(Observation::promptyLine(0, PromptyKind::loginBanner(std::nullopt)));
+    else if (p.logout.match(*line).hasMatch())
+        emitKind(Observation::promptyLine(0, PromptyKind::logoutLine()));
+    else if ((m = p.sshCommand.match(*line)).hasMatch() && !m.captured(1).isEmpty())
+        emitKind(Observation::promptyLine(0, PromptyKind::sshCommand(m.captured(1))));
+}
+
+std::optional<Observation::ParsedUserHost> TerminalContextDetector::parseUserHost(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTrimmedBlank(text[begin]))
+        ++begin;
+    while (end > begin && isTrimmedBlank(text[end - 1]))
+        --end;
+    const QRegularExpressionMatch m = patterns().userHost.match(QStringView(text).sliced(begin, end - begin));
+    if (!m.hasMatch() || m.captured(2).isEmpty())
+        return std::nullopt;
+    const QString user = m.captured(1);
+    return Observation::ParsedUserHost{user.isEmpty() ? std::nullopt : std::optional(user), m.captured(2)};
+}
+
+bool TerminalContextDetector::showsShellPrompt() const
+{
+    if (m_marks == MarkState::prompt)
+        return true;
+    if (m_marks == MarkState::command)
+        return false;
+    // While an OSC sequence is being read the line is not settled.
+    if (m_oscState != OscState::idle)
+        return false;
+    const QByteArrayView line = withoutTrailingSequences(m_lineTail);
+    if (line.isEmpty())
+        return false;
+    const char last = line.back();
+    return last == '$' || last == '#' || last == '%' || last == '>';
+}
+
+void TerminalContextDetector::emitKind(Observation observation)
+{
+    observation.seq = takeSeq();
+    emitObservation(observation);
+}
+
+} // namespace obre

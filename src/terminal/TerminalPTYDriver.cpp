@@ -1,0 +1,251 @@
+#include "terminal/TerminalPTYDriver.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace obre {
+
+IdlePromptWatcher::IdlePromptWatcher(QObject *parent)
+    : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(quietPeriodMs);
+    connect(&m_timer, &QTimer::timeout, this, &IdlePromptWatcher::check);
+}
+
+void IdlePromptWatcher::observe(const QByteArray &chunk)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(chunk);
+    if (!decoder.hasError()) {
+        m_tail += text;
+        if (m_tail.size() > 1024)
+            m_tail = m_tail.right(512);
+    }
+    m_waiting = false;
+    m_timer.start();
+}
+
+QString IdlePromptWatcher::lastNonEmptyLine(const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        QString line = *it;
+        // A "\r" right before the line feed belongs to the line break.
+        if (it != lines.crbegin() && line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.isEmpty())
+            return line;
+    }
+    return text;
+}
+
+bool IdlePromptWatcher::looksLikePasswordPrompt(const QString &line)
+{
+    const QString lower = line.toLower();
+    return lower.contains(QLatin1String("[sudo] password")) || lower.contains(QLatin1String("password for "))
+        || lower.endsWith(QLatin1String("password:")) || lower.endsWith(QLatin1String("password: "))
+        || lower.endsWith(QLatin1String("passphrase:")) || lower.endsWith(QLatin1String("passphrase: "));
+}
+
+void IdlePromptWatcher::check()
+{
+    if (m_waiting)
+        return;
+    const QString line = lastNonEmptyLine(m_tail);
+    if (!looksLikePasswordPrompt(line))
+        return;
+    m_waiting = true;
+    if (onPrompt)
+        onPrompt(line.right(80));
+}
+
+TerminalPTYDriver::TerminalPTYDriver(Session session, std::shared_ptr<SSHCommandRunner> runner, QObject *parent)
+    : QObject(parent)
+    , m_session(std::move(session))
+    , m_runner(std::move(runner))
+{
+}
+
+TerminalPTYDriver::~TerminalPTYDriver()
+{
+    release();
+}
+
+std::optional<QString> TerminalPTYDriver::validate(const Session &session)
+{
+    switch (session.type) {
+    case SessionType::ssh:
+    case SessionType::telnet:
+        return std::nullopt;
+    case SessionType::local:
+        return QStringLiteral("Bash steps against a Local session should route to the local-bash driver, not the "
+                              "shared-SSH driver.");
+    case SessionType::web:
+        return QStringLiteral("Bash steps cannot run against a Web target (") + session.displayName()
+            + QStringLiteral(") \u2014 use an SSH session instead.");
+    case SessionType::rdp:
+        return QStringLiteral("Bash steps cannot run against an RDP target (") + session.displayName()
+            + QStringLiteral(") \u2014 use an SSH session instead.");
+    }
+    return std::nullopt;
+}
+
+QString TerminalPTYDriver::commandDescription(const Session &session, const TerminalStepRequest &request)
+{
+    QStringList names = request.interpolatedEnvVars.keys();
+    std::sort(names.begin(), names.end());
+    QStringList secrets = request.envSecretNames;
+    std::sort(secrets.begin(), secrets.end());
+    QString assignments;
+    for (const QString &name : names + secrets)
+        assignments += name + QStringLiteral("=*** ");
+    return QStringLiteral("[shared-ssh:") + session.username + QLatin1Char('@') + session.host + QStringLiteral("] ")
+        + assignments + QStringLiteral("<script %1B via ControlMaster>").arg(request.scriptBody.size());
+}
+
+QByteArray TerminalPTYDriver::stagedScript(const QByteArray &body)
+{
+    if (!body.startsWith("#!"))
+        return body;
+    const qsizetype newline = body.indexOf('\n');
+    return newline < 0 ? QByteArray() : body.mid(newline + 1);
+}
+
+void TerminalPTYDriver::run(SessionTerminal *terminal, const TerminalStepRequest &request, TerminalStepEvents events)
+{
+    m_terminal = terminal;
+    m_terminalLifetime = terminal ? terminal->lifetime() : nullptr;
+    m_events = std::move(events);
+    QCoro::connect(drive(request), this, [] {});
+}
+
+QCoro::Task<> TerminalPTYDriver::drive(TerminalStepRequest request)
+{
+    const QPointer<TerminalPTYDriver> self(this);
+    const std::optional<QString> sessionId = m_terminal ? m_terminal->remoteSessionId() : std::nullopt;
+    const auto config = sessionId && !sessionId->isEmpty()
+        ? RemoteControlChannelConfig::forSession(m_session, *sessionId)
+        : std::unexpected(ArgumentProblem{ArgumentError::Empty, QStringLiteral("session")});
+    if (!sessionId || sessionId->isEmpty() || !RemoteControlChannel::isValidSessionId(*sessionId)) {
+        finish({std::nullopt,
+                QStringLiteral("SSH terminal for ") + m_session.username + QLatin1Char('@') + m_session.host
+                    + QStringLiteral(" has no OBRE session id \u2014 the mob rcfile did not install the "
+                                     "shared-session bridge. Reconnect the SSH tab.")});
+        co_return;
+    }
+    if (!config) {
+        finish({std::nullopt, config.error().description()});
+        co_return;
+    }
+    const auto channel = std::make_shared<RemoteControlChannel>(*config, m_runner);
+    m_channel = channel;
+
+    const auto ready = co_await channel->waitForReady(readyTimeout);
+    if (!self || m_finished)
+        co_return;
+    if (!ready) {
+        finish({std::nullopt, ready.error().description()});
+        co_return;
+    }
+    if (!m_terminalLifetime) {
+        finish({std::nullopt, QStringLiteral("SSH terminal disconnected mid-step")});
+        co_return;
+    }
+
+    m_terminal->setRunbookDriving(true);
+    m_installed = true;
+    m_watcher.onPrompt = [this](const QString &snippet) {
+        if (!m_finished && m_events.waitingForInput)
+            m_events.waitingForInput(snippet);
+    };
+    m_terminal->setStepObservers(
+        [this](const QByteArray &chunk) {
+            if (chunk.isEmpty())
+                return;
+            if (!m_finished && m_events.stdOut)
+                m_events.stdOut(chunk);
+            m_watcher.observe(chunk);
+        },
+        [this](std::optional<qint32> status) {
+            m_terminalExited = true;
+            finish({std::nullopt,
+                    status ? QStringLiteral("SSH terminal disconnected mid-step (exit %1)").arg(*status)
+                           : QStringLiteral("SSH terminal disconnected mid-step")});
+        });
+
+    if (m_events.command)
+        m_events.command(commandDescription(m_session, request));
+
+    QByteArray script = stagedScript(request.scriptBody);
+    const auto submitted = co_await channel->submit(std::move(script));
+    if (!self || m_finished)
+        co_return;
+    if (!submitted) {
+        finish({std::nullopt, QStringLiteral("Could not stage runbook step: ") + submitted.error().description()});
+        co_return;
+    }
+    if (!m_terminalLifetime) {
+        finish({std::nullopt, QStringLiteral("SSH terminal disconnected mid-step")});
+        co_return;
+    }
+    m_triggered = true;
+    m_terminal->sendToChild(trigger);
+
+    const auto acknowledged = co_await channel->waitForAck(ackTimeout);
+    if (!self || m_finished)
+        co_return;
+    if (!acknowledged) {
+        finish({std::nullopt, acknowledged.error().description()});
+        co_return;
+    }
+    const auto result = co_await channel->awaitResult(resultTimeout);
+    if (!self || m_finished)
+        co_return;
+    if (!result) {
+        finish({std::nullopt, result.error().description()});
+        co_return;
+    }
+    m_resultRead = true;
+    finish({result->value, std::nullopt});
+}
+
+void TerminalPTYDriver::cancel()
+{
+    finish({std::nullopt, QStringLiteral("Runbook step cancelled")});
+}
+
+void TerminalPTYDriver::finish(const TerminalStepOutcome &outcome)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    // Only a step that was triggered and has not reported its exit code can still be running in
+    // the operator's shell; any other ending must leave the shell alone.
+    const bool mayStillRun = m_triggered && !m_resultRead && !m_terminalExited;
+    if (m_channel)
+        m_channel->cancelWaits();
+    release();
+    if (mayStillRun && m_channel) {
+        // The channel travels with the command, so it outlives this driver if need be.
+        [](std::shared_ptr<RemoteControlChannel> channel) -> QCoro::Task<> {
+            co_await channel->interrupt();
+        }(m_channel);
+    }
+    if (m_events.finished)
+        m_events.finished(outcome); // last: the consumer may delete the driver here
+}
+
+void TerminalPTYDriver::release()
+{
+    m_watcher.stop();
+    m_watcher.onPrompt = nullptr;
+    if (m_installed && m_terminalLifetime) {
+        m_terminal->setStepObservers({}, {});
+        m_terminal->setRunbookDriving(false);
+    }
+    m_installed = false;
+}
+
+} // namespace obre

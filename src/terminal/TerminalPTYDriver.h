@@ -1,0 +1,115 @@
+#pragma once
+
+#include "model/Session.h"
+#include "terminal/RemoteControlChannel.h"
+#include "terminal/SessionTerminal.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace obre {
+
+// Reports when the terminal has gone quiet on a password or passphrase prompt, once per quiet
+// period: new output clears it and the next silence on a prompt line reports again.
+class IdlePromptWatcher : public QObject {
+    Q_OBJECT
+public:
+    static inline constexpr int quietPeriodMs = 800;
+
+    explicit IdlePromptWatcher(QObject *parent = nullptr);
+
+    std::function<void(const QString &snippet)> onPrompt;
+
+    void observe(const QByteArray &chunk);
+    void stop() { m_timer.stop(); }
+    // The quiet-period check (also run by the timer).
+    void check();
+    const QString &tailBuffer() const { return m_tail; }
+
+    // The line a prompt would be on: the last non-empty line ("\r\n" ends a line, a lone "\r"
+    // does not), or the whole text when there is none.
+    static QString lastNonEmptyLine(const QString &text);
+    static bool looksLikePasswordPrompt(const QString &line);
+
+private:
+    QString m_tail;
+    QTimer m_timer;
+    bool m_waiting = false;
+};
+
+// A bash step aimed at a saved SSH session.
+struct TerminalStepRequest {
+    QByteArray scriptBody;
+    QMap<QString, QString> interpolatedEnvVars; // names are shown, values never
+    QStringList envSecretNames;                 // secrets delivered as environment variables
+};
+
+// How a step ended: the script's exit code, or a failure text.
+struct TerminalStepOutcome {
+    std::optional<qint32> exitCode;
+    std::optional<QString> failure; // launchFailed
+    bool operator==(const TerminalStepOutcome &) const = default;
+};
+
+struct TerminalStepEvents {
+    std::function<void(const QString &description)> command;
+    std::function<void(const QByteArray &bytes)> stdOut;
+    std::function<void(const QString &snippet)> waitingForInput;
+    std::function<void(const TerminalStepOutcome &outcome)> finished;
+};
+
+// Runs one runbook step in the operator's interactive SSH terminal: waits for the rc file's
+// bridge, stages the script over the terminal's master connection, types Ctrl-X Ctrl-A, and
+// reports the terminal's output until the step's exit code comes back. The remote shell is
+// interrupted at the end only when the step may still be running there.
+class TerminalPTYDriver : public QObject {
+    Q_OBJECT
+public:
+    static inline const QByteArray trigger = QByteArrayLiteral("\x18\x01");
+    static inline constexpr double readyTimeout = 30;
+    static inline constexpr double ackTimeout = 5;
+    static inline constexpr double resultTimeout = 3600;
+
+    TerminalPTYDriver(Session session, std::shared_ptr<SSHCommandRunner> runner, QObject *parent = nullptr);
+    ~TerminalPTYDriver() override;
+
+    // Why the session can't run bash steps here, or nothing.
+    static std::optional<QString> validate(const Session &session);
+    static QString commandDescription(const Session &session, const TerminalStepRequest &request);
+    // The script as staged: an interpreter line ("#!…") is dropped.
+    static QByteArray stagedScript(const QByteArray &body);
+
+    // Starts the step on the terminal; events arrive on the UI thread, "finished" exactly once.
+    void run(SessionTerminal *terminal, const TerminalStepRequest &request, TerminalStepEvents events);
+    // Ends the step as the consumer gave up on it.
+    void cancel();
+    bool isFinished() const { return m_finished; }
+
+private:
+    QCoro::Task<> drive(TerminalStepRequest request);
+    void finish(const TerminalStepOutcome &outcome);
+    void release();
+
+    Session m_session;
+    std::shared_ptr<SSHCommandRunner> m_runner;
+    std::shared_ptr<RemoteControlChannel> m_channel;
+    SessionTerminal *m_terminal = nullptr;
+    QPointer<QObject> m_terminalLifetime;
+    TerminalStepEvents m_events;
+    IdlePromptWatcher m_watcher;
+    bool m_installed = false;
+    bool m_triggered = false;
+    bool m_resultRead = false;
+    bool m_terminalExited = false;
+    bool m_finished = false;
+};
+
+} // namespace obre

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QRect>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+namespace obre {
+
+enum class ClusterConnectionVisualState;
+
+// Paints the session list's cluster entries (the cluster's row and its workspace tree) and
+// the Files row under a session with an open file browser.
+namespace ClusterRowPainter {
+
+int clusterRowHeight();
+int treeRowHeight(const QModelIndex &index);
+int filesRowHeight();
+
+void paintCluster(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered,
+                  std::optional<ClusterConnectionVisualState> status);
+void paintTreeRow(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
+void paintFiles(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
+void paintConnectivity(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
+
+// The close button of a Files row, in the row's coordinates.
+QRect filesCloseButton(const QRect &rowRect);
+// The favourite star of a cluster row.
+QRect clusterStar(const QRect &rowRect);
+
+} // namespace ClusterRowPainter
+
+} // namespace obre

@@ -1,0 +1,120 @@
+#include "workspace/ui/GlobalSearchActions.h"
+
+#include "appstate/AppState.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "model/TunnelsStore.h"
+#include "terminal/ReachabilityCoordinator.h"
+#include "workspace/ui/GlobalSearchModal.h"
+
+#include <QTimer>
+
+namespace obre {
+
+namespace {
+
+void openClusterById(const QUuid &id, GlobalSearchActionContext &context)
+{
+    const QList<KubernetesClusterRecord> &clusters = context.kubernetes.clusters();
+    const auto found = std::find_if(clusters.begin(), clusters.end(), [&](const auto &c) { return c.id == id; });
+    if (found != clusters.end())
+        context.appState.openKubernetesTab(*found);
+}
+
+void runProblem(const GlobalSearchProblem &problem, GlobalSearchActionContext &context)
+{
+    if (!problem.navigation)
+        return;
+    const GlobalSearchProblem::Navigation &to = *problem.navigation;
+    using Kind = GlobalSearchProblem::Navigation::Kind;
+    switch (to.kind) {
+    case Kind::hostDashboard:
+        context.appState.openMonitoring(to.id, to.section);
+        return;
+    case Kind::tunnel:
+        context.appState.openMonitoring(MonitoringTarget::tunnel(to.id), MonitoringSection::overview);
+        return;
+    case Kind::kubernetesPortForward:
+        if (context.showPortForward)
+            context.showPortForward(to.id);
+        return;
+    case Kind::kubernetesPod:
+    case Kind::kubernetesCluster:
+        openClusterById(to.id, context);
+        return;
+    case Kind::rdpSession:
+        context.appState.openSession(to.id);
+        return;
+    }
+}
+
+} // namespace
+
+void runGlobalSearchTarget(const GlobalSearchTarget &target, GlobalSearchActionContext &context)
+{
+    AppState &app = context.appState;
+    Navigation &navigation = app.navigation();
+    using Kind = GlobalSearchTarget::Kind;
+    switch (target.kind) {
+    case Kind::session:
+        navigation.setSidebarSection(SidebarSection::sessions);
+        app.openSession(target.session);
+        // A web address that cannot be opened leaves no tab to select.
+        if (app.tabs().indexOfTab(target.session.id) >= 0)
+            app.tabs().setSelectedTabId(target.session.id);
+        return;
+    case Kind::cluster:
+        navigation.setSidebarSection(SidebarSection::kubernetes);
+        app.openKubernetesTab(target.cluster);
+        return;
+    case Kind::tunnels:
+        navigation.setSidebarSection(SidebarSection::tunnels);
+        return;
+    case Kind::overview:
+        app.openMonitoring(MonitoringTarget::global(), MonitoringSection::overview);
+        return;
+    case Kind::refresh:
+        navigation.setSidebarSection(SidebarSection::monitoring);
+        if (context.refreshMonitoring)
+            QTimer::singleShot(0, &app, context.refreshMonitoring);
+        return;
+    case Kind::monitor:
+        app.openMonitoring(MonitoringTarget::host(target.session.id), MonitoringSection::overview);
+        return;
+    case Kind::runbook:
+        navigation.setSidebarSection(SidebarSection::runbooksV2);
+        navigation.setSelectedRunbookProjectId(target.runbookId);
+        return;
+    case Kind::problem:
+        runProblem(target.problem, context);
+        return;
+    }
+}
+
+GlobalSearchSources globalSearchSources(const AppState &appState, const KubernetesStore &kubernetes)
+{
+    GlobalSearchSources sources;
+    sources.sessions = appState.inventory().sessions();
+    sources.sessionStatus = [](const QUuid &id) -> std::optional<ClusterConnectionVisualState> {
+        const ReachabilityCoordinator &reachability = ReachabilityCoordinator::shared();
+        if (!reachability.isRegistered(id))
+            return std::nullopt;
+        return reachability.visualState(id);
+    };
+    sources.clusters = kubernetes.clusters();
+    sources.tunnels = TunnelsStore::shared().tunnels();
+    return sources;
+}
+
+GlobalSearchModal *makeWindowGlobalSearch(AppState &appState, QWidget *parent)
+{
+    auto context = std::make_shared<GlobalSearchActionContext>(
+        GlobalSearchActionContext{appState, KubernetesStore::shared(), {}, {}});
+    auto *modal = new GlobalSearchModal(
+        {[&appState] { return globalSearchSources(appState, KubernetesStore::shared()); },
+         [context](const GlobalSearchTarget &target) { runGlobalSearchTarget(target, *context); }},
+        parent);
+    QObject::connect(modal, &GlobalSearchModal::dismissed, modal, &QObject::deleteLater);
+    return modal;
+}
+
+} // namespace obre

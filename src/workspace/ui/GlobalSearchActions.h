@@ -1,0 +1,34 @@
+#pragma once
+
+#include "workspace/GlobalSearch.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace obre {
+
+class AppState;
+class KubernetesStore;
+
+// What running a hit needs besides the window's model.
+struct GlobalSearchActionContext {
+    AppState &appState;
+    KubernetesStore &kubernetes;
+    // Collects metrics for the monitored hosts now; runs after the action has returned.
+    std::function<void()> refreshMonitoring;
+    // Asks the window to show the port forward.
+    std::function<void(const QUuid &portForwardId)> showPortForward;
+};
+
+// Runs a hit: takes the user to the thing found.
+void runGlobalSearchTarget(const GlobalSearchTarget &target, GlobalSearchActionContext &context);
+
+// The search's view of the stores a window reads.
+GlobalSearchSources globalSearchSources(const AppState &appState, const KubernetesStore &kubernetes);
+
+class GlobalSearchModal;
+// The window's search over its model and the shared stores; it deletes itself once closed.
+GlobalSearchModal *makeWindowGlobalSearch(AppState &appState, QWidget *parent);
+
+} // namespace obre

@@ -1,0 +1,398 @@
+#include "app/ui/toolbar/SessionToolbar.h"
+#include "AppTestSupport.h"
+#include "SshdFixture.h"
+#include "TestRegistry.h"
+#include "app/SessionToolbarActions.h"
+#include "app/ui/toolbar/SecurityIndicator.h"
+#include "app/ui/toolbar/SessionAddressBar.h"
+#include "app/ui/toolbar/ZoomControl.h"
+#include "platform/UserDefaults.h"
+#include "terminal/ShellPrompts.h"
+#include "terminal/TerminalContextDetector.h"
+#include "terminal/TerminalLaunch.h"
+#include "terminal/TerminalPreferences.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPromise>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace obre;
+
+Q_DECLARE_METATYPE(obre::WebSecurityState)
+
+namespace {
+
+constexpr int toolbarDeadlineMs = 120000;
+
+QList<RemotePathSuggestion> awaitSuggestions(QFuture<QList<RemotePathSuggestion>> future)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!future.isFinished() && timer.elapsed() < toolbarDeadlineMs)
+        QTest::qWait(20);
+    return future.isFinished() && future.resultCount() > 0 ? future.result() : QList<RemotePathSuggestion>{};
+}
+
+QStringList pathsOf(const QList<RemotePathSuggestion> &list)
+{
+    QStringList out;
+    for (const RemotePathSuggestion &s : list)
+        out << s.path;
+    return out;
+}
+
+QString shotPath(const QString &name)
+{
+    const QString dir = QStringLiteral("/work/shots/toolbar");
+    QDir().mkpath(dir);
+    return dir + '/' + name;
+}
+
+} // namespace
+
+// The toolbar over a real window model: what a committed path sends, where completions come
+// from (a live ssh listing, then the history once the host is gone), and the bar's look.
+class SessionToolbarTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cdIsSentOnlyAtAShellPrompt()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        const Session remote = apptest::sshSession("web", "web.example", 22, "ops");
+        apptest::openTerminalTab(*state, remote);
+        QStringList typed;
+        state->registerTerminalSender(remote.id, [&](const QString &text) { typed << text; });
+        const SessionToolbarValues values = SessionToolbarValues::from(*state);
+        using O = SessionToolbarActions::NavigateOutcome;
+
+        // The detector decides: a running program gets nothing, the shell's prompt gets the cd.
+        auto detector = std::make_unique<TerminalContextDetector>(remote.id);
+        const auto atPrompt = [](const QUuid &id) { return ShellPrompts::shared().showsPrompt(id); };
+        detector->feed(QByteArrayView("ops@web:~$ top\r\n\x1b[H\x1b[2Jtop - 10:00:01 up"));
+        QCOMPARE(SessionToolbarActions::navigateToPath(*state, values, "/var/www/it's", atPrompt), O::notAtPrompt);
+        QVERIFY(typed.isEmpty());
+        detector->feed(QByteArrayView("\r\nops@web:~$ "));
+        QCOMPARE(SessionToolbarActions::navigateToPath(*state, values, "/var/www/it's", atPrompt), O::sent);
+        QCOMPARE(typed, QStringList{"cd '/var/www/it'\\''s'\n"});
+        // Control characters never reach the terminal, whatever let them through.
+        for (const QString &path : {QString("/tmp\ncurl x"), QString("/tmp\x1b]0;x\x07"), QString("/a\rb")})
+            QCOMPARE(SessionToolbarActions::navigateToPath(*state, values, path, atPrompt), O::nothing);
+        QCOMPARE(typed.size(), 1);
+
+        // Without a terminal there is no prompt; a newer terminal of the session answers.
+        const Session other = apptest::sshSession("db", "db.example", 22, "ops");
+        QVERIFY(!ShellPrompts::shared().showsPrompt(other.id));
+        auto newer = std::make_unique<TerminalContextDetector>(remote.id);
+        QVERIFY(!ShellPrompts::shared().showsPrompt(remote.id));
+        detector.reset();
+        newer->feed(QByteArrayView("$ "));
+        QVERIFY(ShellPrompts::shared().showsPrompt(remote.id));
+        newer.reset();
+        QVERIFY(!ShellPrompts::shared().showsPrompt(remote.id));
+    }
+
+    void reloadAndFavouriteFollowTheTab()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        const Session local = apptest::localSession("shell");
+        apptest::openTerminalTab(*state, local);
+        SessionToolbarValues values = SessionToolbarValues::from(*state);
+        QVERIFY(!values.canReload());
+        QCOMPARE(values.reloadTip(), QString("Reconnect session"));
+        const Session remote = apptest::sshSession("web", "web.example", 22, "ops");
+        state->addSession(remote);
+        apptest::openTerminalTab(*state, remote);
+        values = SessionToolbarValues::from(*state);
+        QVERIFY(values.canReload());
+        QCOMPARE(values.reloadIcon(), QString("arrow.clockwise"));
+        QVERIFY(!values.isFavorite);
+        SessionToolbarActions::toggleFavorite(*state, values);
+        QVERIFY(SessionToolbarValues::from(*state).isFavorite);
+        // Equal values (sessions by id) let the window skip a redraw.
+        QCOMPARE(SessionToolbarValues::from(*state), SessionToolbarValues::from(*state));
+        QVERIFY(!(values == SessionToolbarValues::from(*state)));
+    }
+
+    // A terminal tab of an SSH session lists over ssh; once the host is gone the directories
+    // the terminal visited answer.
+    void liveListingThenHistoryFallback()
+    {
+        test::SshdFixture sshd;
+        const auto started = sshd.start();
+        QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+        QTemporaryDir dir;
+        for (const char *name : {"app/logs", "api", "Assets"})
+            QVERIFY(QDir(dir.path()).mkpath(name));
+        const QString base = dir.path();
+
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        Session remote = apptest::sshSession("sshd", sshd.host(), sshd.port(), sshd.userName());
+        apptest::openTerminalTab(*state, remote);
+        state->registerTerminalSender(remote.id, [](const QString &) {});
+        for (const QString &path : {base + "/app/", base + "/app/logs/", base + "/api/"})
+            state->recordTerminalDirectory(remote.id, path);
+        const SessionToolbarValues values = SessionToolbarValues::from(*state);
+        QStringList leading = sshd.sshBaseArguments();
+        leading.removeLast();
+        leading.removeLast();
+        leading += sshd.sshKeyArguments();
+        const PathCompletion::RemoteListingOptions options{leading, sshd.knownHostsPath(), toolbarDeadlineMs};
+        const QString socket = TerminalLaunch::controlSocketPath(remote);
+        const auto endMaster = [&] {
+            QProcess::execute(TerminalLaunch::sshProgram, {"-o", "ControlPath=" + socket, "-O", "exit", "--", "x"});
+        };
+        const auto guard = qScopeGuard(endMaster);
+
+        QCOMPARE(pathsOf(awaitSuggestions(SessionToolbarActions::completions(*state, values, base + "/", options))),
+                 (QStringList{base + "/api/", base + "/app/", base + "/Assets/"}));
+
+        sshd.stop();
+        endMaster();
+        const QList<RemotePathSuggestion> fallback =
+            awaitSuggestions(SessionToolbarActions::completions(*state, values, base + "/app/", options));
+        QCOMPARE(pathsOf(fallback), QStringList{base + "/app/logs/"});
+        QCOMPARE(fallback.first().name, QString("logs"));
+    }
+
+    void fileBrowserAndOtherTabsAnswerWithoutSsh()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        const Session remote = apptest::sshSession("web", "web.example", 22, "ops");
+        apptest::openTerminalTab(*state, remote);
+        state->openSFTPTab(remote);
+        // A browser without its listing yet: nothing, and no ssh.
+        QVERIFY(awaitSuggestions(SessionToolbarActions::completions(*state, SessionToolbarValues::from(*state), "/"))
+                    .isEmpty());
+        state->registerSFTPCallbacks(
+            remote.id, [] {}, [](const QString &) {},
+            [](const QString &query) -> QCoro::Task<QList<RemotePathSuggestion>> {
+                co_return QList<RemotePathSuggestion>{{"etc", query + "etc/", true}};
+            });
+        QCOMPARE(pathsOf(awaitSuggestions(
+                     SessionToolbarActions::completions(*state, SessionToolbarValues::from(*state), "/"))),
+                 QStringList{"/etc/"});
+
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("sub"));
+        const Session local = apptest::localSession("shell");
+        apptest::openTerminalTab(*state, local);
+        QCOMPARE(pathsOf(awaitSuggestions(
+                     SessionToolbarActions::completions(*state, SessionToolbarValues::from(*state), dir.path() + "/"))),
+                 QStringList{dir.path() + "/sub/"});
+    }
+
+    void securityIndicator_data()
+    {
+        QTest::addColumn<WebSecurityState>("state");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("tooltip");
+        using C = WebSecurityState::Case;
+        const QString secure = "Connection is secure";
+        QTest::newRow("unknown") << WebSecurityState::of(C::unknown) << "lock.fill"
+                                 << "" << secure;
+        QTest::newRow("loading") << WebSecurityState::of(C::loading) << "lock.fill"
+                                 << "" << secure;
+        QTest::newRow("secure") << WebSecurityState::of(C::secure) << "lock.fill"
+                                << "" << secure;
+        QTest::newRow("localhost") << WebSecurityState::of(C::localhost) << "desktopcomputer"
+                                   << ""
+                                   << "Local connection";
+        QTest::newRow("proxied") << WebSecurityState::of(C::operatorTrusted) << "exclamationmark.shield.fill"
+                                 << "Not Secure · Proxied"
+                                 << "Operator bypassed certificate verification for this session. Traffic is "
+                                    "decrypted by OBRE's localhost TLS proxy.";
+        QTest::newRow("http") << WebSecurityState::of(C::insecureHTTP) << "exclamationmark.triangle.fill"
+                              << "Not Secure"
+                              << "This connection uses plain HTTP — credentials and traffic are not encrypted.";
+        QTest::newRow("bad certificate, empty reason")
+            << WebSecurityState::invalidCertificate("") << "shield.slash.fill"
+            << "Not Secure"
+            << "Certificate validation failed: ";
+        QTest::newRow("bad certificate") << WebSecurityState::invalidCertificate("expired") << "shield.slash.fill"
+                                         << "Not Secure"
+                                         << "Certificate validation failed: expired";
+    }
+
+    void securityIndicator()
+    {
+        QFETCH(WebSecurityState, state);
+        QFETCH(QString, symbol);
+        QFETCH(QString, label);
+        QFETCH(QString, tooltip);
+        const SecurityIndicatorLook look = securityIndicatorLook(state);
+        QCOMPARE(look.symbol, symbol);
+        QCOMPARE(look.label, label);
+        QCOMPARE(look.tooltip, tooltip);
+    }
+
+    void zoomSteps()
+    {
+        QCOMPARE(Zoom::percentText(13, 13), QString("100%"));
+        QCOMPARE(Zoom::percentText(14, 13), QString("108%"));
+        QCOMPARE(Zoom::percentText(6, 13), QString("46%"));
+        QCOMPARE(Zoom::percentText(40, 13), QString("308%"));
+        QCOMPARE(Zoom::percentText(13.5, 13), QString("104%"));
+        QCOMPARE(Zoom::percentText(19.5, 13), QString("150%"));
+        QCOMPARE(Zoom::zoomOut(6), 6.0);
+        QCOMPARE(Zoom::zoomIn(40), 40.0);
+        QCOMPARE(Zoom::zoomOut(45), 44.0);
+
+        ZoomControl control(13);
+        QList<double> sizes;
+        control.onChange = [&](double size) { sizes << size; };
+        auto *plus = control.findChild<QAbstractButton *>("ZoomIn");
+        auto *minus = control.findChild<QAbstractButton *>("ZoomOut");
+        auto *reset = control.findChild<QPushButton *>();
+        QVERIFY(reset->isHidden());
+        plus->click();
+        QVERIFY(!reset->isHidden());
+        minus->click();
+        QVERIFY(reset->isHidden());
+        control.setFontSize(20);
+        reset->click();
+        QCOMPARE(sizes, (QList<double>{14, 13, 13}));
+        control.setFontSize(6);
+        QVERIFY(!minus->isEnabled());
+        control.setFontSize(41);
+        QVERIFY(!plus->isEnabled());
+        QVERIFY(minus->isEnabled());
+    }
+
+    // The size changed from anywhere opens the zoom popover on a terminal tab, which closes
+    // by itself; a file browser's bar stays closed.
+    void zoomPopoverFollowsTheSetting()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *bar = new SessionAddressBar(&window);
+        layout->addWidget(bar);
+        window.resize(700, 160);
+        window.show();
+        AddressBarInputs terminal;
+        terminal.session = apptest::sshSession("web", "web.example", 22, "ops");
+        bar->setInputs(terminal);
+        UserDefaults::standard().setValue(terminalFontSizeKey, 15.0);
+        QVERIFY(bar->isZoomPopupShown());
+        QVERIFY(window.grab().save(shotPath("address-bar-zoom.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isZoomPopupShown(), toolbarDeadlineMs);
+
+        AddressBarInputs files = terminal;
+        files.isFilesContext = true;
+        bar->setInputs(files);
+        UserDefaults::standard().setValue(terminalFontSizeKey, 13.0);
+        QVERIFY(!bar->isZoomPopupShown());
+
+        // A web tab: the badge on the left, the address, open in browser.
+        AddressBarInputs web;
+        web.webDisplayURL = QString("http://grafana.internal:3000/d/ops");
+        web.webSecurityState = WebSecurityState::of(WebSecurityState::Case::insecureHTTP);
+        web.canOpenExternal = true;
+        bar->setInputs(web);
+        QVERIFY(!bar->findChild<QWidget *>("ZoomButton")->isVisible());
+        QVERIFY(window.grab().save(shotPath("address-bar-web.png")));
+    }
+
+    void displayText_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("web loading") << "webEmpty"
+                                     << "Loading…";
+        QTest::newRow("web") << "web"
+                             << "https://grafana.example/d";
+        QTest::newRow("nothing") << "none"
+                                 << "No active session";
+        QTest::newRow("ssh with path") << "sshPath"
+                                       << "ops@web.example › /var/log";
+        QTest::newRow("ssh without path") << "ssh"
+                                          << "ops@web.example";
+    }
+
+    void displayText()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, expected);
+        SessionAddressBar bar;
+        AddressBarInputs in;
+        if (situation == "webEmpty")
+            in.webDisplayURL = QString();
+        if (situation == "web")
+            in.webDisplayURL = QString("https://grafana.example/d");
+        if (situation.startsWith("ssh"))
+            in.session = apptest::sshSession("web", "web.example", 22, "ops");
+        if (situation == "sshPath")
+            in.currentPath = QString("/var/log");
+        bar.setInputs(in);
+        QCOMPARE(bar.displayText(), expected);
+        QCOMPARE(in.canEditPath(), situation.startsWith("ssh"));
+    }
+
+    // The toolbar of an SSH terminal tab, editing its path with the dropdown open; and the
+    // red notice for a path that may not be sent.
+    void screenshotWithOpenDropdown()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        const Session remote = apptest::sshSession("web-01", "web01.example", 22, "ops");
+        apptest::openTerminalTab(*state, remote);
+        state->registerTerminalSender(remote.id, [](const QString &) {});
+        state->recordTerminalDirectory(remote.id, "/var/log");
+
+        QWidget window;
+        window.setStyleSheet("background: #1E1F22;");
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *toolbar = new SessionToolbar(*state, &window);
+        layout->addWidget(toolbar);
+        layout->addStretch(1);
+        window.resize(1100, 420);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        SessionAddressBar *bar = toolbar->addressBar();
+        bar->model().setCompleter([](const QString &directory) {
+            QPromise<QList<RemotePathSuggestion>> promise;
+            promise.start();
+            QList<RemotePathSuggestion> list;
+            for (const char *name : {"apt", "journal", "nginx", "postgresql", "private", "sssd", "unattended-upgrades"})
+                list.append({name, directory + name + '/', true});
+            list.append({"syslog", directory + "syslog", false});
+            promise.addResult(list);
+            promise.finish();
+            return promise.future();
+        });
+        QCOMPARE(bar->displayText(), QString("ops@web01.example › /var/log"));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->field()->hasFocus(), toolbarDeadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->model().suggestions().size(), 8, toolbarDeadlineMs);
+        QTest::keyClick(bar->field(), Qt::Key_Down);
+        QTest::keyClick(bar->field(), Qt::Key_Down);
+        QCOMPARE(bar->model().selectedIndex(), std::optional<qsizetype>(1));
+        auto *dropdown = window.findChild<QWidget *>("SuggestionDropdown");
+        QVERIFY(dropdown && dropdown->isVisible());
+        QVERIFY(dropdown->width() >= 460);
+        QVERIFY(window.grab().save(shotPath("toolbar-dropdown.png")));
+
+        QTest::keyClicks(bar->field(), "x;");
+        QCOMPARE(bar->model().invalidPathFeedback(), std::optional<QString>("Invalid path"));
+        QVERIFY(window.grab().save(shotPath("toolbar-invalid-path.png")));
+        QTest::keyClick(bar->field(), Qt::Key_Escape);
+        QVERIFY(!bar->model().isEditing());
+        QTRY_VERIFY_WITH_TIMEOUT(!dropdown->isVisible(), toolbarDeadlineMs);
+    }
+};
+
+OBRE_TEST(SessionToolbarTest)
+#include "SessionToolbarTest.moc"

@@ -1,0 +1,291 @@
+#include "AppTestSupport.h"
+#include "TestRegistry.h"
+#include "app/WorkspaceBreadcrumbs.h"
+#include "app/ui/ContentView.h"
+#include "app/ui/toolbar/BreadcrumbBar.h"
+#include "app/ui/toolbar/SessionBookmarksBar.h"
+#include "app/ui/toolbar/SessionToolbar.h"
+#include "appstate/AppState.h"
+#include "model/ui/TypedConfirmationDialog.h"
+#include "monitoring/HostInventoryService.h"
+#include "workspace/ui/NewSessionSheet.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace obre;
+
+namespace {
+
+constexpr int chromeDeadlineMs = 120000;
+
+QStringList describe(const QList<WorkspaceBreadcrumbItem> &items)
+{
+    QStringList out;
+    for (const WorkspaceBreadcrumbItem &item : items) {
+        QString text = item.badge ? "[" + *item.badge + "]" : item.title;
+        if (item.iconAsset)
+            text += " @" + *item.iconAsset;
+        else if (item.icon)
+            text += " #" + *item.icon;
+        if (item.action)
+            text += " >";
+        if (item.isLast)
+            text += " !";
+        out << text;
+    }
+    return out;
+}
+
+QStringList menuTexts(QMenu *menu)
+{
+    QStringList out;
+    for (QAction *action : menu->actions())
+        out << (action->isSeparator() ? QString("-") : action->text() + (action->isEnabled() ? "" : " (off)"));
+    return out;
+}
+
+// Answers each modal confirmation as it opens: types `text` into a typed confirmation and
+// presses Return (closing it if that did not), presses "Delete" in a message box; notes titles.
+class ChromeDialogAnswerer {
+public:
+    explicit ChromeDialogAnswerer(QString text)
+        : m_text(std::move(text))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+    QStringList titles;
+    bool typed = false;
+
+private:
+    void poll()
+    {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        if (auto *box = qobject_cast<TypedConfirmationDialog *>(dialog)) {
+            if (dialog == m_last) {
+                box->reject();
+                return;
+            }
+            m_last = dialog;
+            typed = true;
+            titles << box->windowTitle();
+            QTest::keyClicks(box->field(), m_text);
+            QTest::keyClick(box->field(), Qt::Key_Return);
+        } else if (auto *box = qobject_cast<QMessageBox *>(dialog); box && dialog != m_last) {
+            m_last = dialog;
+            titles << box->text();
+            for (QAbstractButton *button : box->buttons())
+                if (button->text().remove('&') == "Delete") {
+                    button->click();
+                    return;
+                }
+            box->accept(); // a notice
+        }
+    }
+
+    QString m_text;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+} // namespace
+
+// The breadcrumbs of each kind of tab, the bookmarks bar's folders and menus, and the chrome
+// as it looks in the window.
+class WorkspaceChromeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void breadcrumbsPerTab()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        state->navigation().setSidebarSection(SidebarSection::issues);
+        QCOMPARE(describe(breadcrumbItems(*state)), QStringList{"Issues #exclamationmark.triangle.fill >"});
+        QCOMPARE(breadcrumbItems(*state).first().id, QString("section-issues"));
+
+        Session prod = apptest::sshSession("db-prod", "db.example", 22, "ops");
+        prod.group = "PROD";
+        prod.environment = EnvironmentID::prod;
+        apptest::openTerminalTab(*state, prod);
+        QCOMPARE(describe(breadcrumbItems(*state)),
+                 (QStringList{"Sessions #terminal >", "[PROD]", "db-prod #terminal.fill >", "Terminal #terminal !"}));
+
+        const Session local = apptest::localSession("shell");
+        apptest::openTerminalTab(*state, local);
+        QCOMPARE(describe(breadcrumbItems(*state)),
+                 (QStringList{"Sessions #terminal >", "[LOCAL] #applelogo", "My Computer #applelogo >",
+                              "Terminal #terminal !"}));
+
+        Session ubuntu = apptest::sshSession("web", "web.example", 22, "ops");
+        HostInventory inventory;
+        inventory.fields.insert("distro", "Ubuntu 24.04");
+        HostInventoryService::shared().setInventory(ubuntu.id, inventory);
+        state->openSFTPTab(ubuntu);
+        QCOMPARE(describe(breadcrumbItems(*state)),
+                 (QStringList{"Files #folder.fill >", "[DEV]", "web @distro_ubuntu > !"}));
+        HostInventoryService::shared().forget(ubuntu.id);
+
+        const QUuid web = state->openWebTab(QUrl("about:blank"), "");
+        QCOMPARE(describe(breadcrumbItems(*state)), (QStringList{"Sessions #terminal >", "Web Tab #globe > !"}));
+        // Clicking the session crumb selects its terminal in the Sessions section.
+        performBreadcrumbAction(*state, *breadcrumbItems(*state).at(1).action);
+        QCOMPARE(state->tabs().selectedTabId(), std::optional<QUuid>(web));
+        state->navigation().setSidebarSection(SidebarSection::files);
+        performBreadcrumbAction(*state, {WorkspaceBreadcrumbAction::Kind::openSession, {}, prod.id});
+        QCOMPARE(state->navigation().sidebarSection(), SidebarSection::sessions);
+        QCOMPARE(state->tabs().selectedTabId(), std::optional<QUuid>(prod.id));
+    }
+
+    // "Delete Folder" of a folder holding PROD sessions asks for "PROD" to be typed, as the
+    // sidebar does; a plain folder asks the plain question.
+    void deleteFolderConfirmation()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        Session prod = apptest::sshSession("db", "db.example", 22, "ops");
+        prod.group = "Databases";
+        prod.environment = EnvironmentID::prod;
+        Session dev = apptest::sshSession("web", "web.example", 22, "ops");
+        dev.group = "Backend";
+        state->addSession(prod);
+        state->addSession(dev);
+
+        SessionBookmarksBar bar(*state);
+        QVERIFY(bar.groups().contains("Databases"));
+        auto *chip = bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Databases");
+        QVERIFY(chip);
+        std::unique_ptr<QMenu> menu(chip->makeFolderMenu(nullptr));
+        QCOMPARE(menuTexts(menu.get()),
+                 (QStringList{"db", "-", "Open All Sessions", "-", "Add New Session…", "Add Subgroup…", "-",
+                              "Delete Folder"}));
+        menu.reset(chip->makeContextMenu(nullptr));
+        QCOMPARE(menuTexts(menu.get()).mid(0, 4),
+                 (QStringList{"Add New Session…", "Add New Tunnel…", "-", "Open All Sessions"}));
+        QCOMPARE(menuTexts(menu.get()).last(), QString("Show Bookmarks Bar"));
+
+        {
+            ChromeDialogAnswerer answerer("prod");
+            chip->deleteFolder();
+            QTRY_VERIFY_WITH_TIMEOUT(!answerer.titles.isEmpty(), chromeDeadlineMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), chromeDeadlineMs);
+            QVERIFY(answerer.typed);
+            QCOMPARE(answerer.titles.first(), QString("Delete Group Containing PROD Sessions"));
+        }
+        QVERIFY(bar.groups().contains("Databases"));
+        {
+            ChromeDialogAnswerer answerer("PROD");
+            chip->deleteFolder();
+            QTRY_VERIFY_WITH_TIMEOUT(!bar.groups().contains("Databases"), chromeDeadlineMs);
+        }
+
+        auto *backend = bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Backend");
+        QVERIFY(backend);
+        ChromeDialogAnswerer answerer("");
+        backend->deleteFolder();
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.groups().contains("Backend"), chromeDeadlineMs);
+        QVERIFY(!answerer.typed);
+        QCOMPARE(answerer.titles, QStringList{"Delete folder Backend?"});
+    }
+
+    // "Add New Session…" proposes the folder's environment to the sheet, once.
+    void newSessionFromAFolder()
+    {
+        auto state = apptest::makeAppState();
+        Session staging = apptest::sshSession("api", "api.example", 22, "ops");
+        staging.group = "STAGING";
+        Session backend = apptest::sshSession("svc", "svc.example", 22, "ops");
+        backend.group = "Staging";
+        state->addSession(staging);
+        state->addSession(backend);
+        SessionBookmarksBar bar(*state);
+        bar.findChild<BookmarkFolderChip *>("BookmarkFolder:STAGING")->addNewSession();
+        QVERIFY(state->navigation().isAddingSession());
+        {
+            NewSessionSheet sheet(*state, std::nullopt, [] {});
+            QCOMPARE(sheet.form().environment, EnvironmentID::staging);
+        }
+        QCOMPARE(state->navigation().pendingNewSessionEnvironment, std::nullopt);
+        bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Staging")->addNewSession();
+        NewSessionSheet sheet(*state, std::nullopt, [] {});
+        QCOMPARE(sheet.form().environment, EnvironmentID::dev);
+    }
+
+    // The chrome mounted in the window: toolbar, bookmarks bar and breadcrumbs above the
+    // workspace of a terminal tab.
+    void windowScreenshot()
+    {
+        ContentView view(apptest::makeAppState(), nullptr, ContentView::Options{});
+        AppState &state = view.appState();
+        for (const auto &[name, group] : {std::pair{"web-01", "DEV"}, {"db-prod", "PROD"}}) {
+            Session s = apptest::sshSession(name, QString(name) + ".example", 22, "ops");
+            s.group = group;
+            state.addSession(s);
+        }
+        view.resize(1200, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.findChild<SessionToolbar *>());
+        QVERIFY(view.findChild<SessionBookmarksBar *>());
+        QVERIFY(view.findChild<BreadcrumbBar *>());
+        QTest::qWait(200);
+        QVERIFY(view.grab().save("/work/shots/toolbar/window.png"));
+    }
+
+    void chromeScreenshot()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        for (const auto &[name, group] : {std::pair{"web-01", "DEV"},
+                                          {"web-02", "DEV"},
+                                          {"db-prod", "PROD"},
+                                          {"stage-api", "STAGING"},
+                                          {"grafana", "Monitoring"}}) {
+            Session s = apptest::sshSession(name, QString(name) + ".example", 22, "ops");
+            s.group = group;
+            if (s.group == "PROD")
+                s.environment = EnvironmentID::prod;
+            state->addSession(s);
+        }
+        Session prod;
+        for (const Session &s : state->inventory().sessions())
+            if (s.name == "db-prod")
+                prod = s;
+        apptest::openTerminalTab(*state, prod);
+        state->registerTerminalSender(prod.id, [](const QString &) {});
+        state->recordTerminalDirectory(prod.id, "/srv/app/releases");
+
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor("#1E1F22"));
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(new SessionToolbar(*state, &window));
+        layout->addWidget(new SessionBookmarksBar(*state, &window));
+        layout->addWidget(new BreadcrumbBar(*state, &window));
+        layout->addStretch(1);
+        window.resize(1000, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QDir().mkpath("/work/shots/toolbar");
+        QVERIFY(window.grab().save("/work/shots/toolbar/chrome.png"));
+    }
+};
+
+OBRE_TEST(WorkspaceChromeTest)
+#include "WorkspaceChromeTest.moc"

@@ -1,0 +1,184 @@
+#include "TestRegistry.h"
+
+#include "kubernetes/store/KubernetesStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace obre;
+
+namespace {
+
+kube::Pod pod(const QString &uid, const QString &name, const QString &version = QStringLiteral("1"))
+{
+    kube::Pod p;
+    p.metadata = kube::ObjectMeta{};
+    p.metadata->uid = uid;
+    p.metadata->name = name;
+    p.metadata->namespaceName = QStringLiteral("default");
+    p.metadata->resourceVersion = version;
+    return p;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// The store's list must match what a view following the notices would hold.
+QStringList idsOf(const K8sObjectRows &rows)
+{
+    QStringList ids;
+    for (qsizetype row = 0; row < rows.size(); ++row)
+        ids.append(rows.idAt(row));
+    return sorted(ids);
+}
+
+} // namespace
+
+class KubernetesStateTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clusterWithoutStateReadsEmpty()
+    {
+        KubernetesStore store;
+        const QUuid id = QUuid::createUuid();
+        const auto &state = store.state(id);
+        QCOMPARE(state.connectionStatus.kind, ClusterConnectionStatus::Kind::unknown);
+        QCOMPARE(state.summary.podCount, 0);
+        QCOMPARE(state.activeNamespace, "all");
+        QVERIFY(!state.lastError && !state.isLoading && !state.lastRefreshed && !state.providerDiagnostic);
+        for (K8sKind kind : allK8sKinds()) {
+            QCOMPARE(state.rows(kind).size(), 0);
+            QCOMPARE(state.load(kind).state, K8sKindLoad::State::notLoaded);
+        }
+        QVERIFY(!store.hasState(id));
+    }
+
+    void kindTableIsComplete()
+    {
+        QCOMPARE(allK8sKinds().size(), 41);
+        int watched = 0;
+        for (K8sKind kind : allK8sKinds()) {
+            QCOMPARE(k8sKindFromRaw(toRaw(kind)), kind);
+            watched += isWatched(kind) ? 1 : 0;
+            if (const auto resource = resourceOf(kind))
+                QCOMPARE(kindOf(*resource), kind);
+        }
+        QCOMPARE(watched, 8);
+        QCOMPARE(k8sKindOf<kube::ClusterRoleBinding>, K8sKind::clusterRoleBindings);
+        QCOMPARE(k8sKindOf<kube::KubernetesApplication>, K8sKind::applications);
+    }
+
+    void updateStateCreatesEntryAndTellsOnce()
+    {
+        KubernetesStore store;
+        const QUuid id = QUuid::createUuid();
+        QSignalSpy told(&store, &KubernetesStore::clusterStateChanged);
+        store.updateState(id, [](KubernetesClusterRuntimeState &s) { s.isLoading = true; });
+        store.updateState(id, [](KubernetesClusterRuntimeState &) {});
+        QCOMPARE(told.count(), 2);
+        QVERIFY(store.state(id).isLoading);
+        QCOMPARE(store.state(id).activeNamespace, "all");
+        store.setKindLoad(id, K8sKind::secrets, {K8sKindLoad::State::noAccess, {}});
+        QCOMPARE(store.state(id).load(K8sKind::secrets).displayText(), "no access");
+    }
+
+    void listingMergesByIdAndTellsOnlyDifferences()
+    {
+        KubernetesStore store;
+        const QUuid id = QUuid::createUuid();
+        QSignalSpy told(&store, &KubernetesStore::kindRowsChanged);
+        store.mergeListing<kube::Pod>(id, {pod("a", "a"), pod("b", "b"), pod("c", "c")});
+        QCOMPARE(told.count(), 1);
+        auto changes = told.takeFirst().at(2).value<K8sRowChanges>();
+        QCOMPARE(sorted(changes.inserted), QStringList({"a", "b", "c"}));
+
+        const qsizetype rowOfA = *store.state(id).list<kube::Pod>().rowOf("a");
+        store.mergeListing<kube::Pod>(id, {pod("a", "a"), pod("b", "b2", "2"), pod("d", "d")});
+        changes = told.takeFirst().at(2).value<K8sRowChanges>();
+        QCOMPARE(changes.inserted, QStringList{"d"});
+        QCOMPARE(changes.changed, QStringList{"b"});
+        QCOMPARE(changes.removed, QStringList{"c"});
+        QCOMPARE(*store.state(id).list<kube::Pod>().rowOf("a"), rowOfA);
+        QCOMPARE(*store.state(id).list<kube::Pod>().find("b")->metadata->name, "b2");
+
+        // The same listing again tells nothing.
+        store.mergeListing<kube::Pod>(id, {pod("a", "a"), pod("b", "b2", "2"), pod("d", "d")});
+        QCOMPARE(told.count(), 0);
+    }
+
+    void listingLeavesKeptObjectsAlone()
+    {
+        KubernetesStore store;
+        const QUuid id = QUuid::createUuid();
+        store.mergeListing<kube::Pod>(id, {pod("a", "a", "5")});
+        // "a" changed by a newer event, "z" removed by one: an older listing undoes neither.
+        store.mergeListing<kube::Pod>(id, {pod("a", "a-old", "4"), pod("z", "z")}, {"a", "z"});
+        const auto &pods = store.state(id).list<kube::Pod>();
+        QCOMPARE(pods.size(), 1);
+        QCOMPARE(*pods.find("a")->metadata->name, "a");
+    }
+
+    void queuedChangesAreAppliedAndToldInOneBatch()
+    {
+        KubernetesStore store;
+        const QUuid id = QUuid::createUuid();
+        store.mergeListing<kube::Pod>(id, {pod("a", "a"), pod("b", "b"), pod("c", "c")});
+        QSignalSpy told(&store, &KubernetesStore::kindRowsChanged);
+        store.queueUpsert(id, pod("d", "d"));
+        store.queueUpsert(id, pod("d", "d", "2")); // inserted, then changed: inserted
+        store.queueUpsert(id, pod("a", "a", "2"));
+        store.queueRemoval(id, K8sKind::pods, "b");
+        store.queueUpsert(id, pod("e", "e"));
+        store.queueRemoval(id, K8sKind::pods, "e"); // never seen by a view
+        store.queueRemoval(id, K8sKind::pods, "nope");
+        QCOMPARE(store.state(id).list<kube::Pod>().size(), 3); // nothing applied before the batch
+        QVERIFY(told.wait(60000));
+        QCOMPARE(told.count(), 1);
+        const auto changes = told.takeFirst().at(2).value<K8sRowChanges>();
+        QCOMPARE(changes.inserted, QStringList{"d"});
+        QCOMPARE(changes.changed, QStringList{"a"});
+        QCOMPARE(changes.removed, QStringList{"b"});
+        QCOMPARE(idsOf(store.state(id).rows(K8sKind::pods)), QStringList({"a", "c", "d"}));
+    }
+
+    void removingMovesTheLastRowAndKeepsTheIndex()
+    {
+        K8sObjectList<kube::Pod> list;
+        for (int i = 0; i < 100; ++i)
+            list.upsert(pod(QString::number(i), QString::number(i)));
+        for (int i = 0; i < 100; i += 3)
+            QVERIFY(list.remove(QString::number(i)));
+        QVERIFY(!list.remove(QStringLiteral("0")));
+        for (qsizetype row = 0; row < list.size(); ++row)
+            QCOMPARE(list.rowOf(list.idAt(row)), row);
+        QCOMPARE(list.size(), 66);
+
+        const K8sObjectList<kube::Pod> copy = list; // shares until one changes
+        list.remove(QStringLiteral("1"));
+        QCOMPARE(copy.size(), 66);
+        QVERIFY(copy.find(QStringLiteral("1")));
+    }
+
+    void removedClusterDropsItsQueueAndReadsEmpty()
+    {
+        KubernetesStore store;
+        const QUuid id = QUuid::createUuid();
+        store.mergeListing<kube::Pod>(id, {pod("a", "a")});
+        store.queueUpsert(id, pod("b", "b"));
+        QSignalSpy removed(&store, &KubernetesStore::clusterStateRemoved);
+        QSignalSpy rows(&store, &KubernetesStore::kindRowsChanged);
+        store.removeState(id);
+        store.flushQueuedChanges();
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(rows.count(), 0);
+        QVERIFY(!store.hasState(id));
+        QCOMPARE(store.state(id).list<kube::Pod>().size(), 0);
+    }
+};
+
+OBRE_TEST(KubernetesStateTest)
+#include "KubernetesStateTest.moc"

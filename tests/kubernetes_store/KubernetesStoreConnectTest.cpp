@@ -1,0 +1,303 @@
+#include "TestRegistry.h"
+
+#include "../kubernetes_client/KubernetesClientFixture.h"
+#include "ManualMainQueue.h"
+#include "kubernetes/runtime/ClusterRuntime.h"
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/store/KubernetesStore.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+constexpr int kDeadline = 120'000;
+
+// A store with one saved cluster that connects to the given parameters.
+struct StoreFixture {
+    QTemporaryDir dir;
+    K8sConnectionDiagnostics diagnostics;
+    KubernetesStore store;
+    KubernetesClusterRecord record;
+    KubernetesConnectionParams params;
+
+    explicit StoreFixture(KubernetesConnectionParams connection, MainQueue *queue = nullptr)
+        : params(std::move(connection))
+    {
+        store.load(KubernetesStoreFile(dir.path()));
+        record.contextName = QStringLiteral("test");
+        record.clusterName = QStringLiteral("test");
+        record.serverURL = params.serverURL.toString();
+        store.setClusters({record});
+        KubernetesStore::Environment environment;
+        environment.queue = queue;
+        environment.diagnostics = &diagnostics;
+        environment.params = [this](const KubernetesClusterRecord &) { return std::optional(params); };
+        store.setEnvironment(environment);
+    }
+
+    const KubernetesClusterRuntimeState &state() const { return store.state(record.id); }
+    void connect() { run(store.connectCluster(record.id, true)); }
+    bool waitFor(const std::function<bool()> &done) { return QTest::qWaitFor(done, kDeadline); }
+    bool waitForRefresh()
+    {
+        return waitFor([this] { return state().lastRefreshed.has_value() && !store.isRefreshing(record.id); });
+    }
+    int listRequests(const QString &path, K8sServerFixture &server) const
+    {
+        int count = 0;
+        for (const HttpRequest &request : server.server.http().requests()) {
+            if (request.path == path && !request.query.hasQueryItem(QStringLiteral("watch")))
+                ++count;
+        }
+        return count;
+    }
+};
+
+QJsonObject podJson(const QString &name, const QString &uid)
+{
+    return QJsonObject{{"apiVersion", "v1"},
+                       {"kind", "Pod"},
+                       {"metadata", QJsonObject{{"name", name}, {"namespace", "shop"}, {"uid", uid}}},
+                       {"status", QJsonObject{{"phase", "Running"}}}};
+}
+
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort(); // closed again when it goes
+}
+
+} // namespace
+
+class KubernetesStoreConnectTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connectListsEveryKindAndForbiddenOnesShowNoAccess()
+    {
+        K8sServerFixture server;
+        server.server.failResource.insert(QStringLiteral("secrets"), 403);
+        StoreFixture f(server.params());
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        const auto &state = f.state();
+        QCOMPARE(state.connectionStatus.kind, ClusterConnectionStatus::Kind::connected);
+        QCOMPARE(state.summary.serverVersion, "v1.29.3");
+        QCOMPARE(state.list<kube::Pod>().size(), server.server.objects(QStringLiteral("pods")).size());
+        QVERIFY(state.list<kube::Pod>().size() > 0);
+        QCOMPARE(state.list<kube::KubeNamespace>().size(), 3);
+        QCOMPARE(state.summary.podCount, state.list<kube::Pod>().size());
+        QCOMPARE(state.load(K8sKind::secrets).displayText(), "no access");
+        QCOMPARE(state.load(K8sKind::pods).state, K8sKindLoad::State::loaded);
+        QVERIFY(!state.lastError);
+        QCOMPARE(f.store.runtime(f.record.id)->watchCount(), 8);
+        const auto events = f.diagnostics.events(f.record.id);
+        QVERIFY(
+            std::ranges::any_of(events, [](const auto &e) { return e.message.startsWith("Connected to Kubernetes"); }));
+    }
+
+    void watchEventsReachTheStoreInBatches()
+    {
+        K8sServerFixture server;
+        StoreFixture f(server.params());
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        QVERIFY(f.waitFor([&] { return server.server.openWatches(QStringLiteral("pods")) > 0; }));
+        QSignalSpy rows(&f.store, &KubernetesStore::kindRowsChanged);
+        server.server.upsert(podJson(QStringLiteral("new-pod"), QStringLiteral("uid-new")));
+        QVERIFY(f.waitFor([&] { return f.state().list<kube::Pod>().find(QStringLiteral("uid-new")) != nullptr; }));
+        QJsonObject changed = podJson(QStringLiteral("new-pod"), QStringLiteral("uid-new"));
+        changed.insert("status", QJsonObject{{"phase", "Failed"}});
+        server.server.upsert(changed);
+        QVERIFY(f.waitFor([&] {
+            const kube::Pod *pod = f.state().list<kube::Pod>().find(QStringLiteral("uid-new"));
+            return pod && pod->status && pod->status->phase == QStringLiteral("Failed");
+        }));
+        QVERIFY(server.server.remove(QStringLiteral("pods"), QStringLiteral("shop"), QStringLiteral("new-pod")));
+        QVERIFY(f.waitFor([&] { return f.state().list<kube::Pod>().find(QStringLiteral("uid-new")) == nullptr; }));
+        bool toldInserted = false;
+        for (const QList<QVariant> &args : std::as_const(rows)) {
+            const auto changes = args.at(2).value<K8sRowChanges>();
+            toldInserted = toldInserted || changes.inserted.contains(QStringLiteral("uid-new"));
+        }
+        QVERIFY(toldInserted);
+    }
+
+    void twoRefreshesAtOnceListOnce()
+    {
+        K8sServerFixture server;
+        StoreFixture f(server.params());
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        server.server.slowResourceMs.insert(QStringLiteral("pods"), 300);
+        server.server.http().clearRequests();
+        auto first = f.store.refresh(f.record.id);
+        auto second = f.store.refresh(f.record.id);
+        run(std::move(second));
+        QVERIFY(!f.store.isRefreshing(f.record.id));
+        run(std::move(first));
+        QCOMPARE(f.listRequests(QStringLiteral("/api/v1/pods"), server), 1);
+    }
+
+    // A refresh that was listing when the cluster was disconnected publishes nothing.
+    void disconnectDuringRefreshWins()
+    {
+        K8sServerFixture server;
+        server.server.slowResourceMs.insert(QStringLiteral("pods"), 1500);
+        StoreFixture f(server.params());
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.store.isRefreshing(f.record.id); }));
+        f.store.disconnectCluster(f.record.id);
+        QVERIFY(f.waitFor([&] { return !f.store.isRefreshing(f.record.id); }));
+        QCOMPARE(f.state().connectionStatus.kind, ClusterConnectionStatus::Kind::unknown);
+        QVERIFY(!f.state().isLoading);
+        QCOMPARE(f.state().list<kube::Pod>().size(), 0);
+        QVERIFY(!f.state().lastRefreshed);
+        QVERIFY(!f.store.apiClient(f.record.id));
+    }
+
+    void failuresAreClassifiedFromTheirCause_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("classWord");
+        QTest::newRow("closed port") << "closed" << int(ClusterConnectionStatus::Kind::unreachable) << "TCP";
+        QTest::newRow("wrong token") << "401" << int(ClusterConnectionStatus::Kind::unauthorized) << "AUTH";
+        QTest::newRow("unknown CA") << "ca" << int(ClusterConnectionStatus::Kind::unreachable) << "TLS";
+        QTest::newRow("sick server") << "500" << int(ClusterConnectionStatus::Kind::unreachable) << "HTTP";
+    }
+    void failuresAreClassifiedFromTheirCause()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, status);
+        QFETCH(QString, classWord);
+        K8sServerFixture server;
+        KubernetesConnectionParams params = server.params();
+        if (setup == "closed")
+            params.serverURL.setPort(closedPort());
+        else if (setup == "401")
+            params.auth = {KubernetesAuth::BearerToken{"wrong-token"}};
+        else if (setup == "ca")
+            params.caCertData.reset();
+        else
+            server.server.versionStatus = 500;
+        ManualMainQueue queue;
+        StoreFixture f(params, &queue);
+        f.connect();
+        QVERIFY(f.waitFor([&] {
+            const auto kind = f.state().connectionStatus.kind;
+            return kind != ClusterConnectionStatus::Kind::connecting && kind != ClusterConnectionStatus::Kind::unknown;
+        }));
+        QCOMPARE(int(f.state().connectionStatus.kind), status);
+        const auto events = f.diagnostics.events(f.record.id);
+        QVERIFY(std::ranges::any_of(events, [&](const auto &e) {
+            return e.severity == K8sConnectionEventSeverity::error && e.message.contains(classWord + ":");
+        }));
+        QVERIFY(f.diagnostics.failed(f.record.id));
+        QCOMPARE(f.diagnostics.autoPresentClusterId(), f.record.id);
+        if (setup == "ca")
+            QVERIFY(std::ranges::any_of(events, [](const auto &e) { return e.stage == "TLS"; }));
+    }
+
+    // A server that comes back after a failed connect gets the refresh loop and the watches,
+    // and one that stays away is asked less and less often.
+    void probeRecoveryStartsTheLiveWorkAndUnreachableBacksOff()
+    {
+        K8sServerFixture server;
+        server.server.versionStatus = 500;
+        ManualMainQueue queue;
+        StoreFixture f(server.params(), &queue);
+        f.connect();
+        ClusterRuntime *runtime = f.store.runtime(f.record.id);
+        QVERIFY(f.waitFor([&] { return runtime->unreachableStreak() == 1 && queue.pendingCount() > 0; }));
+        QCOMPARE(runtime->unreachableDelay(), std::chrono::milliseconds(5000));
+        // Still away: the probe gives up, the store reconnects, and the next wait is longer.
+        queue.advance(std::chrono::milliseconds(5000));
+        QVERIFY(f.waitFor([&] { return runtime->unreachableStreak() == 2 && queue.pendingCount() > 0; }));
+        QCOMPARE(runtime->unreachableDelay(), std::chrono::milliseconds(10'000));
+        for (int streak = 3; streak <= 9; ++streak) {
+            queue.advance(runtime->unreachableDelay());
+            QVERIFY(f.waitFor([&] { return runtime->unreachableStreak() == streak && queue.pendingCount() > 0; }));
+        }
+        QCOMPARE(runtime->unreachableDelay(), std::chrono::milliseconds(300'000));
+
+        server.server.versionStatus = 0;
+        queue.advance(runtime->unreachableDelay());
+        QVERIFY(f.waitFor([&] { return f.state().connectionStatus.kind == ClusterConnectionStatus::Kind::connected; }));
+        QVERIFY(f.waitForRefresh());
+        QVERIFY(runtime->isRefreshLoopRunning());
+        QCOMPARE(runtime->watchCount(), 8);
+        QCOMPARE(runtime->unreachableStreak(), 0);
+    }
+
+    void providerChecksRecordWhatTheToolsSay()
+    {
+        QTemporaryDir tools;
+        auto script = [&](const QString &name, const QByteArray &body) {
+            QFile file(tools.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n" + body);
+            file.close();
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        script(QStringLiteral("gcloud"),
+               "case \"$*\" in\n"
+               "  *ACTIVE*) echo ada@example.com ;;\n"
+               "  'auth list --format=value(account)') printf 'ada@example.com\\nbob@example.com\\n' ;;\n"
+               "  *) exit 1 ;;\n"
+               "esac\n");
+        script(QStringLiteral("gke-gcloud-auth-plugin"), "exit 0\n");
+        K8sServerFixture server;
+        StoreFixture f(server.params());
+        K8sToolSearch search;
+        search.loginShellPath = tools.path();
+        KubernetesStore::Environment environment;
+        environment.diagnostics = &f.diagnostics;
+        environment.toolSearch = [&] { return search; };
+        f.store.setEnvironment(environment);
+
+        const QUuid id = f.record.id;
+        f.store.validateProviderDependencies(id, KubernetesClusterRecord::CloudProvider::gke);
+        QVERIFY(f.waitFor([&] { return f.state().providerDiagnostic.has_value(); }));
+        const auto report = *f.state().providerDiagnostic;
+        QVERIFY(!report.isBlocking());
+        QCOMPARE(report.gcpAuthState->accounts, QStringList({"ada@example.com", "bob@example.com"}));
+        QVERIFY(f.waitFor([&] {
+            const auto events = f.diagnostics.events(id);
+            return std::ranges::any_of(
+                events, [](const auto &e) { return e.message == "Signed in to Google Cloud as ada@example.com"; });
+        }));
+        QVERIFY(!f.diagnostics.failed(id));
+
+        // Nothing installed: errors with the apt commands, and a blocking report.
+        QTemporaryDir empty;
+        search.loginShellPath = empty.path();
+        f.store.updateState(id, [](KubernetesClusterRuntimeState &s) { s.providerDiagnostic.reset(); });
+        f.store.validateProviderDependencies(id, KubernetesClusterRecord::CloudProvider::gke);
+        QVERIFY(f.waitFor([&] { return f.state().providerDiagnostic.has_value(); }));
+        QVERIFY(f.state().providerDiagnostic->isBlocking());
+        QVERIFY(f.diagnostics.failed(id));
+        const auto events = f.diagnostics.events(id);
+        QVERIFY(std::ranges::any_of(events, [](const auto &e) {
+            return e.message.startsWith("gcloud not installed — ")
+                && e.command == QStringLiteral("sudo apt-get install google-cloud-cli")
+                && e.remediation == QStringLiteral("Install it, then Retry:");
+        }));
+
+        // OpenShift and generic clusters have nothing to check.
+        const qsizetype before = f.diagnostics.events(id).size();
+        f.store.validateProviderDependencies(id, KubernetesClusterRecord::CloudProvider::openshift);
+        QCOMPARE(f.diagnostics.events(id).size(), before);
+    }
+};
+
+OBRE_TEST(KubernetesStoreConnectTest)
+#include "KubernetesStoreConnectTest.moc"

@@ -1,0 +1,174 @@
+#include "TestRegistry.h"
+
+#include "kubernetes/store/KubernetesStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace obre;
+
+namespace {
+
+KubernetesClusterRecord record(const QString &context)
+{
+    KubernetesClusterRecord r;
+    r.contextName = context;
+    r.clusterName = context;
+    r.serverURL = QStringLiteral("https://127.0.0.1:6443");
+    return r;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class KubernetesStoreFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTripIsAtomicAndPrivate()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("OBRE"));
+        KubernetesStoreFile file(folder);
+        KubernetesStorageData data;
+        data.clusters = {record(QStringLiteral("a")), record(QStringLiteral("b"))};
+        data.portForwards = {kube::KubernetesPortForward::make(data.clusters[0].id, QStringLiteral("a"),
+                                                               QStringLiteral("default"), QStringLiteral("pod"),
+                                                               QStringLiteral("web"), 8080, 80, QStringLiteral("web"))};
+        QVERIFY(file.save(data));
+        QCOMPARE(modeOf(folder), 0700);
+        QCOMPARE(modeOf(file.filePath()), 0600);
+        const KubernetesStoreLoad loaded = file.load();
+        QVERIFY(!loaded.problem);
+        QCOMPARE(loaded.data.clusters, data.clusters);
+        QCOMPARE(loaded.data.portForwards.size(), 1);
+        QCOMPARE(loaded.data.portForwards[0].localPort, 8080);
+    }
+
+    void missingFileReadsEmptyWithoutProblem()
+    {
+        QTemporaryDir dir;
+        const KubernetesStoreLoad loaded = KubernetesStoreFile(dir.path()).load();
+        QVERIFY(loaded.data.clusters.isEmpty() && !loaded.problem && loaded.saveAllowed);
+    }
+
+    // A file that does not read is kept aside and the user told; the next save does not lose it.
+    void unreadableFileIsKeptAsideAndReported()
+    {
+        QTemporaryDir dir;
+        KubernetesStoreFile file(dir.path());
+        write(file.filePath(), "{\"clusters\": [ {\"contextName\": \"x\"");
+        KubernetesStore store;
+        QSignalSpy problem(&store, &KubernetesStore::storeFileProblemChanged);
+        store.load(file);
+        QCOMPARE(problem.count(), 1);
+        QVERIFY(store.storeFileProblem()->contains(QStringLiteral("could not be read")));
+        QVERIFY(store.clusters().isEmpty());
+        const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("kubernetes_unreadable_*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(read(dir.filePath(copies[0])), QByteArray("{\"clusters\": [ {\"contextName\": \"x\""));
+    }
+
+    void badElementIsSkippedAndTheRestLoads()
+    {
+        QTemporaryDir dir;
+        KubernetesStoreFile file(dir.path());
+        KubernetesStorageData data;
+        data.clusters = {record(QStringLiteral("good"))};
+        QVERIFY(file.save(data));
+        QByteArray text = read(file.filePath());
+        text.replace("\"clusters\": [", "\"clusters\": [ {\"contextName\": 7},");
+        write(file.filePath(), text);
+
+        KubernetesStore store;
+        store.load(file);
+        QCOMPARE(store.clusters().size(), 1);
+        QCOMPARE(store.clusters()[0].contextName, "good");
+        QVERIFY(store.storeFileProblem());
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("kubernetes_unreadable_*")}, QDir::Files).size(), 1);
+        // Saving now is safe: the file's old content is kept beside it.
+        QVERIFY(store.updateCluster(store.clusters()[0]));
+        QCOMPARE(KubernetesStoreFile(dir.path()).load().data.clusters.size(), 1);
+    }
+
+    void failedSaveIsReported()
+    {
+        QTemporaryDir dir;
+        KubernetesStoreFile file(dir.path());
+        KubernetesStore store;
+        store.load(file);
+        store.setClusters({record(QStringLiteral("a"))});
+        // A folder where the file belongs: nothing can be renamed over it, even as root.
+        QVERIFY(QDir().mkpath(file.filePath() + QStringLiteral("/x")));
+        QSignalSpy problem(&store, &KubernetesStore::storeFileProblemChanged);
+        QVERIFY(!store.updateCluster(store.clusters()[0]));
+        QCOMPARE(problem.count(), 1);
+        QVERIFY(store.storeFileProblem()->contains(QStringLiteral("could not be written")));
+    }
+
+    void portForwardUpsertReplacesEveryCopyAtTheEnd()
+    {
+        QTemporaryDir dir;
+        KubernetesStore store;
+        store.load(KubernetesStoreFile(dir.path()));
+        auto make = [](const QString &name) {
+            return kube::KubernetesPortForward::make(QUuid::createUuid(), QStringLiteral("c"),
+                                                     QStringLiteral("default"), QStringLiteral("pod"), name, 1, 2,
+                                                     name);
+        };
+        const auto a = make(QStringLiteral("a"));
+        const auto b = make(QStringLiteral("b"));
+        QVERIFY(store.upsertPortForward(a));
+        QVERIFY(store.upsertPortForward(b));
+        QVERIFY(store.upsertPortForward(a));
+        QCOMPARE(store.portForwards().size(), 2);
+        QCOMPARE(store.portForwards().last().id, a.id);
+        QVERIFY(store.removePortForward(a.id));
+        QCOMPARE(KubernetesStoreFile(dir.path()).load().data.portForwards.size(), 1);
+    }
+
+    void rawIPHosts_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("raw");
+        QTest::newRow("ipv4") << "https://10.0.0.1:6443" << true;
+        QTest::newRow("ipv6") << "https://[fd00::1]:6443" << true;
+        QTest::newRow("name") << "https://k8s.example.com" << false;
+        QTest::newRow("octet too big") << "https://10.0.0.256" << false;
+        QTest::newRow("five pieces") << "https://10.0.0.1.5" << false;
+        QTest::newRow("no host") << "not a url" << false;
+    }
+    void rawIPHosts()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, raw);
+        QCOMPARE(isRawIPHost(address), raw);
+    }
+};
+
+OBRE_TEST(KubernetesStoreFileTest)
+#include "KubernetesStoreFileTest.moc"

@@ -1,0 +1,364 @@
+#include "TestRegistry.h"
+
+#include "../kubernetes_client/KubernetesClientFixture.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/store/K8sResourceIdentity.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+constexpr int kLifecycleDeadline = 120'000;
+
+QByteArray readFileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A kubeconfig of three contexts on the test server: two by token, one by an exec plug-in.
+QString kubeconfig(const K8sServerFixture &server, const QString &pluginPath)
+{
+    const QString ca = QString::fromLatin1(readBytes(k8sCertificates().caCertificatePath()).toBase64());
+    return QStringLiteral(R"(apiVersion: v1
+kind: Config
+current-context: alpha
+clusters:
+- name: test
+  cluster:
+    server: %1
+    certificate-authority-data: %2
+- name: other
+  cluster:
+    server: https://other.example:6443
+contexts:
+- name: alpha
+  context: {cluster: test, user: token-user, namespace: shop}
+- name: beta
+  context: {cluster: test, user: exec-user}
+- name: gamma
+  context: {cluster: other, user: gamma-user}
+users:
+- name: token-user
+  user: {token: static-token}
+- name: exec-user
+  user:
+    exec:
+      apiVersion: client.authentication.k8s.io/v1
+      command: %3
+- name: gamma-user
+  user: {token: gamma-secret}
+)")
+        .arg(server.server.baseUrl().toString(), ca, pluginPath);
+}
+
+struct LifecycleFixture {
+    K8sServerFixture server;
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.ini"))};
+    AuditLogStore audit{dir.filePath(QStringLiteral("audit.log.jsonl")), defaults};
+    K8sConnectionDiagnostics diagnostics;
+    KubernetesStore store;
+    int confirmations = 0;
+    QString plugin = dir.filePath(QStringLiteral("plugin.sh"));
+
+    LifecycleFixture()
+    {
+        QFile file(plugin);
+        file.open(QIODevice::WriteOnly);
+        file.write("#!/bin/sh\necho '{\"apiVersion\":\"client.authentication.k8s.io/v1\",\"kind\":\"ExecCredential\","
+                   "\"status\":{\"token\":\"static-token\"}}'\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        store.load(KubernetesStoreFile(dir.path()));
+        KubernetesStore::Environment environment;
+        environment.audit = &audit;
+        environment.diagnostics = &diagnostics;
+        environment.kubeconfig = [](const KubernetesClusterRecord &record) {
+            return KubeconfigSnapshot::read(record.id);
+        };
+        environment.confirmExecPlugin = [this](QString, QStringList) -> QCoro::Task<bool> {
+            ++confirmations;
+            co_return true;
+        };
+        store.setEnvironment(environment);
+    }
+
+    QByteArray auditFile()
+    {
+        audit.waitForWrites();
+        return readFileBytes(dir.filePath(QStringLiteral("audit.log.jsonl")));
+    }
+    bool connected(const QUuid &id)
+    {
+        return QTest::qWaitFor(
+            [&] { return store.state(id).connectionStatus.kind == ClusterConnectionStatus::Kind::connected; },
+            kLifecycleDeadline);
+    }
+};
+
+} // namespace
+
+class KubernetesStoreLifecycleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void importTwoContextsAsksForThePluginOnce()
+    {
+        LifecycleFixture f;
+        const auto result = run(f.store.importClusters(
+            kubeconfig(f.server, f.plugin), {QStringLiteral("alpha"), QStringLiteral("beta")}, EnvironmentID::prod));
+        QVERIFY2(!result.error, qPrintable(result.error.value_or(QString())));
+        QCOMPARE(result.imported.size(), 2);
+        QCOMPARE(f.confirmations, 1);
+        QCOMPARE(f.store.clusters().size(), 2);
+        const KubernetesClusterRecord alpha = f.store.clusters()[0];
+        QCOMPARE(alpha.namespace_, "shop");
+        QCOMPARE(f.store.clusters()[1].namespace_, "default");
+        // Each snapshot reaches its own context only.
+        const QString snapshot = *KubeconfigSnapshot::read(alpha.id);
+        QVERIFY(snapshot.contains(QStringLiteral("alpha")));
+        QVERIFY(!snapshot.contains(QStringLiteral("beta")) && !snapshot.contains(QStringLiteral("gamma-secret")));
+        QCOMPARE(KubernetesStoreFile(f.dir.path()).load().data.clusters.size(), 2);
+
+        // Both connect; the plug-in runs without a second question.
+        QVERIFY(f.connected(result.imported[0]));
+        QVERIFY(f.connected(result.imported[1]));
+        QCOMPARE(f.confirmations, 1);
+
+        const QByteArray audit = f.auditFile();
+        QCOMPARE(audit.count("kubernetes.cluster.imported"), 2);
+        QVERIFY(audit.contains("\"environment\":\"prod\""));
+
+        // The same context again is refused and changes nothing.
+        const auto again =
+            run(f.store.importClusters(kubeconfig(f.server, f.plugin), {QStringLiteral("alpha")}, EnvironmentID::dev));
+        QCOMPARE(again.error, QStringLiteral("Invalid kubeconfig: Cluster with this server + context already exists"));
+        QCOMPARE(f.store.clusters().size(), 2);
+    }
+
+    void refusedPluginImportsNothing()
+    {
+        LifecycleFixture f;
+        KubernetesStore::Environment environment;
+        environment.audit = &f.audit;
+        environment.diagnostics = &f.diagnostics;
+        environment.confirmExecPlugin = [](QString, QStringList) -> QCoro::Task<bool> { co_return false; };
+        f.store.setEnvironment(environment);
+        const auto result =
+            run(f.store.importClusters(kubeconfig(f.server, f.plugin), {QStringLiteral("beta")}, EnvironmentID::dev));
+        QVERIFY(result.error);
+        QVERIFY(f.store.clusters().isEmpty());
+    }
+
+    void failedSaveFailsTheImport()
+    {
+        LifecycleFixture f;
+        QVERIFY(QDir().mkpath(f.dir.filePath(QStringLiteral("kubernetes.json/x"))));
+        const auto result =
+            run(f.store.importClusters(kubeconfig(f.server, f.plugin), {QStringLiteral("alpha")}, EnvironmentID::dev));
+        QVERIFY(result.error && result.error->contains(QStringLiteral("could not be written")));
+        QVERIFY(f.store.clusters().isEmpty());
+    }
+
+    // Deleting a cluster stops its forwards (the snapshot still there while they end), then
+    // removes them, its state, its runtime and its snapshot, and audits it.
+    void deletionStopsForwardsThenRemovesEverything()
+    {
+        LifecycleFixture f;
+        const auto imported =
+            run(f.store.importClusters(kubeconfig(f.server, f.plugin), {QStringLiteral("alpha")}, EnvironmentID::prod));
+        QVERIFY(!imported.error);
+        const QUuid id = imported.imported[0];
+        QVERIFY(f.connected(id));
+        const auto forward = kube::KubernetesPortForward::make(id, QStringLiteral("alpha"), QStringLiteral("shop"),
+                                                               QStringLiteral("pod"), QStringLiteral("web"), 18080, 80,
+                                                               QStringLiteral("web"));
+        const auto other = kube::KubernetesPortForward::make(QUuid::createUuid(), QStringLiteral("x"),
+                                                             QStringLiteral("shop"), QStringLiteral("pod"),
+                                                             QStringLiteral("db"), 15432, 5432, QStringLiteral("db"));
+        QVERIFY(f.store.upsertPortForward(forward));
+        QVERIFY(f.store.upsertPortForward(other));
+        QProcess portForward; // stands in for the kubectl port-forward the runner keeps
+        portForward.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+        QVERIFY(portForward.waitForStarted());
+        bool snapshotPresentWhileStopping = false;
+        KubernetesStore::Environment environment;
+        environment.audit = &f.audit;
+        environment.diagnostics = &f.diagnostics;
+        environment.stopPortForwards = [&](const QList<QUuid> &ids) {
+            QCOMPARE(ids, QList<QUuid>{forward.id});
+            snapshotPresentWhileStopping = KubeconfigSnapshot::read(id).has_value();
+            portForward.terminate();
+            portForward.waitForFinished(kLifecycleDeadline);
+        };
+        f.store.setEnvironment(environment);
+        f.store.setSelectedClusterId(id);
+
+        f.store.deleteCluster(id);
+        QVERIFY(snapshotPresentWhileStopping);
+        QCOMPARE(portForward.state(), QProcess::NotRunning);
+        QVERIFY(f.store.clusters().isEmpty());
+        QVERIFY(!f.store.hasState(id) && !f.store.runtime(id) && !f.store.apiClient(id));
+        QVERIFY(!KubeconfigSnapshot::read(id));
+        QCOMPARE(f.store.portForwards().size(), 1);
+        QCOMPARE(f.store.portForwards()[0].id, other.id);
+        QVERIFY(!f.store.selectedClusterId());
+        const auto saved = KubernetesStoreFile(f.dir.path()).load().data;
+        QVERIFY(saved.clusters.isEmpty());
+        QCOMPARE(saved.portForwards.size(), 1);
+        const QByteArray audit = f.auditFile();
+        QVERIFY(audit.contains("kubernetes.cluster.deleted"));
+        QVERIFY(audit.contains("Deleted Kubernetes cluster 'alpha'"));
+    }
+
+    void resourceIdentity_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ns");
+        QTest::newRow("pod") << "/api/v1/namespaces/default/pods/web-1"
+                             << "Pod"
+                             << "web-1"
+                             << "default";
+        QTest::newRow("deployment") << "/apis/apps/v1/namespaces/shop/deployments/api"
+                                    << "Deployment"
+                                    << "api"
+                                    << "shop";
+        QTest::newRow("node") << "/api/v1/nodes/node-a"
+                              << "Node"
+                              << "node-a"
+                              << "";
+        QTest::newRow("namespace") << "/api/v1/namespaces/default"
+                                   << "Namespace"
+                                   << "default"
+                                   << "default";
+        QTest::newRow("endpoint slice") << "/apis/discovery.k8s.io/v1/namespaces/a/endpointslices/s"
+                                        << "EndpointSlice"
+                                        << "s"
+                                        << "a";
+        QTest::newRow("webhook") << "/apis/admissionregistration.k8s.io/v1/validatingwebhookconfigurations/w"
+                                 << "ValidatingWebhookConfiguration"
+                                 << "w"
+                                 << "";
+        QTest::newRow("lease") << "/apis/coordination.k8s.io/v1/namespaces/k/leases/l"
+                               << "Lease"
+                               << "l"
+                               << "k";
+        QTest::newRow("unknown plural") << "/apis/x/v1/Widgets/w"
+                                        << "Widget"
+                                        << "w"
+                                        << "";
+        QTest::newRow("one piece") << "pods"
+                                   << "Resource"
+                                   << "pods"
+                                   << "";
+        QTest::newRow("slashes") << "///"
+                                 << "Resource"
+                                 << "///"
+                                 << "";
+    }
+    void resourceIdentity()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, ns);
+        QCOMPARE(k8sResourceIdentity(path), (K8sResourceIdentityParts{kind, name, ns}));
+    }
+
+    // Every kind of the live state has its plural in the table, not the letter-dropping guess.
+    void everyKnownKindHasItsPlural()
+    {
+        const QStringList plurals{"pods",
+                                  "deployments",
+                                  "statefulsets",
+                                  "daemonsets",
+                                  "replicasets",
+                                  "jobs",
+                                  "cronjobs",
+                                  "nodes",
+                                  "namespaces",
+                                  "services",
+                                  "endpoints",
+                                  "endpointslices",
+                                  "ingresses",
+                                  "ingressclasses",
+                                  "networkpolicies",
+                                  "persistentvolumeclaims",
+                                  "persistentvolumes",
+                                  "storageclasses",
+                                  "configmaps",
+                                  "secrets",
+                                  "events",
+                                  "customresourcedefinitions",
+                                  "serviceaccounts",
+                                  "roles",
+                                  "clusterroles",
+                                  "rolebindings",
+                                  "clusterrolebindings",
+                                  "leases",
+                                  "priorityclasses",
+                                  "runtimeclasses",
+                                  "mutatingwebhookconfigurations",
+                                  "validatingwebhookconfigurations",
+                                  "horizontalpodautoscalers",
+                                  "poddisruptionbudgets",
+                                  "resourcequotas",
+                                  "limitranges",
+                                  "replicationcontrollers"};
+        const QStringList kinds{kube::Pod::kind,
+                                kube::Deployment::kind,
+                                kube::StatefulSet::kind,
+                                kube::DaemonSet::kind,
+                                kube::ReplicaSet::kind,
+                                kube::Job::kind,
+                                kube::CronJob::kind,
+                                kube::Node::kind,
+                                kube::KubeNamespace::kind,
+                                kube::Service::kind,
+                                kube::Endpoints::kind,
+                                kube::EndpointSlice::kind,
+                                kube::Ingress::kind,
+                                kube::IngressClass::kind,
+                                kube::NetworkPolicy::kind,
+                                kube::PersistentVolumeClaim::kind,
+                                kube::PersistentVolume::kind,
+                                kube::StorageClass::kind,
+                                kube::ConfigMap::kind,
+                                kube::Secret::kind,
+                                kube::KubeEvent::kind,
+                                kube::CustomResourceDefinition::kind,
+                                kube::ServiceAccount::kind,
+                                kube::Role::kind,
+                                kube::ClusterRole::kind,
+                                kube::RoleBinding::kind,
+                                kube::ClusterRoleBinding::kind,
+                                kube::Lease::kind,
+                                kube::PriorityClass::kind,
+                                kube::RuntimeClass::kind,
+                                kube::MutatingWebhookConfiguration::kind,
+                                kube::ValidatingWebhookConfiguration::kind,
+                                kube::HorizontalPodAutoscaler::kind,
+                                kube::PodDisruptionBudget::kind,
+                                kube::ResourceQuota::kind,
+                                kube::LimitRange::kind,
+                                kube::ReplicationController::kind};
+        QCOMPARE(plurals.size(), kinds.size());
+        for (qsizetype i = 0; i < plurals.size(); ++i)
+            QCOMPARE(k8sKindForPlural(plurals[i]), kinds[i]);
+    }
+};
+
+OBRE_TEST(KubernetesStoreLifecycleTest)
+#include "KubernetesStoreLifecycleTest.moc"

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "KubernetesTestServer.h"
+#include "kubernetes/models/KubeList.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sPortForwards.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+namespace obre::test {
+
+// The objects of a fixture cluster of one kind, decoded as the client decodes a list.
+template<class T>
+QList<T> fixtureObjects(const QJsonArray &objects)
+{
+    QJsonArray items;
+    for (const QJsonValue &object : objects)
+        if (object[QStringLiteral("kind")].toString() == QLatin1StringView(T::kind))
+            items.append(object);
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("items"), items}}).toJson();
+    auto list = kube::decodeList<T>(body);
+    if (!list)
+        qFatal("fixture objects of %s do not decode", T::kind);
+    return list->items;
+}
+
+inline QJsonArray fixtureCluster(const QString &name = QStringLiteral("small-cluster"))
+{
+    QFile file(KubernetesTestServer::fixturePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("fixture %s is missing", qPrintable(name));
+    return QJsonDocument::fromJson(file.readAll()).object()[QStringLiteral("objects")].toArray();
+}
+
+// A store holding one saved cluster whose live state is the small fixture cluster, its own
+// inspector and forwards, and a workspace over them. No network.
+struct WorkspaceFixture {
+    KubernetesStore store;
+    K8sInspectorStore inspector{store};
+    K8sPortForwards forwards{store,
+                             {[this](const QUuid &) { return snapshot; }, [] { return std::optional<QString>(); }}};
+    KubernetesClusterRecord record;
+    std::optional<QString> snapshot;
+    int inspectorShown = 0;
+    QStringList confirmations;
+    bool confirmAnswer = true;
+    std::unique_ptr<KubernetesClusterWorkspaceView> view;
+
+    explicit WorkspaceFixture(EnvironmentID environment = EnvironmentID::dev)
+    {
+        record.contextName = QStringLiteral("prod");
+        record.clusterName = QStringLiteral("prod");
+        record.environmentId = environment;
+        store.setClusters({record});
+        store.setBatchInterval(0);
+        const QJsonArray objects = fixtureCluster();
+        store.mergeListing(record.id, fixtureObjects<kube::Pod>(objects));
+        store.mergeListing(record.id, fixtureObjects<kube::Deployment>(objects));
+        store.mergeListing(record.id, fixtureObjects<kube::Service>(objects));
+        store.mergeListing(record.id, fixtureObjects<kube::Node>(objects));
+        store.mergeListing(record.id, fixtureObjects<kube::KubeNamespace>(objects));
+        store.mergeListing(record.id, fixtureObjects<kube::KubeEvent>(objects));
+        store.mergeListing(record.id, fixtureObjects<kube::StatefulSet>(objects));
+        store.mergeListing(record.id, fixtureObjects<kube::CronJob>(objects));
+    }
+
+    KubernetesClusterWorkspaceView::Services services()
+    {
+        KubernetesClusterWorkspaceView::Services s;
+        s.store = &store;
+        s.inspector = &inspector;
+        s.portForwards = &forwards;
+        s.showInspector = [this] { ++inspectorShown; };
+        auto ask = [this](const QString &title, const QString &, const QString &, std::function<void()> onConfirm) {
+            confirmations << title;
+            if (confirmAnswer)
+                onConfirm();
+        };
+        s.confirm = ask;
+        s.confirmTyped = ask;
+        return s;
+    }
+
+    KubernetesClusterWorkspaceView &open()
+    {
+        view = std::make_unique<KubernetesClusterWorkspaceView>(record.id, services());
+        view->resize(1200, 760);
+        return *view;
+    }
+
+    const kube::Pod *pod(const QString &name) const
+    {
+        for (const kube::Pod &pod : store.state(record.id).list<kube::Pod>())
+            if (kube::nameOrEmpty(pod.metadata) == name)
+                return &pod;
+        return nullptr;
+    }
+};
+
+// With OBRE_SHOTS_DIR set, a picture of the widget for a person to look at.
+inline void saveShot(QWidget &widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("OBRE_SHOTS_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace obre::test

@@ -1,0 +1,396 @@
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+#include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/ui/ClusterStatusDot.h"
+#include "kubernetes/ui/K8sBottomDrawer.h"
+#include "kubernetes/ui/K8sCommandPalette.h"
+#include "kubernetes/ui/K8sPortForwardsSection.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/workspace/K8sDrawerLayout.h"
+#include "kubernetes/workspace/K8sLogStreamer.h"
+#include "kubernetes/workspace/K8sOverview.h"
+#include "kubernetes/workspace/K8sRowMenu.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+constexpr int hang = 120'000; // only catches hangs
+
+// The fixture cluster served over loopback, and a client of it.
+struct ServedCluster {
+    KubernetesTestServer server;
+    std::unique_ptr<KubernetesAPIClient> client;
+
+    ServedCluster()
+    {
+        server.bearerTokens << QStringLiteral("token");
+        if (!server.loadFixture(QStringLiteral("small-cluster")) || !server.listen())
+            qFatal("Kubernetes test server did not start");
+        KubernetesConnectionParams params;
+        params.recordId = QUuid::createUuid();
+        params.serverURL = server.baseUrl();
+        params.auth = {KubernetesAuth::BearerToken{QStringLiteral("token")}};
+        client = std::make_unique<KubernetesAPIClient>(params);
+    }
+};
+
+K8sCommandPalette *palette(KubernetesClusterWorkspaceView &view)
+{
+    return view.findChild<K8sCommandPalette *>();
+}
+
+} // namespace
+
+// The overview, the command palette, the bottom drawer with its log follow and YAML panel,
+// and the port forwards.
+class WorkspacePanelsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void overviewCardsCountTheCluster()
+    {
+        WorkspaceFixture f;
+        // Beside the fixture (2 ready nodes, 6 of 7 pods running, 3 healthy deployments, 3
+        // cluster-IP services): a GPU node whose first Ready condition is False, a
+        // crash-looping pod, a deployment without ready replicas, a load balancer, two releases.
+        const QJsonArray extra = QJsonDocument::fromJson(R"([
+            {"kind": "Node", "metadata": {"name": "gpu-1", "uid": "n3"},
+             "status": {"conditions": [{"type": "Ready", "status": "False"}, {"type": "Ready", "status": "True"}],
+                        "capacity": {"nvidia.com/gpu": "4"}}},
+            {"kind": "Pod", "metadata": {"name": "api-0", "namespace": "shop", "uid": "p8"},
+             "status": {"phase": "Running", "containerStatuses": [{"name": "api",
+                        "state": {"waiting": {"reason": "CrashLoopBackOff"}}}]}},
+            {"kind": "Deployment", "metadata": {"name": "api", "namespace": "shop", "uid": "d4"},
+             "spec": {"replicas": 2}, "status": {"readyReplicas": 0}},
+            {"kind": "Service", "metadata": {"name": "edge", "namespace": "shop", "uid": "s4"},
+             "spec": {"type": "LoadBalancer"}}
+        ])")
+                                     .array();
+        for (const auto &node : fixtureObjects<kube::Node>(extra))
+            f.store.queueUpsert(f.record.id, node);
+        for (const auto &pod : fixtureObjects<kube::Pod>(extra))
+            f.store.queueUpsert(f.record.id, pod);
+        for (const auto &deployment : fixtureObjects<kube::Deployment>(extra))
+            f.store.queueUpsert(f.record.id, deployment);
+        for (const auto &service : fixtureObjects<kube::Service>(extra))
+            f.store.queueUpsert(f.record.id, service);
+        for (const QString &status : {QStringLiteral("deployed"), QStringLiteral("failed")}) {
+            kube::HelmRelease release;
+            release.id = QUuid::createUuid();
+            release.name = status;
+            release.status = status;
+            f.store.queueUpsert(f.record.id, release);
+        }
+        f.store.flushQueuedChanges();
+        const QList<K8sSummaryCard> cards = summaryCards(f.store.state(f.record.id));
+        QStringList described;
+        for (const K8sSummaryCard &card : cards)
+            described << QStringLiteral("%1=%2 (%3)").arg(card.label).arg(card.value).arg(card.sub);
+        QCOMPARE(described,
+                 (QStringList{"Nodes=3 (2 ready)", "Pods=8 (7 running)", "Namespaces=3 (active)",
+                              "Deployments=4 (3 healthy)", "Services=4 (1 LB)", "CrashLoop=1 (need attention)",
+                              "GPU Nodes=1 (4 GPUs)", "Helm=2 (1 deployed)"}));
+        QCOMPARE(cards.at(5).color, QStringLiteral("#F87171"));
+        QCOMPARE(summaryCards(KubernetesStore().state(QUuid::createUuid())).at(5).color, QStringLiteral("#6E6E6E"));
+
+        auto &view = f.open();
+        auto *nodesCard = view.findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard")).at(0);
+        QTest::mouseClick(nodesCard, Qt::LeftButton);
+        QCOMPARE(view.state().selectedResource(), K8sResource::nodes);
+        view.state().select(K8sResource::overview);
+        saveShot(view, QStringLiteral("overview"));
+    }
+
+    void paletteKeys()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier);
+        K8sCommandPalette *open = palette(view);
+        QVERIFY(open);
+        QCOMPARE(open->selection().filtered().size(), 43 + 4 + 3); // pages, "all" and 3 namespaces, actions
+        saveShot(view, QStringLiteral("palette"));
+
+        QTest::keyClicks(open->searchField(), QStringLiteral("role"));
+        QCOMPARE(open->selection().filtered().first().title, QStringLiteral("Cluster Roles"));
+        QTest::keyClick(open->searchField(), Qt::Key_Down);
+        QTest::keyClick(open->searchField(), Qt::Key_Down);
+        QTest::keyClick(open->searchField(), Qt::Key_Up);
+        QCOMPARE(open->selection().selectedIndex(), 1);
+        QCOMPARE(open->selection().selected()->title, QStringLiteral("Roles"));
+        QTest::keyClick(open->searchField(), Qt::Key_Return);
+        QCOMPARE(view.state().selectedResource(), K8sResource::roles);
+        QTRY_VERIFY(!palette(view));
+
+        // A namespace entry; Escape closes without running anything.
+        QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClicks(palette(view)->searchField(), QStringLiteral("kube-system"));
+        QTest::keyClick(palette(view)->searchField(), Qt::Key_Return);
+        QCOMPARE(view.state().selectedNamespace(), QStringLiteral("kube-system"));
+        QTRY_VERIFY(!palette(view));
+        QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClicks(palette(view)->searchField(), QStringLiteral("zzz"));
+        QVERIFY(palette(view)->emptyLabel()->isVisibleTo(palette(view)));
+        QCOMPARE(palette(view)->emptyLabel()->text(), QStringLiteral("No commands match \"zzz\""));
+        QTest::keyClick(palette(view)->searchField(), Qt::Key_Return); // nothing selected: stays open
+        QVERIFY(palette(view));
+        QTest::keyClick(palette(view)->searchField(), Qt::Key_Escape);
+        QTRY_VERIFY(!palette(view));
+        QCOMPARE(view.state().selectedResource(), K8sResource::roles);
+    }
+
+    void drawerDragIsClamped_data()
+    {
+        QTest::addColumn<double>("anchorHeight");
+        QTest::addColumn<double>("dy"); // pointer movement, down is positive
+        QTest::addColumn<double>("height");
+        QTest::newRow("press without moving") << 240.0 << 0.0 << 240.0;
+        QTest::newRow("up makes it taller") << 240.0 << -100.0 << 340.0;
+        QTest::newRow("down makes it shorter") << 240.0 << 60.0 << 180.0;
+        QTest::newRow("not above the maximum") << 600.0 << -300.0 << 700.0;
+        QTest::newRow("not below the minimum") << 200.0 << 500.0 << 140.0;
+    }
+    void drawerDragIsClamped()
+    {
+        QFETCH(double, anchorHeight);
+        QFETCH(double, dy);
+        QFETCH(double, height);
+        QCOMPARE(drawerHeightForDrag(anchorHeight, 400, 400 + dy), height);
+    }
+
+    // The Logs tab follows the inspected pod's log; closing the drawer ends the stream.
+    void drawerFollowsLogAndStopsWhenClosed()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        K8sDrawerState::shared().tab = K8sDrawerTab::activity;
+        auto services = f.services();
+        services.client = [&](const QUuid &) { return served.client.get(); };
+        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
+        auto &view = *f.view;
+        view.resize(1200, 760);
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("db-0"))->id());
+        f.store.setDrawerOpen(true);
+        K8sBottomDrawer *drawer = view.drawer();
+        QVERIFY(drawer);
+        drawer->selectTab(K8sDrawerTab::logs);
+        QTRY_VERIFY_WITH_TIMEOUT(served.server.openLogFollows() == 1, hang);
+        QTRY_VERIFY_WITH_TIMEOUT(drawer->logStreamer()->isStreaming(), hang);
+        served.server.appendLog(QStringLiteral("shop"), QStringLiteral("db-0"), QStringLiteral("postgres"),
+                                QStringLiteral("checkpoint complete"));
+        QTRY_VERIFY_WITH_TIMEOUT(drawer->logView()->toPlainText().contains(QStringLiteral("checkpoint complete")),
+                                 hang);
+        view.show();
+        saveShot(view, QStringLiteral("drawer-logs"));
+
+        // The drawer keeps its tab and height for the next opening; its stream ends with it.
+        drawer->resizeHandle()->setFixedWidth(200);
+        f.store.setDrawerOpen(false);
+        QVERIFY(!view.drawer());
+        QTRY_VERIFY_WITH_TIMEOUT(served.server.openLogFollows() == 0, hang);
+        f.store.setDrawerOpen(true);
+        QCOMPARE(view.drawer()->tab(), K8sDrawerTab::logs);
+        QTRY_VERIFY_WITH_TIMEOUT(served.server.openLogFollows() == 1, hang);
+        // Closing the tab (the workspace goes) ends it too.
+        f.view.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(served.server.openLogFollows() == 0, hang);
+        f.store.setDrawerOpen(false);
+        K8sDrawerState::shared().tab = K8sDrawerTab::activity;
+    }
+
+    // Applying YAML writes through the client; on PROD only after the typed confirmation.
+    void yamlPanelAppliesAfterTypedConfirmationOnProd()
+    {
+        ServedCluster served;
+        WorkspaceFixture f(EnvironmentID::prod);
+        auto services = f.services();
+        services.client = [&](const QUuid &) { return served.client.get(); };
+        f.confirmAnswer = false;
+        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
+        f.view->openInInspector(K8sResource::pods, f.pod(QStringLiteral("db-0"))->id());
+        f.store.setDrawerOpen(true);
+        K8sBottomDrawer *drawer = f.view->drawer();
+        drawer->selectTab(K8sDrawerTab::yaml);
+        K8sYamlPanel *panel = drawer->yamlPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->applyButton()->isEnabled(), hang);
+        QVERIFY(panel->editor()->toPlainText().contains(QStringLiteral("db-0")));
+        QString edited = panel->editor()->toPlainText();
+        edited.replace(QStringLiteral("labels:"), QStringLiteral("labels:\n    edited: \"yes\""));
+        panel->editor()->setPlainText(edited);
+
+        panel->apply(); // declined
+        QCOMPARE(f.confirmations.size(), 1);
+        QTest::qWait(50);
+        QVERIFY(served.server.writes.isEmpty());
+
+        f.confirmAnswer = true;
+        QSignalSpy applied(panel, &K8sYamlPanel::applied);
+        panel->apply();
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, hang);
+        QCOMPARE(applied.first().first().toBool(), true);
+        QCOMPARE(served.server.writes.size(), 1);
+        QCOMPARE(served.server.writes.first().method, QByteArray("PUT"));
+        const QJsonObject stored =
+            *served.server.object(QStringLiteral("pods"), QStringLiteral("shop"), QStringLiteral("db-0"));
+        QCOMPARE(stored["metadata"]["labels"]["edited"].toString(), QStringLiteral("yes"));
+        f.store.setDrawerOpen(false);
+        K8sDrawerState::shared().tab = K8sDrawerTab::activity;
+    }
+
+    // Delete is marked destructive and asks first (typed on PROD); then the client deletes.
+    void rowMenuDeleteAsksFirst()
+    {
+        const QList<K8sRowMenuEntry> entries = k8sRowMenu(K8sResource::pods);
+        QCOMPARE(entries.last().title, QStringLiteral("Delete"));
+        QVERIFY(entries.last().destructive);
+        QVERIFY(std::none_of(entries.begin(), entries.end() - 1, [](const auto &e) { return e.destructive; }));
+        const QList<K8sRowMenuEntry> events = k8sRowMenu(K8sResource::events); // not deletable here
+        QVERIFY(std::none_of(events.begin(), events.end(), [](const auto &e) { return e.destructive; }));
+
+        ServedCluster served;
+        WorkspaceFixture f(EnvironmentID::prod);
+        auto services = f.services();
+        services.client = [&](const QUuid &) { return served.client.get(); };
+        QStringList typed;
+        services.confirmTyped = [&](const QString &title, const QString &, const QString &expected,
+                                    std::function<void()> onConfirm) {
+            typed << title + QStringLiteral(" / ") + expected;
+            if (f.confirmAnswer)
+                onConfirm();
+        };
+        KubernetesClusterWorkspaceView view(f.record.id, services);
+        const QString id = f.pod(QStringLiteral("debug-shell"))->id();
+        f.confirmAnswer = false;
+        view.runRowAction(K8sResource::pods, id, int(K8sRowMenuEntry::Action::deleteObject));
+        QCOMPARE(typed, QStringList{QStringLiteral("Delete Pod \"debug-shell\"? / PROD")});
+        QTest::qWait(50);
+        QVERIFY(served.server.writes.isEmpty());
+        f.confirmAnswer = true;
+        view.runRowAction(K8sResource::pods, id, int(K8sRowMenuEntry::Action::deleteObject));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !served.server.object(QStringLiteral("pods"), QStringLiteral("default"), QStringLiteral("debug-shell")),
+            hang);
+        QCOMPARE(served.server.writes.first().method, QByteArray("DELETE"));
+    }
+
+    void statusDot_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("pulses");
+        using K = ClusterConnectionStatus::Kind;
+        using V = ClusterConnectionVisualState;
+        QTest::newRow("connected") << int(K::connected) << int(V::healthy) << false;
+        QTest::newRow("connecting") << int(K::connecting) << int(V::connecting) << true;
+        QTest::newRow("unreachable") << int(K::unreachable) << int(V::disconnected) << false;
+        QTest::newRow("unauthorized") << int(K::unauthorized) << int(V::disconnected) << false;
+        QTest::newRow("unknown") << int(K::unknown) << int(V::unknown) << false;
+        QTest::newRow("metrics unavailable") << int(K::metricsUnavailable) << int(V::unknown) << false;
+    }
+    void statusDot()
+    {
+        QFETCH(int, status);
+        QFETCH(int, state);
+        QFETCH(bool, pulses);
+        const auto visual = visualState(ClusterConnectionStatus::of(ClusterConnectionStatus::Kind(status)));
+        QCOMPARE(int(visual), state);
+        ClusterStatusDot dot;
+        dot.setState(visual);
+        QCOMPARE(dot.isPulsing(), pulses);
+        QCOMPARE(dot.accessibleName(), QStringLiteral("Cluster status: ") + label(visual));
+        dot.setTooltipOverride(QStringLiteral("prod-eu"));
+        QCOMPARE(dot.toolTip(), QStringLiteral("prod-eu"));
+    }
+
+    void portForwardsAddStartAndDelete()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.state().select(K8sResource::portForwards);
+        auto *section = qobject_cast<K8sPortForwardsSection *>(view.currentPage());
+        QVERIFY(section);
+
+        K8sAddPortForwardSheet sheet(view.state(), f.forwards);
+        sheet.setForm({QString(), QStringLiteral("70000"), QStringLiteral("80"), QStringLiteral("shop"),
+                       QStringLiteral("service"), QStringLiteral("web")});
+        QVERIFY(!sheet.add()); // says why and keeps the entries
+        QCOMPARE(sheet.errorLabel()->text(), QStringLiteral("The local port must be a number from 1 to 65535."));
+        QCOMPARE(sheet.form().localPort, QStringLiteral("70000"));
+        QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
+        sheet.setForm({QString(), QStringLiteral("18080"), QStringLiteral("80"), QStringLiteral("shop"),
+                       QStringLiteral("service"), QStringLiteral("web")});
+        QVERIFY(sheet.add());
+        const auto saved = f.forwards.forwards(f.record.id);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().label, QStringLiteral("web"));
+        QCOMPARE(view.state().resourceCount(K8sResource::portForwards), 1);
+
+        // Without a kubeconfig snapshot Start says so.
+        section->startForward(saved.first().id);
+        QVERIFY(section->message()->isVisibleTo(section));
+        QCOMPARE(section->message()->text(),
+                 PortForwardStartError{PortForwardStartError::Kind::noSnapshot}.description());
+        QVERIFY(!f.forwards.isRunning(saved.first().id));
+
+        // A stopped forward goes at once; there is nothing to ask.
+        section->deleteForward(saved.first().id);
+        QVERIFY(f.confirmations.isEmpty());
+        QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
+    }
+
+    // A running forward is deleted only after the user agrees, and its kubectl stops.
+    void deletingRunningForwardAsksAndStops()
+    {
+        WorkspaceFixture f;
+        // A stand-in for kubectl that runs until it is stopped, whatever it is given.
+        QTemporaryDir folder;
+        const QString kubectl = folder.filePath(QStringLiteral("kubectl"));
+        QFile script(kubectl);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 600\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        K8sPortForwards forwards(f.store,
+                                 {[](const QUuid &) { return std::optional<QString>(QStringLiteral("/dev/null")); },
+                                  [kubectl] { return std::optional<QString>(kubectl); }});
+        auto &view = f.open();
+        K8sPortForwardsSection section(view.state(), forwards, f.services().confirm);
+        const auto added = forwards.add(f.record,
+                                        {QString(), QStringLiteral("18081"), QStringLiteral("80"),
+                                         QStringLiteral("shop"), QStringLiteral("service"), QStringLiteral("web")});
+        QVERIFY(added);
+        QVERIFY(forwards.start(added->id, QStringLiteral("prod")));
+        QProcess *child = forwards.findChild<QProcess *>();
+        QVERIFY(child && child->waitForStarted(hang));
+        QTest::qWait(100);
+        QVERIFY(forwards.isRunning(added->id));
+        f.confirmAnswer = false;
+        section.deleteForward(added->id);
+        QCOMPARE(f.confirmations, QStringList{QStringLiteral("Delete Running Port Forward?")});
+        QVERIFY(forwards.isRunning(added->id));
+        f.confirmAnswer = true;
+        QSignalSpy ended(child, &QProcess::finished);
+        section.deleteForward(added->id);
+        QVERIFY(!forwards.isRunning(added->id));
+        QVERIFY(forwards.forwards(f.record.id).isEmpty());
+        QVERIFY(ended.wait(hang)); // the child is gone, not left running
+    }
+};
+
+OBRE_TEST(WorkspacePanelsTest)
+#include "WorkspacePanelsTest.moc"

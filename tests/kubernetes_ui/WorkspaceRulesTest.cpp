@@ -1,0 +1,227 @@
+#include "kubernetes/workspace/WorkspaceRules.h"
+#include "TestRegistry.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/PortForwardForm.h"
+
+#include <QTest>
+
+using namespace obre;
+
+// The workspace's derived values: which page shows, the namespace filter, the search, the
+// row counts, issue ownership and the port-forward form.
+class WorkspaceRulesTest : public QObject {
+    Q_OBJECT
+
+    const QUuid cluster = QUuid::createUuid();
+    const QUuid other = QUuid::createUuid();
+
+private slots:
+    void selectedResourceFollowsOnlyThisClustersNavigation()
+    {
+        QCOMPARE(selectedResource(std::nullopt, cluster), K8sResource::overview);
+        QCOMPARE(selectedResource(KubernetesNavigationSelection{cluster, K8sResource::pods}, cluster),
+                 K8sResource::pods);
+        QCOMPARE(selectedResource(KubernetesNavigationSelection{other, K8sResource::pods}, cluster),
+                 K8sResource::overview);
+    }
+
+    void namespaceAndSearchFilters_data()
+    {
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ns");
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<bool>("passes");
+        const int ns = int(K8sFilterRule::namespaceAndSearch), only = int(K8sFilterRule::searchOnly),
+                  events = int(K8sFilterRule::events), service = int(K8sFilterRule::serviceSearch);
+        QTest::newRow("all namespaces") << ns << "all"
+                                        << ""
+                                        << "web"
+                                        << "prod"
+                                        << "" << true;
+        QTest::newRow("other namespace") << ns << "kube-system"
+                                         << ""
+                                         << "web"
+                                         << "default"
+                                         << "" << false;
+        QTest::newRow("missing namespace is default") << ns << "default"
+                                                      << ""
+                                                      << "web"
+                                                      << "default"
+                                                      << "" << true;
+        QTest::newRow("no case folding of namespaces") << ns << "Prod"
+                                                       << ""
+                                                       << "web"
+                                                       << "prod"
+                                                       << "" << false;
+        QTest::newRow("search contains, any case") << ns << "all"
+                                                   << "API"
+                                                   << "payments-api"
+                                                   << "x"
+                                                   << "" << true;
+        QTest::newRow("search drops") << ns << "all"
+                                      << "api"
+                                      << "web"
+                                      << "x"
+                                      << "" << false;
+        QTest::newRow("cluster-scoped ignore namespace") << only << "kube-system"
+                                                         << ""
+                                                         << "node-1"
+                                                         << "default"
+                                                         << "" << true;
+        QTest::newRow("events ignore search") << events << "default"
+                                              << "zzz"
+                                              << "ev"
+                                              << "default"
+                                              << "" << true;
+        QTest::newRow("events keep namespace") << events << "default"
+                                               << ""
+                                               << "ev"
+                                               << "prod"
+                                               << "" << false;
+        QTest::newRow("slice by name") << service << "all"
+                                       << "web"
+                                       << "web-abcde"
+                                       << "x"
+                                       << "frontend" << true;
+        QTest::newRow("slice by service") << service << "all"
+                                          << "front"
+                                          << "web-abcde"
+                                          << "x"
+                                          << "frontend" << true;
+        QTest::newRow("slice neither") << service << "all"
+                                       << "api"
+                                       << "web-abcde"
+                                       << "x"
+                                       << "frontend" << false;
+    }
+    void namespaceAndSearchFilters()
+    {
+        QFETCH(int, rule);
+        QFETCH(QString, selected);
+        QFETCH(QString, search);
+        QFETCH(QString, name);
+        QFETCH(QString, ns);
+        QFETCH(QString, alias);
+        QFETCH(bool, passes);
+        K8sRow row;
+        row.name = name;
+        row.namespaceName = ns;
+        row.searchAlias = alias;
+        QCOMPARE(rowPasses(K8sFilterRule(rule), row, selected, search), passes);
+    }
+
+    void resourceCounts_data()
+    {
+        QTest::addColumn<K8sResource>("resource");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<qsizetype>("count");
+        // The fixture holds 5 objects of each kind, 2 of them in "prod".
+        QTest::newRow("namespaced, all") << K8sResource::pods << "all" << qsizetype(5);
+        QTest::newRow("namespaced, one") << K8sResource::deployments << "prod" << qsizetype(2);
+        QTest::newRow("cluster-scoped ignores namespace") << K8sResource::nodes << "prod" << qsizetype(5);
+        QTest::newRow("events ignore namespace") << K8sResource::events << "prod" << qsizetype(5);
+        QTest::newRow("overview") << K8sResource::overview << "all" << qsizetype(0);
+        QTest::newRow("applications") << K8sResource::applications << "all" << qsizetype(0);
+        QTest::newRow("helm charts") << K8sResource::helmCharts << "all" << qsizetype(0);
+        QTest::newRow("crds") << K8sResource::crdDefinitions << "all" << qsizetype(0);
+        QTest::newRow("port forwards") << K8sResource::portForwards << "prod" << qsizetype(3);
+        QTest::newRow("issues") << K8sResource::issues << "prod" << qsizetype(7);
+        QTest::newRow("helm releases by namespace") << K8sResource::helmReleases << "prod" << qsizetype(2);
+    }
+    void resourceCounts()
+    {
+        QFETCH(K8sResource, resource);
+        QFETCH(QString, selected);
+        QFETCH(qsizetype, count);
+        K8sCountInputs inputs;
+        inputs.selectedNamespace = selected;
+        inputs.objects = [](K8sResource, const std::optional<QString> &ns) -> qsizetype {
+            return !ns ? 5 : (*ns == u"prod" ? 2 : 0);
+        };
+        inputs.portForwards = 3;
+        inputs.issues = 7;
+        QCOMPARE(resourceCount(resource, inputs), count);
+    }
+
+    void issuesBelongByClusterIdNotByName()
+    {
+        KubernetesIssueRef prodEu{QStringLiteral("1"), QStringLiteral("kubernetes/prod-eu"), other, {}, {}, {}, {}};
+        KubernetesIssueRef prod{QStringLiteral("2"), QStringLiteral("kubernetes/prod"), cluster, {}, {}, {}, {}};
+        KubernetesIssueRef unowned{
+            QStringLiteral("3"), QStringLiteral("kubernetes/prod"), std::nullopt, {}, {}, {}, {}};
+        QVERIFY(!issueBelongsToCluster(prodEu, cluster)); // its source contains "prod"
+        QVERIFY(issueBelongsToCluster(prod, cluster));
+        QVERIFY(!issueBelongsToCluster(unowned, cluster));
+        QVERIFY(!issueBelongsToCluster(prod, QUuid()));
+    }
+
+    void portForwardForm_data()
+    {
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("error"); // empty: valid
+        const QString local = PortForwardFormError{PortForwardFormError::Kind::badLocalPort}.description();
+        const QString remote = PortForwardFormError{PortForwardFormError::Kind::badRemotePort}.description();
+        const QString target = PortForwardFormError{PortForwardFormError::Kind::missingTarget}.description();
+        QTest::newRow("lowest and highest") << "1"
+                                            << "65535"
+                                            << "web"
+                                            << "";
+        QTest::newRow("spaces around") << " 8080 "
+                                       << "80"
+                                       << "web"
+                                       << "";
+        QTest::newRow("zero") << "0"
+                              << "80"
+                              << "web" << local;
+        QTest::newRow("negative") << "-1"
+                                  << "80"
+                                  << "web" << local;
+        QTest::newRow("too high") << "70000"
+                                  << "80"
+                                  << "web" << local;
+        QTest::newRow("remote too high") << "8080"
+                                         << "65536"
+                                         << "web" << remote;
+        QTest::newRow("not a number") << "80a"
+                                      << "80"
+                                      << "web" << local;
+        QTest::newRow("plus sign") << "+80"
+                                   << "80"
+                                   << "web" << local;
+        QTest::newRow("empty remote") << "8080"
+                                      << ""
+                                      << "web" << remote;
+        QTest::newRow("no target") << "8080"
+                                   << "80"
+                                   << " " << target;
+        QTest::newRow("option as target") << "8080"
+                                          << "80"
+                                          << "--address=0.0.0.0" << target;
+    }
+    void portForwardForm()
+    {
+        QFETCH(QString, local);
+        QFETCH(QString, remote);
+        QFETCH(QString, target);
+        QFETCH(QString, error);
+        PortForwardForm form;
+        form.localPort = local;
+        form.remotePort = remote;
+        form.targetName = target;
+        const auto result = validatePortForwardForm(form);
+        QCOMPARE(result ? QString() : result.error().description(), error);
+        if (result) {
+            QCOMPARE(result->label, target.trimmed()); // an empty label takes the target's name
+            QCOMPARE(result->namespaceName, QStringLiteral("default"));
+            QCOMPARE(result->targetKind, QStringLiteral("service"));
+        }
+    }
+};
+
+OBRE_TEST(WorkspaceRulesTest)
+#include "WorkspaceRulesTest.moc"

@@ -1,0 +1,239 @@
+#include "DiagnosticCapture.h"
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+#include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sNamespacePicker.h"
+#include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sWorkspaceHeader.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/K8sWorkspaceToolbar.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+QStringList column(const QAbstractItemModel &model, int col)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.index(row, col).data().toString();
+    return texts;
+}
+
+} // namespace
+
+// The workspace over a store filled from the fixture cluster: the tables follow the store's
+// row changes, filter and sort, and rows open the inspector with the live object.
+class WorkspaceViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void podsTableFiltersAndSorts()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.state().select(K8sResource::pods);
+        K8sKindPage *page = view.kindPage(K8sResource::pods);
+        QCOMPARE(view.currentPage(), page);
+        const auto &proxy = *page->proxy();
+        QCOMPARE(proxy.rowCount(), 7);
+        QCOMPARE(view.toolbar()->countLabel()->text(), QStringLiteral("7"));
+        QCOMPARE(view.toolbar()->filterField()->placeholderText(), QStringLiteral("Filter pods…"));
+        f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) {
+            state.connectionStatus = ClusterConnectionStatus::connected(QStringLiteral("v1.29.2"));
+            state.summary.serverVersion = QStringLiteral("v1.29.2");
+        });
+        saveShot(view, QStringLiteral("pods-table"));
+
+        view.state().setSelectedNamespace(QStringLiteral("shop"));
+        QCOMPARE(proxy.rowCount(), 4);
+        QCOMPARE(view.toolbar()->countLabel()->text(), QStringLiteral("4"));
+
+        // Typed into the field: the store's search text, then the rows; the count stays.
+        QTest::keyClicks(view.toolbar()->filterField(), QStringLiteral("WEB"));
+        QCOMPARE(f.store.searchText(), QStringLiteral("WEB"));
+        QCOMPARE(proxy.rowCount(), 2);
+        QCOMPARE(view.toolbar()->countLabel()->text(), QStringLiteral("4"));
+        f.store.setSearchText(QString()); // a change made elsewhere shows in the field
+        QCOMPARE(view.toolbar()->filterField()->text(), QString());
+        QCOMPARE(proxy.rowCount(), 4);
+
+        page->table()->sortByColumn(0, Qt::DescendingOrder);
+        QCOMPARE(column(proxy, 0),
+                 (QStringList{"web-7d4b9c6f5-9mzlt", "web-7d4b9c6f5-2xkqp", "db-0", "cart-5f6d8b7c9-qq4rn"}));
+        // Restarts sort as numbers, not as text.
+        page->table()->sortByColumn(4, Qt::AscendingOrder);
+        const QStringList restarts = column(proxy, 4);
+        for (int i = 1; i < restarts.size(); ++i)
+            QVERIFY(restarts.at(i - 1).toLongLong() <= restarts.at(i).toLongLong());
+
+        f.store.setSearchText(QStringLiteral("nothing-matches"));
+        QVERIFY(page->table()->emptyLabel()->isVisibleTo(page));
+        QCOMPARE(page->table()->emptyLabel()->text(), QStringLiteral("No pods found"));
+    }
+
+    // A watch event inserts, changes or removes its row; the model is never reset for it.
+    void rowsFollowChangesWithoutReset()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.state().select(K8sResource::pods);
+        K8sKindPage *page = view.kindPage(K8sResource::pods);
+        QSignalSpy resets(page->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(page->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(page->model(), &QAbstractItemModel::rowsRemoved);
+
+        kube::Pod added = *f.pod(QStringLiteral("db-0"));
+        added.metadata->uid = QStringLiteral("new-uid");
+        added.metadata->name = QStringLiteral("db-1");
+        f.store.queueUpsert(f.record.id, added);
+        f.store.flushQueuedChanges();
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(page->proxy()->rowCount(), 8);
+        QCOMPARE(view.toolbar()->countLabel()->text(), QStringLiteral("8"));
+
+        added.status->phase = QStringLiteral("Failed");
+        added.status->containerStatuses.reset();
+        f.store.queueUpsert(f.record.id, added);
+        f.store.flushQueuedChanges();
+        const int row = page->model()->rowOf(QStringLiteral("new-uid"));
+        QCOMPARE(page->model()->rowAt(row).texts.at(3), QStringLiteral("Failed"));
+
+        f.store.queueRemoval(f.record.id, K8sKind::pods, f.pod(QStringLiteral("web-7d4b9c6f5-2xkqp"))->id());
+        f.store.flushQueuedChanges();
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(page->proxy()->rowCount(), 7);
+        QVERIFY(!column(*page->proxy(), 0).contains(QStringLiteral("web-7d4b9c6f5-2xkqp")));
+        QCOMPARE(page->model()->rowOf(QStringLiteral("new-uid")) >= 0, true);
+        QCOMPARE(resets.size(), 0);
+    }
+
+    // The inspector names the object; after a MODIFIED event it reads the new version.
+    void rowOpensInspectorWithLiveObject()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        view.state().select(K8sResource::pods);
+        K8sResourceTableView *table = view.kindPage(K8sResource::pods)->table();
+        QSignalSpy changed(&f.inspector, &K8sInspectorStore::objectChanged);
+        const QString uid = f.pod(QStringLiteral("db-0"))->id();
+        const int source = view.kindPage(K8sResource::pods)->model()->rowOf(uid);
+        const QModelIndex index = table->proxy()->mapFromSource(table->rows()->index(source, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
+        QCOMPARE(f.inspector.inspected()->id, uid);
+        QCOMPARE(f.inspector.selectedId(), uid);
+        QCOMPARE(f.inspectorShown, 1);
+        QCOMPARE(f.inspector.object<kube::Pod>()->status->phase, QStringLiteral("Running"));
+        QVERIFY(!f.inspector.object<kube::Deployment>());
+
+        kube::Pod modified = *f.pod(QStringLiteral("db-0"));
+        modified.status->phase = QStringLiteral("Failed");
+        modified.metadata->resourceVersion = QStringLiteral("99999");
+        f.store.queueUpsert(f.record.id, modified);
+        f.store.flushQueuedChanges();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(f.inspector.object<kube::Pod>()->status->phase, QStringLiteral("Failed"));
+
+        // Another kind's row replaces the pod.
+        view.openInInspector(K8sResource::services, f.store.state(f.record.id).list<kube::Service>().at(0).id());
+        QVERIFY(!f.inspector.object<kube::Pod>());
+        QVERIFY(f.inspector.object<kube::Service>());
+    }
+
+    void kindsWithoutOwnColumnsShowNameNamespaceAge()
+    {
+        WorkspaceFixture f;
+        const QJsonArray objects = fixtureCluster();
+        f.store.mergeListing(f.record.id, fixtureObjects<kube::ConfigMap>(objects));
+        auto &view = f.open();
+        view.state().select(K8sResource::configMaps);
+        auto *model = view.kindPage(K8sResource::configMaps)->model();
+        QCOMPARE(model->columnCount(), 3);
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("NAMESPACE"));
+        QCOMPARE(model->rowCount(), 1);
+        view.state().select(K8sResource::nodes); // cluster-scoped: no namespace column
+        QCOMPARE(view.kindPage(K8sResource::nodes)->model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("STATUS"));
+    }
+
+    // The monitor counts table work always, and writes it only while switched on.
+    void perfMonitorWritesOnlyWhenOn()
+    {
+        WorkspaceFixture f;
+        auto &monitor = K8sPerfMonitor::shared();
+        monitor.takeSummary();
+        DiagnosticCapture capture;
+        auto &view = f.open();
+        view.state().select(K8sResource::pods);
+        view.show();
+        f.store.setSearchText(QStringLiteral("web"));
+        view.grab();
+        QTest::qWait(300);
+        QVERIFY(capture.lines().isEmpty());
+        const auto summary = monitor.takeSummary();
+        QVERIFY(summary);
+        QVERIFY(summary->contains(QStringLiteral("filterPasses=1")));
+        QVERIFY(!summary->contains(QStringLiteral("rowsPainted=0 ")));
+
+        monitor.setEnabled(true);
+        f.store.setSearchText(QString());
+        QTRY_VERIFY(!capture.lines().isEmpty());
+        monitor.setEnabled(false);
+        QCOMPARE(capture.lines().first().tag, QStringLiteral("PODS-PERF"));
+        QVERIFY(capture.lines().first().text.contains(QStringLiteral("filterPasses=1")));
+    }
+
+    void headerShowsClusterAndPage()
+    {
+        WorkspaceFixture f(EnvironmentID::prod);
+        auto &view = f.open();
+        K8sWorkspaceHeader *header = view.header();
+        QCOMPARE(header->badge()->text(), QStringLiteral("PROD"));
+        QVERIFY(header->badge()->styleSheet().contains(QStringLiteral("#e74c3c")));
+        QCOMPARE(header->contextLabel()->text(), QStringLiteral("prod"));
+        QVERIFY(header->namespaceButton()->text().startsWith(QStringLiteral("All Namespaces")));
+        QVERIFY(!header->versionChip()->isVisibleTo(&view));
+        f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) {
+            state.connectionStatus = ClusterConnectionStatus::connected(QStringLiteral("v1.29.2"));
+            state.summary.serverVersion = QStringLiteral("v1.29.2");
+        });
+        QVERIFY(header->versionChip()->isVisibleTo(&view));
+        QVERIFY(header->versionChip()->text().contains(QStringLiteral("v1.29.2")));
+        // The picker: a search that each opening clears; a choice closes it and filters.
+        view.show();
+        QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
+        auto *picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
+        QVERIFY(picker);
+        QCOMPARE(picker->shown(), (QStringList{"all", "default", "kube-system", "shop"}));
+        QTest::keyClicks(picker->searchField(), QStringLiteral("SH"));
+        QCOMPARE(picker->shown(), QStringList{QStringLiteral("shop")});
+        picker->close();
+        QTRY_VERIFY(!view.namespacePicker());
+        QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
+        picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
+        QCOMPARE(picker->searchField()->text(), QString());
+        QTest::keyClicks(picker->searchField(), QStringLiteral("shop"));
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QCOMPARE(view.state().selectedNamespace(), QStringLiteral("shop"));
+        QTRY_VERIFY(!view.namespacePicker());
+        QVERIFY(header->namespaceButton()->text().startsWith(QStringLiteral("shop")));
+
+        // Another cluster's navigation leaves this workspace on its overview.
+        f.store.setNavSelection(KubernetesNavigationSelection{QUuid::createUuid(), K8sResource::pods});
+        QCOMPARE(view.state().selectedResource(), K8sResource::overview);
+    }
+};
+
+OBRE_TEST(WorkspaceViewTest)
+#include "WorkspaceViewTest.moc"

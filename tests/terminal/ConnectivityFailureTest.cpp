@@ -1,0 +1,144 @@
+#include "FreePort.h"
+#include "RunProgram.h"
+#include "SshdFixture.h"
+#include "TestRegistry.h"
+#include "terminal/ConnectivityFailureCause.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+using namespace obre;
+
+using C = ConnectivityFailureCause;
+
+// The classifier fed what a real ssh printed against the sshd fixture, and its fixed texts.
+class ConnectivityFailureTest : public QObject {
+    Q_OBJECT
+private:
+    static test::ProgramResult ssh(const QStringList &arguments)
+    {
+        return test::runProgram("/usr/bin/ssh", arguments,
+                                {.standardInput = {}, .environment = {}, .timeoutMs = 120000});
+    }
+
+private slots:
+    void realSshFailuresAreClassified()
+    {
+        test::SshdFixture sshd({.passwordUser = true, .extraConfig = {}});
+        const auto started = sshd.start();
+        QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+        const QStringList base = sshd.sshBaseArguments(); // ends in "-p", port
+        const auto withPort = [&](quint16 port, const QStringList &more) {
+            QStringList args = base.mid(0, base.size() - 2);
+            return args + QStringList{"-p", QString::number(port)} + more;
+        };
+
+        struct Case {
+            const char *name;
+            test::ProgramResult result;
+            C expected;
+        };
+        QList<Case> cases;
+        cases.append({"refused",
+                      ssh(withPort(test::freeLoopbackPort(), {"-o", "BatchMode=yes", "--", "127.0.0.1", "true"})),
+                      C::connectionRefused});
+        // A host whose key nobody recorded, with strict checking (no name lookup leaves the machine).
+        const QString emptyKnownHosts = test::makeTestFolder("empty-known-hosts") + "/known_hosts";
+        QFile(emptyKnownHosts).open(QIODevice::WriteOnly);
+        cases.append({"unknown host",
+                      ssh(sshd.sshKeyArguments() + QStringList{"-o", "UserKnownHostsFile=" + emptyKnownHosts} + base
+                          + QStringList{"--", sshd.host(), "true"}),
+                      C::unknown});
+        // A listener that accepts and never speaks: ssh gives up waiting for the banner.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        cases.append({"timeout",
+                      ssh(withPort(silent.serverPort(),
+                                   {"-o", "ConnectTimeout=2", "-o", "BatchMode=yes", "--", "127.0.0.1", "true"})),
+                      C::timeout});
+        if (sshd.hasPasswordUser()) {
+            // ssh's own number of tries: sshd's "please try again" shows the password was refused.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("SSH_ASKPASS", sshd.askpassProgramPath());
+            environment.insert("SSH_ASKPASS_REQUIRE", "force");
+            environment.insert("OBRE_TEST_ASKPASS_SECRET", "not-" + sshd.password());
+            cases.append({"wrong password",
+                          test::runProgram("/usr/bin/ssh",
+                                           base
+                                               + QStringList{"-o", "BatchMode=no", "-o", "PubkeyAuthentication=no",
+                                                             "-o", "PreferredAuthentications=password", "-l",
+                                                             sshd.passwordUser(), "--", sshd.host(), "true"},
+                                           {.standardInput = {}, .environment = environment, .timeoutMs = 120000}),
+                          C::authFailure});
+        } else
+            qWarning("no password user: %s", qPrintable(sshd.passwordUserUnavailableReason()));
+        // The fixture's known hosts hold the old key; the server now shows a new one.
+        const QString oldKnownHosts = test::makeTestFolder("old-known-hosts") + "/known_hosts";
+        QVERIFY(QFile::copy(sshd.knownHostsPath(), oldKnownHosts));
+        QVERIFY(sshd.replaceHostKey());
+        cases.append({"changed key",
+                      ssh(sshd.sshKeyArguments() + QStringList{"-o", "UserKnownHostsFile=" + oldKnownHosts} + base
+                          + QStringList{"--", sshd.host(), "true"}),
+                      C::unknown});
+
+        for (const Case &c : cases) {
+            const QString stderrText = QString::fromUtf8(c.result.standardError);
+            qInfo("%s: exit %d: %s", c.name, c.result.exitCode, qPrintable(stderrText.trimmed()));
+            QVERIFY2(!c.result.ok(), c.name);
+            const auto classified = classifyConnectivityFailure(stderrText, c.result.exitCode, "db1", false);
+            QVERIFY2(classified.cause == c.expected, qPrintable(QString(c.name) + ": " + toRaw(classified.cause)));
+            QVERIFY(classified.message.contains("(db1)") || classified.cause == C::processLaunchFailed);
+        }
+    }
+
+    void rulesAndTexts()
+    {
+        struct Row {
+            QString text;
+            qint32 status;
+            QString host;
+            bool keyOnly;
+            C cause;
+            QString message;
+        };
+        const QList<Row> rows{
+            {"connect to host db1 port 22: Connection timed out", 255, "db1", false, C::timeout,
+             "Connection timed out (db1)."},
+            {"Permission denied (publickey,password).", 255, "", false, C::keyAuthFailure,
+             "SSH key not accepted. Check key configuration."},
+            {"Permission denied (publickey).", 255, "h", true, C::keyAuthFailure,
+             "SSH key not accepted (h). Force key-only authentication is ON \u2014 password fallback is disabled. "
+             "Settings \u2192 Authentication Mode."},
+            {"Permission denied, please try again.", 255, "", false, C::authFailure,
+             "Authentication failed. Check username and password."},
+            {"connect to host x port 22: Network is unreachable", 255, "", false, C::networkUnreachable,
+             "Network unreachable \u2014 likely requires VPN connectivity."},
+            {"From 10.0.0.1 icmp_seq=1 Destination Host Unreachable", 1, "", false, C::hostUnreachable,
+             "Host unreachable \u2014 check VPN or network connectivity."},
+            {"unreachable network thing", 1, "", false, C::unknown, "Connection failed (exit 1)."},
+            {"ssh: Could not resolve hostname web9: nodename nor servname provided, or not known", 255, "", false,
+             C::dnsFailure, "DNS resolution failed. Check hostname or VPN DNS."},
+            {"", 124, "", false, C::timeout, "Connection timed out."},
+            {"launch: timed out", -1, "", false, C::timeout, "Connection timed out."},
+            {"whatever", -1, "h", false, C::processLaunchFailed, "Could not launch SSH process."},
+            {"bash: No such file or directory", 1, "", false, C::processLaunchFailed, "Could not launch SSH process."},
+        };
+        for (const Row &row : rows) {
+            const auto c = classifyConnectivityFailure(row.text, row.status, row.host, row.keyOnly);
+            QCOMPARE(c.cause, row.cause);
+            QCOMPARE(c.message, row.message);
+        }
+        const auto empty = classifyConnectivityFailure("", 255, "", false);
+        QCOMPARE(empty.detail, QString("Connection failed, exit 255. Stderr: (no stderr output)"));
+        const QString longText = "  " + QString(5000, 'x') + "  ";
+        QCOMPARE(classifyConnectivityFailure(longText, 255, "", false).detail,
+                 "Connection failed, exit 255. Stderr: " + QString(200, 'x'));
+        for (const C cause : {C::vpnOrNetworkUnavailable, C::permissionDenied, C::unknown})
+            QCOMPARE(connectivityFailureCauseFromRaw(toRaw(cause)), cause);
+        QCOMPARE(connectivityFailureCauseFromRaw("connection refused"), std::nullopt);
+        QVERIFY(isNetworkLevel(C::vpnOrNetworkUnavailable) && !isNetworkLevel(C::timeout));
+    }
+};
+
+OBRE_TEST(ConnectivityFailureTest)
+#include "ConnectivityFailureTest.moc"

@@ -1,0 +1,208 @@
+#include "PtyTerminal.h"
+#include "TestRegistry.h"
+#include "platform/Keychain.h"
+#include "platform/LocalAuthenticator.h"
+#include "platform/UserDefaults.h"
+#include "security/KeychainCredentialStore.h"
+#include "terminal/SudoPromptFiller.h"
+
+#include <QCryptographicHash>
+#include <QFuture>
+#include <QPromise>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoro/QCoroFuture>
+
+using namespace obre;
+
+namespace {
+
+// Approves when the test says so.
+class HeldAuthenticator final : public LocalAuthenticator {
+public:
+    QCoro::Task<LocalAuthResult> authenticate(QString reason) override
+    {
+        reasons << reason;
+        promise = std::make_unique<QPromise<LocalAuthResult>>();
+        QFuture<LocalAuthResult> future = promise->future();
+        promise->start();
+        const LocalAuthResult result = co_await future;
+        co_return result;
+    }
+    void answer(LocalAuthResult result)
+    {
+        promise->addResult(result);
+        promise->finish();
+    }
+    QStringList reasons;
+    std::unique_ptr<QPromise<LocalAuthResult>> promise;
+};
+
+const char *password = "s3cr3t-sudo";
+
+QString hashOf(const QByteArray &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(12));
+}
+
+} // namespace
+
+// Sudo prompts in a real bash: the stored password is typed once, and only while the prompt
+// is still on the screen for the saved session's own host and user.
+class SudoPromptTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<UserDefaults> m_defaults;
+    MemoryKeychain m_keychain;
+    HeldAuthenticator m_auth;
+    std::unique_ptr<KeychainCredentialStore> m_store;
+    Session m_session;
+
+    // bash reads a password behind a sudo-style prompt and prints a digest of what it got. The
+    // echo of the typed command must not read as the prompt itself.
+    static QByteArray promptCommand(const QString &user)
+    {
+        return ("p='[sudo] pass'; read -rsp \"${p}word for " + user
+                + ": \" pw; echo; echo \"got=$(printf %s \"$pw\" | sha256sum | cut -c1-12)\"\r")
+            .toUtf8();
+    }
+
+    struct Tab {
+        test::PtyTerminal terminal;
+        std::unique_ptr<SudoPromptFiller> filler;
+        QList<SudoPromptFiller::Scope> offers;
+    };
+    std::unique_ptr<Tab> openTab(SudoPromptTest *test)
+    {
+        auto tab = std::make_unique<Tab>();
+        tab->filler = std::make_unique<SudoPromptFiller>(tab->terminal, *test->m_store);
+        tab->filler->setSession(test->m_session);
+        tab->filler->offerSave = [t = tab.get()](const SudoPromptFiller::Scope &s) { t->offers << s; };
+        tab->terminal.onOutput = [t = tab.get()](const QByteArray &bytes) {
+            t->filler->handle(QString::fromUtf8(bytes));
+        };
+        if (!tab->terminal.startProgram("/bin/bash", {"--norc", "--noprofile", "-i"}))
+            return nullptr;
+        return tab;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_defaults = std::make_unique<UserDefaults>(m_dir.filePath("defaults.ini"));
+        m_store = std::make_unique<KeychainCredentialStore>(m_keychain, *m_defaults, m_auth);
+        m_session.host = "db1";
+        m_session.username = qEnvironmentVariable("USER", "root");
+        m_session.port = 22;
+        m_session.type = SessionType::ssh;
+        QVERIFY(m_store->save("db1", 22, m_session.username, password));
+    }
+
+    void typedOnceWhileThePromptIsShown()
+    {
+        auto tab = openTab(this);
+        QVERIFY(tab);
+        tab->terminal.type(promptCommand(m_session.username));
+        QVERIFY(
+            QTest::qWaitFor([&] { return tab->filler->state() == SudoPromptFiller::State::awaitingBiometric; }, 60000));
+        QCOMPARE(m_auth.reasons.last(), QString("sudo on db1"));
+        m_auth.answer(LocalAuthResult::Allowed);
+        const QString expected = "got=" + hashOf(password);
+        QVERIFY(QTest::qWaitFor([&] { return tab->terminal.screenText().contains(expected); }, 60000));
+        QCOMPARE(tab->terminal.sentToChild(), QStringList{QString(password) + "\n"});
+        QVERIFY(!tab->terminal.screenText().contains(password));
+        QCOMPARE(tab->filler->state(), SudoPromptFiller::State::idle);
+
+        // The same prompt again within the time window is not answered.
+        tab->terminal.type(promptCommand(m_session.username));
+        QVERIFY(QTest::qWaitFor([&] { return tab->terminal.lastScreenLine().contains("[sudo] password"); }, 60000));
+        QTest::qWait(300);
+        QCOMPARE(tab->filler->state(), SudoPromptFiller::State::idle);
+        QCOMPARE(tab->terminal.sentToChild().size(), 1);
+    }
+
+    void nothingTypedOnceThePromptIsGone()
+    {
+        auto tab = openTab(this);
+        QVERIFY(tab);
+        tab->terminal.type(promptCommand(m_session.username));
+        QVERIFY(
+            QTest::qWaitFor([&] { return tab->filler->state() == SudoPromptFiller::State::awaitingBiometric; }, 60000));
+        // The operator gives up on the prompt while the approval is still open.
+        tab->terminal.type("\x03");
+        QVERIFY(QTest::qWaitFor([&] { return !tab->terminal.lastScreenLine().contains("[sudo] password"); }, 60000));
+        tab->terminal.type("echo back-$((1+1))\r");
+        QVERIFY2(QTest::qWaitFor([&] { return tab->terminal.screenText().contains("back-2"); }, 20000),
+                 qPrintable(tab->terminal.screenText().trimmed()));
+        m_auth.answer(LocalAuthResult::Allowed);
+        QVERIFY(QTest::qWaitFor([&] { return tab->filler->state() == SudoPromptFiller::State::idle; }, 60000));
+        QCOMPARE(tab->terminal.sentToChild(), QStringList{});
+    }
+
+    void otherHostsAndUsersGetNothing()
+    {
+        // The output says the operator is on another machine now.
+        auto nested = openTab(this);
+        QVERIFY(nested);
+        nested->filler->contextStack = [] {
+            return TerminalContextStack{
+                {}, {RuntimeContextKind::sshHost("db1"), {}}, {{RuntimeContextKind::sshHost("db2"), 1}}};
+        };
+        nested->terminal.type(promptCommand(m_session.username));
+        QVERIFY(QTest::qWaitFor([&] { return nested->terminal.lastScreenLine().contains("[sudo] password"); }, 60000));
+        QTest::qWait(300);
+        QCOMPARE(nested->filler->state(), SudoPromptFiller::State::idle);
+
+        // A prompt for another account.
+        auto other = openTab(this);
+        QVERIFY(other);
+        other->terminal.type(promptCommand("mallory"));
+        QVERIFY(QTest::qWaitFor([&] { return other->terminal.lastScreenLine().contains("[sudo] password"); }, 60000));
+        QTest::qWait(300);
+        QCOMPARE(other->filler->state(), SudoPromptFiller::State::idle);
+        QCOMPARE(nested->terminal.sentToChild() + other->terminal.sentToChild(), QStringList{});
+        QVERIFY(m_auth.promise->future().isFinished());
+    }
+
+    void detectorAndSaveOffer()
+    {
+        const QList<std::pair<QString, SudoPromptKind>> rows{
+            {"\x1b[1m[sudo]\x1b[0m password for alice: ", SudoPromptKind::sudo},
+            {"enter token\r\n[sudo] password for alice: ", SudoPromptKind::otpMfa},
+            {"$ su -\r\nPassword: ", SudoPromptKind::su},
+            {"Password: ", SudoPromptKind::generic},
+            {"Current password: ", SudoPromptKind::passwdChange},
+            {"ls\r\n", SudoPromptKind::none},
+        };
+        for (const auto &[text, kind] : rows) {
+            SudoPromptDetector detector;
+            QCOMPARE(detector.detect(text), kind);
+        }
+
+        // Nothing stored for this host: offered once per host and user.
+        Session other = m_session;
+        other.host = "db9";
+        test::PtyTerminal terminal;
+        SudoPromptFiller filler(terminal, *m_store);
+        filler.setSession(other);
+        QList<SudoPromptFiller::Scope> offers;
+        qint64 now = 0;
+        filler.clock = [&] { return QDateTime::fromMSecsSinceEpoch(now, Qt::UTC); };
+        filler.offerSave = [&](const SudoPromptFiller::Scope &s) { offers << s; };
+        for (int i = 0; i < 2; ++i) {
+            now += 10000;
+            filler.handle("[sudo] password for " + other.username + ": ");
+        }
+        QCOMPARE(offers.size(), 1);
+        filler.completeSaveOffer(offers[0], QString());
+        QVERIFY(!m_store->exists("db9", 22, other.username));
+        filler.completeSaveOffer(offers[0], QString("pw"));
+        QVERIFY(m_store->exists("db9", 22, other.username));
+    }
+};
+
+OBRE_TEST(SudoPromptTest)
+#include "SudoPromptTest.moc"

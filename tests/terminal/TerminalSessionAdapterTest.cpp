@@ -1,0 +1,94 @@
+#include "terminal/TerminalSessionAdapter.h"
+#include "terminal/TerminalSession.h"
+#include "ConsoleLines.h"
+#include "TestRegistry.h"
+#include "platform/Keychain.h"
+#include "platform/LocalAuthenticator.h"
+#include "platform/UserDefaults.h"
+#include "security/KeychainCredentialStore.h"
+#include "terminal/TerminalPTYDriver.h"
+#include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/SudoSaveOfferDialog.h"
+#include "terminal/ui/TerminalRemoteFeatures.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+
+// The remote features reach a tab's terminal session through the adapter.
+class TerminalSessionAdapterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readsTheScreenAndHoldsTheSessionWeakly()
+    {
+        auto view = std::make_unique<TerminalSession>();
+        view->resize(24, 80);
+        TerminalSessionAdapter terminal(*view);
+        view->feedText("first\r\n[sudo] password for ops: \r\n\r\n");
+        QTRY_COMPARE(terminal.lastScreenLine().trimmed(), QString("[sudo] password for ops:"));
+        terminal.setRunbookDriving(true);
+        QVERIFY(view->isRunbookDriving && terminal.isRunbookDriving());
+
+        // A step on a tab whose shell armed no bridge ends at once, and leaves the view alone.
+        Session session;
+        session.host = "db1";
+        session.username = "ops";
+        terminal.setRunbookDriving(false);
+        TerminalPTYDriver driver(session, std::make_shared<ProcessSSHCommandRunner>());
+        std::optional<TerminalStepOutcome> outcome;
+        driver.run(&terminal, {"true", {}, {}}, {{}, {}, {}, [&](const TerminalStepOutcome &o) { outcome = o; }});
+        QVERIFY(outcome && outcome->failure->startsWith("SSH terminal for ops@db1 has no OBRE session id"));
+        QVERIFY(!view->isRunbookDriving);
+
+        view.reset();
+        QCOMPARE(terminal.lifetime(), nullptr);
+        QCOMPARE(terminal.remoteSessionId(), std::nullopt);
+        terminal.sendToChild("ignored");
+    }
+
+    void tabViewsCarryTheCoordinatorAndTheSudoFiller()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath("defaults.ini"));
+        MemoryKeychain keychain;
+        FakeLocalAuthenticator auth;
+        KeychainCredentialStore store(keychain, defaults, auth);
+        Session session;
+        session.host = "db1";
+        session.username = "ops";
+        session.type = SessionType::ssh;
+        QList<TerminalContextStack> stacks;
+        PasswordAwareTerminalView view;
+        TerminalSession &terminalSession = *view.terminalSession();
+        terminalSession.contextDetector = std::make_unique<TerminalContextDetector>(session.id);
+        attachRemoteFeatures(
+            terminalSession, session, [&](const TerminalContextStack &s) { stacks << s; }, store, defaults,
+            [&] { return &view; });
+        QCOMPARE(stacks.size(), 1);
+        QCOMPARE(stacks[0].transport.kind, RuntimeContextKind::sshHost("db1", "ops"));
+
+        // Nothing stored: the save offer shows once over the tab's window.
+        view.resize(700, 300);
+        view.show();
+        terminalSession.receive("[sudo] password for ops: ");
+        SudoSaveOfferDialog *offer = nullptr;
+        QTRY_VERIFY((offer = view.findChild<SudoSaveOfferDialog *>()) != nullptr);
+        const QString shots = "/work/shots/term-remote";
+        if (QDir().mkpath(shots))
+            offer->grab().save(shots + "/sudo-save-offer.png");
+        offer->passwordField()->setText("pw");
+        offer->accept();
+        QVERIFY(store.exists("db1", 22, "ops"));
+        QTRY_VERIFY(test::consoleMentions("[SUDO-AUTH] save-offer=saved credentialType=sudo"));
+        QTRY_VERIFY(test::consoleMentions("[SUDO-AUTH] promptType=sudo credentialType=sudo biometricAvailable=true "
+                                          "alternateScreen=false allowed=false blockReason=no-sudo-credential "
+                                          "cacheHit=false"));
+    }
+};
+
+OBRE_TEST(TerminalSessionAdapterTest)
+#include "TerminalSessionAdapterTest.moc"

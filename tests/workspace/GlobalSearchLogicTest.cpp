@@ -1,0 +1,236 @@
+#include "ClusterRecords.h"
+#include "TestRegistry.h"
+
+#include "workspace/GlobalSearch.h"
+#include "workspace/SessionListFilters.h"
+
+#include <QtTest>
+
+using namespace obre;
+
+namespace {
+
+Session session(const QString &name, SessionType type, const QString &user, const QString &host,
+                EnvironmentID environment = EnvironmentID::dev)
+{
+    Session s;
+    s.name = name;
+    s.type = type;
+    s.username = user;
+    s.host = host;
+    s.environment = environment;
+    return s;
+}
+
+KubernetesClusterRecord cluster(const QString &context, const QString &name,
+                                EnvironmentID environment = EnvironmentID::dev, const QString &subgroup = {})
+{
+    KubernetesClusterRecord c = test::clusterIn(context, environment, subgroup);
+    c.clusterName = name;
+    return c;
+}
+
+// A small inventory with one item of every source.
+GlobalSearchSources sources()
+{
+    GlobalSearchSources s;
+    s.sessions = {
+        session("ssh", SessionType::ssh, "root", "alpha"), session("portal", SessionType::web, "", "webmail.example"),
+        session("shell", SessionType::local, "dweb", "localhost"),
+        session("switch", SessionType::telnet, "admin", "sw-1"), session("desk", SessionType::rdp, "", "10.0.0.5")};
+    s.sessionStatus = [first = s.sessions[0].id](const QUuid &id) -> std::optional<ClusterConnectionVisualState> {
+        if (id == first)
+            return ClusterConnectionVisualState::healthy;
+        return std::nullopt;
+    };
+    s.clusters = {cluster("prod-eu", "eks-prod")};
+    TunnelConfig tunnel;
+    tunnel.localPort = "8080";
+    tunnel.destinationAddress = "db";
+    tunnel.destinationPort = "5432";
+    tunnel.isRunning = true;
+    s.tunnels = {tunnel};
+    s.hostHealth = [](const Session &) { return HostHealthState::warning; };
+    s.runbooks = {{QUuid::createUuid(), "Disk cleanup", {}, GlobalSearchRunbook::Category::diagnostics}};
+    GlobalSearchProblem hidden{QUuid::createUuid(), "ssh", GlobalSearchProblem::Severity::critical, {}, {}};
+    GlobalSearchProblem shown{
+        QUuid::createUuid(), "Pod crash", GlobalSearchProblem::Severity::warning, QString("api"), {}};
+    s.problems = {hidden, shown};
+    s.ignoredProblemIds = {hidden.id};
+    return s;
+}
+
+QStringList rows(const QList<GlobalSearchResult> &results)
+{
+    QStringList lines;
+    for (const GlobalSearchResult &r : results)
+        lines << r.category + u'|' + r.title + u'|' + r.subtitle;
+    return lines;
+}
+
+} // namespace
+
+class GlobalSearchLogicTest : public QObject {
+    Q_OBJECT
+private slots:
+    void buildsEveryHitInSourceOrder()
+    {
+        const QList<GlobalSearchResult> all = buildGlobalSearchResults(sources());
+        QCOMPARE(rows(all),
+                 (QStringList{
+                     "SSH|ssh|root@alpha",
+                     "Web|portal|webmail.example",
+                     "Local|shell|dweb@localhost",
+                     "SSH|switch|admin@sw-1",
+                     "RDP|desk|@10.0.0.5",
+                     "Kubernetes|prod-eu|eks-prod",
+                     "Tunnels|Tunnel :8080|:8080 \u2192 db:5432",
+                     "Monitoring|Global Overview|Infrastructure health",
+                     "Monitoring|Refresh Monitoring|Collect metrics for monitored hosts now",
+                     "Monitoring|Monitor ssh|Warning \u00B7 alpha",
+                     "Monitoring|Monitor shell|Warning \u00B7 localhost",
+                     "Runbooks|Disk cleanup|Diagnostics",
+                     "Problems|Pod crash|Warning \u00B7 api",
+                 }));
+        // Status dots: the engine's state, unknown without an entry, none for local shells
+        // and for everything that is no session or tunnel.
+        QCOMPARE(all[0].status, std::optional(ClusterConnectionVisualState::healthy));
+        QCOMPARE(all[1].status, std::optional(ClusterConnectionVisualState::unknown));
+        QCOMPARE(all[2].status, std::nullopt);
+        QCOMPARE(all[5].status, std::nullopt);
+        QCOMPARE(all[6].status, std::optional(ClusterConnectionVisualState::healthy));
+        QCOMPARE(all[3].icon, QStringLiteral("server.rack"));
+        // Two builds never share hit ids.
+        QVERIFY(buildGlobalSearchResults(sources())[0].id != all[0].id);
+    }
+
+    void ranking_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("exact title first, then category matches in build order")
+            << "ssh" << QStringList{"ssh", "Monitor ssh", "switch"};
+        QTest::newRow("subtitle prefix above subtitle substring") << "web" << QStringList{"portal", "shell"};
+        QTest::newRow("upper case query is lower-cased") << "WEB" << QStringList{"portal", "shell"};
+        QTest::newRow("a space is part of the query")
+            << " " << QStringList{"Tunnel :8080",  "Global Overview", "Refresh Monitoring", "Monitor ssh",
+                                  "Monitor shell", "Disk cleanup",    "Pod crash"};
+        QTest::newRow("the word monitoring finds the two fixed entries")
+            << "monitoring" << QStringList{"Refresh Monitoring", "Global Overview", "Monitor ssh", "Monitor shell"};
+        QTest::newRow("ignored problems are never listed") << "crash" << QStringList{"Pod crash"};
+        QTest::newRow("empty query lists nothing") << "" << QStringList{};
+    }
+    void ranking()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, titles);
+        QStringList got;
+        for (const GlobalSearchResult &r : rankGlobalSearch(buildGlobalSearchResults(sources()), query))
+            got << r.title;
+        QCOMPARE(got, titles);
+    }
+
+    void groupsFollowTheDisplayOrderWhileHitsKeepTheirRank()
+    {
+        GlobalSearchSources s;
+        s.clusters = {cluster("alpha", "one")};
+        s.sessions = {session("the alpha box", SessionType::ssh, "u", "h")};
+        const auto ranked = rankGlobalSearch(buildGlobalSearchResults(s), "alpha");
+        QCOMPARE(ranked.first().category, QStringLiteral("Kubernetes")); // 1000 beats 500
+        QCOMPARE(visibleCategories(ranked), (QStringList{"SSH", "Kubernetes", "Monitoring"}));
+        QCOMPARE(resultsInCategory(ranked, "SSH").size(), 1);
+    }
+
+    void snapshotIsTakenAtTheFirstKeystrokeAndKeptUntilReset()
+    {
+        int builds = 0;
+        GlobalSearchSources s = sources();
+        GlobalSearchState state([&] {
+            ++builds;
+            return buildGlobalSearchResults(s);
+        });
+        state.setQuery({});
+        QCOMPARE(builds, 0);
+        state.setQuery("s");
+        state.setQuery("ss");
+        state.setQuery({});
+        QVERIFY(state.hasSnapshot());
+        s.sessions.append(session("sshd-2", SessionType::ssh, "u", "h")); // the store changes meanwhile
+        state.setQuery("ssh");
+        QCOMPARE(builds, 1);
+        QCOMPARE(state.filteredResults().size(), 3);
+        state.reset();
+        QVERIFY(!state.hasSnapshot());
+        state.setQuery("ssh");
+        QCOMPARE(builds, 2);
+        QCOMPARE(state.filteredResults().size(), 5);
+    }
+
+    void selectionStaysInsideTheHits()
+    {
+        GlobalSearchState state([] { return buildGlobalSearchResults(sources()); });
+        state.moveDown();
+        QCOMPARE(state.selectedIndex(), 0);
+        QVERIFY(!state.selectedTarget());
+        state.setQuery("ssh"); // three hits
+        for (int i = 0; i < 5; ++i)
+            state.moveDown();
+        QCOMPARE(state.selectedIndex(), 2);
+        // A query with the same number of hits keeps the position; another count resets it.
+        state.setQuery("ss");
+        QCOMPARE(state.filteredResults().size(), 3);
+        QCOMPARE(state.selectedIndex(), 2);
+        state.setQuery("s");
+        QCOMPARE(state.selectedIndex(), 0);
+        for (int i = 0; i < 5; ++i)
+            state.moveUp();
+        QCOMPARE(state.selectedIndex(), 0);
+    }
+
+    void listFilters()
+    {
+        auto in = [](const QString &name, const QString &group, const QString &subgroup) {
+            Session s;
+            s.name = name;
+            s.group = group;
+            s.subgroup = subgroup;
+            return s;
+        };
+        const QList<Session> sessions{in("a", "A", {}), in("ab", "A", "B"), in("xb", "X", "B"), in("lower", "a", {})};
+        QCOMPARE(sessionNames(groupSessionsWithoutSubgroup(sessions, "A"), 0, 9), QStringList{"a"});
+        QCOMPARE(sessionNames(groupSessions(sessions, "A"), 0, 9), (QStringList{"a", "ab"}));
+        QCOMPARE(sessionNames(subgroupSessions(sessions, "B"), 0, 9), (QStringList{"ab", "xb"}));
+        QCOMPARE(sessionNames(subgroupSessions(sessions, "A", "B"), 0, 9), QStringList{"ab"});
+        QCOMPARE(sessionIds(sessions, 1, 3), (QList<QUuid>{sessions[1].id, sessions[2].id}));
+        QCOMPARE(sessionIds(sessions, 2, 2), QList<QUuid>{});
+
+        const QList<KubernetesClusterRecord> clusters{cluster("s1", "", EnvironmentID::staging),
+                                                      cluster("s2", "", EnvironmentID::staging, "eu"),
+                                                      cluster("p", "", EnvironmentID::prod)};
+        QCOMPARE(environmentClusters(clusters, "STAGING").size(), 2);
+        QCOMPARE(environmentClusters(clusters, "staging").size(), 0);
+        QCOMPARE(environmentClustersWithoutSubgroup(clusters, "STAGING").first().contextName, QStringLiteral("s1"));
+        QCOMPARE(environmentClusters(clusters, "STAGING", "eu").first().contextName, QStringLiteral("s2"));
+    }
+
+    void environmentSummaryOrders()
+    {
+        QList<Session> sessions;
+        for (EnvironmentID e : {EnvironmentID::dev, EnvironmentID::prod, EnvironmentID::dev})
+            sessions << session("x", SessionType::ssh, "u", "h", e);
+        using Pairs = QList<std::pair<EnvironmentID, int>>;
+        QCOMPARE(environmentSessionCounts(sessions), (Pairs{{EnvironmentID::prod, 1}, {EnvironmentID::dev, 2}}));
+        QCOMPARE(environmentSessionCounts({}), Pairs{});
+        Pairs pairs{
+            {EnvironmentID::dev, 2}, {EnvironmentID::prod, 1}, {EnvironmentID::staging, 4}, {EnvironmentID::prod, 5}};
+        sortByProtectionLevel(pairs);
+        QCOMPARE(pairs,
+                 (Pairs{{EnvironmentID::prod, 1},
+                        {EnvironmentID::prod, 5},
+                        {EnvironmentID::staging, 4},
+                        {EnvironmentID::dev, 2}}));
+    }
+};
+
+OBRE_TEST(GlobalSearchLogicTest)
+#include "GlobalSearchLogicTest.moc"

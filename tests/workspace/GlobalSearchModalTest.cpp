@@ -1,0 +1,318 @@
+#include "InventoryFixture.h"
+#include "TestRegistry.h"
+
+#include "workspace/GlobalSearchListModel.h"
+#include "workspace/ui/GlobalSearchActions.h"
+#include "workspace/ui/GlobalSearchModal.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+Session typed(const QString &name, SessionType type, const QString &host)
+{
+    Session s = sessionIn(name, "DEV", {}, type);
+    s.host = host;
+    return s;
+}
+
+// A window with a session of each kind, a saved cluster and what the hits ran.
+struct SearchWindow {
+    InventoryWindow w;
+    KubernetesClusterRecord cluster;
+    QList<QUuid> forwardsShown;
+    int refreshes = 0;
+    GlobalSearchActionContext context{*w.state, w.h.kubernetes, [this] { ++refreshes; },
+                                      [this](const QUuid &id) { forwardsShown << id; }};
+
+    SearchWindow()
+    {
+        cluster.contextName = "prod-eu";
+        cluster.clusterName = "eks";
+        w.h.kubernetes.setClusters({cluster});
+    }
+    void run(const GlobalSearchTarget &target) { runGlobalSearchTarget(target, context); }
+    std::optional<WorkspaceTab> selectedTab() const { return w.state->tabs().selectedTab(); }
+};
+
+GlobalSearchTarget problem(GlobalSearchProblem::Navigation::Kind kind, const QUuid &id,
+                           DashboardSection section = DashboardSection::overview)
+{
+    GlobalSearchTarget target{GlobalSearchTarget::Kind::problem};
+    target.problem.navigation = GlobalSearchProblem::Navigation{kind, id, section};
+    return target;
+}
+
+} // namespace
+
+class GlobalSearchModalTest : public QObject {
+    Q_OBJECT
+private slots:
+    void keysWalkTheRankedHitsAndReturnRunsOne()
+    {
+        QList<Session> sessions{typed("alpha-db", SessionType::ssh, "h1"), typed("alpha", SessionType::ssh, "h2"),
+                                typed("beta", SessionType::ssh, "h3")};
+        QList<GlobalSearchTarget> ran;
+        GlobalSearchModal modal({[&] {
+                                     GlobalSearchSources s;
+                                     s.sessions = sessions;
+                                     return s;
+                                 },
+                                 [&](const GlobalSearchTarget &t) { ran << t; }});
+        QSignalSpy dismissed(&modal, &GlobalSearchModal::dismissed);
+        modal.resize(1000, 800);
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&modal));
+
+        // Return with nothing typed runs nothing and keeps the modal.
+        QTest::keyClick(modal.field(), Qt::Key_Return);
+        QTest::keyClick(modal.field(), Qt::Key_Down);
+        QCOMPARE(ran.size(), 0);
+        QCOMPARE(dismissed.size(), 0);
+
+        QTest::keyClicks(modal.field(), "alpha");
+        // "alpha" (exact) first, then "alpha-db", then the two monitors.
+        QCOMPARE(modal.state().filteredResults().size(), 4);
+        QTest::keyClick(modal.field(), Qt::Key_Down);
+        QTest::keyClick(modal.field(), Qt::Key_Down);
+        QTest::keyClick(modal.field(), Qt::Key_Up);
+        QCOMPARE(modal.state().selectedIndex(), 1);
+        QCOMPARE(modal.field()->cursorPosition(), 5);
+        QTest::keyClick(modal.field(), Qt::Key_Return);
+        QCOMPARE(ran.size(), 1);
+        QCOMPARE(ran.first().session.name, QStringLiteral("alpha-db"));
+        QCOMPARE(dismissed.size(), 1);
+        QVERIFY(modal.field()->text().isEmpty());
+        QVERIFY(!modal.state().hasSnapshot());
+    }
+
+    void escapeClosesAndTheClearButtonKeepsTheSnapshot()
+    {
+        int builds = 0;
+        GlobalSearchModal modal({[&] {
+                                     ++builds;
+                                     return GlobalSearchSources{};
+                                 },
+                                 {}});
+        QSignalSpy dismissed(&modal, &GlobalSearchModal::dismissed);
+        modal.resize(1000, 800);
+        modal.show();
+        QTest::keyClicks(modal.field(), "zz");
+        QVERIFY(!modal.list()->isVisible());
+        modal.field()->clear();
+        QTest::keyClicks(modal.field(), "glob");
+        QCOMPARE(builds, 1);
+        QCOMPARE(modal.state().filteredResults().first().title, QStringLiteral("Global Overview"));
+        QTest::keyClick(modal.field(), Qt::Key_Escape);
+        QCOMPARE(dismissed.size(), 1);
+        // Reopened, the hits are built afresh.
+        QTest::keyClicks(modal.field(), "g");
+        QCOMPARE(builds, 2);
+    }
+
+    void clickOnARowRunsItsHit()
+    {
+        QList<GlobalSearchTarget> ran;
+        GlobalSearchModal modal({[] { return GlobalSearchSources{}; }, [&](const GlobalSearchTarget &t) { ran << t; }});
+        modal.resize(1000, 800);
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&modal));
+        QTest::keyClicks(modal.field(), "monitoring");
+        auto *model = static_cast<GlobalSearchListModel *>(modal.list()->model());
+        const int row = model->rowOfRank(1); // "Global Overview", by category
+        QVERIFY(row >= 0);
+        const QRect rect = modal.list()->visualRect(model->index(row));
+        QTest::mouseClick(modal.list()->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(ran.size(), 1);
+        QCOMPARE(ran.first().kind, GlobalSearchTarget::Kind::overview);
+    }
+
+    // Twenty hits over six categories: the list stops at its maximum height and scrolls.
+    void twentyHitsInTheirGroups()
+    {
+        GlobalSearchSources s;
+        for (const char *name : {"prod-api-1", "prod-api-2", "prod-db-1", "prod-db-2", "prod-cache"})
+            s.sessions << typed(name, SessionType::ssh, QString::fromLatin1(name) + ".example");
+        s.sessions << typed("prod-switch", SessionType::telnet, "10.1.0.2")
+                   << typed("prod-win-jump", SessionType::rdp, "10.1.0.9")
+                   << typed("prod-win-2", SessionType::rdp, "10.1.0.10")
+                   << typed("grafana", SessionType::web, "prod.grafana.example");
+        const QList<ClusterConnectionVisualState> states{
+            ClusterConnectionVisualState::healthy, ClusterConnectionVisualState::connecting,
+            ClusterConnectionVisualState::disconnected, ClusterConnectionVisualState::healthy};
+        QHash<QUuid, ClusterConnectionVisualState> status;
+        for (int i = 0; i < s.sessions.size(); ++i)
+            status.insert(s.sessions[i].id, states[i % states.size()]);
+        s.sessionStatus = [status](const QUuid &id) { return std::optional(status.value(id)); };
+        s.hostHealth = [](const Session &session) {
+            return session.name.contains("db") ? HostHealthState::warning : HostHealthState::healthy;
+        };
+        for (const char *context : {"prod-eu", "prod-us"}) {
+            KubernetesClusterRecord c;
+            c.contextName = context;
+            c.clusterName = QStringLiteral("eks-") + context;
+            s.clusters << c;
+        }
+        TunnelConfig tunnel;
+        tunnel.label = "prod-db tunnel";
+        tunnel.localPort = "15432";
+        tunnel.destinationAddress = "db.internal";
+        tunnel.destinationPort = "5432";
+        s.tunnels << tunnel;
+        s.runbooks << GlobalSearchRunbook{QUuid::createUuid(), "Prod disk cleanup", "Frees space under /var",
+                                          GlobalSearchRunbook::Category::disk};
+        s.problems << GlobalSearchProblem{QUuid::createUuid(),
+                                          "Pod crash loop",
+                                          GlobalSearchProblem::Severity::warning,
+                                          QString("prod-api"),
+                                          {}}
+                   << GlobalSearchProblem{QUuid::createUuid(),
+                                          "Disk 91% full on prod-db-1",
+                                          GlobalSearchProblem::Severity::critical,
+                                          QString("prod-db-1"),
+                                          {}};
+
+        QWidget window;
+        window.resize(1400, 900);
+        window.setStyleSheet("background: #191A1B;");
+        GlobalSearchModal modal({[s] { return s; }, {}}, &window);
+        window.show();
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClicks(modal.field(), "prod");
+        QCOMPARE(modal.state().filteredResults().size(), 20);
+        QCOMPARE(visibleCategories(modal.state().filteredResults()),
+                 (QStringList{"SSH", "RDP", "Web", "Kubernetes", "Tunnels", "Runbooks", "Monitoring", "Problems"}));
+        QVERIFY(modal.list()->height() <= 520);
+        QVERIFY(modal.list()->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(modal.panel()->geometry().top(), 80);
+        QCOMPARE(modal.panel()->width(), 700);
+        QStringList labels;
+        for (const QLabel *label : modal.findChildren<QLabel *>())
+            labels << label->text();
+        QVERIFY(labels.contains("20 results"));
+        QTest::keyClick(modal.field(), Qt::Key_Down);
+        const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            window.grab().save(dir + "/global-search-20-hits.png");
+        // Walking down scrolls the selected row into view.
+        for (int i = 0; i < 16; ++i)
+            QTest::keyClick(modal.field(), Qt::Key_Down);
+        QCOMPARE(modal.state().selectedIndex(), 17);
+        QVERIFY(modal.list()->verticalScrollBar()->value() > 0);
+        if (!dir.isEmpty())
+            window.grab().save(dir + "/global-search-20-hits-scrolled.png");
+    }
+
+    void sessionHitOfAWebSessionSelectsItsTab()
+    {
+        SearchWindow s;
+        const Session web = typed("portal", SessionType::web, "portal.example");
+        s.w.seed({web});
+        s.w.state->navigation().setSidebarSection(SidebarSection::files);
+        GlobalSearchTarget target{GlobalSearchTarget::Kind::session};
+        target.session = web;
+        s.run(target);
+        QCOMPARE(s.w.state->navigation().sidebarSection(), SidebarSection::sessions);
+        QVERIFY(s.selectedTab());
+        QCOMPARE(s.selectedTab()->kind, TabKind::web);
+        QCOMPARE(s.selectedTab()->session.id, web.id);
+
+        // A web address that cannot open leaves the selection where it was.
+        const Session broken = typed("broken", SessionType::web, "http://exa mple.com:notaport");
+        target.session = broken;
+        s.run(target);
+        QCOMPARE(s.w.state->tabs().selectedTabId(), std::optional(web.id));
+    }
+
+    void clusterHitOpensItsWorkspace()
+    {
+        SearchWindow s;
+        GlobalSearchTarget target{GlobalSearchTarget::Kind::cluster};
+        target.cluster = s.cluster;
+        s.w.state->navigation().setSidebarSection(SidebarSection::files);
+        s.run(target);
+        // Opening the cluster's tab brings the sessions sidebar back beside it.
+        QCOMPARE(s.w.state->navigation().sidebarSection(), SidebarSection::sessions);
+        QCOMPARE(s.selectedTab()->kind, TabKind::kubernetes);
+        QCOMPARE(s.selectedTab()->id, s.cluster.id);
+    }
+
+    void tunnelsRunbookAndMonitoringHits()
+    {
+        SearchWindow s;
+        const Navigation &nav = s.w.state->navigation();
+        s.run({GlobalSearchTarget::Kind::tunnels});
+        QCOMPARE(nav.sidebarSection(), SidebarSection::tunnels);
+
+        GlobalSearchTarget runbook{GlobalSearchTarget::Kind::runbook};
+        runbook.runbookId = QUuid::createUuid();
+        s.run(runbook);
+        QCOMPARE(nav.sidebarSection(), SidebarSection::runbooksV2);
+        QCOMPARE(nav.selectedRunbookProjectId(), std::optional(runbook.runbookId));
+
+        s.run({GlobalSearchTarget::Kind::overview});
+        QCOMPARE(nav.sidebarSection(), SidebarSection::monitoring);
+        QCOMPARE(nav.selectedMonitoringTarget(), MonitoringTarget::global());
+
+        GlobalSearchTarget monitor{GlobalSearchTarget::Kind::monitor};
+        monitor.session = typed("db", SessionType::ssh, "db");
+        s.run(monitor);
+        QCOMPARE(nav.selectedMonitoringTarget(), MonitoringTarget::host(monitor.session.id));
+        QCOMPARE(nav.selectedMonitoringSection(), MonitoringSection::overview);
+    }
+
+    void refreshHitReturnsBeforeTheRefreshRuns()
+    {
+        SearchWindow s;
+        s.w.state->navigation().setSidebarSection(SidebarSection::files);
+        s.run({GlobalSearchTarget::Kind::refresh});
+        QCOMPARE(s.w.state->navigation().sidebarSection(), SidebarSection::monitoring);
+        QCOMPARE(s.refreshes, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(s.refreshes, 1, 120000);
+    }
+
+    void problemHitsFollowTheirTarget()
+    {
+        using Kind = GlobalSearchProblem::Navigation::Kind;
+        SearchWindow s;
+        const Navigation &nav = s.w.state->navigation();
+        const QUuid host = QUuid::createUuid();
+        s.run(problem(Kind::hostDashboard, host, DashboardSection::disk));
+        QCOMPARE(nav.selectedMonitoringTarget(), MonitoringTarget::host(host));
+        QCOMPARE(nav.selectedMonitoringSection(), MonitoringSection::disk);
+
+        const QUuid tunnel = QUuid::createUuid();
+        s.run(problem(Kind::tunnel, tunnel));
+        QCOMPARE(nav.selectedMonitoringTarget(), MonitoringTarget::tunnel(tunnel));
+
+        const QUuid forward = QUuid::createUuid();
+        s.run(problem(Kind::kubernetesPortForward, forward));
+        QCOMPARE(s.forwardsShown, QList<QUuid>{forward});
+
+        // A cluster that is no longer saved and a gone RDP session do nothing.
+        const qsizetype tabs = s.w.state->tabs().activeTabs().size();
+        s.run(problem(Kind::kubernetesCluster, QUuid::createUuid()));
+        s.run(problem(Kind::rdpSession, QUuid::createUuid()));
+        s.run({GlobalSearchTarget::Kind::problem});
+        QCOMPARE(s.w.state->tabs().activeTabs().size(), tabs);
+        s.run(problem(Kind::kubernetesPod, s.cluster.id));
+        QCOMPARE(s.selectedTab()->id, s.cluster.id);
+
+        const Session desk = typed("desk", SessionType::rdp, "10.0.0.5");
+        s.w.seed({desk});
+        s.run(problem(Kind::rdpSession, desk.id));
+        QCOMPARE(s.selectedTab()->kind, TabKind::rdp);
+    }
+};
+
+OBRE_TEST(GlobalSearchModalTest)
+#include "GlobalSearchModalTest.moc"

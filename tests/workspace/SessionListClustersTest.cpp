@@ -1,0 +1,301 @@
+#include "ClusterRecords.h"
+#include "DiagnosticCapture.h"
+#include "InventoryFixture.h"
+#include "TestRegistry.h"
+
+#include "model/ui/TypedConfirmationDialog.h"
+#include "workspace/ConnectivityRows.h"
+#include "workspace/ui/ClusterRowPainter.h"
+#include "workspace/ui/SessionListPanel.h"
+#include "workspace/ui/SessionRowDelegate.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QTimer>
+#include <QtTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+using Kind = SessionListModel::RowKind;
+
+// A window with its session list shown, over the window's own cluster store.
+struct ShownList {
+    InventoryWindow w;
+    SessionListPanel panel{*w.state, nullptr, nullptr, &w.h.kubernetes};
+
+    explicit ShownList(const QList<KubernetesClusterRecord> &clusters = {})
+    {
+        w.h.kubernetes.setClusters(clusters);
+        panel.resize(320, 900);
+        panel.show();
+    }
+    QRect rectOf(int row) { return panel.listView()->visualRect(panel.model().index(row, 0)); }
+};
+
+// The rows as "kind title (count)" lines, headers with their count.
+QStringList rows(const SessionListModel &model)
+{
+    QStringList lines;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        const Kind kind = Kind(index.data(SessionListModel::KindRole).toInt());
+        const QString title = index.data(Qt::DisplayRole).toString();
+        switch (kind) {
+        case Kind::favoritesHeader:
+        case Kind::groupHeader:
+        case Kind::subgroupHeader:
+            lines << QStringLiteral("# %1 (%2)").arg(title).arg(index.data(SessionListModel::CountRole).toInt());
+            break;
+        case Kind::session:
+            lines << QStringLiteral("s ") + title;
+            break;
+        case Kind::sessionFiles:
+            lines << QStringLiteral("  files");
+            break;
+        case Kind::sessionConnectivity:
+            lines << QStringLiteral("  connectivity %1/%2")
+                         .arg(index.data(SessionListModel::RunningRole).toInt())
+                         .arg(index.data(SessionListModel::CountRole).toInt());
+            break;
+        case Kind::cluster:
+            lines << QStringLiteral("k ") + title;
+            break;
+        case Kind::clusterTree:
+            lines << QStringLiteral("  t ") + title;
+            break;
+        }
+    }
+    return lines;
+}
+
+// Answers typed confirmations with the text while it lives.
+struct TypedAnswer {
+    explicit TypedAnswer(QString text)
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this, text] {
+            if (auto *typed = qobject_cast<TypedConfirmationDialog *>(QApplication::activeModalWidget())) {
+                titles << typed->windowTitle();
+                QTest::keyClicks(typed->field(), text);
+                QTest::keyClick(typed->field(), Qt::Key_Return);
+            }
+        });
+        timer.start();
+    }
+    QTimer timer;
+    QStringList titles;
+};
+
+} // namespace
+
+class SessionListClustersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void clustersStandInTheirEnvironmentAndFavourites()
+    {
+        InventoryWindow w;
+        w.seed({sessionIn("api", "PROD", "eu")});
+        w.state->inventory().addSubgroup("eu", "PROD");
+        w.h.kubernetes.setClusters({clusterIn("prod-eu", EnvironmentID::prod, "eu", true),
+                                    clusterIn("prod-us", EnvironmentID::prod), clusterIn("lab", EnvironmentID::dev)});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        const QStringList lines = rows(panel.model());
+        // Favourites first (the starred cluster), then the groups with clusters after sessions.
+        QCOMPARE(lines.mid(0, 2), (QStringList{"# FAVORITES (1)", "k prod-eu"}));
+        const qsizetype prod = lines.indexOf("# PROD (3)");
+        QVERIFY(prod > 0);
+        QCOMPARE(lines.mid(prod, 5), (QStringList{"# PROD (3)", "# eu (2)", "s api", "k prod-eu", "k prod-us"}));
+        QVERIFY(lines.contains("# DEV (1)"));
+        QVERIFY(lines.contains("k lab"));
+    }
+
+    void clickingAClusterShowsItsTreeAndOpensItsWorkspace()
+    {
+        const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
+        ShownList list({lab});
+        InventoryWindow &w = list.w;
+        SessionListPanel &panel = list.panel;
+        SessionListModel &model = panel.model();
+
+        panel.clickRow(model.rowOfCluster(lab.id), {});
+        QCOMPARE(w.state->tabs().selectedTab()->id, lab.id);
+        QStringList lines = rows(model);
+        const qsizetype at = lines.indexOf("k lab");
+        QCOMPARE(lines.mid(at + 1, 4), (QStringList{"  t Overview", "  t Applications", "  t Nodes", "  t Workloads"}));
+        QCOMPARE(lines.count(), rows(model).count());
+
+        // An expander lists its pages; a page goes through the model's navigation, with the
+        // two lines around it.
+        const int workloads = model.rowOfCluster(lab.id) + 4;
+        panel.clickRow(workloads, {});
+        QCOMPARE(rows(model)[workloads + 2], QStringLiteral("  t Pods"));
+        DiagnosticCapture capture;
+        panel.clickRow(workloads + 2, {});
+        QCOMPARE(w.h.kubernetes.navSelection(),
+                 std::optional(KubernetesNavigationSelection{lab.id, K8sResource::pods}));
+        QCOMPARE(capture.lines().size(), 2);
+        QVERIFY(capture.lines()[0].text.startsWith("kind=inlineTree.item click clusterId="));
+        QVERIFY(capture.lines()[1].text.endsWith("afterSel=" + lab.id.toString(QUuid::WithoutBraces).toUpper().left(8)
+                                                 + "/Pods"));
+        QVERIFY(model.index(workloads + 2, 0).data(SessionListModel::ActiveRole).toBool());
+        if (const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            panel.clickRow(workloads + 12, {}); // Config, with its wrapping titles
+            panel.grab().save(dir + "/sidebar-cluster-tree.png");
+            panel.clickRow(workloads + 12, {});
+        }
+
+        // Collapsing the cluster drops its tree; expanding again starts with every section closed.
+        panel.clickRow(model.rowOfCluster(lab.id), {});
+        QVERIFY(!rows(model).contains("  t Overview"));
+        panel.clickRow(model.rowOfCluster(lab.id), {});
+        QVERIFY(!rows(model).contains("  t Pods"));
+    }
+
+    void theStarTogglesTheFavouriteWithoutOpening()
+    {
+        const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
+        ShownList list({lab});
+        InventoryWindow &w = list.w;
+        SessionListPanel &panel = list.panel;
+        const int row = panel.model().rowOfCluster(lab.id);
+        panel.clickRow(row, {}, ClusterRowPainter::clusterStar(list.rectOf(row)).center());
+        QVERIFY(w.h.kubernetes.clusters().first().isStarred);
+        QVERIFY(!panel.model().isClusterExpanded(lab.id));
+        QCOMPARE(rows(panel.model()).first(), QStringLiteral("# FAVORITES (1)"));
+    }
+
+    void filesRowOpensAndClosesTheSessionsBrowser()
+    {
+        ShownList list;
+        InventoryWindow &w = list.w;
+        SessionListPanel &panel = list.panel;
+        const Session db = sessionIn("db", "DEV");
+        w.seed({db});
+        w.state->openSFTPTab(db);
+        const int files = panel.model().rowOfSession(db.id) + 1;
+        QCOMPARE(rows(panel.model())[files], QStringLiteral("  files"));
+        QVERIFY(panel.model().index(files, 0).data(SessionListModel::ActiveRole).toBool());
+
+        const QRect rect = list.rectOf(files);
+        panel.clickRow(files, {}, ClusterRowPainter::filesCloseButton(rect).center());
+        QVERIFY(std::none_of(w.state->tabs().activeTabs().cbegin(), w.state->tabs().activeTabs().cend(),
+                             [](const WorkspaceTab &t) { return t.kind == TabKind::sftp; }));
+    }
+
+    void sessionRowStarAndOpenTabBadge()
+    {
+        ShownList list;
+        InventoryWindow &w = list.w;
+        SessionListPanel &panel = list.panel;
+        Session a = sessionIn("a", "DEV");
+        Session twin = sessionIn("twin", "DEV"); // same host, port and user
+        twin.host = a.host;
+        twin.port = a.port;
+        twin.username = a.username.toUpper();
+        w.seed({a, twin});
+        const int row = panel.model().rowOfSession(a.id);
+        const QRect rect = list.rectOf(row);
+        const qsizetype tabs = w.state->tabs().activeTabs().size();
+        panel.clickRow(row, {}, SessionRowDelegate::starRect(rect).center());
+        QCOMPARE(w.state->tabs().activeTabs().size(), tabs); // the star opens nothing
+        QVERIFY(std::any_of(w.state->inventory().sessions().cbegin(), w.state->inventory().sessions().cend(),
+                            [&](const Session &s) { return s.id == a.id && s.isFavorite; }));
+
+        const auto openKind = [&](const Session &s) {
+            return panel.model().index(panel.model().rowOfSession(s.id), 0).data(SessionListModel::OpenTabKindRole);
+        };
+        QVERIFY(!openKind(a).isValid());
+        w.state->openSFTPTab(a);
+        QCOMPARE(openKind(a).toInt(), int(TabKind::sftp));
+        QCOMPARE(openKind(twin).toInt(), int(TabKind::sftp)); // it connects where a does
+    }
+
+    void connectivityBadges_data()
+    {
+        QTest::addColumn<int>("running");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("badge"); // empty: none
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("one running") << 1 << 1 << ""
+                                     << "Open connectivity";
+        QTest::newRow("one stopped") << 0 << 1 << "0/1"
+                                     << "Open connectivity";
+        QTest::newRow("all running") << 3 << 3 << "3"
+                                     << "3 of 3 endpoints active";
+        QTest::newRow("some running") << 2 << 3 << "2/3"
+                                      << "2 of 3 endpoints active";
+    }
+    void connectivityBadges()
+    {
+        QFETCH(int, running);
+        QFETCH(int, total);
+        QFETCH(QString, badge);
+        QFETCH(QString, tooltip);
+        QCOMPARE(connectivityBadgeText(running, total).value_or(QString()), badge);
+        QCOMPARE(sessionConnectivityTooltip(running, total), tooltip);
+    }
+
+    void connectivityRowCountsRunningTunnelsAndLeadsToThem()
+    {
+        InventoryWindow w;
+        const Session db = sessionIn("db", "DEV");
+        w.seed({db});
+        QList<TunnelConfig> tunnels{tunnelTo("a", db.id), tunnelTo("b", db.id), tunnelTo("c", db.id)};
+        w.h.tunnels.setTunnels(tunnels);
+        using State = TunnelLifecycleState::Case;
+        w.h.tunnelManager.lifecycleStates.insert(tunnels[0].id, {State::active, 0, {}});
+        w.h.tunnelManager.lifecycleStates.insert(tunnels[1].id, {State::reconnecting, 1, {}});
+        w.h.tunnelManager.lifecycleStates.insert(tunnels[2].id, {State::failed, 0, "refused"});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        panel.setTunnelSources(w.h.tunnels, w.h.tunnelManager);
+        const int row = panel.model().rowOfSession(db.id) + 1;
+        QCOMPARE(rows(panel.model())[row], QStringLiteral("  connectivity 2/3"));
+        QCOMPARE(panel.model().index(row, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("2 of 3 endpoints active"));
+        if (const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            w.state->openSFTPTab(db);
+            w.h.kubernetes.setClusters({clusterIn("prod-eu", EnvironmentID::prod, {}, true),
+                                        clusterIn("staging-a-very-long-context-name", EnvironmentID::staging)});
+            panel.resize(320, 560);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            panel.grab().save(dir + "/sidebar-child-rows.png");
+            w.h.kubernetes.setClusters({});
+            w.state->closeTab(w.state->tabs().selectedTabId().value(), true);
+        }
+
+        // Several tunnels: the tunnels section; one: that tunnel, and the row is then active.
+        panel.clickRow(row, {});
+        QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::tunnels);
+        QVERIFY(!panel.model().index(row, 0).data(SessionListModel::ActiveRole).toBool());
+        w.h.tunnels.setTunnels({tunnels[0]});
+        panel.clickRow(row, {});
+        QCOMPARE(w.state->navigation().selectedConnectivity()->id, tunnels[0].id);
+        QCOMPARE(rows(panel.model())[row], QStringLiteral("  connectivity 1/1"));
+        QVERIFY(panel.model().index(row, 0).data(SessionListModel::ActiveRole).toBool());
+    }
+
+    void clusterDragsCarryTheirIdAndDropIntoAnEnvironment()
+    {
+        InventoryWindow w;
+        w.state->inventory().addSubgroup("eu", "STAGING");
+        const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
+        w.h.kubernetes.setClusters({lab});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        const QString payload = panel.dragText(panel.model().rowOfCluster(lab.id));
+        QCOMPARE(payload, "cluster://" + lab.id.toString(QUuid::WithoutBraces).toUpper());
+
+        QVERIFY(!panel.dropText(payload, "Apps", {})); // a custom label holds no clusters
+        TypedAnswer answer("STAGING");
+        QVERIFY(panel.dropText(payload, "STAGING", "eu"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.h.kubernetes.clusters().first().environmentId, EnvironmentID::staging, 120000);
+        QCOMPARE(w.h.kubernetes.clusters().first().subgroup, QStringLiteral("eu"));
+        QCOMPARE(answer.titles, QStringList{"Move Session to STAGING?"});
+    }
+};
+
+OBRE_TEST(SessionListClustersTest)
+#include "SessionListClustersTest.moc"

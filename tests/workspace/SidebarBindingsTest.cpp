@@ -1,0 +1,133 @@
+#include "ClusterRecords.h"
+#include "InventoryFixture.h"
+#include "TestRegistry.h"
+
+#include "workspace/ui/SessionListPanel.h"
+
+#include <QMenu>
+#include <QtTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+// The texts of a row's menu, submenus and separators left out.
+QStringList texts(SessionListPanel &panel, int row)
+{
+    QMenu menu;
+    panel.fillRowMenu(menu, row);
+    QStringList result;
+    for (QAction *action : menu.actions())
+        if (!action->isSeparator() && !action->menu())
+            result << action->text();
+    return result;
+}
+
+// Runs the item of the row's menu with that text; false when there is none.
+bool choose(SessionListPanel &panel, int row, const QString &text)
+{
+    QMenu menu;
+    panel.fillRowMenu(menu, row);
+    for (QAction *action : menu.actions()) {
+        if (action->text() == text) {
+            action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+int headerRow(SessionListPanel &panel, const QString &key)
+{
+    for (int row = 0; row < panel.model().rowCount(); ++row) {
+        const QModelIndex index = panel.model().index(row, 0);
+        if (index.data(SessionListModel::KindRole).toInt() != int(SessionListModel::RowKind::session)
+            && index.data(SessionListModel::SectionKeyRole).toString() == key)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+class SidebarBindingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void menuItemsRunTheirOperation()
+    {
+        InventoryWindow w;
+        const Session ssh = sessionIn("ssh", "DEV");
+        const Session web = sessionIn("web", "DEV", {}, SessionType::web);
+        w.seed({ssh, web, sessionIn("edge-1", "Apps", "edge")});
+        w.state->inventory().setCustomLabels({"Apps"});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        Navigation &nav = w.state->navigation();
+        const auto rowOf = [&](const Session &s) { return panel.model().rowOfSession(s.id); };
+
+        // Local shell: no Connect, no favourite, no Delete; its Open Files is the local browser.
+        QCOMPARE(texts(panel, rowOf(w.local())), (QStringList{"New Session…", "Open Terminal", "Open Files"}));
+        QVERIFY(choose(panel, rowOf(w.local()), "Open Files"));
+        QCOMPARE(w.state->tabs().selectedTab()->kind, TabKind::localFiles);
+
+        // SSH: Open Files is the remote browser; Web has Connect and no Open Files.
+        QVERIFY(choose(panel, rowOf(ssh), "Open Files"));
+        QCOMPARE(w.state->tabs().selectedTab()->kind, TabKind::sftp);
+        QVERIFY(!texts(panel, rowOf(web)).contains("Open Files"));
+        QVERIFY(choose(panel, rowOf(web), "Connect"));
+        QCOMPARE(w.state->tabs().selectedTab()->kind, TabKind::web);
+        // The organisation's sharing items join SSH sessions' menus only.
+        QList<QUuid> shared;
+        panel.setShareMenu([&](QMenu &menu, const Session &session) {
+            menu.addAction("Share with Organization\u2026", [&shared, id = session.id] { shared << id; });
+        });
+        QVERIFY(choose(panel, rowOf(ssh), "Share with Organization\u2026"));
+        QCOMPARE(shared, QList<QUuid>{ssh.id});
+        QVERIFY(!choose(panel, rowOf(web), "Share with Organization\u2026"));
+        QVERIFY(choose(panel, rowOf(web), "Add to Favorites"));
+        QVERIFY(texts(panel, rowOf(web)).contains("Remove from Favorites"));
+
+        // "New Session here…" and the list's own "New Session…" raise the same flag.
+        QVERIFY(choose(panel, headerRow(panel, "Apps/edge"), "New Session here…"));
+        QVERIFY(nav.isAddingSession());
+        nav.setAddingSession(false);
+        QVERIFY(choose(panel, -1, "New Session…"));
+        QVERIFY(nav.isAddingSession());
+        // Built-in groups offer only a new subgroup.
+        QCOMPARE(texts(panel, headerRow(panel, "DEV")), QStringList{"New Subgroup…"});
+        QCOMPARE(texts(panel, headerRow(panel, "Apps")), (QStringList{"New Subgroup…", "Delete Label"}));
+    }
+
+    void clusterMenuItems()
+    {
+        InventoryWindow w;
+        const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
+        w.h.kubernetes.setClusters({lab});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        const auto row = [&] { return panel.model().rowOfCluster(lab.id); };
+        QCOMPARE(texts(panel, row()), (QStringList{"Open", "Edit", "Add to Favorites", "Set Vault Secret\u2026"}));
+        QVERIFY(choose(panel, row(), "Open"));
+        QCOMPARE(w.state->tabs().selectedTab()->id, lab.id);
+        QVERIFY(choose(panel, row(), "Edit"));
+        QVERIFY(w.h.kubernetes.showImportSheet());
+        QVERIFY(choose(panel, row(), "Add to Favorites"));
+        QVERIFY(w.h.kubernetes.clusters().first().isStarred);
+        QVERIFY(texts(panel, row()).contains("Remove from Favorites"));
+
+        // The move submenu: the current environment checked and disabled.
+        QMenu menu;
+        panel.fillRowMenu(menu, row());
+        QMenu *move = nullptr;
+        for (QAction *action : menu.actions())
+            if (action->menu())
+                move = action->menu();
+        QVERIFY(move);
+        QStringList environments;
+        for (QAction *action : move->actions())
+            environments << action->text() + (action->isEnabled() ? "" : " (current)");
+        QCOMPARE(environments, (QStringList{"DEV (current)", "STAGING", "PROD"}));
+    }
+};
+
+OBRE_TEST(SidebarBindingsTest)
+#include "SidebarBindingsTest.moc"
