@@ -21,6 +21,7 @@
 #include "security/HostTrustManager.h"
 #include "security/ui/HostTrustAlertPresenter.h"
 #include "terminal/SSHControlMasters.h"
+#include "terminal/TerminalFonts.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -111,6 +112,7 @@ int main(int argc, char **argv)
     // the last-chance exception logger.
     obre::installConsoleDiagnostics();
     obre::runLegacyProductMigration();
+    obre::registerTerminalFonts();
     obre::Symbols::registerIconResource();
     obre::installSystemBrowser();
     obre::AppPalette::apply(app);

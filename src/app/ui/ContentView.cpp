@@ -27,6 +27,7 @@
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/ProdTerminalGateView.h"
 #include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/LocalTerminalCommandRunner.h"
 #include "terminal/ui/TerminalTabView.h"
 #include "workspace/ui/NewSessionSheet.h"
 
@@ -236,6 +237,16 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
     // With no tab left, the empty workspace offers this computer's shell again.
     if (auto *welcome = m_terminalStack->findChild<WelcomeView *>())
         connect(welcome, &WelcomeView::openMyComputerRequested, this, [this] { m_appState->ensureLocalSession(); });
+    // Commands the settings start (the Powerlevel10k installer) run in a local tab of their own.
+    setLocalTerminalCommandRunner(
+        [state = QPointer<AppState>(m_appState.get())](const QString &title, const QString &command) {
+            if (!state)
+                return false;
+            const Session session = AppState::placeholderSession(QUuid::createUuid(), title);
+            state->queueTerminalCommand(session.id, command);
+            state->openSession(session);
+            return true;
+        });
     refresh();
 }
 

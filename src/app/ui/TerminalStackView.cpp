@@ -87,24 +87,21 @@ void TerminalStackView::setInputs(const TerminalStackInputs &inputs)
 
 void TerminalStackView::reconcile()
 {
-    // Panes of closed tabs, and panes whose reconnect token changed, go; nothing else does.
-    QSet<QUuid> open;
+    // Panes of closed tabs, and panes given a new reconnect token, go; nothing else does.
+    QList<QUuid> open;
     for (const WorkspaceTab &tab : std::as_const(m_inputs.terminalTabs))
-        open.insert(tab.id);
-    for (auto it = m_panes.begin(); it != m_panes.end();) {
-        const bool keep = open.contains(it.key()) && it->identity == terminalPaneIdentity(m_inputs, it.key());
-        if (keep) {
-            ++it;
-            continue;
-        }
-        if (it->widget)
-            delete it->widget.data();
-        it = m_panes.erase(it);
+        open << tab.id;
+    const QList<QUuid> existing = m_panes.keys();
+    const TerminalContainerChanges changes =
+        m_reconciler.reconcile(open, m_inputs.reconnectTokens, QSet<QUuid>(existing.cbegin(), existing.cend()));
+    for (const QUuid &id : changes.ended) {
+        delete m_panes.value(id).widget.data();
+        m_panes.remove(id);
     }
     for (const WorkspaceTab &tab : std::as_const(m_inputs.terminalTabs)) {
-        if (m_panes.contains(tab.id))
+        if (!changes.made.contains(tab.id) || m_panes.contains(tab.id))
             continue;
-        Pane pane{terminalPaneIdentity(m_inputs, tab.id), nullptr};
+        Pane pane;
         if (tab.session.type != SessionType::web && tab.session.type != SessionType::rdp && m_factory) {
             pane.widget = m_factory(tab.session, this);
             pane.widget->hide();

@@ -2,6 +2,7 @@
 
 #include "app/TerminalStackLayout.h"
 #include "model/Session.h"
+#include "terminal/TerminalContainerReconciler.h"
 
 #include <QHash>
 #include <QPointer>
@@ -61,7 +62,6 @@ private:
     void layoutPanes();
 
     struct Pane {
-        QUuid identity;
         QPointer<QWidget> widget; // none for web and RDP sessions
     };
 
@@ -70,6 +70,7 @@ private:
     TerminalStackInputs m_inputs;
     bool m_hasInputs = false;
     QHash<QUuid, Pane> m_panes;
+    TerminalContainerReconciler m_reconciler;
     QWidget *m_welcome;
     QWidget *m_splitOverlay;
     Shown m_shown = Shown::welcome;

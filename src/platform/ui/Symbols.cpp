@@ -97,6 +97,7 @@ const QHash<QString, QString> &symbolTable()
         {"cube", "cube"},
         {"cube.box", "package"},
         {"cube.transparent", "cube-transparent"},
+        {"cursorarrow", "cursor"},
         {"cursorarrow.rays", "cursor-click"},
         {"cylinder", "database"},
         {"cylinder.split.1x2", "database"},
@@ -162,6 +163,7 @@ const QHash<QString, QString> &symbolTable()
         {"minus.circle", "minus-circle"},
         {"network", "network"},
         {"network.badge.shield.half.filled", "network"},
+        {"paintpalette", "palette"},
         {"paperplane", "paper-plane-tilt"},
         {"pause", "pause"},
         {"pause.circle", "pause-circle"},
@@ -227,6 +229,7 @@ const QHash<QString, QString> &symbolTable()
         {"text.page", "article"},
         {"tablecells", "table"},
         {"text.quote", "quotes"},
+        {"textformat", "text-aa"},
         {"text.viewfinder", "scan"},
         {"thermometer.medium", "thermometer"},
         {"touchid", "password"},
@@ -359,7 +362,8 @@ QIcon icon(const QString &symbolName, const QColor &tint)
         QMutexLocker lock(&reportedMutex);
         if (!reported.contains(symbolName)) {
             reported.insert(symbolName);
-            diagnostic(lcDiagnostics(), QtDebugMsg, u"Symbols", QStringLiteral("No icon for the symbol \"%1\"").arg(symbolName));
+            diagnostic(lcDiagnostics(), QtDebugMsg, u"Symbols",
+                       QStringLiteral("No icon for the symbol \"%1\"").arg(symbolName));
         }
         path = kPlaceholder;
     }
