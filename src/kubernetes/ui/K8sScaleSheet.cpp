@@ -55,7 +55,8 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(Symbols::icon(QStringLiteral("slider.horizontal.3"), k8sstyle::accent).pixmap(16, 16));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px;").arg(k8sstyle::css(k8sstyle::accent, 0.18)));
+    tile->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 9px;").arg(k8sstyle::css(k8sstyle::accent, 0.18)));
     header->addWidget(tile);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
@@ -224,28 +225,31 @@ void K8sScaleSheet::refresh()
         button->setIcon(Symbols::icon(button->property("symbol").toString(), tint));
     }
     m_targetFigure->setText(QString::number(m_target.replicas));
-    m_targetFigure->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: 700; color: %1;")
-                                      .arg(changed ? u"#3B82F6" : u"#A0A0A0"));
-    m_targetCaption->setStyleSheet(QStringLiteral("font-size: 9px; font-weight: 600; letter-spacing: 0.5px; color: %1;")
-                                       .arg(changed ? k8sstyle::css(k8sstyle::accent, 0.75) : QStringLiteral("#6E6E6E")));
+    m_targetFigure->setStyleSheet(
+        QStringLiteral("font-size: 26px; font-weight: 700; color: %1;").arg(changed ? u"#3B82F6" : u"#A0A0A0"));
+    m_targetCaption->setStyleSheet(
+        QStringLiteral("font-size: 9px; font-weight: 600; letter-spacing: 0.5px; color: %1;")
+            .arg(changed ? k8sstyle::css(k8sstyle::accent, 0.75) : QStringLiteral("#6E6E6E")));
     m_arrow->setVisible(changed);
     m_figures->setStyleSheet(
         QStringLiteral("#K8sScaleFigures { background: rgba(25,26,27,0.6); border-radius: 9px; border: 1px solid %1; }")
             .arg(changed ? k8sstyle::css(k8sstyle::accent, 0.28) : k8sstyle::css(k8sstyle::border, 0.5)));
     const QString stepBorder = zero || m_pending.current == 0 ? k8sstyle::css(k8sstyle::warning, 0.4)
-                               : changed                     ? k8sstyle::css(k8sstyle::accent, 0.35)
-                                                             : QStringLiteral("#34373F");
+        : changed                                             ? k8sstyle::css(k8sstyle::accent, 0.35)
+                                                              : QStringLiteral("#34373F");
     m_stepper->setStyleSheet(
-        QStringLiteral("#K8sScaleStepper { background: #191A1B; border-radius: 10px; border: 1px solid %1; }").arg(stepBorder));
+        QStringLiteral("#K8sScaleStepper { background: #191A1B; border-radius: 10px; border: 1px solid %1; }")
+            .arg(stepBorder));
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 32px;"
                                           " font-weight: 700; color: %1; }")
-                               .arg(!m_fieldError.isEmpty() ? u"#F87171" : zero ? u"#F59E0B" : u"#E8E8E8"));
+                               .arg(!m_fieldError.isEmpty() ? u"#F87171"
+                                        : zero              ? u"#F59E0B"
+                                                            : u"#E8E8E8"));
     m_zeroWarning->setVisible(zero);
     const QString shownError = !m_fieldError.isEmpty() ? m_fieldError : m_error;
     m_errorLabel->setText(shownError);
     m_errorLabel->setVisible(!shownError.isEmpty());
-    m_scale->setText(m_isScaling ? QStringLiteral("Scaling…")
-                                 : QStringLiteral("Scale to %1").arg(m_target.replicas));
+    m_scale->setText(m_isScaling ? QStringLiteral("Scaling…") : QStringLiteral("Scale to %1").arg(m_target.replicas));
     m_scale->setEnabled(m_fieldError.isEmpty() && m_target.canScale(m_isScaling));
 }
 
@@ -282,8 +286,8 @@ void K8sScaleSheet::send()
         k8sScaleOperationTitle(m_pending, m_target.replicas));
 }
 
-QCoro::Task<> K8sScaleSheet::run(QPointer<K8sScaleSheet> self, KubernetesAPIClient *client,
-                                 K8sOperations *operations, K8sWrite target, qint64 replicas, QString title)
+QCoro::Task<> K8sScaleSheet::run(QPointer<K8sScaleSheet> self, KubernetesAPIClient *client, K8sOperations *operations,
+                                 K8sWrite target, qint64 replicas, QString title)
 {
     const QUuid operation = operations ? operations->begin(title) : QUuid();
     const auto result = co_await client->patchMerge(std::move(target), k8sScalePatch(replicas));

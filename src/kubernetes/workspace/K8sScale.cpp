@@ -27,9 +27,10 @@ K8sReplicaParse parseReplicas(const QString &text)
     if (!ok || !digitsOnly)
         return {std::nullopt, QStringLiteral("The replica count must be a whole number.")};
     if (value < K8sScaleTarget::minimum || value > K8sScaleTarget::maximum)
-        return {std::nullopt, QStringLiteral("The replica count must be between %1 and %2.")
-                                  .arg(K8sScaleTarget::minimum)
-                                  .arg(K8sScaleTarget::maximum)};
+        return {std::nullopt,
+                QStringLiteral("The replica count must be between %1 and %2.")
+                    .arg(K8sScaleTarget::minimum)
+                    .arg(K8sScaleTarget::maximum)};
     return {value, {}};
 }
 
