@@ -150,8 +150,11 @@ void K8sClusterIssuesPanel::reload()
     auto *message = new QLabel(card.message, face);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
-    message->setMaximumWidth(360);
+    message->setFixedWidth(360);
     message->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 11px;"));
+    // Every line of the message shows, however many it wraps to.
+    message->ensurePolished();
+    message->setMinimumHeight(message->heightForWidth(360));
     column->addWidget(message, 0, Qt::AlignHCenter);
     if (card.showsDiagnostics) {
         column->addSpacing(4);

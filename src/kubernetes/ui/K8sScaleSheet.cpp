@@ -224,7 +224,9 @@ void K8sScaleSheet::refresh()
         const QColor tint = button->isEnabled() ? k8sstyle::primary : QColor(0x6E, 0x6E, 0x6E, 102);
         button->setIcon(Symbols::icon(button->property("symbol").toString(), tint));
     }
-    m_targetFigure->setText(QString::number(m_target.replicas));
+    // While the typed count is refused, no target is shown.
+    const QString targetText = m_fieldError.isEmpty() ? QString::number(m_target.replicas) : QStringLiteral("—");
+    m_targetFigure->setText(targetText);
     m_targetFigure->setStyleSheet(
         QStringLiteral("font-size: 26px; font-weight: 700; color: %1;").arg(changed ? u"#3B82F6" : u"#A0A0A0"));
     m_targetCaption->setStyleSheet(
@@ -249,7 +251,7 @@ void K8sScaleSheet::refresh()
     const QString shownError = !m_fieldError.isEmpty() ? m_fieldError : m_error;
     m_errorLabel->setText(shownError);
     m_errorLabel->setVisible(!shownError.isEmpty());
-    m_scale->setText(m_isScaling ? QStringLiteral("Scaling…") : QStringLiteral("Scale to %1").arg(m_target.replicas));
+    m_scale->setText(m_isScaling ? QStringLiteral("Scaling…") : QStringLiteral("Scale to %1").arg(targetText));
     m_scale->setEnabled(m_fieldError.isEmpty() && m_target.canScale(m_isScaling));
 }
 
