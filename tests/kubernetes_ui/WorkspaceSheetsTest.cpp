@@ -396,6 +396,8 @@ private slots:
         QCOMPARE(request->namespace_, QStringLiteral("shop"));
         QCOMPARE(request->path, QStringLiteral("/apis/apps/v1/namespaces/shop/deployments"));
         QVERIFY(request->templateText && request->templateText->contains(QStringLiteral("kind: Deployment")));
+        s.operations.begin(QStringLiteral("Scale Deployment web → 3"));
+        saveShot(*s.view, QStringLiteral("create-button-and-toast"));
         s.view->state().select(K8sResource::overview);
         QVERIFY(!button->isVisible());
     }

@@ -18,7 +18,8 @@ K8sConnectionDiagnosticsSheet::K8sConnectionDiagnosticsSheet(const QUuid &cluste
 {
     setObjectName(QStringLiteral("K8sConnectionDiagnosticsSheet"));
     setWindowTitle(QStringLiteral("Connection Updates"));
-    resize(620, 480);
+    setStyleSheet(QStringLiteral("#K8sConnectionDiagnosticsSheet { background: #191A1B; }"));
+    setMinimumSize(560, 480);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new K8sConnectionDiagnosticsView(

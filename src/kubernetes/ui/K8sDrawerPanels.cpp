@@ -85,6 +85,8 @@ K8sDrawerEventsPanel::K8sDrawerEventsPanel(KubernetesStore &store, const QUuid &
                       this))
 {
     m_faces = faces(this, k8sDrawerEmptyState(QStringLiteral("bell.fill"), QStringLiteral("No events"), this), m_list);
+    for (const auto &[column, width] : {std::pair{0, 70}, {1, 140}, {2, 240}, {3, 50}, {4, 50}})
+        m_list->setColumnWidth(column, width);
     connect(&m_store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &id, K8sKind kind) {
         if (id != m_clusterId || kind != k8sKindOf<kube::KubeEvent> || m_reloadPending)
             return;

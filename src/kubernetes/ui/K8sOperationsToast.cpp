@@ -97,6 +97,7 @@ void K8sOperationsToast::rebuild()
         connect(close, &QToolButton::clicked, this, [this, id] { m_operations.remove(id); });
         line->addWidget(close, 0, Qt::AlignTop);
         m_rows->addWidget(row);
+        row->show(); // now, so the toast's size counts it
         if (operation.status == K8sOperation::Status::succeeded) {
             QPointer<K8sOperations> operations = &m_operations;
             QTimer::singleShot(succeededLingerMs, this, [operations, id] {
