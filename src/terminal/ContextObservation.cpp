@@ -53,13 +53,13 @@ std::optional<PromptyKind> promptyKindOfLine(const QString &line)
     static const QRegularExpression logout(QStringLiteral("^logout\\s*$"));
     static const QRegularExpression ssh(QStringLiteral("(?:^|\\s)ssh\\s+([A-Za-z0-9._:@-]+)"));
     if (const auto m = closed.match(line); m.hasMatch())
-        return PromptyKind{PromptyKind::Case::connectionClosed, m.captured(1)};
+        return PromptyKind::connectionClosed(m.captured(1));
     if (lastLogin.match(line).hasMatch() || welcome.match(line).hasMatch())
-        return PromptyKind{PromptyKind::Case::loginBanner, std::nullopt};
+        return PromptyKind::loginBanner(std::nullopt);
     if (logout.match(line).hasMatch())
-        return PromptyKind{PromptyKind::Case::logoutLine, std::nullopt};
+        return PromptyKind::logoutLine();
     if (const auto m = ssh.match(line); m.hasMatch() && !m.captured(1).isEmpty())
-        return PromptyKind{PromptyKind::Case::sshCommand, m.captured(1)};
+        return PromptyKind::sshCommand(m.captured(1));
     return std::nullopt;
 }
 

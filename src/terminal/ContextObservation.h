@@ -9,46 +9,7 @@
 
 namespace obre {
 
-enum class IdentityConfidence { cosmetic = 0, heuristic = 1, strong = 2, authoritative = 3 };
-
 QString toString(IdentityConfidence confidence);
-
-// A statement read from the output that the shell now runs on a host.
-struct IdentityClaim {
-    std::optional<QString> user;
-    QString host;
-    IdentityConfidence confidence = IdentityConfidence::cosmetic;
-
-    bool operator==(const IdentityClaim &) const = default;
-};
-
-// The bytes a shell printed as its prompt (at most 1024).
-struct PromptFingerprint {
-    QByteArray bytes;
-    bool operator==(const PromptFingerprint &) const = default;
-};
-
-struct ShellIntegrationMarker {
-    enum class Phase { promptStart, commandStart, commandEnd, shellExit };
-
-    Phase phase = Phase::promptStart;
-    std::optional<QString> payload;
-    std::optional<IdentityClaim> identity;
-    std::optional<PromptFingerprint> promptFingerprint;
-
-    static QString phaseRaw(Phase phase);
-    bool operator==(const ShellIntegrationMarker &) const = default;
-};
-
-// A line of plain output that says something about the connection.
-struct PromptyKind {
-    enum class Case { connectionClosed, loginBanner, sshCommand, logoutLine };
-
-    Case kind = Case::logoutLine;
-    std::optional<QString> text; // host (connectionClosed, loginBanner) or destination (sshCommand)
-
-    bool operator==(const PromptyKind &) const = default;
-};
 
 struct ParsedUserHost {
     std::optional<QString> user;

@@ -74,12 +74,12 @@ QString observationSummary(const ContextObservation &o)
     case ContextObservation::Kind::prompty:
         switch (o.prompty->kind) {
         case PromptyKind::Case::connectionClosed:
-            return QStringLiteral("prompty[closed host=") + o.prompty->text.value_or(QString()) + QLatin1Char(']');
+            return QStringLiteral("prompty[closed host=") + o.prompty->host.value_or(QString()) + QLatin1Char(']');
         case PromptyKind::Case::loginBanner:
-            return QStringLiteral("prompty[banner host=") + o.prompty->text.value_or(QStringLiteral("nil"))
+            return QStringLiteral("prompty[banner host=") + o.prompty->host.value_or(QStringLiteral("nil"))
                 + QLatin1Char(']');
         case PromptyKind::Case::sshCommand:
-            return QStringLiteral("prompty[ssh.cmd dest=") + o.prompty->text.value_or(QString()) + QLatin1Char(']');
+            return QStringLiteral("prompty[ssh.cmd dest=") + o.prompty->destination + QLatin1Char(']');
         case PromptyKind::Case::logoutLine:
             return QStringLiteral("prompty[logout]");
         }

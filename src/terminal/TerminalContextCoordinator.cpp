@@ -116,19 +116,19 @@ void TerminalContextCoordinator::ingest(const ContextObservation &observation)
         const PromptyKind &line = *observation.prompty;
         switch (line.kind) {
         case PromptyKind::Case::loginBanner:
-            if (line.text && !line.text->isEmpty())
-                processClaim({std::nullopt, *line.text, IdentityConfidence::strong}, seq, SignalSet::banner);
+            if (line.host && !line.host->isEmpty())
+                processClaim({std::nullopt, *line.host, IdentityConfidence::strong}, seq, SignalSet::banner);
             else
                 ignore(IgnoreReason::noActionable, seq);
             return;
         case PromptyKind::Case::sshCommand:
-            captureSshCommand(line.text.value_or(QString()), seq);
+            captureSshCommand(line.destination, seq);
             return;
         case PromptyKind::Case::logoutLine:
             ignore(IgnoreReason::noActionable, seq);
             return;
         case PromptyKind::Case::connectionClosed:
-            popToHost(line.text.value_or(QString()), seq);
+            popToHost(line.host.value_or(QString()), seq);
             return;
         }
         return;

@@ -38,6 +38,8 @@ struct ShellIntegrationMarker {
     std::optional<IdentityClaim> identity;
     std::optional<PromptFingerprint> promptFingerprint;
 
+    // "promptStart", "commandStart", "commandEnd", "shellExit".
+    static QString phaseRaw(Phase phase);
     bool operator==(const ShellIntegrationMarker &) const = default;
 };
 

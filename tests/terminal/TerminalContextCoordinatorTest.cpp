@@ -182,7 +182,7 @@ private slots:
         TerminalContextCoordinator local(QUuid::createUuid(), {RuntimeContextKind::localShell(), {}});
         Recorder r;
         r.attach(local);
-        local.ingest(ContextObservation::promptyLine(0, {PromptyKind::Case::loginBanner, "10.0.0.5"}));
+        local.ingest(ContextObservation::promptyLine(0, PromptyKind::loginBanner("10.0.0.5")));
         local.ingest(ContextObservation::windowTitle(1, "alice@web-01: ~"));
         QCOMPARE(r.stacks.size(), 1);
         const RuntimeContext layer = r.stacks[0].nested[0];
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(ContextTrace::stackLine(stack),
                  QString("[ctx 0A1B2C3D STACK depth=3] ssh:ops@jump \u2192 ssh:u@a [aliases=b,z] \u2192 ssh:@c"));
         QCOMPARE(promptyKindOfLine("Last login: Tue Dec 15 08:00:00 2026 from 192.168.1.20"),
-                 (PromptyKind{PromptyKind::Case::loginBanner, std::nullopt}));
+                 PromptyKind::loginBanner(std::nullopt));
     }
 };
 

@@ -5,11 +5,12 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace obre {
 
 class KeychainCredentialStore;
 class TerminalSession;
-class QWidget;
 class UserDefaults;
 
 // What a tab's terminal session carries besides the emulator: the context coordinator fed by

@@ -195,26 +195,11 @@ K8sConnectionDiagnosticsView::K8sConnectionDiagnosticsView(QUuid clusterId, std:
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(16, 12, 16, 12);
     footerRow->setSpacing(8);
-    m_copyAll = symbolButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy diagnostics"), primaryText, 11);
-    m_copyAll->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 0.5px solid %3; "
-                                            "border-radius: 6px; padding: 7px 12px; }")
-                                 .arg(rgba(primaryText), rgba(background), rgba(divider)));
-    connect(m_copyAll, &QPushButton::clicked, this, [this] {
-        QApplication::clipboard()->setText(m_log->exportText(m_clusterId));
-        m_copyAll->setText(QStringLiteral("Copied"));
-        m_copyAll->setIcon(Symbols::icon(QStringLiteral("checkmark"), primaryText));
-        QTimer::singleShot(2000, m_copyAll, [this] {
-            m_copyAll->setText(QStringLiteral("Copy diagnostics"));
-            m_copyAll->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), primaryText));
-        });
-    });
+    m_copyAll = copyChip(QStringLiteral("Copy diagnostics"), [this] { return m_log->exportText(m_clusterId); });
     footerRow->addWidget(m_copyAll);
     footerRow->addStretch();
     if (m_onRetry) {
-        QPushButton *retry = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Retry"), accent, 11);
-        retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 0.5px solid %3; "
-                                            "border-radius: 6px; padding: 7px 12px; font-weight: 500; }")
-                                 .arg(rgba(accent), rgba(accent, 0.1), rgba(accent, 0.3)));
+        QPushButton *retry = retryChip();
         connect(retry, &QPushButton::clicked, this, [this] { m_onRetry(); });
         footerRow->addWidget(retry);
     }

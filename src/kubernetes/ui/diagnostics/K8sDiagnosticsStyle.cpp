@@ -65,6 +65,46 @@ QPushButton *symbolButton(const QString &symbol, const QString &text, const QCol
     return button;
 }
 
+namespace {
+
+QString chipStyle(const QColor &text, const QString &back, const QString &border)
+{
+    return QStringLiteral("QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 6px; "
+                          "padding: 7px 12px; }")
+        .arg(rgba(text), back, border);
+}
+
+} // namespace
+
+QPushButton *chipButton(const QString &symbol, const QString &text, QWidget *parent)
+{
+    QPushButton *button = symbolButton(symbol, text, primaryText, 11, parent);
+    button->setStyleSheet(chipStyle(primaryText, rgba(background), rgba(divider)));
+    return button;
+}
+
+QPushButton *retryChip(QWidget *parent)
+{
+    QPushButton *button = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Retry"), accent, 11, parent);
+    button->setStyleSheet(chipStyle(accent, rgba(accent, 0.1), rgba(accent, 0.3)));
+    return button;
+}
+
+QPushButton *copyChip(const QString &text, std::function<QString()> content, QWidget *parent)
+{
+    QPushButton *button = chipButton(QStringLiteral("doc.on.doc"), text, parent);
+    QObject::connect(button, &QPushButton::clicked, button, [button, text, content = std::move(content)] {
+        QApplication::clipboard()->setText(content());
+        button->setText(QStringLiteral("Copied"));
+        button->setIcon(Symbols::icon(QStringLiteral("checkmark"), primaryText));
+        QTimer::singleShot(2000, button, [button, text] {
+            button->setText(text);
+            button->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), primaryText));
+        });
+    });
+    return button;
+}
+
 QWidget *commandLine(const QString &command, QWidget *parent)
 {
     auto *row = new QWidget(parent);

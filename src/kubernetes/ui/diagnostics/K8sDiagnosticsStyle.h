@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -32,6 +34,12 @@ QWidget *dividerLine(double opacity = 1.0, QWidget *parent = nullptr);
 // A borderless button with a symbol and an optional text, in `color`.
 QPushButton *symbolButton(const QString &symbol, const QString &text, const QColor &color, int pointSize,
                           QWidget *parent = nullptr);
+// A rounded chip button of the footers: outlined, on the panel's background.
+QPushButton *chipButton(const QString &symbol, const QString &text, QWidget *parent = nullptr);
+// The blue Retry chip.
+QPushButton *retryChip(QWidget *parent = nullptr);
+// A chip that copies what `content` gives and says "Copied" for two seconds.
+QPushButton *copyChip(const QString &text, std::function<QString()> content, QWidget *parent = nullptr);
 // A row of a command (or path) the user can copy: the text, then a copy button.
 QWidget *commandLine(const QString &command, QWidget *parent = nullptr);
 

@@ -22,13 +22,6 @@ using namespace k8sdiag;
 
 namespace {
 
-QString chipStyle(const QColor &text, const QString &back, const QString &border)
-{
-    return QStringLiteral("QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 6px; "
-                          "padding: 7px 12px; }")
-        .arg(rgba(text), back, border);
-}
-
 QWidget *sectionTitle(const QString &title)
 {
     QLabel *l = label(title.toUpper(), 9, tertiaryText, QFont::DemiBold);
@@ -204,18 +197,7 @@ QWidget *K8sProviderDiagnosticsView::card()
     footerRow->setContentsMargins(20, 14, 20, 14);
     footerRow->setSpacing(8);
     if (const auto commands = installCommands(m_report)) {
-        QPushButton *copy =
-            symbolButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy install command"), primaryText, 11);
-        copy->setStyleSheet(chipStyle(primaryText, rgba(background), rgba(divider)));
-        connect(copy, &QPushButton::clicked, copy, [copy, text = *commands] {
-            QApplication::clipboard()->setText(text);
-            copy->setText(QStringLiteral("Copied"));
-            copy->setIcon(Symbols::icon(QStringLiteral("checkmark"), primaryText));
-            QTimer::singleShot(2000, copy, [copy] {
-                copy->setText(QStringLiteral("Copy install command"));
-                copy->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), primaryText));
-            });
-        });
+        QPushButton *copy = copyChip(QStringLiteral("Copy install command"), [text = *commands] { return text; });
         footerRow->addWidget(copy);
     }
     const auto firstMissing =
@@ -223,16 +205,13 @@ QWidget *K8sProviderDiagnosticsView::card()
     if (firstMissing != m_report.depChecks.end()) {
         const QUrl docs(firstMissing->docsURL);
         if (docs.isValid() && !docs.scheme().isEmpty()) {
-            QPushButton *open =
-                symbolButton(QStringLiteral("arrow.up.right.square"), QStringLiteral("Open docs"), primaryText, 11);
-            open->setStyleSheet(chipStyle(primaryText, rgba(background), rgba(divider)));
+            QPushButton *open = chipButton(QStringLiteral("arrow.up.right.square"), QStringLiteral("Open docs"));
             connect(open, &QPushButton::clicked, open, [docs] { QDesktopServices::openUrl(docs); });
             footerRow->addWidget(open);
         }
     }
     footerRow->addStretch();
-    m_retry = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Retry"), accent, 11);
-    m_retry->setStyleSheet(chipStyle(accent, rgba(accent, 0.1), rgba(accent, 0.3)));
+    m_retry = retryChip();
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (!m_recheck)
             return;
