@@ -354,8 +354,7 @@ QIcon icon(const QString &symbolName, const QColor &tint)
         QMutexLocker lock(&reportedMutex);
         if (!reported.contains(symbolName)) {
             reported.insert(symbolName);
-            diagnostic(lcDiagnostics(), QtDebugMsg, u"Symbols",
-                       QStringLiteral("No icon for the symbol \"%1\"").arg(symbolName));
+            diagnostic(lcDiagnostics(), QtDebugMsg, u"Symbols", QStringLiteral("No icon for the symbol \"%1\"").arg(symbolName));
         }
         path = kPlaceholder;
     }
