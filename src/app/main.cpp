@@ -4,6 +4,7 @@
 #include "app/ui/ProductMark.h"
 #include "core/Diagnostics.h"
 #include "identity/IdentityState.h"
+#include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
 #include "logging/AppLogger.h"
 #include "logging/ConsoleDiagnostics.h"
@@ -111,6 +112,9 @@ int main(int argc, char **argv)
     obre::AppPalette::apply(app);
     app.setWindowIcon(obre::productIcon());
     obre::OBREIdentityState identity;
+    // What the organisation shares; it reads the backend whenever a sign-in completes.
+    obre::SharedInventoryState sharedInventory(identity);
+    obre::SharedInventoryState::setShared(&sharedInventory);
     std::set_terminate(&logUncaughtException);
 
     obre::LocalAuthenticator::setShared(std::make_unique<obre::PasswordAuthenticator>());

@@ -7,8 +7,12 @@
 #include "workspace/ui/GlobalSearchActions.h"
 #include "workspace/ui/GlobalSearchModal.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "identity/SharedInventoryState.h"
+#include "identity/ui/SessionShareMenu.h"
+#include "identity/ui/SharedSSHHostsSection.h"
 #include "workspace/ui/SessionListPanel.h"
 
+#include <QMenu>
 #include <QPointer>
 
 namespace obre {
@@ -38,8 +42,19 @@ const ViewRegistry &ViewRegistry::builtIn()
     static const ViewRegistry registry = [] {
         ViewRegistry r;
         // Built views register here, before the placeholders fill the remaining names.
-        r.add("SessionListPanel",
-              [](auto *, QWidget *parent) { return new SessionListPanel(windowModel(parent), nullptr, parent); });
+        r.add("SessionListPanel", [](auto *, QWidget *parent) {
+            auto *panel = new SessionListPanel(windowModel(parent), nullptr, parent);
+            panel->setShareMenu([panel](QMenu &menu, const Session &session) {
+                addSessionShareMenu(menu, session, SharedInventoryState::shared(), panel);
+            });
+            return panel;
+        });
+        r.add("SharedSSHHostsSection", [](auto *, QWidget *parent) {
+            AppState &model = windowModel(parent);
+            return new SharedSSHHostsSection(
+                SharedInventoryState::shared(), [&model](const Session &session) { model.openSession(session); },
+                parent);
+        });
         r.add("GlobalSearchModal",
               [](auto *, QWidget *parent) { return makeWindowGlobalSearch(windowModel(parent), parent); });
         r.add("KubernetesClusterWorkspaceView", [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
