@@ -27,9 +27,9 @@ constexpr int kCalloutSize = 12;
 constexpr int kFootnoteSize = 10;
 constexpr int kCaptionSize = 10;
 
-const QColor kGreen(0x34, 0xC7, 0x59);
-const QColor kRed(0xFF, 0x3B, 0x30);
-const QColor kOrange(0xFF, 0x95, 0x00);
+const QColor kGateGreen(0x34, 0xC7, 0x59);
+const QColor kGateRed(0xFF, 0x3B, 0x30);
+const QColor kGateOrange(0xFF, 0x95, 0x00);
 
 std::optional<QString> signedOutMessage(Reason reason)
 {
@@ -57,7 +57,7 @@ QString failureText(const OBREIdentityState::AuthenticationFailure &failure)
     return failure.description();
 }
 
-QFont sizedFont(int pixelSize, QFont::Weight weight = QFont::Normal)
+QFont gateFont(int pixelSize, QFont::Weight weight = QFont::Normal)
 {
     QFont font;
     font.setPixelSize(pixelSize);
@@ -65,12 +65,12 @@ QFont sizedFont(int pixelSize, QFont::Weight weight = QFont::Normal)
     return font;
 }
 
-QColor secondaryText(const QWidget *widget)
+QColor gateSecondaryText(const QWidget *widget)
 {
     return widget->palette().color(QPalette::PlaceholderText);
 }
 
-QLabel *text(const QString &value, const QFont &font, const QColor &colour, QWidget *parent)
+QLabel *gateText(const QString &value, const QFont &font, const QColor &colour, QWidget *parent)
 {
     auto *label = new QLabel(value, parent);
     label->setTextFormat(Qt::PlainText); // failure texts carry what the backend sent
@@ -83,15 +83,15 @@ QLabel *text(const QString &value, const QFont &font, const QColor &colour, QWid
 
 // A text that may be long (a message from the settings or the backend): wrapped, at least as
 // wide as its first 400 pixels so that a centred panel does not squeeze it.
-QLabel *wrappingText(const QString &value, const QFont &font, const QColor &colour, QWidget *parent)
+QLabel *gateWrappingText(const QString &value, const QFont &font, const QColor &colour, QWidget *parent)
 {
-    QLabel *label = text(value, font, colour, parent);
+    QLabel *label = gateText(value, font, colour, parent);
     label->setWordWrap(true);
     label->setMinimumWidth(qMin(QFontMetrics(font).horizontalAdvance(value) + 1, 400));
     return label;
 }
 
-QLabel *symbol(const char *name, const QColor &colour, int size, QWidget *parent)
+QLabel *gateSymbol(const char *name, const QColor &colour, int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QStringLiteral("symbol"));
@@ -101,19 +101,19 @@ QLabel *symbol(const char *name, const QColor &colour, int size, QWidget *parent
 }
 
 // A symbol followed by its text, in one colour.
-QHBoxLayout *symbolRow(const char *name, const QString &value, const QColor &symbolColour, const QColor &textColour,
-                       int spacing, QWidget *parent)
+QHBoxLayout *gateSymbolRow(const char *name, const QString &value, const QColor &symbolColour, const QColor &textColour,
+                           int spacing, QWidget *parent)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(spacing);
-    const QFont headline = sizedFont(kHeadlineSize, QFont::DemiBold);
-    row->addWidget(symbol(name, symbolColour, QFontMetrics(headline).height(), parent), 0, Qt::AlignVCenter);
-    row->addWidget(wrappingText(value, headline, textColour, parent), 1, Qt::AlignVCenter);
+    const QFont headline = gateFont(kHeadlineSize, QFont::DemiBold);
+    row->addWidget(gateSymbol(name, symbolColour, QFontMetrics(headline).height(), parent), 0, Qt::AlignVCenter);
+    row->addWidget(gateWrappingText(value, headline, textColour, parent), 1, Qt::AlignVCenter);
     return row;
 }
 
 // The rounded card the status panels sit on, in the colour of controls' backgrounds.
-class Card : public QWidget {
+class GateCard : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -135,7 +135,7 @@ QPushButton *signInButton(QWidget *parent)
     button->setText(QStringLiteral("Sign in with Google"));
     button->setIcon(Symbols::icon(QStringLiteral("globe"), parent->palette().color(QPalette::HighlightedText)));
     button->setIconSize(QSize(16, 16));
-    button->setFont(sizedFont(kHeadlineSize, QFont::Medium));
+    button->setFont(gateFont(kHeadlineSize, QFont::Medium));
     button->setDefault(true);
     button->setCursor(Qt::PointingHandCursor);
     const QPalette palette = parent->palette();
@@ -159,12 +159,12 @@ AccountGateView::AccountGateView(OBREIdentityState &identity, QWidget *parent)
 
     auto *title = new QLabel(QStringLiteral("OBRE"), this);
     title->setObjectName(QStringLiteral("title"));
-    QFont titleFont = sizedFont(kTitleSize, QFont::DemiBold);
+    QFont titleFont = gateFont(kTitleSize, QFont::DemiBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
     title->setFont(titleFont);
 
-    auto *footnote = text(QStringLiteral("OBRE uses Supabase Auth. Google credentials never touch this app."),
-                          sizedFont(kCaptionSize), secondaryText(this), this);
+    auto *footnote = gateText(QStringLiteral("OBRE uses Supabase Auth. Google credentials never touch this app."),
+                              gateFont(kCaptionSize), gateSecondaryText(this), this);
     footnote->setObjectName(QStringLiteral("footnote"));
     footnote->setAlignment(Qt::AlignHCenter);
 
@@ -202,7 +202,7 @@ QWidget *AccountGateView::buildPanel()
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(16);
         if (const auto message = signedOutMessage(phase.reason)) {
-            auto *label = wrappingText(*message, sizedFont(kCalloutSize), secondaryText(this), panel);
+            auto *label = gateWrappingText(*message, gateFont(kCalloutSize), gateSecondaryText(this), panel);
             label->setAlignment(Qt::AlignHCenter);
             column->addWidget(label, 0, Qt::AlignHCenter);
         }
@@ -214,27 +214,27 @@ QWidget *AccountGateView::buildPanel()
     case Phase::Kind::authenticated:
     case Phase::Kind::checking:
     case Phase::Kind::authenticating: {
-        auto *card = new Card(this);
+        auto *card = new GateCard(this);
         auto *row = [&] {
             if (phase.kind == Phase::Kind::authenticated)
-                return symbolRow("checkmark.circle.fill", QStringLiteral("Signed in."), kGreen,
-                                 palette().color(QPalette::WindowText), 12, card);
+                return gateSymbolRow("checkmark.circle.fill", QStringLiteral("Signed in."), kGateGreen,
+                                     palette().color(QPalette::WindowText), 12, card);
             if (phase.kind == Phase::Kind::checking)
-                return symbolRow("arrow.triangle.2.circlepath", QStringLiteral("Restoring your session…"),
-                                 secondaryText(this), palette().color(QPalette::WindowText), 12, card);
-            return symbolRow("person.crop.circle.badge.checkmark", QStringLiteral("Waiting for Google…"),
-                             palette().color(QPalette::Highlight), palette().color(QPalette::WindowText), 12, card);
+                return gateSymbolRow("arrow.triangle.2.circlepath", QStringLiteral("Restoring your session…"),
+                                     gateSecondaryText(this), palette().color(QPalette::WindowText), 12, card);
+            return gateSymbolRow("person.crop.circle.badge.checkmark", QStringLiteral("Waiting for Google…"),
+                                 palette().color(QPalette::Highlight), palette().color(QPalette::WindowText), 12, card);
         }();
         row->setContentsMargins(20, 20, 20, 20);
         card->setLayout(row);
         return card;
     }
     case Phase::Kind::failed: {
-        auto *card = new Card(this);
+        auto *card = new GateCard(this);
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(12);
-        auto *row = symbolRow("xmark.octagon", failureText(phase.failure), kRed, kRed, 6, card);
+        auto *row = gateSymbolRow("xmark.octagon", failureText(phase.failure), kGateRed, kGateRed, 6, card);
         column->addLayout(row);
         column->setAlignment(row, Qt::AlignHCenter);
         auto *retry = new QPushButton(QStringLiteral("Try again"), card);
@@ -244,15 +244,15 @@ QWidget *AccountGateView::buildPanel()
         return card;
     }
     case Phase::Kind::notConfigured: {
-        auto *card = new Card(this);
+        auto *card = new GateCard(this);
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(12);
-        column->addLayout(symbolRow("exclamationmark.triangle", QStringLiteral("Supabase is not configured"), kOrange,
-                                    kOrange, 6, card));
-        column->addWidget(wrappingText(phase.message, sizedFont(kCalloutSize), secondaryText(this), card));
-        column->addWidget(text(QStringLiteral("See infra/supabase/IDENTITY.md §5 for setup."), sizedFont(kFootnoteSize),
-                               secondaryText(this), card));
+        column->addLayout(gateSymbolRow("exclamationmark.triangle", QStringLiteral("Supabase is not configured"),
+                                        kGateOrange, kGateOrange, 6, card));
+        column->addWidget(gateWrappingText(phase.message, gateFont(kCalloutSize), gateSecondaryText(this), card));
+        column->addWidget(gateText(QStringLiteral("See infra/supabase/IDENTITY.md §5 for setup."),
+                                   gateFont(kFootnoteSize), gateSecondaryText(this), card));
         return card;
     }
     }

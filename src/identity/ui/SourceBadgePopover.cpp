@@ -13,8 +13,8 @@ namespace obre {
 
 namespace {
 
-const QColor kRowTitle(0xA0, 0xA0, 0xA0);
-const QColor kBackground(0x19, 0x1A, 0x1B);
+const QColor kCardRowTitle(0xA0, 0xA0, 0xA0);
+const QColor kCardBackground(0x19, 0x1A, 0x1B);
 
 QFont cardFont(int pixelSize, QFont::Weight weight)
 {
@@ -24,7 +24,7 @@ QFont cardFont(int pixelSize, QFont::Weight weight)
     return font;
 }
 
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
+QLabel *cardLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -37,7 +37,7 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, 
 
 // A value kept to one line: it asks for its whole width and is cut with an ellipsis when the
 // card has less.
-class OneLineLabel : public QLabel {
+class CardValueLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
@@ -58,15 +58,15 @@ protected:
     }
 };
 
-QHBoxLayout *row(const QString &title, const QString &value, QWidget *parent)
+QHBoxLayout *cardRow(const QString &title, const QString &value, QWidget *parent)
 {
     auto *layout = new QHBoxLayout;
     layout->setSpacing(4);
-    layout->addWidget(textLabel(title + QLatin1Char(':'), cardFont(10, QFont::Medium), kRowTitle, parent), 0,
+    layout->addWidget(cardLabel(title + QLatin1Char(':'), cardFont(10, QFont::Medium), kCardRowTitle, parent), 0,
                       Qt::AlignVCenter);
     QColor valueColour(0xE8, 0xE8, 0xE8);
     valueColour.setAlphaF(0.85);
-    auto *valueLabel = new OneLineLabel(parent);
+    auto *valueLabel = new CardValueLabel(parent);
     valueLabel->setText(value);
     valueLabel->setFont(cardFont(10, QFont::Normal));
     QPalette palette = valueLabel->palette();
@@ -85,7 +85,7 @@ SourceBadgePopover::SourceBadgePopover(DataTruthSource source, QWidget *parent)
     setObjectName(QStringLiteral("SourceBadgePopover"));
     setAutoFillBackground(true);
     QPalette background = palette();
-    background.setColor(QPalette::Window, kBackground);
+    background.setColor(QPalette::Window, kCardBackground);
     setPalette(background);
     setMinimumWidth(200);
     setMaximumWidth(280);
@@ -101,13 +101,13 @@ SourceBadgePopover::SourceBadgePopover(DataTruthSource source, QWidget *parent)
     const int symbolSize = QFontMetrics(headerFont).height();
     symbol->setPixmap(Symbols::icon(symbolName(m_source.status), statusColour).pixmap(symbolSize, symbolSize));
     header->addWidget(symbol, 0, Qt::AlignVCenter);
-    header->addWidget(textLabel(label(m_source.status), headerFont, statusColour, this), 0, Qt::AlignVCenter);
+    header->addWidget(cardLabel(label(m_source.status), headerFont, statusColour, this), 0, Qt::AlignVCenter);
     header->addStretch();
 
     auto *divider = new QFrame(this);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
-    QColor dividerColour = kRowTitle;
+    QColor dividerColour = kCardRowTitle;
     dividerColour.setAlphaF(0.3);
     QPalette dividerPalette = divider->palette();
     dividerPalette.setColor(QPalette::Window, dividerColour);
@@ -115,17 +115,17 @@ SourceBadgePopover::SourceBadgePopover(DataTruthSource source, QWidget *parent)
 
     auto *rows = new QVBoxLayout;
     rows->setSpacing(4);
-    rows->addLayout(row(QStringLiteral("Source"), m_source.label, this));
+    rows->addLayout(cardRow(QStringLiteral("Source"), m_source.label, this));
     if (m_source.command)
-        rows->addLayout(row(QStringLiteral("Command"), *m_source.command, this));
+        rows->addLayout(cardRow(QStringLiteral("Command"), *m_source.command, this));
     if (m_source.detail) {
-        auto *detail = textLabel(*m_source.detail, cardFont(10, QFont::Normal), QColor(dataTruthDimGrey), this);
+        auto *detail = cardLabel(*m_source.detail, cardFont(10, QFont::Normal), QColor(dataTruthDimGrey), this);
         detail->setObjectName(QStringLiteral("detail"));
         detail->setWordWrap(true);
         rows->addWidget(detail);
     }
     if (m_source.updatedAt)
-        rows->addLayout(row(QStringLiteral("Updated"), provenanceClockTime(*m_source.updatedAt), this));
+        rows->addLayout(cardRow(QStringLiteral("Updated"), provenanceClockTime(*m_source.updatedAt), this));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
