@@ -21,6 +21,19 @@
 
 using namespace obre;
 
+namespace {
+
+// Defaults and a credential store of their own, in memory and a temporary folder.
+struct CredentialsFixture {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("defaults.ini")};
+    MemoryKeychain keychain;
+    FakeLocalAuthenticator auth;
+    KeychainCredentialStore store{keychain, defaults, auth};
+};
+
+} // namespace
+
 // The remote features reach a tab's terminal session through the adapter.
 class TerminalSessionAdapterTest : public QObject {
     Q_OBJECT
@@ -54,11 +67,9 @@ private slots:
 
     void tabViewsCarryTheCoordinatorAndTheSudoFiller()
     {
-        QTemporaryDir dir;
-        UserDefaults defaults(dir.filePath("defaults.ini"));
-        MemoryKeychain keychain;
-        FakeLocalAuthenticator auth;
-        KeychainCredentialStore store(keychain, defaults, auth);
+        CredentialsFixture credentials;
+        UserDefaults &defaults = credentials.defaults;
+        KeychainCredentialStore &store = credentials.store;
         Session session;
         session.host = "db1";
         session.username = "ops";
@@ -96,11 +107,9 @@ private slots:
     // shell's title and prompt mark name becomes one, and leaves with the shell.
     void aLiveTabStacksTheHostItsShellNames()
     {
-        QTemporaryDir dir;
-        UserDefaults defaults(dir.filePath("defaults.ini"));
-        MemoryKeychain keychain;
-        FakeLocalAuthenticator auth;
-        KeychainCredentialStore store(keychain, defaults, auth);
+        CredentialsFixture credentials;
+        UserDefaults &defaults = credentials.defaults;
+        KeychainCredentialStore &store = credentials.store;
         Session session;
         session.id = QUuid::createUuid();
         session.type = SessionType::local;
@@ -114,7 +123,7 @@ private slots:
         QProcessEnvironment env;
         env.insert("PATH", "/usr/bin:/bin");
         env.insert("TERM", "xterm-256color");
-        env.insert("HOME", dir.path());
+        env.insert("HOME", credentials.dir.path());
         env.insert("PS1", "$ ");
         QVERIFY(terminal.start("/bin/bash", {"--norc", "--noprofile", "-i"}, env).has_value());
         QSignalSpy finished(&terminal, &PtySession::processFinished);
