@@ -8,30 +8,12 @@ namespace obre {
 
 namespace {
 
-// Only dates whose UTC form has a four-digit year (0001-9999) are taken: others could not be
-// written back in the same form.
-std::optional<QDateTime> parseDate(const QString &text)
-{
-    const QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
-    const int year = when.toUTC().date().year();
-    if (!when.isValid() || year < 1 || year > 9999)
-        return std::nullopt;
-    return when;
-}
+using identity::optionalDate;
+using identity::writeDate;
 
 QDateTime date(json::ObjectReader &r, const char *key)
 {
-    return identity::requiredParsedText(r, key, parseDate);
-}
-
-std::optional<QDateTime> optionalDate(json::ObjectReader &r, const char *key)
-{
-    return identity::parsedText(r, key, parseDate);
-}
-
-QString writeDate(const QDateTime &when)
-{
-    return when.toUTC().toString(Qt::ISODateWithMs);
+    return identity::requiredDate(r, key);
 }
 
 void putOptional(QJsonObject &json, const char *key, const std::optional<QString> &value)

@@ -2,7 +2,10 @@
 
 #include "core/JsonReader.h"
 
+#include <QDateTime>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -42,6 +45,56 @@ auto requiredParsedText(json::ObjectReader &r, const char *key, Parse parse)
     if (!value && r.ok())
         (void)r.requiredText(key);
     return value.value_or(typename decltype(value)::value_type{});
+}
+
+// A required list or map of texts: a missing or null key fails the record like any required field.
+template<typename Value>
+Value requiredValue(json::ObjectReader &r, const char *key, std::optional<Value> value, const char *typeName)
+{
+    if (!value && r.ok()) {
+        if (r.presence(key) == json::Presence::absent)
+            r.fail(json::DecodeError::keyNotFound(QString::fromLatin1(key)));
+        else
+            r.fail(std::move(
+                json::DecodeError::valueNotFound(QString::fromLatin1(typeName)).at(QString::fromLatin1(key))));
+    }
+    return value.value_or(Value{});
+}
+
+inline QStringList requiredTextList(json::ObjectReader &r, const char *key)
+{
+    return requiredValue(r, key, r.textList(key), json::type::array);
+}
+
+inline QMap<QString, QString> requiredTextMap(json::ObjectReader &r, const char *key)
+{
+    return requiredValue(r, key, r.textMap(key), json::type::object);
+}
+
+// Only dates whose UTC form has a four-digit year (0001-9999) are taken: others could not be
+// written back in the same form.
+inline std::optional<QDateTime> parseDate(const QString &text)
+{
+    const QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
+    const int year = when.toUTC().date().year();
+    if (!when.isValid() || year < 1 || year > 9999)
+        return std::nullopt;
+    return when;
+}
+
+inline QDateTime requiredDate(json::ObjectReader &r, const char *key)
+{
+    return requiredParsedText(r, key, parseDate);
+}
+
+inline std::optional<QDateTime> optionalDate(json::ObjectReader &r, const char *key)
+{
+    return parsedText(r, key, parseDate);
+}
+
+inline QString writeDate(const QDateTime &when)
+{
+    return when.toUTC().toString(Qt::ISODateWithMs);
 }
 
 } // namespace obre::identity

@@ -58,41 +58,34 @@ QCoro::Task<SupabaseResult<SupabaseAuthClient::RawAnswer>> SupabaseInventoryClie
     co_return SupabaseResult<SupabaseAuthClient::RawAnswer>(*answer);
 }
 
-QCoro::Task<SupabaseResult<SharedRows<SharedSSHHostRow>>> SupabaseInventoryClient::fetchSSHHosts(QString accessToken)
+template<class Row>
+QCoro::Task<SupabaseResult<SharedRows<Row>>> SupabaseInventoryClient::fetchRows(QString table, QString accessToken,
+                                                                                Decoder<Row> decode)
 {
-    auto bodyTask = fetch(QStringLiteral("ssh_hosts"), accessToken);
+    auto bodyTask = fetch(table, accessToken);
     const auto body = co_await std::move(bodyTask);
     if (!body)
         co_return std::unexpected(body.error());
-    const auto rows = decodeSharedSSHHosts(body->body);
+    const auto rows = decode(body->body);
     if (!rows)
         co_return std::unexpected(SupabaseAuthError::decoding());
-    co_return SupabaseResult<SharedRows<SharedSSHHostRow>>(*rows);
+    co_return SupabaseResult<SharedRows<Row>>(*rows);
+}
+
+QCoro::Task<SupabaseResult<SharedRows<SharedSSHHostRow>>> SupabaseInventoryClient::fetchSSHHosts(QString accessToken)
+{
+    return fetchRows<SharedSSHHostRow>(QStringLiteral("ssh_hosts"), accessToken, decodeSharedSSHHosts);
 }
 
 QCoro::Task<SupabaseResult<SharedRows<SharedInventoryIdRow>>>
 SupabaseInventoryClient::fetchK8sClusters(QString accessToken)
 {
-    auto bodyTask = fetch(QStringLiteral("k8s_clusters"), accessToken);
-    const auto body = co_await std::move(bodyTask);
-    if (!body)
-        co_return std::unexpected(body.error());
-    const auto rows = decodeSharedIdRows(body->body);
-    if (!rows)
-        co_return std::unexpected(SupabaseAuthError::decoding());
-    co_return SupabaseResult<SharedRows<SharedInventoryIdRow>>(*rows);
+    return fetchRows<SharedInventoryIdRow>(QStringLiteral("k8s_clusters"), accessToken, decodeSharedIdRows);
 }
 
 QCoro::Task<SupabaseResult<SharedRows<SharedInventoryIdRow>>> SupabaseInventoryClient::fetchTunnels(QString accessToken)
 {
-    auto bodyTask = fetch(QStringLiteral("tunnels"), accessToken);
-    const auto body = co_await std::move(bodyTask);
-    if (!body)
-        co_return std::unexpected(body.error());
-    const auto rows = decodeSharedIdRows(body->body);
-    if (!rows)
-        co_return std::unexpected(SupabaseAuthError::decoding());
-    co_return SupabaseResult<SharedRows<SharedInventoryIdRow>>(*rows);
+    return fetchRows<SharedInventoryIdRow>(QStringLiteral("tunnels"), accessToken, decodeSharedIdRows);
 }
 
 QCoro::Task<SupabaseResult<SharedSSHHostRow>> SupabaseInventoryClient::upsertSSHHost(SharedHostPayload payload,

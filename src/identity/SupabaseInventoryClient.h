@@ -44,6 +44,11 @@ public:
     static QString canonicalUUID(const QUuid &id);
 
 private:
+    template<class Row>
+    using Decoder = std::optional<SharedRows<Row>> (*)(const QByteArray &body);
+    // One table's rows, decoded row by row.
+    template<class Row>
+    QCoro::Task<SupabaseResult<SharedRows<Row>>> fetchRows(QString table, QString accessToken, Decoder<Row> decode);
     // The body of a table read that the backend answered with 2xx.
     QCoro::Task<SupabaseResult<SupabaseAuthClient::RawAnswer>> fetch(QString table, QString accessToken);
 

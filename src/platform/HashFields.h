@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHashFunctions>
+#include <QList>
 #include <QMap>
 
 #include <optional>
@@ -38,7 +39,17 @@ public:
         return *this;
     }
 
-    // The number of pairs, then each key and value.
+    // The length, then each element.
+    template<class T>
+    Fields &add(const QList<T> &list)
+    {
+        mix(::qHash(list.size()));
+        for (const T &element : list)
+            add(element);
+        return *this;
+    }
+
+    // The number of pairs, then each key and value (in key order, so insertion order never counts).
     template<class K, class V>
     Fields &add(const QMap<K, V> &map)
     {

@@ -8,9 +8,13 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -40,9 +44,11 @@ QString describe(PtyError error)
 
 namespace {
 
-constexpr int kLingerMs = 100;      // how long output may trail the child's exit
-constexpr int kExitPollMs = 100;    // without pidfd: how often to look for the child's exit
-constexpr int kDestroyWaitMs = 200; // grace before SIGKILL once the owner is gone
+constexpr int kLingerMs = 100;   // how long output may trail the child's exit
+constexpr int kExitPollMs = 100; // without pidfd: how often to look for the child's exit
+// Grace before SIGKILL once the owner is gone: time for a shell to pass the hangup on to its
+// jobs and save its history, even on a busy machine. Nothing waits for it.
+constexpr int kDestroyWaitMs = 3000;
 
 // Keeps the bytes alive for the child's argv/envp arrays, built before fork.
 struct CStringArray {
@@ -90,6 +96,44 @@ winsize toWinsize(QSize size)
     ws.ws_col = static_cast<unsigned short>(qBound(1, size.width(), 0xffff));
     ws.ws_row = static_cast<unsigned short>(qBound(1, size.height(), 0xffff));
     return ws;
+}
+
+// The process groups with a process in the given session: a shell's own and its jobs'.
+std::vector<pid_t> sessionGroups(pid_t session)
+{
+    std::vector<pid_t> groups;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return groups;
+    while (const dirent *entry = ::readdir(proc)) {
+        char *end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        char path[32];
+        std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char stat[512];
+        const ssize_t got = ::read(fd, stat, sizeof stat - 1);
+        ::close(fd);
+        if (got <= 0)
+            continue;
+        stat[got] = '\0';
+        // "pid (name) state ppid pgrp session …", where the name may hold any character.
+        const char *afterName = std::strrchr(stat, ')');
+        char state = 0;
+        int parent = 0;
+        int group = 0;
+        int sessionId = 0;
+        if (!afterName || std::sscanf(afterName + 1, " %c %d %d %d", &state, &parent, &group, &sessionId) != 4)
+            continue;
+        if (sessionId == session && group > 0 && std::ranges::find(groups, group) == groups.end())
+            groups.push_back(group);
+    }
+    ::closedir(proc);
+    return groups;
 }
 
 // Runs in the forked child: only async-signal-safe calls until exec.
@@ -193,9 +237,7 @@ PtyProcess::PtyProcess(QObject *parent)
 PtyProcess::~PtyProcess()
 {
     if (m_pid > 0) {
-        killGroup(SIGHUP);
-        killGroup(SIGTERM);
-        killGroup(SIGCONT);
+        hangUp();
         closeMaster();
         // Nobody waits here: the child is killed after the grace period and reaped from the
         // event loop.
@@ -447,15 +489,28 @@ void PtyProcess::stop(int gracePeriodMs)
 {
     if (m_pid <= 0)
         return;
-    killGroup(SIGHUP);
-    killGroup(SIGTERM);
-    killGroup(SIGCONT);
+    hangUp();
     if (!m_killTimer) {
         m_killTimer = new QTimer(this);
         m_killTimer->setSingleShot(true);
         connect(m_killTimer, &QTimer::timeout, this, [this] { killGroup(SIGKILL); });
     }
     m_killTimer->start(gracePeriodMs);
+}
+
+void PtyProcess::hangUp() const
+{
+    // A shell passes the hangup on to its jobs, but may be killed before it gets to: the jobs
+    // in process groups of their own hear it from here too, stopped ones woken to hear it.
+    // Jobs that ignore it (nohup) go on; only the child's own group is killed later.
+    std::vector<pid_t> groups = sessionGroups(m_pid); // the child leads its session
+    if (std::ranges::find(groups, m_pid) == groups.end())
+        groups.push_back(m_pid);
+    for (const pid_t group : groups)
+        ::kill(-group, SIGHUP);
+    killGroup(SIGTERM);
+    for (const pid_t group : groups)
+        ::kill(-group, SIGCONT);
 }
 
 void PtyProcess::killGroup(int signal) const

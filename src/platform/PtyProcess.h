@@ -27,7 +27,7 @@ QString describe(PtyError error);
 // A child program on a pseudo-terminal. The program, its arguments and its whole
 // environment are given explicitly; no shell reads a command line. Output arrives as
 // dataReceived() from the event loop; the child runs in its own session, and stop() or
-// the destructor end its whole process group.
+// the destructor end its whole process group and hang up on the rest of its session.
 class PtyProcess : public QObject {
     Q_OBJECT
 public:
@@ -45,7 +45,8 @@ public:
     bool resize(QSize size);
     QSize size() const { return m_size; }
 
-    // Asks the process group to end (SIGHUP, SIGTERM), and kills it after gracePeriodMs.
+    // Asks the process group to end (SIGHUP, SIGTERM), hangs up on the jobs of the child's
+    // session in groups of their own, and kills the child's group after gracePeriodMs.
     void stop(int gracePeriodMs = 500);
 
     bool isRunning() const { return m_pid > 0; }
@@ -69,6 +70,7 @@ private:
     void checkExited();
     void reap(int status);
     void closeMaster();
+    void hangUp() const;
     void killGroup(int signal) const;
     void finishedWaiting();
 

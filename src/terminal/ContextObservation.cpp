@@ -112,9 +112,31 @@ ContextObservation ContextObservation::ptyExit(quint64 seq, std::optional<qint32
 
 ContextObservation ContextObservation::from(const Observation &observation)
 {
-    if (observation.kind == Observation::Kind::osc7)
-        return osc7(observation.seq, observation.hostnameHint, observation.path);
-    return ptyExit(observation.seq, observation.exitCode);
+    const quint64 seq = observation.seq;
+    switch (observation.kind) {
+    case Observation::Kind::windowTitle: {
+        ContextObservation o;
+        o.seq = seq;
+        o.kind = Kind::windowTitle;
+        o.text = observation.raw;
+        o.parsedUserHost = observation.parsedUserHost;
+        return o;
+    }
+    case Observation::Kind::osc7:
+        return osc7(seq, observation.hostnameHint, observation.path);
+    case Observation::Kind::shellIntegration:
+        if (observation.marker)
+            return shellIntegration(seq, *observation.marker);
+        break;
+    case Observation::Kind::prompty:
+        if (observation.prompty)
+            return promptyLine(seq, *observation.prompty);
+        break;
+    case Observation::Kind::ptyExit:
+        return ptyExit(seq, observation.exitCode);
+    }
+    // A mark or line without its content says nothing: a title without user and host.
+    return windowTitle(seq, QString());
 }
 
 } // namespace obre

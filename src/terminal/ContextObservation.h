@@ -11,13 +11,10 @@ namespace obre {
 
 QString toString(IdentityConfidence confidence);
 
-struct ParsedUserHost {
-    std::optional<QString> user;
-    QString host;
-    bool operator==(const ParsedUserHost &) const = default;
-};
+using ParsedUserHost = Observation::ParsedUserHost;
 
-// "user@host" at the start of a title or an OSC 133 text.
+// "user@host", possibly followed by ":", white space or the end, after trimming blanks: the
+// start of a title or an OSC 133 text.
 std::optional<ParsedUserHost> parseUserHost(const QString &text);
 
 // What a finished output line says, if anything. "Last login: … from X" names the machine the
@@ -42,7 +39,7 @@ struct ContextObservation {
     static ContextObservation shellIntegration(quint64 seq, ShellIntegrationMarker marker);
     static ContextObservation promptyLine(quint64 seq, PromptyKind kind);
     static ContextObservation ptyExit(quint64 seq, std::optional<qint32> exitCode);
-    // The observations the terminal view reports itself.
+    // What the tab's detector or its terminal session reported.
     static ContextObservation from(const Observation &observation);
 
     bool operator==(const ContextObservation &) const = default;

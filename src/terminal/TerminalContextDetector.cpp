@@ -1,8 +1,8 @@
 #include "terminal/TerminalContextDetector.h"
 
+#include "terminal/ContextObservation.h"
 #include "terminal/ShellPrompts.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace obre {
@@ -12,29 +12,6 @@ namespace {
 constexpr quint8 esc = 0x1b;
 constexpr quint8 bel = 0x07;
 
-struct LinePatterns {
-    QRegularExpression connectionClosed{QStringLiteral(R"(^Connection to (\S+) closed\.\s*$)")};
-    QRegularExpression lastLogin{QStringLiteral(R"(^Last login: .* from (\S+))")};
-    QRegularExpression welcome{QStringLiteral(
-        R"(^Welcome to (?:Ubuntu|CentOS|Red Hat|Rocky|AlmaLinux|Fedora|Debian|Alpine|Arch|openSUSE|SUSE|macOS))")};
-    QRegularExpression logout{QStringLiteral(R"(^logout\s*$)")};
-    QRegularExpression sshCommand{QStringLiteral(R"((?:^|\s)ssh\s+([A-Za-z0-9._:@-]+))")};
-    QRegularExpression userHost{QStringLiteral(R"(^([A-Za-z0-9._-]+)@([A-Za-z0-9._-]+)(?::|\s|$))")};
-
-    LinePatterns()
-    {
-        for (QRegularExpression *re : {&connectionClosed, &lastLogin, &welcome, &logout, &sshCommand, &userHost})
-            re->optimize();
-    }
-};
-
-// Compiled once per process, on first use, and shared by every detector.
-const LinePatterns &patterns()
-{
-    static const LinePatterns shared;
-    return shared;
-}
-
 // The bytes as text, or nothing when they are not valid UTF-8.
 std::optional<QString> decodeUtf8(QByteArrayView bytes)
 {
@@ -43,11 +20,6 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes)
     if (decoder.hasError())
         return std::nullopt;
     return text;
-}
-
-bool isTrimmedBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
 // The line without colour and cursor sequences and blanks at its end.
@@ -229,36 +201,9 @@ void TerminalContextDetector::handleShellIntegration(QByteArrayView parameters)
 
 void TerminalContextDetector::analyzeLine()
 {
-    const std::optional<QString> line = decodeUtf8(m_lineTail);
-    if (!line)
-        return;
-    const LinePatterns &p = patterns();
-    QRegularExpressionMatch m;
-    if ((m = p.connectionClosed.match(*line)).hasMatch())
-        emitKind(Observation::promptyLine(0, PromptyKind::connectionClosed(m.captured(1))));
-    else if ((m = p.lastLogin.match(*line)).hasMatch())
-        emitKind(Observation::promptyLine(0, PromptyKind::loginBanner(m.captured(1))));
-    else if (p.welcome.match(*line).hasMatch())
-        emitKind(Observation::promptyLine(0, PromptyKind::loginBanner(std::nullopt)));
-    else if (p.logout.match(*line).hasMatch())
-        emitKind(Observation::promptyLine(0, PromptyKind::logoutLine()));
-    else if ((m = p.sshCommand.match(*line)).hasMatch() && !m.captured(1).isEmpty())
-        emitKind(Observation::promptyLine(0, PromptyKind::sshCommand(m.captured(1))));
-}
-
-std::optional<Observation::ParsedUserHost> TerminalContextDetector::parseUserHost(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmedBlank(text[begin]))
-        ++begin;
-    while (end > begin && isTrimmedBlank(text[end - 1]))
-        --end;
-    const QRegularExpressionMatch m = patterns().userHost.match(QStringView(text).sliced(begin, end - begin));
-    if (!m.hasMatch() || m.captured(2).isEmpty())
-        return std::nullopt;
-    const QString user = m.captured(1);
-    return Observation::ParsedUserHost{user.isEmpty() ? std::nullopt : std::optional(user), m.captured(2)};
+    if (const std::optional<QString> line = decodeUtf8(m_lineTail))
+        if (std::optional<PromptyKind> kind = promptyKindOfLine(*line))
+            emitKind(Observation::promptyLine(0, std::move(*kind)));
 }
 
 bool TerminalContextDetector::showsShellPrompt() const

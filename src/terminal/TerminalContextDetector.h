@@ -158,9 +158,6 @@ public:
     // "%" or ">" and blanks, colour sequences aside) with nothing typed after it.
     bool showsShellPrompt() const;
 
-    // "user@host", possibly followed by ":", white space or the end, after trimming blanks.
-    static std::optional<Observation::ParsedUserHost> parseUserHost(const QString &text);
-
 private:
     enum class OscState { idle, sawEsc, insideOsc, sawEscInOsc };
     enum class MarkState { none, prompt, command, ended };

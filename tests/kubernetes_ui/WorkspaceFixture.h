@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KubernetesTestServer.h"
+#include "SaveShot.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/models/KubeList.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -125,15 +126,5 @@ struct ServedCluster {
         client = std::make_unique<KubernetesAPIClient>(params);
     }
 };
-
-// With OBRE_SHOTS_DIR set, a picture of the widget for a person to look at.
-inline void saveShot(QWidget &widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("OBRE_SHOTS_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 } // namespace obre::test

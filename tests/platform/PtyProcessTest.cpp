@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <memory>
+#include <unistd.h>
 
 using namespace obre;
 
@@ -210,9 +211,49 @@ private slots:
         const pid_t background = run->output.mid(run->output.indexOf("bg=") + 3).trimmed().toInt();
         run.reset();
         QVERIFY(!processGone(shell));
-        QTRY_VERIFY(processGone(shell));
-        QTRY_VERIFY(processGone(background));
-        QTRY_VERIFY(!QFile::exists(QString("/proc/%1").arg(shell))); // reaped: no zombie left
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(shell), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(background), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QString("/proc/%1").arg(shell)), 120000); // reaped: no zombie left
+    }
+
+    // Jobs in process groups of their own hear the hangup even when the shell does not pass it
+    // on (it ignores it here, and is killed after the grace period); a stopped job is woken to
+    // hear it. A job started with nohup ignores the hangup and goes on.
+    void hangupReachesEveryJobOfTheSessionButNohup_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("stop") << false;
+        QTest::newRow("destructor") << true;
+    }
+
+    void hangupReachesEveryJobOfTheSessionButNohup()
+    {
+        QFETCH(bool, destroy);
+        auto run = std::make_unique<PtyRun>();
+        const QString script = "set -m; sleep 300 & echo job=$!; sleep 300 & kill -STOP $!; echo stopped=$!; "
+                               "nohup sleep 300 >/dev/null 2>&1 & echo nohup=$!; trap '' HUP TERM; echo ready; wait";
+        QVERIFY(run->process.start("bash", {"-c", script}, minimalEnvironment()).has_value());
+        QVERIFY(run->waitForOutput("ready"));
+        const auto pidAfter = [&](const QByteArray &name) {
+            const qsizetype at = run->output.indexOf(name + "=") + name.size() + 1;
+            return pid_t(run->output.mid(at, run->output.indexOf('\r', at) - at).toInt());
+        };
+        const pid_t job = pidAfter("job");
+        const pid_t stopped = pidAfter("stopped");
+        const pid_t detached = pidAfter("nohup");
+        QVERIFY(job > 0 && stopped > 0 && detached > 0);
+        QVERIFY(::getpgid(job) != run->process.pid() && ::getpgid(stopped) != run->process.pid());
+
+        if (destroy) {
+            run.reset();
+        } else {
+            run->process.stop(200);
+            QVERIFY(run->waitForFinished(120000));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(job) && processGone(stopped), 120000);
+        QVERIFY(!processGone(detached));
+        ::kill(detached, SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(detached), 120000);
     }
 };
 

@@ -112,8 +112,9 @@ private slots:
             {line(PromptyKind::logoutLine())});
         row("connection closed", "Connection to 10.0.0.5 closed.  \r\n",
             {line(PromptyKind::connectionClosed("10.0.0.5"))});
-        row("last login", "Last login: Mon Jan  6 10:00:01 2025 from 192.168.1.20\r\n",
-            {line(PromptyKind::loginBanner("192.168.1.20"))});
+        // Where the previous login came from is not the machine the shell runs on.
+        row("last login names no host", "Last login: Mon Jan  6 10:00:01 2025 from 192.168.1.20\r\n",
+            {line(PromptyKind::loginBanner(std::nullopt))});
         row("welcome banner", "Welcome to Ubuntu 22.04.4 LTS\n", {line(PromptyKind::loginBanner(std::nullopt))});
         row("logout", "logout\r\n", {line(PromptyKind::logoutLine())});
         row("logout with more", "logout now\n", {});
@@ -121,7 +122,7 @@ private slots:
         row("typed ssh after a prompt", "me@web:~$ ssh db01\r\n", {line(PromptyKind::sshCommand("db01"))});
         row("ssh option is the destination", "ssh -p 2222 db01\n", {line(PromptyKind::sshCommand("-p"))});
         row("first pattern wins", "Last login: Mon from 10.0.0.1 via ssh db\n",
-            {line(PromptyKind::loginBanner("10.0.0.1"))});
+            {line(PromptyKind::loginBanner(std::nullopt))});
         row("long line analysed by its first 1024 bytes",
             QByteArray(1020, 'a') + " ssh host" + QByteArray(2000, 'b') + "\n", {});
         row("long line matching early", "ssh early " + QByteArray(3000, 'b') + "\n",

@@ -1,5 +1,4 @@
 #include "terminal/TerminalSessionAdapter.h"
-#include "terminal/TerminalSession.h"
 #include "ConsoleLines.h"
 #include "TestRegistry.h"
 #include "platform/Keychain.h"
@@ -7,17 +6,33 @@
 #include "platform/UserDefaults.h"
 #include "security/KeychainCredentialStore.h"
 #include "terminal/TerminalPTYDriver.h"
+#include "terminal/TerminalSession.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/SudoSaveOfferDialog.h"
 #include "terminal/ui/TerminalRemoteFeatures.h"
 
 #include <QDir>
 #include <QLineEdit>
+#include <QProcessEnvironment>
+#include <QSignalSpy>
 
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace obre;
+
+namespace {
+
+// Defaults and a credential store of their own, in memory and a temporary folder.
+struct CredentialsFixture {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("defaults.ini")};
+    MemoryKeychain keychain;
+    FakeLocalAuthenticator auth;
+    KeychainCredentialStore store{keychain, defaults, auth};
+};
+
+} // namespace
 
 // The remote features reach a tab's terminal session through the adapter.
 class TerminalSessionAdapterTest : public QObject {
@@ -52,11 +67,9 @@ private slots:
 
     void tabViewsCarryTheCoordinatorAndTheSudoFiller()
     {
-        QTemporaryDir dir;
-        UserDefaults defaults(dir.filePath("defaults.ini"));
-        MemoryKeychain keychain;
-        FakeLocalAuthenticator auth;
-        KeychainCredentialStore store(keychain, defaults, auth);
+        CredentialsFixture credentials;
+        UserDefaults &defaults = credentials.defaults;
+        KeychainCredentialStore &store = credentials.store;
         Session session;
         session.host = "db1";
         session.username = "ops";
@@ -87,6 +100,47 @@ private slots:
         QTRY_VERIFY(test::consoleMentions("[SUDO-AUTH] promptType=sudo credentialType=sudo biometricAvailable=true "
                                           "alternateScreen=false allowed=false blockReason=no-sudo-credential "
                                           "cacheHit=false"));
+    }
+
+    // A tab's own wiring, with a real bash: its output goes through the session's detector
+    // into the coordinator. The address a login banner came from names no layer; the host the
+    // shell's title and prompt mark name becomes one, and leaves with the shell.
+    void aLiveTabStacksTheHostItsShellNames()
+    {
+        CredentialsFixture credentials;
+        UserDefaults &defaults = credentials.defaults;
+        KeychainCredentialStore &store = credentials.store;
+        Session session;
+        session.id = QUuid::createUuid();
+        session.type = SessionType::local;
+        TerminalSession terminal;
+        terminal.resize(24, 200);
+        terminal.contextDetector = std::make_unique<TerminalContextDetector>(session.id);
+        QList<TerminalContextStack> stacks;
+        attachRemoteFeatures(
+            terminal, session, [&](const TerminalContextStack &s) { stacks << s; }, store, defaults,
+            [] { return nullptr; });
+        QProcessEnvironment env;
+        env.insert("PATH", "/usr/bin:/bin");
+        env.insert("TERM", "xterm-256color");
+        env.insert("HOME", credentials.dir.path());
+        env.insert("PS1", "$ ");
+        QVERIFY(terminal.start("/bin/bash", {"--norc", "--noprofile", "-i"}, env).has_value());
+        QSignalSpy finished(&terminal, &PtySession::processFinished);
+
+        terminal.write("printf 'Last login: Mon Dec 14 09:12:01 2026 from 10.1.2.3\\r\\n'\r");
+        terminal.write("printf '\\e]0;alice@otherhost: ~\\a\\e]133;A;alice@otherhost\\aalice@otherhost:~$ "
+                       "\\e]133;B\\a'\r");
+        const auto lastLayers = [&] { return stacks.isEmpty() ? QList<RuntimeContext>() : stacks.last().nested; };
+        QTRY_VERIFY_WITH_TIMEOUT(lastLayers().size() == 1, 120000);
+        QCOMPARE(lastLayers()[0].kind, RuntimeContextKind::sshHost("otherhost", "alice"));
+        for (const TerminalContextStack &stack : stacks)
+            for (const RuntimeContext &layer : stack.nested)
+                QVERIFY2(!layer.matches("10.1.2.3"), qPrintable(layer.kind.displayForm()));
+
+        terminal.write("exit\r");
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 120000);
+        QVERIFY(lastLayers().isEmpty());
     }
 };
 

@@ -140,7 +140,7 @@ private slots:
         const pid_t background = printed.match(tabScreenText(*view)).captured(1).toInt();
         QVERIFY(background > 0);
         delete tab;
-        QTRY_VERIFY_WITH_TIMEOUT(::kill(shell, 0) != 0 && ::kill(background, 0) != 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(shell, 0) != 0 && ::kill(background, 0) != 0, 120000);
     }
 
     void plainControlKeysReachTheChild()

@@ -177,6 +177,7 @@ const QHash<QString, QString> &symbolTable()
         {"person.badge.plus", "user-plus"},
         {"person.badge.shield.checkmark", "user-check"},
         {"person.crop.circle", "user-circle"},
+        {"person.crop.circle.badge.checkmark", "user-circle-check"},
         {"person.crop.circle.badge.xmark", "user-circle-minus"},
         {"photo", "image"},
         {"pin", "push-pin"},
