@@ -89,6 +89,35 @@ QString waitingReason(const std::optional<kube::ContainerState> &state)
     return state && state->waiting ? state->waiting->reason.value_or(QString()) : QString();
 }
 
+// Where a container rule fired.
+struct ContainerSite {
+    const kube::ContainerStatus &status;
+    QString ns, name, container;
+};
+
+// One critical finding, pointing at the pod, per container status that `fires`.
+template<typename Fires, typename Fill>
+QList<K8sIssueFinding> containerFindings(const KubernetesClusterRecord &cluster,
+                                         const KubernetesClusterRuntimeState &state, const QString &rule, Fires fires,
+                                         Fill fill)
+{
+    QList<K8sIssueFinding> findings;
+    for (const kube::Pod &pod : state.list<kube::Pod>()) {
+        for (const kube::ContainerStatus &s : statusesOf(pod)) {
+            if (!fires(s))
+                continue;
+            const ContainerSite at{s, namespaceOf(pod), nameOf(pod), containerOf(s)};
+            K8sIssueFinding finding = objectFinding(cluster, pod, K8sIssueSeverity::critical);
+            finding.issueId = k8sIssueId(rule, cluster.id, {at.ns, at.name, at.container});
+            finding.details.insert(u"Pod"_s, at.name);
+            fill(finding, at);
+            pointAtPod(finding, pod);
+            findings.append(finding);
+        }
+    }
+    return findings;
+}
+
 } // namespace
 
 QString k8sIssueId(const QString &rule, const QUuid &clusterId, const QStringList &objectParts)
@@ -104,37 +133,38 @@ QList<K8sIssueFinding> connectivityFindings(const KubernetesClusterRecord &clust
 {
     using K = ClusterConnectionStatus::Kind;
     const QString &context = cluster.contextName;
-    K8sIssueFinding finding;
+    const auto finding = [&](K8sIssueSeverity severity, const QString &status, const QString &title,
+                             const QString &message, const QString &detail, const QString &value) {
+        K8sIssueFinding f = baseFinding(cluster, severity);
+        f.issueId = k8sIssueId(u"connectivity"_s, cluster.id, {}) + u'-' + status;
+        f.title = title + context;
+        f.message = message;
+        f.details.insert(detail, value);
+        return QList<K8sIssueFinding>{f};
+    };
+    const QString &reason = state.connectionStatus.text;
     switch (state.connectionStatus.kind) {
     case K::connected:
     case K::unknown:
     case K::connecting:
-        return {};
+        break;
     case K::unreachable:
-        finding = baseFinding(cluster, K8sIssueSeverity::critical);
-        finding.issueId = k8sIssueId(u"connectivity"_s, cluster.id, {}) + u"-unreachable"_s;
-        finding.title = u"Kubernetes cluster unreachable: "_s + context;
-        finding.message = u"OBRE can't reach cluster '"_s + context + u"'. "_s + state.connectionStatus.text;
-        finding.details.insert(u"Reason"_s, state.connectionStatus.text);
-        break;
+        return finding(K8sIssueSeverity::critical, u"unreachable"_s, u"Kubernetes cluster unreachable: "_s,
+                       u"OBRE can't reach cluster '"_s + context + u"'. "_s + reason, u"Reason"_s, reason);
     case K::unauthorized:
-        finding = baseFinding(cluster, K8sIssueSeverity::critical);
-        finding.issueId = k8sIssueId(u"connectivity"_s, cluster.id, {}) + u"-unauthorized"_s;
-        finding.title = u"Kubernetes cluster unauthorized: "_s + context;
-        finding.message = u"Cluster '"_s + context
-            + u"' rejected OBRE's credentials. Check the kubeconfig user / token / exec-credential helper."_s;
-        finding.details.insert(u"Status"_s, u"Unauthorized"_s);
-        break;
+        return finding(
+            K8sIssueSeverity::critical, u"unauthorized"_s, u"Kubernetes cluster unauthorized: "_s,
+            u"Cluster '"_s + context
+                + u"' rejected OBRE's credentials. Check the kubeconfig user / token / exec-credential helper."_s,
+            u"Status"_s, u"Unauthorized"_s);
     case K::metricsUnavailable:
-        finding = baseFinding(cluster, K8sIssueSeverity::warning);
-        finding.issueId = k8sIssueId(u"connectivity"_s, cluster.id, {}) + u"-metricsUnavailable"_s;
-        finding.title = u"Kubernetes metrics unavailable: "_s + context;
-        finding.message = u"Cluster '"_s + context
-            + u"' is connected, but metrics-server is not responding. CPU/memory usage will not be shown."_s;
-        finding.details.insert(u"Status"_s, u"Metrics unavailable"_s);
-        break;
+        return finding(
+            K8sIssueSeverity::warning, u"metricsUnavailable"_s, u"Kubernetes metrics unavailable: "_s,
+            u"Cluster '"_s + context
+                + u"' is connected, but metrics-server is not responding. CPU/memory usage will not be shown."_s,
+            u"Status"_s, u"Metrics unavailable"_s);
     }
-    return {finding};
+    return {};
 }
 
 QList<K8sIssueFinding> crashLoopFindings(const KubernetesClusterRecord &cluster,
@@ -200,30 +230,20 @@ QList<K8sIssueFinding> pendingPodFindings(const KubernetesClusterRecord &cluster
 QList<K8sIssueFinding> oomKilledFindings(const KubernetesClusterRecord &cluster,
                                          const KubernetesClusterRuntimeState &state)
 {
-    QList<K8sIssueFinding> findings;
-    for (const kube::Pod &pod : state.list<kube::Pod>()) {
-        for (const kube::ContainerStatus &s : statusesOf(pod)) {
-            const QString current = s.state && s.state->terminated && s.state->terminated->reason
-                ? *s.state->terminated->reason
-                : waitingReason(s.state);
-            const QString last = s.lastState && s.lastState->terminated
-                ? s.lastState->terminated->reason.value_or(QString())
-                : QString();
-            if (current != u"OOMKilled" && last != u"OOMKilled")
-                continue;
-            const QString ns = namespaceOf(pod), name = nameOf(pod), container = containerOf(s);
-            K8sIssueFinding finding = objectFinding(cluster, pod, K8sIssueSeverity::critical);
-            finding.issueId = k8sIssueId(u"oom"_s, cluster.id, {ns, name, container});
-            finding.title = u"OOMKilled: "_s + name + u'/' + container;
-            finding.message = u"Container '"_s + container + u"' in pod '"_s + name + u"' ("_s + cluster.contextName
-                + u'/' + ns + u") was killed due to out-of-memory."_s;
-            finding.details.insert(u"Pod"_s, name);
-            finding.details.insert(u"Container"_s, container);
-            pointAtPod(finding, pod);
-            findings.append(finding);
-        }
-    }
-    return findings;
+    const auto fires = [](const kube::ContainerStatus &s) {
+        const QString current = s.state && s.state->terminated && s.state->terminated->reason
+            ? *s.state->terminated->reason
+            : waitingReason(s.state);
+        const QString last =
+            s.lastState && s.lastState->terminated ? s.lastState->terminated->reason.value_or(QString()) : QString();
+        return current == u"OOMKilled" || last == u"OOMKilled";
+    };
+    return containerFindings(cluster, state, u"oom"_s, fires, [&](K8sIssueFinding &finding, const ContainerSite &at) {
+        finding.title = u"OOMKilled: "_s + at.name + u'/' + at.container;
+        finding.message = u"Container '"_s + at.container + u"' in pod '"_s + at.name + u"' ("_s + cluster.contextName
+            + u'/' + at.ns + u") was killed due to out-of-memory."_s;
+        finding.details.insert(u"Container"_s, at.container);
+    });
 }
 
 QList<K8sIssueFinding> failedJobFindings(const KubernetesClusterRecord &cluster,
@@ -298,26 +318,18 @@ QList<K8sIssueFinding> pvcFindings(const KubernetesClusterRecord &cluster, const
 QList<K8sIssueFinding> imagePullFindings(const KubernetesClusterRecord &cluster,
                                          const KubernetesClusterRuntimeState &state)
 {
-    QList<K8sIssueFinding> findings;
-    for (const kube::Pod &pod : state.list<kube::Pod>()) {
-        for (const kube::ContainerStatus &s : statusesOf(pod)) {
-            const QString reason = waitingReason(s.state);
-            if (reason != u"ImagePullBackOff" && reason != u"ErrImagePull")
-                continue;
-            const QString ns = namespaceOf(pod), name = nameOf(pod), container = containerOf(s);
-            const QString image = s.image.value_or(QString());
-            K8sIssueFinding finding = objectFinding(cluster, pod, K8sIssueSeverity::critical);
-            finding.issueId = k8sIssueId(u"imagepull"_s, cluster.id, {ns, name, container});
-            finding.title = u"Image Pull Error: "_s + name;
-            finding.message = u"Container '"_s + container + u"' in '"_s + name + u"' ("_s + cluster.contextName + u'/'
-                + ns + u") cannot pull image '"_s + image + u"'."_s;
-            finding.details.insert(u"Pod"_s, name);
+    const auto fires = [](const kube::ContainerStatus &s) {
+        const QString reason = waitingReason(s.state);
+        return reason == u"ImagePullBackOff" || reason == u"ErrImagePull";
+    };
+    return containerFindings(
+        cluster, state, u"imagepull"_s, fires, [&](K8sIssueFinding &finding, const ContainerSite &at) {
+            const QString image = at.status.image.value_or(QString());
+            finding.title = u"Image Pull Error: "_s + at.name;
+            finding.message = u"Container '"_s + at.container + u"' in '"_s + at.name + u"' ("_s + cluster.contextName
+                + u'/' + at.ns + u") cannot pull image '"_s + image + u"'."_s;
             finding.details.insert(u"Image"_s, image);
-            pointAtPod(finding, pod);
-            findings.append(finding);
-        }
-    }
-    return findings;
+        });
 }
 
 } // namespace obre
