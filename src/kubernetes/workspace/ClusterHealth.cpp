@@ -1,6 +1,8 @@
 #include "kubernetes/workspace/ClusterHealth.h"
 
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/K8sIssueFeed.h"
 
 namespace obre {
 
@@ -69,6 +71,7 @@ std::optional<ClusterHealthCard> clusterHealthCard(ClusterHealthPanelState state
 KubernetesIssueList &KubernetesIssueList::shared()
 {
     static KubernetesIssueList list;
+    static K8sIssueFeed feed(KubernetesStore::shared(), list);
     return list;
 }
 

@@ -2,7 +2,39 @@
 
 #include "kubernetes/client/KubernetesAPIClient.h"
 
+#include <QHash>
+
 namespace obre {
+
+namespace {
+
+// "HTTP 403: Forbidden"
+QString httpStatusText(int status)
+{
+    static const QHash<int, QLatin1StringView> reasons{
+        {400, QLatin1StringView("Bad Request")},
+        {401, QLatin1StringView("Unauthorized")},
+        {403, QLatin1StringView("Forbidden")},
+        {404, QLatin1StringView("Not Found")},
+        {405, QLatin1StringView("Method Not Allowed")},
+        {406, QLatin1StringView("Not Acceptable")},
+        {408, QLatin1StringView("Request Timeout")},
+        {409, QLatin1StringView("Conflict")},
+        {410, QLatin1StringView("Gone")},
+        {422, QLatin1StringView("Unprocessable Entity")},
+        {429, QLatin1StringView("Too Many Requests")},
+        {500, QLatin1StringView("Internal Server Error")},
+        {501, QLatin1StringView("Not Implemented")},
+        {502, QLatin1StringView("Bad Gateway")},
+        {503, QLatin1StringView("Service Unavailable")},
+        {504, QLatin1StringView("Gateway Timeout")},
+    };
+    const QString code = QStringLiteral("HTTP ") + QString::number(status);
+    const auto reason = reasons.constFind(status);
+    return reason == reasons.constEnd() ? code : code + QStringLiteral(": ") + *reason;
+}
+
+} // namespace
 
 // The follow itself, outside the streamer: it owns the stream and outlives a deleted
 // streamer until the closed transfer wakes it.
@@ -23,7 +55,7 @@ struct K8sLogStreamerRun {
         }
         std::unique_ptr<K8sLineStream> stream = std::move(opened->lines);
         if (stream->status() < 200 || stream->status() > 299) {
-            self->m_error = QStringLiteral("The log could not be read (HTTP %1).").arg(stream->status());
+            self->m_error = httpStatusText(stream->status());
             self->setState(false, false);
             co_return;
         }
@@ -59,6 +91,7 @@ void K8sLogStreamer::start(KubernetesAPIClient &client, const QString &namespace
 {
     stop();
     m_lines.clear();
+    m_entries.clear();
     m_error.clear();
     m_pod = pod;
     setState(true, false);
@@ -80,10 +113,14 @@ void K8sLogStreamer::stop()
 void K8sLogStreamer::append(const QList<QByteArray> &lines)
 {
     const qsizetype from = m_lines.size();
-    for (const QByteArray &line : lines)
-        m_lines.append(QString::fromUtf8(line));
-    if (m_lines.size() > maxLines) {
-        m_lines.remove(0, m_lines.size() - maxLines);
+    for (const QByteArray &line : lines) {
+        K8sLogLine entry = K8sLogLine::fromRaw(QString::fromUtf8(line));
+        m_lines.append(entry.text);
+        m_entries.append(std::move(entry));
+    }
+    if (m_lines.size() > m_lineCap) {
+        m_lines.remove(0, m_lines.size() - m_lineCap);
+        m_entries.remove(0, m_entries.size() - m_lineCap);
         emit linesAppended(0);
         return;
     }

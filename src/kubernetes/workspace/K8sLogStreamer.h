@@ -1,9 +1,12 @@
 #pragma once
 
+#include "kubernetes/workspace/K8sLogLine.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace obre {
@@ -12,8 +15,8 @@ class KubernetesAPIClient;
 class K8sLineStream;
 
 // Follows one pod's log: the last lines, then each new line as the container writes it.
-// Starting again ends the stream that ran; stopping or deleting the streamer ends the
-// transfer. UI thread.
+// Keeps the newest `lineCap()` lines. Starting again ends the stream that ran; stopping or deleting the streamer ends
+// the transfer. UI thread.
 class K8sLogStreamer : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +31,11 @@ public:
 
     bool isLoading() const { return m_loading; }
     bool isStreaming() const { return m_streaming; }
+    // The lines' texts, oldest first, and the same lines with their marks.
     const QStringList &lines() const { return m_lines; }
+    const QList<K8sLogLine> &entries() const { return m_entries; }
+    qsizetype lineCap() const { return m_lineCap; }
+    void setLineCap(qsizetype count) { m_lineCap = std::max<qsizetype>(count, 1); }
     const QString &error() const { return m_error; }
     QString pod() const { return m_pod; }
 
@@ -42,6 +49,8 @@ private:
     void setState(bool loading, bool streaming);
 
     QStringList m_lines;
+    QList<K8sLogLine> m_entries;
+    qsizetype m_lineCap = maxLines;
     QString m_error;
     QString m_pod;
     bool m_loading = false;

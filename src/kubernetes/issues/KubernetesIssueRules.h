@@ -1,0 +1,59 @@
+#pragma once
+
+#include "kubernetes/connection/KubernetesClusterRecord.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+namespace obre {
+
+struct KubernetesClusterRuntimeState;
+
+enum class K8sIssueSeverity { critical, warning, info };
+QString toRaw(K8sIssueSeverity severity);
+
+// One problem a rule found on one cluster.
+struct K8sIssueFinding {
+    QString issueId;
+    K8sIssueSeverity severity = K8sIssueSeverity::info;
+    QString title;
+    QString message;
+    QString source; // "kubernetes/" and the context name
+    QMap<QString, QString> details;
+    // Where a click leads: the pod when both are set, else the cluster.
+    QUuid clusterId;
+    std::optional<QString> podNamespace;
+    std::optional<QString> podName;
+
+    bool operator==(const K8sIssueFinding &) const = default;
+};
+
+// "k8s-<rule>-<UUID>-<part>-<part>…". Each object part has "%" and "-" escaped ("%25",
+// "%2D"), so a dash inside a namespace or name can never pass for the separator: "a-b"/"c"
+// and "a"/"b-c" get different ids. Names without either character read as written.
+QString k8sIssueId(const QString &rule, const QUuid &clusterId, const QStringList &objectParts);
+
+// The rules over one cluster's state. `now` is the time pending pods are aged against.
+QList<K8sIssueFinding> connectivityFindings(const KubernetesClusterRecord &cluster,
+                                            const KubernetesClusterRuntimeState &state);
+QList<K8sIssueFinding> crashLoopFindings(const KubernetesClusterRecord &cluster,
+                                         const KubernetesClusterRuntimeState &state);
+QList<K8sIssueFinding> pendingPodFindings(const KubernetesClusterRecord &cluster,
+                                          const KubernetesClusterRuntimeState &state, const QDateTime &now);
+QList<K8sIssueFinding> oomKilledFindings(const KubernetesClusterRecord &cluster,
+                                         const KubernetesClusterRuntimeState &state);
+QList<K8sIssueFinding> failedJobFindings(const KubernetesClusterRecord &cluster,
+                                         const KubernetesClusterRuntimeState &state);
+QList<K8sIssueFinding> notReadyNodeFindings(const KubernetesClusterRecord &cluster,
+                                            const KubernetesClusterRuntimeState &state);
+QList<K8sIssueFinding> pvcFindings(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state);
+QList<K8sIssueFinding> imagePullFindings(const KubernetesClusterRecord &cluster,
+                                         const KubernetesClusterRuntimeState &state);
+
+} // namespace obre

@@ -1,0 +1,57 @@
+#include "kubernetes/workspace/K8sIssueFeed.h"
+
+#include "kubernetes/issues/KubernetesIssueDetector.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/ClusterHealth.h"
+
+namespace obre {
+
+namespace {
+
+bool issueRulesRead(K8sKind kind)
+{
+    return kind == K8sKind::pods || kind == K8sKind::jobs || kind == K8sKind::nodes || kind == K8sKind::pvcs;
+}
+
+KubernetesIssueRef issueRef(const K8sDetectedIssue &issue)
+{
+    const K8sIssueFinding &f = issue.finding;
+    return {f.issueId, f.source, f.clusterId, toRaw(f.severity), f.title, f.message, {}};
+}
+
+} // namespace
+
+K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_issues(issues)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(defaultInterval);
+    connect(&m_timer, &QTimer::timeout, this, &K8sIssueFeed::scanNow);
+    connect(&store, &KubernetesStore::clusterStateChanged, this, &K8sIssueFeed::schedule);
+    connect(&store, &KubernetesStore::clusterStateRemoved, this, &K8sIssueFeed::schedule);
+    connect(&store, &KubernetesStore::clustersChanged, this, &K8sIssueFeed::schedule);
+    connect(&store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &, K8sKind kind) {
+        if (issueRulesRead(kind))
+            schedule();
+    });
+}
+
+void K8sIssueFeed::schedule()
+{
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void K8sIssueFeed::scanNow()
+{
+    m_timer.stop();
+    ++m_scans;
+    QList<KubernetesIssueRef> refs;
+    for (const K8sDetectedIssue &issue : scanKubernetesIssues(m_store))
+        refs.append(issueRef(issue));
+    m_issues.setIssues(refs);
+}
+
+} // namespace obre

@@ -1,0 +1,155 @@
+#include "DiagnosticCapture.h"
+#include "IssueFixtures.h"
+#include "TestRegistry.h"
+
+#include "kubernetes/issues/KubernetesIssueDetector.h"
+#include "kubernetes/workspace/ClusterHealth.h"
+#include "kubernetes/workspace/K8sIssueFeed.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace obre;
+using namespace Qt::StringLiterals;
+using K = ClusterConnectionStatus::Kind;
+
+namespace {
+
+kube::Pod crashLooping(const QString &name)
+{
+    return test::object<kube::Pod>(
+        R"({"metadata":{"name":")" + name.toUtf8()
+        + R"(","namespace":"ns"},"status":{"containerStatuses":[{"name":"c","state":{"waiting":{"reason":"CrashLoopBackOff"}}}]}})");
+}
+
+kube::Job failedJob(const QString &name)
+{
+    return test::object<kube::Job>(R"({"metadata":{"name":")" + name.toUtf8() + R"("},"status":{"failed":3}})");
+}
+
+QStringList ids(const QList<K8sDetectedIssue> &issues)
+{
+    QStringList list;
+    for (const auto &issue : issues)
+        list << issue.finding.issueId.section(u'-', 0, 1) + u'@' + issue.finding.source;
+    return list;
+}
+
+QStringList texts(const test::DiagnosticCapture &capture)
+{
+    QStringList lines;
+    for (const DiagnosticLine &line : capture.lines())
+        if (line.tag == u"K8S-ISSUE-DEBUG")
+            lines << line.text;
+    return lines;
+}
+
+} // namespace
+
+class KubernetesIssueDetectorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptyStore()
+    {
+        test::DiagnosticCapture capture;
+        KubernetesStore store;
+        QVERIFY(scanKubernetesIssues(store).isEmpty());
+        QCOMPARE(texts(capture),
+                 QStringList{u"DONE clusters=0 scanned=0 skipped=[noState=0 unreachable=0 connecting=0 loading=0] "
+                             u"connectivityFindings=0 totalFindings=0 → kubernetesIssues set"_s});
+    }
+
+    // Each cluster contributes by its state; the list is ordered by severity, then by the
+    // store's cluster order, then connectivity before the object rules.
+    void clustersContributeByState()
+    {
+        test::DiagnosticCapture capture;
+        KubernetesStore store;
+        const auto a = test::cluster(u"a"_s, "aaaaaaaa-0000-4000-8000-000000000001");
+        const auto none = test::cluster(u"none"_s, "bbbbbbbb-0000-4000-8000-000000000002");
+        const auto down = test::cluster(u"down"_s, "cccccccc-0000-4000-8000-000000000003");
+        const auto busy = test::cluster(u"busy"_s, "dddddddd-0000-4000-8000-000000000004");
+        const auto locked = test::cluster(u"locked"_s, "eeeeeeee-0000-4000-8000-000000000005");
+        const auto loading = test::cluster(u"loading"_s, "ffffffff-0000-4000-8000-000000000006");
+        store.setClusters({a, none, down, busy, locked, loading});
+        for (const auto &c : {a, down, busy, locked, loading}) {
+            store.mergeListing<kube::Pod>(c.id, {crashLooping(u"p"_s)});
+            store.mergeListing<kube::Job>(c.id, {failedJob(u"j"_s)});
+        }
+        test::setStatus(store, a.id, ClusterConnectionStatus::connected(u"v1"_s));
+        test::setStatus(store, down.id, ClusterConnectionStatus::unreachable(u"refused"_s));
+        test::setStatus(store, busy.id, ClusterConnectionStatus::of(K::connecting));
+        test::setStatus(store, locked.id, ClusterConnectionStatus::of(K::unauthorized));
+        test::setStatus(store, loading.id, ClusterConnectionStatus::of(K::metricsUnavailable), true);
+
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const QList<K8sDetectedIssue> first = scanKubernetesIssues(store);
+        QCOMPARE(ids(first),
+                 (QStringList{
+                     u"k8s-crashloop@kubernetes/a"_s,
+                     u"k8s-connectivity@kubernetes/down"_s,
+                     u"k8s-connectivity@kubernetes/locked"_s,
+                     u"k8s-crashloop@kubernetes/locked"_s,
+                     u"k8s-crashloop@kubernetes/loading"_s,
+                     u"k8s-failedjob@kubernetes/a"_s,
+                     u"k8s-failedjob@kubernetes/locked"_s,
+                     u"k8s-connectivity@kubernetes/loading"_s,
+                     u"k8s-failedjob@kubernetes/loading"_s,
+                 }));
+        QVERIFY(first.first().detectedAt >= before);
+        const QStringList lines = texts(capture);
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines[0],
+                 u"cluster=AAAAAAAA name=a SCANNED pods=1 nodes=0 jobs=1 pvcs=0 → crashLoop=1(podsWithFlag=1) "
+                 u"pending=0 oom=0 failedJob=1 notReady=0 pvcPending=0 imageErr=0 total=2"_s);
+        QCOMPARE(lines[1], u"cluster=BBBBBBBB name=none SKIP=noClusterState"_s);
+        QCOMPARE(lines[2], u"cluster=CCCCCCCC name=down SKIP=unreachable connFindings=1"_s);
+        QCOMPARE(lines[3], u"cluster=DDDDDDDD name=busy SKIP=connecting connFindings=0"_s);
+        QCOMPARE(lines[6],
+                 u"DONE clusters=6 scanned=3 skipped=[noState=1 unreachable=1 connecting=1 loading=0] "
+                 u"connectivityFindings=3 totalFindings=9 → kubernetesIssues set"_s);
+
+        // A loading cluster without pods runs no object rule; the rest keep their ids.
+        store.mergeListing<kube::Pod>(loading.id, {});
+        const QList<K8sDetectedIssue> second = scanKubernetesIssues(store);
+        QStringList expected;
+        for (const auto &issue : first)
+            if (issue.finding.source != u"kubernetes/loading" || issue.finding.issueId.startsWith(u"k8s-connectivity"))
+                expected << issue.finding.issueId;
+        QStringList secondIds;
+        for (const auto &issue : second)
+            secondIds << issue.finding.issueId;
+        QCOMPARE(secondIds, expected);
+        QVERIFY(texts(capture).contains(u"cluster=FFFFFFFF name=loading SKIP=loadingEmpty pods=0 connFindings=1"_s));
+    }
+
+    // A burst of watch changes costs one scan, and the list the workspace reads follows.
+    void feedCoalescesChanges()
+    {
+        test::DiagnosticCapture capture;
+        KubernetesStore store;
+        store.setBatchInterval(0);
+        KubernetesIssueList list;
+        K8sIssueFeed feed(store, list);
+        feed.setInterval(50);
+        QSignalSpy changed(&list, &KubernetesIssueList::changed);
+        const auto c = test::cluster(u"prod"_s, "aaaaaaaa-0000-4000-8000-000000000001");
+        store.setClusters({c});
+        test::setStatus(store, c.id, ClusterConnectionStatus::connected(u"v1"_s));
+        for (int i = 0; i < 200; ++i)
+            store.queueUpsert(c.id, crashLooping(u"p"_s + QString::number(i)));
+        store.flushQueuedChanges();
+        QTRY_COMPARE_WITH_TIMEOUT(list.issues().size(), 200, 120'000);
+        QCOMPARE(feed.scanCount(), 1);
+        QCOMPARE(list.issuesOf(c.id).size(), 200);
+        QCOMPARE(list.issues().first().severity, u"critical"_s);
+
+        store.removeState(c.id);
+        QTRY_VERIFY_WITH_TIMEOUT(list.issues().isEmpty(), 120'000);
+        QCOMPARE(feed.scanCount(), 2);
+    }
+};
+
+OBRE_TEST(KubernetesIssueDetectorTest)
+#include "KubernetesIssueDetectorTest.moc"

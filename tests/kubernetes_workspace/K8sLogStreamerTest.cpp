@@ -1,0 +1,92 @@
+#include "../kubernetes_client/KubernetesClientFixture.h"
+#include "TestRegistry.h"
+
+#include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/workspace/K8sLogStreamer.h"
+
+#include <QTest>
+
+using namespace obre;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int hang = 120'000;
+
+} // namespace
+
+class K8sLogStreamerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lineFromRaw_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isError");
+        QTest::addColumn<bool>("isWarn");
+        QTest::newRow("fractional timestamp")
+            << u"2026-03-01T09:15:42.123456789Z started  ok"_s << u"started  ok"_s << false << false;
+        QTest::newRow("plain timestamp, leading spaces") << u"  2026-03-01T09:15:42Z x"_s << u"x"_s << false << false;
+        QTest::newRow("first token not a date") << u"hello world"_s << u"hello world"_s << false << false;
+        QTest::newRow("only a timestamp") << u"2026-03-01T09:15:42Z"_s << u"2026-03-01T09:15:42Z"_s << false << false;
+        QTest::newRow("tab does not separate")
+            << u"2026-03-01T09:15:42Z\tx y"_s << u"2026-03-01T09:15:42Z\tx y"_s << false << false;
+        QTest::newRow("warning in capitals") << u"WARNING: disk"_s << u"WARNING: disk"_s << false << true;
+        QTest::newRow("warning and error") << u"warning: error"_s << u"warning: error"_s << true << false;
+        QTest::newRow("panic") << u"Panic!"_s << u"Panic!"_s << true << false;
+        QTest::newRow("inside a word") << u"terror"_s << u"terror"_s << true << false;
+        QTest::newRow("empty") << QString() << QString() << false << false;
+    }
+    void lineFromRaw()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, text);
+        QFETCH(bool, isError);
+        QFETCH(bool, isWarn);
+        QCOMPARE(K8sLogLine::fromRaw(raw), (K8sLogLine{text, isError, isWarn}));
+    }
+
+    // A followed log keeps only the newest lines however long it runs.
+    void followKeepsTheNewestLines()
+    {
+        test::K8sServerFixture served;
+        const auto client = served.client();
+        K8sLogStreamer streamer;
+        streamer.setLineCap(5);
+        streamer.start(*client, u"shop"_s, u"db-0"_s, std::nullopt, 500);
+        QVERIFY(streamer.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(streamer.isStreaming(), hang);
+        QCOMPARE(served.server.openLogFollows(), 1);
+        for (int i = 1; i <= 12; ++i)
+            served.server.appendLog(u"shop"_s, u"db-0"_s, u"postgres"_s,
+                                    u"line %1"_s.arg(i) + (i == 12 ? u" ERROR"_s : u""_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!streamer.lines().isEmpty() && streamer.lines().last() == u"line 12 ERROR", hang);
+        QCOMPARE(streamer.lines(),
+                 (QStringList{u"line 8"_s, u"line 9"_s, u"line 10"_s, u"line 11"_s, u"line 12 ERROR"_s}));
+        QCOMPARE(streamer.entries().size(), 5);
+        QVERIFY(streamer.entries().last().isError);
+        QVERIFY(!streamer.entries().first().isError);
+
+        // Stopping ends the transfer and keeps what arrived.
+        streamer.stop();
+        QVERIFY(!streamer.isStreaming() && !streamer.isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(served.server.openLogFollows(), 0, hang);
+        QCOMPARE(streamer.lines().size(), 5);
+    }
+
+    void refusedLog()
+    {
+        test::K8sServerFixture served;
+        served.server.failResource.insert(u"pods"_s, 403);
+        const auto client = served.client();
+        K8sLogStreamer streamer;
+        streamer.start(*client, u"shop"_s, u"db-0"_s, u"postgres"_s, 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!streamer.isLoading(), hang);
+        QVERIFY(!streamer.isStreaming());
+        QCOMPARE(streamer.error(), u"HTTP 403: Forbidden"_s);
+    }
+};
+
+OBRE_TEST(K8sLogStreamerTest)
+#include "K8sLogStreamerTest.moc"
