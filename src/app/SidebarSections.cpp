@@ -7,7 +7,8 @@ namespace obre {
 namespace {
 
 SidebarSectionDescriptor section(SidebarSection section, const char *title, const char *icon,
-                                 std::initializer_list<const char *> views, bool showsSessionTabs = false)
+                                 std::initializer_list<const char *> views, bool showsSessionTabs = false,
+                                 RailButton rail = RailButton::none)
 {
     SidebarSectionDescriptor d;
     d.section = section;
@@ -16,6 +17,7 @@ SidebarSectionDescriptor section(SidebarSection section, const char *title, cons
     for (const char *view : views)
         d.sidebarViews.append(QString::fromLatin1(view));
     d.showsSessionTabs = showsSessionTabs;
+    d.rail = rail;
     return d;
 }
 
@@ -26,15 +28,21 @@ const SidebarSectionRegistry &SidebarSectionRegistry::builtIn()
     using S = SidebarSection;
     static const SidebarSectionRegistry registry = [] {
         SidebarSectionRegistry r;
-        r.add(section(S::sessions, "Sessions", "terminal", {"SessionListPanel", "SharedSSHHostsSection"}, true));
+        r.add(section(S::sessions, "Sessions", "server.rack", {"SessionListPanel", "SharedSSHHostsSection"}, true,
+                      RailButton::section));
         r.add(section(S::files, "File Browser", "folder", {"SessionListPanel"}, true));
-        r.add(section(S::tunnels, "Tunnels", "network", {"TunnelsSidebarPanel"}));
+        r.add(section(S::tunnels, "Tunnels", "arrow.left.arrow.right", {"TunnelsSidebarPanel"}, false,
+                      RailButton::section));
         r.add(section(S::runbooks, "Runbooks (legacy)", "point.3.connected.trianglepath.dotted",
                       {"AutomationOperationCatalogView"}));
-        r.add(section(S::runbooksV2, "Runbooks", "point.3.connected.trianglepath.dotted", {}));
-        r.add(section(S::issues, "Issues", "exclamationmark.triangle", {"IssuesSidebarPanel"}));
-        r.add(section(S::monitoring, "Monitoring", "waveform.path.ecg", {"MonitoringSidebarView"}));
-        r.add(section(S::history, "History", "clock.arrow.circlepath", {"HistorySidebarPanel"}));
+        r.add(section(S::runbooksV2, "Runbooks", "gearshape.arrow.trianglehead.2.clockwise.rotate.90", {}, false,
+                      RailButton::section));
+        r.add(section(S::issues, "Issues", "exclamationmark.triangle.fill", {"IssuesSidebarPanel"}, false,
+                      RailButton::tool));
+        r.add(section(S::monitoring, "Monitoring", "chart.bar.xaxis", {"MonitoringSidebarView"}, false,
+                      RailButton::section));
+        r.add(
+            section(S::history, "History", "clock.arrow.circlepath", {"HistorySidebarPanel"}, false, RailButton::tool));
         r.add(section(S::kubernetes, "Kubernetes", "shippingbox", {"KubernetesSidebarPanel"}));
         return r;
     }();

@@ -8,6 +8,10 @@
 
 namespace obre {
 
+// Where the activity rail offers a section: among the section buttons at the top, among
+// the tool buttons below them (issues, history), or not at all.
+enum class RailButton { none, section, tool };
+
 // What a sidebar section declares about itself.
 struct SidebarSectionDescriptor {
     SidebarSection section = SidebarSection::sessions;
@@ -18,6 +22,7 @@ struct SidebarSectionDescriptor {
     QStringList sidebarViews;
     // The workspace shows the session tabs (terminals, browsers, tab layers) under it.
     bool showsSessionTabs = false;
+    RailButton rail = RailButton::none;
 };
 
 // The registered sidebar sections, one descriptor each.

@@ -49,11 +49,6 @@ bool isTerminalActive(const TerminalStackInputs &in, const QUuid &sessionId)
     return in.sidebarSection == SidebarSection::sessions && in.selectedTabId == sessionId && isTerminalTab();
 }
 
-QUuid terminalPaneIdentity(const TerminalStackInputs &in, const QUuid &sessionId)
-{
-    return in.reconnectTokens.value(sessionId, sessionId);
-}
-
 QHash<QUuid, QString> nestedRuntimeHosts(const QHash<QUuid, TerminalContextStack> &stacks)
 {
     QHash<QUuid, QString> hosts;

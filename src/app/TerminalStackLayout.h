@@ -38,8 +38,6 @@ struct TerminalLayout {
 TerminalLayout terminalLayout(const TerminalStackInputs &in, const QUuid &sessionId, double width, double height);
 // Whether the pane takes keyboard input (it may be visible without being active).
 bool isTerminalActive(const TerminalStackInputs &in, const QUuid &sessionId);
-// A pane is rebuilt exactly when this changes: the reconnect token, else the session id.
-QUuid terminalPaneIdentity(const TerminalStackInputs &in, const QUuid &sessionId);
 
 // The host each terminal tab has moved on to with a nested ssh, by tab id; tabs still on
 // their own connection, or inside a Kubernetes exec, container or local shell, have none.

@@ -1,9 +1,14 @@
 #include "app/AppInfo.h"
 #include "app/ui/AppPalette.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/chrome/UpdateNotices.h"
+#include "app/update/Updater.h"
 #include "app/ui/ProductMark.h"
 #include "core/Diagnostics.h"
 #include "identity/IdentityState.h"
+#include "identity/SharedInventoryState.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/ExecPluginConfirmation.h"
 #include "identity/ui/SystemBrowser.h"
 #include "logging/AppLogger.h"
 #include "logging/ConsoleDiagnostics.h"
@@ -16,6 +21,7 @@
 #include "security/HostTrustManager.h"
 #include "security/ui/HostTrustAlertPresenter.h"
 #include "terminal/SSHControlMasters.h"
+#include "terminal/TerminalFonts.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -106,11 +112,21 @@ int main(int argc, char **argv)
     // the last-chance exception logger.
     obre::installConsoleDiagnostics();
     obre::runLegacyProductMigration();
+    obre::registerTerminalFonts();
     obre::Symbols::registerIconResource();
     obre::installSystemBrowser();
     obre::AppPalette::apply(app);
     app.setWindowIcon(obre::productIcon());
     obre::OBREIdentityState identity;
+    // What the organisation shares; it reads the backend whenever a sign-in completes.
+    obre::SharedInventoryState sharedInventory(identity);
+    obre::SharedInventoryState::setShared(&sharedInventory);
+    // A kubeconfig's credential plug-in runs only after the user has seen it and allowed it.
+    {
+        obre::KubernetesStore::Environment kubernetes;
+        kubernetes.confirmExecPlugin = obre::confirmExecPlugin;
+        obre::KubernetesStore::shared().setEnvironment(std::move(kubernetes));
+    }
     std::set_terminate(&logUncaughtException);
 
     obre::LocalAuthenticator::setShared(std::make_unique<obre::PasswordAuthenticator>());
@@ -120,6 +136,7 @@ int main(int argc, char **argv)
     // Sign-out and quit also end the SSH connections the user's terminals kept open.
     QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding,
                      [] { obre::SSHControlMasters::shared().endAll(); });
+    obre::installUpdater(window, obre::Updater::shared());
     window.restoreWindowGeometry();
     routeCallbacks(identity, app.arguments().mid(1));
     window.show();

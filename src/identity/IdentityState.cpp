@@ -207,12 +207,14 @@ QCoro::Task<> OBREIdentityState::signOut()
     setPhase(Phase::signedOut(SignedOutReason::userSignedOut));
 }
 
+// Tokens are returned as copies made in the co_return: g++ 12 moves from a member named
+// there when it converts it to the task's result type, which emptied the kept token.
 QCoro::Task<std::optional<QString>> OBREIdentityState::validAccessToken()
 {
     if (!isAuthenticated() || !m_stored)
         co_return std::nullopt;
     if (now().msecsTo(m_stored->expiresAt) > 30'000)
-        co_return m_stored->accessToken;
+        co_return std::optional<QString>(m_stored->accessToken);
     co_return co_await refreshNow(false);
 }
 
@@ -229,12 +231,12 @@ QCoro::Task<std::optional<QString>> OBREIdentityState::refreshNow(bool force)
         co_await qCoro(this, &OBREIdentityState::sessionRenewedOrEnded);
         if (!*alive || !isAuthenticated() || !m_stored)
             co_return std::nullopt;
-        co_return m_stored->accessToken;
+        co_return std::optional<QString>(m_stored->accessToken);
     }
     if (!isAuthenticated() || !m_stored || !m_authClient)
         co_return std::nullopt;
     if (!force && now().msecsTo(m_stored->expiresAt) > 30'000)
-        co_return m_stored->accessToken;
+        co_return std::optional<QString>(m_stored->accessToken);
 
     m_refreshing = true;
     const QString userID = m_stored->supabaseUserID;

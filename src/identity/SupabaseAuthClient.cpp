@@ -97,6 +97,18 @@ QCoro::Task<SupabaseAuthClient::Answer> SupabaseAuthClient::perform(QNetworkRequ
     co_return Answer{std::nullopt, status.toInt(), reply->readAll()};
 }
 
+QCoro::Task<SupabaseResult<SupabaseAuthClient::RawAnswer>>
+SupabaseAuthClient::send(QByteArray verb, QUrl url, QString accessToken, QByteArray body, ExtraHeaders extraHeaders)
+{
+    QNetworkRequest built = request(url, accessToken, !body.isEmpty());
+    for (const auto &[name, value] : extraHeaders)
+        built.setRawHeader(name, value);
+    const Answer answer = co_await perform(built, verb, body);
+    if (answer.failure)
+        co_return std::unexpected(*answer.failure);
+    co_return RawAnswer{answer.status, answer.body};
+}
+
 std::optional<SupabaseAuthError> SupabaseAuthClient::check(const Answer &answer, const QByteArray &verb,
                                                             const QUrl &url) const
 {

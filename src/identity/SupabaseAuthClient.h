@@ -46,6 +46,16 @@ public:
     using QueryItems = QList<std::pair<QString, QString>>;
     QUrl endpoint(const QString &path, const QueryItems &query = {}) const;
 
+    // One REST call with the project key and the bearer token; the status is the caller's to
+    // judge. Fails only when no HTTP answer came back. Writes no log.
+    struct RawAnswer {
+        int status = 0;
+        QByteArray body;
+    };
+    using ExtraHeaders = QList<std::pair<QByteArray, QByteArray>>;
+    QCoro::Task<SupabaseResult<RawAnswer>> send(QByteArray verb, QUrl url, QString accessToken, QByteArray body,
+                                                ExtraHeaders extraHeaders);
+
 private:
     struct Answer {
         std::optional<SupabaseAuthError> failure;

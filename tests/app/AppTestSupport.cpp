@@ -1,5 +1,8 @@
 #include "AppTestSupport.h"
 
+#include <QDir>
+#include <QWidget>
+
 namespace obre::apptest {
 
 std::unique_ptr<AppState> makeAppState()
@@ -41,6 +44,15 @@ void openTerminalTab(AppState &state, const Session &session)
 {
     state.tabs().addTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
     state.tabs().setSelectedTabId(session.id);
+}
+
+void shoot(QWidget &widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("OBRE_SHOTS_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    widget.grab().save(folder + "/" + name + ".png");
 }
 
 } // namespace obre::apptest

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace obre::apptest {
 
 // A window model over the test home's files, without touching the keychain. It opens with
@@ -20,5 +22,9 @@ void closeAllTabs(AppState &state);
 
 // Opens a terminal tab for the session (the tab's id is the session's id).
 void openTerminalTab(AppState &state, const Session &session);
+
+// Saves a picture of the widget as <name>.png when the run asks for screenshots
+// (OBRE_SHOTS_DIR names the folder); does nothing otherwise.
+void shoot(QWidget &widget, const QString &name);
 
 } // namespace obre::apptest

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCoroTask>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
@@ -80,6 +81,23 @@ class NewSessionSheetTest : public QObject {
             return;
         QCoreApplication::processEvents();
         QVERIFY(sheet(view)->grab().save(QDir(folder).filePath(file)));
+    }
+
+    static bool &allowPlugIn()
+    {
+        static bool allow = false;
+        return allow;
+    }
+    static QStringList &pluginsAsked()
+    {
+        static QStringList asked;
+        return asked;
+    }
+    static QCoro::Task<bool> answerPlugIn(QString command, QStringList args)
+    {
+        pluginsAsked() << (QStringList{command} + args).join(' ');
+        const bool allow = allowPlugIn();
+        co_return allow;
     }
 
 private slots:
@@ -200,27 +218,19 @@ private slots:
                                                   "- name: eks\n  user:\n    exec:\n      command: aws\n"
                                                   "      args: [eks, get-token]\n");
         KubernetesStore &store = KubernetesStore::shared();
-        const auto restore = qScopeGuard([&, before = store.clusters()] { store.setClusters(before); });
+        const auto restore = qScopeGuard([&, before = store.clusters()] {
+            for (const KubernetesClusterRecord &cluster : store.clusters())
+                if (!before.contains(cluster))
+                    store.deleteCluster(cluster.id);
+            store.setEnvironment({});
+        });
+        KubernetesStore::Environment environment;
+        environment.confirmExecPlugin = answerPlugIn;
+        store.setEnvironment(environment);
         auto view = makeView();
         AppState &state = view->appState();
         const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
-        QStringList asked;
-        const auto answer = [&](bool confirm) {
-            auto *poll = new QTimer(view.get());
-            poll->setInterval(20);
-            connect(poll, &QTimer::timeout, poll, [poll, &asked, confirm] {
-                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                if (!box)
-                    return;
-                poll->stop();
-                poll->deleteLater();
-                asked << box->informativeText();
-                for (QAbstractButton *button : box->buttons())
-                    if (button->text() == (confirm ? QString("Import") : QString("Cancel")))
-                        button->click();
-            });
-            poll->start();
-        };
+        pluginsAsked().clear();
 
         state.navigation().setAddingSession(true);
         QTRY_VERIFY(sheet(*view));
@@ -234,14 +244,13 @@ private slots:
         grab(*view, "kubernetes.png");
 
         const qsizetype before = store.clusters().size();
-        answer(false);
+        allowPlugIn() = false;
         part<QPushButton>(*view, "kubernetesImport")->click();
-        QTRY_COMPARE(asked.size(), 1);
-        QVERIFY(asked.first().contains("aws eks get-token"));
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(part<QLabel>(*view, "importError"));
+        QCOMPARE(pluginsAsked(), QStringList{"aws eks get-token"});
         QCOMPARE(store.clusters().size(), before);
 
-        answer(true);
+        allowPlugIn() = true;
         part<QPushButton>(*view, "kubernetesImport")->click();
         QTRY_VERIFY(!state.navigation().isAddingSession());
         QCOMPARE(store.clusters().size(), before + 1);
@@ -266,9 +275,8 @@ private slots:
         part<QPlainTextEdit>(*view, "yamlText")->setPlainText(kubeconfig);
         part<QPushButton>(*view, "context:dev")->click();
         part<QPushButton>(*view, "context:staging")->click();
-        answer(true);
         part<QPushButton>(*view, "kubernetesImport")->click();
-        QCOMPARE(part<QLabel>(*view, "importError")->text(),
+        QTRY_COMPARE(part<QLabel>(*view, "importError")->text(),
                  QString("Invalid kubeconfig: Cluster with this server + context already exists"));
         QCOMPARE(store.clusters().size(), before + 1);
         part<QPushButton>(*view, "kubernetesBack")->click();

@@ -41,6 +41,12 @@ private slots:
             QWidget *made = ViewRegistry::builtIn().makeTabView(tab, &parent);
             QVERIFY2(made, qPrintable(toRaw(kind)));
             QCOMPARE(made->parentWidget(), &parent);
+            // The files workspace is built; the browsers in its panes are placeholders still.
+            if (descriptor->viewName == QLatin1String("FilesWorkspaceView")) {
+                auto *browser = made->findChild<NeighbourPlaceholder *>();
+                QVERIFY(browser);
+                QCOMPARE(browser->viewName(), kind == TabKind::sftp ? "SFTPBrowserView" : "LocalFileBrowserView");
+            }
             // A built view stands under its own class name; a placeholder shows the view's name.
             if (auto *view = qobject_cast<NeighbourPlaceholder *>(made))
                 QCOMPARE(view->viewName(), descriptor->viewName);

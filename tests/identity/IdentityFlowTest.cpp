@@ -209,6 +209,18 @@ private slots:
         QCOMPARE(state->phase().kind, Phase::Kind::authenticated);
     }
 
+    // Handing out the token leaves it in place for the next call.
+    void theTokenIsHandedOutAgain()
+    {
+        auto backend = IdentityBackendFixture::create();
+        auto state = backend->state();
+        signIn(*state);
+        const auto first = IdentityBackendFixture::run(state->validAccessToken());
+        const auto second = IdentityBackendFixture::run(state->validAccessToken());
+        QVERIFY(first && !first->isEmpty());
+        QCOMPARE(second, first);
+    }
+
     void rejectedTokenIsRefreshedOnce()
     {
         auto backend = IdentityBackendFixture::create();

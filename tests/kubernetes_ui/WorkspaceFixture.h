@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KubernetesTestServer.h"
+#include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/models/KubeList.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
@@ -102,6 +103,26 @@ struct WorkspaceFixture {
             if (kube::nameOrEmpty(pod.metadata) == name)
                 return &pod;
         return nullptr;
+    }
+};
+
+inline constexpr int hang = 120'000; // only catches hangs
+
+// The fixture cluster served over loopback, and a client of it.
+struct ServedCluster {
+    KubernetesTestServer server;
+    std::unique_ptr<KubernetesAPIClient> client;
+
+    ServedCluster()
+    {
+        server.bearerTokens << QStringLiteral("token");
+        if (!server.loadFixture(QStringLiteral("small-cluster")) || !server.listen())
+            qFatal("Kubernetes test server did not start");
+        KubernetesConnectionParams params;
+        params.recordId = QUuid::createUuid();
+        params.serverURL = server.baseUrl();
+        params.auth = {KubernetesAuth::BearerToken{QStringLiteral("token")}};
+        client = std::make_unique<KubernetesAPIClient>(params);
     }
 };
 

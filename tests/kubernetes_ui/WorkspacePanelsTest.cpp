@@ -27,26 +27,6 @@ using namespace obre::test;
 
 namespace {
 
-constexpr int hang = 120'000; // only catches hangs
-
-// The fixture cluster served over loopback, and a client of it.
-struct ServedCluster {
-    KubernetesTestServer server;
-    std::unique_ptr<KubernetesAPIClient> client;
-
-    ServedCluster()
-    {
-        server.bearerTokens << QStringLiteral("token");
-        if (!server.loadFixture(QStringLiteral("small-cluster")) || !server.listen())
-            qFatal("Kubernetes test server did not start");
-        KubernetesConnectionParams params;
-        params.recordId = QUuid::createUuid();
-        params.serverURL = server.baseUrl();
-        params.auth = {KubernetesAuth::BearerToken{QStringLiteral("token")}};
-        client = std::make_unique<KubernetesAPIClient>(params);
-    }
-};
-
 K8sCommandPalette *palette(KubernetesClusterWorkspaceView &view)
 {
     return view.findChild<K8sCommandPalette *>();

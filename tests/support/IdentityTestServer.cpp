@@ -43,6 +43,18 @@ HttpResponse grantError(const QString &description)
     return HttpResponse::json(QJsonObject{{"error", "invalid_grant"}, {"error_description", description}}, 400);
 }
 
+// UUID texts compare without regard to case, as the backend's uuid columns do.
+bool sameId(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+const QStringList &sharedTableNames()
+{
+    static const QStringList names{"ssh_hosts", "k8s_clusters", "tunnels"};
+    return names;
+}
+
 HttpResponse postgrestError(int status, const QString &code, const QString &message)
 {
     return HttpResponse::json(
@@ -137,6 +149,8 @@ void IdentityTestServer::install()
     m_http.route("GET", "/auth/v1/user", wrap(&IdentityTestServer::user));
     m_http.route("POST", "/auth/v1/logout", wrap(&IdentityTestServer::logout));
     m_http.route("GET", "/rest/v1/{table}", wrap(&IdentityTestServer::table));
+    m_http.route("POST", "/rest/v1/{table}", wrap(&IdentityTestServer::upsertShared));
+    m_http.route("DELETE", "/rest/v1/{table}", wrap(&IdentityTestServer::deleteShared));
 }
 
 void IdentityTestServer::failNext(const QString &path, const HttpResponse &response)
@@ -462,6 +476,10 @@ HttpResponse IdentityTestServer::table(const HttpRequest &request)
                                     {"updated_at", pgTimestamp(membership.joinedAt)},
                                     {"organizations", organization}});
         }
+    } else if (sharedTables.contains(name) || sharedTableNames().contains(name)) {
+        for (const QJsonObject &row : sharedTables.value(name))
+            if (readsSharedRow(uid, row))
+                rows.append(row);
     } else {
         return postgrestError(404, "42P01", QStringLiteral("relation \"public.%1\" does not exist").arg(name));
     }
@@ -501,6 +519,86 @@ HttpResponse IdentityTestServer::table(const HttpRequest &request)
         answer.append(*projected);
     }
     return HttpResponse::json(answer);
+}
+
+bool IdentityTestServer::readsSharedRow(const QString &uid, const QJsonObject &row) const
+{
+    if (sameId(row.value("owner_user_id").toString(), uid))
+        return true;
+    if (row.value("sharing").toString() != "org_admin_visible")
+        return false;
+    for (const Membership &membership : memberships)
+        if (sameId(membership.userId, uid) && membership.status == "active"
+            && sameId(membership.organizationId, row.value("organization_id").toString()))
+            return true;
+    return false;
+}
+
+void IdentityTestServer::addSharedRow(const QString &table, QJsonObject row)
+{
+    if (!row.contains("created_at"))
+        row.insert("created_at", pgTimestamp(clock()));
+    if (!row.contains("updated_at"))
+        row.insert("updated_at", row.value("created_at"));
+    sharedTables[table].append(row);
+}
+
+HttpResponse IdentityTestServer::upsertShared(const HttpRequest &request)
+{
+    const auto authenticated = authenticate(request, true);
+    if (auto *refused = std::get_if<HttpResponse>(&authenticated))
+        return *refused;
+    const QString uid = std::get<const Session *>(authenticated)->userId;
+    const QString name = request.pathParameters.value("table");
+    if (!sharedTableNames().contains(name))
+        return postgrestError(404, "42P01", QStringLiteral("relation \"public.%1\" does not exist").arg(name));
+    if (request.query.queryItemValue("on_conflict") != "id"
+        || !request.header("Prefer").contains("resolution=merge-duplicates"))
+        return postgrestError(409, "23505", "duplicate key value violates unique constraint");
+    const QJsonObject sent = request.json().object();
+    if (sent.isEmpty())
+        return postgrestError(400, "PGRST102", "Empty or invalid json");
+    // Row-level security: a user writes rows they own, and only in their own organisation.
+    if (!sameId(sent.value("owner_user_id").toString(), uid))
+        return postgrestError(403, "42501", "new row violates row-level security policy");
+    QList<QJsonObject> &rows = sharedTables[name];
+    QJsonObject stored;
+    auto existing = std::find_if(rows.begin(), rows.end(), [&](const QJsonObject &row) {
+        return sameId(row.value("id").toString(), sent.value("id").toString());
+    });
+    if (existing != rows.end()) {
+        if (!sameId(existing->value("owner_user_id").toString(), uid))
+            return postgrestError(403, "42501", "new row violates row-level security policy");
+        for (auto it = sent.begin(); it != sent.end(); ++it)
+            existing->insert(it.key(), it.value());
+        existing->insert("updated_at", pgTimestamp(clock()));
+        stored = *existing;
+    } else {
+        stored = sent;
+        stored.insert("id", sent.value("id").toString().toLower());
+        stored.insert("created_at", pgTimestamp(clock()));
+        stored.insert("updated_at", pgTimestamp(clock()));
+        rows.append(stored);
+    }
+    return HttpResponse::json(QJsonArray{stored}, 201);
+}
+
+HttpResponse IdentityTestServer::deleteShared(const HttpRequest &request)
+{
+    const auto authenticated = authenticate(request, true);
+    if (auto *refused = std::get_if<HttpResponse>(&authenticated))
+        return *refused;
+    const QString uid = std::get<const Session *>(authenticated)->userId;
+    const QString name = request.pathParameters.value("table");
+    const QString filter = request.query.queryItemValue("id");
+    if (!filter.startsWith("eq."))
+        return postgrestError(400, "PGRST100", "DELETE requires a filter");
+    sharedTables[name].removeIf([&](const QJsonObject &row) {
+        return sameId(row.value("id").toString(), filter.mid(3)) && sameId(row.value("owner_user_id").toString(), uid);
+    });
+    HttpResponse response;
+    response.status = 204;
+    return response;
 }
 
 void followAuthorizeRedirect(QNetworkAccessManager &network, const QUrl &address,

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QNetworkAccessManager>
@@ -76,6 +77,14 @@ public:
     // Access rules gone wrong: memberships of every user come back to anyone.
     bool leakOtherUsersMemberships = false;
 
+    // The organisation's shared tables ("ssh_hosts", "k8s_clusters", "tunnels"), rows as
+    // stored. A user reads their own rows and the "org_admin_visible" rows of their
+    // organisations; upserts ("on_conflict=id", "Prefer: resolution=merge-duplicates") and
+    // deletes ("id=eq.") touch the user's own rows only.
+    QMap<QString, QList<QJsonObject>> sharedTables;
+    // Stores a row, filling created_at and updated_at when it has none.
+    void addSharedRow(const QString &table, QJsonObject row);
+
     // The next request to this path ("/auth/v1/user") is answered with this instead.
     void failNext(const QString &path, const HttpResponse &response);
     // Every access token issued so far is expired from now on.
@@ -127,6 +136,9 @@ private:
     std::optional<QJsonObject> verify(const QString &token, const char *prefix) const;
 
     HttpResponse authorize(const HttpRequest &request);
+    HttpResponse upsertShared(const HttpRequest &request);
+    HttpResponse deleteShared(const HttpRequest &request);
+    bool readsSharedRow(const QString &uid, const QJsonObject &row) const;
     HttpResponse token(const HttpRequest &request);
     HttpResponse user(const HttpRequest &request);
     HttpResponse logout(const HttpRequest &request);

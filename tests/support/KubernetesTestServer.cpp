@@ -684,6 +684,12 @@ void KubernetesTestServer::serveResource(const QString &groupVersion, const Http
         responder->respond(evict(*path, request));
         return;
     }
+    // The scale subresource of workloads: a merge patch of spec.replicas applied to the object.
+    if (method == "PATCH" && path->subresource == "scale"
+        && (path->kind->kind == "Deployment" || path->kind->kind == "StatefulSet")) {
+        responder->respond(patch(*path, request));
+        return;
+    }
     if (path->subresource.isEmpty() && !path->name.isEmpty()) {
         if (method == "PUT") {
             responder->respond(replace(*path, request));

@@ -18,7 +18,7 @@ namespace obre::test {
 // speaking the real wire format for the client and for kubectl: "/version", discovery ("/api",
 // "/apis", per group version), lists with limit/continue paging and resourceVersion, watches
 // as chunked streams of JSON events, writes (POST, PUT, PATCH in the three patch types,
-// DELETE, eviction) that change the objects and reach open watches, and pod logs with follow.
+// DELETE, eviction, workload scale) that change the objects and reach open watches, and pod logs with follow.
 //
 // Credentials: bearer tokens, basic users and, on a TLS listener that asks for one, any client
 // certificate the test CA signed. Without credentials only "/version" answers (anonymous);

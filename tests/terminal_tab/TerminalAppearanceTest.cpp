@@ -1,5 +1,7 @@
 #include "terminal/ui/TerminalAppearance.h"
+#include "RunProgram.h"
 #include "TestRegistry.h"
+#include "platform/UserDefaults.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 
 #include <QFontInfo>
@@ -42,12 +44,36 @@ private slots:
     // On this machine: an unknown family ends at the distribution's monospaced font, at the size.
     void applyFontUsesAnInstalledFont()
     {
-        TerminalPreferences preferences;
-        preferences.fontFamily = "No Such Font";
         PasswordAwareTerminalView view;
-        applyFont(view, 15, preferences);
+        applyFont(view, 15, "No Such Font");
         QCOMPARE(view.terminalFont().family(), QString("DejaVu Sans Mono"));
         QCOMPARE(QFontInfo(view.terminalFont()).family(), QString("DejaVu Sans Mono"));
+        QCOMPARE(view.fontPointSize(), 15.0);
+    }
+
+    // A terminal follows the settings while it lives: theme and cursor at once, a family change
+    // at its own (zoomed) size, a size change to the new size.
+    void viewsFollowThePreferences()
+    {
+        UserDefaults defaults(test::makeTestFolder("follow") + "/OBRE.conf");
+        TerminalPreferences preferences(defaults);
+        PasswordAwareTerminalView view;
+        applyFont(view, 13, preferences.fontFamily());
+        applyTerminalAppearance(view, preferences);
+        followTerminalPreferences(view, preferences);
+        view.applyFontPointSize(18); // the user's zoom
+
+        preferences.setThemeId("solarized.dark");
+        preferences.setCursorShape(TerminalPreferences::CursorShape::bar);
+        preferences.setOptionAsMeta(false);
+        QCOMPARE(view.backgroundColor(), QColor("#002B36"));
+        QCOMPARE(view.paletteColor(4), QColor("#268BD2"));
+        QCOMPARE(view.cursorStyle(), TerminalView::CursorStyle::BlinkingBar);
+        QVERIFY(!view.altAsMeta());
+
+        preferences.setFontFamily("Courier New");
+        QCOMPARE(view.fontPointSize(), 18.0);
+        preferences.setFontSize(15);
         QCOMPARE(view.fontPointSize(), 15.0);
     }
 };

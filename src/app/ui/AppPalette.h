@@ -17,6 +17,14 @@ inline const QColor secondaryText{0xA0, 0xA0, 0xA0};
 inline const QColor dimText{0x6E, 0x6E, 0x6E};
 inline const QColor accent{0xF5, 0x9E, 0x0B};
 
+// White at that opacity, as the chrome draws its marks.
+inline QColor white(qreal opacity)
+{
+    QColor c(Qt::white);
+    c.setAlphaF(opacity);
+    return c;
+}
+
 // Sets the Fusion style with the dark palette on the whole application.
 void apply(QApplication &application);
 

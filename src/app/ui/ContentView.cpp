@@ -7,6 +7,9 @@
 #include "app/ui/MenuBar.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/ViewRegistry.h"
+#include "app/ui/chrome/ActivityRail.h"
+#include "app/ui/chrome/AppTitleBar.h"
+#include "app/ui/chrome/SplitOverlayView.h"
 #include "app/ui/toolbar/BreadcrumbBar.h"
 #include "app/ui/toolbar/SessionBookmarksBar.h"
 #include "app/ui/toolbar/SessionToolbar.h"
@@ -24,6 +27,7 @@
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/ProdTerminalGateView.h"
 #include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/LocalTerminalCommandRunner.h"
 #include "terminal/ui/TerminalTabView.h"
 #include "workspace/ui/NewSessionSheet.h"
 
@@ -77,17 +81,19 @@ QWidget *filesPlaceholder(QWidget *parent)
     layout->setSpacing(10);
     layout->addStretch();
     auto *symbol = new QLabel(view);
-    symbol->setPixmap(Symbols::icon(QStringLiteral("folder"), QColor(0xA0A0A0)).pixmap(40, 40));
+    symbol->setPixmap(Symbols::icon(QStringLiteral("folder"), QColor(0x6E6E6E)).pixmap(36, 36));
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
     auto *title = new QLabel(QStringLiteral("File Browser"), view);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 17px; font-weight: 600;"));
+    title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 14px; font-weight: 600;"));
     layout->addWidget(title);
     auto *hint = new QLabel(QStringLiteral("Select a host for remote SFTP, or My Computer for local browsing."), view);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(QStringLiteral("color: #A0A0A0;"));
-    layout->addWidget(hint);
+    hint->setWordWrap(true);
+    hint->setFixedWidth(280);
+    hint->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 12px;"));
+    layout->addWidget(hint, 0, Qt::AlignHCenter);
     layout->addStretch();
     return view;
 }
@@ -197,49 +203,6 @@ QWidget *dashboardPanel(int width, QWidget *parent)
 
 } // namespace
 
-ModalOverlay::ModalOverlay(QWidget *content, std::function<void()> onDismiss, QWidget *parent)
-    : QWidget(parent)
-    , m_content(content)
-    , m_onDismiss(std::move(onDismiss))
-{
-    setObjectName(QStringLiteral("DismissableModal"));
-    setFocusPolicy(Qt::StrongFocus);
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch();
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    content->setParent(this);
-    content->setAutoFillBackground(true);
-    if (content->styleSheet().isEmpty())
-        content->setStyleSheet(QStringLiteral("background: #232427; border-radius: 8px;"));
-    content->setMinimumSize(content->minimumSize().expandedTo(QSize(420, 260)));
-    row->addWidget(content);
-    row->addStretch();
-    layout->addLayout(row);
-    layout->addStretch();
-    if (parent)
-        setGeometry(parent->rect());
-}
-
-void ModalOverlay::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110));
-}
-
-void ModalOverlay::mousePressEvent(QMouseEvent *event)
-{
-    if (!m_content->geometry().contains(event->position().toPoint()))
-        m_onDismiss();
-}
-
-void ModalOverlay::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape)
-        m_onDismiss();
-    else
-        QWidget::keyPressEvent(event);
-}
-
 ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *identity, Options options,
                          QWidget *parent)
     : QWidget(parent)
@@ -274,6 +237,16 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
     // With no tab left, the empty workspace offers this computer's shell again.
     if (auto *welcome = m_terminalStack->findChild<WelcomeView *>())
         connect(welcome, &WelcomeView::openMyComputerRequested, this, [this] { m_appState->ensureLocalSession(); });
+    // Commands the settings start (the Powerlevel10k installer) run in a local tab of their own.
+    setLocalTerminalCommandRunner(
+        [state = QPointer<AppState>(m_appState.get())](const QString &title, const QString &command) {
+            if (!state)
+                return false;
+            const Session session = AppState::placeholderSession(QUuid::createUuid(), title);
+            state->queueTerminalCommand(session.id, command);
+            state->openSession(session);
+            return true;
+        });
     refresh();
 }
 
@@ -334,9 +307,8 @@ void ContentView::buildChrome()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    auto *titleBar = new NeighbourPlaceholder(QStringLiteral("AppTitleBar"), {}, this);
-    titleBar->setFixedHeight(38);
-    root->addWidget(titleBar);
+    m_titleBar = new AppTitleBar(*m_appState, this);
+    root->addWidget(m_titleBar);
     root->addWidget(hairline(Qt::Horizontal, 1, this));
 
     auto *mainRow = new QHBoxLayout;
@@ -349,9 +321,8 @@ void ContentView::buildChrome()
     auto *left = new QHBoxLayout(m_leftColumn);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    auto *rail = new NeighbourPlaceholder(QStringLiteral("ActivityRail"), {}, m_leftColumn);
-    rail->setFixedWidth(56);
-    left->addWidget(rail);
+    m_rail = new ActivityRail(*m_appState, [this] { openGlobalSearchShortcut(); }, m_leftColumn);
+    left->addWidget(m_rail);
     m_sidebarColumn = new QWidget(m_leftColumn);
     m_sidebarColumn->setFixedWidth(260);
     auto *sidebar = new QVBoxLayout(m_sidebarColumn);
@@ -395,6 +366,7 @@ void ContentView::buildChrome()
     row->addWidget(m_dashboardBeside);
 
     m_terminalStack = new TerminalStackView(m_options.paneFactory, m_workspaceStack);
+    m_terminalStack->setSplitOverlay(new SplitOverlayView(*m_appState, m_terminalStack));
     for (TabPlacement placement : keptAlivePlacements)
         m_tabLayers.append(new TabLayer(placement, m_workspaceStack));
     m_dashboardOverlay = dashboardPanel(440, m_workspaceStack);
@@ -414,7 +386,9 @@ void ContentView::buildChrome()
     auto *gear = new QToolButton(m_sidebarFooter);
     gear->setObjectName(QStringLiteral("SettingsGearButton"));
     gear->setIcon(Symbols::icon(QStringLiteral("gearshape"), QColor(0xA0A0A0)));
-    gear->setToolTip(QStringLiteral("Settings"));
+    gear->setIconSize(QSize(23, 23));
+    gear->setFixedSize(30, 30);
+    gear->setToolTip(QStringLiteral("Settings (Ctrl+Shift+,)"));
     gear->setAutoRaise(true);
     connect(gear, &QToolButton::clicked, this, [this] {
         if (m_options.openSettings)
@@ -490,6 +464,8 @@ void ContentView::refresh()
         WorkspaceInputs::from(*m_appState, showSessionBookmarksBar(), m_selectedK8sClusterId.has_value(),
                               m_isShowingTunnelWizard, hasSelectedTunnelRecord());
     m_layers = workspaceLayers(in);
+    m_titleBar->refresh();
+    m_rail->refresh();
     refreshLeftColumn();
     refreshWorkspace();
     refreshOverlays();

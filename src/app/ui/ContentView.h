@@ -2,6 +2,7 @@
 
 #include "app/WorkspaceLayers.h"
 #include "app/ui/TerminalStackView.h"
+#include "app/ui/chrome/DismissableModal.h"
 #include "terminal/ui/TerminalTabView.h"
 
 #include <QHash>
@@ -19,7 +20,9 @@ class QLabel;
 
 namespace obre {
 
+class ActivityRail;
 class AppState;
+class AppTitleBar;
 class MenuBarCommandsObserver;
 class OBREIdentityState;
 class TabLayer;
@@ -102,6 +105,8 @@ private:
     bool m_appeared = false;
     WorkspaceLayers m_layers;
 
+    AppTitleBar *m_titleBar = nullptr;
+    ActivityRail *m_rail = nullptr;
     QWidget *m_leftColumn = nullptr;
     QWidget *m_sidebarColumn = nullptr;
     QLabel *m_sidebarTitle = nullptr;
@@ -129,23 +134,6 @@ private:
     QPointer<QWidget> m_kubernetesImportModal;
     QPointer<QWidget> m_sshImportModal;
     QPointer<QWidget> m_screenshotImportModal;
-};
-
-// A full-window modal over the main window: a dimmed backdrop with its content centred;
-// Escape or a click on the backdrop dismisses it.
-class ModalOverlay : public QWidget {
-    Q_OBJECT
-public:
-    ModalOverlay(QWidget *content, std::function<void()> onDismiss, QWidget *parent);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    QWidget *m_content;
-    std::function<void()> m_onDismiss;
 };
 
 } // namespace obre

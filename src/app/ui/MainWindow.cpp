@@ -6,6 +6,7 @@
 #include "app/ui/ContentView.h"
 #include "app/ui/MenuBar.h"
 #include "app/ui/SettingsWindow.h"
+#include "app/ui/chrome/WindowDrag.h"
 #include "appstate/AppState.h"
 #include "identity/ui/AuthenticatedRoot.h"
 #include "platform/UserDefaults.h"
@@ -31,6 +32,15 @@ MainWindow::MainWindow(OBREIdentityState &identity, Options options, QWidget *pa
         [](OBREIdentityState &state, QWidget *parent) -> QWidget * { return new AuthWelcomeView(state, parent); },
         this);
     setCentralWidget(m_root);
+    // The window draws its own title bar; the window system moves it from there.
+    WindowDragController &drag = WindowDragController::shared();
+    drag.adoptWindow(this);
+    connect(&drag, &WindowDragController::systemFrameNeeded, this, [this] {
+        const bool shown = isVisible();
+        WindowDragController::shared().adoptWindow(this);
+        if (shown)
+            show();
+    });
     configureMainWindow();
     m_saveGeometry.setSingleShot(true);
     m_saveGeometry.setInterval(400);

@@ -1,22 +1,22 @@
 #include "app/ui/SettingsWindow.h"
 
-#include "app/ui/NeighbourPlaceholder.h"
 #include "platform/ui/Symbols.h"
 #include "security/SecurityPolicy.h"
 #include "security/ui/SecuritySettingsView.h"
+#include "terminal/ui/TerminalSettingsView.h"
 
 #include <QPointer>
 
 namespace obre {
 
-SettingsWindow::SettingsWindow(QWidget *parent) : QTabWidget(parent)
+SettingsWindow::SettingsWindow(QWidget *parent)
+    : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("obre-settings"));
     setWindowTitle(QStringLiteral("Settings"));
     addTab(new SecuritySettingsView(SecurityPolicy::shared(), this), Symbols::icon(QStringLiteral("lock.shield")),
            QStringLiteral("Security"));
-    addTab(new NeighbourPlaceholder(QStringLiteral("TerminalSettingsView"), {}, this),
-           Symbols::icon(QStringLiteral("terminal")), QStringLiteral("Terminal"));
+    addTab(new TerminalSettingsView(this), Symbols::icon(QStringLiteral("terminal")), QStringLiteral("Terminal"));
     resize(640, 460);
 }
 

@@ -52,6 +52,14 @@ TerminalStackView::TerminalStackView(PaneFactory factory, QWidget *parent)
     reconcile();
 }
 
+void TerminalStackView::setSplitOverlay(QWidget *overlay)
+{
+    delete m_splitOverlay;
+    m_splitOverlay = overlay;
+    m_splitOverlay->setParent(this);
+    layoutPanes();
+}
+
 QWidget *TerminalStackView::pane(const QUuid &sessionId) const
 {
     const auto it = m_panes.constFind(sessionId);
@@ -79,24 +87,21 @@ void TerminalStackView::setInputs(const TerminalStackInputs &inputs)
 
 void TerminalStackView::reconcile()
 {
-    // Panes of closed tabs, and panes whose reconnect token changed, go; nothing else does.
-    QSet<QUuid> open;
+    // Panes of closed tabs, and panes given a new reconnect token, go; nothing else does.
+    QList<QUuid> open;
     for (const WorkspaceTab &tab : std::as_const(m_inputs.terminalTabs))
-        open.insert(tab.id);
-    for (auto it = m_panes.begin(); it != m_panes.end();) {
-        const bool keep = open.contains(it.key()) && it->identity == terminalPaneIdentity(m_inputs, it.key());
-        if (keep) {
-            ++it;
-            continue;
-        }
-        if (it->widget)
-            delete it->widget.data();
-        it = m_panes.erase(it);
+        open << tab.id;
+    const QList<QUuid> existing = m_panes.keys();
+    const TerminalContainerChanges changes =
+        m_reconciler.reconcile(open, m_inputs.reconnectTokens, QSet<QUuid>(existing.cbegin(), existing.cend()));
+    for (const QUuid &id : changes.ended) {
+        delete m_panes.value(id).widget.data();
+        m_panes.remove(id);
     }
     for (const WorkspaceTab &tab : std::as_const(m_inputs.terminalTabs)) {
-        if (m_panes.contains(tab.id))
+        if (!changes.made.contains(tab.id) || m_panes.contains(tab.id))
             continue;
-        Pane pane{terminalPaneIdentity(m_inputs, tab.id), nullptr};
+        Pane pane;
         if (tab.session.type != SessionType::web && tab.session.type != SessionType::rdp && m_factory) {
             pane.widget = m_factory(tab.session, this);
             pane.widget->hide();
@@ -137,7 +142,7 @@ void TerminalStackView::layoutPanes()
             m_updater(widget, active, visible);
     }
     const bool overlay = m_shown == Shown::panes && m_inputs.isSelectedTabInSplit();
-    m_splitOverlay->setGeometry(0, 0, width(), int(SplitPaneState::paneHeaderHeight));
+    m_splitOverlay->setGeometry(rect());
     m_splitOverlay->setVisible(overlay);
     if (overlay)
         m_splitOverlay->raise();

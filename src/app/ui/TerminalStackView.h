@@ -2,6 +2,7 @@
 
 #include "app/TerminalStackLayout.h"
 #include "model/Session.h"
+#include "terminal/TerminalContainerReconciler.h"
 
 #include <QHash>
 #include <QPointer>
@@ -38,6 +39,12 @@ public:
     // Ends every pane (and with it its shell or connection) and makes no new one.
     void endAll();
 
+    // What is drawn over the panes while the selected tab is a side of the split (a
+    // placeholder until one is given); it covers the whole stack and lets the pointer
+    // through where it shows nothing.
+    void setSplitOverlay(QWidget *overlay);
+    QWidget *splitOverlay() const { return m_splitOverlay; }
+
     // The live pane of a session, if any.
     QWidget *pane(const QUuid &sessionId) const;
     // How many times the panes were brought up to date (the equality gate's effect).
@@ -55,7 +62,6 @@ private:
     void layoutPanes();
 
     struct Pane {
-        QUuid identity;
         QPointer<QWidget> widget; // none for web and RDP sessions
     };
 
@@ -64,6 +70,7 @@ private:
     TerminalStackInputs m_inputs;
     bool m_hasInputs = false;
     QHash<QUuid, Pane> m_panes;
+    TerminalContainerReconciler m_reconciler;
     QWidget *m_welcome;
     QWidget *m_splitOverlay;
     Shown m_shown = Shown::welcome;

@@ -4,11 +4,18 @@
 #include "app/TabKinds.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/NeighbourPlaceholder.h"
+#include "app/ui/chrome/ChromeTabStrip.h"
+#include "app/ui/chrome/FilesWorkspacePane.h"
+#include "app/ui/chrome/SplitToolbarButton.h"
 #include "workspace/ui/GlobalSearchActions.h"
 #include "workspace/ui/GlobalSearchModal.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "identity/SharedInventoryState.h"
+#include "identity/ui/SessionShareMenu.h"
+#include "identity/ui/SharedSSHHostsSection.h"
 #include "workspace/ui/SessionListPanel.h"
 
+#include <QMenu>
 #include <QPointer>
 
 namespace obre {
@@ -20,6 +27,14 @@ ViewRegistry::Factory placeholder(const QString &viewName)
     return [viewName](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
         return new NeighbourPlaceholder(viewName, tab ? tab->session.name : QString(), parent);
     };
+}
+
+// The model of the window a view is made in; none outside a window's content.
+AppState *findWindowModel(QObject *object)
+{
+    while (object && !qobject_cast<ContentView *>(object))
+        object = object->parent();
+    return object ? &static_cast<ContentView *>(object)->appState() : nullptr;
 }
 
 // The model of the window a sidebar view is made in.
@@ -38,8 +53,33 @@ const ViewRegistry &ViewRegistry::builtIn()
     static const ViewRegistry registry = [] {
         ViewRegistry r;
         // Built views register here, before the placeholders fill the remaining names.
-        r.add("SessionListPanel",
-              [](auto *, QWidget *parent) { return new SessionListPanel(windowModel(parent), nullptr, parent); });
+        r.add("SessionListPanel", [](auto *, QWidget *parent) {
+            auto *panel = new SessionListPanel(windowModel(parent), nullptr, parent);
+            panel->setShareMenu([panel](QMenu &menu, const Session &session) {
+                addSessionShareMenu(menu, session, SharedInventoryState::shared(), panel);
+            });
+            return panel;
+        });
+        r.add("SharedSSHHostsSection", [](auto *, QWidget *parent) {
+            AppState &model = windowModel(parent);
+            return new SharedSSHHostsSection(
+                SharedInventoryState::shared(), [&model](const Session &session) { model.openSession(session); },
+                parent);
+        });
+        r.add("FilesWorkspaceView", [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+            return new FilesWorkspacePane(*tab, findWindowModel(parent), parent);
+        });
+        r.add("ChromeTabStrip", [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            return state ? new ChromeTabStrip(*state, parent) : nullptr;
+        });
+        // The session toolbar places it while a split is set.
+        r.add("SplitToolbarButton", [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            return state ? new SplitToolbarButton(*state, parent) : nullptr;
+        });
+        for (const char *view : {"SFTPBrowserView", "LocalFileBrowserView", "RunbookAppTitleBarTabStrip"})
+            r.add(view, placeholder(view));
         r.add("GlobalSearchModal",
               [](auto *, QWidget *parent) { return makeWindowGlobalSearch(windowModel(parent), parent); });
         r.add("KubernetesClusterWorkspaceView", [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <iterator>
+#include <memory>
 #include <optional>
 
 namespace obre {
@@ -26,18 +28,53 @@ public:
 // operation costs more than constant time. Views keep their own order (by sort column) and
 // follow the store's change notices, which name objects by id, never by row.
 //
-// Copies share their storage until one of them changes.
+// Copies share their storage until one of them changes; the objects themselves are shared.
 template<typename T>
 class K8sObjectList final : public K8sObjectRows {
+    using Slot = std::shared_ptr<const T>;
+
 public:
     enum class Upsert { inserted, replaced };
+
+    // Walks the objects in row order.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T *;
+        using reference = const T &;
+
+        const_iterator() = default;
+        explicit const_iterator(typename QList<Slot>::const_iterator it)
+            : m_it(it)
+        {
+        }
+        reference operator*() const { return **m_it; }
+        pointer operator->() const { return m_it->get(); }
+        const_iterator &operator++()
+        {
+            ++m_it;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_it;
+            return before;
+        }
+        bool operator==(const const_iterator &) const = default;
+
+    private:
+        typename QList<Slot>::const_iterator m_it;
+    };
 
     K8sObjectList() = default;
     explicit K8sObjectList(QList<T> items) { assign(std::move(items)); }
 
     qsizetype size() const override { return m_items.size(); }
     bool isEmpty() const { return m_items.isEmpty(); }
-    const T &at(qsizetype row) const { return m_items.at(row); }
+    const T &at(qsizetype row) const { return *m_items.at(row); }
     QString idAt(qsizetype row) const override { return m_ids.at(row); }
     std::optional<qsizetype> rowOf(const QString &id) const override
     {
@@ -47,23 +84,32 @@ public:
     const T *find(const QString &id) const
     {
         const auto row = rowOf(id);
-        return row ? &m_items.at(*row) : nullptr;
+        return row ? m_items.at(*row).get() : nullptr;
     }
-    const QList<T> &items() const { return m_items; }
-    auto begin() const { return m_items.cbegin(); }
-    auto end() const { return m_items.cend(); }
+    // A copy of the objects in row order.
+    QList<T> items() const
+    {
+        QList<T> copy;
+        copy.reserve(m_items.size());
+        for (const Slot &slot : m_items)
+            copy.append(*slot);
+        return copy;
+    }
+    const_iterator begin() const { return const_iterator(m_items.cbegin()); }
+    const_iterator end() const { return const_iterator(m_items.cend()); }
 
     // Replaces the object with the same id, else appends it.
     Upsert upsert(T object)
     {
         QString id = k8sObjectId(object);
+        Slot slot = std::make_shared<const T>(std::move(object));
         if (const auto row = rowOf(id)) {
-            m_items[*row] = std::move(object);
+            m_items[*row] = std::move(slot);
             return Upsert::replaced;
         }
         m_index.insert(id, m_items.size());
         m_ids.append(std::move(id));
-        m_items.append(std::move(object));
+        m_items.append(std::move(slot));
         return Upsert::inserted;
     }
 
@@ -99,7 +145,9 @@ public:
     }
 
 private:
-    QList<T> m_items;
+    // Objects are held by pointer and never changed in place: growing, removing and copying
+    // the list move pointers, and copies share the objects.
+    QList<Slot> m_items;
     QList<QString> m_ids;
     QHash<QString, qsizetype> m_index;
 };

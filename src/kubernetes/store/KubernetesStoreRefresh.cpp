@@ -11,6 +11,8 @@
 #include <QCoroFuture>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QPromise>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace obre {
@@ -62,6 +64,16 @@ QCoro::Task<Fetched<kube::HelmRelease>> fetchHelm(Client client)
     if (!releases)
         co_return Fetched<kube::HelmRelease>{std::nullopt, releases.error()};
     co_return Fetched<kube::HelmRelease>{std::move(*releases), std::nullopt};
+}
+
+// Lets the event loop run once before going on.
+QCoro::Task<> yieldTurn()
+{
+    QPromise<void> promise;
+    QFuture<void> done = promise.future();
+    promise.start();
+    QTimer::singleShot(0, [p = std::make_shared<QPromise<void>>(std::move(promise))] { p->finish(); });
+    co_await done;
 }
 
 bool isForbidden(const KubernetesError &error)
@@ -288,10 +300,14 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
 
     // Publication: each kind's list merged by id, leaving alone what watch events decided
     // while the refresh ran.
+    // One kind per event-loop turn, so that a large cluster never holds the window at once.
     for (Listing &listing : listings) {
         if (refresh->relisted.contains(int(listing.kind)))
             continue;
         listing.publish(*this, clusterId, refresh->touched.value(int(listing.kind)));
+        co_await yieldTurn();
+        if (superseded())
+            co_return;
     }
     mergeListing<kube::KubernetesApplication>(clusterId, std::move(applications));
     for (const auto &[kind, load] : std::as_const(loads))

@@ -1,6 +1,7 @@
 #include "kubernetes/ui/K8sBottomDrawer.h"
 
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/K8sDrawerPanels.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sApiPaths.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
@@ -21,29 +22,6 @@
 #include <QVBoxLayout>
 
 namespace obre {
-
-namespace {
-
-QWidget *emptyState(const QString &symbol, const QString &message, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->setSpacing(6);
-    column->addStretch(1);
-    auto *icon = new QLabel(page);
-    icon->setPixmap(Symbols::icon(symbol, k8sstyle::tertiary).pixmap(18, 18));
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
-    auto *text = new QLabel(message, page);
-    text->setObjectName(QStringLiteral("K8sDrawerEmptyText"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 11px;"));
-    column->addWidget(text);
-    column->addStretch(1);
-    return page;
-}
-
-} // namespace
 
 K8sDrawerState &K8sDrawerState::shared()
 {
@@ -141,18 +119,25 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
                                             " font-size: 11px; }"));
     auto *logsPage = new QStackedWidget;
     logsPage->addWidget(
-        emptyState(QStringLiteral("doc.text"), QStringLiteral("Select a pod to stream logs"), logsPage));
+        k8sDrawerEmptyState(QStringLiteral("doc.text"), QStringLiteral("Select a pod to stream logs"), logsPage));
     logsPage->addWidget(m_logView);
 
     // In tab order.
-    m_pages->addWidget(emptyState(QStringLiteral("bolt.fill"), QStringLiteral("No recent activity"), m_pages));
+    m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("bolt.fill"), QStringLiteral("No recent activity"), m_pages));
     m_pages->addWidget(logsPage);
-    m_pages->addWidget(emptyState(QStringLiteral("terminal"), QStringLiteral("Select a pod to open a shell"), m_pages));
-    m_pages->addWidget(m_yaml);
-    m_pages->addWidget(emptyState(QStringLiteral("bell.fill"), QStringLiteral("No events"), m_pages));
     m_pages->addWidget(
-        emptyState(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("No active port forwards"), m_pages));
-    m_pages->addWidget(emptyState(QStringLiteral("ant.fill"), QStringLiteral("No debug entries"), m_pages));
+        k8sDrawerEmptyState(QStringLiteral("terminal"), QStringLiteral("Select a pod to open a shell"), m_pages));
+    m_pages->addWidget(m_yaml);
+    if (m_services.store)
+        m_pages->addWidget(new K8sDrawerEventsPanel(*m_services.store, m_clusterId, m_pages));
+    else
+        m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("bell.fill"), QStringLiteral("No events"), m_pages));
+    if (m_services.portForwards)
+        m_pages->addWidget(new K8sDrawerPortForwardsPanel(*m_services.portForwards, m_clusterId, m_pages));
+    else
+        m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("arrow.left.arrow.right"),
+                                               QStringLiteral("No active port forwards"), m_pages));
+    m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("ant.fill"), QStringLiteral("No debug entries"), m_pages));
     column->addWidget(m_pages, 1);
 
     connect(m_tabs, &QButtonGroup::idClicked, this, [this](int id) { selectTab(K8sDrawerTab(id)); });
@@ -191,6 +176,11 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
 K8sBottomDrawer::~K8sBottomDrawer()
 {
     m_logs->stop();
+}
+
+QWidget *K8sBottomDrawer::page(K8sDrawerTab tab) const
+{
+    return m_pages->widget(int(tab));
 }
 
 K8sDrawerTab K8sBottomDrawer::tab() const

@@ -17,6 +17,7 @@ namespace obre {
 
 class K8sInspectorStore;
 class K8sLogStreamer;
+class K8sPortForwards;
 class KubernetesAPIClient;
 class KubernetesStore;
 
@@ -56,6 +57,7 @@ public:
     struct Services {
         KubernetesStore *store = nullptr;
         K8sInspectorStore *inspector = nullptr;
+        K8sPortForwards *portForwards = nullptr;
         // The API client of a connected cluster; null when it is not connected.
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
         K8sYamlPanel::TypedConfirmation confirm;
@@ -71,6 +73,7 @@ public:
     K8sLogStreamer *logStreamer() const { return m_logs; }
     QPlainTextEdit *logView() const { return m_logView; }
     K8sYamlPanel *yamlPanel() const { return m_yaml; }
+    QWidget *page(K8sDrawerTab tab) const;
     K8sDrawerResizeHandle *resizeHandle() const { return m_handle; }
     // Starts following the inspected pod's log (nothing without a pod or a connection).
     void startLogStream();

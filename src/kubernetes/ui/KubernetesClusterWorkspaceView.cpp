@@ -1,19 +1,29 @@
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 
 #include "core/Diagnostics.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/StatefulSet.h"
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sBottomDrawer.h"
+#include "kubernetes/ui/K8sClusterIssuesPanel.h"
 #include "kubernetes/ui/K8sCommandPalette.h"
+#include "kubernetes/ui/K8sConnectionDiagnosticsSheet.h"
+#include "kubernetes/ui/K8sCreateButton.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
+#include "kubernetes/ui/K8sOperationsToast.h"
 #include "kubernetes/ui/K8sOverviewPage.h"
 #include "kubernetes/ui/K8sPortForwardsSection.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sScaleSheet.h"
 #include "kubernetes/ui/K8sWorkspaceHeader.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceToolbar.h"
+#include "kubernetes/workspace/ClusterHealth.h"
 #include "kubernetes/workspace/K8sApiPaths.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sPortForwards.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
@@ -64,6 +74,12 @@ KubernetesClusterWorkspaceView::sharedServices(std::function<void()> showInspect
                                std::function<void()> onConfirm) {
         requireTypedConfirmation(title, message, expected, QStringLiteral("Confirm"), std::move(onConfirm));
     };
+    services.diagnostics = &K8sConnectionDiagnostics::shared();
+    services.reconnect = [](const QUuid &clusterId) {
+        (void)KubernetesStore::shared().connectCluster(clusterId, true);
+    };
+    services.operations = &K8sOperations::shared();
+    services.issues = &KubernetesIssueList::shared();
     return services;
 }
 
@@ -126,8 +142,24 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     palette->setContext(Qt::WidgetWithChildrenShortcut);
     connect(palette, &QShortcut::activated, this, &KubernetesClusterWorkspaceView::togglePalette);
 
+    if (m_services.issues) {
+        KubernetesIssueList *issues = m_services.issues;
+        m_state->issueCount = [issues, clusterId] { return issues->issuesOf(clusterId).size(); };
+        connect(issues, &KubernetesIssueList::changed, m_toolbar, &K8sWorkspaceToolbar::updateCount);
+    }
+    if (m_services.diagnostics)
+        connect(m_services.diagnostics, &K8sConnectionDiagnostics::autoPresentClusterIdChanged, this,
+                &KubernetesClusterWorkspaceView::followDiagnosticsRequest);
+    if (m_services.operations) {
+        m_toast = new K8sOperationsToast(*m_services.operations, this);
+        connect(m_services.operations, &K8sOperations::changed, this, &KubernetesClusterWorkspaceView::placeOverlays);
+    }
+    m_createButton = new K8sCreateButton(*m_state, this);
+    m_pages->installEventFilter(this);
+
     showSelectedPage();
     updateDrawer();
+    followDiagnosticsRequest();
 }
 
 KubernetesClusterWorkspaceView::~KubernetesClusterWorkspaceView() = default;
@@ -165,8 +197,9 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
         connect(section, &K8sPortForwardsSection::addRequested, this,
                 &KubernetesClusterWorkspaceView::openAddPortForward);
         page = section;
-    } else if (resource == K8sResource::issues) {
-        page = emptyPage(QStringLiteral("No issues detected"), m_pages);
+    } else if (resource == K8sResource::issues && m_services.issues) {
+        page = new K8sClusterIssuesPanel(
+            *m_state, *m_services.issues, [this] { showConnectionDiagnostics(); }, m_pages);
     } else {
         page = emptyPage(title(resource), m_pages);
     }
@@ -255,6 +288,22 @@ void KubernetesClusterWorkspaceView::runRowAction(K8sResource resource, const QS
         if (m_drawer)
             m_drawer->selectTab(K8sDrawerTab::yaml);
         return;
+    case A::scale: {
+        PendingScale pending;
+        pending.namespaceName = row.namespaceName.isEmpty() ? QStringLiteral("default") : row.namespaceName;
+        pending.name = row.name;
+        if (resource == K8sResource::deployments) {
+            const auto &spec = static_cast<const kube::Deployment *>(object)->spec;
+            pending.kind = QStringLiteral("Deployment");
+            pending.current = spec && spec->replicas ? *spec->replicas : 0;
+        } else {
+            const auto &spec = static_cast<const kube::StatefulSet *>(object)->spec;
+            pending.kind = QStringLiteral("StatefulSet");
+            pending.current = spec && spec->replicas ? *spec->replicas : 0;
+        }
+        requestScale(pending);
+        return;
+    }
     case A::copyName:
         QGuiApplication::clipboard()->setText(row.name);
         return;
@@ -370,6 +419,7 @@ void KubernetesClusterWorkspaceView::updateDrawer()
     K8sBottomDrawer::Services services;
     services.store = m_services.store;
     services.inspector = m_services.inspector;
+    services.portForwards = m_services.portForwards;
     services.client = m_services.client;
     services.confirm = m_services.confirmTyped;
     services.isProduction = [this](const QUuid &) {
@@ -383,8 +433,91 @@ void KubernetesClusterWorkspaceView::updateDrawer()
     static_cast<QVBoxLayout *>(m_body->layout())->addWidget(m_drawer);
 }
 
+void KubernetesClusterWorkspaceView::requestScale(const PendingScale &pending)
+{
+    if (m_scaleSheet)
+        m_scaleSheet->deleteLater();
+    m_pendingScale = pending;
+    K8sScaleSheet::Services services;
+    services.client = m_services.client;
+    const auto record = m_state->record();
+    services.isProduction = record && record->environmentId == EnvironmentID::prod;
+    services.confirmTyped = m_services.confirmTyped;
+    services.operations = m_services.operations;
+    auto *sheet = new K8sScaleSheet(pending, m_state->clusterId(), std::move(services), this);
+    m_scaleSheet = sheet;
+    connect(sheet, &K8sScaleSheet::dismissed, this, [this, sheet] {
+        if (m_scaleSheet == sheet)
+            clearScale();
+    });
+    sheet->open();
+}
+
+K8sScaleSheet *KubernetesClusterWorkspaceView::scaleSheet() const
+{
+    return m_scaleSheet;
+}
+
+K8sConnectionDiagnosticsSheet *KubernetesClusterWorkspaceView::diagnosticsSheet() const
+{
+    return m_diagnosticsSheet;
+}
+
+void KubernetesClusterWorkspaceView::clearScale()
+{
+    m_pendingScale.reset();
+    if (!m_scaleSheet)
+        return;
+    K8sScaleSheet *sheet = m_scaleSheet;
+    m_scaleSheet = nullptr;
+    sheet->hide();
+    sheet->deleteLater();
+}
+
+void KubernetesClusterWorkspaceView::followDiagnosticsRequest()
+{
+    if (!m_services.diagnostics)
+        return;
+    const bool requested = K8sConnectionDiagnosticsSheet::isRequestedFor(*m_services.diagnostics, m_state->clusterId());
+    if (requested)
+        showConnectionDiagnostics();
+}
+
+void KubernetesClusterWorkspaceView::showConnectionDiagnostics()
+{
+    if (!m_services.diagnostics || m_diagnosticsSheet)
+        return;
+    auto *sheet =
+        new K8sConnectionDiagnosticsSheet(m_state->clusterId(), *m_services.diagnostics, m_services.reconnect, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_diagnosticsSheet = sheet;
+    sheet->open();
+}
+
+bool KubernetesClusterWorkspaceView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pages && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeOverlays();
+    return QWidget::eventFilter(watched, event);
+}
+
 void KubernetesClusterWorkspaceView::placeOverlays()
 {
+    // The corner overlays sit over the page, clear of the drawer below it.
+    const QRect page(m_pages->mapTo(this, QPoint(0, 0)), m_pages->size());
+    int bottom = page.bottom() - 16;
+    if (m_createButton) {
+        m_createButton->move(page.right() - 16 - m_createButton->width(), bottom - m_createButton->height());
+        m_createButton->raise();
+        bottom -= m_createButton->height() + 10;
+    }
+    if (m_toast) {
+        m_toast->adjustSize();
+        m_toast->move(page.right() - 16 - m_toast->width(), bottom - m_toast->height());
+        m_toast->raise();
+        if (m_createButton)
+            m_createButton->raise();
+    }
     if (!m_palette)
         return;
     m_palette->adjustSize();

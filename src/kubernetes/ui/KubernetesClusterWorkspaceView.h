@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/workspace/K8sScale.h"
 
 #include <QHash>
 #include <QPointer>
@@ -15,6 +16,14 @@ class QLabel;
 namespace obre {
 
 class K8sBottomDrawer;
+class K8sClusterIssuesPanel;
+class K8sConnectionDiagnostics;
+class K8sConnectionDiagnosticsSheet;
+class K8sCreateButton;
+class K8sOperations;
+class K8sOperationsToast;
+class K8sScaleSheet;
+class KubernetesIssueList;
 class K8sCommandPalette;
 class K8sInspectorStore;
 class K8sKindPage;
@@ -45,6 +54,11 @@ public:
         // The confirmations: plain (title, message, button) and typed (title, message, text).
         std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirm;
         std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirmTyped;
+        K8sConnectionDiagnostics *diagnostics = nullptr;
+        // Connects the cluster again as the user's own attempt.
+        std::function<void(const QUuid &clusterId)> reconnect;
+        K8sOperations *operations = nullptr;
+        KubernetesIssueList *issues = nullptr;
     };
     // The services of the program's shared stores and dialogs.
     static Services sharedServices(std::function<void()> showInspector);
@@ -73,8 +87,19 @@ public:
     void showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos);
     void runRowAction(K8sResource resource, const QString &id, int action);
 
+    // The scale sheet of one request; a new request replaces the shown sheet.
+    void requestScale(const PendingScale &pending);
+    K8sScaleSheet *scaleSheet() const;
+    const std::optional<PendingScale> &pendingScale() const { return m_pendingScale; }
+    // The cluster's connection diagnostics as a sheet.
+    void showConnectionDiagnostics();
+    K8sConnectionDiagnosticsSheet *diagnosticsSheet() const;
+    K8sOperationsToast *operationsToast() const { return m_toast; }
+    K8sCreateButton *createButton() const { return m_createButton; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showSelectedPage();
@@ -83,6 +108,8 @@ private:
     void updateDrawer();
     void placeOverlays();
     void scheduleOverviewReload();
+    void followDiagnosticsRequest();
+    void clearScale();
 
     Services m_services;
     K8sWorkspaceState *m_state;
@@ -96,6 +123,11 @@ private:
     K8sCommandPalette *m_palette = nullptr;
     QPointer<QWidget> m_namespacePicker;
     bool m_overviewReloadPending = false;
+    std::optional<PendingScale> m_pendingScale;
+    QPointer<K8sScaleSheet> m_scaleSheet;
+    QPointer<K8sConnectionDiagnosticsSheet> m_diagnosticsSheet;
+    K8sOperationsToast *m_toast = nullptr;
+    K8sCreateButton *m_createButton = nullptr;
 };
 
 } // namespace obre

@@ -9,7 +9,7 @@ namespace obre {
 
 // An entry of a table row's context menu.
 struct K8sRowMenuEntry {
-    enum class Action { showDetails, editYaml, copyName, copyNamespacedName, deleteObject };
+    enum class Action { showDetails, editYaml, scale, copyName, copyNamespacedName, deleteObject };
     Action action;
     QString title;
     QString icon;

@@ -97,6 +97,7 @@ const QHash<QString, QString> &symbolTable()
         {"cube", "cube"},
         {"cube.box", "package"},
         {"cube.transparent", "cube-transparent"},
+        {"cursorarrow", "cursor"},
         {"cursorarrow.rays", "cursor-click"},
         {"cylinder", "database"},
         {"cylinder.split.1x2", "database"},
@@ -118,6 +119,7 @@ const QHash<QString, QString> &symbolTable()
         {"exclamationmark.circle", "warning-circle"},
         {"exclamationmark.shield", "shield-warning"},
         {"exclamationmark.triangle", "warning"},
+        {"exclamationmark.triangle.fill", "warning"},
         {"externaldrive", "hard-drive"},
         {"externaldrive.connected.to.line.below", "hard-drive"},
         {"eye", "eye"},
@@ -161,6 +163,7 @@ const QHash<QString, QString> &symbolTable()
         {"minus.circle", "minus-circle"},
         {"network", "network"},
         {"network.badge.shield.half.filled", "network"},
+        {"paintpalette", "palette"},
         {"paperplane", "paper-plane-tilt"},
         {"pause", "pause"},
         {"pause.circle", "pause-circle"},
@@ -177,6 +180,7 @@ const QHash<QString, QString> &symbolTable()
         {"person.crop.circle.badge.xmark", "user-circle-minus"},
         {"photo", "image"},
         {"pin", "push-pin"},
+        {"pin.slash", "push-pin-slash"},
         {"play", "play"},
         {"plus", "plus"},
         {"plus.circle", "plus-circle"},
@@ -186,6 +190,7 @@ const QHash<QString, QString> &symbolTable()
         {"power", "power"},
         {"puzzlepiece.extension", "puzzle-piece"},
         {"questionmark.circle", "question"},
+        {"rectangle.badge.plus", "plus-square"},
         {"rectangle.on.rectangle.slash", "selection-slash"},
         {"rectangle.portrait.and.arrow.right", "sign-out"},
         {"rectangle.split.2x1", "square-split-horizontal"},
@@ -222,7 +227,9 @@ const QHash<QString, QString> &symbolTable()
         {"text.alignleft", "text-align-left"},
         {"text.and.command.macwindow", "app-window"},
         {"text.page", "article"},
+        {"tablecells", "table"},
         {"text.quote", "quotes"},
+        {"textformat", "text-aa"},
         {"text.viewfinder", "scan"},
         {"thermometer.medium", "thermometer"},
         {"touchid", "password"},
@@ -236,6 +243,8 @@ const QHash<QString, QString> &symbolTable()
         {"xmark", "x"},
         {"xmark.circle", "x-circle"},
         {"xmark.octagon", "x-circle"},
+        {"xmark.rectangle", "x-square"},
+        {"xmark.square", "x-square"},
     };
     return table;
 }
@@ -353,7 +362,8 @@ QIcon icon(const QString &symbolName, const QColor &tint)
         QMutexLocker lock(&reportedMutex);
         if (!reported.contains(symbolName)) {
             reported.insert(symbolName);
-            diagnostic(lcDiagnostics(), QtDebugMsg, u"Symbols", QStringLiteral("No icon for the symbol \"%1\"").arg(symbolName));
+            diagnostic(lcDiagnostics(), QtDebugMsg, u"Symbols",
+                       QStringLiteral("No icon for the symbol \"%1\"").arg(symbolName));
         }
         path = kPlaceholder;
     }

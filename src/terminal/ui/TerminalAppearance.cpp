@@ -3,6 +3,9 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
+#include <QPointer>
+
+#include <memory>
 
 namespace obre {
 
@@ -18,16 +21,24 @@ QString terminalFontPostScriptName(const QString &family)
     return names.value(family, family);
 }
 
+QStringList terminalFontSubstitutes(const QString &family)
+{
+    // The bundled DejaVu Sans Mono is the family MesloLGS descends from (through Menlo);
+    // Liberation Mono keeps Courier New's metrics.
+    static const QHash<QString, QStringList> substitutes = {
+        {QStringLiteral("MesloLGS NF"), {QStringLiteral("DejaVu Sans Mono")}},
+        {QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono")}},
+    };
+    return substitutes.value(family);
+}
+
 QString terminalFontName(const QString &family, const std::function<bool(const QString &name)> &installed)
 {
-    const QString postScriptName = terminalFontPostScriptName(family);
-    if (installed(postScriptName))
-        return postScriptName;
-    if (installed(family))
-        return family;
-    for (const QString &fallback : terminalFallbackFonts) {
-        if (installed(fallback))
-            return fallback;
+    QStringList candidates = {terminalFontPostScriptName(family), family};
+    candidates << terminalFontSubstitutes(family) << terminalFallbackFonts;
+    for (const QString &candidate : std::as_const(candidates)) {
+        if (installed(candidate))
+            return candidate;
     }
     return {};
 }
@@ -42,9 +53,9 @@ QFont terminalFontFor(const QString &family, double pointSize)
     return font;
 }
 
-void applyFont(TerminalView &view, double pointSize, const TerminalPreferences &preferences)
+void applyFont(TerminalView &view, double pointSize, const QString &family)
 {
-    view.setTerminalFont(terminalFontFor(preferences.fontFamily, pointSize));
+    view.setTerminalFont(terminalFontFor(family, pointSize));
 }
 
 TerminalView::CursorStyle cursorStyleFor(TerminalPreferences::CursorShape shape, bool blink)
@@ -63,16 +74,36 @@ TerminalView::CursorStyle cursorStyleFor(TerminalPreferences::CursorShape shape,
 
 void applyTerminalAppearance(TerminalView &view, const TerminalPreferences &preferences)
 {
-    const TerminalTheme theme = TerminalPreferences::theme(preferences.themeId);
-    view.setBackgroundColor(theme.background);
-    view.setForegroundColor(theme.foreground);
-    view.setCursorColor(theme.cursor);
+    const TerminalTheme theme = preferences.currentTheme();
+    view.setBackgroundColor(theme.background.toRgb());
+    view.setForegroundColor(theme.foreground.toRgb());
+    view.setCursorColor(theme.cursor.toRgb());
+    // A stored theme may list fewer than 16 colours: the missing ones are the foreground.
     QList<QColor> palette;
-    for (const QColor &color : theme.ansi)
-        palette << color.toRgb();
+    for (int index = 0; index < 16; ++index)
+        palette << theme.ansiColor(index).toRgb();
     view.installPalette(palette);
-    view.setCursorStyle(cursorStyleFor(preferences.cursorShape, preferences.cursorBlink));
-    view.setAltAsMeta(preferences.optionAsMeta);
+    view.setCursorStyle(cursorStyleFor(preferences.cursorShape(), preferences.cursorBlink()));
+    view.setAltAsMeta(preferences.optionAsMeta());
+}
+
+void followTerminalPreferences(TerminalView &view, TerminalPreferences &preferences)
+{
+    QPointer<TerminalPreferences> source(&preferences);
+    QObject::connect(&preferences, &TerminalPreferences::appearanceChanged, &view, [&view, source] {
+        if (source)
+            applyTerminalAppearance(view, *source);
+    });
+    auto followedSize = std::make_shared<double>(preferences.fontSize());
+    QObject::connect(&preferences, &TerminalPreferences::fontChanged, &view, [&view, source, followedSize] {
+        if (!source)
+            return;
+        // Only a changed size setting resizes: a zoomed terminal keeps its size otherwise.
+        const double points =
+            *followedSize != source->fontSize() ? source->fontSize() : view.terminalFont().pointSizeF();
+        *followedSize = source->fontSize();
+        applyFont(view, points, source->fontFamily());
+    });
 }
 
 } // namespace obre

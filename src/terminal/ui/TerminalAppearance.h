@@ -13,21 +13,30 @@ namespace obre {
 // The font name tried first for a family: the table's PostScript name, else the family itself.
 QString terminalFontPostScriptName(const QString &family);
 
-// Which installed font a terminal uses for the family: the PostScript name, the family, then
-// "SFMono-Regular" and the monospaced families Linux distributions ship; empty: none of them
-// is installed (the desktop's fixed-width font).
+// The Linux fonts that stand in for a family this system does not have (the Mac families the
+// settings offer), tried before the general chain below; empty for other families.
+QStringList terminalFontSubstitutes(const QString &family);
+
+// Which installed font a terminal uses for the family: the PostScript name, the family, its
+// substitutes, then "SFMono-Regular" and the monospaced families Linux distributions ship;
+// empty: none of them is installed (the desktop's fixed-width font).
 QString terminalFontName(const QString &family, const std::function<bool(const QString &name)> &installed);
 inline const QStringList terminalFallbackFonts = {QStringLiteral("SFMono-Regular"), QStringLiteral("DejaVu Sans Mono"),
                                                   QStringLiteral("Liberation Mono"), QStringLiteral("Noto Sans Mono")};
 
 // Sets the terminal font at the size, chosen as above among the installed fonts.
 void applyFont(TerminalView &view, double pointSize,
-               const TerminalPreferences &preferences = TerminalPreferences::current());
+               const QString &family = TerminalPreferences::shared().fontFamily());
 QFont terminalFontFor(const QString &family, double pointSize);
 
 // Theme colours, the 16-colour palette, the cursor style and Alt as Meta.
 void applyTerminalAppearance(TerminalView &view,
-                             const TerminalPreferences &preferences = TerminalPreferences::current());
+                             const TerminalPreferences &preferences = TerminalPreferences::shared());
 TerminalView::CursorStyle cursorStyleFor(TerminalPreferences::CursorShape shape, bool blink);
+
+// Keeps the view in step with the preferences for as long as both live: a theme, cursor or
+// key change is applied at once; a font family change keeps the view's own (zoomed) size, a
+// font size change sets it.
+void followTerminalPreferences(TerminalView &view, TerminalPreferences &preferences = TerminalPreferences::shared());
 
 } // namespace obre

@@ -9,6 +9,7 @@
 #include "terminal/TerminalLaunchGates.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalAccessories.h"
 #include "terminal/ui/TerminalAppearance.h"
 
 #include <QApplication>
@@ -127,7 +128,7 @@ void startShellProcess(const Session &session, TerminalSession &terminal)
     const TerminalLaunchConfig &config = TerminalLaunchConfig::shared();
     if (session.type == SessionType::local) {
         TerminalLaunch::LocalShellOptions options = config.local;
-        if (!TerminalPreferences::current().useBundledP10k)
+        if (!TerminalPreferences::shared().useBundledP10k())
             options.useBundledShellConfiguration = false;
         startCommand(terminal, TerminalLaunch::localShellCommand(QProcessEnvironment::systemEnvironment(), options));
         return;
@@ -178,6 +179,8 @@ PasswordAwareTerminalView *makeTerminalView(TerminalSession &terminal, double fo
     auto *view = new PasswordAwareTerminalView(parent);
     applyFont(*view, fontSize);
     applyTerminalAppearance(*view);
+    followTerminalPreferences(*view);
+    new TerminalScrollToBottomButton(*view);
     view->attachSession(&terminal);
     return view;
 }

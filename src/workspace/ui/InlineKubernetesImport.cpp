@@ -1,7 +1,6 @@
 #include "workspace/ui/InlineKubernetesImport.h"
 
 #include "kubernetes/connection/KubeconfigFiles.h"
-#include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
 #include "workspace/ui/SheetParts.h"
 #include "workspace/ui/WorkspaceColors.h"
@@ -523,38 +522,21 @@ void InlineKubernetesImport::runImport()
     if (m_yamlText.isEmpty() || m_isImporting)
         return;
     m_errorMessage.reset();
-    const QString context = m_contextName.trimmed();
-    KubernetesImportRequest request{m_yamlText, context.isEmpty() ? std::nullopt : std::optional(context),
-                                    m_environment};
-    const auto exec = execPluginFor(request.yaml, context);
-    if (!exec) {
-        importConfirmed(request);
-        return;
-    }
-    // A plug-in named by outside text runs only after the user has seen it and agreed.
-    QPointer<InlineKubernetesImport> self(this);
-    confirmAction(QStringLiteral("Run a credential plug-in?"),
-                  QStringLiteral("Connecting to this cluster runs \"%1\" on this computer to get credentials. "
-                                 "Import it only if you trust this kubeconfig.")
-                      .arg(execPluginCommandLine(*exec)),
-                  QStringLiteral("Import"), [self, request] {
-                      if (self)
-                          self->importConfirmed(request);
-                  });
-}
-
-void InlineKubernetesImport::importConfirmed(const KubernetesImportRequest &request)
-{
     m_isImporting = true;
     rebuildBody();
-    const auto result = m_importer(request);
-    m_isImporting = false;
-    if (result) {
-        m_onDone();
-        return;
-    }
-    m_errorMessage = result.error();
-    rebuildBody();
+    // The importer shows a credential plug-in the context names and asks before it can run.
+    QPointer<InlineKubernetesImport> self(this);
+    m_importer(m_yamlText, m_contextName.trimmed(), m_environment, [self](std::optional<QString> error) {
+        if (!self)
+            return;
+        self->m_isImporting = false;
+        if (!error) {
+            self->m_onDone();
+            return;
+        }
+        self->m_errorMessage = *error;
+        self->rebuildBody();
+    });
 }
 
 } // namespace obre

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "kubernetes/connection/KubeconfigImport.h"
-#include "kubernetes/store/KubernetesClusterImport.h"
+#include "kubernetes/connection/KubeconfigContexts.h"
+#include "model/EnvironmentID.h"
 
 #include <QWidget>
 
-#include <expected>
+#include <optional>
 #include <functional>
 
 class QLabel;
@@ -21,7 +21,11 @@ class InlineKubernetesImport : public QWidget {
     Q_OBJECT
 public:
     enum class Source { paste, file, system };
-    using Importer = std::function<std::expected<void, QString>(const KubernetesImportRequest &)>;
+    // Adds the cluster of `context` (the current one when empty) and calls `done` with nothing,
+    // or with why it could not.
+    using Done = std::function<void(std::optional<QString> error)>;
+    using Importer =
+        std::function<void(const QString &yaml, const QString &context, EnvironmentID environment, Done done)>;
 
     InlineKubernetesImport(Importer importer, std::function<void()> onBack, std::function<void()> onDone,
                            QWidget *parent = nullptr);
@@ -39,7 +43,6 @@ public:
 private:
     void detectContexts();
     void rebuildBody();
-    void importConfirmed(const KubernetesImportRequest &request);
     QWidget *buildHeader();
     QWidget *buildSourceBar();
     QWidget *buildSourcePane();

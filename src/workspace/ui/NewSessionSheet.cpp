@@ -1,5 +1,6 @@
 #include "workspace/ui/NewSessionSheet.h"
 
+#include "kubernetes/store/KubernetesStore.h"
 #include "workspace/ui/InlineKubernetesImport.h"
 #include "workspace/ui/SheetParts.h"
 #include "workspace/ui/WorkspaceColors.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QCoroTask>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -661,14 +663,16 @@ QWidget *NewSessionSheet::buildFooter()
 
 QWidget *NewSessionSheet::buildKubernetesPane()
 {
-    KubernetesStore *store = m_appState.kubernetesStore();
-    auto importer = [store](const KubernetesImportRequest &request) -> std::expected<void, QString> {
-        if (!store)
-            return std::unexpected(QStringLiteral("Kubernetes clusters cannot be added in this window."));
-        const auto imported = importKubernetesCluster(*store, request);
-        if (!imported)
-            return std::unexpected(imported.error());
-        return {};
+    QPointer<KubernetesStore> store = m_appState.kubernetesStore();
+    auto importer = [store](const QString &yaml, const QString &context, EnvironmentID environment,
+                            InlineKubernetesImport::Done done) {
+        if (!store) {
+            done(QStringLiteral("Kubernetes clusters cannot be added in this window."));
+            return;
+        }
+        QCoro::connect(store->importClusters(yaml, context.isEmpty() ? QStringList() : QStringList{context},
+                                             environment),
+                       store.data(), [done](const KubernetesStore::ImportResult &result) { done(result.error); });
     };
     QPointer<NewSessionSheet> self(this);
     auto *pane = new InlineKubernetesImport(

@@ -1,14 +1,10 @@
 #pragma once
 
 #include "kubernetes/connection/KubeConfig.h"
-#include "kubernetes/connection/KubernetesClusterRecord.h"
-#include "model/EnvironmentID.h"
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <expected>
 #include <optional>
 
 namespace obre {
@@ -35,19 +31,5 @@ QString chooseKubeContext(const QString &present, const DetectedKubeContexts &de
 std::optional<KubeExecConfig> execPluginFor(const QString &yaml, const QString &context);
 // "aws eks get-token --cluster-name prod" as the user should see it before it first runs.
 QString execPluginCommandLine(const KubeExecConfig &exec);
-
-// What an import adds: the record and the kubeconfig holding only its context.
-struct KubeconfigImport {
-    KubernetesClusterRecord record;
-    QString snapshotYAML;
-};
-
-// Checks the text and the context against the saved clusters and makes the record: the errors
-// read "Invalid kubeconfig: …", "Cluster '…' has no server URL", and "Invalid kubeconfig:
-// Cluster with this server + context already exists" for a context imported before.
-std::expected<KubeconfigImport, QString> prepareKubeconfigImport(const QString &yaml,
-                                                                 const std::optional<QString> &context,
-                                                                 EnvironmentID environment,
-                                                                 const QList<KubernetesClusterRecord> &saved);
 
 } // namespace obre

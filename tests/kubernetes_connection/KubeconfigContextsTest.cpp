@@ -1,4 +1,4 @@
-#include "kubernetes/connection/KubeconfigImport.h"
+#include "kubernetes/connection/KubeconfigContexts.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -41,8 +41,8 @@ users:
 
 } // namespace
 
-// Which contexts a kubeconfig offers, which one is preselected, and what importing one makes.
-class KubeconfigImportTest : public QObject {
+// Which contexts a kubeconfig offers and which one is preselected.
+class KubeconfigContextsTest : public QObject {
     Q_OBJECT
 private slots:
     void detection_data()
@@ -89,47 +89,7 @@ private slots:
         QVERIFY(execPluginFor(yaml, {})); // the current context
     }
 
-    void preparedImportHoldsOnlyItsContext()
-    {
-        const QString yaml = QString::fromUtf8(importFixture);
-        const auto imported = prepareKubeconfigImport(yaml, QString("dev"), EnvironmentID::prod, {});
-        QVERIFY(imported);
-        QCOMPARE(imported->record.contextName, QString("dev"));
-        QCOMPARE(imported->record.clusterName, QString("c1"));
-        QCOMPARE(imported->record.serverURL, QString("https://127.0.0.1:6443"));
-        QCOMPARE(imported->record.namespace_, QString("apps"));
-        QCOMPARE(imported->record.environmentId, EnvironmentID::prod);
-        QVERIFY(imported->snapshotYAML.contains("c1"));
-        QVERIFY(!imported->snapshotYAML.contains("7443"));
-        QVERIFY(!imported->snapshotYAML.contains("aws"));
-
-        const auto again = prepareKubeconfigImport(yaml, QString("dev"), EnvironmentID::dev, {imported->record});
-        QCOMPARE(again.error(), QString("Invalid kubeconfig: Cluster with this server + context already exists"));
-    }
-
-    void importErrors_data()
-    {
-        QTest::addColumn<QString>("yaml");
-        QTest::addColumn<QString>("context");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("kind") << "kind: Pod\n"
-                              << "x"
-                              << "Invalid kubeconfig: kind must be Config (got 'Pod')";
-        QTest::newRow("missing context") << QString::fromUtf8(importFixture) << "nope"
-                                         << "Invalid kubeconfig: Context 'nope' not found";
-        QTest::newRow("cluster missing") << "kind: Config\ncontexts:\n- name: a\n  context:\n    cluster: gone\n"
-                                         << "a"
-                                         << "Cluster 'gone' has no server URL";
-    }
-    void importErrors()
-    {
-        QFETCH(QString, yaml);
-        QFETCH(QString, context);
-        const auto imported = prepareKubeconfigImport(yaml, context, EnvironmentID::dev, {});
-        QVERIFY(!imported);
-        QTEST(imported.error(), "error");
-    }
 };
 
-OBRE_TEST(KubeconfigImportTest)
-#include "KubeconfigImportTest.moc"
+OBRE_TEST(KubeconfigContextsTest)
+#include "KubeconfigContextsTest.moc"

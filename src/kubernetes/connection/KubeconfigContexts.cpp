@@ -1,7 +1,6 @@
-#include "kubernetes/connection/KubeconfigImport.h"
+#include "kubernetes/connection/KubeconfigContexts.h"
 
 #include "kubernetes/connection/KubeYAMLParser.h"
-#include "kubernetes/connection/KubeconfigFiles.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -127,43 +126,6 @@ QString execPluginCommandLine(const KubeExecConfig &exec)
         if (word.isEmpty() || word.contains(u' ') || word.contains(u'\'') || word.contains(u'"'))
             word = u'\'' + QString(word).replace(u'\'', QLatin1String("'\\''")) + u'\'';
     return words.join(u' ');
-}
-
-std::expected<KubeconfigImport, QString> prepareKubeconfigImport(const QString &yaml,
-                                                                 const std::optional<QString> &context,
-                                                                 EnvironmentID environment,
-                                                                 const QList<KubernetesClusterRecord> &saved)
-{
-    const auto config = KubeConfig::parse(yaml);
-    if (!config)
-        return std::unexpected(config.error().description());
-    const QString contextName = context.value_or(config->currentContext);
-    const KubeNamedContext *named = config->context(contextName);
-    if (!named)
-        return std::unexpected(
-            KubeConfigError::invalidFormat(QStringLiteral("Context '%1' not found").arg(contextName)).description());
-    const KubeNamedCluster *cluster = config->cluster(named->context.cluster);
-    if (!cluster || cluster->cluster.server.isEmpty())
-        return std::unexpected(KubeConfigError::serverMissing(named->context.cluster).description());
-    for (const KubernetesClusterRecord &record : saved)
-        if (record.serverURL == cluster->cluster.server && record.contextName == contextName)
-            return std::unexpected(
-                KubeConfigError::invalidFormat(QStringLiteral("Cluster with this server + context already exists"))
-                    .description());
-
-    const auto snapshot = KubeconfigFiles::minifiedFlattened(KubeYAMLParser::load(yaml), contextName);
-    if (!snapshot)
-        return std::unexpected(KubeConfigError::serverMissing(named->context.cluster).description());
-
-    KubeconfigImport result;
-    result.record.contextName = contextName;
-    result.record.clusterName = named->context.cluster;
-    result.record.serverURL = cluster->cluster.server;
-    result.record.namespace_ = named->context.namespace_;
-    result.record.environmentId = environment;
-    result.record.colorHex = environmentColorHex(environment);
-    result.snapshotYAML = *snapshot;
-    return result;
 }
 
 } // namespace obre

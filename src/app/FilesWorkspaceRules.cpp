@@ -1,0 +1,70 @@
+#include "app/FilesWorkspaceRules.h"
+
+namespace obre {
+
+namespace {
+
+QString short8(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper().left(8);
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+QString initialSFTPPath(const SFTPAttachment *attachment, const std::optional<QString> &sessionPath,
+                        const QHash<RuntimeIdentity, SFTPState> &stateByIdentity)
+{
+    if (!attachment)
+        return sessionPath.value_or(QStringLiteral("/"));
+    const auto state = stateByIdentity.constFind(attachment->runtimeIdentity);
+    return state != stateByIdentity.cend() ? state->cwd : QStringLiteral("/");
+}
+
+SFTPState movedSFTPState(const std::optional<SFTPState> &before, const QString &path)
+{
+    DirHistory history = before ? before->history : DirHistory{};
+    history.push(path);
+    return {path, history};
+}
+
+// Built by concatenation: session texts may hold "%1"-like sequences.
+QString sftpPaneRenderLine(const QUuid &tabId, bool isActive, const Session &session, const SFTPAttachment *attachment,
+                           int attachmentCount)
+{
+    const QString nil = QStringLiteral("<nil>");
+    const QString quote = QStringLiteral("'");
+    const QStringList pairs{
+        QStringLiteral("tabId=") + short8(tabId),
+        QStringLiteral("isActive=") + flag(isActive),
+        QStringLiteral("sessionId=") + short8(session.id),
+        QStringLiteral("sessionName=") + quote + session.name + quote,
+        QStringLiteral("sessionHost=") + quote + session.host + quote,
+        QStringLiteral("sessionUser=") + quote + session.username + quote,
+        QStringLiteral("sessionPort=") + QString::number(session.port),
+        QStringLiteral("attachmentExists=") + flag(attachment != nullptr),
+        QStringLiteral("attachmentId=") + (attachment ? short8(attachment->id) : nil),
+        QStringLiteral("transportPresent=") + flag(attachment != nullptr),
+        QStringLiteral("transportDesc=") + (attachment ? attachment->transport.logDescription() : nil),
+        QStringLiteral("transportEndpointHost=") + quote + (attachment ? attachment->transportEndpoint.host : nil)
+            + quote,
+        QStringLiteral("attachmentsDictCount=") + QString::number(attachmentCount),
+    };
+    return QStringLiteral("[SFTP-DIAG-A] FilesWorkspaceView render ") + pairs.join(u' ');
+}
+
+QString sftpSelectedMountLine(const QUuid &tabId, bool attachmentExists, const QList<QUuid> &attachmentKeys)
+{
+    QStringList keys;
+    for (const QUuid &key : attachmentKeys)
+        keys << short8(key);
+    return QStringLiteral("[SFTP-DIAG-D] selected SFTP tab mount selectedSFTPTabId=%1 lookupKey=%1 lookupResult=%2 "
+                          "dictKeys=[%3]")
+        .arg(short8(tabId), attachmentExists ? QStringLiteral("HIT") : QStringLiteral("MISS"), keys.join(u','));
+}
+
+} // namespace obre

@@ -1,0 +1,293 @@
+#include "app/TabStripRules.h"
+
+#include <algorithm>
+
+namespace obre {
+
+ChipDensity chipDensity(double w)
+{
+    if (w >= 175)
+        return ChipDensity::wide;
+    if (w >= 145)
+        return ChipDensity::regular;
+    if (w >= 120)
+        return ChipDensity::compact;
+    if (w >= 72)
+        return ChipDensity::narrow;
+    return ChipDensity::iconOnly;
+}
+
+int chipLeadingPadding(ChipDensity density, bool isPinned)
+{
+    switch (density) {
+    case ChipDensity::wide:
+        return isPinned ? 10 : 14;
+    case ChipDensity::regular:
+        return isPinned ? 8 : 10;
+    case ChipDensity::compact:
+        return 8;
+    case ChipDensity::narrow:
+        return 6;
+    case ChipDensity::iconOnly:
+        return 0;
+    }
+    return 0;
+}
+
+QString chipBadgeText(const WorkspaceTab &tab, ChipDensity density)
+{
+    if (tab.kind == TabKind::web)
+        return {};
+    const QString group = tab.session.sidebarGroupName();
+    switch (density) {
+    case ChipDensity::wide:
+    case ChipDensity::regular:
+        return group;
+    case ChipDensity::compact:
+        if (group == QLatin1String("LOCAL"))
+            return QStringLiteral("LCL");
+        if (group == QLatin1String("STAGING"))
+            return QStringLiteral("STG");
+        if (group == QLatin1String("PROD"))
+            return QStringLiteral("PRD");
+        return QStringLiteral("DEV");
+    case ChipDensity::narrow:
+    case ChipDensity::iconOnly:
+        return {};
+    }
+    return {};
+}
+
+QString chipTooltip(const WorkspaceTab &tab)
+{
+    const TabDisplayInfo info = tab.displayInfo();
+    QStringList parts;
+    if (!tab.session.subgroup.isEmpty())
+        parts << tab.session.subgroup + u'/';
+    parts << info.title;
+    if (tab.kind == TabKind::sftp || tab.kind == TabKind::localFiles)
+        parts << QStringLiteral("(Files)");
+    if (info.detail && !info.detail->isEmpty())
+        parts << u'(' + *info.detail + u')';
+    if (!info.subtitle.isEmpty())
+        parts << u'[' + info.subtitle + u']';
+    return parts.join(u' ');
+}
+
+QString tabSymbol(const WorkspaceTab &tab)
+{
+    switch (tab.kind) {
+    case TabKind::terminal:
+        switch (tab.session.type) {
+        case SessionType::ssh:
+            return QStringLiteral("terminal.fill");
+        case SessionType::local:
+            return QStringLiteral("applelogo");
+        case SessionType::web:
+            return QStringLiteral("globe");
+        case SessionType::telnet:
+            return QStringLiteral("network");
+        case SessionType::rdp:
+            return QStringLiteral("display");
+        }
+        return QStringLiteral("terminal.fill");
+    case TabKind::sftp:
+    case TabKind::localFiles:
+        return QStringLiteral("folder.fill");
+    case TabKind::web:
+        return QStringLiteral("globe");
+    case TabKind::dashboard:
+        return QStringLiteral("chart.bar.fill");
+    case TabKind::kubernetes:
+        return QStringLiteral("square.3.layers.3d");
+    case TabKind::kubernetesYAML:
+        return QStringLiteral("doc.text");
+    case TabKind::localTextFile:
+        return QStringLiteral("doc.plaintext");
+    case TabKind::rdp:
+        return QStringLiteral("display");
+    }
+    return {};
+}
+
+QList<StripItem> stripItems(const QList<WorkspaceTab> &tabs, const std::optional<QUuid> &selected,
+                            const std::optional<SplitPaneState> &split)
+{
+    QList<StripItem> items;
+    const auto selects = [&](const QUuid &id) { return selected == id; };
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        const WorkspaceTab &tab = tabs[i];
+        StripItem item;
+        item.index = i;
+        item.tabId = tab.id;
+        if (split && split->rightSessionId == tab.id) {
+            item.kind = StripItem::Kind::hiddenRightPane;
+            items.append(item);
+            continue;
+        }
+        if (split && split->leftSessionId == tab.id) {
+            item.kind = StripItem::Kind::splitGroup;
+            if (split->rightSessionId && std::any_of(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) {
+                    return t.id == split->rightSessionId;
+                }))
+                item.rightTabId = split->rightSessionId;
+            item.isActive = selected && (selects(tab.id) || selected == split->rightSessionId);
+            item.prevIsActive = i >= 1 && selects(tabs[i - 1].id);
+        } else {
+            item.isActive = selects(tab.id);
+            if (i >= 1) {
+                const QUuid &previous = tabs[i - 1].id;
+                if (split && split->rightSessionId == previous)
+                    item.prevIsActive =
+                        selected && (selects(split->leftSessionId) || selected == split->rightSessionId);
+                else
+                    item.prevIsActive = selects(previous);
+            }
+        }
+        items.append(item);
+    }
+    return items;
+}
+
+QList<QUuid> reorderedTabs(const QList<QUuid> &ids, const QSet<QUuid> &pinned, const QUuid &dragged,
+                           const QUuid &target)
+{
+    const qsizetype from = ids.indexOf(dragged);
+    qsizetype to = ids.indexOf(target);
+    if (from < 0 || to < 0 || from == to)
+        return ids;
+    // The pinned tabs stand first: a tab moves no further than the edge of its own group.
+    const qsizetype pinnedCount =
+        std::count_if(ids.cbegin(), ids.cend(), [&](const QUuid &id) { return pinned.contains(id); });
+    if (pinned.contains(dragged))
+        to = std::min(to, pinnedCount - 1);
+    else
+        to = std::max(to, pinnedCount);
+    QList<QUuid> result = ids;
+    result.move(from, to);
+    return result;
+}
+
+QList<TabMenuItem> tabMenuItems(const WorkspaceTab &tab, qsizetype index, qsizetype tabCount, bool isPinned,
+                                const std::optional<QString> &nestedHost)
+{
+    using A = TabMenuAction;
+    const TabKind kind = tab.kind;
+    const SessionType type = tab.session.type;
+    const bool fileTab = kind == TabKind::sftp || kind == TabKind::localFiles;
+    QList<TabMenuItem> items;
+    const auto add = [&](A action, const QString &title, const char *symbol, bool enabled = true,
+                         bool destructive = false) {
+        items.append({action, title, QString::fromLatin1(symbol), enabled, destructive});
+    };
+    add(A::newTabToTheRight, QStringLiteral("New Tab to the Right"), "rectangle.badge.plus");
+    if (kind == TabKind::terminal || fileTab || kind == TabKind::web || kind == TabKind::dashboard)
+        add(A::splitView, QStringLiteral("Split View with This Tab"), "rectangle.split.2x1");
+    items.append({A::separator, {}, {}, true, false});
+    add(A::reload, QStringLiteral("Reload"), "arrow.clockwise", type == SessionType::ssh && !fileTab);
+    if (kind == TabKind::terminal && type == SessionType::ssh) {
+        add(A::openFiles, QStringLiteral("Open Files for This Host"), "folder");
+        if (nestedHost)
+            add(A::attachFiles, QStringLiteral("Attach Files to ") + *nestedHost, "folder.badge.plus");
+    } else if (kind == TabKind::terminal && type == SessionType::local) {
+        add(A::openLocalFiles, QStringLiteral("Open Files for This Computer"), "folder");
+    } else if (fileTab) {
+        add(A::openTerminal, QStringLiteral("Open Terminal for This Host"), "terminal");
+    }
+    add(A::duplicate, QStringLiteral("Duplicate Session"), "plus.square.on.square", !fileTab && kind != TabKind::web);
+    add(A::togglePin, isPinned ? QStringLiteral("Unpin Tab") : QStringLiteral("Pin Tab"),
+        isPinned ? "pin.slash" : "pin");
+    items.append({A::separator, {}, {}, true, false});
+    add(A::close, QStringLiteral("Close Tab"), "xmark", !isPinned, true);
+    add(A::closeOthers, QStringLiteral("Close Other Tabs"), "xmark.square", tabCount >= 2, true);
+    add(A::closeToTheRight, QStringLiteral("Close Tabs to the Right"), "xmark.rectangle", index < tabCount - 1, true);
+    return items;
+}
+
+QStringList prodShellsEndedBy(TabMenuAction action, const QList<WorkspaceTab> &tabs, qsizetype index,
+                              const QSet<QUuid> &pinned)
+{
+    QStringList names;
+    const auto consider = [&](const WorkspaceTab &tab) {
+        if (tab.kind == TabKind::terminal && tab.session.type == SessionType::ssh && tab.session.isProduction())
+            names << tab.session.name;
+    };
+    if (index < 0 || index >= tabs.size())
+        return names;
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        const bool closes = !pinned.contains(tabs[i].id)
+            && ((action == TabMenuAction::closeOthers && i != index)
+                || (action == TabMenuAction::closeToTheRight && i > index));
+        if (closes || (action == TabMenuAction::reload && i == index))
+            consider(tabs[i]);
+    }
+    return names;
+}
+
+QString tabTint(const WorkspaceTab &tab, const QString &groupColor)
+{
+    switch (tab.kind) {
+    case TabKind::sftp:
+        return QStringLiteral("#64B5F6");
+    case TabKind::localFiles:
+    case TabKind::localTextFile:
+        return QStringLiteral("#8E8E93");
+    case TabKind::dashboard:
+        return QStringLiteral("#A78BFA");
+    case TabKind::kubernetes:
+    case TabKind::kubernetesYAML:
+        return QStringLiteral("#38BDF8");
+    case TabKind::terminal:
+    case TabKind::web:
+    case TabKind::rdp:
+        return groupColor;
+    }
+    return groupColor;
+}
+
+SplitPaneGeometry splitPaneGeometry(double fraction, double width, double height)
+{
+    const double ratio = SplitPaneState::clampedRatio(fraction, width);
+    const double left = ratio * width;
+    const double divider = SplitPaneState::dividerWidth;
+    const double right = std::max(0.0, width - left - divider);
+    const double header = SplitPaneState::paneHeaderHeight;
+    const double body = std::max(0.0, height - header);
+    return {QRectF(0, 0, left, height), QRectF(left, 0, divider, height), QRectF(left + divider, 0, right, height),
+            QRectF(0, header, left, body), QRectF(left + divider, header, right, body)};
+}
+
+double draggedDividerFraction(double startFraction, double dx, double width)
+{
+    if (width <= 0)
+        return startFraction;
+    return SplitPaneState::clampedRatio(startFraction + dx / width, width);
+}
+
+QList<QUuid> splitCandidates(const QList<WorkspaceTab> &tabs, const SplitPaneState &split)
+{
+    QList<QUuid> ids;
+    for (const WorkspaceTab &tab : tabs) {
+        if (tab.id == split.leftSessionId)
+            continue;
+        bool offered = false;
+        switch (split.mode) {
+        case SplitPaneMode::terminal:
+            offered = tab.kind == TabKind::terminal
+                && (tab.session.type == SessionType::ssh || tab.session.type == SessionType::local);
+            break;
+        case SplitPaneMode::sftp:
+            offered = tab.kind == TabKind::sftp;
+            break;
+        case SplitPaneMode::tab:
+            offered = tab.kind == TabKind::terminal || tab.kind == TabKind::sftp || tab.kind == TabKind::localFiles
+                || tab.kind == TabKind::web || tab.kind == TabKind::dashboard;
+            break;
+        }
+        if (offered)
+            ids.append(tab.id);
+    }
+    return ids;
+}
+
+} // namespace obre

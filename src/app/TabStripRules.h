@@ -1,0 +1,96 @@
+#pragma once
+
+#include "model/SplitPaneState.h"
+#include "model/WorkspaceTab.h"
+
+#include <QHash>
+#include <QList>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace obre {
+
+// How much a tab chip shows, by its width.
+enum class ChipDensity { wide, regular, compact, narrow, iconOnly };
+ChipDensity chipDensity(double tabWidth);
+// The space before a chip's content.
+int chipLeadingPadding(ChipDensity density, bool isPinned);
+// The environment badge's text for the density: the group name, its short form, or none
+// (narrow chips show a dot, icon-only chips nothing; web tabs never have one).
+QString chipBadgeText(const WorkspaceTab &tab, ChipDensity density);
+// What a chip's tooltip says: subgroup path, title, "(Files)", "(detail)", "[badge]".
+QString chipTooltip(const WorkspaceTab &tab);
+// The symbol of a tab kind; terminal tabs by their session's type.
+QString tabSymbol(const WorkspaceTab &tab);
+
+// One item of the strip's row, in tab order.
+struct StripItem {
+    enum class Kind { chip, splitGroup, hiddenRightPane };
+    Kind kind = Kind::chip;
+    qsizetype index = 0; // position in the tab list
+    QUuid tabId;
+    std::optional<QUuid> rightTabId; // split group: the right pane, when it is open
+    bool isActive = false;
+    bool prevIsActive = false;
+    bool operator==(const StripItem &) const = default;
+};
+QList<StripItem> stripItems(const QList<WorkspaceTab> &tabs, const std::optional<QUuid> &selected,
+                            const std::optional<SplitPaneState> &split);
+
+// The tab ids after the dragged tab moved onto the target's place. Pinned tabs stay in front
+// of the others: a tab moves only within its own group.
+QList<QUuid> reorderedTabs(const QList<QUuid> &ids, const QSet<QUuid> &pinned, const QUuid &dragged,
+                           const QUuid &target);
+
+// The tab context menu, as built for one tab.
+enum class TabMenuAction {
+    newTabToTheRight,
+    splitView,
+    reload,
+    openFiles,
+    attachFiles,
+    openLocalFiles,
+    openTerminal,
+    duplicate,
+    togglePin,
+    close,
+    closeOthers,
+    closeToTheRight,
+    separator,
+};
+struct TabMenuItem {
+    TabMenuAction action = TabMenuAction::separator;
+    QString title;
+    QString symbol;
+    bool enabled = true;
+    bool destructive = false;
+    bool operator==(const TabMenuItem &) const = default;
+};
+QList<TabMenuItem> tabMenuItems(const WorkspaceTab &tab, qsizetype index, qsizetype tabCount, bool isPinned,
+                                const std::optional<QString> &nestedHost);
+
+// The live PROD shells (terminal tabs of production sessions) that a menu command would
+// end: the ones it closes, or the tab itself for Reload. The names of their sessions.
+QStringList prodShellsEndedBy(TabMenuAction action, const QList<WorkspaceTab> &tabs, qsizetype index,
+                              const QSet<QUuid> &pinned);
+
+// The tint of a tab's symbol; `groupColor` is its session's group colour.
+QString tabTint(const WorkspaceTab &tab, const QString &groupColor);
+
+// The panes of a split in a workspace of that size (the clamp applied).
+struct SplitPaneGeometry {
+    QRectF leftPane, divider, rightPane, leftContent, rightContent;
+    bool operator==(const SplitPaneGeometry &) const = default;
+};
+SplitPaneGeometry splitPaneGeometry(double fraction, double width, double height);
+// The fraction a divider drag of `dx` points gives, from the fraction where it started.
+double draggedDividerFraction(double startFraction, double dx, double width);
+
+// The tabs a split's chooser offers for its right pane.
+QList<QUuid> splitCandidates(const QList<WorkspaceTab> &tabs, const SplitPaneState &split);
+
+} // namespace obre

@@ -1,0 +1,44 @@
+#include "app/TabStripSizing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace obre {
+
+TabStripSizing tabStripSizing(int tabCount, bool splitHasRightPane, double stripWidth, double scrollOffset)
+{
+    using S = TabStripSizing;
+    S s;
+    s.chipCount = splitHasRightPane ? std::max(tabCount - 1, 1) : tabCount;
+    const bool hasChips = splitHasRightPane || tabCount > 0;
+    const double available = std::max(stripWidth - S::reservedEndWidth, 0.0);
+    if (hasChips && stripWidth > 0)
+        s.tabWidth = std::clamp(available / s.chipCount, S::minimumTabWidth, S::maximumTabWidth);
+    s.isOverflowing = hasChips && stripWidth > 0 && s.chipCount * S::minimumTabWidth > stripWidth - S::reservedEndWidth;
+    if (s.isOverflowing)
+        s.tabWidth = S::minimumTabWidth;
+    s.contentWidth = s.chipCount >= 1 ? (s.chipCount - 1) + s.chipCount * s.tabWidth : 0;
+    if (stripWidth <= 0)
+        s.viewportWidth = 0;
+    else if (s.isOverflowing)
+        s.viewportWidth = std::max(available - 2 * S::scrollButtonWidth, 0.0);
+    else
+        s.viewportWidth = std::min(available, s.contentWidth);
+    if (s.tabWidth > 0 && s.viewportWidth > 0)
+        s.visibleChipCapacity = std::max(int(std::floor(s.viewportWidth / s.tabWidth)), 1);
+    s.firstVisibleChipIndex = std::max(int(std::floor((scrollOffset + 1) / s.tabWidth)), 0);
+    s.canScrollLeft = s.isOverflowing && scrollOffset > 2;
+    s.canScrollRight = s.chipCount >= 1 && s.isOverflowing && s.contentWidth - 2 > scrollOffset + s.viewportWidth;
+    return s;
+}
+
+QString chipFill(bool isActive, bool isHovered)
+{
+    if (isActive)
+        return QString::fromLatin1(selectedChipFill);
+    if (isHovered)
+        return QString::fromLatin1(hoveredChipFill);
+    return {};
+}
+
+} // namespace obre

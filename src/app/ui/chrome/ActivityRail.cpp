@@ -1,0 +1,188 @@
+#include "app/ui/chrome/ActivityRail.h"
+
+#include "app/ui/AppPalette.h"
+#include "appstate/AppState.h"
+#include "core/SidebarPerfTrace.h"
+#include "platform/ui/Symbols.h"
+#include "tunnels/TunnelManager.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace {
+
+constexpr int railWidth = 56;
+
+// The sidebar toggle at the rail's top.
+class SidebarToggleButton : public QAbstractButton {
+public:
+    explicit SidebarToggleButton(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("SidebarToggleButton"));
+        setFixedSize(railWidth, 36);
+        setCursor(Qt::PointingHandCursor);
+    }
+    void setSidebarVisible(bool visible)
+    {
+        m_visible = visible;
+        setToolTip(visible ? QStringLiteral("Hide Sidebar") : QStringLiteral("Show Sidebar"));
+        update();
+    }
+
+protected:
+    void enterEvent(QEnterEvent *) override { m_hovered = true, update(); }
+    void leaveEvent(QEvent *) override { m_hovered = false, update(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (m_hovered)
+            painter.fillRect(rect(), AppPalette::hover);
+        const QColor tint = m_visible ? AppPalette::accent
+            : m_hovered               ? AppPalette::primaryText
+                                      : AppPalette::secondaryText;
+        const QRect icon(width() / 2 - 9, height() / 2 - 9, 18, 18);
+        Symbols::icon(QStringLiteral("sidebar.left"), tint).paint(&painter, icon);
+    }
+
+private:
+    bool m_visible = true;
+    bool m_hovered = false;
+};
+
+} // namespace
+
+RailItemButton::RailItemButton(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setFixedSize(railWidth, 46);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void RailItemButton::setItem(const RailItem &item)
+{
+    if (m_item == item)
+        return;
+    m_item = item;
+    setToolTip(item.tooltip);
+    setAccessibleName(item.tooltip);
+    update();
+}
+
+void RailItemButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void RailItemButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void RailItemButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const RailButtonColors colors = railButtonColors(m_item.isActive, m_item.isRunning, m_hovered);
+    if (!colors.background.isEmpty()) {
+        QColor fill(colors.background);
+        fill.setAlphaF(colors.backgroundOpacity);
+        painter.fillRect(rect(), fill);
+    }
+    if (!colors.bar.isEmpty())
+        painter.fillRect(QRect(0, 0, 3, height()), QColor(colors.bar));
+    const QRect icon(width() / 2 - 11, height() / 2 - 11, 22, 22);
+    Symbols::icon(m_item.icon, QColor(colors.symbol)).paint(&painter, icon);
+    if (m_item.badgeCount && *m_item.badgeCount >= 1) {
+        QFont font = painter.font();
+        font.setPixelSize(9);
+        font.setBold(true);
+        painter.setFont(font);
+        const QString text = railBadgeText(*m_item.badgeCount);
+        const int textWidth = QFontMetrics(font).horizontalAdvance(text);
+        const QRectF badge(width() - 4 - (textWidth + 8), 4, textWidth + 8, 13);
+        QPainterPath capsule;
+        capsule.addRoundedRect(badge, badge.height() / 2, badge.height() / 2);
+        painter.fillPath(capsule, QColor(m_item.badgeColor));
+        painter.setPen(Qt::white);
+        painter.drawText(badge, Qt::AlignCenter, text);
+    }
+}
+
+ActivityRail::ActivityRail(AppState &state, std::function<void()> onSearch, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_onSearch(std::move(onSearch))
+{
+    setObjectName(QStringLiteral("ActivityRail"));
+    setFixedWidth(railWidth);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 1, 0, 0);
+    layout->setSpacing(0);
+    auto *toggle = new SidebarToggleButton(this);
+    m_toggle = toggle;
+    connect(toggle, &QAbstractButton::clicked, this, &ActivityRail::toggleSidebar);
+    layout->addWidget(toggle);
+    auto *divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    divider->setStyleSheet(QStringLiteral("background: rgba(160, 160, 160, 64);"));
+    layout->addWidget(divider);
+    for (const RailItem &item : railItems({})) {
+        auto *button = new RailItemButton(this);
+        button->setObjectName(QStringLiteral("RailItemButton-") + item.tooltip.section(u' ', 0, 0));
+        button->setItem(item);
+        connect(button, &QAbstractButton::clicked, this, [this, button] { select(button->item()); });
+        m_buttons.append(button);
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    connect(&TunnelManager::shared(), &TunnelManager::lifecycleStatesChanged, this, &ActivityRail::refresh);
+    refresh();
+}
+
+void ActivityRail::refresh()
+{
+    RailInputs in;
+    in.section = m_state.navigation().sidebarSection();
+    in.tunnelStates = TunnelManager::shared().lifecycleStates.values();
+    const QList<RailItem> items = railItems(in);
+    for (qsizetype i = 0; i < items.size() && i < m_buttons.size(); ++i)
+        m_buttons[i]->setItem(items[i]);
+    static_cast<SidebarToggleButton *>(m_toggle)->setSidebarVisible(m_state.navigation().isSidebarVisible());
+}
+
+void ActivityRail::select(const RailItem &item)
+{
+    if (item.action == RailItem::Action::search) {
+        if (m_onSearch)
+            m_onSearch();
+        return;
+    }
+    m_state.navigation().setSidebarSection(item.section);
+}
+
+void ActivityRail::toggleSidebar()
+{
+    const bool visible = m_state.navigation().isSidebarVisible();
+    SidebarPerfTrace::shared().begin(QStringLiteral("ActivityRail toggle → ")
+                                     + (visible ? QStringLiteral("hide") : QStringLiteral("show")));
+    m_state.navigation().setSidebarVisible(!visible);
+}
+
+void ActivityRail::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppPalette::window);
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), AppPalette::hairline);
+    painter.fillRect(QRect(0, 0, width(), 1), AppPalette::hairline);
+}
+
+} // namespace obre

@@ -1,0 +1,356 @@
+#include "app/ui/chrome/ChromeTabChip.h"
+
+#include "app/TabStripSizing.h"
+#include "app/ui/AppPalette.h"
+#include "platform/ui/Symbols.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace obre {
+
+namespace {
+
+QColor withOpacity(const QString &hex, qreal opacity)
+{
+    QColor c(hex);
+    c.setAlphaF(opacity);
+    return c;
+}
+
+QFont chipFont(const QWidget *widget, int pixelSize, QFont::Weight weight)
+{
+    QFont f = widget->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+void drawSymbol(QPainter &painter, const QString &symbol, const QColor &color, const QRectF &box)
+{
+    Symbols::icon(symbol, color).paint(&painter, box.toAlignedRect());
+}
+
+// Background, active bar and leading separator, shared by both chip kinds.
+void drawChipFrame(QPainter &painter, const QRect &rect, bool active, bool hovered, const QString &barColor,
+                   bool separator, qreal separatorHeight, qreal separatorOpacity)
+{
+    const QString fill = chipFill(active, hovered);
+    if (!fill.isEmpty()) {
+        const QPainterPath shape = active ? chromeTabShape(rect, 6, 8) : chromeTabShape(rect, 5, 6);
+        painter.fillPath(shape, QColor(fill));
+    }
+    if (active && !barColor.isEmpty())
+        painter.fillRect(QRectF(0, rect.height() - 4 - 2, rect.width(), 2), QColor(barColor));
+    if (separator)
+        painter.fillRect(QRectF(0, (rect.height() - separatorHeight) / 2 - 2, 1, separatorHeight),
+                         AppPalette::white(separatorOpacity));
+}
+
+} // namespace
+
+QPainterPath chromeTabShape(const QRectF &r, qreal topRadius, qreal earRadius)
+{
+    const qreal w = r.width();
+    const qreal h = r.height();
+    const qreal t = std::min({topRadius, w / 2, h / 2});
+    const qreal e = std::min({earRadius, w / 4, h / 2});
+    QPainterPath path;
+    path.moveTo(t, 0);
+    path.lineTo(w - t, 0);
+    path.quadTo(w, 0, w, t);
+    path.lineTo(w, h - e);
+    path.quadTo(w, h, w - e, h);
+    path.lineTo(e, h);
+    path.quadTo(0, h, 0, h - e);
+    path.lineTo(0, t);
+    path.quadTo(0, 0, t, 0);
+    path.closeSubpath();
+    return path.translated(r.topLeft());
+}
+
+ChromeTabChip::ChromeTabChip(const WorkspaceTab &tab, const ChipLook &look, State state, QWidget *parent)
+    : QWidget(parent)
+    , m_tab(tab)
+    , m_look(look)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("ChromeTabChip"));
+    setMouseTracking(true);
+    setToolTip(chipTooltip(tab));
+    setAccessibleName(look.title);
+}
+
+QRect ChromeTabChip::closeButtonRect() const
+{
+    const ChipDensity d = density();
+    if (d == ChipDensity::narrow || d == ChipDensity::iconOnly || m_state.isPinned)
+        return {};
+    return QRect(width() - 8 - 22, (height() - 22) / 2, 22, 22);
+}
+
+void ChromeTabChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_state.isDragged)
+        painter.setOpacity(0.3);
+    const ChipDensity d = density();
+    const bool active = m_state.isActive;
+    drawChipFrame(painter, rect(), active, m_hovered, m_look.envColor, !m_state.prevIsActive, 28, 0.35);
+
+    const int contentRight =
+        closeButtonRect().isNull() ? width() - (d == ChipDensity::iconOnly ? 0 : 4) : closeButtonRect().left() - 4;
+    qreal x = chipLeadingPadding(d, m_state.isPinned);
+    const qreal mid = height() / 2.0;
+    const bool smallPin = d == ChipDensity::narrow || d == ChipDensity::iconOnly;
+    if (m_state.isPinned && !smallPin) {
+        drawSymbol(painter, QStringLiteral("pin.fill"),
+                   active ? withOpacity(QStringLiteral("#F59E0B"), 0.85) : AppPalette::white(0.32),
+                   QRectF(x, mid - 4, 8, 8));
+        x += 8 + 4;
+    }
+    static const qreal inactiveIcon[] = {0.3, 0.3, 0.42, 0.55, 0.65};
+    const QColor iconColor = active ? QColor(m_look.tint) : AppPalette::white(inactiveIcon[int(d)]);
+    const qreal iconSize = d == ChipDensity::iconOnly ? 14 : 12;
+    if (d == ChipDensity::iconOnly)
+        x = (width() - iconSize) / 2;
+    const QRectF icon(x, mid - iconSize / 2, iconSize, iconSize);
+    drawSymbol(painter, m_look.symbol, iconColor, icon);
+    if (m_state.isPinned && smallPin)
+        drawSymbol(painter, QStringLiteral("pin.fill"),
+                   active ? QColor(QStringLiteral("#F59E0B")) : AppPalette::white(0.55),
+                   QRectF(icon.left() - 1, icon.bottom() - 6 + 1, 7, 7));
+    if (d == ChipDensity::iconOnly)
+        return;
+    x = icon.right() + 4;
+
+    // The badge sits at the content's right end; the title takes what is left.
+    qreal badgeLeft = contentRight;
+    if (m_look.showsEnvironment) {
+        if (d == ChipDensity::narrow) {
+            badgeLeft = contentRight - 5;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withOpacity(m_look.envColor, active ? 0.9 : 0.55));
+            painter.drawEllipse(QRectF(badgeLeft, mid - 2.5, 5, 5));
+        } else if (!m_look.badge.isEmpty()) {
+            const bool large = d == ChipDensity::wide;
+            const QFont f = chipFont(this, large ? 9 : 8, QFont::Bold);
+            const qreal padX = large ? 4 : 3;
+            const qreal padY = large ? 2 : 1.5;
+            const QFontMetricsF metrics(f);
+            const QRectF box(contentRight - metrics.horizontalAdvance(m_look.badge) - 2 * padX,
+                             mid - (metrics.height() + 2 * padY) / 2,
+                             metrics.horizontalAdvance(m_look.badge) + 2 * padX, metrics.height() + 2 * padY);
+            badgeLeft = box.left();
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withOpacity(m_look.envColor, large ? (active ? 0.18 : 0.1) : (active ? 0.16 : 0.09)));
+            painter.drawRoundedRect(box, large ? 3 : 2, large ? 3 : 2);
+            painter.setFont(f);
+            painter.setPen(withOpacity(m_look.envColor, large ? (active ? 0.9 : 0.55) : (active ? 0.85 : 0.5)));
+            painter.drawText(box, Qt::AlignCenter, m_look.badge);
+        }
+        badgeLeft -= 4;
+    }
+
+    const int size = d == ChipDensity::wide ? 13 : d == ChipDensity::regular ? 12 : 11;
+    const QFont::Weight weight = !active ? QFont::Normal : d == ChipDensity::wide ? QFont::DemiBold : QFont::Medium;
+    static const qreal inactiveTitle[] = {0.38, 0.42, 0.52, 0.52, 0.52};
+    if (d == ChipDensity::wide && !m_look.subgroup.isEmpty()) {
+        const QFont small = chipFont(this, 11, QFont::Normal);
+        painter.setFont(small);
+        const QFontMetricsF metrics(small);
+        painter.setPen(AppPalette::white(active ? 0.48 : 0.2));
+        painter.drawText(QRectF(x, 0, badgeLeft - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_look.subgroup);
+        x += metrics.horizontalAdvance(m_look.subgroup) + 3;
+        painter.setPen(AppPalette::white(0.16));
+        painter.drawText(QRectF(x, 0, badgeLeft - x, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("/"));
+        x += metrics.horizontalAdvance(QStringLiteral("/")) + 3;
+    }
+    const QFont titleFont = chipFont(this, size, weight);
+    painter.setFont(titleFont);
+    painter.setPen(AppPalette::white(active ? 0.92 : inactiveTitle[int(d)]));
+    const QRectF titleBox(x, 0, std::max(0.0, badgeLeft - x), height());
+    painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetricsF(titleFont).elidedText(m_look.title, Qt::ElideRight, titleBox.width()));
+
+    const QRect close = closeButtonRect();
+    if (close.isNull())
+        return;
+    painter.setOpacity((m_state.isDragged ? 0.3 : 1.0) * (active || m_hovered ? 1.0 : 0.65));
+    const QColor symbol = m_closeHovered ? AppPalette::white(0.9)
+        : (active || m_hovered)          ? AppPalette::white(0.55)
+                                         : AppPalette::white(0.4);
+    const QColor circle = m_closeHovered ? AppPalette::white(0.18)
+        : (active || m_hovered)          ? AppPalette::white(0.08)
+                                         : QColor(Qt::transparent);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(circle);
+    painter.drawEllipse(close);
+    drawSymbol(painter, QStringLiteral("xmark"), symbol, QRectF(close.center() - QPointF(5, 5), QSizeF(10, 10)));
+}
+
+void ChromeTabChip::mousePressEvent(QMouseEvent *event)
+{
+    const QUuid id = m_tab.id;
+    if (event->button() == Qt::MiddleButton) {
+        // Pinned tabs stay; the model refuses them too.
+        if (!m_state.isPinned)
+            emit closeRequested(id);
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        emit menuRequested(id, event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressAt = event->position().toPoint();
+    if (!closeButtonRect().contains(*m_pressAt))
+        emit selectRequested(id);
+    event->accept();
+}
+
+void ChromeTabChip::mouseMoveEvent(QMouseEvent *event)
+{
+    const bool overClose = closeButtonRect().contains(event->position().toPoint());
+    if (overClose != m_closeHovered) {
+        m_closeHovered = overClose;
+        update();
+    }
+    if (m_pressAt && (event->buttons() & Qt::LeftButton)
+        && (event->position().toPoint() - *m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressAt.reset();
+        emit dragStarted(m_tab.id);
+    }
+}
+
+void ChromeTabChip::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressAt && event->button() == Qt::LeftButton && closeButtonRect().contains(event->position().toPoint()))
+        emit closeRequested(m_tab.id);
+    m_pressAt.reset();
+}
+
+void ChromeTabChip::enterEvent(QEnterEvent *)
+{
+    m_hovered = true;
+    update();
+}
+
+void ChromeTabChip::leaveEvent(QEvent *)
+{
+    m_hovered = false;
+    m_closeHovered = false;
+    update();
+}
+
+SplitGroupTabChip::SplitGroupTabChip(const ChipLook &left, const std::optional<ChipLook> &right, const QUuid &leftId,
+                                     const std::optional<QUuid> &rightId, bool isActive, bool prevIsActive, int index,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , m_left(left)
+    , m_right(right)
+    , m_leftId(leftId)
+    , m_rightId(rightId)
+    , m_isActive(isActive)
+    , m_prevIsActive(prevIsActive)
+    , m_index(index)
+{
+    setObjectName(QStringLiteral("SplitGroupTabChip"));
+    setMouseTracking(true);
+    setToolTip(QStringLiteral("Split view: ") + left.title + QStringLiteral("  |  ")
+               + (right ? right->title : QStringLiteral("choose second pane")));
+}
+
+QRect SplitGroupTabChip::closeButtonRect() const
+{
+    return QRect(width() - 6 - 22, (height() - 22) / 2, 22, 22);
+}
+
+QRect SplitGroupTabChip::rightHalf() const
+{
+    const int free = closeButtonRect().left() - 4 - 10 - 11;
+    return QRect(10 + free / 2 + 11, 0, free - free / 2, height());
+}
+
+void SplitGroupTabChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawChipFrame(painter, rect(), m_isActive, m_hovered, QString(), m_index >= 1 && !m_isActive && !m_prevIsActive, 14,
+                  0.14);
+    const qreal mid = height() / 2.0;
+    const QRect right = rightHalf();
+    const QRectF leftHalf(10, 0, right.left() - 11 - 10, height());
+    const auto half = [&](const ChipLook &look, const QRectF &box, qreal iconOpacity, const QFont &f,
+                          const QColor &text) {
+        drawSymbol(painter, look.symbol, withOpacity(look.tint, iconOpacity), QRectF(box.left(), mid - 6, 12, 12));
+        painter.setFont(f);
+        painter.setPen(text);
+        const QRectF titleBox(box.left() + 17, 0, std::max(0.0, box.width() - 17), height());
+        painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft,
+                         QFontMetricsF(f).elidedText(look.title, Qt::ElideRight, titleBox.width()));
+    };
+    half(m_left, leftHalf, m_isActive ? 1 : 0.6, chipFont(this, 11, m_isActive ? QFont::DemiBold : QFont::Normal),
+         AppPalette::white(m_isActive ? 0.9 : 0.5));
+    painter.fillRect(QRectF(right.left() - 6, mid - 8, 1, 16), AppPalette::white(0.22));
+    if (m_right) {
+        half(*m_right, right, m_isActive ? 0.85 : 0.5, chipFont(this, 11, QFont::Normal),
+             AppPalette::white(m_isActive ? 0.8 : 0.4));
+    } else {
+        painter.setFont(chipFont(this, 11, QFont::Normal));
+        painter.setPen(AppPalette::white(0.28));
+        painter.drawText(right, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Choose…"));
+    }
+    const QRect close = closeButtonRect();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_closeHovered ? AppPalette::white(0.18) : QColor(Qt::transparent));
+    painter.drawEllipse(close);
+    const QColor symbol = m_closeHovered ? AppPalette::white(0.9)
+        : (m_isActive || m_hovered)      ? AppPalette::white(0.55)
+                                         : AppPalette::white(0.35);
+    drawSymbol(painter, QStringLiteral("xmark"), symbol, QRectF(close.center() - QPointF(5, 5), QSizeF(10, 10)));
+}
+
+void SplitGroupTabChip::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    if (closeButtonRect().contains(at))
+        emit exitSplitRequested();
+    else if (rightHalf().contains(at)) {
+        if (m_rightId)
+            emit selectRequested(*m_rightId);
+    } else
+        emit selectRequested(m_leftId);
+    event->accept();
+}
+
+void SplitGroupTabChip::mouseMoveEvent(QMouseEvent *event)
+{
+    const bool over = closeButtonRect().contains(event->position().toPoint());
+    if (over != m_closeHovered) {
+        m_closeHovered = over;
+        update();
+    }
+}
+
+void SplitGroupTabChip::enterEvent(QEnterEvent *)
+{
+    m_hovered = true;
+    update();
+}
+
+void SplitGroupTabChip::leaveEvent(QEvent *)
+{
+    m_hovered = false;
+    m_closeHovered = false;
+    update();
+}
+
+} // namespace obre

@@ -1,0 +1,522 @@
+#include "app/ui/chrome/ChromeTabStrip.h"
+
+#include "app/TerminalStackLayout.h"
+#include "app/ui/chrome/ChromeTabChip.h"
+#include "app/ui/chrome/WindowDrag.h"
+#include "appstate/AppState.h"
+#include "logging/AppLogger.h"
+#include "platform/ui/Symbols.h"
+
+#include <QAbstractButton>
+#include <QDrag>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace obre {
+
+namespace {
+
+constexpr int chipTop = 4;
+
+class ScrollButton : public QAbstractButton {
+public:
+    ScrollButton(const QString &symbol, QString tooltip, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_symbol(symbol)
+        , m_tooltip(std::move(tooltip))
+    {
+        setFixedWidth(TabStripSizing::scrollButtonWidth);
+    }
+    void setEnabledLook(bool enabled)
+    {
+        setEnabled(enabled);
+        setToolTip(enabled ? m_tooltip : QString());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QColor tint(Qt::white);
+        tint.setAlphaF(isEnabled() ? 0.65 : 0.2);
+        Symbols::icon(m_symbol, tint).paint(&painter, QRect(width() / 2 - 5, height() / 2 - 5, 10, 10));
+    }
+
+private:
+    QString m_symbol;
+    QString m_tooltip;
+};
+
+class NewSessionButton : public QAbstractButton {
+public:
+    explicit NewSessionButton(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("NewSessionButton"));
+        setToolTip(QStringLiteral("New Session…"));
+        setAccessibleName(QStringLiteral("New Session…"));
+        setFixedWidth(28);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool hovered = underMouse();
+        const qreal side = hovered ? 28 * 1.1 : 28;
+        const QRectF circle(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);
+        const QColor accent(QStringLiteral("#F59E0B"));
+        if (hovered) {
+            QColor fill = accent;
+            fill.setAlphaF(0.28);
+            QColor ring = accent;
+            ring.setAlphaF(0.65);
+            painter.setBrush(fill);
+            painter.setPen(QPen(ring, 1.5));
+            painter.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
+        }
+        QColor symbol = hovered ? accent : QColor(255, 255, 255);
+        if (!hovered)
+            symbol.setAlphaF(0.35);
+        const qreal icon = hovered ? 16 : 14;
+        Symbols::icon(QStringLiteral("plus"), symbol)
+            .paint(&painter, QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)).toAlignedRect());
+    }
+};
+
+ChipLook lookOf(const AppState &state, const WorkspaceTab &tab, double width, bool splitHalf)
+{
+    ChipLook look;
+    look.symbol = tabSymbol(tab);
+    look.tint = tabTint(tab, state.inventory().groupColorHex(tab.session));
+    look.title = tab.kind == TabKind::web ? state.tabTitle(tab)
+        : splitHalf                       ? tab.session.displayName()
+                                          : tab.session.name;
+    look.envColor = tab.session.environmentColorHex();
+    look.showsEnvironment = tab.kind != TabKind::web;
+    look.badge = chipBadgeText(tab, chipDensity(width));
+    if (tab.kind != TabKind::web)
+        look.subgroup = tab.session.subgroup;
+    return look;
+}
+
+} // namespace
+
+ChromeTabStrip::ChromeTabStrip(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("ChromeTabStrip"));
+    m_scrollLeft = new ScrollButton(QStringLiteral("chevron.left"), QStringLiteral("Scroll tabs left"), this);
+    m_scrollRight = new ScrollButton(QStringLiteral("chevron.right"), QStringLiteral("Scroll tabs right"), this);
+    connect(m_scrollLeft, &QAbstractButton::clicked, this, [this] { scrollTabs(-1); });
+    connect(m_scrollRight, &QAbstractButton::clicked, this, [this] { scrollTabs(+1); });
+    m_plus = new NewSessionButton(this);
+    connect(m_plus, &QAbstractButton::clicked, this, [this] { m_state.navigation().setAddingSession(true); });
+    m_scroller = new QScrollArea(this);
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->setWidgetResizable(false);
+    m_scroller->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_row = new QWidget;
+    m_row->setObjectName(QStringLiteral("ChromeTabRow"));
+    m_row->setAcceptDrops(true);
+    m_row->installEventFilter(this);
+    m_scroller->setWidget(m_row);
+    connect(m_scroller->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(); });
+    m_confirm = [this](const QStringList &names, const QString &verb) {
+        QMessageBox box(
+            QMessageBox::Warning, QStringLiteral("End PROD sessions?"),
+            QStringLiteral("This ends %1 live PROD shell%2.").arg(names.size()).arg(names.size() == 1 ? "" : "s"),
+            QMessageBox::NoButton, window());
+        box.setInformativeText(names.join(QStringLiteral(", ")));
+        QPushButton *go = box.addButton(verb, QMessageBox::DestructiveRole);
+        box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+        box.exec();
+        return box.clickedButton() == go;
+    };
+
+    const AppState *model = &state;
+    Navigation &navigation = state.navigation();
+    WorkspaceTabs &tabs = state.tabs();
+    for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::selectedTabIdChanged,
+                        &WorkspaceTabs::splitStateChanged, &WorkspaceTabs::pinnedTabIdsChanged})
+        connect(&tabs, signal, this, &ChromeTabStrip::refresh);
+    connect(&navigation, &Navigation::isAddingSessionChanged, this, [this, model] {
+        // The sheet closed: a "New Tab to the Right" position does not carry over.
+        if (!model->navigation().isAddingSession())
+            m_state.tabs().setNewTabInsertIndex(std::nullopt);
+        refresh();
+    });
+    connect(&navigation, &Navigation::sidebarSectionChanged, this, &ChromeTabStrip::refresh);
+    connect(&state, &AppState::terminalContextStacksChanged, this, &ChromeTabStrip::refresh);
+    connect(&state.inventory(), &Inventory::groupColorsChanged, this, [this] {
+        m_hasSnapshot = false;
+        refresh();
+    });
+    refresh();
+}
+
+ChromeTabStrip::Snapshot ChromeTabStrip::snapshotOf(const AppState &state)
+{
+    Snapshot s;
+    s.tabs = state.tabs().activeTabs();
+    s.selectedTabId = state.tabs().selectedTabId();
+    s.splitState = state.tabs().splitState();
+    s.pinnedTabIds = state.tabs().pinnedTabIds();
+    s.sidebarSection = state.navigation().sidebarSection();
+    s.isAddingSession = state.navigation().isAddingSession();
+    QHash<QUuid, TerminalContextStack> stacks;
+    for (const WorkspaceTab &tab : s.tabs)
+        if (const std::optional<TerminalContextStack> stack = state.terminals().contextStack(tab.id))
+            stacks.insert(tab.id, *stack);
+    s.nestedRuntimeHosts = nestedRuntimeHosts(stacks);
+    return s;
+}
+
+void ChromeTabStrip::refresh()
+{
+    Snapshot next = snapshotOf(m_state);
+    if (m_hasSnapshot && next == m_snapshot)
+        return;
+    const bool selectionMoved =
+        !m_hasSnapshot || next.selectedTabId != m_snapshot.selectedTabId || next.tabs.size() != m_snapshot.tabs.size();
+    m_snapshot = std::move(next);
+    m_hasSnapshot = true;
+    rebuild();
+    if (selectionMoved)
+        QTimer::singleShot(0, this, &ChromeTabStrip::ensureSelectedVisible);
+}
+
+void ChromeTabStrip::rebuild()
+{
+    ++m_rebuilds;
+    // A chip may be the sender of the change that rebuilds the row (its close button): it
+    // goes once its event is handled.
+    for (QWidget *chip : std::as_const(m_chips))
+        if (chip) {
+            chip->hide();
+            chip->deleteLater();
+        }
+    m_chips.clear();
+    m_items = stripItems(m_snapshot.tabs, m_snapshot.selectedTabId, m_snapshot.splitState);
+    const bool splitHasRight = m_snapshot.splitState && m_snapshot.splitState->rightSessionId;
+    m_sizing = tabStripSizing(int(m_snapshot.tabs.size()), splitHasRight, width(), scrollOffset());
+    for (const StripItem &item : std::as_const(m_items))
+        m_chips.append(makeChip(item));
+    relayout();
+}
+
+QWidget *ChromeTabStrip::makeChip(const StripItem &item)
+{
+    if (item.kind == StripItem::Kind::hiddenRightPane)
+        return nullptr;
+    const WorkspaceTab &tab = m_snapshot.tabs.at(item.index);
+    const double width = m_sizing.tabWidth;
+    if (item.kind == StripItem::Kind::splitGroup) {
+        std::optional<ChipLook> right;
+        if (item.rightTabId)
+            if (const WorkspaceTab *other = m_state.tabs().tab(*item.rightTabId))
+                right = lookOf(m_state, *other, width, true);
+        auto *chip = new SplitGroupTabChip(lookOf(m_state, tab, width, true), right, tab.id, item.rightTabId,
+                                           item.isActive, item.prevIsActive, int(item.index), m_row);
+        connect(chip, &SplitGroupTabChip::selectRequested, this,
+                [this](const QUuid &id) { m_state.tabs().setSelectedTabId(id); });
+        connect(chip, &SplitGroupTabChip::exitSplitRequested, this,
+                [this] { m_state.tabs().setSplitState(std::nullopt); });
+        chip->show();
+        return chip;
+    }
+    ChromeTabChip::State state;
+    state.isActive = item.isActive;
+    state.isPinned = m_snapshot.pinnedTabIds.contains(tab.id);
+    state.prevIsActive = item.prevIsActive;
+    state.isDragged = m_draggedTabId == tab.id;
+    state.index = int(item.index);
+    auto *chip = new ChromeTabChip(tab, lookOf(m_state, tab, width, false), state, m_row);
+    connect(chip, &ChromeTabChip::selectRequested, this,
+            [this](const QUuid &id) { m_state.tabs().setSelectedTabId(id); });
+    connect(chip, &ChromeTabChip::closeRequested, this, [this](const QUuid &id) { m_state.closeTab(id); });
+    connect(chip, &ChromeTabChip::menuRequested, this, &ChromeTabStrip::showMenu);
+    connect(chip, &ChromeTabChip::dragStarted, this, &ChromeTabStrip::startDrag, Qt::QueuedConnection);
+    chip->show();
+    return chip;
+}
+
+QList<QWidget *> ChromeTabStrip::chips() const
+{
+    QList<QWidget *> shown;
+    for (QWidget *chip : m_chips)
+        if (chip)
+            shown << chip;
+    return shown;
+}
+
+double ChromeTabStrip::scrollOffset() const
+{
+    return m_scroller->horizontalScrollBar()->value();
+}
+
+void ChromeTabStrip::relayout()
+{
+    const bool splitHasRight = m_snapshot.splitState && m_snapshot.splitState->rightSessionId;
+    m_sizing = tabStripSizing(int(m_snapshot.tabs.size()), splitHasRight, width(), scrollOffset());
+    const int h = height();
+    const int tabWidth = int(m_sizing.tabWidth);
+    int x = 0;
+    m_scrollLeft->setVisible(m_sizing.isOverflowing);
+    m_scrollRight->setVisible(m_sizing.isOverflowing);
+    if (m_sizing.isOverflowing) {
+        m_scrollLeft->setGeometry(x, 0, int(TabStripSizing::scrollButtonWidth), h);
+        x += int(TabStripSizing::scrollButtonWidth);
+    }
+    m_scroller->setGeometry(x, 0, int(m_sizing.viewportWidth), h);
+    x += int(m_sizing.viewportWidth) + 4;
+    m_plus->setGeometry(x, 0, 28, h);
+    x += 28 + 8;
+    if (m_sizing.isOverflowing)
+        m_scrollRight->setGeometry(x, 0, int(TabStripSizing::scrollButtonWidth), h);
+    static_cast<ScrollButton *>(m_scrollLeft)->setEnabledLook(m_sizing.canScrollLeft);
+    static_cast<ScrollButton *>(m_scrollRight)->setEnabledLook(m_sizing.canScrollRight);
+
+    int cx = 0;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        QWidget *chip = m_chips.value(i);
+        if (!chip)
+            continue; // the split's right pane has no chip of its own
+        chip->setGeometry(cx, chipTop, tabWidth, h - chipTop);
+        cx += tabWidth + 1;
+    }
+    m_row->resize(std::max(int(m_sizing.contentWidth), 1), h);
+}
+
+void ChromeTabStrip::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_hasSnapshot = false; // chip densities follow the width
+    refresh();
+}
+
+void ChromeTabStrip::scrollTabs(int direction)
+{
+    const int tabWidth = int(m_sizing.tabWidth);
+    int target = direction < 0 ? std::max(m_sizing.firstVisibleChipIndex - m_sizing.visibleChipCapacity, 0)
+                               : m_sizing.firstVisibleChipIndex + m_sizing.visibleChipCapacity;
+    QScrollBar *bar = m_scroller->horizontalScrollBar();
+    if (direction > 0 && target >= m_sizing.chipCount)
+        bar->setValue(bar->maximum());
+    else
+        bar->setValue(target * (tabWidth + 1));
+}
+
+void ChromeTabStrip::ensureSelectedVisible()
+{
+    if (!m_snapshot.selectedTabId)
+        return;
+    QUuid target = *m_snapshot.selectedTabId;
+    if (m_snapshot.splitState && m_snapshot.splitState->rightSessionId == target)
+        target = m_snapshot.splitState->leftSessionId;
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        if (m_items[i].tabId == target && m_chips.value(i)) {
+            const QRect chip = m_chips[i]->geometry();
+            m_scroller->ensureVisible(chip.center().x(), chip.center().y(), m_scroller->width() / 2, 0);
+            return;
+        }
+}
+
+void ChromeTabStrip::mousePressEvent(QMouseEvent *event)
+{
+    // The strip's empty stretch is part of the title area.
+    if (event->button() == Qt::LeftButton)
+        WindowDragController::shared().beginMove(this);
+}
+
+void ChromeTabStrip::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        WindowDragController::shared().zoom(this);
+}
+
+void ChromeTabStrip::startDrag(const QUuid &tabId)
+{
+    m_draggedTabId = tabId;
+    m_hasSnapshot = false;
+    refresh();
+    auto *drag = new QDrag(this);
+    auto *mime = new QMimeData;
+    mime->setText(tabId.toString(QUuid::WithoutBraces));
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+    m_draggedTabId.reset();
+    m_hasSnapshot = false;
+    refresh();
+}
+
+void ChromeTabStrip::dragOnto(const QUuid &dragged, const QUuid &target)
+{
+    QList<QUuid> ids;
+    for (const WorkspaceTab &tab : m_state.tabs().activeTabs())
+        ids << tab.id;
+    const QList<QUuid> order = reorderedTabs(ids, m_state.tabs().pinnedTabIds(), dragged, target);
+    if (order == ids)
+        return;
+    QList<WorkspaceTab> tabs;
+    for (const QUuid &id : order)
+        tabs << *m_state.tabs().tab(id);
+    m_state.tabs().setActiveTabs(tabs);
+}
+
+bool ChromeTabStrip::dropText(const QString &text)
+{
+    // A session dragged from the sidebar carries its bare id; tabs dragged within the strip
+    // have moved already.
+    const QUuid id(text.trimmed());
+    if (id.isNull() || m_state.tabs().tab(id) || !m_state.inventory().session(id))
+        return false;
+    m_state.openSession(id);
+    return true;
+}
+
+bool ChromeTabStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_row)
+        return false;
+    const auto textOf = [](const QMimeData *mime) { return mime ? mime->text().trimmed() : QString(); };
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDropEvent *>(event);
+        if (!drag->mimeData()->hasText())
+            return false;
+        drag->acceptProposedAction();
+        // A tab dragged over another plain chip takes that chip's place at once.
+        const QUuid dragged(textOf(drag->mimeData()));
+        if (m_draggedTabId && dragged == *m_draggedTabId)
+            if (auto *chip = qobject_cast<ChromeTabChip *>(m_row->childAt(drag->position().toPoint())))
+                if (chip->tab().id != dragged)
+                    dragOnto(dragged, chip->tab().id);
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        drop->acceptProposedAction();
+        dropText(textOf(drop->mimeData()));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void ChromeTabStrip::showMenu(const QUuid &tabId, const QPoint &globalPos)
+{
+    const qsizetype index = m_state.tabs().indexOfTab(tabId);
+    const WorkspaceTab *tab = m_state.tabs().tab(tabId);
+    if (!tab)
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("TabContextMenu"));
+    for (const TabMenuItem &item : tabMenuItems(
+             *tab, index, m_snapshot.tabs.size(), m_snapshot.pinnedTabIds.contains(tabId),
+             m_snapshot.nestedRuntimeHosts.contains(tabId) ? std::optional(m_snapshot.nestedRuntimeHosts.value(tabId))
+                                                           : std::nullopt)) {
+        if (item.action == TabMenuAction::separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction *action = menu.addAction(Symbols::icon(item.symbol), item.title);
+        action->setEnabled(item.enabled);
+        const TabMenuAction command = item.action;
+        connect(action, &QAction::triggered, this, [this, command, tabId] { runMenuCommand(command, tabId); });
+    }
+    menu.exec(globalPos);
+}
+
+void ChromeTabStrip::runMenuCommand(TabMenuAction action, const QUuid &tabId)
+{
+    using A = TabMenuAction;
+    const qsizetype index = m_state.tabs().indexOfTab(tabId);
+    if (index < 0)
+        return;
+    const WorkspaceTab tab = m_state.tabs().activeTabs().at(index);
+    const QStringList prod =
+        prodShellsEndedBy(action, m_state.tabs().activeTabs(), index, m_state.tabs().pinnedTabIds());
+    if (!prod.isEmpty() && m_confirm
+        && !m_confirm(prod, action == A::reload ? QStringLiteral("Reload") : QStringLiteral("Close Tabs")))
+        return;
+    const QString identity =
+        QStringLiteral("tabId=%1 sessionId=%2 sessionName='%3' sessionHost='%4'")
+            .arg(tab.id.toString(QUuid::WithoutBraces).toUpper().left(8),
+                 tab.session.id.toString(QUuid::WithoutBraces).toUpper().left(8), tab.session.name, tab.session.host);
+    switch (action) {
+    case A::newTabToTheRight:
+        m_state.tabs().setNewTabInsertIndex(index + 1);
+        m_state.navigation().setAddingSession(true);
+        break;
+    case A::splitView:
+        m_state.tabs().startSplit(tab.id, SplitPaneMode::tab);
+        break;
+    case A::reload:
+        m_state.reconnectSession(tab.session);
+        break;
+    case A::openFiles:
+        AppLogger::shared().info(QStringLiteral("[SFTP-DIAG-ENTRY] menu='Open Files for This Host' ") + identity,
+                                 LogSource::files);
+        m_state.openSFTPTab(tab.session);
+        break;
+    case A::attachFiles: {
+        const QString host = m_snapshot.nestedRuntimeHosts.value(tab.id);
+        AppLogger::shared().info(QStringLiteral("[SFTP-DIAG-ENTRY] menu='Attach Files to ") + host
+                                     + QStringLiteral("' ") + identity,
+                                 LogSource::files);
+        const auto attached = m_state.attachSFTP(tab.id);
+        if (attached)
+            AppLogger::shared().info(QStringLiteral("[SFTP-DIAG-ENTRY-RESULT] attach SUCCESS attachmentId=")
+                                         + attached->toString(QUuid::WithoutBraces).toUpper().left(8),
+                                     LogSource::files);
+        else
+            AppLogger::shared().warning(QStringLiteral("[SFTP-DIAG-ENTRY-RESULT] attach FAILURE error=")
+                                            + attached.error().description(),
+                                        LogSource::files);
+        break;
+    }
+    case A::openLocalFiles:
+        m_state.openLocalFilesTab(tab.session);
+        break;
+    case A::openTerminal:
+        m_state.openSession(tab.session);
+        break;
+    case A::duplicate:
+        m_state.duplicateTab(tab);
+        break;
+    case A::togglePin:
+        m_state.tabs().togglePin(tab.id);
+        break;
+    case A::close:
+        m_state.closeTab(tab.id);
+        break;
+    case A::closeOthers:
+        m_state.closeOtherTabs(tab.id);
+        break;
+    case A::closeToTheRight:
+        m_state.closeTabsToTheRight(tab.id);
+        break;
+    case A::separator:
+        break;
+    }
+}
+
+} // namespace obre

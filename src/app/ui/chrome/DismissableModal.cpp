@@ -1,0 +1,83 @@
+#include "app/ui/chrome/DismissableModal.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace obre {
+
+ModalOverlay::ModalOverlay(QWidget *content, std::function<void()> onDismiss, QWidget *parent)
+    : QWidget(parent)
+    , m_content(content)
+    , m_onDismiss(std::move(onDismiss))
+{
+    setObjectName(QStringLiteral("DismissableModal"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    content->setParent(this);
+    content->setAutoFillBackground(true);
+    content->setStyleSheet(QStringLiteral("background: #232427; border-radius: 8px;"));
+    content->setMinimumSize(420, 260);
+    row->addWidget(content);
+    row->addStretch();
+    layout->addLayout(row);
+    layout->addStretch();
+    if (parent)
+        setGeometry(parent->rect());
+    qApp->installEventFilter(this);
+}
+
+ModalOverlay::~ModalOverlay()
+{
+    qApp->removeEventFilter(this);
+}
+
+void ModalOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 128));
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_content->geometry().contains(event->position().toPoint()))
+        dismiss();
+}
+
+void ModalOverlay::dismiss()
+{
+    if (m_dismissed)
+        return;
+    m_dismissed = true;
+    m_onDismiss();
+}
+
+bool ModalOverlay::isTopmost() const
+{
+    // The last shown overlay among the window's children lies on top.
+    const QObjectList &siblings = parent() ? parent()->children() : QObjectList{};
+    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it)
+        if (auto *overlay = qobject_cast<ModalOverlay *>(*it); overlay && overlay->isVisible() && !overlay->m_dismissed)
+            return overlay == this;
+    return false;
+}
+
+bool ModalOverlay::eventFilter(QObject *, QEvent *event)
+{
+    // Escape closes the top modal before any widget (a text field, the terminal, a shortcut)
+    // sees it.
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape || !isVisible() || m_dismissed || !isTopmost())
+        return false;
+    if (type == QEvent::KeyPress)
+        dismiss();
+    event->accept();
+    return true;
+}
+
+} // namespace obre

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace obre {
+
+// A form laid over the whole window: the window dimmed behind it, the form centred. A click
+// on the dimmed area or the Escape key closes it, and only it: that Escape reaches nothing
+// else, wherever the focus is; every other key reaches the form. Closing runs none of the
+// form's own buttons.
+class ModalOverlay : public QWidget {
+    Q_OBJECT
+public:
+    ModalOverlay(QWidget *content, std::function<void()> onDismiss, QWidget *parent);
+    ~ModalOverlay() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool isTopmost() const;
+    void dismiss();
+
+    QWidget *m_content;
+    std::function<void()> m_onDismiss;
+    bool m_dismissed = false;
+};
+
+} // namespace obre

@@ -1,0 +1,41 @@
+#include "app/ui/chrome/FilesWorkspacePane.h"
+
+#include "app/FilesWorkspaceRules.h"
+#include "app/ui/ViewRegistry.h"
+#include "appstate/AppState.h"
+#include "logging/AppLogger.h"
+
+#include <QVBoxLayout>
+
+namespace obre {
+
+FilesWorkspacePane::FilesWorkspacePane(const WorkspaceTab &tab, const AppState *state, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FilesWorkspaceView"));
+    setAutoFillBackground(true);
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, QColor(0x191A1B));
+    setPalette(dark);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const bool sftp = tab.kind == TabKind::sftp;
+    if (sftp && state) {
+        const FileBrowserState &files = state->files();
+        const auto found = files.sftpAttachments.constFind(tab.id);
+        const SFTPAttachment *attachment = found != files.sftpAttachments.cend() ? &*found : nullptr;
+        const bool active = state->tabs().selectedTabId() == tab.id;
+        AppLogger &log = AppLogger::shared();
+        log.info(sftpPaneRenderLine(tab.id, active, tab.session, attachment, int(files.sftpAttachments.size())),
+                 LogSource::files);
+        if (active)
+            log.info(sftpSelectedMountLine(tab.id, attachment != nullptr, files.sftpAttachments.keys()),
+                     LogSource::files);
+    }
+    QWidget *browser = ViewRegistry::builtIn().make(
+        sftp ? QStringLiteral("SFTPBrowserView") : QStringLiteral("LocalFileBrowserView"), &tab, this);
+    if (browser)
+        layout->addWidget(browser);
+}
+
+} // namespace obre

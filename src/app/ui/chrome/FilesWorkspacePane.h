@@ -1,0 +1,20 @@
+#pragma once
+
+#include "model/WorkspaceTab.h"
+
+#include <QWidget>
+
+namespace obre {
+
+class AppState;
+
+// One pane of the files workspace: the SFTP browser of an sftp tab or the local browser of a
+// localFiles tab, kept alive while other tabs are in front. Building an SFTP pane writes its
+// diagnostic lines to the console log (inside a window, whose model it reads).
+class FilesWorkspacePane : public QWidget {
+    Q_OBJECT
+public:
+    FilesWorkspacePane(const WorkspaceTab &tab, const AppState *state, QWidget *parent = nullptr);
+};
+
+} // namespace obre

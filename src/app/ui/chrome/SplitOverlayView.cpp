@@ -1,0 +1,272 @@
+#include "app/ui/chrome/SplitOverlayView.h"
+
+#include "app/ui/AppPalette.h"
+#include "appstate/AppState.h"
+#include "platform/ui/Symbols.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace {
+
+constexpr qreal headerHeight = SplitPaneState::paneHeaderHeight;
+
+QRectF headerCloseRect(const QRectF &header)
+{
+    return QRectF(header.right() - 10 - 14, header.top() + (headerHeight - 14) / 2, 14, 14);
+}
+
+} // namespace
+
+SplitOverlayView::SplitOverlayView(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_divider(new QWidget(this))
+    , m_chooser(new QWidget(this))
+{
+    setObjectName(QStringLiteral("SplitOverlayView"));
+    m_divider->setObjectName(QStringLiteral("SplitDivider"));
+    m_divider->setCursor(Qt::SplitHCursor);
+    m_divider->installEventFilter(this);
+    m_chooser->setObjectName(QStringLiteral("SplitChooser"));
+    m_chooser->setAutoFillBackground(true);
+    m_chooser->setStyleSheet(QStringLiteral("#SplitChooser { background: #111113; }"));
+    auto *column = new QVBoxLayout(m_chooser);
+    column->setSpacing(20);
+    column->addStretch();
+    auto *symbol = new QLabel(m_chooser);
+    symbol->setPixmap(Symbols::icon(QStringLiteral("rectangle.split.2x1"), AppPalette::white(0.13)).pixmap(32, 32));
+    symbol->setAlignment(Qt::AlignCenter);
+    column->addWidget(symbol);
+    auto *title = new QLabel(QStringLiteral("Choose a Session"), m_chooser);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: rgba(255,255,255,97); font-size: 14px; font-weight: 500;"));
+    column->addWidget(title);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(6);
+    m_rows->setContentsMargins(28, 0, 28, 0);
+    column->addLayout(m_rows);
+    auto *exit = new QPushButton(Symbols::icon(QStringLiteral("rectangle.on.rectangle.slash"), AppPalette::white(0.4)),
+                                 QStringLiteral("Exit Split View"), m_chooser);
+    exit->setObjectName(QStringLiteral("ChooserExitSplit"));
+    exit->setCursor(Qt::PointingHandCursor);
+    exit->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,102); background: rgba(255,255,255,15);"
+                                       " border: none; border-radius: 6px; padding: 8px 14px; font-size: 12px; }"));
+    connect(exit, &QPushButton::clicked, this, &SplitOverlayView::exitSplit);
+    column->addWidget(exit, 0, Qt::AlignHCenter);
+    column->addStretch();
+    WorkspaceTabs &tabs = state.tabs();
+    for (auto signal :
+         {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::selectedTabIdChanged, &WorkspaceTabs::splitStateChanged})
+        connect(&tabs, signal, this, &SplitOverlayView::refresh);
+    refresh();
+}
+
+SplitPaneGeometry SplitOverlayView::geometry() const
+{
+    const double fraction = m_liveFraction.value_or(m_split ? m_split->dividerFraction : 0.5);
+    return splitPaneGeometry(fraction, width(), height());
+}
+
+void SplitOverlayView::exitSplit()
+{
+    m_state.tabs().setSplitState(std::nullopt);
+}
+
+void SplitOverlayView::refresh()
+{
+    const std::optional<SplitPaneState> &split = m_state.tabs().splitState();
+    const bool candidatesChanged = !split || !m_split || split->mode != m_split->mode
+        || splitCandidates(m_state.tabs().activeTabs(), *split) != m_candidates;
+    m_split = split;
+    if (!m_split)
+        return;
+    // A split whose left tab is gone ends the first time it is drawn.
+    if (!m_state.tabs().tab(m_split->leftSessionId)) {
+        QMetaObject::invokeMethod(
+            this, [this] { exitSplit(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (candidatesChanged)
+        rebuildChooser();
+    const SplitPaneGeometry g = geometry();
+    const bool choosing = !m_split->rightSessionId || !m_state.tabs().tab(*m_split->rightSessionId);
+    m_chooser->setVisible(choosing);
+    m_chooser->setGeometry(g.rightPane.toAlignedRect());
+    m_divider->setGeometry(g.divider.toAlignedRect());
+    // Only the headers, the divider and the chooser take the pointer; while the divider is
+    // dragged the whole overlay covers the panes, which are laid out again once it ends.
+    QRegion input = m_liveFraction
+        ? QRegion(rect())
+        : QRegion(QRectF(0, 0, width(), headerHeight).toAlignedRect()) + g.divider.toAlignedRect();
+    if (choosing)
+        input += g.rightPane.toAlignedRect();
+    setMask(input);
+    update();
+}
+
+void SplitOverlayView::rebuildChooser()
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_candidates = m_split ? splitCandidates(m_state.tabs().activeTabs(), *m_split) : QList<QUuid>();
+    if (m_candidates.isEmpty()) {
+        auto *none = new QLabel(QStringLiteral("Open another session to use split view"), m_chooser);
+        none->setAlignment(Qt::AlignCenter);
+        none->setStyleSheet(QStringLiteral("color: rgba(255,255,255,56); font-size: 11px; padding: 0 24px;"));
+        m_rows->addWidget(none);
+        return;
+    }
+    for (const QUuid &id : std::as_const(m_candidates)) {
+        const WorkspaceTab *tab = m_state.tabs().tab(id);
+        const QString subgroup =
+            tab->session.subgroup.isEmpty() ? QString() : tab->session.subgroup + QStringLiteral(" › ");
+        auto *row = new QPushButton(
+            Symbols::icon(tabSymbol(*tab), QColor(m_state.inventory().groupColorHex(tab->session))),
+            subgroup + tab->session.displayName() + QStringLiteral("\n") + tab->session.connectionLabel(), m_chooser);
+        row->setObjectName(QStringLiteral("SplitCandidate"));
+        row->setProperty("tabId", id);
+        row->setMaximumWidth(340);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setStyleSheet(
+            QStringLiteral("QPushButton { color: rgba(255,255,255,204); background: rgba(255,255,255,14);"
+                           " border: none; border-radius: 7px; padding: 9px 14px; text-align: left;"
+                           " font-size: 12px; }"
+                           "QPushButton:hover { color: white; background: rgba(255,255,255,26); }"));
+        connect(row, &QPushButton::clicked, this, [this, id] {
+            m_state.tabs().setSplitRightPane(id);
+            m_state.tabs().setSelectedTabId(id);
+        });
+        m_rows->addWidget(row, 0, Qt::AlignHCenter);
+    }
+}
+
+void SplitOverlayView::paintHeader(QPainter &painter, const QRectF &rect, const WorkspaceTab &tab, bool focused)
+{
+    painter.fillRect(rect, QColor(focused ? QStringLiteral("#353535") : QStringLiteral("#252527")));
+    painter.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), AppPalette::white(0.12));
+    qreal x = rect.left() + 10;
+    const qreal mid = rect.center().y();
+    Symbols::icon(tabSymbol(tab), QColor(m_state.inventory().groupColorHex(tab.session)))
+        .paint(&painter, QRectF(x, mid - 6, 12, 12).toAlignedRect());
+    x += 12 + 6;
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    if (!tab.session.subgroup.isEmpty()) {
+        painter.setFont(font);
+        painter.setPen(AppPalette::white(focused ? 0.45 : 0.22));
+        painter.drawText(QRectF(x, rect.top(), rect.width(), headerHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                         tab.session.subgroup);
+        x += QFontMetricsF(font).horizontalAdvance(tab.session.subgroup) + 6;
+        painter.setPen(AppPalette::white(0.18));
+        painter.drawText(QRectF(x, rect.top(), 10, headerHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                         QStringLiteral("/"));
+        x += 10;
+    }
+    font.setPixelSize(12);
+    font.setWeight(focused ? QFont::DemiBold : QFont::Normal);
+    painter.setFont(font);
+    painter.setPen(AppPalette::white(focused ? 0.9 : 0.4));
+    const QRectF close = headerCloseRect(rect);
+    painter.drawText(QRectF(x, rect.top(), std::max(0.0, close.left() - 6 - x), headerHeight),
+                     Qt::AlignVCenter | Qt::AlignLeft, tab.session.displayName());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppPalette::white(0.09));
+    painter.drawEllipse(close);
+    Symbols::icon(QStringLiteral("xmark"), AppPalette::white(0.5))
+        .paint(&painter, close.adjusted(3.5, 3.5, -3.5, -3.5).toAlignedRect());
+}
+
+void SplitOverlayView::paintEvent(QPaintEvent *)
+{
+    if (!m_split)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const SplitPaneGeometry g = geometry();
+    const std::optional<QUuid> selected = m_state.tabs().selectedTabId();
+    if (m_liveFraction) {
+        // The panes beneath are covered while the divider moves.
+        painter.fillRect(g.leftContent, QColor::fromRgbF(0.04, 0.05, 0.07));
+        painter.fillRect(g.rightContent, QColor::fromRgbF(0.04, 0.05, 0.07));
+    }
+    if (const WorkspaceTab *left = m_state.tabs().tab(m_split->leftSessionId))
+        paintHeader(painter, QRectF(g.leftPane.left(), 0, g.leftPane.width(), headerHeight), *left,
+                    selected == left->id);
+    if (m_split->rightSessionId)
+        if (const WorkspaceTab *right = m_state.tabs().tab(*m_split->rightSessionId))
+            paintHeader(painter, QRectF(g.rightPane.left(), 0, g.rightPane.width(), headerHeight), *right,
+                        selected == right->id);
+    painter.fillRect(g.divider, QColor(0x191A1B));
+    painter.fillRect(QRectF(g.divider.center().x() - 0.5, 0, 1, height()), QColor(QStringLiteral("#34373F")));
+}
+
+void SplitOverlayView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+void SplitOverlayView::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_split || event->button() != Qt::LeftButton)
+        return;
+    const SplitPaneGeometry g = geometry();
+    const QPointF at = event->position();
+    if (at.y() > headerHeight)
+        return;
+    const bool onLeft = g.leftPane.contains(at);
+    const QRectF header = onLeft ? QRectF(g.leftPane.left(), 0, g.leftPane.width(), headerHeight)
+                                 : QRectF(g.rightPane.left(), 0, g.rightPane.width(), headerHeight);
+    if (headerCloseRect(header).contains(at)) {
+        exitSplit();
+        return;
+    }
+    const std::optional<QUuid> side = onLeft ? std::optional(m_split->leftSessionId) : m_split->rightSessionId;
+    if (side && m_state.tabs().tab(*side))
+        m_state.tabs().setSelectedTabId(*side);
+}
+
+bool SplitOverlayView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_divider || !m_split)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_dragStartFraction = m_split->dividerFraction;
+        m_dragStartX = mouse->globalPosition().x();
+        return true;
+    case QEvent::MouseMove:
+        if (!m_dragStartFraction || width() <= 0)
+            return false;
+        m_liveFraction =
+            draggedDividerFraction(*m_dragStartFraction, mouse->globalPosition().x() - m_dragStartX, width());
+        refresh();
+        return true;
+    case QEvent::MouseButtonRelease: {
+        // The model hears of the drag once, when it ends.
+        const std::optional<double> fraction = m_liveFraction;
+        m_liveFraction.reset();
+        m_dragStartFraction.reset();
+        if (fraction && m_state.tabs().splitState()) {
+            SplitPaneState split = *m_state.tabs().splitState();
+            split.dividerFraction = *fraction;
+            m_state.tabs().setSplitState(split);
+        }
+        refresh();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace obre

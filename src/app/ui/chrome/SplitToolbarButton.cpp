@@ -1,0 +1,71 @@
+#include "app/ui/chrome/SplitToolbarButton.h"
+
+#include "app/SplitMenu.h"
+#include "appstate/AppState.h"
+#include "platform/ui/Symbols.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+
+namespace obre {
+
+SplitToolbarButton::SplitToolbarButton(AppState &state, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("SplitToolbarButton"));
+    setToolTip(QStringLiteral("Split View"));
+    setFixedSize(28, 28);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, &SplitToolbarButton::showMenu);
+}
+
+void SplitToolbarButton::showMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const SplitMenuItem &item : splitMenuItems(m_state.tabs().splitState())) {
+        if (!item.command) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(Symbols::icon(item.symbol), item.title);
+        action->setEnabled(item.enabled);
+        const SplitMenuCommand command = *item.command;
+        connect(action, &QAction::triggered, this, [this, command] {
+            const SplitMenuOutcome outcome = splitMenuOutcome(command, m_state.tabs().splitState());
+            m_state.tabs().setSplitState(outcome.split);
+            if (outcome.select)
+                m_state.tabs().setSelectedTabId(*outcome.select);
+        });
+    }
+    m_menuOpen = true;
+    update();
+    // The look returns once the menu has closed, on a later turn of the event loop.
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_menuOpen = false;
+            update();
+        });
+    });
+    menu->popup(mapToGlobal(rect().bottomLeft()));
+}
+
+void SplitToolbarButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor blue(QStringLiteral("#64B5F6"));
+    QColor fill = m_menuOpen ? blue : QColor(Qt::white);
+    fill.setAlphaF(m_menuOpen ? 0.28 : 0.08);
+    QColor stroke = m_menuOpen ? blue : QColor(Qt::white);
+    stroke.setAlphaF(m_menuOpen ? 0.65 : 0.13);
+    painter.setPen(QPen(stroke, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+    Symbols::icon(QStringLiteral("rectangle.split.2x1"), m_menuOpen ? QColor(Qt::white) : blue)
+        .paint(&painter, QRect(width() / 2 - 7, height() / 2 - 7, 14, 14));
+}
+
+} // namespace obre

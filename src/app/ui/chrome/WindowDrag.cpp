@@ -1,0 +1,117 @@
+#include "app/ui/chrome/WindowDrag.h"
+
+#include "logging/AppLogger.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace obre {
+
+namespace {
+
+constexpr int resizeBorder = 5;
+
+bool refusedThisRun = false;
+
+} // namespace
+
+WindowDragController &WindowDragController::shared()
+{
+    static WindowDragController *controller = new WindowDragController;
+    return *controller;
+}
+
+WindowDragController::WindowDragController()
+    : m_move([](QWindow *window) { return window->startSystemMove(); })
+    , m_resize([](QWindow *window, Qt::Edges edges) { return window->startSystemResize(edges); })
+{
+}
+
+bool WindowDragController::usesSystemFrame()
+{
+    return refusedThisRun || UserDefaults::standard().boolOr(QString::fromLatin1(systemFrameKey), false);
+}
+
+void WindowDragController::beginMove(QWidget *from)
+{
+    QWidget *window = from->window();
+    QWindow *handle = window->windowHandle();
+    if (!handle || m_move(handle))
+        return;
+    if (refusedThisRun)
+        return;
+    refusedThisRun = true;
+    AppLogger::shared().warning(
+        QStringLiteral("The window system does not let OBRE move its window; the system title bar is used instead."),
+        LogSource::system);
+    emit systemFrameNeeded();
+}
+
+void WindowDragController::zoom(QWidget *from)
+{
+    QWidget *window = from->window();
+    window->setWindowState(window->windowState() ^ Qt::WindowMaximized);
+}
+
+void WindowDragController::adoptWindow(QWidget *window)
+{
+    window->setWindowFlag(Qt::FramelessWindowHint, !usesSystemFrame());
+    if (!m_installed) {
+        m_installed = true; // once per process
+        qApp->installEventFilter(this);
+    }
+}
+
+bool WindowDragController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    QWidget *window = static_cast<QWidget *>(watched)->window();
+    if (mouse->button() != Qt::LeftButton || !(window->windowFlags() & Qt::FramelessWindowHint) || window->isMaximized()
+        || !window->windowHandle())
+        return false;
+    // The frameless window's edges resize it, as a frame's would.
+    const QPoint at = window->mapFromGlobal(mouse->globalPosition().toPoint());
+    Qt::Edges edges;
+    if (at.x() < resizeBorder)
+        edges |= Qt::LeftEdge;
+    if (at.x() >= window->width() - resizeBorder)
+        edges |= Qt::RightEdge;
+    if (at.y() < resizeBorder)
+        edges |= Qt::TopEdge;
+    if (at.y() >= window->height() - resizeBorder)
+        edges |= Qt::BottomEdge;
+    return edges && m_resize(window->windowHandle(), edges);
+}
+
+WindowDragRegion::WindowDragRegion(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("WindowDragRegion"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void WindowDragRegion::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        WindowDragController::shared().beginMove(this);
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void WindowDragRegion::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        WindowDragController::shared().zoom(this);
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+} // namespace obre

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QWidget>
+
+#include <functional>
+
+class QWindow;
+
+namespace obre {
+
+// Moves and resizes the window on behalf of its own title area: the window system does the
+// moving (QWindow::startSystemMove), so it snaps and tiles as every other window. Where the
+// window system refuses, the window gets its system frame back for the rest of the run.
+class WindowDragController : public QObject {
+    Q_OBJECT
+public:
+    static WindowDragController &shared();
+
+    // The window system's move and resize requests; tests put recorders in their place.
+    using SystemMove = std::function<bool(QWindow *)>;
+    using SystemResize = std::function<bool(QWindow *, Qt::Edges)>;
+    void setSystemMove(SystemMove move) { m_move = std::move(move); }
+    void setSystemResize(SystemResize resize) { m_resize = std::move(resize); }
+
+    // A press in a drag zone of `from`'s window.
+    void beginMove(QWidget *from);
+    // A double click in a drag zone: maximise, or back.
+    void zoom(QWidget *from);
+
+    // Whether the window shows the system's frame: by the setting, or since the window
+    // system refused a move.
+    static bool usesSystemFrame();
+    static constexpr const char *systemFrameKey = "obre.window.useSystemFrame";
+    // Sets the window's frame flags to match (a top-level window, before it is shown or
+    // re-shown by the caller) and takes the edge presses of a frameless one.
+    void adoptWindow(QWidget *window);
+
+signals:
+    void systemFrameNeeded();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    WindowDragController();
+    SystemMove m_move;
+    SystemResize m_resize;
+    bool m_installed = false;
+};
+
+// A transparent stretch of the title area that moves the window when dragged.
+class WindowDragRegion : public QWidget {
+    Q_OBJECT
+public:
+    explicit WindowDragRegion(QWidget *parent = nullptr);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+} // namespace obre

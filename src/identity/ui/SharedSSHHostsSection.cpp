@@ -1,0 +1,215 @@
+#include "identity/ui/SharedSSHHostsSection.h"
+
+#include "identity/SharedInventoryState.h"
+#include "platform/ui/Symbols.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace {
+
+const QColor primaryText(QStringLiteral("#E8E8E8"));
+const QColor secondaryText(QStringLiteral("#A0A0A0"));
+const QColor tertiaryText(QStringLiteral("#6E6E6E"));
+const QColor refusedText(QStringLiteral("#F87171"));
+
+QLabel *label(const QString &text, int pixelSize, const QColor &color, QFont::Weight weight = QFont::Normal)
+{
+    auto *l = new QLabel(text);
+    QFont font = l->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    l->setFont(font);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, color);
+    l->setPalette(palette);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+QLabel *symbolLabel(const QString &name, const QColor &color, int size)
+{
+    auto *l = new QLabel;
+    l->setPixmap(Symbols::icon(name, color).pixmap(size, size));
+    l->setFixedWidth(16);
+    l->setAlignment(Qt::AlignCenter);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+// One host row: the whole row is the button; a rounded fill shows while the pointer is on it.
+class SharedHostRow : public QWidget {
+public:
+    SharedHostRow(std::function<void()> activate, std::function<void(const QPoint &)> menu, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_activate(std::move(activate))
+        , m_menu(std::move(menu))
+    {
+        setAttribute(Qt::WA_Hover);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    QLabel *chevron = nullptr;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) {
+            m_hovered = e->type() == QEvent::HoverEnter;
+            if (chevron)
+                chevron->setVisible(m_hovered);
+            update();
+        }
+        return QWidget::event(e);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_hovered)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = primaryText;
+        fill.setAlphaF(0.06f);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(6, 0, -6, 0), 6, 6);
+        p.fillPath(path, fill);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            m_activate();
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
+            m_activate();
+        else
+            QWidget::keyPressEvent(e);
+    }
+    void contextMenuEvent(QContextMenuEvent *e) override { m_menu(e->globalPos()); }
+
+private:
+    std::function<void()> m_activate;
+    std::function<void(const QPoint &)> m_menu;
+    bool m_hovered = false;
+};
+
+} // namespace
+
+SharedSSHHostsSection::SharedSSHHostsSection(SharedInventoryState *shared, Open open, QWidget *parent)
+    : QWidget(parent)
+    , m_shared(shared)
+    , m_open(std::move(open))
+{
+    setObjectName(QStringLiteral("SharedSSHHostsSection"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 10, 0, 0);
+    m_layout->setSpacing(4);
+    if (m_shared)
+        connect(m_shared, &SharedInventoryState::changed, this, &SharedSSHHostsSection::rebuild);
+    rebuild();
+}
+
+QString SharedSSHHostsSection::addressLine(const SharedSSHHostRow &row)
+{
+    QString line = row.username.isEmpty() ? QString() : row.username + u'@';
+    line += row.host;
+    if (row.port != 22)
+        line += u':' + QString::number(row.port);
+    return line;
+}
+
+QString SharedSSHHostsSection::toolTip(const SharedSSHHostRow &row)
+{
+    return row.username + u'@' + row.host + u':' + QString::number(row.port)
+        + QStringLiteral(" — shared with organization");
+}
+
+void SharedSSHHostsSection::rebuild()
+{
+    while (QLayoutItem *item = m_layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const bool shown = m_shared && m_shared->isSignedIn() && !m_shared->sharedSSHHostsFromOthers().isEmpty();
+    setVisible(shown);
+    if (!shown)
+        return;
+    const QList<SharedSSHHostRow> &rows = m_shared->sharedSSHHostsFromOthers();
+
+    auto *heading = new QWidget;
+    auto *headingRow = new QHBoxLayout(heading);
+    headingRow->setContentsMargins(12, 0, 12, 0);
+    headingRow->setSpacing(6);
+    headingRow->addWidget(symbolLabel(QStringLiteral("person.2.badge.gearshape.fill"), secondaryText, 10));
+    auto *title = label(QStringLiteral("SHARED WITH ORGANIZATION"), 10, secondaryText, QFont::DemiBold);
+    QFont spaced = title->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    title->setFont(spaced);
+    headingRow->addWidget(title);
+    headingRow->addStretch();
+    auto *count = label(QString::number(rows.size()), 10, secondaryText, QFont::Medium);
+    count->setObjectName(QStringLiteral("sharedCount"));
+    headingRow->addWidget(count);
+    m_layout->addWidget(heading);
+    for (const SharedSSHHostRow &row : rows)
+        m_layout->addWidget(makeRow(row));
+}
+
+QWidget *SharedSSHHostsSection::makeRow(const SharedSSHHostRow &row)
+{
+    const auto usable = SharedInventoryState::localSession(row);
+    auto *widget = new SharedHostRow(
+        [this, row] { connectRow(row); },
+        [this, row, usable](const QPoint &at) {
+            QMenu menu;
+            QAction *connectAction = menu.addAction(QStringLiteral("Connect"), this, [this, row] { connectRow(row); });
+            connectAction->setEnabled(bool(usable));
+            menu.addSeparator();
+            menu.addAction(QStringLiteral("Read-only — this host is shared with the organization."))->setEnabled(false);
+            menu.addAction(QStringLiteral("Connections use your local SSH authentication."))->setEnabled(false);
+            menu.exec(at);
+        });
+    widget->setObjectName(QStringLiteral("sharedHost:") + row.id.toString(QUuid::WithoutBraces));
+    widget->setFocusPolicy(Qt::TabFocus);
+    auto *line = new QHBoxLayout(widget);
+    line->setContentsMargins(12, 6, 12, 6);
+    line->setSpacing(8);
+    line->addWidget(symbolLabel(usable ? QStringLiteral("lock.shield") : QStringLiteral("exclamationmark.triangle"),
+                                usable ? secondaryText : refusedText, 11));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto *name = label(row.name, 12, primaryText, QFont::Medium);
+    name->setTextFormat(Qt::PlainText);
+    texts->addWidget(name);
+    auto *address = label(usable ? addressLine(row) : QStringLiteral("Cannot connect: ") + usable.error(), 10,
+                          usable ? secondaryText : refusedText);
+    address->setTextFormat(Qt::PlainText);
+    address->setWordWrap(!usable);
+    address->setObjectName(QStringLiteral("address"));
+    texts->addWidget(address);
+    line->addLayout(texts, 1);
+    widget->chevron = symbolLabel(QStringLiteral("chevron.right"), tertiaryText, 8);
+    widget->chevron->setVisible(false);
+    line->addWidget(widget->chevron);
+    widget->setToolTip(usable ? toolTip(row) : QStringLiteral("Cannot connect: ") + usable.error());
+    return widget;
+}
+
+void SharedSSHHostsSection::connectRow(const SharedSSHHostRow &row)
+{
+    // A host whose values would not pass as ssh arguments never reaches a terminal.
+    const auto session = SharedInventoryState::localSession(row);
+    if (session && m_open)
+        m_open(*session);
+}
+
+} // namespace obre

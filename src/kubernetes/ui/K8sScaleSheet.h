@@ -1,0 +1,86 @@
+#pragma once
+
+#include "kubernetes/workspace/K8sScale.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QUuid>
+
+#include <QCoroTask>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace obre {
+
+class K8sOperations;
+class KubernetesAPIClient;
+
+// The sheet that changes a deployment's or stateful set's replica count: the current and
+// the target count side by side, a stepper whose count can also be typed, and "Scale to N".
+// On a production cluster the user types PROD first. The write is tracked as an operation;
+// closing the sheet while it runs does not cancel it.
+class K8sScaleSheet : public QDialog {
+    Q_OBJECT
+public:
+    struct Services {
+        std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
+        bool isProduction = false;
+        // Title, message, the text to type, what runs once it was typed.
+        std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirmTyped;
+        K8sOperations *operations = nullptr;
+    };
+
+    K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Services services, QWidget *parent = nullptr);
+
+    const PendingScale &pending() const { return m_pending; }
+    const K8sScaleTarget &target() const { return m_target; }
+    bool isScaling() const { return m_isScaling; }
+    const QString &error() const { return m_error; }
+    QToolButton *minusButton() const { return m_minus; }
+    QToolButton *plusButton() const { return m_plus; }
+    QLineEdit *countField() const { return m_field; }
+    QPushButton *scaleButton() const { return m_scale; }
+    QLabel *zeroWarning() const { return m_zeroWarning; }
+    QLabel *errorLabel() const { return m_errorLabel; }
+
+    // Asks for the production confirmation when needed, then writes.
+    void scale();
+
+signals:
+    // Cancel, the close button or a write that succeeded: the workspace drops its request.
+    void dismissed();
+
+private:
+    void setReplicas(qint64 replicas);
+    void fieldEdited(const QString &text);
+    void refresh();
+    void send();
+    static QCoro::Task<> run(QPointer<K8sScaleSheet> self, KubernetesAPIClient *client, K8sOperations *operations,
+                             K8sWrite target, qint64 replicas, QString title);
+
+    PendingScale m_pending;
+    QUuid m_clusterId;
+    Services m_services;
+    K8sScaleTarget m_target;
+    bool m_isScaling = false;
+    QString m_error;
+    QString m_fieldError;
+    QLabel *m_targetFigure;
+    QLabel *m_targetCaption;
+    QLabel *m_arrow;
+    QToolButton *m_minus;
+    QToolButton *m_plus;
+    QLineEdit *m_field;
+    QLabel *m_zeroWarning;
+    QLabel *m_errorLabel;
+    QPushButton *m_scale;
+    QWidget *m_figures;
+    QWidget *m_stepper;
+};
+
+} // namespace obre

@@ -1,0 +1,254 @@
+#include "kubernetes/ui/diagnostics/K8sConnectionDiagnosticsView.h"
+
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
+#include "platform/ui/Symbols.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace obre {
+
+using namespace k8sdiag;
+
+namespace {
+
+struct SeverityStyle {
+    QString symbol;
+    QColor color;
+};
+
+SeverityStyle styleOf(K8sConnectionEventSeverity severity)
+{
+    switch (severity) {
+    case K8sConnectionEventSeverity::info:
+        return {QStringLiteral("info.circle"), tertiaryText};
+    case K8sConnectionEventSeverity::warning:
+        return {QStringLiteral("exclamationmark.triangle.fill"), warning};
+    case K8sConnectionEventSeverity::error:
+        return {QStringLiteral("xmark.circle.fill"), error};
+    }
+    return {};
+}
+
+QWidget *eventRow(const K8sConnectionEvent &event)
+{
+    auto *row = new QWidget;
+    setBackground(
+        row, event.severity == K8sConnectionEventSeverity::error ? rgba(error, 0.04) : QStringLiteral("transparent"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 7, 16, 7);
+    layout->setSpacing(10);
+    const SeverityStyle style = styleOf(event.severity);
+    auto *symbol = new QLabel;
+    symbol->setPixmap(Symbols::icon(style.symbol, style.color).pixmap(11, 11));
+    symbol->setFixedWidth(14);
+    symbol->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    symbol->setContentsMargins(0, 1, 0, 0);
+    layout->addWidget(symbol, 0, Qt::AlignTop);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(3);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(6);
+    QLabel *stage = label(event.stage.toUpper(), 8,
+                          QColor(style.color.red(), style.color.green(), style.color.blue(), 230), QFont::DemiBold);
+    QFont stageFont = stage->font();
+    stageFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    stage->setFont(stageFont);
+    heading->addWidget(stage);
+    heading->addWidget(
+        label(event.timestamp.toLocalTime().toString(QStringLiteral("HH:mm:ss")), 8, QColor(0x6E, 0x6E, 0x6E, 153)));
+    heading->addStretch();
+    column->addLayout(heading);
+    QLabel *message =
+        label(event.message, 11,
+              event.severity == K8sConnectionEventSeverity::info ? QColor(0xE8, 0xE8, 0xE8, 217) : primaryText);
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(message);
+    if (event.remediation) {
+        QLabel *remediation = label(*event.remediation, 10, tertiaryText);
+        remediation->setWordWrap(true);
+        remediation->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(remediation);
+    }
+    if (event.command)
+        column->addWidget(commandLine(*event.command));
+    if (event.docsURL) {
+        const QUrl url(*event.docsURL, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty()) {
+            QPushButton *docs =
+                symbolButton(QStringLiteral("arrow.up.right.square"), QStringLiteral("Open docs"), accent, 10);
+            QObject::connect(docs, &QPushButton::clicked, docs, [url] { QDesktopServices::openUrl(url); });
+            column->addWidget(docs, 0, Qt::AlignLeft);
+        }
+    }
+    layout->addLayout(column, 1);
+    return row;
+}
+
+bool matches(const K8sConnectionEvent &event, const QString &search)
+{
+    if (search.isEmpty())
+        return true;
+    const QString needle = search.toLower();
+    return event.message.toLower().contains(needle) || event.stage.toLower().contains(needle)
+        || (event.remediation && event.remediation->toLower().contains(needle))
+        || (event.command && event.command->toLower().contains(needle));
+}
+
+} // namespace
+
+K8sConnectionDiagnosticsView::K8sConnectionDiagnosticsView(QUuid clusterId, std::function<void()> onClose,
+                                                           std::function<void()> onRetry, K8sConnectionDiagnostics *log,
+                                                           QWidget *parent)
+    : QWidget(parent)
+    , m_clusterId(clusterId)
+    , m_onClose(std::move(onClose))
+    , m_onRetry(std::move(onRetry))
+    , m_log(log ? log : &K8sConnectionDiagnostics::shared())
+{
+    setFixedSize(560, 520);
+    setBackground(this, rgba(background));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QWidget;
+    header->setFixedHeight(52);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 0, 16, 0);
+    headerRow->setSpacing(10);
+    auto *symbol = new QLabel;
+    symbol->setPixmap(Symbols::icon(QStringLiteral("stethoscope"), accent).pixmap(14, 14));
+    headerRow->addWidget(symbol);
+    auto *titleBox = new QWidget;
+    auto *titles = new QVBoxLayout(titleBox);
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(1);
+    titles->addWidget(label(QStringLiteral("Connection Updates"), 13, primaryText, QFont::DemiBold));
+    m_clusterName = label(QString(), 11, secondaryText);
+    titles->addWidget(m_clusterName);
+    headerRow->addWidget(titleBox, 0, Qt::AlignVCenter);
+    headerRow->addStretch();
+    QPushButton *close = symbolButton(QStringLiteral("xmark"), {}, secondaryText, 11);
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (m_onClose)
+            m_onClose();
+    });
+    headerRow->addWidget(close);
+    layout->addWidget(header);
+    layout->addWidget(dividerLine());
+
+    auto *filter = new QWidget;
+    setBackground(filter, rgba(background, 0.5));
+    auto *filterRow = new QHBoxLayout(filter);
+    filterRow->setContentsMargins(10, 6, 10, 6);
+    filterRow->setSpacing(5);
+    auto *glass = new QLabel;
+    glass->setPixmap(Symbols::icon(QStringLiteral("magnifyingglass"), tertiaryText).pixmap(10, 10));
+    filterRow->addWidget(glass);
+    m_search = new QLineEdit;
+    m_search->setPlaceholderText(QStringLiteral("Filter updates…"));
+    m_search->setFrame(false);
+    m_search->setFont(k8sdiag::font(11));
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; }").arg(rgba(primaryText)));
+    filterRow->addWidget(m_search, 1);
+    m_clear = symbolButton(QStringLiteral("xmark.circle.fill"), {}, tertiaryText, 10);
+    m_clear->hide();
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_search->clear(); });
+    filterRow->addWidget(m_clear);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_clear->setVisible(!text.isEmpty());
+        rebuild();
+    });
+    layout->addWidget(filter);
+    layout->addWidget(dividerLine(0.5));
+
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_rows = new QWidget;
+    setBackground(m_rows, rgba(background));
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(0, 4, 0, 4);
+    m_rowsLayout->setSpacing(0);
+    m_scroll->setWidget(m_rows);
+    layout->addWidget(m_scroll, 1);
+    layout->addWidget(dividerLine());
+
+    auto *footer = new QWidget;
+    setBackground(footer, rgba(background, 0.5));
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(16, 12, 16, 12);
+    footerRow->setSpacing(8);
+    m_copyAll = copyChip(QStringLiteral("Copy diagnostics"), [this] { return m_log->exportText(m_clusterId); });
+    footerRow->addWidget(m_copyAll);
+    footerRow->addStretch();
+    if (m_onRetry) {
+        QPushButton *retry = retryChip();
+        connect(retry, &QPushButton::clicked, this, [this] { m_onRetry(); });
+        footerRow->addWidget(retry);
+    }
+    layout->addWidget(footer);
+
+    connect(m_log, &K8sConnectionDiagnostics::eventsChanged, this, [this](const QUuid &id) {
+        if (id == m_clusterId)
+            rebuild();
+    });
+    rebuild();
+}
+
+void K8sConnectionDiagnosticsView::setSearch(const QString &text)
+{
+    m_search->setText(text);
+}
+
+void K8sConnectionDiagnosticsView::rebuild()
+{
+    const QString name = m_log->clusterName(m_clusterId);
+    m_clusterName->setText(name.isEmpty() ? QStringLiteral("Cluster") : name);
+    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<K8sConnectionEvent> events = m_log->events(m_clusterId);
+    const QString search = m_search->text();
+    int shown = 0;
+    for (const K8sConnectionEvent &event : events) {
+        if (!matches(event, search))
+            continue;
+        m_rowsLayout->addWidget(eventRow(event));
+        m_rowsLayout->addWidget(dividerLine(0.12));
+        ++shown;
+    }
+    if (shown == 0) {
+        QLabel *empty = label(search.isEmpty() ? QStringLiteral("No updates yet.")
+                                               : QStringLiteral("No updates match “%1”.").arg(search),
+                              11, tertiaryText);
+        empty->setAlignment(Qt::AlignHCenter);
+        empty->setContentsMargins(0, 40, 0, 0);
+        m_rowsLayout->addWidget(empty);
+    }
+    m_rowsLayout->addStretch();
+    // Follow the newest step when one arrives.
+    if (m_lastCount >= 0 && events.size() != m_lastCount && shown > 0)
+        QTimer::singleShot(
+            0, this, [this] { m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum()); });
+    m_lastCount = events.size();
+}
+
+} // namespace obre

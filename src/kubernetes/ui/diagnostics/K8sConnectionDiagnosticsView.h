@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace obre {
+
+class K8sConnectionDiagnostics;
+
+// "Connection Updates": the steps of one cluster's current connection attempt, newest at the
+// bottom, with a filter, each step's command to copy and documentation link, a button that
+// copies the whole log and Retry.
+class K8sConnectionDiagnosticsView : public QWidget {
+    Q_OBJECT
+public:
+    K8sConnectionDiagnosticsView(QUuid clusterId, std::function<void()> onClose, std::function<void()> onRetry = {},
+                                 K8sConnectionDiagnostics *log = nullptr, QWidget *parent = nullptr);
+
+    void setSearch(const QString &text);
+
+private:
+    void rebuild();
+
+    QUuid m_clusterId;
+    std::function<void()> m_onClose;
+    std::function<void()> m_onRetry;
+    K8sConnectionDiagnostics *m_log;
+    QLabel *m_clusterName = nullptr;
+    QLineEdit *m_search = nullptr;
+    QPushButton *m_clear = nullptr;
+    QPushButton *m_copyAll = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_rows = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
+    qsizetype m_lastCount = -1;
+};
+
+} // namespace obre

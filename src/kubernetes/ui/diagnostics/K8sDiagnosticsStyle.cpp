@@ -1,0 +1,130 @@
+#include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
+
+#include "platform/ui/Symbols.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace obre::k8sdiag {
+
+QString rgba(const QColor &color, double opacity)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(opacity);
+}
+
+QFont font(int pointSize, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setPointSizeF(pointSize * 0.75 + 1); // the layout's sizes are points at 72 dpi
+    f.setWeight(weight);
+    return f;
+}
+
+QLabel *label(const QString &text, int pointSize, const QColor &color, QFont::Weight weight, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(font(pointSize, weight));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(color)));
+    return l;
+}
+
+void setBackground(QWidget *widget, const QString &color, const QString &extra)
+{
+    static int next = 0;
+    const QString name = QStringLiteral("k8sdiag%1").arg(++next);
+    widget->setObjectName(name);
+    widget->setAttribute(Qt::WA_StyledBackground);
+    widget->setStyleSheet(QStringLiteral("#%1 { background: %2; %3 }").arg(name, color, extra));
+}
+
+QWidget *dividerLine(double opacity, QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(rgba(divider, opacity)));
+    return line;
+}
+
+QPushButton *symbolButton(const QString &symbol, const QString &text, const QColor &color, int pointSize,
+                          QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(Symbols::icon(symbol, color));
+    button->setIconSize(QSize(pointSize + 2, pointSize + 2));
+    button->setFont(font(pointSize));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 0; }")
+            .arg(rgba(color)));
+    return button;
+}
+
+namespace {
+
+QString chipStyle(const QColor &text, const QString &back, const QString &border)
+{
+    return QStringLiteral("QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 6px; "
+                          "padding: 7px 12px; }")
+        .arg(rgba(text), back, border);
+}
+
+} // namespace
+
+QPushButton *chipButton(const QString &symbol, const QString &text, QWidget *parent)
+{
+    QPushButton *button = symbolButton(symbol, text, primaryText, 11, parent);
+    button->setStyleSheet(chipStyle(primaryText, rgba(background), rgba(divider)));
+    return button;
+}
+
+QPushButton *retryChip(QWidget *parent)
+{
+    QPushButton *button = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Retry"), accent, 11, parent);
+    button->setStyleSheet(chipStyle(accent, rgba(accent, 0.1), rgba(accent, 0.3)));
+    return button;
+}
+
+QPushButton *copyChip(const QString &text, std::function<QString()> content, QWidget *parent)
+{
+    QPushButton *button = chipButton(QStringLiteral("doc.on.doc"), text, parent);
+    QObject::connect(button, &QPushButton::clicked, button, [button, text, content = std::move(content)] {
+        QApplication::clipboard()->setText(content());
+        button->setText(QStringLiteral("Copied"));
+        button->setIcon(Symbols::icon(QStringLiteral("checkmark"), primaryText));
+        QTimer::singleShot(2000, button, [button, text] {
+            button->setText(text);
+            button->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), primaryText));
+        });
+    });
+    return button;
+}
+
+QWidget *commandLine(const QString &command, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    QLabel *text = label(command, 10, commandText);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(text, 1);
+    QPushButton *copy = symbolButton(QStringLiteral("doc.on.doc"), {}, secondaryText, 9, row);
+    copy->setToolTip(QStringLiteral("Copy command"));
+    QObject::connect(copy, &QPushButton::clicked, copy, [copy, command] {
+        QApplication::clipboard()->setText(command);
+        copy->setIcon(Symbols::icon(QStringLiteral("checkmark"), found));
+        QTimer::singleShot(1500, copy,
+                           [copy] { copy->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), secondaryText)); });
+    });
+    layout->addWidget(copy, 0, Qt::AlignVCenter);
+    return row;
+}
+
+} // namespace obre::k8sdiag

@@ -1,0 +1,209 @@
+#include "AppTestSupport.h"
+#include "ConsoleLines.h"
+#include "TestRegistry.h"
+#include "app/ui/ContentView.h"
+#include "app/ui/NeighbourPlaceholder.h"
+#include "app/ui/chrome/ActivityRail.h"
+#include "app/ui/chrome/AppTitleBar.h"
+#include "app/ui/chrome/HoverHighlight.h"
+#include "app/ui/chrome/SidebarHeaderTools.h"
+#include "app/ui/chrome/UtilButton.h"
+#include "app/ui/chrome/WindowDrag.h"
+#include "logging/AppLogger.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+using namespace obre;
+
+namespace {
+
+std::unique_ptr<ContentView> makeView()
+{
+    auto view = std::make_unique<ContentView>(apptest::makeAppState(), nullptr, ContentView::Options{});
+    view->resize(1400, 860);
+    view->show();
+    return view;
+}
+
+RailItemButton *railButton(ContentView &view, const QString &tooltip)
+{
+    for (RailItemButton *button : view.findChild<ActivityRail *>()->buttons())
+        if (button->item().tooltip == tooltip)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+// The window's own chrome, in a real content view: the rail, the title bar and its tools,
+// the drag zones, the hover highlight and the files workspace.
+class ChromeViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void railSwitchesSections()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        apptest::shoot(*view, "window-chrome-sessions");
+        QTest::mouseClick(railButton(*view, "Tunnels"), Qt::LeftButton);
+        QCOMPARE(state.navigation().sidebarSection(), SidebarSection::tunnels);
+        QVERIFY(railButton(*view, "Tunnels")->item().isActive);
+        QVERIFY(!railButton(*view, "Sessions")->item().isActive);
+        apptest::shoot(*view, "window-chrome-tunnels");
+        QTest::mouseClick(railButton(*view, "Issues"), Qt::LeftButton);
+        QCOMPARE(state.navigation().sidebarSection(), SidebarSection::issues);
+        QTest::mouseClick(railButton(*view, "Runbooks"), Qt::LeftButton);
+        QCOMPARE(state.navigation().sidebarSection(), SidebarSection::runbooksV2);
+        QTest::mouseClick(railButton(*view, "Sessions"), Qt::LeftButton);
+        QCOMPARE(state.navigation().sidebarSection(), SidebarSection::sessions);
+
+        // The toggle hides the sidebar; the title bar then offers to show it again.
+        QTest::mouseClick(view->findChild<ActivityRail *>()->sidebarToggle(), Qt::LeftButton);
+        QVERIFY(!state.navigation().isSidebarVisible());
+        auto *bar = view->findChild<AppTitleBar *>();
+        QVERIFY(bar->findChild<UtilButton *>("ShowSidebarButton")->isVisible());
+        QCOMPARE(bar->headerSlot()->width(), 0);
+        QVERIFY(!bar->headerSlot()->isEnabled());
+        QTest::mouseClick(bar->findChild<UtilButton *>("ShowSidebarButton"), Qt::LeftButton);
+        QVERIFY(state.navigation().isSidebarVisible());
+        QCOMPARE(bar->headerSlot()->width(), 240);
+        // The slot lies over the rail and sidebar: it starts after the window buttons' space.
+        QTRY_COMPARE(bar->headerSlot()->x(), 76);
+    }
+
+    void titleBarFollowsTheSection()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        auto *bar = view->findChild<AppTitleBar *>();
+        const auto strip = [&] { return bar->tabStrip() ? bar->tabStrip()->objectName() : QString(); };
+        QCOMPARE(strip(), "ChromeTabStrip");
+        QVERIFY(bar->rightToggle()->isVisible());
+        QCOMPARE(bar->rightToggle()->toolTip(), "Toggle host dashboard");
+
+        // The console toggle follows the logger, however the console was shown.
+        const bool console = AppLogger::shared().isVisible();
+        QTest::mouseClick(bar->bottomToggle(), Qt::LeftButton);
+        QCOMPARE(AppLogger::shared().isVisible(), !console);
+        QCOMPARE(bar->bottomToggle()->isActive(), !console);
+        AppLogger::shared().setVisible(console);
+        QCOMPARE(bar->bottomToggle()->isActive(), console);
+
+        state.navigation().setSidebarSection(SidebarSection::tunnels);
+        QCOMPARE(strip(), QString());
+        QVERIFY(!bar->rightToggle()->isVisible());
+        QVERIFY(bar->headerTools()->findChild<UtilButton *>("newTunnel"));
+        QTest::mouseClick(bar->headerTools()->findChild<UtilButton *>("newTunnel"), Qt::LeftButton);
+        QVERIFY(state.navigation().isAddingTunnel());
+
+        state.navigation().setSidebarSection(SidebarSection::runbooksV2);
+        QCOMPARE(strip(), "RunbookAppTitleBarTabStrip");
+        QCOMPARE(bar->headerSlot()->width(), 224);
+        QCOMPARE(bar->bottomToggle()->toolTip(), "Toggle Runbook bottom panel (Ctrl+Shift+J)");
+
+        state.navigation().setSidebarSection(SidebarSection::sessions);
+        QSignalSpy toggles(&state.navigation(), &Navigation::sessionListToggleRequested);
+        auto *expand = bar->headerTools()->findChild<UtilButton *>("expandCollapseGroups");
+        QTest::mouseClick(expand, Qt::LeftButton);
+        QTest::mouseClick(expand, Qt::LeftButton);
+        QTRY_COMPARE(toggles.size(), 2);
+        state.navigation().setSessionListIsCollapsed(true);
+        QCOMPARE(expand->toolTip(), "Expand All Groups");
+    }
+
+    void hoverHighlightLetsClicksThrough()
+    {
+        QPushButton button("Open");
+        button.resize(80, 24);
+        HoverHighlight *highlight = HoverHighlight::apply(&button, 4, 0.08);
+        button.show();
+        QSignalSpy clicked(&button, &QPushButton::clicked);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&button, &enter);
+        QVERIFY(highlight->isHovered());
+        QCOMPARE(highlight->shownOpacity(), 0.08);
+        QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+        QCOMPARE(clicked.size(), 1);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&button, &leave);
+        QCOMPARE(highlight->shownOpacity(), 0.0);
+    }
+
+    void filesWorkspaceKeepsOnePanePerTab()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const Session one = apptest::sshSession("files-one", "one.example", 22, "ops");
+        const Session two = apptest::sshSession("files-two", "two.example", 2222, "ops");
+        const int before = test::consoleTexts().size();
+        state.navigation().setSidebarSection(SidebarSection::files);
+        state.openSFTPTab(one);
+        state.openSFTPTab(two);
+        QTRY_COMPARE(view->findChildren<QWidget *>("FilesWorkspaceView").size(), 2);
+        const QStringList lines = test::consoleTexts().mid(before);
+        QStringList render, mounted;
+        for (const QString &line : lines) {
+            if (line.startsWith("[SFTP-DIAG-A]"))
+                render << line;
+            if (line.startsWith("[SFTP-DIAG-D]"))
+                mounted << line;
+        }
+        QCOMPARE(render.size(), 2);
+        QVERIFY(render[1].contains("sessionHost='two.example' sessionUser='ops' sessionPort=2222"));
+        // Each tab was the selected one when its pane was built; panes are built once.
+        QCOMPARE(mounted.size(), 2);
+        QVERIFY(mounted[1].contains("lookupResult=MISS dictKeys=[]"));
+        state.tabs().setSelectedTabId(state.tabs().activeTabs().at(state.tabs().activeTabs().size() - 2).id);
+        QCOMPARE(test::consoleTexts().mid(before).size(), lines.size());
+        const auto panes = view->findChildren<QWidget *>("FilesWorkspaceView");
+        QCOMPARE(std::count_if(panes.cbegin(), panes.cend(), [](QWidget *pane) { return pane->isVisible(); }), 1);
+        apptest::shoot(*view, "files-workspace");
+    }
+
+    // Last: a refusal changes the frame for the rest of the run.
+    void dragFromTheTitleAreaAsksTheWindowSystem()
+    {
+        auto view = makeView();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QList<QWindow *> moved;
+        bool accept = true;
+        WindowDragController &drag = WindowDragController::shared();
+        drag.setSystemMove([&](QWindow *window) {
+            moved << window;
+            return accept;
+        });
+        auto *bar = view->findChild<AppTitleBar *>();
+        QWidget *zone = bar->headerSlot()->findChild<WindowDragRegion *>();
+        QVERIFY(zone);
+        QTest::mousePress(zone, Qt::LeftButton, {}, zone->rect().center());
+        QTest::mouseRelease(zone, Qt::LeftButton, {}, zone->rect().center());
+        QCOMPARE(moved, QList<QWindow *>{view->windowHandle()});
+
+        // Controls in the bar never move the window.
+        QTest::mouseClick(bar->bottomToggle(), Qt::LeftButton);
+        QCOMPARE(moved.size(), 1);
+
+        // A double click maximises, a second one restores.
+        QTest::mouseDClick(zone, Qt::LeftButton, {}, zone->rect().center());
+        QTRY_VERIFY(view->isMaximized());
+        QTest::mouseDClick(zone, Qt::LeftButton, {}, zone->rect().center());
+        QTRY_VERIFY(!view->isMaximized());
+
+        // Refused: the system frame comes back, with one warning.
+        accept = false;
+        QSignalSpy needed(&drag, &WindowDragController::systemFrameNeeded);
+        QTest::mousePress(zone, Qt::LeftButton, {}, zone->rect().center());
+        QTest::mousePress(zone, Qt::LeftButton, {}, zone->rect().center());
+        QCOMPARE(needed.size(), 1);
+        QVERIFY(WindowDragController::usesSystemFrame());
+        QVERIFY(test::consoleMentions("does not let OBRE move its window"));
+        drag.setSystemMove([](QWindow *window) { return window->startSystemMove(); });
+    }
+};
+
+OBRE_TEST(ChromeViewsTest)
+#include "ChromeViewsTest.moc"

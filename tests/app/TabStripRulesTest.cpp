@@ -1,0 +1,324 @@
+#include "app/TabStripRules.h"
+#include "AppTestSupport.h"
+#include "TestRegistry.h"
+#include "app/SplitMenu.h"
+
+#include <QTest>
+
+using namespace obre;
+
+namespace {
+
+// Tabs named by single letters; the tab's id is derived from its letter.
+QUuid idOf(QChar letter)
+{
+    return QUuid::createUuidV5(QUuid(), QString(letter));
+}
+
+QList<QUuid> ids(const QString &letters)
+{
+    QList<QUuid> result;
+    for (QChar c : letters)
+        result << idOf(c);
+    return result;
+}
+
+QString letters(const QList<QUuid> &list, const QString &alphabet)
+{
+    QString text;
+    for (const QUuid &id : list)
+        for (QChar c : alphabet)
+            if (idOf(c) == id)
+                text += c;
+    return text;
+}
+
+WorkspaceTab tab(QChar letter, TabKind kind = TabKind::terminal, SessionType type = SessionType::ssh)
+{
+    Session session = apptest::sshSession(QString(letter), "host-" + QString(letter), 22, "ops");
+    session.type = type;
+    WorkspaceTab t = WorkspaceTab::make(idOf(letter), session, kind);
+    return t;
+}
+
+} // namespace
+
+// The tab strip's rules as tables: chip density, reorder, the strip's items, the context
+// menu, the split's geometry and chooser, and the close commands' selection.
+class TabStripRulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void density()
+    {
+        const std::pair<double, ChipDensity> rows[] = {{175, ChipDensity::wide},    {174.9, ChipDensity::regular},
+                                                       {145, ChipDensity::regular}, {120, ChipDensity::compact},
+                                                       {72, ChipDensity::narrow},   {71.9, ChipDensity::iconOnly}};
+        for (const auto &[width, density] : rows)
+            QCOMPARE(chipDensity(width), density);
+        QCOMPARE(chipLeadingPadding(ChipDensity::wide, false), 14);
+        QCOMPARE(chipLeadingPadding(ChipDensity::wide, true), 10);
+        QCOMPARE(chipLeadingPadding(ChipDensity::regular, true), 8);
+        QCOMPARE(chipLeadingPadding(ChipDensity::iconOnly, true), 0);
+
+        WorkspaceTab prod = tab('a');
+        prod.session.environment = EnvironmentID::prod;
+        QCOMPARE(chipBadgeText(prod, ChipDensity::wide), "PROD");
+        QCOMPARE(chipBadgeText(prod, ChipDensity::compact), "PRD");
+        QCOMPARE(chipBadgeText(prod, ChipDensity::narrow), QString());
+        QCOMPARE(chipBadgeText(tab('l', TabKind::terminal, SessionType::local), ChipDensity::compact), "LCL");
+        QCOMPARE(chipBadgeText(tab('w', TabKind::web), ChipDensity::wide), QString());
+    }
+
+    void tooltip()
+    {
+        WorkspaceTab files = tab('a', TabKind::sftp);
+        files.session.name = "db";
+        files.session.subgroup = "eu";
+        files.session.port = 2200;
+        files.session.environment = EnvironmentID::prod;
+        const QString text = chipTooltip(files);
+        QVERIFY2(text.startsWith("eu/ db (Files) ("), qPrintable(text));
+        QVERIFY2(text.contains("ops@host-a:2200)"), qPrintable(text));
+        QVERIFY2(text.endsWith("[PROD]") || !text.contains('['), qPrintable(text));
+        WorkspaceTab plain = tab('b');
+        plain.session.name = "web-1";
+        QVERIFY2(!chipTooltip(plain).contains(":22"), qPrintable(chipTooltip(plain)));
+    }
+
+    void reorder_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("pinned");
+        QTest::addColumn<QChar>("dragged");
+        QTest::addColumn<QChar>("target");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("1 onto 4") << "12345"
+                                  << "" << QChar('1') << QChar('4') << "23415";
+        QTest::newRow("5 onto 2") << "12345"
+                                  << "" << QChar('5') << QChar('2') << "15234";
+        QTest::newRow("onto itself") << "12345"
+                                     << "" << QChar('3') << QChar('3') << "12345";
+        QTest::newRow("pinned among pinned") << "12345"
+                                             << "12" << QChar('1') << QChar('2') << "21345";
+        QTest::newRow("pinned stays in front") << "12345"
+                                               << "12" << QChar('1') << QChar('5') << "21345";
+        QTest::newRow("unpinned cannot pass the pinned") << "12345"
+                                                         << "12" << QChar('5') << QChar('1') << "12534";
+        QTest::newRow("unknown target") << "12345"
+                                        << "" << QChar('1') << QChar('9') << "12345";
+    }
+
+    void reorder()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, pinned);
+        QFETCH(QChar, dragged);
+        QFETCH(QChar, target);
+        QFETCH(QString, expected);
+        const QList<QUuid> pinnedIds = ids(pinned);
+        const QList<QUuid> result =
+            reorderedTabs(ids(order), QSet<QUuid>(pinnedIds.cbegin(), pinnedIds.cend()), idOf(dragged), idOf(target));
+        QCOMPARE(letters(result, "123456789"), expected);
+    }
+
+    void items()
+    {
+        const QList<WorkspaceTab> tabs{tab('a'), tab('b'), tab('c'), tab('d'), tab('e')};
+        const auto describe = [&](const std::optional<QChar> &selected, const std::optional<SplitPaneState> &split) {
+            QStringList words;
+            for (const StripItem &item :
+                 stripItems(tabs, selected ? std::optional(idOf(*selected)) : std::nullopt, split)) {
+                QString word = letters({item.tabId}, "abcde");
+                if (item.kind == StripItem::Kind::hiddenRightPane)
+                    word = "(" + word + ")";
+                if (item.kind == StripItem::Kind::splitGroup)
+                    word += "+" + (item.rightTabId ? letters({*item.rightTabId}, "abcde") : QString("?"));
+                if (item.isActive)
+                    word += "*";
+                if (item.prevIsActive)
+                    word += "<";
+                words << word;
+            }
+            return words.join(' ');
+        };
+        QCOMPARE(describe(QChar('b'), std::nullopt), "a b* c< d e");
+        QCOMPARE(describe(std::nullopt, std::nullopt), "a b c d e");
+        SplitPaneState split;
+        split.leftSessionId = idOf('b');
+        split.rightSessionId = idOf('d');
+        QCOMPARE(describe(QChar('d'), split), "a b+d* c (d) e<");
+        QCOMPARE(describe(QChar('a'), split), "a* b+d< c (d) e");
+        split.rightSessionId.reset();
+        QCOMPARE(describe(QChar('b'), split), "a b+?* c< d e");
+        split.rightSessionId = idOf('z'); // its tab was closed
+        QCOMPARE(describe(QChar('c'), split), "a b+? c* d< e");
+    }
+
+    void menu()
+    {
+        const auto describe = [](const QList<TabMenuItem> &items) {
+            QStringList words;
+            for (const TabMenuItem &item : items) {
+                if (item.action == TabMenuAction::separator) {
+                    words << "|";
+                    continue;
+                }
+                words << item.title + (item.enabled ? "" : " (off)");
+            }
+            return words.join(", ");
+        };
+        QCOMPARE(
+            describe(tabMenuItems(tab('a'), 0, 1, false, std::nullopt)),
+            "New Tab to the Right, Split View with This Tab, |, Reload, Open Files for This Host, Duplicate Session, "
+            "Pin Tab, |, Close Tab, Close Other Tabs (off), Close Tabs to the Right (off)");
+        QCOMPARE(describe(tabMenuItems(tab('a'), 1, 3, true, QString("inner.example"))),
+                 "New Tab to the Right, Split View with This Tab, |, Reload, Open Files for This Host, "
+                 "Attach Files to inner.example, Duplicate Session, Unpin Tab, |, Close Tab (off), Close Other Tabs, "
+                 "Close Tabs to the Right");
+        QCOMPARE(describe(tabMenuItems(tab('a', TabKind::sftp), 2, 3, false, std::nullopt)),
+                 "New Tab to the Right, Split View with This Tab, |, Reload (off), Open Terminal for This Host, "
+                 "Duplicate Session (off), Pin Tab, |, Close Tab, Close Other Tabs, Close Tabs to the Right (off)");
+        QCOMPARE(
+            describe(tabMenuItems(tab('a', TabKind::web, SessionType::web), 0, 2, false, std::nullopt)),
+            "New Tab to the Right, Split View with This Tab, |, Reload (off), Duplicate Session (off), Pin Tab, |, "
+            "Close Tab, Close Other Tabs, Close Tabs to the Right");
+        QCOMPARE(describe(tabMenuItems(tab('a', TabKind::terminal, SessionType::local), 0, 2, false, std::nullopt)),
+                 "New Tab to the Right, Split View with This Tab, |, Reload (off), Open Files for This Computer, "
+                 "Duplicate Session, Pin Tab, |, Close Tab, Close Other Tabs, Close Tabs to the Right");
+        QCOMPARE(describe(tabMenuItems(tab('a', TabKind::kubernetes, SessionType::local), 0, 2, false, std::nullopt)),
+                 "New Tab to the Right, |, Reload (off), Duplicate Session, Pin Tab, |, Close Tab, Close Other Tabs, "
+                 "Close Tabs to the Right");
+    }
+
+    void prodShellConfirmations()
+    {
+        QList<WorkspaceTab> tabs{tab('a'), tab('b'), tab('c'), tab('d', TabKind::sftp)};
+        for (WorkspaceTab &t : tabs)
+            t.session.environment = EnvironmentID::prod;
+        tabs[0].session.environment = EnvironmentID::dev;
+        const QSet<QUuid> pinned{idOf('c')};
+        QCOMPARE(prodShellsEndedBy(TabMenuAction::closeOthers, tabs, 0, pinned), QStringList{"b"});
+        QCOMPARE(prodShellsEndedBy(TabMenuAction::closeToTheRight, tabs, 0, {}), (QStringList{"b", "c"}));
+        QCOMPARE(prodShellsEndedBy(TabMenuAction::reload, tabs, 1, {}), QStringList{"b"});
+        QCOMPARE(prodShellsEndedBy(TabMenuAction::reload, tabs, 0, {}), QStringList{});
+        QCOMPARE(prodShellsEndedBy(TabMenuAction::closeToTheRight, tabs, 3, {}), QStringList{});
+    }
+
+    void splitGeometry()
+    {
+        const auto left = [](double fraction, double width) {
+            return splitPaneGeometry(fraction, width, 600).leftPane.width();
+        };
+        QCOMPARE(left(0.5, 1000), 500.0);
+        const SplitPaneGeometry g = splitPaneGeometry(0.5, 1000, 600);
+        QCOMPARE(g.divider, QRectF(500, 0, 8, 600));
+        QCOMPARE(g.rightPane, QRectF(508, 0, 492, 600));
+        QCOMPARE(g.leftContent, QRectF(0, 28, 500, 572));
+        QCOMPARE(g.rightContent, QRectF(508, 28, 492, 572));
+        QCOMPARE(left(0.1, 1000), 320.0);
+        QCOMPARE(left(0.95, 1000), 672.0);
+        QCOMPARE(left(0.9, 648), 324.0);
+        QCOMPARE(splitPaneGeometry(0.9, 648, 600).rightPane.width(), 316.0);
+        QCOMPARE(left(0.9, 649), 321.0); // the clamp applies: hi = (649 - 328) / 649
+        QCOMPARE(left(0.05, 3000), 600.0);
+        QCOMPARE(left(0.95, 3000), 2400.0);
+        QCOMPARE(splitPaneGeometry(0.5, 1000, 10).leftContent.height(), 0.0);
+        QCOMPARE(draggedDividerFraction(0.5, 100, 1000), 0.6);
+        QCOMPARE(draggedDividerFraction(0.5, 100, 0), 0.5);
+    }
+
+    void splitMenu()
+    {
+        using C = SplitMenuCommand;
+        SplitPaneState split{SplitPaneMode::tab, idOf('a'), std::nullopt, 0.3};
+        QCOMPARE(splitMenuItems(split).last().enabled, false); // "Reverse Views" needs two sides
+        QCOMPARE(splitMenuOutcome(C::closeLeft, split), (SplitMenuOutcome{}));
+        QCOMPARE(splitMenuOutcome(C::closeRight, split), (SplitMenuOutcome{std::nullopt, idOf('a')}));
+        QCOMPARE(splitMenuOutcome(C::separate, split), (SplitMenuOutcome{}));
+        QCOMPARE(splitMenuOutcome(C::closeRight, std::nullopt), (SplitMenuOutcome{}));
+        split.rightSessionId = idOf('b');
+        QVERIFY(splitMenuItems(split).last().enabled);
+        QCOMPARE(splitMenuOutcome(C::closeLeft, split), (SplitMenuOutcome{std::nullopt, idOf('b')}));
+        const SplitMenuOutcome once = splitMenuOutcome(C::reverse, split);
+        QCOMPARE(once.split->leftSessionId, idOf('b'));
+        QCOMPARE(once.split->dividerFraction, 0.3);
+        QCOMPARE(once.select, std::nullopt);
+        QCOMPARE(splitMenuOutcome(C::reverse, once.split).split, split); // twice restores
+        QStringList titles;
+        for (const SplitMenuItem &item : splitMenuItems(split))
+            titles << (item.command ? item.title : "|");
+        QCOMPARE(titles.join(", "), "Separate Views, |, Close Left View, Close Right View, |, Reverse Views");
+    }
+
+    void chooser()
+    {
+        const QList<WorkspaceTab> tabs{tab('a'),
+                                       tab('b', TabKind::terminal, SessionType::web),
+                                       tab('c', TabKind::terminal, SessionType::telnet),
+                                       tab('d', TabKind::sftp),
+                                       tab('e', TabKind::kubernetes),
+                                       tab('f', TabKind::localTextFile),
+                                       tab('g', TabKind::terminal, SessionType::local),
+                                       tab('h', TabKind::web)};
+        SplitPaneState split;
+        split.leftSessionId = idOf('a');
+        split.mode = SplitPaneMode::terminal;
+        QCOMPARE(letters(splitCandidates(tabs, split), "abcdefgh"), "g");
+        split.mode = SplitPaneMode::sftp;
+        QCOMPARE(letters(splitCandidates(tabs, split), "abcdefgh"), "d");
+        split.mode = SplitPaneMode::tab;
+        QCOMPARE(letters(splitCandidates(tabs, split), "abcdefgh"), "bcdgh");
+    }
+
+    void closeSequence_data()
+    {
+        QTest::addColumn<QString>("pinned");
+        QTest::addColumn<QChar>("selected");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QChar>("on");
+        QTest::addColumn<QString>("remaining");
+        QTest::addColumn<QChar>("selectedAfter");
+        QTest::newRow("others on D, B selected") << "" << QChar('b') << "others" << QChar('d') << "d" << QChar('d');
+        QTest::newRow("right of B, D selected") << "" << QChar('d') << "right" << QChar('b') << "ab" << QChar('b');
+        QTest::newRow("right of A keeps pinned D") << "d" << QChar('a') << "right" << QChar('a') << "da" << QChar('a');
+        QTest::newRow("others on pinned A keeps pinned")
+            << "ac" << QChar('b') << "others" << QChar('a') << "ac" << QChar('c');
+        QTest::newRow("closing the selected last selects the one before")
+            << "" << QChar('d') << "close" << QChar('d') << "abc" << QChar('c');
+        QTest::newRow("closing the selected middle selects its successor")
+            << "" << QChar('b') << "close" << QChar('b') << "acd" << QChar('c');
+        QTest::newRow("a pinned tab refuses to close")
+            << "b" << QChar('b') << "close" << QChar('b') << "bacd" << QChar('b');
+    }
+
+    void closeSequence()
+    {
+        QFETCH(QString, pinned);
+        QFETCH(QChar, selected);
+        QFETCH(QString, command);
+        QFETCH(QChar, on);
+        QFETCH(QString, remaining);
+        QFETCH(QChar, selectedAfter);
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        for (QChar c : QString("abcd"))
+            state->tabs().addTab(tab(c));
+        for (QChar c : pinned)
+            state->tabs().togglePin(idOf(c));
+        state->tabs().setSelectedTabId(idOf(selected));
+        if (command == "others")
+            state->closeOtherTabs(idOf(on));
+        else if (command == "right")
+            state->closeTabsToTheRight(idOf(on));
+        else
+            state->closeTab(idOf(on));
+        QList<QUuid> open;
+        for (const WorkspaceTab &t : state->tabs().activeTabs())
+            open << t.id;
+        QCOMPARE(letters(open, "abcd"), remaining);
+        QCOMPARE(letters({state->tabs().selectedTabId().value_or(QUuid())}, "abcd"), QString(selectedAfter));
+    }
+};
+
+OBRE_TEST(TabStripRulesTest)
+#include "TabStripRulesTest.moc"

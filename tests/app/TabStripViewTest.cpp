@@ -1,0 +1,285 @@
+#include "AppTestSupport.h"
+#include "TestRegistry.h"
+#include "app/TabStripRules.h"
+#include "app/ui/ContentView.h"
+#include "app/ui/chrome/AppTitleBar.h"
+#include "app/ui/chrome/ChromeTabChip.h"
+#include "app/ui/chrome/ChromeTabStrip.h"
+#include "app/ui/chrome/SplitOverlayView.h"
+#include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalTabView.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <csignal>
+
+using namespace obre;
+
+namespace {
+
+bool running(pid_t pid)
+{
+    return pid > 0 && ::kill(pid, 0) == 0;
+}
+
+struct StripWindow {
+    std::unique_ptr<ContentView> view;
+    StripWindow()
+        : view(std::make_unique<ContentView>(apptest::makeAppState(), nullptr, ContentView::Options{}))
+    {
+        view->resize(1400, 860);
+        view->show();
+    }
+    AppState &state() { return view->appState(); }
+    ChromeTabStrip &strip() const { return *view->findChild<ChromeTabStrip *>(); }
+    PasswordAwareTerminalView *terminal(const Session &s) const
+    {
+        QWidget *pane = view->terminalStack().pane(s.id);
+        TerminalTabView *tab = pane ? pane->findChild<TerminalTabView *>() : nullptr;
+        return tab ? tab->terminalView() : nullptr;
+    }
+    ChromeTabChip *chip(const QUuid &id) const
+    {
+        for (QWidget *w : strip().chips())
+            if (auto *chip = qobject_cast<ChromeTabChip *>(w); chip && chip->tab().id == id)
+                return chip;
+        return nullptr;
+    }
+    QList<QUuid> order() const
+    {
+        QList<QUuid> ids;
+        for (const WorkspaceTab &tab : view->appState().tabs().activeTabs())
+            ids << tab.id;
+        return ids;
+    }
+};
+
+} // namespace
+
+// The tab strip, its menu and the split view in a real window, with real shells.
+class TabStripViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void chipsSelectCloseAndReorder()
+    {
+        StripWindow w;
+        AppState &state = w.state();
+        apptest::closeAllTabs(state);
+        QList<Session> sessions;
+        for (const char *name : {"one", "two", "three", "four", "five"}) {
+            sessions << apptest::sshSession(name, QString(name) + ".example", 22, "ops");
+            state.tabs().addTab(WorkspaceTab::make(sessions.last().id, sessions.last(), TabKind::sftp));
+        }
+        QTRY_COMPARE(w.strip().chips().size(), 5);
+
+        QTest::mouseClick(w.chip(sessions[2].id), Qt::LeftButton, {}, QPoint(20, 18));
+        QCOMPARE(state.tabs().selectedTabId(), sessions[2].id);
+        // Alt+digit selects by position.
+        QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
+        QTest::keyClick(w.view.get(), Qt::Key_4, Qt::AltModifier);
+        QCOMPARE(state.tabs().selectedTabId(), sessions[3].id);
+        QTest::keyClick(w.view.get(), Qt::Key_9, Qt::AltModifier); // no ninth tab: nothing changes
+        QCOMPARE(state.tabs().selectedTabId(), sessions[3].id);
+
+        // "1 onto 4" gives 2, 3, 4, 1, 5; a pinned tab keeps the front.
+        w.strip().dragOnto(sessions[0].id, sessions[3].id);
+        QCOMPARE(w.order(),
+                 (QList<QUuid>{sessions[1].id, sessions[2].id, sessions[3].id, sessions[0].id, sessions[4].id}));
+        state.tabs().togglePin(sessions[4].id);
+        QCOMPARE(w.order().first(), sessions[4].id);
+        w.strip().dragOnto(sessions[2].id, sessions[4].id);
+        QCOMPARE(w.order().first(), sessions[4].id);
+
+        // A middle click closes an unpinned tab, never a pinned one.
+        QTest::mouseClick(w.chip(sessions[4].id), Qt::MiddleButton, {}, QPoint(20, 18));
+        QVERIFY(state.tabs().tab(sessions[4].id));
+        QTest::mouseClick(w.chip(sessions[1].id), Qt::MiddleButton, {}, QPoint(20, 18));
+        QVERIFY(!state.tabs().tab(sessions[1].id));
+        QCOMPARE(w.strip().chips().size(), 4);
+
+        // The New Session button opens the sheet; closing it forgets "New Tab to the Right".
+        w.strip().runMenuCommand(TabMenuAction::newTabToTheRight, sessions[0].id);
+        QVERIFY(state.navigation().isAddingSession());
+        QCOMPARE(state.tabs().newTabInsertIndex(), state.tabs().indexOfTab(sessions[0].id) + 1);
+        state.navigation().setAddingSession(false);
+        QCOMPARE(state.tabs().newTabInsertIndex(), std::nullopt);
+        QTest::mouseClick(w.strip().newSessionButton(), Qt::LeftButton);
+        QVERIFY(state.navigation().isAddingSession());
+        state.navigation().setAddingSession(false);
+
+        // A saved session dropped from the sidebar (its bare id as text) opens as a tab.
+        const Session saved = apptest::sshSession("dropped", "drop.example", 22, "ops");
+        state.addSession(saved);
+        QVERIFY(!w.strip().dropText("group://PROD"));
+        QVERIFY(w.strip().dropText(saved.id.toString(QUuid::WithoutBraces)));
+        QTRY_VERIFY(state.tabs().tab(saved.id));
+        QCOMPARE(state.tabs().selectedTabId(), saved.id);
+    }
+
+    void closingCommandsAskBeforeEndingProdShells()
+    {
+        StripWindow w;
+        AppState &state = w.state();
+        apptest::closeAllTabs(state);
+        Session dev = apptest::sshSession("dev-1", "dev.example", 22, "ops");
+        Session prod = apptest::sshSession("prod-db", "db.example", 22, "ops");
+        prod.environment = EnvironmentID::prod;
+        state.tabs().addTab(WorkspaceTab::make(dev.id, dev, TabKind::sftp));
+        state.tabs().addTab(WorkspaceTab::make(prod.id, prod, TabKind::terminal));
+        QStringList asked;
+        bool answer = false;
+        w.strip().setConfirm([&](const QStringList &names, const QString &verb) {
+            asked << verb + ": " + names.join(',');
+            return answer;
+        });
+        w.strip().runMenuCommand(TabMenuAction::closeOthers, dev.id);
+        QCOMPARE(asked, QStringList{"Close Tabs: prod-db"});
+        QVERIFY(state.tabs().tab(prod.id)); // refused: nothing closed
+        w.strip().runMenuCommand(TabMenuAction::reload, prod.id);
+        QCOMPARE(asked.last(), "Reload: prod-db");
+        answer = true;
+        w.strip().runMenuCommand(TabMenuAction::closeToTheRight, dev.id);
+        QVERIFY(!state.tabs().tab(prod.id));
+        QVERIFY(state.tabs().tab(dev.id));
+        w.strip().runMenuCommand(TabMenuAction::togglePin, dev.id);
+        QVERIFY(state.tabs().pinnedTabIds().contains(dev.id));
+        QCOMPARE(asked.size(), 3);
+    }
+
+    void escapeClosesOnlyTheModal()
+    {
+        StripWindow w;
+        QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
+        AppState &state = w.state();
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(w.view->findChild<ModalOverlay *>());
+        auto *modal = w.view->findChild<ModalOverlay *>();
+        // A field of the form has the focus; Escape still closes the modal and nothing else.
+        auto *field = new QLineEdit(modal);
+        field->show();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        const bool sidebar = state.navigation().isSidebarVisible();
+        QTest::keyClick(field, Qt::Key_A);
+        QCOMPARE(field->text(), "a");
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!state.navigation().isAddingSession());
+        QCOMPARE(state.navigation().isSidebarVisible(), sidebar);
+        QTRY_VERIFY(!w.view->findChild<ModalOverlay *>());
+    }
+
+    // Two shells side by side: split from the tab menu, the chooser, a swap and un-split
+    // move the same terminals; their programs keep running with the same pids.
+    void splitKeepsTheShells()
+    {
+        StripWindow w;
+        AppState &state = w.state();
+        apptest::closeAllTabs(state);
+        const Session a = apptest::localSession("left"), b = apptest::localSession("right");
+        for (const Session &s : {a, b})
+            apptest::openTerminalTab(state, s);
+        QTRY_VERIFY(w.terminal(a) && w.terminal(b));
+        QTRY_VERIFY(w.terminal(a)->processId() > 0 && w.terminal(b)->processId() > 0);
+        const pid_t pidA = w.terminal(a)->processId(), pidB = w.terminal(b)->processId();
+        QPointer<QWidget> viewA = w.terminal(a), viewB = w.terminal(b);
+        const auto same = [&] {
+            return viewA && viewB && viewA == w.terminal(a) && viewB == w.terminal(b) && running(pidA) && running(pidB)
+                && w.terminal(a)->processId() == pidA && w.terminal(b)->processId() == pidB;
+        };
+
+        w.strip().runMenuCommand(TabMenuAction::splitView, a.id);
+        QVERIFY(state.tabs().splitState());
+        auto *overlay = w.view->findChild<SplitOverlayView *>();
+        QTRY_VERIFY(overlay->isVisible() && overlay->chooser()->isVisible());
+        QPushButton *candidate = nullptr;
+        for (QPushButton *button : overlay->chooser()->findChildren<QPushButton *>("SplitCandidate"))
+            if (button->property("tabId").toUuid() == b.id)
+                candidate = button;
+        QVERIFY(candidate);
+        QTest::mouseClick(candidate, Qt::LeftButton);
+        QCOMPARE(state.tabs().splitState()->rightSessionId, b.id);
+        QCOMPARE(state.tabs().selectedTabId(), b.id);
+        QTRY_VERIFY(!overlay->chooser()->isVisible());
+        QWidget &stack = w.view->terminalStack();
+        const SplitPaneGeometry g = splitPaneGeometry(0.5, stack.width(), stack.height());
+        QTRY_COMPARE(w.view->terminalStack().pane(a.id)->geometry().left(), 0);
+        QCOMPARE(w.view->terminalStack().pane(b.id)->geometry().left(), int(g.rightContent.left()));
+        QVERIFY(w.terminal(a)->isVisible() && w.terminal(b)->isVisible());
+        QVERIFY(same());
+        QCOMPARE(w.strip().chips().size(), 1); // the pair shares one chip
+        QVERIFY(qobject_cast<SplitGroupTabChip *>(w.strip().chips().at(0)));
+        apptest::shoot(*w.view, "split-two-shells");
+
+        state.tabs().swapSplitPanes();
+        QTRY_COMPARE(w.view->terminalStack().pane(b.id)->geometry().left(), 0);
+        QVERIFY(same());
+
+        // A divider drag reaches the model once, at its end.
+        QWidget *divider = overlay->divider();
+        const QPoint middle = divider->rect().center();
+        QTest::mousePress(divider, Qt::LeftButton, {}, middle);
+        QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(100, 0)),
+                         divider->mapToGlobal(QPointF(middle + QPoint(100, 0))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(divider, &move);
+        QVERIFY(overlay->liveFraction());
+        QCOMPARE(state.tabs().splitState()->dividerFraction, 0.5);
+        QTest::mouseRelease(divider, Qt::LeftButton, {}, middle + QPoint(100, 0));
+        QVERIFY(state.tabs().splitState()->dividerFraction > 0.5);
+        QVERIFY(same());
+
+        // The group chip's close button ends the split; both tabs stay, with their shells.
+        auto *group = qobject_cast<SplitGroupTabChip *>(w.strip().chips().at(0));
+        QTest::mouseClick(group, Qt::LeftButton, {}, group->closeButtonRect().center());
+        QVERIFY(!state.tabs().splitState());
+        QTRY_COMPARE(w.strip().chips().size(), 2);
+        QVERIFY(state.tabs().tab(a.id) && state.tabs().tab(b.id));
+        QVERIFY(same());
+        QVERIFY(!overlay->isVisible());
+    }
+
+    void tenTabsOfMixedKindsAndASplit()
+    {
+        StripWindow w;
+        AppState &state = w.state();
+        apptest::closeAllTabs(state);
+        const auto add = [&](const char *name, TabKind kind, EnvironmentID env, const char *subgroup = "") {
+            Session s = apptest::sshSession(name, QString(name) + ".example", 22, "ops");
+            s.environment = env;
+            s.subgroup = subgroup;
+            if (kind == TabKind::web)
+                s.type = SessionType::web;
+            state.tabs().addTab(WorkspaceTab::make(s.id, s, kind));
+            return s.id;
+        };
+        const Session local = apptest::localSession("My Computer");
+        apptest::openTerminalTab(state, local);
+        add("api-prod", TabKind::sftp, EnvironmentID::prod, "eu");
+        const QUuid grafana = add("grafana", TabKind::web, EnvironmentID::staging);
+        add("db-staging", TabKind::dashboard, EnvironmentID::staging);
+        add("cluster", TabKind::kubernetes, EnvironmentID::dev);
+        add("deploy.yaml", TabKind::kubernetesYAML, EnvironmentID::dev);
+        add("notes.txt", TabKind::localTextFile, EnvironmentID::dev);
+        add("win-desk", TabKind::rdp, EnvironmentID::dev);
+        add("files", TabKind::localFiles, EnvironmentID::dev);
+        const QUuid last = add("edge-1", TabKind::sftp, EnvironmentID::dev);
+        state.tabs().togglePin(local.id);
+        state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, grafana, last, 0.5});
+        state.tabs().setSelectedTabId(last);
+        QTRY_COMPARE(state.tabs().activeTabs().size(), qsizetype(10));
+        QTRY_COMPARE(w.strip().chips().size(), 9); // the split's right pane has no chip
+        QVERIFY(w.strip().sizing().tabWidth < 220);
+        apptest::shoot(*w.view, "ten-tabs-and-a-split");
+        w.view->resize(2700, 860);
+        QTRY_COMPARE(w.strip().sizing().tabWidth, 220.0);
+        apptest::shoot(*w.view, "ten-tabs-wide");
+        w.view->resize(1000, 860);
+        QTRY_VERIFY(w.strip().sizing().isOverflowing || w.strip().sizing().tabWidth < 72);
+        apptest::shoot(*w.view, "ten-tabs-narrow");
+    }
+};
+
+OBRE_TEST(TabStripViewTest)
+#include "TabStripViewTest.moc"

@@ -1,0 +1,156 @@
+#include "AppTestSupport.h"
+#include "TestRegistry.h"
+#include "app/ui/ContentView.h"
+#include "app/ui/TerminalStackView.h"
+#include "terminal/TerminalPreferences.h"
+#include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalTabView.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QTest>
+
+#include <csignal>
+
+using namespace obre;
+
+namespace {
+
+QString containerScreenText(const TerminalView &view)
+{
+    const TerminalScreen &s = view.engine().screen();
+    return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
+}
+
+// The stack with a stand-in for the terminal tabs: it counts what it makes.
+struct FakeTerminalStack {
+    QList<QUuid> made;
+    TerminalStackView stack{[this](const Session &session, QWidget *parent) {
+        made << session.id;
+        auto *pane = new QWidget(parent);
+        pane->setObjectName(session.id.toString());
+        return pane;
+    }};
+    TerminalStackInputs inputs;
+
+    void open(const Session &session)
+    {
+        inputs.terminalTabs << WorkspaceTab::make(session.id, session, TabKind::terminal);
+        inputs.hasAnyTabs = true;
+        inputs.selectedTabId = session.id;
+        stack.setInputs(inputs);
+    }
+    void select(const QUuid &id)
+    {
+        inputs.selectedTabId = id;
+        stack.setInputs(inputs);
+    }
+    void setTokens(const QHash<QUuid, QUuid> &tokens)
+    {
+        inputs.reconnectTokens = tokens;
+        stack.setInputs(inputs);
+    }
+    void close(const QUuid &id)
+    {
+        inputs.terminalTabs.removeIf([&](const WorkspaceTab &tab) { return tab.id == id; });
+        stack.setInputs(inputs);
+    }
+};
+
+} // namespace
+
+// One terminal per open terminal tab: tab switches never make or end one; a new reconnect
+// token remakes only its own; closing a tab ends its terminal.
+class TerminalContainerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void reconcilesTerminalsWithTheOpenTabs()
+    {
+        FakeTerminalStack f;
+        const Session a = apptest::localSession("a"), b = apptest::localSession("b");
+        f.open(a);
+        f.open(b);
+        QPointer<QWidget> paneA = f.stack.pane(a.id), paneB = f.stack.pane(b.id);
+        for (int i = 0; i < 3; ++i) {
+            f.select(a.id);
+            f.select(b.id);
+        }
+        QCOMPARE(f.made, (QList<QUuid>{a.id, b.id}));
+
+        // A new token remakes A only; the same token again, and a token that goes away, change nothing.
+        const QUuid first = QUuid::createUuid();
+        f.setTokens({{a.id, first}});
+        QVERIFY(!paneA);
+        QCOMPARE(f.made.size(), 3);
+        QCOMPARE(f.made.last(), a.id);
+        paneA = f.stack.pane(a.id);
+        const QUuid second = QUuid::createUuid();
+        f.setTokens({{a.id, first}, {b.id, second}}); // B's first token: remade
+        QCOMPARE(f.made.size(), 4);
+        paneB = f.stack.pane(b.id);
+        f.setTokens({{b.id, second}});
+        f.setTokens({{b.id, second}});
+        QVERIFY(paneA && paneB);
+        QCOMPARE(f.made.size(), 4);
+
+        // Closing A ends its terminal; opening it again makes a new one.
+        f.close(a.id);
+        QVERIFY(!paneA);
+        QVERIFY(!f.stack.pane(a.id));
+        f.open(a);
+        QCOMPARE(f.made.size(), 5);
+        QVERIFY(paneB);
+    }
+
+    // Real shells in the window: switching tabs while the theme changes keeps every bash (same
+    // pid, same view) and repaints each terminal in the new theme at once.
+    void shellsKeepRunningAcrossSwitchesWhileTheThemeChanges()
+    {
+        ContentView view(apptest::makeAppState(), nullptr, ContentView::Options{});
+        view.resize(1000, 640);
+        view.show();
+        AppState &state = view.appState();
+        const Session a = apptest::localSession("a"), b = apptest::localSession("b");
+        const auto terminal = [&](const Session &s) -> PasswordAwareTerminalView * {
+            QWidget *pane = view.terminalStack().pane(s.id);
+            auto *tab = pane ? pane->findChild<TerminalTabView *>() : nullptr;
+            return tab ? tab->terminalView() : nullptr;
+        };
+        apptest::openTerminalTab(state, a);
+        apptest::openTerminalTab(state, b);
+        QTRY_VERIFY_WITH_TIMEOUT(terminal(a) && terminal(b), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(terminal(a)->processId() > 0 && terminal(b)->processId() > 0, 60000);
+        const QPointer<PasswordAwareTerminalView> viewA = terminal(a), viewB = terminal(b);
+        const pid_t pidA = viewA->processId(), pidB = viewB->processId();
+
+        TerminalPreferences &preferences = TerminalPreferences::shared();
+        const QStringList themes = {"solarized.dark", "one.dark", "snazzy", "tokyo.night"};
+        for (const QString &id : themes) {
+            state.openSession(id == "one.dark" || id == "tokyo.night" ? a : b);
+            preferences.setThemeId(id);
+            const TerminalTheme theme = TerminalTheme::theme(id, {});
+            for (PasswordAwareTerminalView *terminalView : {viewA.data(), viewB.data()}) {
+                QVERIFY(terminalView);
+                QCOMPARE(terminalView->backgroundColor(), theme.background.toRgb());
+                QCOMPARE(terminalView->paletteColor(1), theme.ansi.at(1).toRgb());
+            }
+            QCOMPARE(terminal(a), viewA.data());
+            QCOMPARE(terminal(b), viewB.data());
+            QCOMPARE(viewA->processId(), pidA);
+            QCOMPARE(viewB->processId(), pidB);
+            QVERIFY(::kill(pidA, 0) == 0 && ::kill(pidB, 0) == 0);
+        }
+
+        // The shell still answers, in colour, in the last theme.
+        viewA->sendText(
+            "printf '\\033[31mred \\033[32mgreen \\033[34mblue \\033[35mmagenta\\033[0m %s\\n' ok-$((6*7))\n");
+        QTRY_VERIFY_WITH_TIMEOUT(containerScreenText(*viewA).contains("ok-42"), 60000);
+        const QString folder = qEnvironmentVariable("OBRE_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            view.grab().save(QDir(folder).filePath("themed-terminal.png"));
+        preferences.setThemeId("iterm2.default");
+    }
+};
+
+OBRE_TEST(TerminalContainerTest)
+#include "TerminalContainerTest.moc"

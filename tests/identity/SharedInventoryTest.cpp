@@ -1,0 +1,234 @@
+#include "IdentityBackendFixture.h"
+#include "TestRegistry.h"
+#include "identity/SharedInventoryState.h"
+#include "identity/ui/SharedSSHHostsSection.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+const QString bobId = QStringLiteral("7d0c8a51-0000-4000-8000-000000000002");
+
+QJsonObject hostRow(const QString &id, const QString &owner, const QJsonValue &organization, const QString &sharing,
+                    const QString &host, const QJsonArray &tags = {})
+{
+    return QJsonObject{{"id", id},
+                       {"organization_id", organization},
+                       {"owner_user_id", owner},
+                       {"sharing", sharing},
+                       {"name", "db-" + id.left(4)},
+                       {"host", host},
+                       {"port", 2222},
+                       {"username", "ops"},
+                       {"notes", "colleague's notes"},
+                       {"tags", tags}};
+}
+
+} // namespace
+
+// What the organisation shares, read at sign-in through the real backend wire format, and
+// sharing a session with its optimistic change and roll-back.
+class SharedInventoryTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<IdentityBackendFixture> backend;
+    std::unique_ptr<OBREIdentityState> identity;
+
+    void signIn() { IdentityBackendFixture::run(identity->signIn(OBREOAuthProvider::google)); }
+
+    static Session savedSession()
+    {
+        Session session;
+        session.name = "billing";
+        session.host = "10.0.0.7";
+        session.port = 2200;
+        session.username = "deploy";
+        session.notes = "root password is on the sticky note";
+        session.environment = EnvironmentID::prod;
+        session.group = "PROD";
+        return session;
+    }
+
+    QJsonObject storedRow(const QUuid &id) const
+    {
+        for (const QJsonObject &row : backend->server.sharedTables.value("ssh_hosts"))
+            if (QUuid(row.value("id").toString()) == id)
+                return row;
+        return {};
+    }
+
+private slots:
+    void init()
+    {
+        backend = IdentityBackendFixture::create();
+        // Bob is in Ada's organisation; his host is shared there, from PROD.
+        backend->server.memberships.append(
+            {"m-bob", backend->organizationId, bobId, "member", "invite", "active", backend->now.addDays(-3), true});
+        const QString org = backend->organizationId;
+        backend->server.addSharedRow("ssh_hosts",
+                                     hostRow("11111111-0000-4000-8000-000000000001", bobId, org, "org_admin_visible",
+                                             "db.internal", QJsonArray{"environment:prod"}));
+        // Ada's own private row: no organisation, so its organisation id is null.
+        backend->server.addSharedRow("ssh_hosts",
+                                     hostRow("11111111-0000-4000-8000-000000000002", backend->userId, QJsonValue::Null,
+                                             "private", "mine.internal"));
+        // A row shared with a host that would be read as an ssh option.
+        backend->server.addSharedRow("ssh_hosts",
+                                     hostRow("11111111-0000-4000-8000-000000000003", bobId, org, "org_admin_visible",
+                                             "-oProxyCommand=touch /tmp/x"));
+        // A row that cannot be read (no host) is left out and counted.
+        QJsonObject broken = hostRow("11111111-0000-4000-8000-000000000004", bobId, org, "org_admin_visible", "x");
+        broken.remove("host");
+        backend->server.addSharedRow("ssh_hosts", broken);
+        backend->server.addSharedRow("k8s_clusters",
+                                     QJsonObject{{"id", "22222222-0000-4000-8000-000000000001"},
+                                                 {"owner_user_id", bobId},
+                                                 {"organization_id", org},
+                                                 {"sharing", "org_admin_visible"}});
+        backend->server.addSharedRow("tunnels",
+                                     QJsonObject{{"id", "33333333-0000-4000-8000-000000000001"},
+                                                 {"owner_user_id", bobId},
+                                                 {"organization_id", org},
+                                                 {"sharing", "private"}});
+        identity = backend->state();
+    }
+
+    void cleanup()
+    {
+        identity.reset();
+        backend.reset();
+    }
+
+    void loadsWhenSignInCompletesAndSkipsWhatItCannotRead()
+    {
+        SharedInventoryState shared(*identity);
+        QCOMPARE(shared.refreshState().kind, SharedInventoryState::RefreshState::Kind::idle);
+        QVERIFY(shared.sharedSSHHostsFromOthers().isEmpty());
+        signIn();
+        QTRY_COMPARE_WITH_TIMEOUT(shared.sharedSSHHostsFromOthers().size(), 2, 60000);
+        QCOMPARE(shared.refreshState().kind, SharedInventoryState::RefreshState::Kind::idle);
+        QCOMPARE(shared.skippedRowCount(), 1);
+        QVERIFY(!shared.sharedSSHHostIDs().contains(QUuid("11111111-0000-4000-8000-000000000002")));
+        QCOMPARE(shared.sharedK8sClusterIDs(), QSet<QUuid>{QUuid("22222222-0000-4000-8000-000000000001")});
+        QVERIFY(shared.sharedTunnelIDs().isEmpty());
+
+        // The colleague's PROD host stays PROD; the one with an option for a host is refused.
+        const auto prod = SharedInventoryState::localSession(shared.sharedSSHHostsFromOthers().at(0));
+        QVERIFY(prod);
+        QCOMPARE(prod->environment, EnvironmentID::prod);
+        QCOMPARE(prod->group, QString("PROD"));
+        QCOMPARE(prod->port, 2222);
+        QCOMPARE(prod->notes, SharedInventoryState::sharedNotes);
+        const auto refused = SharedInventoryState::localSession(shared.sharedSSHHostsFromOthers().at(1));
+        QCOMPARE(refused.error(), QString("The host must not start with \"-\"."));
+    }
+
+    void sharingWithholdsNotesUnlessAskedAndRollsBackARefusal()
+    {
+        signIn();
+        SharedInventoryState shared(*identity);
+        QTRY_COMPARE_WITH_TIMEOUT(shared.sharedSSHHostsFromOthers().size(), 2, 60000);
+        const Session session = savedSession();
+
+        QVERIFY(IdentityBackendFixture::run(shared.shareSSHHost(session, false)));
+        QVERIFY(shared.sharedSSHHostIDs().contains(session.id));
+        QJsonObject row = storedRow(session.id);
+        QCOMPARE(row.value("notes").toString(), QString());
+        QCOMPARE(row.value("sharing").toString(), QString("org_admin_visible"));
+        QCOMPARE(row.value("port").toInt(), 2200);
+        QCOMPARE(row.value("tags").toArray(), QJsonArray{"environment:prod"});
+        QCOMPARE(row.value("organization_id").toString().toLower(), backend->organizationId);
+
+        // With an expired token the write is refused once, the token renewed and the write repeated.
+        backend->server.expireAccessTokens();
+        QVERIFY(IdentityBackendFixture::run(shared.shareSSHHost(session, true)));
+        QCOMPARE(storedRow(session.id).value("notes").toString(), session.notes);
+
+        // A refused withdrawal puts the id back and says why.
+        backend->server.failNext("/rest/v1/ssh_hosts", HttpResponse::json(QJsonObject{{"code", "42501"}}, 403));
+        const auto refused = IdentityBackendFixture::run(shared.unshareSSHHost(session));
+        QCOMPARE(refused.error(), QString("Authentication server returned HTTP 403 [unknown]: (no message)"));
+        QVERIFY(shared.sharedSSHHostIDs().contains(session.id));
+
+        QVERIFY(IdentityBackendFixture::run(shared.unshareSSHHost(session)));
+        QVERIFY(!shared.sharedSSHHostIDs().contains(session.id));
+        QVERIFY(storedRow(session.id).isEmpty());
+
+        // Sharing another user's row id is refused by the backend and rolled back.
+        Session foreign = session;
+        foreign.id = QUuid("11111111-0000-4000-8000-000000000001");
+        QVERIFY(!IdentityBackendFixture::run(shared.shareSSHHost(foreign, false)));
+        QVERIFY(shared.sharedSSHHostIDs().contains(foreign.id)); // it was shared before, by Bob
+    }
+
+    // The sidebar section: hidden while signed out, the colleague's hosts with their address
+    // lines once signed in, the unusable one saying why; a click opens an unsaved PROD session.
+    void sectionListsColleaguesHostsAndOpensThem()
+    {
+        SharedInventoryState shared(*identity);
+        QList<Session> opened;
+        QWidget sidebar;
+        SharedSSHHostsSection &section = *new SharedSSHHostsSection(
+            &shared, [&](const Session &session) { opened << session; }, &sidebar);
+        sidebar.setStyleSheet("background: #191A1B;");
+        (new QVBoxLayout(&sidebar))->addWidget(&section);
+        sidebar.layout()->setAlignment(Qt::AlignTop);
+        sidebar.resize(280, 200);
+        sidebar.show();
+        QVERIFY(!section.isVisible());
+        signIn();
+        QTRY_VERIFY_WITH_TIMEOUT(section.isVisible(), 60000);
+        QTRY_COMPARE(section.findChild<QLabel *>("sharedCount")->text(), QString("2"));
+        QWidget *prod = section.findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000001");
+        QWidget *refused = section.findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000003");
+        QVERIFY(prod && refused);
+        QCOMPARE(prod->findChild<QLabel *>("address")->text(), QString("ops@db.internal:2222"));
+        QCOMPARE(refused->findChild<QLabel *>("address")->text(),
+                 QString("Cannot connect: The host must not start with \"-\"."));
+        if (const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR"); !shots.isEmpty())
+            sidebar.grab().save(shots + "/shared-section.png");
+
+        QTest::mouseClick(refused, Qt::LeftButton);
+        QVERIFY(opened.isEmpty());
+        QTest::mouseClick(prod, Qt::LeftButton);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].environment, EnvironmentID::prod);
+        QCOMPARE(opened[0].host, QString("db.internal"));
+
+        IdentityBackendFixture::run(identity->signOut());
+        QTRY_VERIFY(!section.isVisible());
+    }
+
+    void signedOutSharingSaysSo()
+    {
+        SharedInventoryState shared(*identity);
+        const auto result = IdentityBackendFixture::run(shared.shareSSHHost(savedSession(), false));
+        QCOMPARE(result.error(), QString("Sign in to share inventory."));
+        QVERIFY(shared.sharedSSHHostIDs().isEmpty());
+    }
+
+    void hostPayloadIsCompactSortedAndUpperCase()
+    {
+        SharedHostPayload payload;
+        payload.id = QUuid("abcdef01-0000-4000-8000-000000000001");
+        payload.userID = QUuid("abcdef01-0000-4000-8000-000000000002");
+        payload.name = "n";
+        payload.host = "h";
+        payload.port = 22;
+        payload.username = "u";
+        QCOMPARE(SupabaseInventoryClient::sshHostPayload(payload),
+                 QByteArray(R"({"host":"h","id":"ABCDEF01-0000-4000-8000-000000000001","name":"n","notes":"",)"
+                            R"("organization_id":null,"owner_user_id":"ABCDEF01-0000-4000-8000-000000000002",)"
+                            R"("port":22,"sharing":"private","tags":["environment:dev"],"username":"u"})"));
+    }
+};
+
+OBRE_TEST(SharedInventoryTest)
+#include "SharedInventoryTest.moc"

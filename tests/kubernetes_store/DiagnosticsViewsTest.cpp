@@ -1,0 +1,147 @@
+#include "TestRegistry.h"
+
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/ui/diagnostics/K8sConnectionDiagnosticsView.h"
+#include "kubernetes/ui/diagnostics/K8sProviderDiagnosticsView.h"
+#include "platform/ui/Symbols.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace obre;
+
+namespace {
+
+QStringList texts(const QWidget &view)
+{
+    QCoreApplication::processEvents(); // rows added to a shown view show on the next turn
+    QStringList out;
+    for (const QLabel *l : view.findChildren<QLabel *>())
+        if (l->isVisibleTo(&view))
+            out << l->text();
+    for (const QPushButton *b : view.findChildren<QPushButton *>())
+        if (b->isVisibleTo(&view) && !b->text().isEmpty())
+            out << b->text();
+    return out;
+}
+
+// Where a view's picture goes when OBRE_SCREENSHOTS names a folder.
+void shoot(QWidget &view, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("OBRE_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    view.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+K8sDepCheck dep(const QString &name, bool required, std::optional<QString> path, std::optional<QString> install)
+{
+    K8sDepCheck c;
+    c.name = name;
+    c.required = required;
+    c.description = QStringLiteral("What %1 is for").arg(name);
+    c.foundPath = std::move(path);
+    c.installCmd = std::move(install);
+    c.docsURL = QStringLiteral("https://example.com/install/%1").arg(name);
+    return c;
+}
+
+} // namespace
+
+class DiagnosticsViewsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Symbols::registerIconResource(); }
+
+    void connectionUpdatesListAndFilterTheAttempt()
+    {
+        K8sConnectionDiagnostics log;
+        const QUuid id = QUuid::createUuid();
+        log.beginAttempt(id, QStringLiteral("prod-eu"), true);
+        log.record(id, K8sConnectionEventSeverity::info, QStringLiteral("Provider"),
+                   QStringLiteral("Detected provider: Google Kubernetes Engine (GKE)"));
+        log.record(id, K8sConnectionEventSeverity::error, QStringLiteral("Dependencies"),
+                   QStringLiteral("gcloud not installed — Google Cloud SDK CLI — required for credential refresh"),
+                   QStringLiteral("Install it, then Retry:"), QStringLiteral("sudo apt-get install google-cloud-cli"),
+                   QStringLiteral("https://cloud.google.com/sdk/docs/install#deb"));
+        log.record(id, K8sConnectionEventSeverity::warning, QStringLiteral("Auth"),
+                   QStringLiteral("Application Default Credentials not configured"), std::nullopt,
+                   QStringLiteral("gcloud auth application-default login"));
+        int retried = 0;
+        K8sConnectionDiagnosticsView view(
+            id, [] {}, [&] { ++retried; }, &log);
+        view.show();
+        QVERIFY(texts(view).contains(QStringLiteral("Connection Updates")));
+        QVERIFY(texts(view).contains(QStringLiteral("prod-eu")));
+        QVERIFY(texts(view).contains(QStringLiteral("Starting connection to prod-eu…")));
+        QVERIFY(texts(view).contains(QStringLiteral("Open docs")));
+        shoot(view, QStringLiteral("connection-updates"));
+
+        view.setSearch(QStringLiteral("APT-GET"));
+        QVERIFY(texts(view).contains(QStringLiteral("sudo apt-get install google-cloud-cli")));
+        QVERIFY(!texts(view).contains(QStringLiteral("Starting connection to prod-eu…")));
+        view.setSearch(QStringLiteral("nothing"));
+        QVERIFY(texts(view).contains(QStringLiteral("No updates match “nothing”.")));
+
+        for (QPushButton *b : view.findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Retry"))
+                b->click();
+        QCOMPARE(retried, 1);
+    }
+
+    void prerequisitesShowWhatIsMissingAndHowToInstallIt()
+    {
+        K8sProviderDiagnosticReport report;
+        report.provider = KubernetesClusterRecord::CloudProvider::gke;
+        report.providerDisplayName = QStringLiteral("Google Kubernetes Engine");
+        report.packageManagerPath = QStringLiteral("/usr/bin/apt-get");
+        report.depChecks = {dep(QStringLiteral("gke-gcloud-auth-plugin"), true, std::nullopt,
+                                QStringLiteral("sudo apt-get install google-cloud-cli-gke-gcloud-auth-plugin")),
+                            dep(QStringLiteral("gcloud"), true, QStringLiteral("/usr/bin/gcloud"),
+                                QStringLiteral("sudo apt-get install google-cloud-cli"))};
+        report.gcpAuthState = K8sGCPAuthState{{QStringLiteral("ada@example.com")}, std::nullopt, false, std::nullopt};
+        int rechecks = 0;
+        K8sProviderDiagnosticsView view(report, QUuid::createUuid(), [&](std::function<void()> done) {
+            ++rechecks;
+            done();
+        });
+        view.resize(640, 720);
+        view.show();
+        const QStringList shown = texts(view);
+        for (const QString &text : {QStringLiteral("Blocked"), QStringLiteral("Prerequisites missing"),
+                                    QStringLiteral("REQUIRED DEPENDENCIES"), QStringLiteral("No active Google account"),
+                                    QStringLiteral("gcloud auth login"),
+                                    QStringLiteral("sudo apt-get install google-cloud-cli-gke-gcloud-auth-plugin"),
+                                    QStringLiteral("Copy install command"), QStringLiteral("Open docs"),
+                                    QStringLiteral("Application Default Credentials missing")})
+            QVERIFY2(shown.contains(text), qPrintable(text));
+        // A found tool shows its path, not its install command.
+        QVERIFY(!shown.contains(QStringLiteral("sudo apt-get install google-cloud-cli")));
+        shoot(view, QStringLiteral("provider-prerequisites"));
+
+        // Only an optional tool missing: a warning, and nothing to copy at once.
+        K8sProviderDiagnosticReport eks;
+        eks.provider = KubernetesClusterRecord::CloudProvider::aks;
+        eks.providerDisplayName = QStringLiteral("Azure Kubernetes Service");
+        eks.depChecks = {
+            dep(QStringLiteral("kubelogin"), true, QStringLiteral("/usr/local/bin/kubelogin"), std::nullopt),
+            dep(QStringLiteral("az"), false, std::nullopt, QStringLiteral("sudo apt-get install azure-cli"))};
+        K8sProviderDiagnosticsView warning(eks, QUuid::createUuid(), {});
+        warning.resize(640, 520);
+        warning.show();
+        const QStringList warned = texts(warning);
+        QVERIFY(warned.contains(QStringLiteral("Warning"))
+                && warned.contains(QStringLiteral("Configuration warnings")));
+        QVERIFY(warned.contains(QStringLiteral("optional")));
+        QVERIFY(!warned.contains(QStringLiteral("Copy install command")));
+        shoot(warning, QStringLiteral("provider-prerequisites-warning"));
+    }
+};
+
+OBRE_TEST(DiagnosticsViewsTest)
+#include "DiagnosticsViewsTest.moc"

@@ -1,0 +1,435 @@
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+#include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/ui/K8sBottomDrawer.h"
+#include "kubernetes/ui/K8sClusterIssuesPanel.h"
+#include "kubernetes/ui/K8sConnectionDiagnosticsSheet.h"
+#include "kubernetes/ui/K8sCreateButton.h"
+#include "kubernetes/ui/K8sDrawerPanels.h"
+#include "kubernetes/ui/K8sOperationsToast.h"
+#include "kubernetes/ui/K8sScaleSheet.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/workspace/ClusterHealth.h"
+#include "kubernetes/workspace/K8sOperations.h"
+#include "kubernetes/workspace/K8sRowMenu.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+// The workspace over the fixture with a served client, its own operations, issues and
+// diagnostics, and the typed confirmations it asked for.
+struct SheetsFixture {
+    ServedCluster served;
+    WorkspaceFixture f;
+    K8sOperations operations;
+    KubernetesIssueList issues;
+    K8sConnectionDiagnostics diagnostics;
+    QStringList typed;
+    QList<QUuid> reconnects;
+    std::unique_ptr<KubernetesClusterWorkspaceView> view;
+
+    explicit SheetsFixture(EnvironmentID environment = EnvironmentID::dev)
+        : f(environment)
+    {
+        auto services = f.services();
+        services.client = [this](const QUuid &) { return served.client.get(); };
+        services.confirmTyped = [this](const QString &title, const QString &, const QString &expected,
+                                       std::function<void()> onConfirm) {
+            typed << title + QStringLiteral(" / ") + expected;
+            if (f.confirmAnswer)
+                onConfirm();
+        };
+        services.operations = &operations;
+        services.issues = &issues;
+        services.diagnostics = &diagnostics;
+        services.reconnect = [this](const QUuid &id) {
+            // The request is already gone when the new attempt starts.
+            QVERIFY(!diagnostics.autoPresentClusterId());
+            reconnects << id;
+        };
+        view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
+        view->resize(1200, 760);
+    }
+
+    QString deploymentId(const QString &name) const
+    {
+        for (const kube::Deployment &d : f.store.state(f.record.id).list<kube::Deployment>())
+            if (kube::nameOrEmpty(d.metadata) == name)
+                return d.id();
+        return {};
+    }
+
+    void setStatus(ClusterConnectionStatus status, bool refreshed, bool loading = false)
+    {
+        f.store.updateState(f.record.id, [&](KubernetesClusterRuntimeState &state) {
+            state.connectionStatus = status;
+            state.isLoading = loading;
+            state.lastRefreshed = refreshed ? std::optional(QDateTime::currentDateTimeUtc()) : std::nullopt;
+        });
+    }
+};
+
+KubernetesIssueRef issue(const QUuid &clusterId, const QString &title)
+{
+    return {title,
+            QStringLiteral("kubernetes/prod"),
+            clusterId,
+            QStringLiteral("warning"),
+            title,
+            QStringLiteral("Back-off restarting failed container"),
+            QStringLiteral("shop/web")};
+}
+
+} // namespace
+
+// The scale sheet, the connection diagnostics sheet, the operations toast, the create
+// button, the issues panel and the drawer's Events and Port Forwards tabs.
+class WorkspaceSheetsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void replicaParsing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("replicas"); // -1: refused
+        QTest::newRow("zero") << QStringLiteral("0") << qint64(0);
+        QTest::newRow("spaces") << QStringLiteral(" 7 ") << qint64(7);
+        QTest::newRow("maximum") << QStringLiteral("100") << qint64(100);
+        QTest::newRow("above") << QStringLiteral("101") << qint64(-1);
+        QTest::newRow("negative") << QStringLiteral("-1") << qint64(-1);
+        QTest::newRow("sign") << QStringLiteral("+3") << qint64(-1);
+        QTest::newRow("fraction") << QStringLiteral("2.5") << qint64(-1);
+        QTest::newRow("letters") << QStringLiteral("abc") << qint64(-1);
+        QTest::newRow("empty") << QString() << qint64(-1);
+        QTest::newRow("huge") << QStringLiteral("99999999999999999999") << qint64(-1);
+    }
+    void replicaParsing()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, replicas);
+        const K8sReplicaParse parsed = parseReplicas(text);
+        QCOMPARE(parsed.replicas.value_or(-1), replicas);
+        QCOMPARE(parsed.error.isEmpty(), replicas >= 0);
+    }
+
+    // Stepping stays within 0..100; a start above the range only steps down.
+    void scaleStepper()
+    {
+        auto target = K8sScaleTarget::startingAt(0);
+        QVERIFY(!target.canStepDown());
+        target.stepDown();
+        QCOMPARE(target.replicas, 0);
+        QVERIFY(!target.canScale(false));
+        target.stepUp();
+        QVERIFY(target.canScale(false));
+        QVERIFY(!target.canScale(true));
+        target = K8sScaleTarget::startingAt(100);
+        target.stepUp();
+        QCOMPARE(target.replicas, 100);
+        target = K8sScaleTarget::startingAt(150);
+        QVERIFY(!target.canStepUp());
+        target.stepDown();
+        QCOMPARE(target.replicas, 149);
+        QVERIFY(!target.canStepUp());
+        QVERIFY(target.canScale(false));
+    }
+
+    // From zero: amber warning, minus and Scale disabled; one step up enables "Scale to 1".
+    // A typed count outside the range shows why and keeps Scale disabled.
+    void scaleSheetValidates()
+    {
+        PendingScale pending{QUuid::createUuid(), QStringLiteral("StatefulSet"), QStringLiteral("shop"),
+                             QStringLiteral("db"), 0};
+        K8sScaleSheet sheet(pending, QUuid::createUuid(), {});
+        sheet.show();
+        QVERIFY(!sheet.minusButton()->isEnabled());
+        QVERIFY(sheet.zeroWarning()->isVisible());
+        QCOMPARE(sheet.zeroWarning()->text().contains(QStringLiteral("deployment scales to zero")), true);
+        QVERIFY(!sheet.scaleButton()->isEnabled());
+        QCOMPARE(sheet.scaleButton()->text(), QStringLiteral("Scale to 0"));
+        saveShot(sheet, QStringLiteral("scale-sheet-zero"));
+
+        QTest::mouseClick(sheet.plusButton(), Qt::LeftButton);
+        QCOMPARE(sheet.target().replicas, 1);
+        QVERIFY(!sheet.zeroWarning()->isVisible());
+        QVERIFY(sheet.scaleButton()->isEnabled());
+        QCOMPARE(sheet.scaleButton()->text(), QStringLiteral("Scale to 1"));
+        saveShot(sheet, QStringLiteral("scale-sheet-changed"));
+
+        sheet.countField()->clear();
+        QTest::keyClicks(sheet.countField(), QStringLiteral("250"));
+        QVERIFY(sheet.errorLabel()->isVisible());
+        QVERIFY(sheet.errorLabel()->text().contains(QStringLiteral("between 0 and 100")));
+        QVERIFY(!sheet.scaleButton()->isEnabled());
+        saveShot(sheet, QStringLiteral("scale-sheet-invalid"));
+        sheet.countField()->clear();
+        QTest::keyClicks(sheet.countField(), QStringLiteral("5"));
+        QVERIFY(!sheet.errorLabel()->isVisible());
+        QCOMPARE(sheet.scaleButton()->text(), QStringLiteral("Scale to 5"));
+        QVERIFY(sheet.scaleButton()->isEnabled());
+    }
+
+    // On PROD the typed confirmation comes first; refused, nothing is written. Confirmed, the
+    // "/scale" subresource gets the merge patch, the operation is tracked and the sheet goes.
+    void scaleOnProdAsksThenWrites()
+    {
+        SheetsFixture s(EnvironmentID::prod);
+        const QString id = s.deploymentId(QStringLiteral("web"));
+        const QList<K8sRowMenuEntry> menu = k8sRowMenu(K8sResource::deployments);
+        QVERIFY(std::any_of(menu.begin(), menu.end(),
+                            [](const auto &e) { return e.action == K8sRowMenuEntry::Action::scale; }));
+        s.view->runRowAction(K8sResource::deployments, id, int(K8sRowMenuEntry::Action::scale));
+        K8sScaleSheet *sheet = s.view->scaleSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->pending().name, QStringLiteral("web"));
+        QCOMPARE(sheet->pending().namespaceName, QStringLiteral("shop"));
+        QCOMPARE(sheet->target().replicas, 2);
+
+        QTest::mouseClick(sheet->plusButton(), Qt::LeftButton);
+        s.f.confirmAnswer = false;
+        sheet->scale();
+        QCOMPARE(s.typed.size(), 1);
+        QVERIFY(s.typed.first().endsWith(QStringLiteral(" / PROD")));
+        QTest::qWait(50);
+        QVERIFY(s.served.server.writes.isEmpty());
+        QVERIFY(!sheet->isScaling());
+
+        s.f.confirmAnswer = true;
+        sheet->scale();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.view->scaleSheet(), hang);
+        QVERIFY(!s.view->pendingScale());
+        const auto &write = s.served.server.writes.first();
+        QCOMPARE(write.method, QByteArray("PATCH"));
+        QCOMPARE(write.path, QStringLiteral("/apis/apps/v1/namespaces/shop/deployments/web/scale"));
+        QCOMPARE(write.contentType, QByteArray("application/merge-patch+json"));
+        QCOMPARE(write.body[QStringLiteral("spec")][QStringLiteral("replicas")].toInteger(), 3);
+        QCOMPARE(s.operations.operations().first().title, QStringLiteral("Scale Deployment web → 3"));
+        QCOMPARE(s.operations.operations().first().status, K8sOperation::Status::succeeded);
+    }
+
+    // A failed write keeps the sheet open with the server's reason and the same target; the
+    // operation is marked failed. Not on PROD: nothing is typed.
+    void scaleFailureStaysOpen()
+    {
+        SheetsFixture s;
+        PendingScale gone{QUuid::createUuid(), QStringLiteral("Deployment"), QStringLiteral("shop"),
+                          QStringLiteral("no-such-app"), 1};
+        s.view->requestScale(gone);
+        K8sScaleSheet *sheet = s.view->scaleSheet();
+        QTest::mouseClick(sheet->plusButton(), Qt::LeftButton);
+        sheet->scale();
+        QVERIFY(s.typed.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->isScaling(), hang);
+        QCOMPARE(s.view->scaleSheet(), sheet);
+        QVERIFY(!sheet->error().isEmpty());
+        QVERIFY(sheet->errorLabel()->isVisibleTo(sheet));
+        QCOMPARE(sheet->target().replicas, 2);
+        QVERIFY(sheet->scaleButton()->isEnabled());
+        QCOMPARE(s.operations.operations().first().status, K8sOperation::Status::failed);
+        QCOMPARE(s.operations.operations().first().error, sheet->error());
+
+        // A new request replaces the sheet with a fresh one.
+        s.view->requestScale(gone);
+        QVERIFY(s.view->scaleSheet() != sheet);
+        QVERIFY(s.view->scaleSheet()->error().isEmpty());
+    }
+
+    // Newest first, at most four shown; a failure shows its reason; finished ones can be closed.
+    void operationsToast()
+    {
+        K8sOperations operations;
+        K8sOperationsToast toast(operations);
+        QVERIFY(toast.isHidden());
+        const QUuid first = operations.begin(QStringLiteral("Scale Deployment web → 3"));
+        const QUuid second = operations.begin(QStringLiteral("Scale StatefulSet db → 0"));
+        operations.finish(second, QStringLiteral("forbidden: cannot scale"));
+        QCOMPARE(toast.shownLines(),
+                 (QStringList{QStringLiteral("Failed Scale StatefulSet db → 0"),
+                              QStringLiteral("Running Scale Deployment web → 3")}));
+        QVERIFY(!toast.isHidden());
+        const QList<QLabel *> labels = toast.findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](QLabel *l) { return l->text() == QStringLiteral("forbidden: cannot scale"); }));
+        operations.finish(first);
+        QCOMPARE(toast.shownLines().last(), QStringLiteral("Done Scale Deployment web → 3"));
+        saveShot(toast, QStringLiteral("operations-toast"));
+        operations.finish(first, QStringLiteral("late")); // a finished one stays as it ended
+        QCOMPARE(operations.find(first)->status, K8sOperation::Status::succeeded);
+        for (int i = 0; i < 6; ++i)
+            operations.begin(QStringLiteral("op %1").arg(i));
+        QCOMPARE(toast.shownLines().size(), K8sOperationsToast::maxShown);
+        QCOMPARE(toast.shownLines().first(), QStringLiteral("Running op 5"));
+        for (const K8sOperation &operation : QList(operations.operations()))
+            operations.remove(operation.id);
+        QVERIFY(toast.isHidden());
+    }
+
+    void healthState_data()
+    {
+        using K = ClusterConnectionStatus::Kind;
+        using S = ClusterHealthPanelState;
+        QTest::addColumn<ClusterConnectionStatus>("status");
+        QTest::addColumn<bool>("refreshed");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<int>("issues");
+        QTest::addColumn<S>("state");
+        const auto of = [](K kind) { return ClusterConnectionStatus::of(kind); };
+        QTest::newRow("healthy") << of(K::connected) << true << false << 0 << S::noIssues;
+        QTest::newRow("issues") << of(K::connected) << true << false << 2 << S::issuesListed;
+        QTest::newRow("metrics unavailable") << of(K::metricsUnavailable) << true << false << 1 << S::issuesListed;
+        QTest::newRow("first scan running") << of(K::connected) << false << true << 3 << S::evaluating;
+        QTest::newRow("no scan") << of(K::connected) << false << false << 0 << S::healthUnknown;
+        QTest::newRow("unknown loading") << of(K::unknown) << false << true << 0 << S::evaluating;
+        QTest::newRow("unknown idle") << of(K::unknown) << true << false << 2 << S::healthUnknown;
+        QTest::newRow("connecting") << of(K::connecting) << true << false << 2 << S::evaluating;
+        QTest::newRow("unauthorized") << of(K::unauthorized) << true << false << 2 << S::authenticationFailed;
+        QTest::newRow("TLS") << ClusterConnectionStatus::unreachable(QStringLiteral("x509: TLS handshake")) << true
+                             << false << 2 << S::tlsFailure;
+        QTest::newRow("Tls") << ClusterConnectionStatus::unreachable(QStringLiteral("bad Tls")) << false << false << 0
+                             << S::tlsFailure;
+        QTest::newRow("refused") << ClusterConnectionStatus::unreachable(QStringLiteral("connection refused")) << true
+                                 << false << 2 << S::clusterUnreachable;
+    }
+    void healthState()
+    {
+        QFETCH(ClusterConnectionStatus, status);
+        QFETCH(bool, refreshed);
+        QFETCH(bool, loading);
+        QFETCH(int, issues);
+        QFETCH(ClusterHealthPanelState, state);
+        KubernetesClusterRuntimeState cluster;
+        cluster.connectionStatus = status;
+        cluster.isLoading = loading;
+        if (refreshed)
+            cluster.lastRefreshed = QDateTime::currentDateTimeUtc();
+        QCOMPARE(clusterHealthState(issues, cluster), state);
+        const auto card = clusterHealthCard(state);
+        QCOMPARE(card.has_value(),
+                 state != ClusterHealthPanelState::issuesListed && state != ClusterHealthPanelState::evaluating);
+        if (card)
+            QCOMPARE(card->showsDiagnostics, state != ClusterHealthPanelState::noIssues);
+    }
+
+    // The panel lists only this cluster's issues, in the detector's order, follows the list and
+    // the cluster's state, and its "View diagnostics" opens the connection diagnostics.
+    void issuesPanel()
+    {
+        SheetsFixture s;
+        const QUuid other = QUuid::createUuid();
+        s.issues.setIssues({issue(s.f.record.id, QStringLiteral("CrashLoopBackOff web")),
+                            issue(other, QStringLiteral("Other")),
+                            issue(s.f.record.id, QStringLiteral("ImagePullBackOff cart"))});
+        s.setStatus(ClusterConnectionStatus::connected(QStringLiteral("v1.29")), true);
+        s.view->state().select(K8sResource::issues);
+        auto *panel = qobject_cast<K8sClusterIssuesPanel *>(s.view->currentPage());
+        QVERIFY(panel);
+        QCOMPARE(panel->panelState(), ClusterHealthPanelState::issuesListed);
+        QCOMPARE(panel->listedTitles(),
+                 (QStringList{QStringLiteral("CrashLoopBackOff web"), QStringLiteral("ImagePullBackOff cart")}));
+        QCOMPARE(s.view->state().issueCount(), 2);
+        s.view->show();
+        saveShot(*s.view, QStringLiteral("issues-listed"));
+
+        s.issues.setIssues({issue(other, QStringLiteral("Other"))});
+        QCOMPARE(panel->panelState(), ClusterHealthPanelState::noIssues);
+        QVERIFY(!panel->diagnosticsButton());
+        saveShot(*s.view, QStringLiteral("issues-none"));
+
+        s.setStatus(ClusterConnectionStatus::unreachable(QStringLiteral("TLS handshake failed")), true);
+        QCOMPARE(panel->panelState(), ClusterHealthPanelState::tlsFailure);
+        QVERIFY(panel->diagnosticsButton());
+        saveShot(*s.view, QStringLiteral("issues-tls"));
+        QVERIFY(!s.view->diagnosticsSheet());
+        QTest::mouseClick(panel->diagnosticsButton(), Qt::LeftButton);
+        QVERIFY(s.view->diagnosticsSheet());
+    }
+
+    // Only a request for this cluster presents the sheet; Retry clears it before reconnecting
+    // and the sheet does not come back by itself.
+    void diagnosticsSheetFollowsRequest()
+    {
+        SheetsFixture s;
+        const QUuid other = QUuid::createUuid();
+        s.diagnostics.beginAttempt(other, QStringLiteral("other"), true);
+        s.diagnostics.record(other, K8sConnectionEventSeverity::error, QStringLiteral("Connect"),
+                             QStringLiteral("refused"));
+        QCOMPARE(s.diagnostics.autoPresentClusterId(), other);
+        QVERIFY(!s.view->diagnosticsSheet());
+        s.diagnostics.clearAutoPresent();
+
+        s.diagnostics.beginAttempt(s.f.record.id, QStringLiteral("prod"), true);
+        s.diagnostics.record(s.f.record.id, K8sConnectionEventSeverity::error, QStringLiteral("TLS"),
+                             QStringLiteral("certificate signed by unknown authority"));
+        K8sConnectionDiagnosticsSheet *sheet = s.view->diagnosticsSheet();
+        QVERIFY(sheet);
+        saveShot(*sheet, QStringLiteral("diagnostics-sheet"));
+        sheet->retry();
+        QCOMPARE(s.reconnects, QList<QUuid>{s.f.record.id});
+        QVERIFY(!s.diagnostics.autoPresentClusterId());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.view->diagnosticsSheet(), hang);
+    }
+
+    // "+" on a page with a sample asks for a YAML editor that creates one, in the selected
+    // namespace; hidden where there is nothing to create.
+    void createButton()
+    {
+        SheetsFixture s;
+        s.view->show();
+        s.view->state().select(K8sResource::deployments);
+        s.view->state().setSelectedNamespace(QStringLiteral("shop"));
+        K8sCreateButton *button = s.view->createButton();
+        QVERIFY(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        const auto request = s.f.store.pendingYAMLTabRequest();
+        QVERIFY(request);
+        QVERIFY(request->isCreate);
+        QCOMPARE(request->clusterId, s.f.record.id);
+        QCOMPARE(request->namespace_, QStringLiteral("shop"));
+        QCOMPARE(request->path, QStringLiteral("/apis/apps/v1/namespaces/shop/deployments"));
+        QVERIFY(request->templateText && request->templateText->contains(QStringLiteral("kind: Deployment")));
+        s.operations.begin(QStringLiteral("Scale Deployment web → 3"));
+        saveShot(*s.view, QStringLiteral("create-button-and-toast"));
+        s.view->state().select(K8sResource::overview);
+        QVERIFY(!button->isVisible());
+    }
+
+    // The Events tab lists the store's events newest first; Port Forwards the saved forwards.
+    void drawerEventsAndForwards()
+    {
+        SheetsFixture s;
+        s.f.store.setDrawerOpen(true);
+        s.view->show();
+        K8sBottomDrawer *drawer = s.view->drawer();
+        drawer->selectTab(K8sDrawerTab::events);
+        auto *events = qobject_cast<K8sDrawerEventsPanel *>(drawer->page(K8sDrawerTab::events));
+        QVERIFY(events);
+        QCOMPARE(events->list()->topLevelItemCount(), s.f.store.state(s.f.record.id).list<kube::KubeEvent>().size());
+        QVERIFY(events->list()->isVisible());
+        saveShot(*s.view, QStringLiteral("drawer-events"));
+
+        auto *forwards = qobject_cast<K8sDrawerPortForwardsPanel *>(drawer->page(K8sDrawerTab::portForwards));
+        QVERIFY(forwards);
+        QCOMPARE(forwards->list()->topLevelItemCount(), 0);
+        const auto added = s.f.forwards.add(s.f.record,
+                                            {QStringLiteral("web"), QStringLiteral("18080"), QStringLiteral("80"),
+                                             QStringLiteral("shop"), QStringLiteral("service"), QStringLiteral("web")});
+        QVERIFY(added);
+        QCOMPARE(forwards->list()->topLevelItemCount(), 1);
+        QCOMPARE(forwards->list()->topLevelItem(0)->text(0), QStringLiteral("Stopped"));
+        QCOMPARE(forwards->list()->topLevelItem(0)->text(2), QStringLiteral("localhost:18080"));
+        drawer->selectTab(K8sDrawerTab::portForwards);
+        saveShot(*s.view, QStringLiteral("drawer-forwards"));
+    }
+};
+
+OBRE_TEST(WorkspaceSheetsTest)
+#include "WorkspaceSheetsTest.moc"
