@@ -87,15 +87,7 @@ constexpr EnumTable results{std::array{
     EnumEntry{AuditResult::started, "started"},
 }};
 
-template<typename Table>
-constexpr bool inDeclarationOrder(const Table &table)
-{
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (std::size_t(table.entries()[i].value) != i)
-            return false;
-    return true;
-}
-static_assert(inDeclarationOrder(categories) && std::size_t(C::rdp) + 1 == categories.size());
+static_assert(categories.inDeclarationOrder() && std::size_t(C::rdp) + 1 == categories.size());
 
 template<typename Table>
 auto listOf(const Table &table)
