@@ -2,6 +2,7 @@
 // reached with ssh from the tab's own host.
 #include "appstate/AppState.h"
 
+#include "core/Diagnostics.h"
 #include "logging/AppLogger.h"
 #include "security/ArgumentValidator.h"
 #include "terminal/SSHControlSocket.h"
@@ -132,34 +133,33 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
     attachment.attachedAtSeq = top.confirmedAtSeq;
     const QUuid id = attachment.id;
 
-    log.info(
-        QStringLiteral("[SFTP-DIAG-B] PRE-store attachment attachmentId=%1 transportDesc=%2 transportEndpointHost='%3' "
-                       "originTerminalSessionId=%4 identityPrimary='%5' dictCountBefore=%6")
-            .arg(shortUuid(id), description, last.host, shortUuid(terminalTabId), identity.primaryHost,
-                 QString::number(m_files.sftpAttachments.size())),
-        LogSource::files);
+    diagnostic(u"SFTP-DIAG-B",
+               QStringLiteral("PRE-store attachment attachmentId=%1 transportDesc=%2 transportEndpointHost='%3' "
+                              "originTerminalSessionId=%4 identityPrimary='%5' dictCountBefore=%6")
+                   .arg(shortUuid(id), description, last.host, shortUuid(terminalTabId), identity.primaryHost,
+                        QString::number(m_files.sftpAttachments.size())));
 
     const QList<SshHop> hops = transport->chain;
     const QString target = (last.user ? *last.user + QLatin1Char('@') : QString()) + last.host + QLatin1Char(':')
         + QString::number(last.port);
-    log.info(QStringLiteral("[SFTP-DIAG-CHAIN]\nattachment=%1\ntransport=%2\nhops=[\n%3\n]\ndepth=%4\ntargetHost=%5\n"
-                            "transportEndpoint.host='%6'")
-                 .arg(shortUuid(id),
-                      transport->kind == FilesystemTransport::Kind::direct ? QStringLiteral("direct")
-                                                                           : QStringLiteral("nestedExec"),
-                      hopDiagnosticLines(hops).join(QLatin1Char('\n')), QString::number(hops.size()), target,
-                      last.host),
-             LogSource::files);
+    diagnostic(u"SFTP-DIAG-CHAIN",
+               QStringLiteral("\nattachment=%1\ntransport=%2\nhops=[\n%3\n]\ndepth=%4\ntargetHost=%5\n"
+                              "transportEndpoint.host='%6'")
+                   .arg(shortUuid(id),
+                        transport->kind == FilesystemTransport::Kind::direct ? QStringLiteral("direct")
+                                                                             : QStringLiteral("nestedExec"),
+                        hopDiagnosticLines(hops).join(QLatin1Char('\n')), QString::number(hops.size()), target,
+                        last.host));
 
     SignalBatch::Scope batch(m_batch);
     setSFTPAttachment(id, attachment);
     const SFTPAttachment stored = m_files.sftpAttachments.value(id);
-    log.info(QStringLiteral("[SFTP-DIAG-C] POST-store attachment containsKey=%1 storedTransportDesc=%2 "
-                            "storedTransportEndpointHost='%3' dictCountAfter=%4")
-                 .arg(m_files.sftpAttachments.contains(id) ? QStringLiteral("true") : QStringLiteral("false"),
-                      stored.transport.logDescription(), stored.transportEndpoint.host,
-                      QString::number(m_files.sftpAttachments.size())),
-             LogSource::files);
+    diagnostic(u"SFTP-DIAG-C",
+               QStringLiteral("POST-store attachment containsKey=%1 storedTransportDesc=%2 "
+                              "storedTransportEndpointHost='%3' dictCountAfter=%4")
+                   .arg(m_files.sftpAttachments.contains(id) ? QStringLiteral("true") : QStringLiteral("false"),
+                        stored.transport.logDescription(), stored.transportEndpoint.host,
+                        QString::number(m_files.sftpAttachments.size())));
 
     if (!m_files.sftpAttachmentStateByIdentity.contains(identity))
         setSFTPAttachmentState(identity, SFTPState{QStringLiteral("/"), DirHistory{}});

@@ -2,6 +2,7 @@
 // and reloading.
 #include "appstate/AppState.h"
 
+#include "core/Diagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
 #include "model/NotificationNames.h"
@@ -233,8 +234,8 @@ QString AppState::selectedTabText() const
 
 void AppState::activateKubernetesCluster(const QUuid &clusterId, K8sResource resource)
 {
-    const auto write = m_services.writeDiagnosticLine;
-    write(QStringLiteral("[K8sNav] activate ENTER clusterId=%1 resource=%2 beforeTab=%3 beforeSel=%4 sidebarSection=%5")
+    const auto write = [](const QString &text) { diagnostic(u"K8sNav", text); };
+    write(QStringLiteral("activate ENTER clusterId=%1 resource=%2 beforeTab=%3 beforeSel=%4 sidebarSection=%5")
               .arg(shortId(clusterId), title(resource), selectedTabText(), navigationSelectionText(),
                    toRaw(m_navigation->sidebarSection())));
 
@@ -242,17 +243,16 @@ void AppState::activateKubernetesCluster(const QUuid &clusterId, K8sResource res
     const auto record = std::find_if(store.clusters().cbegin(), store.clusters().cend(),
                                      [&](const KubernetesClusterRecord &r) { return r.id == clusterId; });
     if (record == store.clusters().cend()) {
-        write(QStringLiteral("[K8sNav] activate ABORT \u2014 cluster record not found for clusterId=")
-              + shortId(clusterId));
+        write(QStringLiteral("activate ABORT \u2014 cluster record not found for clusterId=") + shortId(clusterId));
         return;
     }
     const KubernetesClusterRecord found = *record;
 
     store.setNavSelection(KubernetesNavigationSelection{clusterId, resource});
-    write(QStringLiteral("[K8sNav] activate AFTER selectResource navSel=") + navigationSelectionText());
+    write(QStringLiteral("activate AFTER selectResource navSel=") + navigationSelectionText());
     store.setSearchText(QString());
     openKubernetesTab(found);
-    write(QStringLiteral("[K8sNav] activate EXIT  afterTab=%1 sidebarSection=%2")
+    write(QStringLiteral("activate EXIT  afterTab=%1 sidebarSection=%2")
               .arg(selectedTabText(), toRaw(m_navigation->sidebarSection())));
 }
 

@@ -16,8 +16,6 @@
 #include "web/OBRETLSProxyManager.h"
 #include "workspace/SessionFingerprintService.h"
 
-#include <cstdio>
-
 namespace obre {
 
 AppStateServices AppStateServices::shared()
@@ -38,11 +36,6 @@ AppStateServices AppStateServices::shared()
     services.hostInventory = &HostInventoryService::shared();
     services.hostMetrics = &HostMetricsService::shared();
     services.purgeLegacySSHPasswords = &obre::purgeLegacySSHPasswords;
-    services.writeDiagnosticLine = [](const QString &line) {
-        const QByteArray bytes = line.toUtf8() + '\n';
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fflush(stdout);
-    };
     return services;
 }
 

@@ -42,8 +42,6 @@ struct AppStateServices {
     HostInventoryService *hostInventory = nullptr;
     HostMetricsService *hostMetrics = nullptr;
     std::function<void()> purgeLegacySSHPasswords;
-    // Diagnostic lines that go to standard output rather than the console log.
-    std::function<void(const QString &line)> writeDiagnosticLine;
 
     static AppStateServices shared();
 };

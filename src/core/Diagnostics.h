@@ -16,7 +16,12 @@ struct DiagnosticLine {
     QString tag;
     QString text;
 
-    QString line() const { return QLatin1Char('[') + tag + QLatin1String("] ") + text; }
+    // A text that starts on a line of its own follows the tag without the blank.
+    QString line() const
+    {
+        return QLatin1Char('[') + tag + QLatin1Char(']') + (text.startsWith(u'\n') ? QString() : QStringLiteral(" "))
+            + text;
+    }
 };
 
 // Where lines go. The default writes line() to standard output; the logging library

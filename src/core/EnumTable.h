@@ -57,6 +57,15 @@ public:
         return all;
     }
     constexpr const std::array<EnumEntry<E>, N> &entries() const { return m_entries; }
+    // Every value at the position of its number and none left out, so that arrays of further
+    // columns kept beside the table can be indexed by value.
+    constexpr bool inDeclarationOrder() const
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            if (std::size_t(m_entries[i].value) != i)
+                return false;
+        return true;
+    }
     static constexpr std::size_t size() { return N; }
 
 private:

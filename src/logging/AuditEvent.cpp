@@ -1,5 +1,6 @@
 #include "AuditEvent.h"
 
+#include "core/EnumTable.h"
 #include "platform/HashFields.h"
 
 #include <QJsonDocument>
@@ -11,72 +12,88 @@
 namespace obre {
 
 namespace {
-struct CategoryInfo {
-    AuditCategory value;
-    const char *raw;
-    const char *display;
+using C = AuditCategory;
+using T = AuditTargetType;
+
+constexpr EnumTable categories{std::array{
+    EnumEntry{C::session, "session", "Session"},
+    EnumEntry{C::terminal, "terminal", "Terminal"},
+    EnumEntry{C::sftp, "sftp", "SFTP"},
+    EnumEntry{C::tunnel, "tunnel", "Tunnel"},
+    EnumEntry{C::web, "web", "Web"},
+    EnumEntry{C::monitoring, "monitoring", "Monitoring"},
+    EnumEntry{C::healthCheck, "healthCheck", "Health"},
+    EnumEntry{C::issues, "issues", "Issues"},
+    EnumEntry{C::runbook, "runbook", "Runbook"},
+    EnumEntry{C::security, "security", "Security"},
+    EnumEntry{C::importFlow, "importFlow", "Import"},
+    EnumEntry{C::settings, "settings", "Settings"},
+    EnumEntry{C::splitView, "splitView", "Split View"},
+    EnumEntry{C::system, "system", "System"},
+    EnumEntry{C::kubernetes, "kubernetes", "Kubernetes"},
+    EnumEntry{C::rdp, "rdp", "RDP"},
+}};
+
+// Icon and colour of each category, in the order of the table above.
+struct CategoryLook {
     const char *icon;
     const char *color; // nullptr: neutral grey
 };
-
-const std::array<CategoryInfo, 16> kCategories{{
-    {AuditCategory::session, "session", "Session", "server.rack", "#64B5F6"},
-    {AuditCategory::terminal, "terminal", "Terminal", "terminal", "#4ADE80"},
-    {AuditCategory::sftp, "sftp", "SFTP", "folder.fill", "#FB923C"},
-    {AuditCategory::tunnel, "tunnel", "Tunnel", "arrow.left.arrow.right", "#22D3EE"},
-    {AuditCategory::web, "web", "Web", "globe", "#34C759"},
-    {AuditCategory::monitoring, "monitoring", "Monitoring", "chart.bar.xaxis", "#64B5F6"},
-    {AuditCategory::healthCheck, "healthCheck", "Health", "heart.text.square", "#4ADE80"},
-    {AuditCategory::issues, "issues", "Issues", "exclamationmark.triangle.fill", "#F59E0B"},
-    {AuditCategory::runbook, "runbook", "Runbook", "gearshape.arrow.trianglehead.2.clockwise.rotate.90", "#818CF8"},
-    {AuditCategory::security, "security", "Security", "lock.shield.fill", "#F87171"},
-    {AuditCategory::importFlow, "importFlow", "Import", "arrow.down.doc.fill", "#818CF8"},
-    {AuditCategory::settings, "settings", "Settings", "gear", nullptr},
-    {AuditCategory::splitView, "splitView", "Split View", "rectangle.split.2x1", nullptr},
-    {AuditCategory::system, "system", "System", "macmini.fill", nullptr},
-    {AuditCategory::kubernetes, "kubernetes", "Kubernetes", "square.3.layers.3d", "#38BDF8"},
-    {AuditCategory::rdp, "rdp", "RDP", "pc", "#60A5FA"},
+constexpr std::array<CategoryLook, categories.size()> categoryLooks{{
+    {"server.rack", "#64B5F6"},
+    {"terminal", "#4ADE80"},
+    {"folder.fill", "#FB923C"},
+    {"arrow.left.arrow.right", "#22D3EE"},
+    {"globe", "#34C759"},
+    {"chart.bar.xaxis", "#64B5F6"},
+    {"heart.text.square", "#4ADE80"},
+    {"exclamationmark.triangle.fill", "#F59E0B"},
+    {"gearshape.arrow.trianglehead.2.clockwise.rotate.90", "#818CF8"},
+    {"lock.shield.fill", "#F87171"},
+    {"arrow.down.doc.fill", "#818CF8"},
+    {"gear", nullptr},
+    {"rectangle.split.2x1", nullptr},
+    {"macmini.fill", nullptr},
+    {"square.3.layers.3d", "#38BDF8"},
+    {"pc", "#60A5FA"},
 }};
 
-struct TargetInfo {
-    AuditTargetType value;
-    const char *raw;
-    const char *display;
-};
-
-const std::array<TargetInfo, 11> kTargets{{
-    {AuditTargetType::session, "session", "Session"},
-    {AuditTargetType::host, "host", "Host"},
-    {AuditTargetType::tunnel, "tunnel", "Tunnel"},
-    {AuditTargetType::file, "file", "File"},
-    {AuditTargetType::tab, "tab", "Tab"},
-    {AuditTargetType::webTab, "webTab", "Web Tab"},
-    {AuditTargetType::runbook, "runbook", "Runbook"},
-    {AuditTargetType::issue, "issue", "Issue"},
-    {AuditTargetType::preset, "preset", "Preset"},
-    {AuditTargetType::monitoringTarget, "monitoringTarget", "Monitor"},
-    {AuditTargetType::system, "system", "System"},
+constexpr EnumTable targetTypes{std::array{
+    EnumEntry{T::session, "session", "Session"},
+    EnumEntry{T::host, "host", "Host"},
+    EnumEntry{T::tunnel, "tunnel", "Tunnel"},
+    EnumEntry{T::file, "file", "File"},
+    EnumEntry{T::tab, "tab", "Tab"},
+    EnumEntry{T::webTab, "webTab", "Web Tab"},
+    EnumEntry{T::runbook, "runbook", "Runbook"},
+    EnumEntry{T::issue, "issue", "Issue"},
+    EnumEntry{T::preset, "preset", "Preset"},
+    EnumEntry{T::monitoringTarget, "monitoringTarget", "Monitor"},
+    EnumEntry{T::system, "system", "System"},
 }};
 
-const std::array<const char *, 4> kSeverities{"debug", "info", "warning", "critical"};
-const std::array<const char *, 5> kResults{"success", "failure", "cancelled", "denied", "started"};
+constexpr EnumTable severities{std::array{
+    EnumEntry{AuditSeverity::debug, "debug", "Debug"},
+    EnumEntry{AuditSeverity::info, "info", "Info"},
+    EnumEntry{AuditSeverity::warning, "warning", "Warning"},
+    EnumEntry{AuditSeverity::critical, "critical", "Critical"},
+}};
 
-template<typename E, std::size_t N>
-std::optional<E> indexFromRaw(const std::array<const char *, N> &raws, const QString &raw)
-{
-    for (std::size_t i = 0; i < N; ++i)
-        if (raw == QLatin1String(raws[i]))
-            return E(i);
-    return std::nullopt;
-}
+constexpr EnumTable results{std::array{
+    EnumEntry{AuditResult::success, "success"},
+    EnumEntry{AuditResult::failure, "failure"},
+    EnumEntry{AuditResult::cancelled, "cancelled"},
+    EnumEntry{AuditResult::denied, "denied"},
+    EnumEntry{AuditResult::started, "started"},
+}};
 
-template<typename E, std::size_t N>
-QList<E> allOf()
+static_assert(categories.inDeclarationOrder() && std::size_t(C::rdp) + 1 == categories.size());
+
+template<typename Table>
+auto listOf(const Table &table)
 {
-    QList<E> out;
-    for (std::size_t i = 0; i < N; ++i)
-        out << E(i);
-    return out;
+    const auto values = table.values();
+    return QList(values.begin(), values.end());
 }
 
 bool isDigits(const QString &s, int from, int count)
@@ -115,75 +132,67 @@ std::optional<QUuid> parseUuid(const QJsonValue &v)
 
 QString toRaw(AuditCategory value)
 {
-    return QLatin1String(kCategories[std::size_t(value)].raw);
+    return categories.toRaw(value);
 }
 QString toRaw(AuditSeverity value)
 {
-    return QLatin1String(kSeverities[std::size_t(value)]);
+    return severities.toRaw(value);
 }
 QString toRaw(AuditResult value)
 {
-    return QLatin1String(kResults[std::size_t(value)]);
+    return results.toRaw(value);
 }
 QString toRaw(AuditTargetType value)
 {
-    return QLatin1String(kTargets[std::size_t(value)].raw);
+    return targetTypes.toRaw(value);
 }
 
 std::optional<AuditCategory> auditCategoryFromRaw(const QString &raw)
 {
-    for (const auto &c : kCategories)
-        if (raw == QLatin1String(c.raw))
-            return c.value;
-    return std::nullopt;
+    return categories.fromRaw(raw);
 }
-
 std::optional<AuditSeverity> auditSeverityFromRaw(const QString &raw)
 {
-    return indexFromRaw<AuditSeverity>(kSeverities, raw);
+    return severities.fromRaw(raw);
 }
 std::optional<AuditResult> auditResultFromRaw(const QString &raw)
 {
-    return indexFromRaw<AuditResult>(kResults, raw);
+    return results.fromRaw(raw);
 }
-
 std::optional<AuditTargetType> auditTargetTypeFromRaw(const QString &raw)
 {
-    for (const auto &t : kTargets)
-        if (raw == QLatin1String(t.raw))
-            return t.value;
-    return std::nullopt;
+    return targetTypes.fromRaw(raw);
 }
 
 QList<AuditCategory> allAuditCategories()
 {
-    return allOf<AuditCategory, 16>();
+    return listOf(categories);
 }
 QList<AuditSeverity> allAuditSeverities()
 {
-    return allOf<AuditSeverity, 4>();
+    return listOf(severities);
 }
 QList<AuditResult> allAuditResults()
 {
-    return allOf<AuditResult, 5>();
+    return listOf(results);
 }
 QList<AuditTargetType> allAuditTargetTypes()
 {
-    return allOf<AuditTargetType, 11>();
+    return listOf(targetTypes);
 }
 
 QString displayName(AuditCategory category)
 {
-    return QString::fromUtf8(kCategories[std::size_t(category)].display);
+    return categories.displayName(category);
 }
 QString iconName(AuditCategory category)
 {
-    return QString::fromUtf8(kCategories[std::size_t(category)].icon);
+    return QLatin1StringView(categoryLooks[std::size_t(category)].icon);
 }
 
 QColor color(AuditCategory category)
 {
-    const char *hex = kCategories[std::size_t(category)].color;
+    const char *hex = categoryLooks[std::size_t(category)].color;
     return hex ? QColor::fromString(QLatin1StringView(hex)) : neutralGrey();
 }
 
@@ -194,7 +203,12 @@ QColor neutralGrey()
 
 QString displayName(AuditTargetType type)
 {
-    return QString::fromUtf8(kTargets[std::size_t(type)].display);
+    return targetTypes.displayName(type);
+}
+
+QString displayName(AuditSeverity severity)
+{
+    return severities.displayName(severity);
 }
 
 QString AuditEvent::formatTimestamp(const QDateTime &time)

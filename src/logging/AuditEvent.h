@@ -73,6 +73,8 @@ QString iconName(AuditCategory category);
 // Categories without a colour of their own get the application's neutral grey.
 QColor color(AuditCategory category);
 QString displayName(AuditTargetType type);
+// "Debug", "Info", "Warning", "Critical".
+QString displayName(AuditSeverity severity);
 
 // The application-wide neutral grey, #6E6E6E.
 QColor neutralGrey();

@@ -17,6 +17,9 @@ struct ConsoleTag {
 constexpr std::array consoleTags{
     ConsoleTag{"proxy.mgr", LogSource::system},
     ConsoleTag{"webui.cleanup", LogSource::kubernetes},
+    ConsoleTag{"SFTP-DIAG-B", LogSource::files},
+    ConsoleTag{"SFTP-DIAG-CHAIN", LogSource::files},
+    ConsoleTag{"SFTP-DIAG-C", LogSource::files},
 };
 
 LogCategory categoryOf(QtMsgType level)
@@ -44,7 +47,7 @@ std::optional<LogSource> consoleSource(QStringView tag)
     return std::nullopt;
 }
 
-void installConsoleDiagnostics()
+DiagnosticSink installConsoleDiagnostics()
 {
     auto previous = std::make_shared<DiagnosticSink>();
     *previous = installDiagnosticSink([previous](const DiagnosticLine &line) {
@@ -55,6 +58,7 @@ void installConsoleDiagnostics()
         else
             writeDiagnosticToStandardOutput(line);
     });
+    return *previous;
 }
 
 } // namespace obre

@@ -4,6 +4,7 @@
 
 #include "SIEMKeychain.h"
 #include "SIEMSettings.h"
+#include "core/EnumTable.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/UserDefaults.h"
@@ -14,14 +15,26 @@
 
 namespace obre {
 
+namespace {
+constexpr EnumTable transportKinds{std::array{
+    EnumEntry{SIEMTransportKind::tls, "tls", "TLS"},
+    EnumEntry{SIEMTransportKind::tcp, "tcp", "TCP"},
+}};
+} // namespace
+
 QString toRaw(SIEMTransportKind kind)
 {
-    return kind == SIEMTransportKind::tcp ? QStringLiteral("tcp") : QStringLiteral("tls");
+    return transportKinds.toRaw(kind);
+}
+
+QString displayName(SIEMTransportKind kind)
+{
+    return transportKinds.displayName(kind);
 }
 
 SIEMTransportKind siemTransportKindFromStored(const QString &text)
 {
-    return text == QLatin1String("tcp") ? SIEMTransportKind::tcp : SIEMTransportKind::tls;
+    return transportKinds.fromRaw(text).value_or(SIEMTransportKind::tls);
 }
 
 SyslogFormatter::Options SIEMConfig::formatterOptions() const
@@ -42,16 +55,6 @@ QString SIEMConfig::transportKey() const
            + (tlsVerify ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-namespace {
-AuditSeverity severityFromStored(const std::optional<QString> &text)
-{
-    for (AuditSeverity s : {AuditSeverity::debug, AuditSeverity::info, AuditSeverity::warning, AuditSeverity::critical})
-        if (text && *text == toRaw(s))
-            return s;
-    return AuditSeverity::info;
-}
-} // namespace
-
 SIEMConfig SIEMSettings::loadConfig()
 {
     return loadConfig(UserDefaults::standard());
@@ -66,7 +69,7 @@ SIEMConfig SIEMSettings::loadConfig(UserDefaults &ud)
     config.transport = siemTransportKindFromStored(ud.stringOr("siem.transport", QString()));
     config.tlsVerify = ud.boolOr("siem.tlsVerify", true);
     config.facility = ud.intOr("siem.facility", 16);
-    config.minSeverity = severityFromStored(ud.stringValue("siem.minSeverity"));
+    config.minSeverity = auditSeverityFromRaw(ud.stringOr("siem.minSeverity", QString())).value_or(AuditSeverity::info);
     config.appName = ud.stringOr("siem.appName", QStringLiteral("OBRE"));
     config.enterpriseId = ud.stringOr("siem.enterpriseId", QString());
     config.organization = ud.stringOr("siem.organization", QString());

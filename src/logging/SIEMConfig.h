@@ -12,6 +12,8 @@ namespace obre {
 enum class SIEMTransportKind { tls, tcp };
 
 QString toRaw(SIEMTransportKind kind);
+// "TLS", "TCP".
+QString displayName(SIEMTransportKind kind);
 // Exactly "tcp" is plain TCP; every other stored text means TLS.
 SIEMTransportKind siemTransportKindFromStored(const QString &text);
 

@@ -392,8 +392,7 @@ QCoro::Task<SyslogExporter::TestResult> SyslogExporter::testSteps(SIEMConfig con
     }
     transport->close();
     co_return QStringLiteral("Connected and sent a test event over %1 to %2:%3.")
-        .arg(config.transport == SIEMTransportKind::tcp ? QStringLiteral("TCP") : QStringLiteral("TLS"), config.host,
-             QString::number(config.port));
+        .arg(displayName(config.transport), config.host, QString::number(config.port));
 }
 
 } // namespace obre

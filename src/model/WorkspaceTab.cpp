@@ -6,11 +6,6 @@ namespace obre {
 
 namespace {
 
-constexpr std::array<const char *, 9> tabKindRaw{"terminal",   "sftp",           "localFiles",    "web", "dashboard",
-                                                 "kubernetes", "kubernetesYAML", "localTextFile", "rdp"};
-constexpr std::array<const char *, 9> sidebarSectionRaw{"sessions", "files",      "tunnels", "runbooks",  "runbooksV2",
-                                                        "issues",   "monitoring", "history", "kubernetes"};
-
 bool presentAndNotEmpty(const std::optional<QString> &text)
 {
     return text && !text->isEmpty();
@@ -20,30 +15,24 @@ bool presentAndNotEmpty(const std::optional<QString> &text)
 
 QString toRaw(TabKind kind)
 {
-    return QLatin1String(tabKindRaw[size_t(kind)]);
+    return tabKinds.toRaw(kind);
 }
 
 template<>
 std::optional<TabKind> fromRaw<TabKind>(QStringView raw)
 {
-    for (TabKind kind : allTabKinds)
-        if (raw == toRaw(kind))
-            return kind;
-    return std::nullopt;
+    return tabKinds.fromRaw(raw);
 }
 
 QString toRaw(SidebarSection section)
 {
-    return QLatin1String(sidebarSectionRaw[size_t(section)]);
+    return sidebarSections.toRaw(section);
 }
 
 template<>
 std::optional<SidebarSection> fromRaw<SidebarSection>(QStringView raw)
 {
-    for (SidebarSection section : allSidebarSections)
-        if (raw == toRaw(section))
-            return section;
-    return std::nullopt;
+    return sidebarSections.fromRaw(raw);
 }
 
 WorkspaceTab WorkspaceTab::make(const QUuid &id, const Session &session, TabKind kind)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EnumTable.h"
 #include "model/RawValue.h"
 #include "model/Session.h"
 #include "model/WorkspacePlaces.h"
@@ -17,9 +18,18 @@ namespace obre {
 // What a workspace tab shows.
 enum class TabKind { terminal, sftp, localFiles, web, dashboard, kubernetes, kubernetesYAML, localTextFile, rdp };
 
-inline constexpr std::array<TabKind, 9> allTabKinds{
-    TabKind::terminal,   TabKind::sftp,           TabKind::localFiles,    TabKind::web, TabKind::dashboard,
-    TabKind::kubernetes, TabKind::kubernetesYAML, TabKind::localTextFile, TabKind::rdp};
+inline constexpr EnumTable tabKinds{std::array{
+    EnumEntry{TabKind::terminal, "terminal"},
+    EnumEntry{TabKind::sftp, "sftp"},
+    EnumEntry{TabKind::localFiles, "localFiles"},
+    EnumEntry{TabKind::web, "web"},
+    EnumEntry{TabKind::dashboard, "dashboard"},
+    EnumEntry{TabKind::kubernetes, "kubernetes"},
+    EnumEntry{TabKind::kubernetesYAML, "kubernetesYAML"},
+    EnumEntry{TabKind::localTextFile, "localTextFile"},
+    EnumEntry{TabKind::rdp, "rdp"},
+}};
+inline constexpr auto allTabKinds = tabKinds.values();
 
 QString toRaw(TabKind kind);
 template<>
@@ -28,10 +38,18 @@ std::optional<TabKind> fromRaw<TabKind>(QStringView raw);
 // The section shown in the window's sidebar.
 enum class SidebarSection { sessions, files, tunnels, runbooks, runbooksV2, issues, monitoring, history, kubernetes };
 
-inline constexpr std::array<SidebarSection, 9> allSidebarSections{
-    SidebarSection::sessions,   SidebarSection::files,      SidebarSection::tunnels,
-    SidebarSection::runbooks,   SidebarSection::runbooksV2, SidebarSection::issues,
-    SidebarSection::monitoring, SidebarSection::history,    SidebarSection::kubernetes};
+inline constexpr EnumTable sidebarSections{std::array{
+    EnumEntry{SidebarSection::sessions, "sessions"},
+    EnumEntry{SidebarSection::files, "files"},
+    EnumEntry{SidebarSection::tunnels, "tunnels"},
+    EnumEntry{SidebarSection::runbooks, "runbooks"},
+    EnumEntry{SidebarSection::runbooksV2, "runbooksV2"},
+    EnumEntry{SidebarSection::issues, "issues"},
+    EnumEntry{SidebarSection::monitoring, "monitoring"},
+    EnumEntry{SidebarSection::history, "history"},
+    EnumEntry{SidebarSection::kubernetes, "kubernetes"},
+}};
+inline constexpr auto allSidebarSections = sidebarSections.values();
 
 QString toRaw(SidebarSection section);
 template<>

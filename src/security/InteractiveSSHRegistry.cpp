@@ -7,7 +7,7 @@ namespace {
 // A terminal without a child behind it, for the registry the program has not replaced yet.
 class DetachedTerminal final : public InteractiveTerminal {
 public:
-    void setBiometricSession(std::optional<Session>) override { }
+    void setCredentialSession(std::optional<Session>) override { }
     void setOnPtyExitObserved(std::function<void(std::optional<qint32>)>) override { }
     void feed(const QString &) override { }
     QObject *object() override { return &m_object; }
@@ -93,7 +93,7 @@ std::shared_ptr<InteractiveSSHSession> InteractiveSSHRegistry::makeSession(const
     made->key = InteractiveSSHSessionKey::from(session);
     made->session = session;
     made->terminal = m_terminalFactory();
-    made->terminal->setBiometricSession(session.type == SessionType::ssh ? std::optional(session) : std::nullopt);
+    made->terminal->setCredentialSession(session.type == SessionType::ssh ? std::optional(session) : std::nullopt);
     made->terminal->setOnPtyExitObserved([weak = std::weak_ptr(made)](std::optional<qint32>) {
         if (const auto live = weak.lock())
             live->didDie = true;

@@ -20,7 +20,7 @@ public:
     virtual ~InteractiveTerminal() = default;
 
     // The saved session whose sudo password the terminal may keep and fill in.
-    virtual void setBiometricSession(std::optional<Session> session) = 0;
+    virtual void setCredentialSession(std::optional<Session> session) = 0;
     // Called when the terminal's child process ends, with its exit status when known.
     virtual void setOnPtyExitObserved(std::function<void(std::optional<qint32> status)> observer) = 0;
     // Writes text into the terminal for the operator to read; the child never sees it.

@@ -25,8 +25,9 @@ public:
     explicit TerminalSession(QObject *parent = nullptr);
     ~TerminalSession() override;
 
-    // The saved SSH session of the terminal: the fallback scope of sudo prompt handling.
-    std::optional<Session> biometricSession;
+    // The saved SSH session whose credentials the terminal may use: the fallback scope of sudo
+    // prompt handling.
+    std::optional<Session> credentialSession;
     bool isAlternateScreen = false;
     // Set by a runbook driver while it drives the terminal: every output chunk, and the end.
     std::function<void(QByteArrayView bytes)> onPtyBytesObserved;
@@ -63,7 +64,7 @@ public:
     void feedText(const QString &text) { PtySession::feed(QByteArrayView(text.toUtf8())); }
 
     // InteractiveTerminal
-    void setBiometricSession(std::optional<Session> session) override { biometricSession = std::move(session); }
+    void setCredentialSession(std::optional<Session> session) override { credentialSession = std::move(session); }
     void setOnPtyExitObserved(std::function<void(std::optional<qint32>)> observer) override
     {
         onPtyExitObserved = std::move(observer);

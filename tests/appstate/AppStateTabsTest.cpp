@@ -1,4 +1,5 @@
 #include "AppStateHarness.h"
+#include "DiagnosticCapture.h"
 #include "ModelTestSupport.h"
 #include "TestRegistry.h"
 
@@ -420,16 +421,24 @@ private slots:
         w.h.kubernetes.setSearchText(QStringLiteral("nginx"));
         const QString shortCluster = record.id.toString(QUuid::WithoutBraces).toUpper().left(8);
         const QString shortLocal = w.state->tabs().selectedTabId()->toString(QUuid::WithoutBraces).toUpper().left(8);
+        std::optional<test::DiagnosticCapture> output(std::in_place);
+        const auto lines = [&output] {
+            QStringList texts;
+            for (const DiagnosticLine &line : output->lines())
+                texts << line.line();
+            return texts;
+        };
 
         w.state->activateKubernetesCluster(QUuid(), K8sResource::pods);
-        QCOMPARE(w.h.diagnosticLines.last(),
+        QCOMPARE(lines().last(),
                  QStringLiteral("[K8sNav] activate ABORT \u2014 cluster record not found for clusterId=00000000"));
         QVERIFY(!w.h.kubernetes.navSelection());
-        w.h.diagnosticLines.clear();
+        output.reset();
+        output.emplace();
 
         w.state->activateKubernetesCluster(record.id, K8sResource::pods);
         QCOMPARE(
-            w.h.diagnosticLines,
+            lines(),
             QStringList(
                 {QStringLiteral("[K8sNav] activate ENTER clusterId=%1 resource=Pods beforeTab=%2 "
                                 "beforeSel=nil sidebarSection=sessions")

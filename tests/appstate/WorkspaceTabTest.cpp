@@ -1,3 +1,4 @@
+#include "StoredNames.h"
 #include "TestRegistry.h"
 
 #include "model/DirHistory.h"
@@ -35,6 +36,38 @@ private slots:
         QCOMPARE(kind.has_value(), isTabKind);
         if (kind)
             QCOMPARE(toRaw(*kind), raw);
+    }
+
+    void storedNamesStayAsWritten()
+    {
+        using K = TabKind;
+        test::verifyStoredNames<TabKind>(
+            allTabKinds,
+            {{K::terminal, "terminal"},
+             {K::sftp, "sftp"},
+             {K::localFiles, "localFiles"},
+             {K::web, "web"},
+             {K::dashboard, "dashboard"},
+             {K::kubernetes, "kubernetes"},
+             {K::kubernetesYAML, "kubernetesYAML"},
+             {K::localTextFile, "localTextFile"},
+             {K::rdp, "rdp"}},
+            [](TabKind kind) { return toRaw(kind); }, fromRaw<TabKind>);
+        if (QTest::currentTestFailed())
+            return;
+        using S = SidebarSection;
+        test::verifyStoredNames<SidebarSection>(
+            allSidebarSections,
+            {{S::sessions, "sessions"},
+             {S::files, "files"},
+             {S::tunnels, "tunnels"},
+             {S::runbooks, "runbooks"},
+             {S::runbooksV2, "runbooksV2"},
+             {S::issues, "issues"},
+             {S::monitoring, "monitoring"},
+             {S::history, "history"},
+             {S::kubernetes, "kubernetes"}},
+            [](SidebarSection section) { return toRaw(section); }, fromRaw<SidebarSection>);
     }
 
     void enumerationsKeepTheirCasesAndOrder()

@@ -1,3 +1,4 @@
+#include "ConsoleLines.h"
 #include "InventoryFixture.h"
 #include "TestRegistry.h"
 
@@ -109,6 +110,7 @@ private slots:
     {
         AttachWindow a({ssh("db.internal", "root")});
         ConsoleCapture console;
+        const test::ConsoleDiagnosticsScope routing;
         const QUuid id = *a.w.state->attachSFTP(a.terminal.id);
         const QString shortId = id.toString(QUuid::WithoutBraces).toUpper().left(8);
         // The hop chain's own lines ("[hop-select]", "[transport-…]") come from the transport.

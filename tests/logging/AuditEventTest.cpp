@@ -1,5 +1,6 @@
 #include "logging/AuditEvent.h"
 #include "HashCheck.h"
+#include "StoredNames.h"
 #include "TestRegistry.h"
 
 #include <QColor>
@@ -159,6 +160,92 @@ private slots:
         a.details = {{"xy", ""}};
         b.details = {{"x", "y"}};
         QVERIFY(qHash(a) != qHash(b));
+    }
+
+    // The texts audit log files and SIEM collectors already hold.
+    void storedNamesStayAsWritten()
+    {
+        using C = AuditCategory;
+        test::verifyStoredNames<C>(
+            allAuditCategories(),
+            {{C::session, "session"},
+             {C::terminal, "terminal"},
+             {C::sftp, "sftp"},
+             {C::tunnel, "tunnel"},
+             {C::web, "web"},
+             {C::monitoring, "monitoring"},
+             {C::healthCheck, "healthCheck"},
+             {C::issues, "issues"},
+             {C::runbook, "runbook"},
+             {C::security, "security"},
+             {C::importFlow, "importFlow"},
+             {C::settings, "settings"},
+             {C::splitView, "splitView"},
+             {C::system, "system"},
+             {C::kubernetes, "kubernetes"},
+             {C::rdp, "rdp"}},
+            [](C value) { return toRaw(value); }, auditCategoryFromRaw);
+        if (QTest::currentTestFailed())
+            return;
+        using S = AuditSeverity;
+        test::verifyStoredNames<S>(
+            allAuditSeverities(),
+            {{S::debug, "debug"}, {S::info, "info"}, {S::warning, "warning"}, {S::critical, "critical"}},
+            [](S value) { return toRaw(value); }, auditSeverityFromRaw);
+        if (QTest::currentTestFailed())
+            return;
+        using R = AuditResult;
+        test::verifyStoredNames<R>(
+            allAuditResults(),
+            {{R::success, "success"},
+             {R::failure, "failure"},
+             {R::cancelled, "cancelled"},
+             {R::denied, "denied"},
+             {R::started, "started"}},
+            [](R value) { return toRaw(value); }, auditResultFromRaw);
+        if (QTest::currentTestFailed())
+            return;
+        using T = AuditTargetType;
+        test::verifyStoredNames<T>(
+            allAuditTargetTypes(),
+            {{T::session, "session"},
+             {T::host, "host"},
+             {T::tunnel, "tunnel"},
+             {T::file, "file"},
+             {T::tab, "tab"},
+             {T::webTab, "webTab"},
+             {T::runbook, "runbook"},
+             {T::issue, "issue"},
+             {T::preset, "preset"},
+             {T::monitoringTarget, "monitoringTarget"},
+             {T::system, "system"}},
+            [](T value) { return toRaw(value); }, auditTargetTypeFromRaw);
+    }
+
+    void displayNames()
+    {
+        using C = AuditCategory;
+        const QList<std::pair<C, QString>> categories{{C::session, "Session"},
+                                                      {C::terminal, "Terminal"},
+                                                      {C::sftp, "SFTP"},
+                                                      {C::tunnel, "Tunnel"},
+                                                      {C::web, "Web"},
+                                                      {C::monitoring, "Monitoring"},
+                                                      {C::healthCheck, "Health"},
+                                                      {C::issues, "Issues"},
+                                                      {C::runbook, "Runbook"},
+                                                      {C::security, "Security"},
+                                                      {C::importFlow, "Import"},
+                                                      {C::settings, "Settings"},
+                                                      {C::splitView, "Split View"},
+                                                      {C::system, "System"},
+                                                      {C::kubernetes, "Kubernetes"},
+                                                      {C::rdp, "RDP"}};
+        for (const auto &[category, name] : categories)
+            QCOMPARE(displayName(category), name);
+        QCOMPARE(displayName(AuditSeverity::debug), QStringLiteral("Debug"));
+        QCOMPARE(displayName(AuditSeverity::critical), QStringLiteral("Critical"));
+        QCOMPARE(displayName(AuditTargetType::tab), QStringLiteral("Tab"));
     }
 
     void vocabularies()

@@ -27,7 +27,7 @@ public:
         }
     }
 
-    void setBiometricSession(std::optional<Session> session) override { biometricSession = std::move(session); }
+    void setCredentialSession(std::optional<Session> session) override { credentialSession = std::move(session); }
     void setOnPtyExitObserved(std::function<void(std::optional<qint32>)> observer) override
     {
         onExit = std::move(observer);
@@ -36,7 +36,7 @@ public:
     QObject *object() override { return &process; }
 
     QProcess process;
-    std::optional<Session> biometricSession;
+    std::optional<Session> credentialSession;
     std::function<void(std::optional<qint32>)> onExit;
     int starts = 0;
 };
@@ -120,7 +120,7 @@ private slots:
         const auto first = registry.session(session);
         QVERIFY(first->didStart);
         QCOMPARE(first->terminal, m_views[0]);
-        QCOMPARE(m_views[0]->biometricSession, std::optional(session));
+        QCOMPARE(m_views[0]->credentialSession, std::optional(session));
 
         QTRY_VERIFY_WITH_TIMEOUT(first->didDie, 5000); // the real process ended
         const auto second = registry.session(session);
@@ -139,7 +139,7 @@ private slots:
         const auto made = registry.session(telnet);
         QVERIFY(made->didStart);
         QCOMPARE(m_views[0]->starts, 1);
-        QVERIFY(!m_views[0]->biometricSession);
+        QVERIFY(!m_views[0]->credentialSession);
     }
 };
 

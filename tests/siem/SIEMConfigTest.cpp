@@ -1,4 +1,5 @@
 #include "SiemCertificates.h"
+#include "StoredNames.h"
 #include "TestRegistry.h"
 #include "logging/SIEMKeychain.h"
 #include "logging/SIEMSettings.h"
@@ -88,6 +89,16 @@ private slots:
                                : field == "port"        ? QString::number(config.port)
                                                         : (config.enabled ? "true" : "false");
         QCOMPARE(actual, expected);
+    }
+
+    void transportStoredNamesStayAsWritten()
+    {
+        using K = SIEMTransportKind;
+        test::verifyStoredNames<K>(
+            std::array{K::tls, K::tcp}, {{K::tls, "tls"}, {K::tcp, "tcp"}}, [](K kind) { return toRaw(kind); },
+            [](const QString &text) { return std::optional(siemTransportKindFromStored(text)); });
+        QCOMPARE(displayName(K::tls), QStringLiteral("TLS"));
+        QCOMPARE(displayName(K::tcp), QStringLiteral("TCP"));
     }
 
     void parsesCertificateFiles_data()

@@ -21,7 +21,6 @@ AppStateServices AppStateHarness::services()
     s.notifications = &notifications;
     s.mainQueue = &queue;
     s.purgeLegacySSHPasswords = [this] { ++purgeCalls; };
-    s.writeDiagnosticLine = [this](const QString &line) { diagnosticLines << line; };
     return s;
 }
 

@@ -82,7 +82,6 @@ public:
     RecordingTLSProxies tlsProxies;
     NotificationCenter notifications;
     ManualMainQueue queue;
-    QStringList diagnosticLines;
     int purgeCalls = 0;
 };
 

@@ -2,6 +2,7 @@
 
 // For tests of areas that write to the console log (they link obre_logging themselves).
 #include "logging/AppLogger.h"
+#include "logging/ConsoleDiagnostics.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -25,5 +26,21 @@ inline bool consoleMentions(const QString &needle)
             return true;
     return false;
 }
+
+// The program's routing of diagnostic lines while it lives: the console's tags go into the
+// console log.
+class ConsoleDiagnosticsScope {
+public:
+    ConsoleDiagnosticsScope()
+        : m_previous(installConsoleDiagnostics())
+    {
+    }
+    ~ConsoleDiagnosticsScope() { installDiagnosticSink(m_previous); }
+    ConsoleDiagnosticsScope(const ConsoleDiagnosticsScope &) = delete;
+    ConsoleDiagnosticsScope &operator=(const ConsoleDiagnosticsScope &) = delete;
+
+private:
+    DiagnosticSink m_previous;
+};
 
 } // namespace obre::test

@@ -45,7 +45,7 @@ struct GateTerminal {
 // A shared terminal view that records what the registry and the gates did to it.
 class RecordingTerminalView final : public InteractiveTerminal {
 public:
-    void setBiometricSession(std::optional<Session> session) override { biometricSession = std::move(session); }
+    void setCredentialSession(std::optional<Session> session) override { credentialSession = std::move(session); }
     void setOnPtyExitObserved(std::function<void(std::optional<qint32>)> observer) override
     {
         onExit = std::move(observer);
@@ -53,7 +53,7 @@ public:
     void feed(const QString &text) override { shown += text; }
     QObject *object() override { return &m_object; }
 
-    std::optional<Session> biometricSession;
+    std::optional<Session> credentialSession;
     std::function<void(std::optional<qint32>)> onExit;
     QString shown;
     int shellStarts = 0;

@@ -136,9 +136,14 @@ private slots:
         panel.clickRow(workloads + 2, {});
         QCOMPARE(w.h.kubernetes.navSelection(),
                  std::optional(KubernetesNavigationSelection{lab.id, K8sResource::pods}));
-        QCOMPARE(capture.lines().size(), 2);
+        // The click line, the model's own "activate" ENTER, AFTER and EXIT lines, the after line.
+        QCOMPARE(capture.lines().size(), 5);
+        for (const DiagnosticLine &line : capture.lines())
+            QCOMPARE(line.tag, QStringLiteral("K8sNav"));
         QVERIFY(capture.lines()[0].text.startsWith("kind=inlineTree.item click clusterId="));
-        QVERIFY(capture.lines()[1].text.endsWith("afterSel=" + lab.id.toString(QUuid::WithoutBraces).toUpper().left(8)
+        QVERIFY(capture.lines()[1].text.startsWith("activate ENTER "));
+        QVERIFY(capture.lines()[3].text.startsWith("activate EXIT "));
+        QVERIFY(capture.lines()[4].text.endsWith("afterSel=" + lab.id.toString(QUuid::WithoutBraces).toUpper().left(8)
                                                  + "/Pods"));
         QVERIFY(model.index(workloads + 2, 0).data(SessionListModel::ActiveRole).toBool());
         if (const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR"); !dir.isEmpty()) {

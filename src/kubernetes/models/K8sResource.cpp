@@ -102,14 +102,7 @@ constexpr std::array<const char *, resources.size()> icons{
     "exclamationmark.triangle.fill",
 };
 
-constexpr bool declarationOrder()
-{
-    for (std::size_t i = 0; i < resources.size(); ++i)
-        if (std::size_t(resources.entries()[i].value) != i)
-            return false;
-    return true;
-}
-static_assert(declarationOrder() && std::size_t(R::issues) + 1 == resources.size());
+static_assert(resources.inDeclarationOrder() && std::size_t(R::issues) + 1 == resources.size());
 
 } // namespace
 

@@ -224,10 +224,8 @@ void SIEMSettingsSection::build()
     message->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_severity = new QComboBox(m_details);
     m_severity->setObjectName(QStringLiteral("SIEMSeverityPicker"));
-    const QStringList severityNames{QStringLiteral("Debug"), QStringLiteral("Info"), QStringLiteral("Warning"),
-                                    QStringLiteral("Critical")};
     for (AuditSeverity severity : allAuditSeverities())
-        m_severity->addItem(severityNames.value(int(severity)), int(severity));
+        m_severity->addItem(displayName(severity), int(severity));
     m_severity->setCurrentIndex(m_severity->findData(int(m_settings.minSeverity())));
     connect(m_severity, &QComboBox::activated, this,
             [this](int index) { m_settings.setMinSeverity(AuditSeverity(m_severity->itemData(index).toInt())); });

@@ -1,5 +1,6 @@
 #include "terminal/ui/PasswordAwareTerminalView.h"
 
+#include "core/Diagnostics.h"
 #include "core/SidebarPerfTrace.h"
 #include "platform/UserDefaults.h"
 #include "terminal/TerminalLaunch.h"
@@ -25,7 +26,9 @@
 
 namespace obre {
 
-Q_LOGGING_CATEGORY(lcTerminalZoom, "obre.terminal.zoom", QtInfoMsg)
+// The zoom and frame trace runs on every layout and font change: off unless asked for
+// (QT_LOGGING_RULES="obre.terminal.zoom.info=true").
+Q_LOGGING_CATEGORY(lcTerminalZoom, "obre.terminal.zoom", QtWarningMsg)
 
 namespace {
 
@@ -228,7 +231,7 @@ void PasswordAwareTerminalView::applyFontPointSize(double points)
 QString PasswordAwareTerminalView::traceIdentity() const
 {
     const bool main = QThread::currentThread() == qApp->thread();
-    return QStringLiteral("[HZOOM] tv=%1 %2 main=%3 tid=%4")
+    return QStringLiteral("tv=%1 %2 main=%3 tid=%4")
         .arg(quintptr(this) & 0xffff, 4, 16, QLatin1Char('0'))
         .arg(zoomDeltaText(), main ? QStringLiteral("Y") : QStringLiteral("N"))
         .arg(qint64(gettid()));
@@ -236,6 +239,8 @@ QString PasswordAwareTerminalView::traceIdentity() const
 
 void PasswordAwareTerminalView::trace(const QString &label)
 {
+    if (!lcTerminalZoom().isInfoEnabled())
+        return;
     const QSizeF cell = cellSize();
     const QSizeF optimal = gridSize();
     // The label may hold typed text: it goes in last, so no later step reads markers in it.
@@ -253,32 +258,36 @@ void PasswordAwareTerminalView::trace(const QString &label)
             .arg(optimal.width(), 0, 'f', 0)
             .arg(optimal.height(), 0, 'f', 0)
             .arg(traceIdentity(), label);
-    qCInfo(lcTerminalZoom).noquote() << line;
-    emit zoomTraceWritten(line);
+    diagnostic(lcTerminalZoom(), QtInfoMsg, u"HZOOM", line);
+    emit zoomTraceWritten(DiagnosticLine{QtInfoMsg, QStringLiteral("HZOOM"), line}.line());
 }
 
 void PasswordAwareTerminalView::resizeEvent(QResizeEvent *event)
 {
     const SidebarPerfScope perf(&SidebarPerfTrace::Counters::tvResize);
+    const bool tracing = lcTerminalZoom().isInfoEnabled();
     const int columnsBefore = columns();
     const int rowsBefore = rows();
-    const QString in = QStringLiteral("%1 setFrameSize.IN  old=%2x%3 new=%4x%5 pt=%6 cols=%7 rows=%8")
-                           .arg(traceIdentity())
-                           .arg(event->oldSize().width())
-                           .arg(event->oldSize().height())
-                           .arg(event->size().width())
-                           .arg(event->size().height())
-                           .arg(fontPointSize(), 0, 'f', 2)
-                           .arg(columnsBefore)
-                           .arg(rowsBefore);
-    qCInfo(lcTerminalZoom).noquote() << in;
+    if (tracing)
+        diagnostic(lcTerminalZoom(), QtInfoMsg, u"HZOOM",
+                   QStringLiteral("%1 setFrameSize.IN  old=%2x%3 new=%4x%5 pt=%6 cols=%7 rows=%8")
+                       .arg(traceIdentity())
+                       .arg(event->oldSize().width())
+                       .arg(event->oldSize().height())
+                       .arg(event->size().width())
+                       .arg(event->size().height())
+                       .arg(fontPointSize(), 0, 'f', 2)
+                       .arg(columnsBefore)
+                       .arg(rowsBefore));
     TerminalView::resizeEvent(event);
-    qCInfo(lcTerminalZoom).noquote() << QStringLiteral("%1 setFrameSize.OUT cols=%2→%3 rows=%4→%5")
-                                            .arg(traceIdentity())
-                                            .arg(columnsBefore)
-                                            .arg(columns())
-                                            .arg(rowsBefore)
-                                            .arg(rows());
+    if (tracing)
+        diagnostic(lcTerminalZoom(), QtInfoMsg, u"HZOOM",
+                   QStringLiteral("%1 setFrameSize.OUT cols=%2→%3 rows=%4→%5")
+                       .arg(traceIdentity())
+                       .arg(columnsBefore)
+                       .arg(columns())
+                       .arg(rowsBefore)
+                       .arg(rows()));
     layoutFindBar();
     placeSession();
 }

@@ -159,7 +159,7 @@ void launchTerminal(const Session &session, TerminalSession &terminal,
                     std::function<void(const TerminalContextStack &)> onContextStack)
 {
     if (session.type == SessionType::ssh)
-        terminal.biometricSession = session;
+        terminal.credentialSession = session;
     terminal.onPwdChange = std::move(onPwdChange);
 
     terminal.contextDetector = std::make_unique<TerminalContextDetector>(session.id);

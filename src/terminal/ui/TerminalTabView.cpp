@@ -1,5 +1,6 @@
 #include "terminal/ui/TerminalTabView.h"
 
+#include "core/Diagnostics.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalAppearance.h"
 #include "terminal/ui/TerminalLauncher.h"
@@ -62,16 +63,19 @@ void TerminalTabView::update(const Inputs &inputs)
     if (!m_view)
         return;
     const bool main = QThread::currentThread() == thread();
-    qCInfo(lcTerminalZoom).noquote() << QStringLiteral("[HZOOM] tv=%1 %2 updateNSView.IN  pv.pt=%3 target=%4 cols=%5 "
-                                                       "rows=%6 isVisible=%7 isActive=%8 isLocked=%9")
-                                            .arg(quintptr(m_view.data()) & 0xffff, 4, 16, QLatin1Char('0'))
-                                            .arg(zoomDeltaText())
-                                            .arg(m_view->fontPointSize(), 0, 'f', 2)
-                                            .arg(inputs.fontSize, 0, 'f', 2)
-                                            .arg(m_view->columns())
-                                            .arg(m_view->rows())
-                                            .arg(inputs.isVisible ? "Y" : "N", inputs.isActive ? "Y" : "N",
-                                                 inputs.isLocked ? "Y" : "N");
+    // Every update of every terminal passes here: the lines are built only when asked for.
+    const bool tracing = lcTerminalZoom().isInfoEnabled();
+    const auto zoomLine = [](const QString &text) { diagnostic(lcTerminalZoom(), QtInfoMsg, u"HZOOM", text); };
+    if (tracing)
+        zoomLine(QStringLiteral("tv=%1 %2 updateNSView.IN  pv.pt=%3 target=%4 cols=%5 "
+                                "rows=%6 isVisible=%7 isActive=%8 isLocked=%9")
+                     .arg(quintptr(m_view.data()) & 0xffff, 4, 16, QLatin1Char('0'))
+                     .arg(zoomDeltaText())
+                     .arg(m_view->fontPointSize(), 0, 'f', 2)
+                     .arg(inputs.fontSize, 0, 'f', 2)
+                     .arg(m_view->columns())
+                     .arg(m_view->rows())
+                     .arg(inputs.isVisible ? "Y" : "N", inputs.isActive ? "Y" : "N", inputs.isLocked ? "Y" : "N"));
 
     // A tab not yet in its pane is not shown as a window of its own.
     if (parentWidget() || !inputs.isVisible)
@@ -87,18 +91,19 @@ void TerminalTabView::update(const Inputs &inputs)
     }
 
     if (std::abs(m_view->fontPointSize() - inputs.fontSize) > 0.001) {
-        qCInfo(lcTerminalZoom).noquote() << QStringLiteral("[HZOOM] main=%1 tid=%2 updateNSView: @AppStorage drift "
-                                                           "detected pv.pt=%3 target=%4 — calling applyFont")
-                                                .arg(main ? "Y" : "N")
-                                                .arg(qint64(gettid()))
-                                                .arg(m_view->fontPointSize(), 0, 'f', 2)
-                                                .arg(inputs.fontSize, 0, 'f', 2);
+        if (tracing)
+            zoomLine(QStringLiteral("main=%1 tid=%2 updateNSView: @AppStorage drift "
+                                    "detected pv.pt=%3 target=%4 — calling applyFont")
+                         .arg(main ? "Y" : "N")
+                         .arg(qint64(gettid()))
+                         .arg(m_view->fontPointSize(), 0, 'f', 2)
+                         .arg(inputs.fontSize, 0, 'f', 2));
         applyFont(*m_view, inputs.fontSize);
-        qCInfo(lcTerminalZoom).noquote()
-            << QStringLiteral("[HZOOM] main=%1 tid=%2 updateNSView: applyFont returned — pv.pt now %3")
-                   .arg(main ? "Y" : "N")
-                   .arg(qint64(gettid()))
-                   .arg(m_view->fontPointSize(), 0, 'f', 2);
+        if (tracing)
+            zoomLine(QStringLiteral("main=%1 tid=%2 updateNSView: applyFont returned — pv.pt now %3")
+                         .arg(main ? "Y" : "N")
+                         .arg(qint64(gettid()))
+                         .arg(m_view->fontPointSize(), 0, 'f', 2));
     }
 
     const bool activeNow = inputs.isActive && !inputs.isLocked;
@@ -111,15 +116,15 @@ void TerminalTabView::update(const Inputs &inputs)
     }
     m_lastIsActive = activeNow;
 
-    qCInfo(lcTerminalZoom).noquote() << QStringLiteral(
-                                            "[HZOOM] tv=%1 %2 updateNSView.OUT pv.pt=%3 cols=%4 rows=%5 frame=%6x%7")
-                                            .arg(quintptr(m_view.data()) & 0xffff, 4, 16, QLatin1Char('0'))
-                                            .arg(zoomDeltaText())
-                                            .arg(m_view->fontPointSize(), 0, 'f', 2)
-                                            .arg(m_view->columns())
-                                            .arg(m_view->rows())
-                                            .arg(m_view->width())
-                                            .arg(m_view->height());
+    if (tracing)
+        zoomLine(QStringLiteral("tv=%1 %2 updateNSView.OUT pv.pt=%3 cols=%4 rows=%5 frame=%6x%7")
+                     .arg(quintptr(m_view.data()) & 0xffff, 4, 16, QLatin1Char('0'))
+                     .arg(zoomDeltaText())
+                     .arg(m_view->fontPointSize(), 0, 'f', 2)
+                     .arg(m_view->columns())
+                     .arg(m_view->rows())
+                     .arg(m_view->width())
+                     .arg(m_view->height()));
 }
 
 } // namespace obre
