@@ -11,8 +11,10 @@
 #include "app/ui/chrome/WindowDrag.h"
 #include "logging/AppLogger.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSet>
 #include <QTest>
 #include <QWindow>
 
@@ -43,6 +45,40 @@ RailItemButton *railButton(ContentView &view, const QString &tooltip)
 class ChromeViewsTest : public QObject {
     Q_OBJECT
 private slots:
+    // The smallest window: title bar, rail, sidebar and the tab strip fit, and the keyboard
+    // walks through the window's controls without leaving it.
+    void smallestWindowStaysUsableFromTheKeyboard()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        for (int i = 0; i < 4; ++i)
+            apptest::openTerminalTab(state, apptest::sshSession(QString("host-%1").arg(i), "10.0.0.1", 22, "ops"));
+        view->resize(900, 500);
+        QCoreApplication::processEvents();
+        QVERIFY(view->findChild<ActivityRail *>()->isVisible());
+        QVERIFY(view->findChild<ActivityRail *>()->geometry().bottom() <= view->height());
+        apptest::shoot(*view, "window-900x500");
+        // A terminal keeps Tab for its shell; the walk starts at the sidebar's filter field.
+        view->activateWindow();
+        QLineEdit *filter = nullptr;
+        for (QLineEdit *edit : view->findChildren<QLineEdit *>())
+            if (edit->isVisible() && edit->placeholderText().startsWith("Filter sessions"))
+                filter = edit;
+        QVERIFY(filter);
+        filter->setFocus();
+        QSet<QWidget *> reached;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), Qt::Key_Tab);
+            if (QWidget *focused = QApplication::focusWidget()) {
+                QVERIFY(view->isAncestorOf(focused));
+                reached.insert(focused);
+            }
+        }
+        QVERIFY(reached.size() > 1);
+        apptest::shoot(*view, "window-900x500-focus");
+        apptest::closeAllTabs(state);
+    }
+
     void railSwitchesSections()
     {
         auto view = makeView();
