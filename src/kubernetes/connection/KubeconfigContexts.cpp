@@ -79,18 +79,25 @@ DetectedKubeContexts detectKubeContexts(const QString &yaml)
         return {};
     // The reader forgives text that is not YAML by reading it as empty; such text is scanned
     // line by line instead.
-    bool isMapping = false;
+    YAML::Node root;
     try {
-        isMapping = YAML::Load(yaml.toStdString()).IsMap();
+        root = YAML::Load(yaml.toStdString());
     } catch (const YAML::Exception &) {
+        return scanKubeContexts(yaml);
     }
-    const auto config = KubeConfig::parse(yaml);
-    if (!isMapping || !config)
+    if (!root.IsMap())
+        return scanKubeContexts(yaml);
+    const auto config = KubeConfig::fromTree(root);
+    if (!config)
         return scanKubeContexts(yaml);
     DetectedKubeContexts found;
-    for (const KubeNamedContext &context : config->contexts)
-        if (!context.name.isEmpty())
-            found.names << context.name;
+    for (const KubeNamedContext &context : config->contexts) {
+        if (context.name.isEmpty())
+            continue;
+        found.names << context.name;
+        if (const KubeNamedUser *user = config->user(context.context.user); user && user->user.exec)
+            found.execCommandLines.insert(context.name, execPluginCommandLine(*user->user.exec));
+    }
     found.current = config->currentContext;
     return found;
 }

@@ -2,6 +2,7 @@
 
 #include "kubernetes/connection/KubeConfig.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,8 @@ namespace obre {
 struct DetectedKubeContexts {
     QStringList names;
     QString current;
+    // The credential plug-in each context's user runs, as its command line (see below).
+    QMap<QString, QString> execCommandLines = {};
 
     bool operator==(const DetectedKubeContexts &) const = default;
 };

@@ -398,7 +398,8 @@ QWidget *InlineKubernetesImport::buildDetailsBlock()
     addRow(QStringLiteral("Environment"), segments);
 
     if (!m_detected.names.isEmpty()) {
-        if (const auto exec = execPluginFor(m_yamlText, m_contextName)) {
+        const QString chosen = m_contextName.isEmpty() ? m_detected.current : m_contextName;
+        if (const auto exec = m_detected.execCommandLines.constFind(chosen); exec != m_detected.execCommandLines.cend()) {
             // What connecting will run on this computer, shown before the user imports.
             auto *notice = box(QStringLiteral("execPlugin"));
             auto *lines = new QVBoxLayout(notice);
@@ -406,7 +407,7 @@ QWidget *InlineKubernetesImport::buildDetailsBlock()
             lines->setSpacing(4);
             lines->addWidget(text(QStringLiteral("Connecting runs this credential plug-in on this computer:"), 11,
                                   secondary, QFont::Medium));
-            auto *command = text(execPluginCommandLine(*exec), 11, primary);
+            auto *command = text(*exec, 11, primary);
             command->setObjectName(QStringLiteral("execCommand"));
             command->setWordWrap(true);
             command->setTextInteractionFlags(Qt::TextSelectableByMouse);
