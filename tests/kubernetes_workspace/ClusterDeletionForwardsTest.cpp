@@ -1,3 +1,4 @@
+#include "RunProgram.h"
 #include "TestRegistry.h"
 
 #include "kubernetes/store/KubernetesStore.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 
 using namespace obre;
+using namespace obre::test;
 
 class ClusterDeletionForwardsTest : public QObject {
     Q_OBJECT
@@ -24,11 +26,7 @@ private slots:
         QTemporaryDir folder;
         // A stand-in for kubectl that runs until it is stopped, whatever it is given.
         const QString kubectl = folder.filePath(QStringLiteral("kubectl"));
-        QFile script(kubectl);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexec sleep 600\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(writeExecutable(kubectl, "#!/bin/sh\nexec sleep 600\n"));
 
         KubernetesStore store;
         store.load(KubernetesStoreFile(folder.path()));

@@ -276,7 +276,7 @@ private slots:
         QCOMPARE(payload, "cluster://" + lab.id.toString(QUuid::WithoutBraces).toUpper());
 
         QVERIFY(!panel.dropText(payload, "Apps", {})); // a custom label holds no clusters
-        DialogAnswer answer("STAGING");
+        DialogAnswerer answer("STAGING");
         QVERIFY(panel.dropText(payload, "STAGING", "eu"));
         QTRY_COMPARE_WITH_TIMEOUT(w.h.kubernetes.clusters().first().environmentId, EnvironmentID::staging, 120000);
         QCOMPARE(w.h.kubernetes.clusters().first().subgroup, QStringLiteral("eu"));

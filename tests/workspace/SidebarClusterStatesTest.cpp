@@ -192,7 +192,7 @@ private slots:
 
         // A DEV cluster that is not the selected one: a plain confirmation, the selection stays.
         {
-            DialogAnswer answer("Delete");
+            DialogAnswerer answer("Delete");
             QVERIFY(choose(list.panel, list.row(lab), "Delete"));
             QTRY_COMPARE_WITH_TIMEOUT(list.store.clusters().size(), 1, hangs);
             QCOMPARE(answer.titles, QStringList{"Delete Session?"});
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(choose(list.panel, list.row(prod), "Open"));
         QCOMPARE(list.w.state->tabs().selectedTab()->id, prod.id);
         {
-            DialogAnswer answer("PROD");
+            DialogAnswerer answer("PROD");
             QVERIFY(choose(list.panel, list.row(prod), "Delete"));
             QTRY_VERIFY_WITH_TIMEOUT(list.store.clusters().isEmpty(), hangs);
             QCOMPARE(answer.titles, QStringList{"Delete PROD Session?"});
@@ -229,7 +229,7 @@ private slots:
         QVERIFY(!list.saved().first().isStarred);
 
         {
-            DialogAnswer answer("STAGING");
+            DialogAnswerer answer("STAGING");
             QVERIFY(list.panel.dropText(list.panel.dragText(list.row(lab)), "STAGING", {}));
             QTRY_COMPARE_WITH_TIMEOUT(list.store.clusters().first().environmentId, EnvironmentID::staging, hangs);
         }

@@ -7,38 +7,51 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
 namespace obre::test {
 
-// While it lives, answers the confirmations that show: types `text` into a typed
-// confirmation, or clicks the button titled `text` of a plain one. Keeps their titles.
-struct DialogAnswer {
-    explicit DialogAnswer(QString text)
+// Answers the modal dialogs while it lives: types `text` into typed confirmations, and in
+// message boxes clicks the button titled `text` or else closes them, noting the title of each.
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(QString text)
+        : m_text(std::move(text))
     {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this, text] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *typed = qobject_cast<TypedConfirmationDialog *>(modal)) {
-                titles << typed->windowTitle();
-                QTest::keyClicks(typed->field(), text);
-                QTest::keyClick(typed->field(), Qt::Key_Return);
-            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                titles << box->windowTitle();
-                for (QAbstractButton *button : box->buttons()) {
-                    if (button->text() == text) {
-                        button->click();
-                        return;
-                    }
-                }
-                box->reject();
-            }
-        });
-        timer.start();
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
     }
-    QTimer timer;
     QStringList titles;
+
+private:
+    void poll()
+    {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog == m_last)
+            return;
+        m_last = dialog;
+        if (auto *typed = qobject_cast<TypedConfirmationDialog *>(dialog)) {
+            titles << typed->windowTitle();
+            QTest::keyClicks(typed->field(), m_text);
+            QTest::keyClick(typed->field(), Qt::Key_Return);
+        } else if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            titles << box->text();
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == m_text) {
+                    button->click();
+                    return;
+                }
+            }
+            box->accept();
+        }
+    }
+
+    QString m_text;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
 };
 
 // Runs the item of the row's menu with that text; false when there is none.
