@@ -11,6 +11,7 @@
 #include "workspace/ui/ClusterRowPainter.h"
 #include "workspace/ui/SessionListPanel.h"
 
+#include <QDeadlineTimer>
 #include <QListView>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -147,8 +148,13 @@ private slots:
                 return false;
             }
         } log;
-        QTest::qWait(50); // what the first show still had to paint
         list.panel.listView()->viewport()->installEventFilter(&log);
+        // Until the first show has painted all it had to.
+        QDeadlineTimer deadline(hangs);
+        do {
+            log.painted = {};
+            QTest::qWait(200);
+        } while (!log.painted.isEmpty() && !deadline.hasExpired());
         list.setStatus(starred, StatusKind::connected);
         QTRY_VERIFY_WITH_TIMEOUT(!log.painted.isEmpty(), hangs);
         QVERIFY2((log.painted - expected).isEmpty(), "more than the cluster's rows was repainted");
@@ -277,6 +283,10 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         saveShot(panel, "sidebar-cluster-states");
+        QMenu menu;
+        panel.fillRowMenu(menu, panel.model().rowOfCluster(clusters[0].id));
+        menu.adjustSize();
+        saveShot(menu, "sidebar-cluster-menu");
     }
 };
 
