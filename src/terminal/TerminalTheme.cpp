@@ -99,7 +99,8 @@ QColor terminalColor(const QString &hex)
     bool ok = false;
     const uint value = text.toUInt(&ok, 16);
     // toUInt takes a sign and a "0x" prefix; neither is six hexadecimal digits.
-    const bool digitsOnly = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return isxdigit(c.toLatin1()); });
+    const bool digitsOnly =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80 && isxdigit(c.unicode()); });
     if (text.size() != 6 || !ok || !digitsOnly)
         return QColor(Qt::black);
     return QColor::fromRgb((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
