@@ -84,7 +84,8 @@ qint64 residentBytes()
     return fields.value(1).toLongLong() * 4096;
 }
 
-// The longest gap between two runs of a 1 ms timer: how long the UI thread was busy at once.
+// The longest gap between two runs of a 1 ms timer, the first counted from start (so the work
+// of a call made right after start counts too): how long the UI thread was busy at once.
 class TurnMeter {
 public:
     TurnMeter()
@@ -92,8 +93,7 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            if (m_last > 0)
-                m_longest = std::max(m_longest, now - m_last);
+            m_longest = std::max(m_longest, now - m_last);
             m_last = now;
         });
     }
@@ -142,8 +142,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QThread serverThread;
     serverThread.start();
-    auto *server = new KubernetesTestServer;
-    server->moveToThread(&serverThread);
+    // Made on its thread, so that its listener and sockets live there too.
+    QObject anchor;
+    anchor.moveToThread(&serverThread);
+    KubernetesTestServer *server = nullptr;
+    QMetaObject::invokeMethod(
+        &anchor, [&server] { server = new KubernetesTestServer; }, Qt::BlockingQueuedConnection);
     onServer(server, [server] {
         server->bearerTokens << QStringLiteral("bench-token");
         for (int i = 0; i < podCount; ++i)

@@ -35,6 +35,26 @@ QStringList idsOf(const K8sObjectRows &rows)
     return sorted(ids);
 }
 
+// The ids a view holds that started from `ids` and followed `notices`.
+QStringList followed(QStringList ids, const QSignalSpy &notices)
+{
+    for (const QList<QVariant> &args : notices) {
+        const auto changes = args.at(2).value<K8sRowChanges>();
+        ids += changes.inserted;
+        for (const QString &id : changes.removed)
+            ids.removeAll(id);
+    }
+    return sorted(ids);
+}
+
+QList<kube::Pod> pods(const QString &prefix, int count)
+{
+    QList<kube::Pod> list;
+    for (int i = 0; i < count; ++i)
+        list.append(pod(prefix + QString::number(i), prefix + QString::number(i)));
+    return list;
+}
+
 } // namespace
 
 class KubernetesStateTest : public QObject {
@@ -143,6 +163,49 @@ private slots:
         QCOMPARE(changes.changed, QStringList{"a"});
         QCOMPARE(changes.removed, QStringList{"b"});
         QCOMPARE(idsOf(store.state(id).rows(K8sKind::pods)), QStringList({"a", "c", "d"}));
+    }
+
+    // A watch's whole listing lands a slice per turn: views hear of each slice and end up with
+    // the store's list, events applied meanwhile stand, and what the listing lacks goes last.
+    void relistingLandsInSlicesAndKeepsEventsMeanwhile()
+    {
+        KubernetesStore store;
+        store.setListingSliceTime(std::chrono::nanoseconds(0));
+        const QUuid id = QUuid::createUuid();
+        store.mergeListing<kube::Pod>(id, {pod("gone", "gone"), pod("p5", "p5-old", "0")});
+        QSignalSpy told(&store, &KubernetesStore::kindRowsChanged);
+        store.mergeRelisted<kube::Pod>(id, pods("p", 300));
+        QCOMPARE(told.count(), 1); // the first slice at once, the rest later
+        QVERIFY(store.state(id).list<kube::Pod>().find("gone"));
+        QVERIFY(!store.state(id).list<kube::Pod>().find("p250"));
+
+        store.queueUpsert(id, pod("p250", "p250-new", "7"));
+        store.queueUpsert(id, pod("w", "w"));
+        store.queueRemoval(id, K8sKind::pods, "p3");
+        store.flushQueuedChanges();
+        const auto &list = store.state(id).list<kube::Pod>();
+        QVERIFY(QTest::qWaitFor([&] { return !list.find("gone"); }, 60000));
+        QVERIFY(told.count() > 3);
+        QCOMPARE(list.size(), 300); // p0…p299 without p3, and w
+        QVERIFY(!list.find("p3"));
+        QCOMPARE(*list.find("p250")->metadata->name, "p250-new");
+        QCOMPARE(*list.find("p5")->metadata->name, "p5");
+        QVERIFY(list.find("w"));
+        QCOMPARE(followed({"gone", "p5"}, told), idsOf(list));
+    }
+
+    // A newer listing stops an older one where it is.
+    void newerRelistingStopsAnOlderOne()
+    {
+        KubernetesStore store;
+        store.setListingSliceTime(std::chrono::nanoseconds(0));
+        const QUuid id = QUuid::createUuid();
+        QSignalSpy told(&store, &KubernetesStore::kindRowsChanged);
+        store.mergeRelisted<kube::Pod>(id, pods("old", 300));
+        store.mergeRelisted<kube::Pod>(id, pods("new", 3));
+        QTest::qWait(200);
+        QCOMPARE(idsOf(store.state(id).rows(K8sKind::pods)), QStringList({"new0", "new1", "new2"}));
+        QCOMPARE(followed({}, told), QStringList({"new0", "new1", "new2"}));
     }
 
     void removingMovesTheLastRowAndKeepsTheIndex()

@@ -104,6 +104,39 @@ private slots:
             std::ranges::any_of(events, [](const auto &e) { return e.message.startsWith("Connected to Kubernetes"); }));
     }
 
+    // Large lists land a slice per turn; the refresh is published once, with every list whole.
+    void slicedPublicationEndsWithEveryListWhole()
+    {
+        K8sServerFixture server;
+        for (int i = 0; i < 400; ++i)
+            server.server.upsert(podJson(QStringLiteral("bulk-%1").arg(i), QStringLiteral("uid-bulk-%1").arg(i)));
+        const qsizetype serverPods = server.server.objects(QStringLiteral("pods")).size();
+        StoreFixture f(server.params());
+        f.store.setListingSliceTime(std::chrono::nanoseconds(0));
+        // Each new refresh time is one publication; the lists are whole when it is told.
+        std::optional<QDateTime> refreshed;
+        int publications = 0;
+        qsizetype podsWhenPublished = -1;
+        QObject::connect(&f.store, &KubernetesStore::clusterStateChanged, &f.store, [&] {
+            if (f.state().lastRefreshed == refreshed)
+                return;
+            refreshed = f.state().lastRefreshed;
+            ++publications;
+            podsWhenPublished = f.state().list<kube::Pod>().size();
+        });
+        int podNotices = 0;
+        QObject::connect(&f.store, &KubernetesStore::kindRowsChanged, &f.store,
+                         [&](const QUuid &, K8sKind kind) { podNotices += kind == K8sKind::pods; });
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        QCOMPARE(podsWhenPublished, serverPods);
+        QVERIFY(podNotices > 1);
+        QVERIFY(!f.state().isLoading);
+        QCOMPARE(f.state().summary.podCount, serverPods);
+        QCOMPARE(f.state().load(K8sKind::pods).state, K8sKindLoad::State::loaded);
+        QCOMPARE(publications, 1);
+    }
+
     void watchEventsReachTheStoreInBatches()
     {
         K8sServerFixture server;

@@ -421,6 +421,9 @@ void TestHttpServer::acceptPending()
 {
     while (m_server && m_server->hasPendingConnections()) {
         QTcpSocket *socket = m_server->nextPendingConnection();
+        // As API servers do: a body written after its head goes out at once, not after the
+        // client's delayed acknowledgement (40 ms a response on loopback).
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         ++m_connectionsAccepted;
         m_connections.removeAll(nullptr);
         m_connections.append(new TestHttpConnection(this, socket));

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
 
 namespace obre {
 
@@ -258,6 +259,22 @@ K8sPeerCertificateSummary peerCertificateSummary(const QList<QSslCertificate> &c
     return summary;
 }
 
+namespace {
+std::atomic_bool systemRootsRead = false;
+}
+
+const QList<QSslCertificate> &k8sSystemRoots()
+{
+    static const QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
+    systemRootsRead = true;
+    return roots;
+}
+
+bool k8sSystemRootsRead()
+{
+    return systemRootsRead;
+}
+
 QSslConfiguration k8sSslConfiguration(const QList<QSslCertificate> &clusterCAs,
                                       const std::optional<K8sClientIdentity> &identity, bool skipTLSVerify)
 {
@@ -267,7 +284,7 @@ QSslConfiguration k8sSslConfiguration(const QList<QSslCertificate> &clusterCAs,
     } else {
         configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
         // The cluster's own CA beside the system roots, never instead of them.
-        configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + clusterCAs);
+        configuration.setCaCertificates(k8sSystemRoots() + clusterCAs);
     }
     if (identity) {
         configuration.setLocalCertificateChain(identity->chain);

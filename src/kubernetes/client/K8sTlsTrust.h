@@ -65,6 +65,12 @@ bool isApplePolicyOnlyFailure(const QSet<QString> &failedChecks);
 std::optional<QString> caCertificateFingerprint(const QList<QSslCertificate> &anchors);
 K8sPeerCertificateSummary peerCertificateSummary(const QList<QSslCertificate> &chain);
 
+// The system's trusted roots, read once per process: reading them parses every certificate
+// of the system store, a quarter of a second or more. The first call does the reading; call
+// it off the UI thread first (`k8sSystemRootsRead` tells whether that is still to come).
+const QList<QSslCertificate> &k8sSystemRoots();
+bool k8sSystemRootsRead();
+
 // The TLS settings of one client: the system roots plus the cluster's CA certificates, peer
 // verification unless the kubeconfig skips it, and the client identity when there is one.
 QSslConfiguration k8sSslConfiguration(const QList<QSslCertificate> &clusterCAs,

@@ -139,7 +139,8 @@ void KubernetesAPIClient::setUp()
         return;
     }
 
-    m_ssl = k8sSslConfiguration(anchors, identity, m_params.skipTLSVerify);
+    if (server.scheme() == QStringLiteral("https"))
+        m_ssl = k8sSslConfiguration(anchors, identity, m_params.skipTLSVerify);
 }
 
 QDateTime KubernetesAPIClient::now() const

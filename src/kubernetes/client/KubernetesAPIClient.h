@@ -89,7 +89,7 @@ public:
     // False when the client cannot talk to its server at all (an unusable client certificate,
     // credentials over plain http to another host); every request then fails.
     bool hasSession() const { return !m_refusal.has_value(); }
-    QSslConfiguration sslConfiguration() const { return m_ssl; }
+    QSslConfiguration sslConfiguration() const { return m_ssl; } // https servers only
     std::optional<K8sTLSFailureDetail> lastTlsFailure() const { return m_lastTlsFailure; }
     // The QNetworkReply::NetworkError of the last request that failed in transport (0: none).
     int lastNetworkError() const { return m_lastNetworkError; }

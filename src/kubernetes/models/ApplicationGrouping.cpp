@@ -39,10 +39,9 @@ struct AppBucket {
         return result;
     }
 
-    bool ownsPod(const std::optional<ObjectMeta> &metadata, const Labels &podLabels) const
+    // Whether the pod, of this bucket's namespace, belongs to it.
+    bool ownsPod(const Labels &podLabels) const
     {
-        if (namespaceOrDefault(metadata) != app.namespaceName)
-            return false;
         const auto selects = [&](const std::optional<LabelSelector> &selector) {
             if (!selector || !selector->matchLabels || selector->matchLabels->isEmpty())
                 return false;
@@ -73,9 +72,8 @@ struct AppBucket {
         return false;
     }
 
-    bool matchesLabels(const Labels &labels) const
+    static bool matchesLabels(const Labels &grouping, const Labels &labels)
     {
-        const Labels grouping = groupingLabels();
         for (const QString &key : matchKeys()) {
             const auto mine = grouping.constFind(key);
             const auto theirs = labels.constFind(key);
@@ -99,6 +97,18 @@ public:
     }
     bool contains(const QString &key) const { return m_index.contains(key); }
     QList<AppBucket> &all() { return m_buckets; }
+    AppBucket &operator[](qsizetype index) { return m_buckets[index]; }
+
+    // The positions of each namespace's buckets that `keep` accepts, in the order they were made.
+    template<typename Keep>
+    QHash<QString, QList<qsizetype>> byNamespace(Keep keep) const
+    {
+        QHash<QString, QList<qsizetype>> index;
+        for (qsizetype i = 0; i < m_buckets.size(); ++i)
+            if (keep(i))
+                index[m_buckets.at(i).app.namespaceName].append(i);
+        return index;
+    }
 
 private:
     static KubernetesApplication fresh()
@@ -137,18 +147,34 @@ void addWorkloads(Buckets &buckets, const QList<Workload> &workloads, const QStr
     }
 }
 
+// The buckets that objects may attach to, by namespace, with the labels they match on.
+// Attaching changes neither, so they are worked out once.
+struct AttachTargets {
+    QHash<QString, QList<qsizetype>> byNamespace;
+    QHash<qsizetype, Labels> grouping;
+};
+
+AttachTargets attachTargets(Buckets &buckets)
+{
+    AttachTargets targets;
+    for (qsizetype i = 0; i < buckets.all().size(); ++i)
+        if (Labels labels = buckets[i].groupingLabels(); !labels.isEmpty())
+            targets.grouping.insert(i, std::move(labels));
+    targets.byNamespace = buckets.byNamespace([&](qsizetype i) { return targets.grouping.contains(i); });
+    return targets;
+}
+
 template<typename Object>
-void attach(Buckets &buckets, const QList<Object> &objects, QList<Object> KubernetesApplication::*list,
-            bool skipKubernetesService = false)
+void attach(Buckets &buckets, const AttachTargets &targets, const QList<Object> &objects,
+            QList<Object> KubernetesApplication::*list, bool skipKubernetesService = false)
 {
     for (const Object &object : objects) {
         if (skipKubernetesService && nameOrEmpty(object.metadata) == u"kubernetes")
             continue;
-        const QString namespaceName = namespaceOrDefault(object.metadata);
         const Labels labels = labelsOf(object.metadata);
-        for (AppBucket &bucket : buckets.all())
-            if (bucket.app.namespaceName == namespaceName && bucket.matchesLabels(labels)) {
-                (bucket.app.*list).append(object);
+        for (const qsizetype index : targets.byNamespace.value(namespaceOrDefault(object.metadata)))
+            if (AppBucket::matchesLabels(targets.grouping.value(index), labels)) {
+                (buckets[index].app.*list).append(object);
                 break;
             }
     }
@@ -219,15 +245,18 @@ QList<KubernetesApplication> groupApplications(const ApplicationGroupingInput &i
     addWorkloads(buckets, input.statefulSets, QStringLiteral("StatefulSet"), &KubernetesApplication::statefulSets);
     addWorkloads(buckets, input.daemonSets, QStringLiteral("DaemonSet"), &KubernetesApplication::daemonSets);
 
+    // Only the buckets made so far can own pods (those made for lone pods hold no workload),
+    // and only those of the pod's namespace.
+    const QHash<QString, QList<qsizetype>> owners = buckets.byNamespace([](qsizetype) { return true; });
     for (const Pod &pod : input.pods) {
         const Labels labels = labelsOf(pod.metadata);
-        const auto owner = std::ranges::find_if(
-            buckets.all(), [&](const AppBucket &bucket) { return bucket.ownsPod(pod.metadata, labels); });
-        if (owner != buckets.all().end()) {
-            owner->app.pods.append(pod);
+        const QString namespaceName = namespaceOrDefault(pod.metadata);
+        const QList<qsizetype> candidates = owners.value(namespaceName);
+        const auto owner = std::ranges::find_if(candidates, [&](qsizetype i) { return buckets[i].ownsPod(labels); });
+        if (owner != candidates.end()) {
+            buckets[*owner].app.pods.append(pod);
             continue;
         }
-        const QString namespaceName = namespaceOrDefault(pod.metadata);
         const QString name = nameOrEmpty(pod.metadata);
         const QString key = QStringLiteral("solo|") + namespaceName + u'|' + name;
         if (buckets.contains(key))
@@ -239,10 +268,11 @@ QList<KubernetesApplication> groupApplications(const ApplicationGroupingInput &i
         bucket.app.pods.append(pod);
     }
 
-    attach(buckets, input.services, &KubernetesApplication::services, true);
-    attach(buckets, input.ingresses, &KubernetesApplication::ingresses);
-    attach(buckets, input.pvcs, &KubernetesApplication::pvcs);
-    attach(buckets, input.serviceAccounts, &KubernetesApplication::serviceAccounts);
+    const AttachTargets targets = attachTargets(buckets);
+    attach(buckets, targets, input.services, &KubernetesApplication::services, true);
+    attach(buckets, targets, input.ingresses, &KubernetesApplication::ingresses);
+    attach(buckets, targets, input.pvcs, &KubernetesApplication::pvcs);
+    attach(buckets, targets, input.serviceAccounts, &KubernetesApplication::serviceAccounts);
 
     // A fixed namespace for the application ids.
     static const QUuid applicationIds(QStringLiteral("{0d6f1b8e-5a3c-4e27-b9d4-7c1e2f80a6b3}"));

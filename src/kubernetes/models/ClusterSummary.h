@@ -26,10 +26,34 @@ struct ClusterSummary {
     std::optional<QDateTime> lastUpdated;
 
     // The counts of one refresh's lists; Helm releases and evicted pods are not counted.
-    static ClusterSummary summarize(const QList<Node> &nodes, const QList<Pod> &pods, qint64 namespaceCount,
-                                    qint64 serviceCount, qint64 ingressCount, qint64 pvcCount,
-                                    const QString &serverVersion,
+    // Any ranges of nodes and pods (lists, the store's object lists), read in place.
+    template<typename Nodes, typename Pods>
+    static ClusterSummary summarize(const Nodes &nodes, const Pods &pods, qint64 namespaceCount, qint64 serviceCount,
+                                    qint64 ingressCount, qint64 pvcCount, const QString &serverVersion,
                                     const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+private:
+    void countNode(const Node &node);
+    void countPod(const Pod &pod);
 };
+
+template<typename Nodes, typename Pods>
+ClusterSummary ClusterSummary::summarize(const Nodes &nodes, const Pods &pods, qint64 namespaceCount,
+                                         qint64 serviceCount, qint64 ingressCount, qint64 pvcCount,
+                                         const QString &serverVersion, const QDateTime &now)
+{
+    ClusterSummary summary;
+    for (const Node &node : nodes)
+        summary.countNode(node);
+    for (const Pod &pod : pods)
+        summary.countPod(pod);
+    summary.namespaceCount = namespaceCount;
+    summary.serviceCount = serviceCount;
+    summary.ingressCount = ingressCount;
+    summary.pvcCount = pvcCount;
+    summary.serverVersion = serverVersion;
+    summary.lastUpdated = now;
+    return summary;
+}
 
 } // namespace obre::kube

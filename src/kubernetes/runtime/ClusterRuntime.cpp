@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace obre {
 
@@ -115,6 +116,13 @@ QCoro::Task<> ClusterRuntime::runConnect(KubernetesConnectionParams params, quin
     if (!self || generation != m_connectGeneration)
         co_return;
 
+    if (params.serverURL.scheme() == QStringLiteral("https") && !params.skipTLSVerify && !k8sSystemRootsRead()) {
+        // The client's TLS settings need the system roots; reading them would hold the window.
+        QFuture<void> reading = QtConcurrent::run([] { k8sSystemRoots(); });
+        co_await reading;
+        if (!self || generation != m_connectGeneration)
+            co_return;
+    }
     m_client = std::shared_ptr<KubernetesAPIClient>(new KubernetesAPIClient(params, m_services),
                                                     [](KubernetesAPIClient *client) { client->deleteLater(); });
     debugLog(QStringLiteral("[K8sClient] fresh session for %1").arg(idPrefix()));

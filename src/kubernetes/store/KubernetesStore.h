@@ -10,6 +10,10 @@
 
 #include <QCoroTask>
 
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QPromise>
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -17,6 +21,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,6 +99,20 @@ public:
     // Objects in `keep` are left as they are: a newer watch event decided them.
     template<typename T>
     void mergeListing(const QUuid &clusterId, QList<T> items, const QSet<QString> &keep = {});
+
+    // The same merge spread over event-loop turns, a few milliseconds of work each, so that a
+    // large list never holds the window; each slice is told as it lands, the removals last.
+    // `keep` is asked anew in every slice, so objects that events change meanwhile stay as
+    // those left them. Stops where it is, returning false, once `stale` says a newer listing
+    // or a disconnect made this one obsolete.
+    using K8sKeep = std::function<bool(const QString &id)>;
+    template<typename T>
+    QCoro::Task<bool> mergeListingInSlices(QUuid clusterId, QList<T> items, K8sKeep keep, std::function<bool()> stale);
+    // A whole listing a watch made (its start, or a recovery), merged in slices.
+    template<typename T>
+    void mergeRelisted(const QUuid &clusterId, QList<T> items);
+    // How long one slice of a listing may work (8 ms; tests may make slices as small as can be).
+    void setListingSliceTime(std::chrono::nanoseconds time) { m_sliceTime = time; }
 
     // Queues one object change; applied and told with the next batch.
     template<typename T>
@@ -215,6 +234,20 @@ signals:
 private:
     struct QueuedChange;
     struct Refresh;
+    // A watch's listing being merged in slices: what events changed meanwhile, and whether it
+    // has landed (or stopped).
+    struct Relisting {
+        QSet<QString> touched;
+        QPromise<void> landed;
+    };
+    // Lets the event loop run once before going on.
+    static QCoro::Task<> nextTurn();
+    template<typename T>
+    void mergeItems(KubernetesClusterRuntimeState &state, QList<T> &items, qsizetype from, qsizetype to,
+                    QSet<QString> &listed, const K8sKeep &keep, K8sRowChangeSet &changes);
+    template<typename T>
+    void removeUnlisted(KubernetesClusterRuntimeState &state, const QSet<QString> &listed, const K8sKeep &keep,
+                        K8sRowChangeSet &changes);
     ClusterRuntime &makeRuntime(const KubernetesClusterRecord &record);
     void handleStateChange(const QUuid &clusterId, const ClusterConnectionStatus &status);
     void noteWatchedChange(const QUuid &clusterId, K8sKind kind, const QString &objectId);
@@ -232,6 +265,7 @@ private:
     // Bumped by connect, disconnect and deletion: a refresh begun before publishes nothing.
     QHash<QUuid, quint64> m_connectionEpoch;
     QHash<QUuid, std::shared_ptr<Refresh>> m_refreshes;
+    QHash<std::pair<QUuid, int>, std::shared_ptr<Relisting>> m_relistings; // by cluster and kind
     KubernetesClusterRuntimeState &mutableState(const QUuid &clusterId);
     void enqueue(QueuedChange change);
 
@@ -244,6 +278,7 @@ private:
     };
     QList<QueuedChange> m_queue;
     QTimer m_batchTimer;
+    std::chrono::nanoseconds m_sliceTime{8'000'000};
 
     QList<KubernetesClusterRecord> m_clusters;
     std::optional<KubernetesNavigationSelection> m_navSelection;
@@ -254,44 +289,124 @@ private:
 };
 
 template<typename T>
-void KubernetesStore::mergeListing(const QUuid &clusterId, QList<T> items, const QSet<QString> &keep)
+void KubernetesStore::mergeItems(KubernetesClusterRuntimeState &state, QList<T> &items, qsizetype from, qsizetype to,
+                                 QSet<QString> &listed, const K8sKeep &keep, K8sRowChangeSet &changes)
 {
-    constexpr K8sKind kind = k8sKindOf<T>;
-    if (isWatched(kind))
-        noteWatchedChange(clusterId, kind, {});
-    auto &list = mutableState(clusterId).template mutableList<T>();
-    K8sRowChangeSet changes;
-    QSet<QString> listed;
-    listed.reserve(items.size());
-    for (T &item : items) {
+    auto &list = state.template mutableList<T>();
+    // Items the caller still shares (with a grouping, a finished task) are copied one by one
+    // rather than all at once.
+    const bool own = items.isDetached();
+    for (qsizetype i = from; i < to; ++i) {
+        const T &item = items.at(i);
         QString id = k8sObjectId(item);
-        if (keep.contains(id))
+        if (keep && keep(id))
             continue;
-        listed.insert(id);
         const T *old = list.find(id);
-        if (!old) {
-            list.upsert(std::move(item));
+        const bool same = old && k8sResourceVersion(item) && k8sResourceVersion(item) == k8sResourceVersion(*old);
+        if (own)
+            list.upsert(std::move(items.data()[i]));
+        else
+            list.upsert(item);
+        if (!old)
             changes.inserted(id);
-        } else {
-            const auto version = k8sResourceVersion(item);
-            const bool same = version && version == k8sResourceVersion(*old);
-            list.upsert(std::move(item));
-            if (!same)
-                changes.changed(id);
-        }
+        else if (!same)
+            changes.changed(id);
+        listed.insert(std::move(id));
     }
+}
+
+template<typename T>
+void KubernetesStore::removeUnlisted(KubernetesClusterRuntimeState &state, const QSet<QString> &listed,
+                                     const K8sKeep &keep, K8sRowChangeSet &changes)
+{
+    auto &list = state.template mutableList<T>();
     QStringList gone;
     for (qsizetype row = 0; row < list.size(); ++row) {
-        const QString id = list.idAt(row);
-        if (!listed.contains(id) && !keep.contains(id))
-            gone.append(id);
+        QString id = list.idAt(row);
+        if (!listed.contains(id) && !(keep && keep(id)))
+            gone.append(std::move(id));
     }
     for (const QString &id : std::as_const(gone)) {
         list.remove(id);
         changes.removed(id);
     }
+}
+
+template<typename T>
+void KubernetesStore::mergeListing(const QUuid &clusterId, QList<T> items, const QSet<QString> &keep)
+{
+    constexpr K8sKind kind = k8sKindOf<T>;
+    if (isWatched(kind))
+        noteWatchedChange(clusterId, kind, {});
+    const K8sKeep kept = [&keep](const QString &id) { return keep.contains(id); };
+    KubernetesClusterRuntimeState &state = mutableState(clusterId);
+    K8sRowChangeSet changes;
+    QSet<QString> listed;
+    listed.reserve(items.size());
+    mergeItems<T>(state, items, 0, items.size(), listed, kept, changes);
+    removeUnlisted<T>(state, listed, kept, changes);
     if (!changes.isEmpty())
         emit kindRowsChanged(clusterId, kind, changes.take());
+}
+
+template<typename T>
+QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T> items, K8sKeep keep,
+                                                        std::function<bool()> stale)
+{
+    constexpr K8sKind kind = k8sKindOf<T>;
+    QSet<QString> listed;
+    listed.reserve(items.size());
+    qsizetype next = 0;
+    while (true) {
+        if (stale())
+            co_return false;
+        KubernetesClusterRuntimeState &state = mutableState(clusterId);
+        K8sRowChangeSet changes;
+        QElapsedTimer slice;
+        slice.start();
+        do {
+            const qsizetype to = std::min(items.size(), next + 64);
+            mergeItems<T>(state, items, next, to, listed, keep, changes);
+            next = to;
+        } while (next < items.size() && std::chrono::nanoseconds(slice.nsecsElapsed()) < m_sliceTime);
+        const bool last = next == items.size();
+        if (last)
+            removeUnlisted<T>(state, listed, keep, changes);
+        if (!changes.isEmpty())
+            emit kindRowsChanged(clusterId, kind, changes.take());
+        if (last)
+            co_return true;
+        co_await nextTurn();
+    }
+}
+
+template<typename T>
+void KubernetesStore::mergeRelisted(const QUuid &clusterId, QList<T> items)
+{
+    constexpr K8sKind kind = k8sKindOf<T>;
+    noteWatchedChange(clusterId, kind, {}); // before this one is known: it stops older ones
+    const std::pair key{clusterId, int(kind)};
+    auto relisting = std::make_shared<Relisting>();
+    relisting->landed.start();
+    m_relistings.insert(key, relisting);
+    mutableState(clusterId); // from here on, a state gone means the cluster went
+    QPointer<KubernetesStore> self(this);
+    auto merging = [](QPointer<KubernetesStore> self, QUuid clusterId, QList<T> items,
+                      std::shared_ptr<Relisting> relisting) -> QCoro::Task<> {
+        const std::pair key{clusterId, int(kind)};
+        // Made outside the co_await: g++ 12 frees the captures of a lambda made inside one twice.
+        K8sKeep keep = [relisting](const QString &id) { return relisting->touched.contains(id); };
+        std::function<bool()> stale = [self, clusterId, key, relisting] {
+            return !self || !self->hasState(clusterId) || self->m_relistings.value(key) != relisting;
+        };
+        QCoro::Task<bool> slices =
+            self->mergeListingInSlices<T>(clusterId, std::move(items), std::move(keep), std::move(stale));
+        co_await slices;
+        if (self && self->m_relistings.value(key) == relisting)
+            self->m_relistings.remove(key);
+        relisting->landed.finish();
+    };
+    merging(self, clusterId, std::move(items), std::move(relisting));
 }
 
 template<typename T>

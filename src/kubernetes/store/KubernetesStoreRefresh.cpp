@@ -66,27 +66,28 @@ QCoro::Task<Fetched<kube::HelmRelease>> fetchHelm(Client client)
     co_return Fetched<kube::HelmRelease>{std::move(*releases), std::nullopt};
 }
 
-// Lets the event loop run once before going on.
-QCoro::Task<> yieldTurn()
-{
-    QPromise<void> promise;
-    QFuture<void> done = promise.future();
-    promise.start();
-    QTimer::singleShot(0, [p = std::make_shared<QPromise<void>>(std::move(promise))] { p->finish(); });
-    co_await done;
-}
-
 bool isForbidden(const KubernetesError &error)
 {
     return error.kind == KubernetesError::Kind::forbidden
         || (error.kind == KubernetesError::Kind::httpError && error.status == 403);
 }
 
-// What one refresh listed, published in one step at its end.
+// What one refresh listed, published at its end; false when it went stale meanwhile.
 struct Listing {
-    std::function<void(KubernetesStore &, const QUuid &, const QSet<QString> &)> publish;
+    std::function<QCoro::Task<bool>(KubernetesStore &, const QUuid &, KubernetesStore::K8sKeep, std::function<bool()>)>
+        publish;
     K8sKind kind;
 };
+
+template<typename T>
+Listing listingOf(QList<T> items)
+{
+    return {[items = std::move(items)](KubernetesStore &store, const QUuid &id, KubernetesStore::K8sKeep keep,
+                                       std::function<bool()> stale) mutable {
+                return store.mergeListingInSlices<T>(id, std::move(items), std::move(keep), std::move(stale));
+            },
+            k8sKindOf<T>};
+}
 
 } // namespace
 
@@ -121,8 +122,22 @@ QCoro::Task<> KubernetesStore::refresh(QUuid clusterId)
         waiter->finish();
 }
 
+QCoro::Task<> KubernetesStore::nextTurn()
+{
+    QPromise<void> promise;
+    QFuture<void> done = promise.future();
+    promise.start();
+    QTimer::singleShot(0, [p = std::make_shared<QPromise<void>>(std::move(promise))] { p->finish(); });
+    co_await done;
+}
+
 void KubernetesStore::noteWatchedChange(const QUuid &clusterId, K8sKind kind, const QString &objectId)
 {
+    // A listing being merged leaves alone what events changed meanwhile; a newer one stops it.
+    if (objectId.isEmpty())
+        m_relistings.remove({clusterId, int(kind)});
+    else if (const auto relisting = m_relistings.value({clusterId, int(kind)}))
+        relisting->touched.insert(objectId);
     const auto running = m_refreshes.value(clusterId);
     if (!running)
         return;
@@ -172,11 +187,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
             coreWords.append(QStringLiteral("%1=%2").arg(word).arg(fetched.items->size()));
             loads.append({kind, {K8sKindLoad::State::loaded, {}}});
             QList<T> copy = *fetched.items;
-            listings.append({[items = std::move(*fetched.items)](KubernetesStore &store, const QUuid &id,
-                                                                 const QSet<QString> &keep) mutable {
-                                 store.mergeListing<T>(id, std::move(items), keep);
-                             },
-                             kind});
+            listings.append(listingOf<T>(std::move(*fetched.items)));
             return copy;
         }
         if (isForbidden(*fetched.error))
@@ -235,11 +246,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
             if (keepCopy)
                 *keepCopy = *fetched.items;
             loads.append({kind, {K8sKindLoad::State::loaded, {}}});
-            listings.append({[items = std::move(*fetched.items)](KubernetesStore &store, const QUuid &id,
-                                                                 const QSet<QString> &keep) mutable {
-                                 store.mergeListing<T>(id, std::move(items), keep);
-                             },
-                             kind});
+            listings.append(listingOf<T>(std::move(*fetched.items)));
             return;
         }
         debugLog(QStringLiteral("[K8sFetch] WARN %1 failed (%2) — keeping cached %3")
@@ -298,23 +305,42 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     if (superseded())
         co_return;
 
-    // Publication: each kind's list merged by id, leaving alone what watch events decided
-    // while the refresh ran.
-    // One kind per event-loop turn, so that a large cluster never holds the window at once.
+    // Publication: each kind's list merged by id, a slice per event-loop turn so that a large
+    // cluster never holds the window, leaving alone what watch events decided while the
+    // refresh ran; a kind a watch listed whole meanwhile keeps the watch's newer listing.
+    listings.append(listingOf<kube::KubernetesApplication>(std::move(applications)));
     for (Listing &listing : listings) {
-        if (refresh->relisted.contains(int(listing.kind)))
+        const int kind = int(listing.kind);
+        if (refresh->relisted.contains(kind))
             continue;
-        listing.publish(*this, clusterId, refresh->touched.value(int(listing.kind)));
-        co_await yieldTurn();
+        m_relistings.remove({clusterId, kind}); // this listing is the newer one
+        K8sKeep keep = [refresh, kind](const QString &id) {
+            const auto touched = refresh->touched.constFind(kind);
+            return touched != refresh->touched.cend() && touched->contains(id);
+        };
+        std::function<bool()> stale = [refresh, kind, superseded] {
+            return superseded() || refresh->relisted.contains(kind);
+        };
+        QCoro::Task<bool> publishing = listing.publish(*this, clusterId, std::move(keep), std::move(stale));
+        co_await publishing;
         if (superseded())
             co_return;
     }
-    mergeListing<kube::KubernetesApplication>(clusterId, std::move(applications));
+    // The refresh is published once the watches' listings it gave way to have landed too.
+    const QSet<int> relisted = refresh->relisted;
+    for (const int kind : relisted) {
+        while (const auto relisting = m_relistings.value({clusterId, kind})) {
+            QFuture<void> landed = relisting->landed.future();
+            co_await landed;
+            if (superseded())
+                co_return;
+        }
+    }
     for (const auto &[kind, load] : std::as_const(loads))
         mutableState(clusterId).m_loads[std::size_t(kind)] = load;
     updateState(clusterId, [&](KubernetesClusterRuntimeState &s) {
         s.summary = kube::ClusterSummary::summarize(
-            s.list<kube::Node>().items(), s.list<kube::Pod>().items(), s.list<kube::KubeNamespace>().size(),
+            s.list<kube::Node>(), s.list<kube::Pod>(), s.list<kube::KubeNamespace>().size(),
             s.list<kube::Service>().size(), s.list<kube::Ingress>().size(),
             s.list<kube::PersistentVolumeClaim>().size(), s.summary.serverVersion, finished);
         s.isLoading = false;

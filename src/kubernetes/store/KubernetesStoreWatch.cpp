@@ -22,7 +22,7 @@ std::unique_ptr<K8sWatchHandle> watchKind(KubernetesStore *store, const QUuid &c
         if (!self || !self->hasState(clusterId))
             return;
         if (batch.relisted)
-            self->mergeListing<T>(clusterId, std::move(*batch.relisted));
+            self->mergeRelisted<T>(clusterId, std::move(*batch.relisted));
         for (K8sWatchEvent<T> &event : batch.events) {
             switch (event.type) {
             case K8sWatchEventType::added:
