@@ -93,6 +93,8 @@ void K8sLineStream::close()
 
 void K8sLineStream::readAvailable()
 {
+    if (!m_reply->isOpen()) // aborted: nothing more to read
+        return;
     const QByteArray chunk = m_reply->readAll();
     bool added = false;
     qsizetype from = 0;
