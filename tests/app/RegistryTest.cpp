@@ -96,6 +96,32 @@ private slots:
         QVERIFY(!registry.add(sections.of(SidebarSection::issues)));
     }
 
+    // The workspace content a section puts on top: one view name each, made by the view
+    // registry; the cluster workspace and remote desktop are their tab kinds' views.
+    void everySectionContentHasItsView()
+    {
+        QCOMPARE(sectionContentView(SectionContent::none), QString());
+        QSet<QString> names;
+        for (SectionContent content : allSectionContents) {
+            if (content == SectionContent::none)
+                continue;
+            const QString name = sectionContentView(content);
+            QVERIFY2(!name.isEmpty(), qPrintable(toRaw(content)));
+            names.insert(name);
+            QWidget parent;
+            QWidget *made = ViewRegistry::builtIn().make(name, nullptr, &parent);
+            QVERIFY2(made, qPrintable(name));
+            QCOMPARE(made->parentWidget(), &parent);
+            QCOMPARE(made->objectName(), name);
+        }
+        QCOMPARE(names.size(), qsizetype(allSectionContents.size() - 1));
+        const TabKindRegistry &kinds = TabKindRegistry::builtIn();
+        for (TabKind kind : kinds.kindsPlacedIn(TabPlacement::clusterWorkspace))
+            QCOMPARE(kinds.of(kind).viewName, sectionContentView(SectionContent::clusterWorkspace));
+        for (TabKind kind : kinds.kindsPlacedIn(TabPlacement::rdpSession))
+            QCOMPARE(kinds.of(kind).viewName, sectionContentView(SectionContent::rdpSession));
+    }
+
     void unknownViewNamesMakeNothing()
     {
         QWidget parent;

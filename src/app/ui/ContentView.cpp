@@ -70,34 +70,6 @@ void navLine(const QString &text)
     std::fflush(stdout);
 }
 
-// The files browser placeholder of the window, shown in the files section without a browser.
-QWidget *filesPlaceholder(QWidget *parent)
-{
-    auto *view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("FilesPlaceholder"));
-    view->setAutoFillBackground(true);
-    view->setStyleSheet(QStringLiteral("background: #191A1B;"));
-    auto *layout = new QVBoxLayout(view);
-    layout->setSpacing(10);
-    layout->addStretch();
-    auto *symbol = new QLabel(view);
-    symbol->setPixmap(Symbols::icon(QStringLiteral("folder"), QColor(0x6E6E6E)).pixmap(36, 36));
-    symbol->setAlignment(Qt::AlignCenter);
-    layout->addWidget(symbol);
-    auto *title = new QLabel(QStringLiteral("File Browser"), view);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 14px; font-weight: 600;"));
-    layout->addWidget(title);
-    auto *hint = new QLabel(QStringLiteral("Select a host for remote SFTP, or My Computer for local browsing."), view);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
-    hint->setFixedWidth(280);
-    hint->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 12px;"));
-    layout->addWidget(hint, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return view;
-}
-
 // The one view a kind shows for its selected tab.
 QWidget *kindView(TabKind kind, QWidget *parent)
 {
@@ -553,48 +525,7 @@ void ContentView::setSectionContent(SectionContent content)
         return;
     m_sectionContentKind = content;
     delete m_sectionContent.data();
-    QWidget *view = nullptr;
-    const auto placeholder = [this](const char *name) {
-        return new NeighbourPlaceholder(QString::fromLatin1(name), {}, m_workspaceStack);
-    };
-
-    switch (content) {
-    case SectionContent::none:
-        break;
-    case SectionContent::clusterWorkspace:
-        view = kindView(TabKind::kubernetes, m_workspaceStack);
-        break;
-    case SectionContent::rdpSession:
-        view = kindView(TabKind::rdp, m_workspaceStack);
-        break;
-    case SectionContent::filesPlaceholder:
-        view = filesPlaceholder(m_workspaceStack);
-        break;
-    case SectionContent::tunnelWizard:
-        view = placeholder("TunnelWizardView");
-        break;
-    case SectionContent::tunnelDetails:
-        view = placeholder("TunnelDetailsView");
-        break;
-    case SectionContent::tunnelLiveDashboard:
-        view = placeholder("TunnelLiveDashboardView");
-        break;
-    case SectionContent::automationWorkspace:
-        view = placeholder("AutomationWorkspaceView");
-        break;
-    case SectionContent::runbooksV2Root:
-        view = placeholder("RunbooksV2Root");
-        break;
-    case SectionContent::issuesMain:
-        view = placeholder("IssuesMainView");
-        break;
-    case SectionContent::monitoringWorkspace:
-        view = placeholder("MonitoringWorkspaceView");
-        break;
-    case SectionContent::historyMain:
-        view = placeholder("HistoryMainView");
-        break;
-    }
+    QWidget *view = ViewRegistry::builtIn().make(sectionContentView(content), nullptr, m_workspaceStack);
     m_sectionContent = view;
     if (view) {
         view->setAutoFillBackground(true);
