@@ -14,6 +14,7 @@
 #include "app/ui/toolbar/SessionBookmarksBar.h"
 #include "app/ui/toolbar/SessionToolbar.h"
 #include "appstate/AppState.h"
+#include "core/Diagnostics.h"
 #include "core/SidebarPerfTrace.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
@@ -39,8 +40,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 namespace obre {
 
 namespace {
@@ -62,12 +61,6 @@ QString shortId(const std::optional<QUuid> &id)
     if (!id)
         return QStringLiteral("nil");
     return id->toString(QUuid::WithoutBraces).toUpper().left(8);
-}
-
-void navLine(const QString &text)
-{
-    std::fprintf(stdout, "%s\n", qPrintable(text));
-    std::fflush(stdout);
 }
 
 // The one view a kind shows for its selected tab.
@@ -719,19 +712,23 @@ void ContentView::syncClusterSelection(const std::optional<QUuid> &tabId)
     const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     const auto tab = std::find_if(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) { return tabId == t.id; });
     if (tab == tabs.cend()) {
-        navLine(QStringLiteral("[K8sNav] tabSync MISS tabId=%1 — no matching tab in activeTabs").arg(shortId(tabId)));
+        diagnostic(u"K8sNav",
+                   QStringLiteral("tabSync MISS tabId=%1 — no matching tab in activeTabs").arg(shortId(tabId)));
         return;
     }
     if (tab->kind == TabKind::kubernetes) {
         m_selectedK8sClusterId = tab->clusterId();
-        navLine(QStringLiteral("[K8sNav] tabSync K8s tabId=%1 beforeCid=%2 → selectedK8sClusterId=%3")
-                    .arg(shortId(tab->id), before, shortId(m_selectedK8sClusterId)));
+        diagnostic(u"K8sNav",
+                   QStringLiteral("tabSync K8s tabId=%1 beforeCid=%2 → selectedK8sClusterId=%3")
+                       .arg(shortId(tab->id), before, shortId(m_selectedK8sClusterId)));
     } else if (!m_selectedK8sClusterId) {
-        navLine(QStringLiteral("[K8sNav] tabSync non-K8s (kind=%1) no change (cid already nil)").arg(toRaw(tab->kind)));
+        diagnostic(u"K8sNav",
+                   QStringLiteral("tabSync non-K8s (kind=%1) no change (cid already nil)").arg(toRaw(tab->kind)));
     } else {
         m_selectedK8sClusterId.reset();
-        navLine(QStringLiteral("[K8sNav] tabSync non-K8s (kind=%1) beforeCid=%2 → selectedK8sClusterId=nil")
-                    .arg(toRaw(tab->kind), before));
+        diagnostic(u"K8sNav",
+                   QStringLiteral("tabSync non-K8s (kind=%1) beforeCid=%2 → selectedK8sClusterId=nil")
+                       .arg(toRaw(tab->kind), before));
     }
     refresh();
 }
