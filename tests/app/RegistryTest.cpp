@@ -2,6 +2,7 @@
 
 #include "app/SidebarSections.h"
 #include "app/TabKinds.h"
+#include "app/TabStripRules.h"
 #include "app/WorkspaceLayers.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/ViewRegistry.h"
@@ -32,11 +33,21 @@ private slots:
             QVERIFY(!descriptor->viewName.isEmpty());
             QVERIFY(!kinds.kindsPlacedIn(descriptor->placement).isEmpty());
 
+            WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), Session(), kind);
+            tab.session.name = QStringLiteral("db-1");
+            // Its chip and breadcrumbs: symbols the program draws; the selected tab's crumb last.
+            QVERIFY2(!Symbols::resourcePath(tabSymbol(tab)).isEmpty(), qPrintable(tabSymbol(tab)));
+            if (descriptor->breadcrumbs) {
+                const QList<WorkspaceBreadcrumbItem> crumbs = descriptor->breadcrumbs(tab);
+                QVERIFY(crumbs.size() >= 2);
+                for (const WorkspaceBreadcrumbItem &crumb : crumbs)
+                    QVERIFY2(!crumb.icon || !Symbols::resourcePath(*crumb.icon).isEmpty(),
+                             qPrintable(crumb.icon.value_or(QString())));
+            }
+
             // Every kind but the terminal (the terminal stack's panes) has a view to make.
             if (descriptor->placement == TabPlacement::terminalStack)
                 continue;
-            WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), Session(), kind);
-            tab.session.name = QStringLiteral("db-1");
             QWidget parent;
             QWidget *made = ViewRegistry::builtIn().makeTabView(tab, &parent);
             QVERIFY2(made, qPrintable(toRaw(kind)));
