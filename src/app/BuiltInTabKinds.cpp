@@ -3,6 +3,8 @@
 // area's folder once the area has a view of its own.
 #include "app/TabKinds.h"
 
+#include "workspace/SessionBookmarks.h"
+
 #include <QFileInfo>
 
 namespace obre {
@@ -47,21 +49,7 @@ TabKindDescriptor terminalTabKind()
 {
     TabKindDescriptor d = described(TabKind::terminal, "Terminal", "terminal", TabOpening::savedSession,
                                     TabPlacement::terminalStack, true, "TerminalTabView");
-    d.chipSymbol = [](const WorkspaceTab &tab) {
-        switch (tab.session.type) {
-        case SessionType::ssh:
-            return QStringLiteral("terminal.fill");
-        case SessionType::local:
-            return QStringLiteral("applelogo");
-        case SessionType::web:
-            return QStringLiteral("globe");
-        case SessionType::telnet:
-            return QStringLiteral("network");
-        case SessionType::rdp:
-            return QStringLiteral("display");
-        }
-        return QStringLiteral("terminal.fill");
-    };
+    d.chipSymbol = [](const WorkspaceTab &tab) { return SessionBookmarks::kindSymbol(tab.session.type); };
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
         return {sectionCrumb(SidebarSection::sessions), environmentCrumb(t.session), sessionCrumb(t.session, false),
                 inertCrumb(QStringLiteral("kind"), QStringLiteral("Terminal"), QStringLiteral("terminal"), true)};
