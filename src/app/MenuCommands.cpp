@@ -8,25 +8,32 @@ const QList<MenuCommand> &menuCommands()
 {
     using K = MenuCommand::Kind;
     namespace N = NotificationNames;
+    using namespace Qt::StringLiterals;
     static const QList<MenuCommand> commands{
-        {"File", "New Session…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), K::post, N::newSessionRequested},
-        {"File", "Close Tab", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W), K::post, N::closeActiveTabRequested},
-        {"Edit", "Cut", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X), K::standardAction, "cut"},
-        {"Edit", "Copy", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), K::standardAction, "copy"},
-        {"Edit", "Paste", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), K::standardAction, "paste"},
-        {"Edit", "Select All", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), K::standardAction, "selectAll"},
-        {"View", "Open K8s Bottom Drawer", QKeySequence(Qt::ALT | Qt::Key_Up), K::post, N::k8sDrawerOpenRequested},
-        {"View", "Close K8s Bottom Drawer", QKeySequence(Qt::ALT | Qt::Key_Down), K::post, N::k8sDrawerCloseRequested},
-        {"View", {}, {}, K::separator, {}},
-        {"View", "Open Debug Console", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up), K::post, N::consoleOpenRequested},
-        {"View", "Close Debug Console", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down), K::post,
+        {u"File"_s, u"New Session…"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), K::post, N::newSessionRequested},
+        {u"File"_s, u"Close Tab"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W), K::post,
+         N::closeActiveTabRequested},
+        {u"Edit"_s, u"Cut"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X), K::standardAction, u"cut"_s},
+        {u"Edit"_s, u"Copy"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), K::standardAction, u"copy"_s},
+        {u"Edit"_s, u"Paste"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), K::standardAction, u"paste"_s},
+        {u"Edit"_s, u"Select All"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), K::standardAction, u"selectAll"_s},
+        {u"View"_s, u"Open K8s Bottom Drawer"_s, QKeySequence(Qt::ALT | Qt::Key_Up), K::post,
+         N::k8sDrawerOpenRequested},
+        {u"View"_s, u"Close K8s Bottom Drawer"_s, QKeySequence(Qt::ALT | Qt::Key_Down), K::post,
+         N::k8sDrawerCloseRequested},
+        {u"View"_s, {}, {}, K::separator, {}},
+        {u"View"_s, u"Open Debug Console"_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up), K::post,
+         N::consoleOpenRequested},
+        {u"View"_s, u"Close Debug Console"_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down), K::post,
          N::consoleCloseRequested},
-        {"View", {}, {}, K::separator, {}},
-        {"View", "Toggle Session Bookmarks Bar", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), K::post,
+        {u"View"_s, {}, {}, K::separator, {}},
+        {u"View"_s, u"Toggle Session Bookmarks Bar"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), K::post,
          N::toggleBookmarksBarRequested},
-        {"View", "Toggle Sidebar", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), K::post, toggleSidebarRequested},
-        {"View", "Toggle Dashboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), K::post, toggleDashboardRequested},
-        {"Help", "Obre Help", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question), K::openHelp, {}},
+        {u"View"_s, u"Toggle Sidebar"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), K::post,
+         toggleSidebarRequested},
+        {u"View"_s, u"Toggle Dashboard"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), K::post,
+         toggleDashboardRequested},
+        {u"Help"_s, u"Obre Help"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question), K::openHelp, {}},
     };
     return commands;
 }

@@ -8,10 +8,10 @@ namespace obre {
 
 QByteArray StoredAuthSession::encode() const
 {
-    const QJsonObject json{{"supabaseUserID", supabaseUserID},
-                           {"accessToken", accessToken},
-                           {"refreshToken", refreshToken},
-                           {"expiresAt", expiresAt.toUTC().toString(Qt::ISODate)}};
+    const QJsonObject json{{QStringLiteral("supabaseUserID"), supabaseUserID},
+                           {QStringLiteral("accessToken"), accessToken},
+                           {QStringLiteral("refreshToken"), refreshToken},
+                           {QStringLiteral("expiresAt"), expiresAt.toUTC().toString(Qt::ISODate)}};
     return QJsonDocument(json).toJson(QJsonDocument::Compact);
 }
 
@@ -26,39 +26,50 @@ std::optional<StoredAuthSession> StoredAuthSession::decode(const QByteArray &dat
             return std::nullopt;
     // Exactly the whole-second UTC form this store writes.
     static const QRegularExpression form(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}Z$)"));
-    const QString expiry = json.value("expiresAt").toString();
+    const QString expiry = json.value(QStringLiteral("expiresAt")).toString();
     if (!form.match(expiry).hasMatch())
         return std::nullopt;
     const QDateTime expiresAt = QDateTime::fromString(expiry, Qt::ISODate);
     if (!expiresAt.isValid())
         return std::nullopt;
-    return StoredAuthSession{json.value("supabaseUserID").toString(), json.value("accessToken").toString(),
-                             json.value("refreshToken").toString(), expiresAt.toUTC()};
+    return StoredAuthSession{json.value(QStringLiteral("supabaseUserID")).toString(),
+                             json.value(QStringLiteral("accessToken")).toString(),
+                             json.value(QStringLiteral("refreshToken")).toString(), expiresAt.toUTC()};
 }
 
 QString OBREAuthSessionKeychainError::description() const
 {
     auto statusText = [this] {
         switch (status) {
-        case KeychainError::NotFound: return QStringLiteral("not found");
-        case KeychainError::Duplicate: return QStringLiteral("duplicate item");
-        case KeychainError::Unavailable: return QStringLiteral("keyring unavailable");
-        case KeychainError::Failure: break;
+        case KeychainError::NotFound:
+            return QStringLiteral("not found");
+        case KeychainError::Duplicate:
+            return QStringLiteral("duplicate item");
+        case KeychainError::Unavailable:
+            return QStringLiteral("keyring unavailable");
+        case KeychainError::Failure:
+            break;
         }
         return QStringLiteral("failure");
     };
     switch (kind) {
-    case Kind::saveFailed: return QStringLiteral("Keychain save failed (%1).").arg(statusText());
-    case Kind::loadFailed: return QStringLiteral("Keychain load failed (%1).").arg(statusText());
-    case Kind::deleteFailed: return QStringLiteral("Keychain delete failed (%1).").arg(statusText());
-    case Kind::decodeFailed: return QStringLiteral("Stored auth session could not be decoded.");
-    case Kind::encodeFailed: return QStringLiteral("Auth session could not be encoded for storage.");
+    case Kind::saveFailed:
+        return QStringLiteral("Keychain save failed (%1).").arg(statusText());
+    case Kind::loadFailed:
+        return QStringLiteral("Keychain load failed (%1).").arg(statusText());
+    case Kind::deleteFailed:
+        return QStringLiteral("Keychain delete failed (%1).").arg(statusText());
+    case Kind::decodeFailed:
+        return QStringLiteral("Stored auth session could not be decoded.");
+    case Kind::encodeFailed:
+        return QStringLiteral("Auth session could not be encoded for storage.");
     }
     return {};
 }
 
 OBREAuthSessionKeychain::OBREAuthSessionKeychain(QString service, Keychain *store)
-    : m_service(std::move(service)), m_store(store)
+    : m_service(std::move(service))
+    , m_store(store)
 {
 }
 
@@ -93,7 +104,8 @@ std::expected<std::optional<StoredAuthSession>, OBREAuthSessionKeychainError> OB
     if (!data) {
         if (data.error() == KeychainError::NotFound)
             return std::optional<StoredAuthSession>();
-        return std::unexpected(OBREAuthSessionKeychainError{OBREAuthSessionKeychainError::Kind::loadFailed, data.error()});
+        return std::unexpected(
+            OBREAuthSessionKeychainError{OBREAuthSessionKeychainError::Kind::loadFailed, data.error()});
     }
     auto session = StoredAuthSession::decode(*data);
     if (!session)
@@ -105,7 +117,8 @@ std::expected<void, OBREAuthSessionKeychainError> OBREAuthSessionKeychain::remov
 {
     const auto removed = store().remove(m_service, QString::fromLatin1(account));
     if (!removed && removed.error() != KeychainError::NotFound)
-        return std::unexpected(OBREAuthSessionKeychainError{OBREAuthSessionKeychainError::Kind::deleteFailed, removed.error()});
+        return std::unexpected(
+            OBREAuthSessionKeychainError{OBREAuthSessionKeychainError::Kind::deleteFailed, removed.error()});
     return {};
 }
 

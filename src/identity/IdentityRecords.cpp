@@ -159,14 +159,14 @@ std::optional<OBREUser> OBREUser::fromJson(const QJsonObject &json)
 
 QJsonObject OBREUser::toJson() const
 {
-    QJsonObject json{{"id", id.toJson()},
-                     {"email", email},
-                     {"displayName", displayName},
-                     {"status", toRaw(status)},
-                     {"createdAt", writeDate(createdAt)},
-                     {"updatedAt", writeDate(updatedAt)}};
+    QJsonObject json{{QStringLiteral("id"), id.toJson()},
+                     {QStringLiteral("email"), email},
+                     {QStringLiteral("displayName"), displayName},
+                     {QStringLiteral("status"), toRaw(status)},
+                     {QStringLiteral("createdAt"), writeDate(createdAt)},
+                     {QStringLiteral("updatedAt"), writeDate(updatedAt)}};
     if (avatarURL)
-        json.insert("avatarURL", avatarURL->toString());
+        json.insert(QStringLiteral("avatarURL"), avatarURL->toString());
     putOptional(json, "lastSeenAt", lastSeenAt);
     return json;
 }
@@ -189,9 +189,13 @@ std::optional<OBREIdentity> OBREIdentity::fromJson(const QJsonObject &json)
 
 QJsonObject OBREIdentity::toJson() const
 {
-    QJsonObject json{
-        {"id", id.toJson()},  {"userID", userID.toJson()},    {"providerKind", toRaw(providerKind)}, {"issuer", issuer},
-        {"subject", subject}, {"emailAtLogin", emailAtLogin}, {"createdAt", writeDate(createdAt)}};
+    QJsonObject json{{QStringLiteral("id"), id.toJson()},
+                     {QStringLiteral("userID"), userID.toJson()},
+                     {QStringLiteral("providerKind"), toRaw(providerKind)},
+                     {QStringLiteral("issuer"), issuer},
+                     {QStringLiteral("subject"), subject},
+                     {QStringLiteral("emailAtLogin"), emailAtLogin},
+                     {QStringLiteral("createdAt"), writeDate(createdAt)}};
     putOptional(json, "lastLoginAt", lastLoginAt);
     return json;
 }
@@ -214,13 +218,13 @@ std::optional<OBREOrganization> OBREOrganization::fromJson(const QJsonObject &js
 
 QJsonObject OBREOrganization::toJson() const
 {
-    QJsonObject json{{"id", id.toJson()},
-                     {"slug", slug},
-                     {"displayName", displayName},
-                     {"status", toRaw(status)},
-                     {"isLocalOnly", isLocalOnly},
-                     {"createdAt", writeDate(createdAt)},
-                     {"updatedAt", writeDate(updatedAt)}};
+    QJsonObject json{{QStringLiteral("id"), id.toJson()},
+                     {QStringLiteral("slug"), slug},
+                     {QStringLiteral("displayName"), displayName},
+                     {QStringLiteral("status"), toRaw(status)},
+                     {QStringLiteral("isLocalOnly"), isLocalOnly},
+                     {QStringLiteral("createdAt"), writeDate(createdAt)},
+                     {QStringLiteral("updatedAt"), writeDate(updatedAt)}};
     putOptional(json, "primaryDomain", primaryDomain);
     return json;
 }
@@ -245,11 +249,15 @@ std::optional<OBREMembership> OBREMembership::fromJson(const QJsonObject &json)
 
 QJsonObject OBREMembership::toJson() const
 {
-    QJsonObject json{{"id", id.toJson()},      {"userID", userID.toJson()}, {"organizationID", organizationID.toJson()},
-                     {"role", toRaw(role)},    {"source", toRaw(source)},   {"joinedAt", writeDate(joinedAt)},
-                     {"status", toRaw(status)}};
+    QJsonObject json{{QStringLiteral("id"), id.toJson()},
+                     {QStringLiteral("userID"), userID.toJson()},
+                     {QStringLiteral("organizationID"), organizationID.toJson()},
+                     {QStringLiteral("role"), toRaw(role)},
+                     {QStringLiteral("source"), toRaw(source)},
+                     {QStringLiteral("joinedAt"), writeDate(joinedAt)},
+                     {QStringLiteral("status"), toRaw(status)}};
     if (invitedBy)
-        json.insert("invitedBy", invitedBy->toJson());
+        json.insert(QStringLiteral("invitedBy"), invitedBy->toJson());
     putOptional(json, "invitedAt", invitedAt);
     return json;
 }

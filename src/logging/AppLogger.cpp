@@ -15,8 +15,9 @@ const std::vector<redaction::Rule> &consoleRules()
         const QString marker = QStringLiteral("[redacted]");
         std::vector<redaction::Rule> list;
         // The user name and password before "@" of any address.
-        list.push_back({QRegularExpression("([a-zA-Z][a-zA-Z0-9+\\-.]*://)[^:@/\\s]+:[^@/\\s]+(?=@)"), marker});
-        list.push_back({QRegularExpression("(?i)(password\\s*[:=]\\s*)\\S+"), marker});
+        list.push_back(
+            {QRegularExpression(QStringLiteral("([a-zA-Z][a-zA-Z0-9+\\-.]*://)[^:@/\\s]+:[^@/\\s]+(?=@)")), marker});
+        list.push_back({QRegularExpression(QStringLiteral("(?i)(password\\s*[:=]\\s*)\\S+")), marker});
         for (auto &r : redaction::sharedRules(marker))
             list.push_back(std::move(r));
         for (auto &r : list)
@@ -148,8 +149,9 @@ void AppLogger::setSecurityFilterActive(bool active)
 
 QString AppLogger::formatLine(const LogMessage &message, const QString &dateFormat)
 {
-    return message.timestamp.toLocalTime().toString(dateFormat) + "  [" + toRaw(message.category).toUpper() + "]  ["
-        + toRaw(message.source) + "]  " + message.text;
+    return message.timestamp.toLocalTime().toString(dateFormat) + QLatin1String("  [")
+        + toRaw(message.category).toUpper() + QLatin1String("]  [") + toRaw(message.source) + QLatin1String("]  ")
+        + message.text;
 }
 
 QString AppLogger::exportText(const QList<LogMessage> &messages)
@@ -159,12 +161,12 @@ QString AppLogger::exportText(const QList<LogMessage> &messages)
     lines.reserve(messages.size());
     for (const LogMessage &m : messages)
         lines << formatLine(m, format);
-    return lines.join('\n');
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString AppLogger::exportFileName(const QString &prefix, const QDateTime &now)
 {
-    return prefix + now.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + ".log";
+    return prefix + now.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1String(".log");
 }
 
 bool AppLogger::writeExport(const QString &path, const QString &text)

@@ -213,7 +213,7 @@ QString displayName(AuditSeverity severity)
 
 QString AuditEvent::formatTimestamp(const QDateTime &time)
 {
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + 'Z';
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
 }
 
 std::optional<QDateTime> AuditEvent::parseTimestamp(const QString &s)
@@ -263,37 +263,37 @@ QString AuditEvent::formatUuid(const QUuid &uuid)
 QJsonObject AuditEvent::toJson() const
 {
     QJsonObject o;
-    o.insert("id", formatUuid(id));
-    o.insert("timestamp", formatTimestamp(timestamp));
-    o.insert("macUsername", macUsername);
+    o.insert(QStringLiteral("id"), formatUuid(id));
+    o.insert(QStringLiteral("timestamp"), formatTimestamp(timestamp));
+    o.insert(QStringLiteral("macUsername"), macUsername);
     if (fullUserName)
-        o.insert("fullUserName", *fullUserName);
+        o.insert(QStringLiteral("fullUserName"), *fullUserName);
     if (machineName)
-        o.insert("machineName", *machineName);
-    o.insert("category", toRaw(category));
-    o.insert("action", action);
-    o.insert("severity", toRaw(severity));
+        o.insert(QStringLiteral("machineName"), *machineName);
+    o.insert(QStringLiteral("category"), toRaw(category));
+    o.insert(QStringLiteral("action"), action);
+    o.insert(QStringLiteral("severity"), toRaw(severity));
     if (targetType)
-        o.insert("targetType", toRaw(*targetType));
+        o.insert(QStringLiteral("targetType"), toRaw(*targetType));
     if (targetId)
-        o.insert("targetId", formatUuid(*targetId));
+        o.insert(QStringLiteral("targetId"), formatUuid(*targetId));
     if (targetName)
-        o.insert("targetName", *targetName);
+        o.insert(QStringLiteral("targetName"), *targetName);
     if (environment)
-        o.insert("environment", *environment);
+        o.insert(QStringLiteral("environment"), *environment);
     if (tabKind)
-        o.insert("tabKind", *tabKind);
+        o.insert(QStringLiteral("tabKind"), *tabKind);
     if (sidebarSection)
-        o.insert("sidebarSection", *sidebarSection);
-    o.insert("message", message);
+        o.insert(QStringLiteral("sidebarSection"), *sidebarSection);
+    o.insert(QStringLiteral("message"), message);
     QJsonObject d;
     for (auto it = details.cbegin(); it != details.cend(); ++it)
         d.insert(it.key(), it.value());
-    o.insert("details", d);
-    o.insert("result", toRaw(result));
+    o.insert(QStringLiteral("details"), d);
+    o.insert(QStringLiteral("result"), toRaw(result));
     if (errorMessage)
-        o.insert("errorMessage", *errorMessage);
-    o.insert("redacted", redacted);
+        o.insert(QStringLiteral("errorMessage"), *errorMessage);
+    o.insert(QStringLiteral("redacted"), redacted);
     return o;
 }
 
@@ -304,12 +304,12 @@ std::optional<AuditEvent> AuditEvent::fromJson(const QJsonValue &json)
     const QJsonObject o = json.toObject();
     AuditEvent e;
 
-    const auto id = parseUuid(o.value("id"));
+    const auto id = parseUuid(o.value(QStringLiteral("id")));
     if (!id)
         return std::nullopt;
     e.id = *id;
 
-    const QJsonValue ts = o.value("timestamp");
+    const QJsonValue ts = o.value(QStringLiteral("timestamp"));
     if (!ts.isString())
         return std::nullopt;
     const auto time = parseTimestamp(ts.toString());
@@ -317,14 +317,16 @@ std::optional<AuditEvent> AuditEvent::fromJson(const QJsonValue &json)
         return std::nullopt;
     e.timestamp = *time;
 
-    const QJsonValue user = o.value("macUsername"), action = o.value("action"), message = o.value("message");
+    const QJsonValue user = o.value(QStringLiteral("macUsername")), action = o.value(QStringLiteral("action")),
+                     message = o.value(QStringLiteral("message"));
     if (!user.isString() || !action.isString() || !message.isString())
         return std::nullopt;
     e.macUsername = user.toString();
     e.action = action.toString();
     e.message = message.toString();
 
-    const QJsonValue category = o.value("category"), severity = o.value("severity"), result = o.value("result");
+    const QJsonValue category = o.value(QStringLiteral("category")), severity = o.value(QStringLiteral("severity")),
+                     result = o.value(QStringLiteral("result"));
     if (!category.isString() || !severity.isString() || !result.isString())
         return std::nullopt;
     const auto c = auditCategoryFromRaw(category.toString());
@@ -336,7 +338,7 @@ std::optional<AuditEvent> AuditEvent::fromJson(const QJsonValue &json)
     e.severity = *s;
     e.result = *r;
 
-    const QJsonValue details = o.value("details");
+    const QJsonValue details = o.value(QStringLiteral("details"));
     if (!details.isObject())
         return std::nullopt;
     const QJsonObject d = details.toObject();
@@ -346,7 +348,7 @@ std::optional<AuditEvent> AuditEvent::fromJson(const QJsonValue &json)
         e.details.insert(it.key(), it.value().toString());
     }
 
-    const QJsonValue redacted = o.value("redacted");
+    const QJsonValue redacted = o.value(QStringLiteral("redacted"));
     if (!redacted.isBool())
         return std::nullopt;
     e.redacted = redacted.toBool();
@@ -365,7 +367,7 @@ std::optional<AuditEvent> AuditEvent::fromJson(const QJsonValue &json)
         if (!e.targetType)
             return std::nullopt;
     }
-    const QJsonValue targetId = o.value("targetId");
+    const QJsonValue targetId = o.value(QStringLiteral("targetId"));
     if (!targetId.isUndefined() && !targetId.isNull()) {
         e.targetId = parseUuid(targetId);
         if (!e.targetId)

@@ -41,8 +41,8 @@ std::optional<std::pair<QString, bool>> categorySwitch(AuditCategory category)
 QString csvQuote(const QString &field)
 {
     QString quoted = field;
-    quoted.replace('"', QStringLiteral("\"\""));
-    return '"' + quoted + '"';
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QString csvRow(const AuditEvent &e)
@@ -65,7 +65,7 @@ QString csvRow(const AuditEvent &e)
     quoted.reserve(fields.size());
     for (const QString &f : fields)
         quoted << csvQuote(f);
-    return quoted.join(',');
+    return quoted.join(QLatin1Char(','));
 }
 } // namespace
 
@@ -80,7 +80,7 @@ AuditIdentity AuditIdentity::current()
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found) {
         identity.userName = QString::fromLocal8Bit(found->pw_name);
         // The full name is the first comma-separated field of the GECOS entry.
-        identity.fullUserName = QString::fromLocal8Bit(found->pw_gecos).section(',', 0, 0).trimmed();
+        identity.fullUserName = QString::fromLocal8Bit(found->pw_gecos).section(QLatin1Char(','), 0, 0).trimmed();
     } else {
         identity.userName = qEnvironmentVariable("USER");
     }
@@ -243,8 +243,9 @@ void AuditLogStore::clear()
     if (m_writer)
         m_writer->clear();
     emit recentEventsChanged();
-    const QString who = m_identity.fullUserName.isEmpty() ? m_identity.userName
-                                                          : m_identity.fullUserName + " (" + m_identity.userName + ")";
+    const QString who = m_identity.fullUserName.isEmpty()
+        ? m_identity.userName
+        : m_identity.fullUserName + QLatin1String(" (") + m_identity.userName + QLatin1String(")");
     log(AuditCategory::system, QStringLiteral("audit_log_cleared"), AuditSeverity::warning, AuditTargetType::system,
         std::nullopt, QStringLiteral("Audit log"), std::nullopt, std::nullopt, std::nullopt,
         QStringLiteral("Audit log cleared by %1 at %2")
@@ -270,7 +271,7 @@ QString AuditLogStore::exportCSV() const
     lines.reserve(m_recentEvents.size());
     for (const AuditEvent &e : m_recentEvents)
         lines << csvRow(e);
-    return csvHeader() + '\n' + lines.join('\n');
+    return csvHeader() + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
 }
 
 std::optional<QString> AuditLogStore::exportJSON() const

@@ -106,8 +106,8 @@ bool rewriteAtomically(const QString &path, int source, const std::vector<std::p
 {
     const QFileInfo info(path);
     const QByteArray dir = QFile::encodeName(info.absolutePath());
-    const QByteArray temp =
-        QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".tmp-" + QString::number(::getpid()));
+    const QByteArray temp = QFile::encodeName(info.absolutePath() + QLatin1String("/.") + info.fileName()
+                                              + QLatin1String(".tmp-") + QString::number(::getpid()));
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         *error = errnoText();

@@ -7,27 +7,28 @@ namespace obre {
 
 const QStringList &sensitiveKeyWords()
 {
+    using namespace Qt::StringLiterals;
     static const QStringList words{
-        "password",
-        "passwd",
-        "pwd",
-        "token",
-        "secret",
-        "api_key",
-        "apikey",
-        "authorization",
-        "bearer",
-        "cookie",
-        "set-cookie",
-        "private_key",
-        "sshpass",
-        "ssh_pass",
-        "ssh-pass",
-        "aws_secret_access_key",
-        "aws_access_key_id",
-        "keychain",
-        "credential",
-        "sudo",
+        u"password"_s,
+        u"passwd"_s,
+        u"pwd"_s,
+        u"token"_s,
+        u"secret"_s,
+        u"api_key"_s,
+        u"apikey"_s,
+        u"authorization"_s,
+        u"bearer"_s,
+        u"cookie"_s,
+        u"set-cookie"_s,
+        u"private_key"_s,
+        u"sshpass"_s,
+        u"ssh_pass"_s,
+        u"ssh-pass"_s,
+        u"aws_secret_access_key"_s,
+        u"aws_access_key_id"_s,
+        u"keychain"_s,
+        u"credential"_s,
+        u"sudo"_s,
     };
     return words;
 }
@@ -40,7 +41,7 @@ QString keyWordAlternation()
     QStringList escaped;
     for (const QString &word : sensitiveKeyWords())
         escaped << QRegularExpression::escape(word);
-    return escaped.join('|');
+    return escaped.join(QLatin1Char('|'));
 }
 
 Rule rule(const QString &pattern, const QString &replacement)
@@ -54,28 +55,35 @@ Rule rule(const QString &pattern, const QString &replacement)
 std::vector<Rule> sharedRules(const QString &marker)
 {
     // Skips a value that is already the marker.
-    const QString notDone = "(?!\\[" + QRegularExpression::escape(marker.mid(1, marker.size() - 2)) + "\\])";
+    const QString notDone =
+        QLatin1String("(?!\\[") + QRegularExpression::escape(marker.mid(1, marker.size() - 2)) + QLatin1String("\\])");
     const QString words = keyWordAlternation();
     // The authentication schemes of the HTTP registry, and the usual others.
-    const QString schemes = "(?:Basic|Bearer|Digest|DPoP|GNAP|HOBA|Mutual|Negotiate|NTLM|OAuth|PrivateToken|"
-                            "SCRAM-SHA-1|SCRAM-SHA-256|vapid|AWS4-HMAC-SHA256|Token)";
+    const QString schemes =
+        QStringLiteral("(?:Basic|Bearer|Digest|DPoP|GNAP|HOBA|Mutual|Negotiate|NTLM|OAuth|PrivateToken|"
+                       "SCRAM-SHA-1|SCRAM-SHA-256|vapid|AWS4-HMAC-SHA256|Token)");
     std::vector<Rule> rules;
     // ?access_token=…, &client_secret=…, &sig=…: the value up to the next parameter.
-    rules.push_back(
-        rule("([?&;](?:[^=&\\s#?]*(?:token|secret|passw(?:or)?d|pwd|api_?key|signature|credential)[^=&\\s#?]*"
-             "|key|code|sig)=)"
-                 + notDone + "[^&\\s#]+",
-             marker));
+    rules.push_back(rule(
+        QLatin1String("([?&;](?:[^=&\\s#?]*(?:token|secret|passw(?:or)?d|pwd|api_?key|signature|credential)[^=&\\s#?]*"
+                      "|key|code|sig)=)")
+            + notDone + QLatin1String("[^&\\s#]+"),
+        marker));
     // "password": "…" and other JSON values whose key holds a key word.
-    rules.push_back(
-        rule("(\"[^\"\\s]*(?:" + words + ")[^\"\\s]*\"\\s*:\\s*)(?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s,}\\]\"]+)",
-             "\"" + marker + "\""));
+    rules.push_back(rule(QLatin1String("(\"[^\"\\s]*(?:") + words
+                             + QLatin1String(")[^\"\\s]*\"\\s*:\\s*)(?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s,}\\]\"]+)"),
+                         QLatin1Char('"') + marker + QLatin1Char('"')));
     // Authorization: <scheme> <credentials> keeps the scheme word.
-    rules.push_back(rule("(Authorization\\s*:\\s*" + schemes + "\\s+)" + notDone + "\\S+", marker));
+    rules.push_back(rule(QLatin1String("(Authorization\\s*:\\s*") + schemes + QLatin1String("\\s+)") + notDone
+                             + QLatin1String("\\S+"),
+                         marker));
     // Authorization: <credentials> with no scheme word.
-    rules.push_back(rule("(Authorization\\s*:\\s*)(?!" + schemes + "\\s)" + notDone + "\\S+", marker));
-    rules.push_back(rule("(passw(?:or)?d\\s*:\\s*)" + notDone + "\\S+", marker));
-    rules.push_back(rule("((?:" + words + ")\\s*=\\s*)" + notDone + "\\S+", marker));
+    rules.push_back(rule(QLatin1String("(Authorization\\s*:\\s*)(?!") + schemes + QLatin1String("\\s)") + notDone
+                             + QLatin1String("\\S+"),
+                         marker));
+    rules.push_back(rule(QLatin1String("(passw(?:or)?d\\s*:\\s*)") + notDone + QLatin1String("\\S+"), marker));
+    rules.push_back(
+        rule(QLatin1String("((?:") + words + QLatin1String(")\\s*=\\s*)") + notDone + QLatin1String("\\S+"), marker));
     return rules;
 }
 
@@ -140,8 +148,9 @@ const std::vector<redaction::Rule> &auditRules()
     static const std::vector<redaction::Rule> rules = [] {
         std::vector<redaction::Rule> list;
         // scheme://user:password@ keeps the scheme and the user name, for every scheme.
-        redaction::Rule url{QRegularExpression("([a-zA-Z][a-zA-Z0-9+.\\-]*://[^:@/\\s]+:)[^@\\s]+(?=@)"),
-                            redactedMarker};
+        redaction::Rule url{
+            QRegularExpression(QStringLiteral("([a-zA-Z][a-zA-Z0-9+.\\-]*://[^:@/\\s]+:)[^@\\s]+(?=@)")),
+            redactedMarker};
         url.pattern.optimize();
         list.push_back(std::move(url));
         for (auto &r : redaction::sharedRules(redactedMarker))

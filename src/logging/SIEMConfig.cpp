@@ -52,7 +52,7 @@ SyslogFormatter::Options SIEMConfig::formatterOptions() const
 QString SIEMConfig::transportKey() const
 {
     return toRaw(transport) + u'|' + host + u'|' + QString::number(port) + u'|'
-           + (tlsVerify ? QStringLiteral("true") : QStringLiteral("false"));
+        + (tlsVerify ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 SIEMConfig SIEMSettings::loadConfig()
@@ -63,16 +63,17 @@ SIEMConfig SIEMSettings::loadConfig()
 SIEMConfig SIEMSettings::loadConfig(UserDefaults &ud)
 {
     SIEMConfig config;
-    config.enabled = ud.boolOr("siem.enabled", false);
-    config.host = ud.stringOr("siem.host", QString());
-    config.port = ud.intOr("siem.port", 6514);
-    config.transport = siemTransportKindFromStored(ud.stringOr("siem.transport", QString()));
-    config.tlsVerify = ud.boolOr("siem.tlsVerify", true);
-    config.facility = ud.intOr("siem.facility", 16);
-    config.minSeverity = auditSeverityFromRaw(ud.stringOr("siem.minSeverity", QString())).value_or(AuditSeverity::info);
-    config.appName = ud.stringOr("siem.appName", QStringLiteral("OBRE"));
-    config.enterpriseId = ud.stringOr("siem.enterpriseId", QString());
-    config.organization = ud.stringOr("siem.organization", QString());
+    config.enabled = ud.boolOr(QStringLiteral("siem.enabled"), false);
+    config.host = ud.stringOr(QStringLiteral("siem.host"), QString());
+    config.port = ud.intOr(QStringLiteral("siem.port"), 6514);
+    config.transport = siemTransportKindFromStored(ud.stringOr(QStringLiteral("siem.transport"), QString()));
+    config.tlsVerify = ud.boolOr(QStringLiteral("siem.tlsVerify"), true);
+    config.facility = ud.intOr(QStringLiteral("siem.facility"), 16);
+    config.minSeverity =
+        auditSeverityFromRaw(ud.stringOr(QStringLiteral("siem.minSeverity"), QString())).value_or(AuditSeverity::info);
+    config.appName = ud.stringOr(QStringLiteral("siem.appName"), QStringLiteral("OBRE"));
+    config.enterpriseId = ud.stringOr(QStringLiteral("siem.enterpriseId"), QString());
+    config.organization = ud.stringOr(QStringLiteral("siem.organization"), QString());
     if (customCAInstalled())
         config.caCertPath = customCAURL();
     config.hasClientIdentity = SIEMKeychain().hasStoredIdentity();
@@ -81,7 +82,7 @@ SIEMConfig SIEMSettings::loadConfig(UserDefaults &ud)
 
 bool SIEMSettings::isExportEnabled()
 {
-    return UserDefaults::standard().boolOr("siem.enabled", false);
+    return UserDefaults::standard().boolOr(QStringLiteral("siem.enabled"), false);
 }
 
 QString SIEMSettings::customCAURL()

@@ -12,7 +12,8 @@ const QString kAccount = QStringLiteral("clientIdentity");
 
 QByteArray StoredSIEMIdentity::toJson() const
 {
-    QJsonObject object{{"pkcs12", QString::fromLatin1(pkcs12.toBase64())}, {"passphrase", passphrase}};
+    QJsonObject object{{QStringLiteral("pkcs12"), QString::fromLatin1(pkcs12.toBase64())},
+                       {QStringLiteral("passphrase"), passphrase}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -22,8 +23,8 @@ std::optional<StoredSIEMIdentity> StoredSIEMIdentity::fromJson(const QByteArray 
     if (!doc.isObject())
         return std::nullopt;
     const QJsonObject object = doc.object();
-    const QJsonValue data = object.value("pkcs12");
-    const QJsonValue phrase = object.value("passphrase");
+    const QJsonValue data = object.value(QStringLiteral("pkcs12"));
+    const QJsonValue phrase = object.value(QStringLiteral("passphrase"));
     if (!data.isString() || !phrase.isString())
         return std::nullopt;
     auto decoded = QByteArray::fromBase64Encoding(data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);

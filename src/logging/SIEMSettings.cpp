@@ -48,14 +48,14 @@ void SIEMSettings::store(const QString &key, const QVariant &value, bool resetsT
 }
 
 // Every assignment is written through, an equal value included, as the page's bindings expect.
-#define OBRE_SIEM_SETTER(Setter, Type, member, signal, key, stored, resets)                                          \
-    void SIEMSettings::Setter(Type value)                                                                           \
-    {                                                                                                                \
-        const bool changed = !(member == value);                                                                     \
-        member = value;                                                                                              \
-        store(QStringLiteral(key), stored, resets);                                                                  \
-        if (changed)                                                                                                 \
-            emit signal();                                                                                           \
+#define OBRE_SIEM_SETTER(Setter, Type, member, signal, key, stored, resets)                                            \
+    void SIEMSettings::Setter(Type value)                                                                              \
+    {                                                                                                                  \
+        const bool changed = !(member == value);                                                                       \
+        member = value;                                                                                                \
+        store(QStringLiteral(key), stored, resets);                                                                    \
+        if (changed)                                                                                                   \
+            emit signal();                                                                                             \
     }
 
 OBRE_SIEM_SETTER(setEnabled, bool, m_enabled, enabledChanged, "siem.enabled", value, true)
@@ -64,10 +64,13 @@ OBRE_SIEM_SETTER(setPort, qint64, m_port, portChanged, "siem.port", value, true)
 OBRE_SIEM_SETTER(setTransport, SIEMTransportKind, m_transport, transportChanged, "siem.transport", toRaw(value), true)
 OBRE_SIEM_SETTER(setTlsVerify, bool, m_tlsVerify, tlsVerifyChanged, "siem.tlsVerify", value, true)
 OBRE_SIEM_SETTER(setFacility, qint64, m_facility, facilityChanged, "siem.facility", value, false)
-OBRE_SIEM_SETTER(setMinSeverity, AuditSeverity, m_minSeverity, minSeverityChanged, "siem.minSeverity", toRaw(value), false)
+OBRE_SIEM_SETTER(setMinSeverity, AuditSeverity, m_minSeverity, minSeverityChanged, "siem.minSeverity", toRaw(value),
+                 false)
 OBRE_SIEM_SETTER(setAppName, const QString &, m_appName, appNameChanged, "siem.appName", value, false)
-OBRE_SIEM_SETTER(setEnterpriseId, const QString &, m_enterpriseId, enterpriseIdChanged, "siem.enterpriseId", value, false)
-OBRE_SIEM_SETTER(setOrganization, const QString &, m_organization, organizationChanged, "siem.organization", value, false)
+OBRE_SIEM_SETTER(setEnterpriseId, const QString &, m_enterpriseId, enterpriseIdChanged, "siem.enterpriseId", value,
+                 false)
+OBRE_SIEM_SETTER(setOrganization, const QString &, m_organization, organizationChanged, "siem.organization", value,
+                 false)
 
 #undef OBRE_SIEM_SETTER
 

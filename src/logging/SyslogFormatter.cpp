@@ -45,75 +45,76 @@ qint64 priority(qint64 facility, int severity)
 
 const QStringList &forwardedDetailKeys()
 {
+    using namespace Qt::StringLiterals;
     static const QStringList keys = [] {
-        QStringList list{"approver",
-                         "attempt",
-                         "changeId",
-                         "changeName",
-                         "changeState",
-                         "cluster",
-                         "container",
-                         "context",
-                         "correlationId",
-                         "decision",
-                         "direction",
-                         "domain",
-                         "duration",
-                         "envPolicy",
-                         "envsDev",
-                         "envsProd",
-                         "envsStaging",
-                         "envsUnenv",
-                         "estConfidence",
-                         "estDurationMs",
-                         "executionId",
-                         "exitCode",
-                         "filename",
-                         "finalStatus",
-                         "gitCommit",
-                         "host",
-                         "kind",
-                         "localPort",
-                         "matchedEnvs",
-                         "maxAttempts",
-                         "name",
-                         "namespace",
-                         "outcome",
-                         "pod",
-                         "port",
-                         "priorRuns",
-                         "protocol",
-                         "reason",
-                         "remotePort",
-                         "remoteUser",
-                         "replicas",
-                         "requiresApproval",
-                         "resolution",
-                         "resource",
-                         "risk",
-                         "runPolicy",
-                         "runbook",
-                         "runbookName",
-                         "runbookProjectId",
-                         "runtime",
-                         "selfApproved",
-                         "sessionId",
-                         "status",
-                         "step",
-                         "stepId",
-                         "stepIndex",
-                         "stepTargetId",
-                         "stepTargetName",
-                         "stepTitle",
-                         "steps",
-                         "steps_cancelled",
-                         "steps_failed",
-                         "steps_ok",
-                         "steps_skipped",
-                         "targetHost",
-                         "targets",
-                         "trigger",
-                         "vaultPath"};
+        QStringList list{u"approver"_s,
+                         u"attempt"_s,
+                         u"changeId"_s,
+                         u"changeName"_s,
+                         u"changeState"_s,
+                         u"cluster"_s,
+                         u"container"_s,
+                         u"context"_s,
+                         u"correlationId"_s,
+                         u"decision"_s,
+                         u"direction"_s,
+                         u"domain"_s,
+                         u"duration"_s,
+                         u"envPolicy"_s,
+                         u"envsDev"_s,
+                         u"envsProd"_s,
+                         u"envsStaging"_s,
+                         u"envsUnenv"_s,
+                         u"estConfidence"_s,
+                         u"estDurationMs"_s,
+                         u"executionId"_s,
+                         u"exitCode"_s,
+                         u"filename"_s,
+                         u"finalStatus"_s,
+                         u"gitCommit"_s,
+                         u"host"_s,
+                         u"kind"_s,
+                         u"localPort"_s,
+                         u"matchedEnvs"_s,
+                         u"maxAttempts"_s,
+                         u"name"_s,
+                         u"namespace"_s,
+                         u"outcome"_s,
+                         u"pod"_s,
+                         u"port"_s,
+                         u"priorRuns"_s,
+                         u"protocol"_s,
+                         u"reason"_s,
+                         u"remotePort"_s,
+                         u"remoteUser"_s,
+                         u"replicas"_s,
+                         u"requiresApproval"_s,
+                         u"resolution"_s,
+                         u"resource"_s,
+                         u"risk"_s,
+                         u"runPolicy"_s,
+                         u"runbook"_s,
+                         u"runbookName"_s,
+                         u"runbookProjectId"_s,
+                         u"runtime"_s,
+                         u"selfApproved"_s,
+                         u"sessionId"_s,
+                         u"status"_s,
+                         u"step"_s,
+                         u"stepId"_s,
+                         u"stepIndex"_s,
+                         u"stepTargetId"_s,
+                         u"stepTargetName"_s,
+                         u"stepTitle"_s,
+                         u"steps"_s,
+                         u"steps_cancelled"_s,
+                         u"steps_failed"_s,
+                         u"steps_ok"_s,
+                         u"steps_skipped"_s,
+                         u"targetHost"_s,
+                         u"targets"_s,
+                         u"trigger"_s,
+                         u"vaultPath"_s};
         // Written in code-point order whatever order the list above is kept in.
         std::sort(list.begin(), list.end(),
                   [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
@@ -176,23 +177,23 @@ QString structuredData(const AuditEvent &event, const Options &options)
         return QStringLiteral("-");
 
     std::vector<std::pair<QString, QString>> params;
-    params.emplace_back("eventId", uuidText(event.id));
-    params.emplace_back("category", toRaw(event.category));
-    params.emplace_back("action", event.action);
-    params.emplace_back("result", toRaw(event.result));
-    params.emplace_back("severity", toRaw(event.severity));
-    params.emplace_back("user", event.macUsername);
+    params.emplace_back(QStringLiteral("eventId"), uuidText(event.id));
+    params.emplace_back(QStringLiteral("category"), toRaw(event.category));
+    params.emplace_back(QStringLiteral("action"), event.action);
+    params.emplace_back(QStringLiteral("result"), toRaw(event.result));
+    params.emplace_back(QStringLiteral("severity"), toRaw(event.severity));
+    params.emplace_back(QStringLiteral("user"), event.macUsername);
     if (event.fullUserName && !event.fullUserName->isEmpty())
-        params.emplace_back("userFull", *event.fullUserName);
+        params.emplace_back(QStringLiteral("userFull"), *event.fullUserName);
     if (event.targetType)
-        params.emplace_back("targetType", toRaw(*event.targetType));
+        params.emplace_back(QStringLiteral("targetType"), toRaw(*event.targetType));
     if (event.targetName && !event.targetName->isEmpty())
-        params.emplace_back("target", *event.targetName);
+        params.emplace_back(QStringLiteral("target"), *event.targetName);
     if (event.targetId)
-        params.emplace_back("targetId", uuidText(*event.targetId));
+        params.emplace_back(QStringLiteral("targetId"), uuidText(*event.targetId));
     if (event.environment && !event.environment->isEmpty())
-        params.emplace_back("environment", *event.environment);
-    params.emplace_back("redacted", event.redacted ? QStringLiteral("true") : QStringLiteral("false"));
+        params.emplace_back(QStringLiteral("environment"), *event.environment);
+    params.emplace_back(QStringLiteral("redacted"), event.redacted ? QStringLiteral("true") : QStringLiteral("false"));
     for (const QString &key : forwardedDetailKeys()) {
         const auto it = event.details.constFind(key);
         if (it != event.details.constEnd() && !it.value().isEmpty())

@@ -30,14 +30,14 @@ bool ensurePrivateDirectory(const QString &path)
 
 QString dataDirectory()
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/OBRE";
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/OBRE");
     ensurePrivateDirectory(dir);
     return dir;
 }
 
 QString dataFile(const QString &name)
 {
-    return dataDirectory() + '/' + name;
+    return dataDirectory() + QLatin1Char('/') + name;
 }
 
 QString runtimeDirectory()
@@ -45,8 +45,8 @@ QString runtimeDirectory()
     QStringList candidates;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(runtime).exists())
-        candidates << runtime + "/obre";
-    candidates << QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/obre";
+        candidates << runtime + QLatin1String("/obre");
+    candidates << QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1String("/obre");
     for (const QString &dir : std::as_const(candidates)) {
         if (ensurePrivateDirectory(dir))
             return dir;
@@ -54,7 +54,7 @@ QString runtimeDirectory()
     }
     // Neither could be made ours: a fresh folder of this process's own.
     static const QString fallback = [] {
-        QByteArray pattern = QFile::encodeName(QDir::tempPath() + "/obre-XXXXXX");
+        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1String("/obre-XXXXXX"));
         return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
     }();
     return fallback;
@@ -77,9 +77,9 @@ QString controlSocketPath(const QString &name, const QByteArray &identity)
         const bool allowed = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.'
             || u == '_' || u == '-';
         if (!allowed)
-            c = '_';
+            c = QLatin1Char('_');
     }
-    return dir + '/' + safe + '-' + hash;
+    return dir + QLatin1Char('/') + safe + QLatin1Char('-') + hash;
 }
 
 } // namespace obre::AppPaths

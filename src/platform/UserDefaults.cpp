@@ -18,7 +18,7 @@ namespace obre {
 namespace {
 QString configFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/OBRE";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1String("/OBRE");
 }
 
 // The settings hold the index of the stored credentials: the folder is the user's alone and
@@ -28,7 +28,7 @@ QString privateConfigPath(const QString &name)
 {
     const QString folder = configFolder();
     AppPaths::ensurePrivateDirectory(folder);
-    const QString path = folder + '/' + name + ".conf";
+    const QString path = folder + QLatin1Char('/') + name + QLatin1String(".conf");
     if (const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         fd >= 0)
         ::close(fd);
@@ -42,21 +42,25 @@ QString privateConfigPath(const QString &name)
 QString encodeKey(const QString &key)
 {
     QString out = key;
-    out.replace('%', "%25").replace('/', "%2F").replace('\\', "%5C");
+    out.replace(QLatin1Char('%'), QLatin1String("%25"))
+        .replace(QLatin1Char('/'), QLatin1String("%2F"))
+        .replace(QLatin1Char('\\'), QLatin1String("%5C"));
     return out;
 }
 
 QString decodeKey(const QString &key)
 {
     QString out = key;
-    out.replace("%5C", "\\").replace("%2F", "/").replace("%25", "%");
+    out.replace(QLatin1String("%5C"), QLatin1String("\\"))
+        .replace(QLatin1String("%2F"), QLatin1String("/"))
+        .replace(QLatin1String("%25"), QLatin1String("%"));
     return out;
 }
 } // namespace
 
 UserDefaults &UserDefaults::standard()
 {
-    static UserDefaults defaults(privateConfigPath("OBRE"));
+    static UserDefaults defaults(privateConfigPath(QStringLiteral("OBRE")));
     return defaults;
 }
 
@@ -94,9 +98,9 @@ std::optional<bool> UserDefaults::boolValue(const QString &key) const
         return std::nullopt;
     // INI stores everything as text; accept the forms QSettings and people write.
     const QString text = v.toString().trimmed().toLower();
-    if (text == "true" || text == "1" || text == "yes")
+    if (text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes"))
         return true;
-    if (text == "false" || text == "0" || text == "no" || text.isEmpty())
+    if (text == QLatin1String("false") || text == QLatin1String("0") || text == QLatin1String("no") || text.isEmpty())
         return false;
     return std::nullopt;
 }

@@ -9,15 +9,15 @@ namespace {
 void certificateEvent(const QString &action, AuditSeverity severity, const QString &message, const QString &host,
                       int port, const QString &fingerprint, const QString &commonName, const QString &issuer)
 {
-    QMap<QString, QString> details{{"host", host}};
+    QMap<QString, QString> details{{QStringLiteral("host"), host}};
     if (port > 0)
-        details.insert("port", QString::number(port));
+        details.insert(QStringLiteral("port"), QString::number(port));
     if (!fingerprint.isEmpty())
-        details.insert("fingerprint", fingerprint);
+        details.insert(QStringLiteral("fingerprint"), fingerprint);
     if (!commonName.isEmpty())
-        details.insert("commonName", commonName);
+        details.insert(QStringLiteral("commonName"), commonName);
     if (!issuer.isEmpty())
-        details.insert("issuer", issuer);
+        details.insert(QStringLiteral("issuer"), issuer);
     AuditLogStore::shared().log(AuditCategory::rdp, action, severity, AuditTargetType::host, std::nullopt,
                                 host.isEmpty() ? std::nullopt : std::optional(host), std::nullopt, std::nullopt,
                                 std::nullopt, message, details, AuditResult::success);
@@ -28,17 +28,18 @@ void certificateEvent(const QString &action, AuditSeverity severity, const QStri
 void certificateTrusted(const QString &host, int port, const QString &fingerprint, const QString &commonName,
                         const QString &issuer)
 {
-    certificateEvent("rdp_certificate_trusted", AuditSeverity::info,
-                     "RDP server certificate trusted for " + host + ":" + QString::number(port), host, port,
-                     fingerprint, commonName, issuer);
+    certificateEvent(QStringLiteral("rdp_certificate_trusted"), AuditSeverity::info,
+                     QLatin1String("RDP server certificate trusted for ") + host + QLatin1String(":")
+                         + QString::number(port),
+                     host, port, fingerprint, commonName, issuer);
 }
 
 void certificateChanged(const QString &host, int port, const QString &fingerprint, const QString &commonName,
                         const QString &issuer)
 {
-    certificateEvent("rdp_certificate_changed", AuditSeverity::warning,
-                     "RDP server certificate CHANGED for " + host + ":" + QString::number(port)
-                         + " — re-trusted by operator",
+    certificateEvent(QStringLiteral("rdp_certificate_changed"), AuditSeverity::warning,
+                     QLatin1String("RDP server certificate CHANGED for ") + host + QLatin1String(":")
+                         + QString::number(port) + QStringLiteral(" — re-trusted by operator"),
                      host, port, fingerprint, commonName, issuer);
 }
 

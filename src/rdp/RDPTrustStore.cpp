@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QJsonDocument>
 
-
 namespace obre {
 
 namespace {
@@ -26,8 +25,10 @@ QDateTime parseIsoDate(const QString &text)
 std::optional<RDPTrustStore::Entry> RDPTrustStore::Entry::fromJson(const QJsonValue &value)
 {
     const QJsonObject object = value.toObject();
-    const QJsonValue fingerprint = object.value("fingerprint"), commonName = object.value("commonName"),
-                     issuer = object.value("issuer"), trustedAt = object.value("trustedAt");
+    const QJsonValue fingerprint = object.value(QStringLiteral("fingerprint")),
+                     commonName = object.value(QStringLiteral("commonName")),
+                     issuer = object.value(QStringLiteral("issuer")),
+                     trustedAt = object.value(QStringLiteral("trustedAt"));
     if (!fingerprint.isString() || !commonName.isString() || !issuer.isString() || !trustedAt.isString())
         return std::nullopt;
     const QDateTime date = parseIsoDate(trustedAt.toString());
@@ -38,10 +39,10 @@ std::optional<RDPTrustStore::Entry> RDPTrustStore::Entry::fromJson(const QJsonVa
 
 QJsonObject RDPTrustStore::Entry::toJson() const
 {
-    return {{"fingerprint", fingerprint},
-            {"commonName", commonName},
-            {"issuer", issuer},
-            {"trustedAt", trustedAt.toUTC().toString(Qt::ISODate)}};
+    return {{QStringLiteral("fingerprint"), fingerprint},
+            {QStringLiteral("commonName"), commonName},
+            {QStringLiteral("issuer"), issuer},
+            {QStringLiteral("trustedAt"), trustedAt.toUTC().toString(Qt::ISODate)}};
 }
 
 RDPTrustStore &RDPTrustStore::shared()
@@ -58,21 +59,21 @@ RDPTrustStore::RDPTrustStore(std::optional<QString> fileURL)
 
 std::optional<QString> RDPTrustStore::defaultFileURL()
 {
-    return AppPaths::dataFile("rdp_trusted_certs.json");
+    return AppPaths::dataFile(QStringLiteral("rdp_trusted_certs.json"));
 }
 
 QString RDPTrustStore::normalizeFingerprint(const QString &fingerprint)
 {
     QString normalized;
     for (const QChar c : fingerprint.toLower())
-        if (!c.isSpace() && c != ':')
+        if (!c.isSpace() && c != QLatin1Char(':'))
             normalized += c;
     return normalized;
 }
 
 QString RDPTrustStore::key(const QString &host, int port)
 {
-    return host.toLower() + ":" + QString::number(port);
+    return host.toLower() + QLatin1String(":") + QString::number(port);
 }
 
 void RDPTrustStore::load()
@@ -88,9 +89,10 @@ void RDPTrustStore::load()
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (readFailed || !document.isObject()) {
         m_preserveBeforeSave = true;
-        AppLogger::shared().log("RDP trust store: '" + *m_fileURL
-                                    + "' could not be read; it will be kept aside before the next pin is saved.",
-                                LogCategory::warning, LogSource::security);
+        AppLogger::shared().log(
+            QLatin1String("RDP trust store: '") + *m_fileURL
+                + QLatin1String("' could not be read; it will be kept aside before the next pin is saved."),
+            LogCategory::warning, LogSource::security);
         return;
     }
     const QJsonObject object = document.object();
@@ -99,7 +101,8 @@ void RDPTrustStore::load()
             m_entries.insert(it.key(), *entry);
         } else {
             m_undecodable.insert(it.key(), it.value());
-            AppLogger::shared().log("RDP trust store: skipped an unreadable pin for '" + it.key() + "'.",
+            AppLogger::shared().log(QLatin1String("RDP trust store: skipped an unreadable pin for '") + it.key()
+                                        + QLatin1String("'."),
                                     LogCategory::warning, LogSource::security);
         }
     }
@@ -150,11 +153,11 @@ void RDPTrustStore::save()
         return;
     if (m_preserveBeforeSave) {
         // Never replace a file we couldn't read with what little we know: move it aside first.
-        const QString aside = *m_fileURL + ".unreadable-"
-                              + QDateTime::currentDateTimeUtc().toString("yyyyMMdd'T'HHmmss'Z'");
+        const QString aside = *m_fileURL + QLatin1String(".unreadable-")
+            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
         if (!QFile::rename(*m_fileURL, aside) && QFile::exists(*m_fileURL)) {
-            AppLogger::shared().log("RDP trust store: could not keep '" + *m_fileURL
-                                        + "' aside; the pin stays in memory for this run.",
+            AppLogger::shared().log(QLatin1String("RDP trust store: could not keep '") + *m_fileURL
+                                        + QLatin1String("' aside; the pin stays in memory for this run."),
                                     LogCategory::error, LogSource::security);
             return;
         }
@@ -166,8 +169,8 @@ void RDPTrustStore::save()
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
 
     if (auto written = AtomicFile::replace(*m_fileURL, bytes); !written)
-        AppLogger::shared().log("RDP trust store: could not save the pins: " + written.error(), LogCategory::error,
-                                LogSource::security);
+        AppLogger::shared().log(QLatin1String("RDP trust store: could not save the pins: ") + written.error(),
+                                LogCategory::error, LogSource::security);
 }
 
 } // namespace obre

@@ -27,7 +27,7 @@ std::expected<QString, ArgumentProblem> value(const QString &text, const QString
 {
     if (text.isEmpty())
         return std::unexpected(ArgumentProblem{ArgumentError::Empty, field});
-    if (text.startsWith('-'))
+    if (text.startsWith(QLatin1Char('-')))
         return std::unexpected(ArgumentProblem{ArgumentError::LeadingDash, field});
     for (const QChar c : text) {
         const auto category = c.category();
@@ -68,7 +68,7 @@ std::expected<int, ArgumentProblem> port(const QString &text)
     if (text.isEmpty() || text.size() > 5)
         return std::unexpected(invalid);
     for (const QChar c : text)
-        if (c < '0' || c > '9')
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::unexpected(invalid);
     return port(text.toInt());
 }

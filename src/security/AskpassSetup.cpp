@@ -35,8 +35,8 @@ void logAskpass(LogCategory category, const QString &text)
 QString shellSingleQuoted(const QString &text)
 {
     QString quoted = text;
-    quoted.replace('\'', QStringLiteral("'\\''"));
-    return '\'' + quoted + '\'';
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 } // namespace
@@ -50,9 +50,8 @@ struct AskpassSetup::Writer {
     // Runs once on its own thread: hands the payload to the first reader of the pipe.
     static void run(std::shared_ptr<Writer> self, QByteArray payload)
     {
-        const auto deadline = std::chrono::steady_clock::now()
-                              + std::chrono::milliseconds(writerDeadlineMs.load());
-        const QString prefix = '[' + self->tag + "] ";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(writerDeadlineMs.load());
+        const QString prefix = QLatin1Char('[') + self->tag + QLatin1String("] ");
         // A reader that goes away mid-write must give EPIPE here, not kill the program.
         sigset_t pipeSignal;
         sigemptyset(&pipeSignal);
@@ -78,12 +77,10 @@ struct AskpassSetup::Writer {
                 }
                 ::close(fd);
                 const timespec noWait{0, 0};
-                while (::sigtimedwait(&pipeSignal, nullptr, &noWait) > 0) {
-                }
+                while (::sigtimedwait(&pipeSignal, nullptr, &noWait) > 0) { }
                 // Read once: a second run of the script finds no pipe and fails at once.
                 ::unlink(self->fifoPath.constData());
-                self->finish(written == payload.size() ? AskpassDelivery::delivered : AskpassDelivery::failed,
-                             prefix);
+                self->finish(written == payload.size() ? AskpassDelivery::delivered : AskpassDelivery::failed, prefix);
                 break;
             }
             if (errno == ENOENT || errno == ENOTDIR) {
@@ -104,17 +101,20 @@ struct AskpassSetup::Writer {
     {
         switch (outcome) {
         case AskpassDelivery::delivered:
-            logAskpass(LogCategory::info, prefix + "askpass writer delivered credential to askpass script.");
+            logAskpass(LogCategory::info,
+                       prefix + QLatin1String("askpass writer delivered credential to askpass script."));
             break;
         case AskpassDelivery::failed:
             logAskpass(LogCategory::error,
-                       prefix + "askpass writer failed — the credential was only partly written.");
+                       prefix + QStringLiteral("askpass writer failed — the credential was only partly written."));
             break;
         case AskpassDelivery::aborted:
-            logAskpass(LogCategory::info, prefix + "askpass writer aborted — resources removed before invocation.");
+            logAskpass(LogCategory::info,
+                       prefix + QStringLiteral("askpass writer aborted — resources removed before invocation."));
             break;
         case AskpassDelivery::timedOut:
-            logAskpass(LogCategory::info, prefix + "askpass writer timed out — SSH used key-based authentication.");
+            logAskpass(LogCategory::info,
+                       prefix + QStringLiteral("askpass writer timed out — SSH used key-based authentication."));
             break;
         default:
             break;
@@ -125,8 +125,9 @@ struct AskpassSetup::Writer {
 
 const QStringList &AskpassSetup::allowList()
 {
-    static const QStringList names{"HOME", "PATH",   "USER", "LOGNAME",      "TMPDIR",
-                                   "LANG", "LC_ALL", "TERM", "SSH_AUTH_SOCK"};
+    using namespace Qt::StringLiterals;
+    static const QStringList names{u"HOME"_s, u"PATH"_s,   u"USER"_s, u"LOGNAME"_s,      u"TMPDIR"_s,
+                                   u"LANG"_s, u"LC_ALL"_s, u"TERM"_s, u"SSH_AUTH_SOCK"_s};
     return names;
 }
 
@@ -143,54 +144,66 @@ AskpassSetup AskpassSetup::make(const QString &password, const QString &tag)
         if (own.contains(name))
             setup.env.insert(name, own.value(name));
 
-    const QString agentSocket = own.value("SSH_AUTH_SOCK");
-    const bool agentExists = own.contains("SSH_AUTH_SOCK") && !agentSocket.isEmpty() && QFileInfo::exists(agentSocket);
-    const QString prefix = '[' + tag + "] ";
+    const QString agentSocket = own.value(QStringLiteral("SSH_AUTH_SOCK"));
+    const bool agentExists =
+        own.contains(QStringLiteral("SSH_AUTH_SOCK")) && !agentSocket.isEmpty() && QFileInfo::exists(agentSocket);
+    const QString prefix = QLatin1Char('[') + tag + QLatin1String("] ");
     const bool passwordMode = !password.isEmpty();
 
     logAskpass(LogCategory::info,
-               prefix + "AskpassProvider.build — authMode="
+               prefix + QStringLiteral("AskpassProvider.build — authMode=")
                    + (passwordMode ? QStringLiteral("password+askpass") : QStringLiteral("key-only(no-askpass)"))
-                   + " SSH_AUTH_SOCK=" + (own.contains("SSH_AUTH_SOCK") ? agentSocket : QStringLiteral("<absent>"))
-                   + " agentSocketExists=" + (agentExists ? "true" : "false") + " SSH_AUTH_SOCK_IDENTITY="
-                   + (own.contains("SSH_AUTH_SOCK_IDENTITY") ? own.value("SSH_AUTH_SOCK_IDENTITY")
-                                                             : QStringLiteral("<absent>"))
-                   + " envAllowList=" + allowList().join(',')
-                   + " NOTE: SSH_AUTH_SOCK IS forwarded — agent-backed keys (incl. hardware tokens) are reachable "
-                     "in the subprocess");
+                   + QLatin1String(" SSH_AUTH_SOCK=")
+                   + (own.contains(QStringLiteral("SSH_AUTH_SOCK")) ? agentSocket : QStringLiteral("<absent>"))
+                   + QLatin1String(" agentSocketExists=") + QLatin1String(agentExists ? "true" : "false")
+                   + QLatin1String(" SSH_AUTH_SOCK_IDENTITY=")
+                   + (own.contains(QStringLiteral("SSH_AUTH_SOCK_IDENTITY"))
+                          ? own.value(QStringLiteral("SSH_AUTH_SOCK_IDENTITY"))
+                          : QStringLiteral("<absent>"))
+                   + QLatin1String(" envAllowList=") + allowList().join(QLatin1Char(','))
+                   + QStringLiteral(
+                       " NOTE: SSH_AUTH_SOCK IS forwarded — agent-backed keys (incl. hardware tokens) are reachable "
+                       "in the subprocess"));
 
     if (!passwordMode) {
-        logAskpass(LogCategory::info,
-                   prefix + "key-only path: no SSH_ASKPASS created. SSH subprocess will attempt pubkey via agent (socket="
-                       + (agentExists ? "present, forwarded via SSH_AUTH_SOCK" : "absent")
-                       + ") and identity files. With stdin=/dev/null, interactive password prompt is impossible. If "
-                         "pubkey fails, auth will fail with 'Permission denied'.");
+        logAskpass(
+            LogCategory::info,
+            prefix
+                + QLatin1String(
+                    "key-only path: no SSH_ASKPASS created. SSH subprocess will attempt pubkey via agent (socket=")
+                + QLatin1String(agentExists ? "present, forwarded via SSH_AUTH_SOCK" : "absent")
+                + QStringLiteral(
+                    ") and identity files. With stdin=/dev/null, interactive password prompt is impossible. If "
+                    "pubkey fails, auth will fail with 'Permission denied'."));
         return setup;
     }
 
     // The private runtime folder is 0700 and ours alone; the materials' own folder is made
     // with its final mode so it is never open to others, not even for a moment.
-    const QString dir = AppPaths::runtimeDirectory() + "/mm_" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString dir = AppPaths::runtimeDirectory() + QLatin1String("/mm_")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QByteArray dirBytes = QFile::encodeName(dir);
     if (::mkdir(dirBytes.constData(), 0700) != 0) {
-        logAskpass(LogCategory::error, prefix + "askpass dir creation failed: " + QString::fromLocal8Bit(strerror(errno)));
+        logAskpass(LogCategory::error,
+                   prefix + QLatin1String("askpass dir creation failed: ") + QString::fromLocal8Bit(strerror(errno)));
         return setup;
     }
     const auto removeDir = [&dir] { QDir(dir).removeRecursively(); };
 
-    const QString fifo = dir + "/p";
+    const QString fifo = dir + QLatin1String("/p");
     const QByteArray fifoBytes = QFile::encodeName(fifo);
     if (::mkfifo(fifoBytes.constData(), 0600) != 0) {
-        logAskpass(LogCategory::error, prefix + "mkfifo failed (errno " + QString::number(errno) + ")");
+        logAskpass(LogCategory::error,
+                   prefix + QLatin1String("mkfifo failed (errno ") + QString::number(errno) + QLatin1String(")"));
         removeDir();
         return setup;
     }
 
-    const QString script = dir + "/a";
+    const QString script = dir + QLatin1String("/a");
     QSaveFile file(script);
     const QByteArray text = "#!/bin/sh\ncat " + shellSingleQuoted(fifo).toUtf8() + "\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        logAskpass(LogCategory::error, prefix + "askpass script write failed");
+        logAskpass(LogCategory::error, prefix + QLatin1String("askpass script write failed"));
         removeDir();
         return setup;
     }
@@ -200,14 +213,15 @@ AskpassSetup AskpassSetup::make(const QString &password, const QString &tag)
     writer->fifoPath = fifoBytes;
     writer->tag = tag;
     QByteArray payload = password.toUtf8() + '\n';
-    logAskpass(LogCategory::info, prefix + "askpass writer started — waiting for SSH askpass invocation.");
+    logAskpass(LogCategory::info,
+               prefix + QStringLiteral("askpass writer started — waiting for SSH askpass invocation."));
     std::thread(&Writer::run, writer, std::move(payload)).detach();
 
     setup.m_writer = writer;
     setup.tempDirURL = dir;
-    setup.env.insert("SSH_ASKPASS", script);
-    setup.env.insert("SSH_ASKPASS_REQUIRE", "force");
-    setup.env.insert("DISPLAY", "dummy:0");
+    setup.env.insert(QStringLiteral("SSH_ASKPASS"), script);
+    setup.env.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
+    setup.env.insert(QStringLiteral("DISPLAY"), QStringLiteral("dummy:0"));
     return setup;
 }
 
@@ -218,7 +232,7 @@ void AskpassSetup::cleanup(const QString &tag) const
     if (m_writer)
         m_writer->cancelled.store(true);
     QDir(*tempDirURL).removeRecursively();
-    logAskpass(LogCategory::info, '[' + tag + "] askpass materials removed.");
+    logAskpass(LogCategory::info, QLatin1Char('[') + tag + QLatin1String("] askpass materials removed."));
 }
 
 void AskpassSetup::cleanupWhenFinished(QProcess &child, const QString &tag) const

@@ -46,9 +46,9 @@ QString strictUtf8(const QByteArray &bytes)
 QString trimSpacesAndTabs(const QString &text)
 {
     qsizetype start = 0, end = text.size();
-    while (start < end && (text[start] == ' ' || text[start] == '\t'))
+    while (start < end && (text[start] == QLatin1Char(' ') || text[start] == QLatin1Char('\t')))
         ++start;
-    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+    while (end > start && (text[end - 1] == QLatin1Char(' ') || text[end - 1] == QLatin1Char('\t')))
         --end;
     return text.mid(start, end - start);
 }
@@ -79,7 +79,7 @@ void showFailureAlert(const QString &title, const QString &text)
     alert.style = HostTrustAlert::Style::critical;
     alert.messageText = title;
     alert.informativeText = text + appKnownHostsPath();
-    alert.buttons = {"OK"};
+    alert.buttons = {QStringLiteral("OK")};
     if (currentPresenter)
         currentPresenter->present(alert);
 }
@@ -123,16 +123,16 @@ QString HostTrustManager::knownHostsPath()
 
 QString HostTrustManager::lookupKey(const QString &host, int port)
 {
-    return port == 22 ? host : "[" + host + "]:" + QString::number(port);
+    return port == 22 ? host : QLatin1String("[") + host + QLatin1String("]:") + QString::number(port);
 }
 
 bool HostTrustManager::knownHostsLineMatches(const QString &line, const QString &key)
 {
     const QString trimmed = trimSpacesAndTabs(line);
-    if (trimmed.isEmpty() || trimmed.startsWith('#'))
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
         return false;
-    const QString hostField = trimmed.section(' ', 0, 0);
-    const QStringList names = hostField.split(',', Qt::SkipEmptyParts);
+    const QString hostField = trimmed.section(QLatin1Char(' '), 0, 0);
+    const QStringList names = hostField.split(QLatin1Char(','), Qt::SkipEmptyParts);
     return names.contains(key);
 }
 
@@ -153,23 +153,25 @@ HostTrustManager::KeyscanData HostTrustManager::scanHostKeys(const QString &host
 {
     if (!ArgumentValidator::host(host) || !ArgumentValidator::port(port))
         return {};
-    const auto output = runTool(keyscanProgram, {"-p", QString::number(port), "-T", "5", "-t", "ed25519,ecdsa,rsa",
-                                                 "--", host});
+    const auto output =
+        runTool(keyscanProgram,
+                {QStringLiteral("-p"), QString::number(port), QStringLiteral("-T"), QStringLiteral("5"),
+                 QStringLiteral("-t"), QStringLiteral("ed25519,ecdsa,rsa"), QStringLiteral("--"), host});
     if (!output)
         return {};
     const QString rawKeys = strictUtf8(*output);
     if (rawKeys.trimmed().isEmpty())
         return {};
 
-    const QString scanFile =
-        QDir::tempPath() + "/mm_scan_" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".txt";
+    const QString scanFile = QDir::tempPath() + QLatin1String("/mm_scan_")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1String(".txt");
     QSaveFile save(scanFile);
     const QByteArray bytes = rawKeys.toUtf8();
     if (!save.open(QIODevice::WriteOnly) || save.write(bytes) != bytes.size() || !save.commit()) {
         QFile::remove(scanFile);
         return {rawKeys, {}};
     }
-    const auto listing = runTool(keygenProgram, {"-l", "-f", scanFile});
+    const auto listing = runTool(keygenProgram, {QStringLiteral("-l"), QStringLiteral("-f"), scanFile});
     QFile::remove(scanFile);
     if (!listing)
         return {rawKeys, {}};
@@ -189,13 +191,14 @@ QList<HostTrustManager::ParsedFingerprint> HostTrustManager::parseFingerprints(c
         if (trimmed.isEmpty())
             continue;
         ParsedFingerprint fingerprint;
-        const qsizetype open = trimmed.lastIndexOf('(');
-        const qsizetype close = trimmed.lastIndexOf(')');
-        fingerprint.algorithm =
-            open >= 0 && close >= 0 && open < close ? trimmed.mid(open + 1, close - open - 1).toUpper() : "RSA";
+        const qsizetype open = trimmed.lastIndexOf(QLatin1Char('('));
+        const qsizetype close = trimmed.lastIndexOf(QLatin1Char(')'));
+        fingerprint.algorithm = open >= 0 && close >= 0 && open < close
+            ? trimmed.mid(open + 1, close - open - 1).toUpper()
+            : QStringLiteral("RSA");
         fingerprint.hash = trimmed;
-        for (const QString &word : trimmed.split(' '))
-            if (word.startsWith("SHA256:") || word.startsWith("MD5:")) {
+        for (const QString &word : trimmed.split(QLatin1Char(' ')))
+            if (word.startsWith(QStringLiteral("SHA256:")) || word.startsWith(QStringLiteral("MD5:"))) {
                 fingerprint.hash = word;
                 break;
             }
@@ -208,9 +211,9 @@ QList<HostTrustManager::ParsedFingerprint> HostTrustManager::parseFingerprints(c
 QList<HostTrustManager::ParsedFingerprint> HostTrustManager::sortFingerprints(QList<ParsedFingerprint> fingerprints)
 {
     const auto rank = [](const ParsedFingerprint &f) {
-        if (f.algorithm == "ED25519")
+        if (f.algorithm == QLatin1String("ED25519"))
             return 0;
-        return f.algorithm.startsWith("ECDSA") ? 1 : 2;
+        return f.algorithm.startsWith(QStringLiteral("ECDSA")) ? 1 : 2;
     };
     std::stable_sort(fingerprints.begin(), fingerprints.end(),
                      [&](const ParsedFingerprint &a, const ParsedFingerprint &b) { return rank(a) < rank(b); });
@@ -221,28 +224,28 @@ HostTrustAlert HostTrustManager::trustAlert(const QString &label, const QList<Pa
                                             EnvironmentID environment)
 {
     HostTrustAlert alert;
-    alert.messageText = label + " is not trusted";
+    alert.messageText = label + QLatin1String(" is not trusted");
     alert.showsFingerprintCard = true;
     alert.fingerprints = fingerprints;
     QString sentence;
     switch (environment) {
     case EnvironmentID::dev:
         alert.style = HostTrustAlert::Style::warning;
-        sentence = "DEV host — confirm the fingerprint before accepting.";
-        alert.buttons = {"Trust and Connect", "Cancel"};
+        sentence = QStringLiteral("DEV host — confirm the fingerprint before accepting.");
+        alert.buttons = {QStringLiteral("Trust and Connect"), QStringLiteral("Cancel")};
         break;
     case EnvironmentID::staging:
         alert.style = HostTrustAlert::Style::warning;
-        sentence = "STAGING host — verify before pinning.";
-        alert.buttons = {"Pin Key — STAGING", "Cancel"};
+        sentence = QStringLiteral("STAGING host — verify before pinning.");
+        alert.buttons = {QStringLiteral("Pin Key — STAGING"), QStringLiteral("Cancel")};
         break;
     case EnvironmentID::prod:
         alert.style = HostTrustAlert::Style::critical;
-        sentence = "PROD host — verify carefully before pinning.";
-        alert.buttons = {"Pin Key — PROD", "Cancel"};
+        sentence = QStringLiteral("PROD host — verify carefully before pinning.");
+        alert.buttons = {QStringLiteral("Pin Key — PROD"), QStringLiteral("Cancel")};
         break;
     }
-    alert.informativeText = sentence + " Once pinned, a changed key will be blocked on reconnection.";
+    alert.informativeText = sentence + QLatin1String(" Once pinned, a changed key will be blocked on reconnection.");
     return alert;
 }
 
@@ -255,53 +258,58 @@ HostTrustAlert HostTrustManager::unverifiableAlert(const QString &label, Environ
     switch (environment) {
     case EnvironmentID::dev:
         alert.style = HostTrustAlert::Style::warning;
-        alert.messageText = "Cannot Verify Host — DEV";
-        rest = "\" [DEV] is not in the OBRE trusted hosts list, and the host key fingerprint could not be retrieved "
-               "(host unreachable or behind a firewall).\n\nYou should verify the host identity out-of-band before "
-               "proceeding. Continuing will trust the host key on first contact without prior fingerprint "
-               "verification.";
-        alert.buttons = {"Connect Without Verification", "Cancel"};
+        alert.messageText = QStringLiteral("Cannot Verify Host — DEV");
+        rest = QStringLiteral(
+            "\" [DEV] is not in the OBRE trusted hosts list, and the host key fingerprint could not be retrieved "
+            "(host unreachable or behind a firewall).\n\nYou should verify the host identity out-of-band before "
+            "proceeding. Continuing will trust the host key on first contact without prior fingerprint "
+            "verification.");
+        alert.buttons = {QStringLiteral("Connect Without Verification"), QStringLiteral("Cancel")};
         break;
     case EnvironmentID::staging:
         if (blockUnverifiedForProtected) {
-            alert.messageText = "STAGING Connection Blocked — Cannot Verify Host";
-            rest = "\" [STAGING] is not in the OBRE trusted hosts list, and the host key fingerprint could not be "
-                   "retrieved.\n\nThe current security policy blocks unverified trust for protected environments. "
-                   "Change this in Settings > Security if you need to connect without fingerprint verification.";
-            alert.buttons = {"OK"};
+            alert.messageText = QStringLiteral("STAGING Connection Blocked — Cannot Verify Host");
+            rest = QStringLiteral(
+                "\" [STAGING] is not in the OBRE trusted hosts list, and the host key fingerprint could not be "
+                "retrieved.\n\nThe current security policy blocks unverified trust for protected environments. "
+                "Change this in Settings > Security if you need to connect without fingerprint verification.");
+            alert.buttons = {QStringLiteral("OK")};
         } else {
-            alert.messageText = "Cannot Verify Host — STAGING";
-            rest = "\" [STAGING] is not in the OBRE trusted hosts list, and the host key fingerprint could not be "
-                   "retrieved (host unreachable or behind a firewall).\n\nProceeding will trust the host key on first "
-                   "contact without prior fingerprint verification. This creates a window for a man-in-the-middle "
-                   "attack.\n\nThis decision will be logged as a security exception.";
-            alert.buttons = {"Cancel", "Accept Risk — Connect Unverified"};
+            alert.messageText = QStringLiteral("Cannot Verify Host — STAGING");
+            rest = QStringLiteral(
+                "\" [STAGING] is not in the OBRE trusted hosts list, and the host key fingerprint could not be "
+                "retrieved (host unreachable or behind a firewall).\n\nProceeding will trust the host key on first "
+                "contact without prior fingerprint verification. This creates a window for a man-in-the-middle "
+                "attack.\n\nThis decision will be logged as a security exception.");
+            alert.buttons = {QStringLiteral("Cancel"), QStringLiteral("Accept Risk — Connect Unverified")};
         }
         break;
     case EnvironmentID::prod:
-        alert.messageText = "PROD Connection Blocked — Cannot Verify Host";
-        rest = "\" [PROD] is not in the OBRE trusted hosts list, and the host key fingerprint could not be "
-               "retrieved.\n\nConnecting to PROD infrastructure without fingerprint verification is not permitted. "
-               "Ensure the host is reachable via ssh-keyscan from this network, or add the host key manually from a "
-               "verified network and retry.";
-        alert.buttons = {"OK"};
+        alert.messageText = QStringLiteral("PROD Connection Blocked — Cannot Verify Host");
+        rest = QStringLiteral(
+            "\" [PROD] is not in the OBRE trusted hosts list, and the host key fingerprint could not be "
+            "retrieved.\n\nConnecting to PROD infrastructure without fingerprint verification is not permitted. "
+            "Ensure the host is reachable via ssh-keyscan from this network, or add the host key manually from a "
+            "verified network and retry.");
+        alert.buttons = {QStringLiteral("OK")};
         break;
     }
-    alert.informativeText = "\"" + label + rest;
+    alert.informativeText = QLatin1String("\"") + label + rest;
     return alert;
 }
 
 HostTrustDecision HostTrustManager::promptForTrust(const QString &host, int port, const KeyscanData &keyscan,
                                                    EnvironmentID environment)
 {
-    const QString label = port == 22 ? host : host + ":" + QString::number(port);
+    const QString label = port == 22 ? host : host + QLatin1String(":") + QString::number(port);
     if (!keyscan.rawKeys.trimmed().isEmpty()) {
         const HostTrustAlert alert = trustAlert(label, keyscan.parsedFingerprints, environment);
         const int chosen = currentPresenter ? currentPresenter->present(alert) : -1;
         return chosen == 0 ? HostTrustDecision::trustedAndPinned : HostTrustDecision::rejected;
     }
 
-    const bool block = environment == EnvironmentID::staging && SecurityPolicy::shared().blockUnverifiedTrustForProtected();
+    const bool block =
+        environment == EnvironmentID::staging && SecurityPolicy::shared().blockUnverifiedTrustForProtected();
     const HostTrustAlert alert = unverifiableAlert(label, environment, block);
     const int chosen = currentPresenter ? currentPresenter->present(alert) : -1;
     switch (environment) {
@@ -310,13 +318,15 @@ HostTrustDecision HostTrustManager::promptForTrust(const QString &host, int port
     case EnvironmentID::staging:
         if (block) {
             trustLog(LogCategory::warning,
-                     "Host trust [STAGING]: BLOCKED by policy — keyscan failed for '" + label + "'.");
+                     QStringLiteral("Host trust [STAGING]: BLOCKED by policy — keyscan failed for '") + label
+                         + QLatin1String("'."));
             return HostTrustDecision::rejected;
         }
         return chosen == 1 ? HostTrustDecision::acceptedUnverified : HostTrustDecision::rejected;
     case EnvironmentID::prod:
-        trustLog(LogCategory::warning, "Host trust [PROD]: BLOCKED — keyscan failed for '" + label
-                                           + "', fingerprint verification not possible.");
+        trustLog(LogCategory::warning,
+                 QStringLiteral("Host trust [PROD]: BLOCKED — keyscan failed for '") + label
+                     + QLatin1String("', fingerprint verification not possible."));
         return HostTrustDecision::rejected;
     }
     return HostTrustDecision::rejected;
@@ -324,10 +334,10 @@ HostTrustDecision HostTrustManager::promptForTrust(const QString &host, int port
 
 QString HostTrustManager::bracketHostField(const QString &line, const QString &host, int port)
 {
-    QStringList pieces = line.split(' ');
+    QStringList pieces = line.split(QLatin1Char(' '));
     if (pieces.size() > 2 && pieces.first() == host) {
-        pieces.first() = "[" + host + "]:" + QString::number(port);
-        return pieces.join(' ');
+        pieces.first() = QLatin1String("[") + host + QLatin1String("]:") + QString::number(port);
+        return pieces.join(QLatin1Char(' '));
     }
     return line;
 }
@@ -338,7 +348,7 @@ bool HostTrustManager::appendToKnownHosts(const QString &rawKeys, const QString 
     for (const QString &line : splitLines(rawKeys))
         if (!trimSpacesAndTabs(line).isEmpty())
             lines << (port == 22 ? line : bracketHostField(line, host, port));
-    const QByteArray bytes = (lines.join('\n') + '\n').toUtf8();
+    const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 
     const QString path = knownHostsPath();
     const QByteArray nativePath = QFile::encodeName(path);
@@ -363,8 +373,9 @@ bool HostTrustManager::appendToKnownHosts(const QString &rawKeys, const QString 
         return ok;
     }
     if (QFile::exists(path)) {
-        trustLog(LogCategory::error, "Host trust: FileHandle open failed but '" + path
-                                         + "' still exists — refusing to overwrite. Check file permissions.");
+        trustLog(LogCategory::error,
+                 QLatin1String("Host trust: FileHandle open failed but '") + path
+                     + QStringLiteral("' still exists — refusing to overwrite. Check file permissions."));
         return false;
     }
     fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -372,9 +383,11 @@ bool HostTrustManager::appendToKnownHosts(const QString &rawKeys, const QString 
     if (fd >= 0)
         ::close(fd);
     if (created)
-        trustLog(LogCategory::info, "Host trust: created new known_hosts file at '" + path + "'.");
+        trustLog(LogCategory::info,
+                 QLatin1String("Host trust: created new known_hosts file at '") + path + QLatin1String("'."));
     else
-        trustLog(LogCategory::error, "Host trust: failed to create known_hosts file at '" + path + "'.");
+        trustLog(LogCategory::error,
+                 QLatin1String("Host trust: failed to create known_hosts file at '") + path + QLatin1String("'."));
     return created;
 }
 
@@ -386,7 +399,7 @@ bool HostTrustManager::verifySavedKey(const QString &host, int port)
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(keygenProgram, {"-F", lookupKey(host, port), "-f", knownHostsPath()});
+    process.start(keygenProgram, {QStringLiteral("-F"), lookupKey(host, port), QStringLiteral("-f"), knownHostsPath()});
     if (!process.waitForStarted(-1))
         return false;
     process.waitForFinished(-1);
@@ -405,58 +418,72 @@ QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, q
     const auto validPort = ArgumentValidator::port(storedPort);
     if (!validHost || !validPort) {
         const QString problem = !validHost ? validHost.error().description() : validPort.error().description();
-        trustLog(LogCategory::warning, "Host trust [" + env + "]: refused — " + problem);
+        trustLog(LogCategory::warning, QLatin1String("Host trust [") + env + QStringLiteral("]: refused — ") + problem);
         co_return HostTrustDecision::rejected;
     }
     const int port = *validPort;
-    const QString hostPort = host + ":" + QString::number(port);
+    const QString hostPort = host + QLatin1String(":") + QString::number(port);
 
     if (isKnownHost(host, port)) {
-        trustLog(LogCategory::info, "Host trust [" + env + "]: '" + hostPort + "' found in known_hosts — proceeding.");
+        trustLog(LogCategory::info,
+                 QLatin1String("Host trust [") + env + QLatin1String("]: '") + hostPort
+                     + QStringLiteral("' found in known_hosts — proceeding."));
         co_return HostTrustDecision::alreadyTrusted;
     }
-    trustLog(LogCategory::info, "Host trust [" + env + "]: '" + hostPort + "' unknown — running ssh-keyscan.");
+    trustLog(LogCategory::info,
+             QLatin1String("Host trust [") + env + QLatin1String("]: '") + hostPort
+                 + QStringLiteral("' unknown — running ssh-keyscan."));
     const KeyscanData keyscan = co_await scanInBackground(host, port);
 
     switch (promptForTrust(host, port, keyscan, environment)) {
     case HostTrustDecision::acceptedUnverified:
-        trustLog(LogCategory::warning, "Host trust [" + env + "]: POLICY EXCEPTION — '" + hostPort
-                                           + "' accepted without fingerprint verification. "
-                                             "StrictHostKeyChecking=accept-new in effect.");
+        trustLog(LogCategory::warning,
+                 QLatin1String("Host trust [") + env + QStringLiteral("]: POLICY EXCEPTION — '") + hostPort
+                     + QStringLiteral("' accepted without fingerprint verification. "
+                                      "StrictHostKeyChecking=accept-new in effect."));
         co_return HostTrustDecision::acceptedUnverified;
     case HostTrustDecision::trustedAndPinned:
         break;
     default:
-        trustLog(LogCategory::warning, "Host trust [" + env + "]: '" + hostPort + "' — connection cancelled by user.");
+        trustLog(LogCategory::warning,
+                 QLatin1String("Host trust [") + env + QLatin1String("]: '") + hostPort
+                     + QStringLiteral("' — connection cancelled by user."));
         co_return HostTrustDecision::rejected;
     }
 
     if (!appendToKnownHosts(keyscan.rawKeys, host, port)) {
-        showFailureAlert("Failed to Save Host Key",
-                     "The fingerprint was accepted, but OBRE could not write the key to the trusted hosts file.\n\n"
-                     "Connection aborted. Check that OBRE has write access to:\n");
+        showFailureAlert(
+            QStringLiteral("Failed to Save Host Key"),
+            QStringLiteral(
+                "The fingerprint was accepted, but OBRE could not write the key to the trusted hosts file.\n\n"
+                "Connection aborted. Check that OBRE has write access to:\n"));
         trustLog(LogCategory::error,
-                 "Host trust [" + env + "]: known_hosts write FAILED for '" + hostPort + "' — connection aborted.");
+                 QLatin1String("Host trust [") + env + QLatin1String("]: known_hosts write FAILED for '") + hostPort
+                     + QStringLiteral("' — connection aborted."));
         co_return HostTrustDecision::rejected;
     }
 
     const bool confirmed = co_await verifyInBackground(host, port);
     if (!confirmed) {
-        showFailureAlert("Host Key Verification Failed After Save",
-                     "The key was written to the trusted hosts file, but ssh-keygen could not find it immediately "
-                     "after saving. The connection was aborted to avoid a strict-checking failure in the SSH "
-                     "process.\n\nTry again. If the problem persists, check the known_hosts file at:\n");
-        trustLog(LogCategory::error, "Host trust [" + env + "]: ssh-keygen post-write verification FAILED for '"
-                                         + hostPort + "' — connection aborted.");
+        showFailureAlert(
+            QStringLiteral("Host Key Verification Failed After Save"),
+            QStringLiteral(
+                "The key was written to the trusted hosts file, but ssh-keygen could not find it immediately "
+                "after saving. The connection was aborted to avoid a strict-checking failure in the SSH "
+                "process.\n\nTry again. If the problem persists, check the known_hosts file at:\n"));
+        trustLog(LogCategory::error,
+                 QLatin1String("Host trust [") + env
+                     + QLatin1String("]: ssh-keygen post-write verification FAILED for '") + hostPort
+                     + QStringLiteral("' — connection aborted."));
         co_return HostTrustDecision::rejected;
     }
 
     const QString fingerprint = keyscan.parsedFingerprints.isEmpty()
-                                    ? QStringLiteral("algorithm unknown")
-                                    : keyscan.parsedFingerprints.first().algorithm + ": "
-                                          + keyscan.parsedFingerprints.first().hash;
-    trustLog(LogCategory::activity, "Host trust [" + env + "]: FIRST TRUST — '" + hostPort
-                                        + "' fingerprint accepted and pinned (" + fingerprint + ").");
+        ? QStringLiteral("algorithm unknown")
+        : keyscan.parsedFingerprints.first().algorithm + QLatin1String(": ") + keyscan.parsedFingerprints.first().hash;
+    trustLog(LogCategory::activity,
+             QLatin1String("Host trust [") + env + QStringLiteral("]: FIRST TRUST — '") + hostPort
+                 + QLatin1String("' fingerprint accepted and pinned (") + fingerprint + QLatin1String(")."));
     co_return HostTrustDecision::trustedAndPinned;
 }
 

@@ -42,7 +42,7 @@ qint32 statusOf(KeychainError error)
     return statusInternal;
 }
 
-template <typename T>
+template<typename T>
 qint32 statusOf(const std::expected<T, KeychainError> &result)
 {
     return result ? statusSuccess : statusOf(result.error());
@@ -74,9 +74,10 @@ std::optional<QJsonArray> legacyEntries(const QByteArray &data)
     const QJsonArray array = document.array();
     for (const QJsonValue &value : array) {
         const QJsonObject object = value.toObject();
-        if (!object.value("id").isString() || !object.value("host").isString() || !object.value("port").isDouble()
-            || !object.value("username").isString() || !object.value("type").isString()
-            || !object.value("createdAt").isDouble())
+        if (!object.value(QStringLiteral("id")).isString() || !object.value(QStringLiteral("host")).isString()
+            || !object.value(QStringLiteral("port")).isDouble() || !object.value(QStringLiteral("username")).isString()
+            || !object.value(QStringLiteral("type")).isString()
+            || !object.value(QStringLiteral("createdAt")).isDouble())
             return std::nullopt;
     }
     return array;
@@ -119,25 +120,28 @@ QString displayName(CredentialType type)
 
 QString CredentialMetadata::displayHost() const
 {
-    return port == 22 ? host : host + ":" + QString::number(port);
+    return port == 22 ? host : host + QLatin1String(":") + QString::number(port);
 }
 
 std::optional<CredentialMetadata> CredentialMetadata::fromJson(const QJsonValue &value)
 {
     const QJsonObject object = value.toObject();
-    const QJsonValue port = object.value("port");
-    const auto type = credentialTypeFromRaw(object.value("type").toString());
-    const auto createdAt = fromReference(object.value("createdAt"));
-    if (!object.value("id").isString() || !object.value("host").isString() || !port.isDouble()
-        || port.toDouble() != double(qint64(port.toDouble())) || !object.value("username").isString() || !type
-        || !createdAt)
+    const QJsonValue port = object.value(QStringLiteral("port"));
+    const auto type = credentialTypeFromRaw(object.value(QStringLiteral("type")).toString());
+    const auto createdAt = fromReference(object.value(QStringLiteral("createdAt")));
+    if (!object.value(QStringLiteral("id")).isString() || !object.value(QStringLiteral("host")).isString()
+        || !port.isDouble() || port.toDouble() != double(qint64(port.toDouble()))
+        || !object.value(QStringLiteral("username")).isString() || !type || !createdAt)
         return std::nullopt;
-    CredentialMetadata record{object.value("id").toString(), object.value("host").toString(),
-                              qint64(port.toDouble()),       object.value("username").toString(),
-                              *type,                         *createdAt,
+    CredentialMetadata record{object.value(QStringLiteral("id")).toString(),
+                              object.value(QStringLiteral("host")).toString(),
+                              qint64(port.toDouble()),
+                              object.value(QStringLiteral("username")).toString(),
+                              *type,
+                              *createdAt,
                               std::nullopt};
-    if (object.contains("lastUsedAt") && !object.value("lastUsedAt").isNull()) {
-        record.lastUsedAt = fromReference(object.value("lastUsedAt"));
+    if (object.contains(QStringLiteral("lastUsedAt")) && !object.value(QStringLiteral("lastUsedAt")).isNull()) {
+        record.lastUsedAt = fromReference(object.value(QStringLiteral("lastUsedAt")));
         if (!record.lastUsedAt)
             return std::nullopt;
     }
@@ -146,14 +150,14 @@ std::optional<CredentialMetadata> CredentialMetadata::fromJson(const QJsonValue 
 
 QJsonObject CredentialMetadata::toJson() const
 {
-    QJsonObject object{{"id", id},
-                       {"host", host},
-                       {"port", port},
-                       {"username", username},
-                       {"type", toRaw(type)},
-                       {"createdAt", toReference(createdAt)}};
+    QJsonObject object{{QStringLiteral("id"), id},
+                       {QStringLiteral("host"), host},
+                       {QStringLiteral("port"), port},
+                       {QStringLiteral("username"), username},
+                       {QStringLiteral("type"), toRaw(type)},
+                       {QStringLiteral("createdAt"), toReference(createdAt)}};
     if (lastUsedAt)
-        object.insert("lastUsedAt", toReference(*lastUsedAt));
+        object.insert(QStringLiteral("lastUsedAt"), toReference(*lastUsedAt));
     return object;
 }
 
@@ -161,11 +165,11 @@ QString KeychainCredentialError::description() const
 {
     switch (kind) {
     case Kind::saveFailed:
-        return "Keychain save failed (OSStatus " + QString::number(status) + ").";
+        return QLatin1String("Keychain save failed (OSStatus ") + QString::number(status) + QLatin1String(").");
     case Kind::loadFailed:
-        return "Keychain load failed (OSStatus " + QString::number(status) + ").";
+        return QLatin1String("Keychain load failed (OSStatus ") + QString::number(status) + QLatin1String(").");
     case Kind::deleteFailed:
-        return "Keychain delete failed (OSStatus " + QString::number(status) + ").";
+        return QLatin1String("Keychain delete failed (OSStatus ") + QString::number(status) + QLatin1String(").");
     case Kind::encodingFailed:
         return QStringLiteral("Password encoding error.");
     case Kind::itemNotFound:
@@ -198,7 +202,7 @@ KeychainCredentialStore::KeychainCredentialStore(Keychain &keychain, UserDefault
 
 QString KeychainCredentialStore::credentialKey(const QString &host, qint64 port, const QString &username)
 {
-    return "sudo:" + username + "@" + host + ":" + QString::number(port);
+    return QLatin1String("sudo:") + username + QLatin1String("@") + host + QLatin1String(":") + QString::number(port);
 }
 
 void KeychainCredentialStore::purgeLegacyBiometricSSHEntries()
@@ -211,8 +215,8 @@ void KeychainCredentialStore::purgeLegacyBiometricSSHEntries()
             QJsonArray kept;
             for (const QJsonValue &value : *entries) {
                 const QJsonObject object = value.toObject();
-                if (object.value("type").toString() == "ssh") {
-                    (void)m_keychain.remove(service, object.value("id").toString());
+                if (object.value(QStringLiteral("type")).toString() == QLatin1String("ssh")) {
+                    (void)m_keychain.remove(service, object.value(QStringLiteral("id")).toString());
                     ++removed;
                 } else {
                     kept.append(value);
@@ -223,7 +227,7 @@ void KeychainCredentialStore::purgeLegacyBiometricSSHEntries()
     }
     if (const auto accounts = m_keychain.accounts(service)) {
         for (const QString &account : *accounts) {
-            if (account.startsWith("ssh:")) {
+            if (account.startsWith(QStringLiteral("ssh:"))) {
                 (void)m_keychain.remove(service, account);
                 ++removed;
             }
@@ -231,7 +235,8 @@ void KeychainCredentialStore::purgeLegacyBiometricSSHEntries()
     }
     m_defaults.setValue(sshPurgeFlagKey, true);
     credentialLog(LogCategory::activity,
-                  "[Credential] Legacy biometric SSH entries purged (" + QString::number(removed) + " removed).");
+                  QLatin1String("[Credential] Legacy biometric SSH entries purged (") + QString::number(removed)
+                      + QLatin1String(" removed)."));
 }
 
 void KeychainCredentialStore::loadIndex()
@@ -270,12 +275,14 @@ void KeychainCredentialStore::loadIndex()
             kept << record;
             continue;
         }
-        credentialLog(LogCategory::warning, "[Credential] loadIndex: pruning stale entry key=" + record.id
-                                                + " OSStatus=" + QString::number(statusItemNotFound));
+        credentialLog(LogCategory::warning,
+                      QLatin1String("[Credential] loadIndex: pruning stale entry key=") + record.id
+                          + QLatin1String(" OSStatus=") + QString::number(statusItemNotFound));
     }
     m_credentials = kept;
-    credentialLog(LogCategory::info, "[Credential] loadIndex: " + QString::number(kept.size()) + "/"
-                                         + QString::number(decoded.size()) + " credential(s) active");
+    credentialLog(LogCategory::info,
+                  QLatin1String("[Credential] loadIndex: ") + QString::number(kept.size()) + QLatin1String("/")
+                      + QString::number(decoded.size()) + QLatin1String(" credential(s) active"));
     if (kept.size() != decoded.size())
         saveIndex();
     emit credentialsChanged();
@@ -293,47 +300,48 @@ bool KeychainCredentialStore::exists(const QString &host, qint64 port, const QSt
 {
     const QString key = credentialKey(host, port, username);
     const auto accounts = m_keychain.accounts(service);
-    const qint32 status = !accounts ? statusOf(accounts.error())
-                                    : (accounts->contains(key) ? statusSuccess : statusItemNotFound);
+    const qint32 status =
+        !accounts ? statusOf(accounts.error()) : (accounts->contains(key) ? statusSuccess : statusItemNotFound);
     const bool found = status == statusSuccess;
-    credentialLog(LogCategory::info, "[Credential] exists: key=" + key + " OSStatus=" + QString::number(status)
-                                         + " found=" + (found ? "true" : "false"));
+    credentialLog(LogCategory::info,
+                  QLatin1String("[Credential] exists: key=") + key + QLatin1String(" OSStatus=")
+                      + QString::number(status) + QLatin1String(" found=") + QLatin1String(found ? "true" : "false"));
     return found;
 }
 
-std::expected<void, KeychainCredentialError> KeychainCredentialStore::save(const QString &host, qint64 port,
-                                                                           const QString &username,
-                                                                           const QString &password)
+std::expected<void, KeychainCredentialError>
+KeychainCredentialStore::save(const QString &host, qint64 port, const QString &username, const QString &password)
 {
     const QString key = credentialKey(host, port, username);
     // A lone surrogate can't be written as UTF-8 without loss.
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     QByteArray secret = encoder.encode(password);
     if (encoder.hasError()) {
-        credentialLog(LogCategory::error, "[Credential] save: encoding failed key=" + key);
+        credentialLog(LogCategory::error, QLatin1String("[Credential] save: encoding failed key=") + key);
         return std::unexpected(KeychainCredentialError{KeychainCredentialError::Kind::encodingFailed});
     }
-    credentialLog(LogCategory::info, "[Credential] save: key=" + key);
+    credentialLog(LogCategory::info, QLatin1String("[Credential] save: key=") + key);
 
     const auto removed = m_keychain.remove(service, key);
     if (!removed && removed.error() != KeychainError::NotFound)
-        credentialLog(LogCategory::warning, "[Credential] save: pre-delete OSStatus=" + QString::number(statusOf(removed))
-                                                + " key=" + key + " — proceeding");
+        credentialLog(LogCategory::warning,
+                      QLatin1String("[Credential] save: pre-delete OSStatus=") + QString::number(statusOf(removed))
+                          + QLatin1String(" key=") + key + QStringLiteral(" — proceeding"));
     const auto added = m_keychain.add(service, key, secret);
     secret.fill('\0');
     if (!added) {
         const qint32 status = statusOf(added);
         credentialLog(LogCategory::error,
-                      "[Credential] save: SecItemAdd failed OSStatus=" + QString::number(status) + " key=" + key);
+                      QLatin1String("[Credential] save: SecItemAdd failed OSStatus=") + QString::number(status)
+                          + QLatin1String(" key=") + key);
         return std::unexpected(KeychainCredentialError{KeychainCredentialError::Kind::saveFailed, status});
     }
-    credentialLog(LogCategory::info, "[Credential] save: success key=" + key);
+    credentialLog(LogCategory::info, QLatin1String("[Credential] save: success key=") + key);
     recordSaved(key, host, port, username);
     return {};
 }
 
-void KeychainCredentialStore::recordSaved(const QString &key, const QString &host, qint64 port,
-                                          const QString &username)
+void KeychainCredentialStore::recordSaved(const QString &key, const QString &host, qint64 port, const QString &username)
 {
     const QDateTime now = m_clock();
     auto it = std::find_if(m_credentials.begin(), m_credentials.end(),
@@ -364,7 +372,7 @@ KeychainCredentialStore::load(QString host, qint64 port, QString username, Crede
     using Result = std::expected<StoredPassword, KeychainCredentialError>;
     using Kind = KeychainCredentialError::Kind;
     const QString key = credentialKey(host, port, username);
-    credentialLog(LogCategory::info, "[Credential] load: starting biometric gate for key=" + key);
+    credentialLog(LogCategory::info, QLatin1String("[Credential] load: starting biometric gate for key=") + key);
 
     // A fresh authentication for every read: nothing is reused between loads.
     const LocalAuthResult gate = co_await m_authenticator.authenticate(reason);
@@ -377,39 +385,42 @@ KeychainCredentialStore::load(QString host, qint64 port, QString username, Crede
         co_await credentialstore_detail::readCredentialInBackground(m_keychain, key);
     const qint32 status = read.error ? statusOf(*read.error) : statusSuccess;
     credentialLog(LogCategory::info,
-                  "[Credential] load: SecItemCopyMatching OSStatus=" + QString::number(status) + " key=" + key);
+                  QLatin1String("[Credential] load: SecItemCopyMatching OSStatus=") + QString::number(status)
+                      + QLatin1String(" key=") + key);
     if (read.error == KeychainError::NotFound) {
-        credentialLog(LogCategory::warning, "[Credential] load: item not found key=" + key);
+        credentialLog(LogCategory::warning, QLatin1String("[Credential] load: item not found key=") + key);
         co_return Result(std::unexpect, KeychainCredentialError{Kind::itemNotFound});
     }
     if (read.error) {
         credentialLog(LogCategory::error,
-                      "[Credential] load: SecItemCopyMatching OSStatus=" + QString::number(status) + " key=" + key);
+                      QLatin1String("[Credential] load: SecItemCopyMatching OSStatus=") + QString::number(status)
+                          + QLatin1String(" key=") + key);
         co_return Result(std::unexpect, KeychainCredentialError{Kind::loadFailed, status});
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     StoredPassword password{decoder.decode(*read.data)};
     read.data->fill('\0');
     if (decoder.hasError()) {
-        credentialLog(LogCategory::error, "[Credential] load: data decode failed key=" + key);
+        credentialLog(LogCategory::error, QLatin1String("[Credential] load: data decode failed key=") + key);
         co_return Result(std::unexpect, KeychainCredentialError{Kind::loadFailed, statusDecode});
     }
-    credentialLog(LogCategory::info, "[Credential] load: credential retrieved key=" + key);
+    credentialLog(LogCategory::info, QLatin1String("[Credential] load: credential retrieved key=") + key);
     markUsed(host, port, username);
     co_return Result(std::move(password));
 }
 
 std::expected<void, KeychainCredentialError> KeychainCredentialStore::remove(const CredentialMetadata &record)
 {
-    credentialLog(LogCategory::info, "[Credential] delete: key=" + record.id);
+    credentialLog(LogCategory::info, QLatin1String("[Credential] delete: key=") + record.id);
     const auto removed = m_keychain.remove(service, record.id);
     if (!removed && removed.error() != KeychainError::NotFound) {
         const qint32 status = statusOf(removed);
         credentialLog(LogCategory::error,
-                      "[Credential] delete: failed OSStatus=" + QString::number(status) + " key=" + record.id);
+                      QLatin1String("[Credential] delete: failed OSStatus=") + QString::number(status)
+                          + QLatin1String(" key=") + record.id);
         return std::unexpected(KeychainCredentialError{KeychainCredentialError::Kind::deleteFailed, status});
     }
-    credentialLog(LogCategory::info, "[Credential] delete: success key=" + record.id);
+    credentialLog(LogCategory::info, QLatin1String("[Credential] delete: success key=") + record.id);
     m_credentials.removeIf([&](const CredentialMetadata &entry) { return entry.id == record.id; });
     saveIndex();
     emit credentialsChanged();

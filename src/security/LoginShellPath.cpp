@@ -23,15 +23,16 @@ std::optional<QString> resolve()
     const QString shell = qEnvironmentVariable("SHELL");
     const QFileInfo info(shell);
     if (shell.isEmpty() || !info.isFile() || !info.isExecutable()) {
-        pathLog("[LoginShellPath] SHELL env var absent or not executable — login-shell PATH resolution skipped");
+        pathLog(QStringLiteral(
+            "[LoginShellPath] SHELL env var absent or not executable — login-shell PATH resolution skipped"));
         return std::nullopt;
     }
 
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(shell, {"-l", "-c", "echo $PATH"});
+    process.start(shell, {QStringLiteral("-l"), QStringLiteral("-c"), QStringLiteral("echo $PATH")});
     if (!process.waitForStarted(3000)) {
-        pathLog("[LoginShellPath] resolution failed: " + process.errorString());
+        pathLog(QLatin1String("[LoginShellPath] resolution failed: ") + process.errorString());
         return std::nullopt;
     }
     if (!process.waitForFinished(3000)) {
@@ -40,7 +41,7 @@ std::optional<QString> resolve()
             process.kill();
             process.waitForFinished(1000);
         }
-        pathLog("[LoginShellPath] login-shell timed out — PATH injection skipped");
+        pathLog(QStringLiteral("[LoginShellPath] login-shell timed out — PATH injection skipped"));
         return std::nullopt;
     }
 
@@ -50,10 +51,10 @@ std::optional<QString> resolve()
         output.clear();
     output = output.trimmed();
     if (output.isEmpty()) {
-        pathLog("[LoginShellPath] login-shell returned empty PATH");
+        pathLog(QStringLiteral("[LoginShellPath] login-shell returned empty PATH"));
         return std::nullopt;
     }
-    pathLog("[LoginShellPath] resolved via " + shell + ": " + output.left(300));
+    pathLog(QLatin1String("[LoginShellPath] resolved via ") + shell + QLatin1String(": ") + output.left(300));
     return output;
 }
 

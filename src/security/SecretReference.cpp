@@ -17,7 +17,7 @@ SecretReference SecretReference::parse(const QString &text)
 {
     const QString trimmed = trimmedOf(text, u" \t");
     SecretReference reference;
-    const qsizetype hash = trimmed.indexOf('#');
+    const qsizetype hash = trimmed.indexOf(QLatin1Char('#'));
     reference.path = hash < 0 ? trimmed : trimmed.left(hash);
     reference.field = hash < 0 ? QString() : trimmed.mid(hash + 1);
     if (reference.field.isEmpty())
@@ -26,9 +26,9 @@ SecretReference SecretReference::parse(const QString &text)
     static const QString scheme = QStringLiteral("vault://");
     if (reference.path.startsWith(scheme, Qt::CaseInsensitive)) {
         QString locator = reference.path.mid(scheme.size());
-        while (locator.startsWith('/'))
+        while (locator.startsWith(QLatin1Char('/')))
             locator.remove(0, 1);
-        const qsizetype slash = locator.indexOf('/');
+        const qsizetype slash = locator.indexOf(QLatin1Char('/'));
         reference.mount = slash < 0 ? locator : locator.left(slash);
         reference.path = slash < 0 ? QString() : trimmedOf(locator.mid(slash + 1), u"/");
     }

@@ -22,10 +22,11 @@ SecurityPolicy::SecurityPolicy(UserDefaults &defaults, QObject *parent)
     , m_defaults(defaults)
 {
     // A missing value or one that isn't a boolean keeps the default; nothing is written here.
-    m_blockUnverifiedTrustForProtected = defaults.boolValue(blockUnverifiedTrustForProtectedKey).value_or(true);
-    m_requireLocalAuthForProtected = defaults.boolValue(requireLocalAuthForProtectedKey).value_or(true);
-    m_requireFreshAuthForProd = defaults.boolValue(requireFreshAuthForProdKey).value_or(false);
-    m_forceKeyOnlyAuthentication = defaults.boolValue(forceKeyOnlyAuthenticationKey).value_or(false);
+    m_blockUnverifiedTrustForProtected =
+        defaults.boolValue(QLatin1String(blockUnverifiedTrustForProtectedKey)).value_or(true);
+    m_requireLocalAuthForProtected = defaults.boolValue(QLatin1String(requireLocalAuthForProtectedKey)).value_or(true);
+    m_requireFreshAuthForProd = defaults.boolValue(QLatin1String(requireFreshAuthForProdKey)).value_or(false);
+    m_forceKeyOnlyAuthentication = defaults.boolValue(QLatin1String(forceKeyOnlyAuthenticationKey)).value_or(false);
 }
 
 bool SecurityPolicy::assign(bool &field, bool value, const char *key)

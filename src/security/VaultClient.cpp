@@ -107,10 +107,11 @@ VaultResult<QUrl> VaultClient::secretURL(const QString &path) const
     if (const auto problem = VaultSettings::addressProblem(url))
         return std::unexpected(*problem);
     QStringList segments;
-    for (const QString &segment : trimmed.split('/', Qt::SkipEmptyParts))
+    for (const QString &segment : trimmed.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         segments << encodeSegment(segment);
     const QString mount = encodeSegment(m_configuration.kvMount, pathSegmentKeeps + '/');
-    url.setPath(QStringLiteral("/v1/") + mount + QStringLiteral("/data/") + segments.join('/'), QUrl::TolerantMode);
+    url.setPath(QStringLiteral("/v1/") + mount + QStringLiteral("/data/") + segments.join(QLatin1Char('/')),
+                QUrl::TolerantMode);
     url.setFragment(QString());
     if (!url.isValid())
         return std::unexpected(VaultError::invalidPath());

@@ -14,7 +14,8 @@ RemotePathCompletionQuery splitRemotePathForCompletion(const QString &typed)
     QString parent = slash < 0 ? QString() : typed.left(slash);
     while (parent.size() > 1 && parent.endsWith(QLatin1Char('/')))
         parent.chop(1);
-    const QString folder = parent.isEmpty() || parent == QLatin1String("/") ? QStringLiteral("/") : parent + '/';
+    const QString folder =
+        parent.isEmpty() || parent == QLatin1String("/") ? QStringLiteral("/") : parent + QLatin1Char('/');
     return {typed, folder, prefix};
 }
 

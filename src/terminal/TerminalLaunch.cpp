@@ -154,7 +154,7 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
         return std::unexpected(login.error());
 
     const QString socket = controlSocketPath(session);
-    const QString destination = login->user + '@' + login->host;
+    const QString destination = login->user + QLatin1Char('@') + login->host;
     SSHControlMasters::shared().remember(
         socket, {QStringLiteral("-p"), QString::number(login->port), QStringLiteral("--"), destination});
 
@@ -175,7 +175,7 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
     command.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
     command.environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     for (const QString &entry : extraEnvironment) {
-        const qsizetype eq = entry.indexOf('=');
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
         if (eq > 0)
             command.environment.insert(entry.left(eq), entry.mid(eq + 1));
     }
@@ -256,9 +256,9 @@ QString shellQuotedPaths(const QStringList &paths)
     quoted.reserve(paths.size());
     for (QString path : paths) {
         path.replace(QStringLiteral("'"), QStringLiteral("'\\''"));
-        quoted << '\'' + path + '\'';
+        quoted << QLatin1Char('\'') + path + QLatin1Char('\'');
     }
-    return quoted.join(' ');
+    return quoted.join(QLatin1Char(' '));
 }
 
 } // namespace obre::TerminalLaunch

@@ -11,7 +11,6 @@ namespace {
 
 const QString osc7Opener = QStringLiteral("\x1b]7;");
 
-
 } // namespace
 
 std::optional<WorkingDirectoryReport> Osc7Parser::parsePayload(const QString &payload)
@@ -22,10 +21,10 @@ std::optional<WorkingDirectoryReport> Osc7Parser::parsePayload(const QString &pa
     const QString rest = payload.mid(scheme.size());
     WorkingDirectoryReport report;
     QString rawPath;
-    if (rest.startsWith('/')) {
+    if (rest.startsWith(QLatin1Char('/'))) {
         rawPath = rest;
     } else {
-        const qsizetype slash = rest.indexOf('/');
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
         const QString host = slash < 0 ? rest : rest.left(slash);
         if (!host.isEmpty())
             report.host = host;
@@ -47,8 +46,7 @@ QList<WorkingDirectoryReport> Osc7Parser::feed(const QString &text)
     QList<WorkingDirectoryReport> reports;
     // Without an opener in the kept text, the chunk or across their junction, the parser would
     // keep only the last characters: do that without copying the chunk (most output).
-    if (m_buffer.size() <= 4 && !text.contains(osc7Opener)
-        && !(m_buffer + text.left(3)).contains(osc7Opener)) {
+    if (m_buffer.size() <= 4 && !text.contains(osc7Opener) && !(m_buffer + text.left(3)).contains(osc7Opener)) {
         m_buffer = (m_buffer + text.right(4)).right(m_buffer.size() + text.size() >= 5 ? 4 : 5);
         return reports;
     }

@@ -83,8 +83,9 @@ GlobalSearchResult hit(QString title, QString subtitle, const char *icon, const 
 
 const QStringList &searchCategoryOrder()
 {
-    static const QStringList order{"SSH",     "RDP",      "Web",        "Local",   "Kubernetes",
-                                   "Tunnels", "Runbooks", "Monitoring", "Problems"};
+    using namespace Qt::StringLiterals;
+    static const QStringList order{u"SSH"_s,     u"RDP"_s,      u"Web"_s,        u"Local"_s,   u"Kubernetes"_s,
+                                   u"Tunnels"_s, u"Runbooks"_s, u"Monitoring"_s, u"Problems"_s};
     return order;
 }
 

@@ -36,7 +36,7 @@ struct GlobalSearchProblem {
         DashboardSection section = DashboardSection::overview;
         bool operator==(const Navigation &) const = default;
     };
-    QUuid id;
+    QString id;
     QString title;
     Severity severity = Severity::info;
     std::optional<QString> targetName;
@@ -56,7 +56,7 @@ struct GlobalSearchSources {
     std::function<HostHealthState(const Session &)> hostHealth;
     QList<GlobalSearchRunbook> runbooks;
     QList<GlobalSearchProblem> problems;
-    QSet<QUuid> ignoredProblemIds;
+    QSet<QString> ignoredProblemIds;
 };
 
 // What running a hit does, with its own copy of the record it acts on.

@@ -69,15 +69,20 @@ namespace obre {
 
 QList<PaletteEntry> labelPalette()
 {
-    return {{"Default Blue", "#93C5FD"}, {"Sky Blue", "#7DD3FC"},        {"Cyan", "#22D3EE"},
-            {"Mint Green", "#6EE7B7"},   {"Yellow", "#FDE047"},          {"Amber", "#FBBF24"},
-            {"Orange", "#FB923C"},       {"Rose Red", "#FB7185"},        {"Purple", "#A78BFA"},
-            {"Silver", "#D1D5DB"},       {"Reset to Default", "#93C5FD"}};
+    using namespace Qt::StringLiterals;
+    return {{u"Default Blue"_s, u"#93C5FD"_s}, {u"Sky Blue"_s, u"#7DD3FC"_s},        {u"Cyan"_s, u"#22D3EE"_s},
+            {u"Mint Green"_s, u"#6EE7B7"_s},   {u"Yellow"_s, u"#FDE047"_s},          {u"Amber"_s, u"#FBBF24"_s},
+            {u"Orange"_s, u"#FB923C"_s},       {u"Rose Red"_s, u"#FB7185"_s},        {u"Purple"_s, u"#A78BFA"_s},
+            {u"Silver"_s, u"#D1D5DB"_s},       {u"Reset to Default"_s, u"#93C5FD"_s}};
 }
 
 QList<PaletteEntry> subgroupPalette()
 {
-    return {{"Sky Blue", "#7DD3FC"}, {"Yellow", "#FDE047"}, {"Rose Red", "#FB7185"}, {"Inherit Parent Color", {}}};
+    using namespace Qt::StringLiterals;
+    return {{u"Sky Blue"_s, u"#7DD3FC"_s},
+            {u"Yellow"_s, u"#FDE047"_s},
+            {u"Rose Red"_s, u"#FB7185"_s},
+            {u"Inherit Parent Color"_s, {}}};
 }
 
 EnvironmentID strictestEnvironment(const QList<Session> &sessions)

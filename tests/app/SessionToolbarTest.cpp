@@ -3,6 +3,7 @@
 #include "SshdFixture.h"
 #include "TestRegistry.h"
 #include "app/SessionToolbarActions.h"
+#include "app/ui/chrome/SplitToolbarButton.h"
 #include "app/ui/toolbar/SecurityIndicator.h"
 #include "app/ui/toolbar/SessionAddressBar.h"
 #include "app/ui/toolbar/ZoomControl.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPromise>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -302,6 +304,60 @@ private slots:
         bar->setInputs(web);
         QVERIFY(!bar->findChild<QWidget *>("ZoomButton")->isVisible());
         QVERIFY(window.grab().save(shotPath("address-bar-web.png")));
+    }
+
+    // The split button stands between reload and the address bar exactly while the workspace
+    // is split; without a split neither the button nor its gap takes room. Its own menu's
+    // "Separate Views" takes it away again.
+    void splitButtonOnlyWhileSplit()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        const Session left = apptest::sshSession("web-01", "web01.example", 22, "ops");
+        const Session right = apptest::sshSession("db-01", "db01.example", 22, "ops");
+        apptest::openTerminalTab(*state, left);
+        apptest::openTerminalTab(*state, right);
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *toolbar = new SessionToolbar(*state, &window);
+        layout->addWidget(toolbar);
+        window.resize(900, 44);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SplitToolbarButton *split = toolbar->splitButton();
+        SessionAddressBar *bar = toolbar->addressBar();
+        const auto settle = [&] {
+            toolbar->layout()->activate();
+            QCoreApplication::processEvents();
+        };
+        settle();
+        QVERIFY(!split->isVisible());
+        const int barLeftAlone = bar->x();
+        apptest::shoot(*toolbar, "toolbar-without-split");
+
+        state->tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, left.id, right.id, 0.5});
+        settle();
+        QVERIFY(toolbar->values().hasSplit);
+        QVERIFY(split->isVisible());
+        QCOMPARE(split->size(), QSize(28, 28));
+        // 2 points before the button, the address bar's own 4 after it.
+        QCOMPARE(split->x(), barLeftAlone - 4 + 2);
+        QCOMPARE(bar->x(), split->geometry().right() + 1 + 4);
+        QCOMPARE(split->y() + split->height() / 2, toolbar->height() / 2);
+        apptest::shoot(*toolbar, "toolbar-with-split");
+
+        split->click();
+        auto *menu = split->findChild<QMenu *>();
+        QVERIFY(menu);
+        QVERIFY(split->isMenuOpen());
+        menu->actions().constFirst()->trigger();
+        menu->close();
+        QVERIFY(!state->tabs().splitState());
+        settle();
+        QVERIFY(!split->isVisible());
+        QCOMPARE(bar->x(), barLeftAlone);
     }
 
     void displayText_data()

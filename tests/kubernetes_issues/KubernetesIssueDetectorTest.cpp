@@ -149,6 +149,34 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(list.issues().isEmpty(), 120'000);
         QCOMPARE(feed.scanCount(), 2);
     }
+
+    // The list the workspace and the window read keeps each finding's details and where
+    // opening it leads: a pod rule to its pod, the other rules to the cluster.
+    void feedCarriesDetailsAndTargets()
+    {
+        KubernetesStore store;
+        KubernetesIssueList list;
+        K8sIssueFeed feed(store, list);
+        const auto c = test::cluster(u"prod"_s, "aaaaaaaa-0000-4000-8000-000000000001");
+        store.setClusters({c});
+        test::setStatus(store, c.id, ClusterConnectionStatus::connected(u"v1"_s));
+        store.mergeListing<kube::Pod>(c.id, {crashLooping(u"api-0"_s)});
+        store.mergeListing<kube::Job>(c.id, {failedJob(u"backup"_s)});
+        feed.scanNow();
+        const QList<KubernetesIssueRef> issues = list.issues();
+        QCOMPARE(issues.size(), 2);
+        using Kind = KubernetesIssueTarget::Kind;
+        QCOMPARE(issues[0].title, u"CrashLoopBackOff: api-0"_s);
+        QCOMPARE(
+            issues[0].details,
+            (QMap<QString, QString>{{u"Cluster"_s, u"prod"_s}, {u"Namespace"_s, u"ns"_s}, {u"Restarts"_s, u"0"_s}}));
+        QCOMPARE(issues[0].navigationTarget, (KubernetesIssueTarget{Kind::kubernetesPod, c.id, u"ns"_s, u"api-0"_s}));
+        QCOMPARE(issues[1].title, u"Failed Job: backup"_s);
+        QCOMPARE(
+            issues[1].details,
+            (QMap<QString, QString>{{u"Cluster"_s, u"prod"_s}, {u"Namespace"_s, u"default"_s}, {u"Failed"_s, u"3"_s}}));
+        QCOMPARE(issues[1].navigationTarget, (KubernetesIssueTarget{Kind::kubernetesCluster, c.id, {}, {}}));
+    }
 };
 
 OBRE_TEST(KubernetesIssueDetectorTest)

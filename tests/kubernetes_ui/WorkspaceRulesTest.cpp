@@ -148,10 +148,12 @@ private slots:
 
     void issuesBelongByClusterIdNotByName()
     {
-        KubernetesIssueRef prodEu{QStringLiteral("1"), QStringLiteral("kubernetes/prod-eu"), other, {}, {}, {}, {}};
-        KubernetesIssueRef prod{QStringLiteral("2"), QStringLiteral("kubernetes/prod"), cluster, {}, {}, {}, {}};
+        KubernetesIssueRef prodEu{
+            QStringLiteral("1"), QStringLiteral("kubernetes/prod-eu"), other, {}, {}, {}, {}, {}, {}};
+        KubernetesIssueRef prod{
+            QStringLiteral("2"), QStringLiteral("kubernetes/prod"), cluster, {}, {}, {}, {}, {}, {}};
         KubernetesIssueRef unowned{
-            QStringLiteral("3"), QStringLiteral("kubernetes/prod"), std::nullopt, {}, {}, {}, {}};
+            QStringLiteral("3"), QStringLiteral("kubernetes/prod"), std::nullopt, {}, {}, {}, {}, {}, {}};
         QVERIFY(!issueBelongsToCluster(prodEu, cluster)); // its source contains "prod"
         QVERIFY(issueBelongsToCluster(prod, cluster));
         QVERIFY(!issueBelongsToCluster(unowned, cluster));

@@ -87,7 +87,9 @@ KubernetesIssueRef issue(const QUuid &clusterId, const QString &title)
             QStringLiteral("warning"),
             title,
             QStringLiteral("Back-off restarting failed container"),
-            QStringLiteral("shop/web")};
+            QStringLiteral("shop/web"),
+            {},
+            {}};
 }
 
 } // namespace

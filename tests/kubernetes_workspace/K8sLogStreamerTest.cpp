@@ -2,8 +2,14 @@
 #include "TestRegistry.h"
 
 #include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace obre;
@@ -12,6 +18,26 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int hang = 120'000;
+
+// An audit log of its own in a file, and the events that reached the file, oldest first.
+struct WrittenAudit {
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(u"defaults.ini"_s)};
+    AuditLogStore audit{folder.filePath(u"audit.log.jsonl"_s), defaults};
+
+    QList<AuditEvent> events()
+    {
+        audit.waitForWrites();
+        QFile file(folder.filePath(u"audit.log.jsonl"_s));
+        QList<AuditEvent> written;
+        if (!file.open(QIODevice::ReadOnly))
+            return written;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (const auto event = AuditEvent::fromJson(QJsonDocument::fromJson(line).object()))
+                written << *event;
+        return written;
+    }
+};
 
 } // namespace
 
@@ -85,6 +111,67 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!streamer.isLoading(), hang);
         QVERIFY(!streamer.isStreaming());
         QCOMPARE(streamer.error(), u"HTTP 403: Forbidden"_s);
+    }
+
+    // Opening a log and the start of its stream are written to the audit log, named by the
+    // saved cluster the client belongs to; a refused stream is a failure, and a client that
+    // no saved cluster matches leaves the cluster out.
+    void openingAndStreamingAreAudited()
+    {
+        test::K8sServerFixture served;
+        WrittenAudit written;
+        const KubernetesConnectionParams params = served.params();
+        KubernetesAPIClient client(params);
+        KubernetesClusterRecord saved;
+        saved.id = params.recordId;
+        saved.contextName = u"prod-east"_s;
+        KubernetesStore store;
+        store.setClusters({saved});
+        K8sLogStreamer streamer({&store, &written.audit});
+        streamer.start(client, u"shop"_s, u"db-0"_s, u"postgres"_s, 500);
+        QTRY_VERIFY_WITH_TIMEOUT(streamer.isStreaming(), hang);
+        streamer.stop();
+
+        const QMap<QString, QString> details{{u"cluster"_s, u"prod-east"_s},
+                                             {u"namespace"_s, u"shop"_s},
+                                             {u"kind"_s, u"Pod"_s},
+                                             {u"name"_s, u"db-0"_s},
+                                             {u"container"_s, u"postgres"_s}};
+        QList<AuditEvent> events = written.events();
+        QCOMPARE(events.size(), 2);
+        for (const AuditEvent &event : events) {
+            QCOMPARE(event.category, AuditCategory::kubernetes);
+            QCOMPARE(event.severity, AuditSeverity::info);
+            QCOMPARE(event.targetName, std::optional(u"db-0"_s));
+            QCOMPARE(event.targetType, std::nullopt);
+            QCOMPARE(event.errorMessage, std::nullopt);
+            QCOMPARE(event.details, details);
+        }
+        QCOMPARE(events[0].action, u"logs_opened"_s);
+        QCOMPARE(events[0].result, AuditResult::started);
+        QCOMPARE(events[0].message, u"Opened logs for shop/db-0"_s);
+        QCOMPARE(events[1].action, u"logs_stream_started"_s);
+        QCOMPARE(events[1].result, AuditResult::success);
+        QCOMPARE(events[1].message, u"Log stream started for shop/db-0"_s);
+
+        // Refused, without a container, by a client of a cluster that is not saved.
+        served.server.failResource.insert(u"pods"_s, 403);
+        KubernetesAPIClient unsaved(served.params());
+        streamer.start(unsaved, u"shop"_s, u"web-1"_s, std::nullopt, 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!streamer.isLoading(), hang);
+        QVERIFY(!streamer.isStreaming());
+        events = written.events();
+        QCOMPARE(events.size(), 4);
+        const QMap<QString, QString> unnamed{
+            {u"namespace"_s, u"shop"_s}, {u"kind"_s, u"Pod"_s}, {u"name"_s, u"web-1"_s}};
+        QCOMPARE(events[2].action, u"logs_opened"_s);
+        QCOMPARE(events[2].details, unnamed);
+        QCOMPARE(events[3].action, u"logs_stream_started"_s);
+        QCOMPARE(events[3].result, AuditResult::failure);
+        QCOMPARE(events[3].severity, AuditSeverity::warning);
+        QCOMPARE(events[3].message, u"Log stream failed for shop/web-1"_s);
+        QCOMPARE(events[3].errorMessage, std::optional(u"HTTP 403: Forbidden"_s));
+        QCOMPARE(events[3].details, unnamed);
     }
 };
 

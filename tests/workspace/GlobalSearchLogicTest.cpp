@@ -52,9 +52,9 @@ GlobalSearchSources sources()
     s.tunnels = {tunnel};
     s.hostHealth = [](const Session &) { return HostHealthState::warning; };
     s.runbooks = {{QUuid::createUuid(), "Disk cleanup", {}, GlobalSearchRunbook::Category::diagnostics}};
-    GlobalSearchProblem hidden{QUuid::createUuid(), "ssh", GlobalSearchProblem::Severity::critical, {}, {}};
+    GlobalSearchProblem hidden{QUuid::createUuid().toString(), "ssh", GlobalSearchProblem::Severity::critical, {}, {}};
     GlobalSearchProblem shown{
-        QUuid::createUuid(), "Pod crash", GlobalSearchProblem::Severity::warning, QString("api"), {}};
+        QUuid::createUuid().toString(), "Pod crash", GlobalSearchProblem::Severity::warning, QString("api"), {}};
     s.problems = {hidden, shown};
     s.ignoredProblemIds = {hidden.id};
     return s;

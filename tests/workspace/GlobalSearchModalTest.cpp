@@ -1,6 +1,7 @@
 #include "InventoryFixture.h"
 #include "TestRegistry.h"
 
+#include "kubernetes/workspace/KubernetesIssueList.h"
 #include "workspace/GlobalSearchListModel.h"
 #include "workspace/ui/GlobalSearchActions.h"
 #include "workspace/ui/GlobalSearchModal.h"
@@ -169,12 +170,12 @@ private slots:
         s.tunnels << tunnel;
         s.runbooks << GlobalSearchRunbook{QUuid::createUuid(), "Prod disk cleanup", "Frees space under /var",
                                           GlobalSearchRunbook::Category::disk};
-        s.problems << GlobalSearchProblem{QUuid::createUuid(),
+        s.problems << GlobalSearchProblem{QUuid::createUuid().toString(),
                                           "Pod crash loop",
                                           GlobalSearchProblem::Severity::warning,
                                           QString("prod-api"),
                                           {}}
-                   << GlobalSearchProblem{QUuid::createUuid(),
+                   << GlobalSearchProblem{QUuid::createUuid().toString(),
                                           "Disk 91% full on prod-db-1",
                                           GlobalSearchProblem::Severity::critical,
                                           QString("prod-db-1"),
@@ -311,6 +312,56 @@ private slots:
         s.w.seed({desk});
         s.run(problem(Kind::rdpSession, desk.id));
         QCOMPARE(s.selectedTab()->kind, TabKind::rdp);
+    }
+
+    // Detected Kubernetes issues are the search's problems: running one opens the cluster its
+    // target names, pod or cluster alike; a cluster no longer saved opens nothing.
+    void kubernetesIssuesAreProblemHits()
+    {
+        SearchWindow s;
+        using Target = KubernetesIssueTarget;
+        KubernetesIssueList issues;
+        const QUuid gone = QUuid::createUuid();
+        issues.setIssues({
+            {"k8s-crashloop-a",
+             "kubernetes/prod-eu",
+             s.cluster.id,
+             "critical",
+             "CrashLoopBackOff: api-0",
+             {},
+             {},
+             {{"Cluster", "prod-eu"}},
+             Target{Target::Kind::kubernetesPod, s.cluster.id, "shop", "api-0"}},
+            {"k8s-failedjob-b",
+             "kubernetes/old",
+             gone,
+             "warning",
+             "Failed Job: backup",
+             {},
+             {},
+             {},
+             Target{Target::Kind::kubernetesCluster, gone, {}, {}}},
+        });
+        const GlobalSearchSources sources = globalSearchSources(*s.w.state, s.w.h.kubernetes, issues);
+        QCOMPARE(sources.problems.size(), 2);
+        using Nav = GlobalSearchProblem::Navigation;
+        QCOMPARE(sources.problems[0].id, QString("k8s-crashloop-a"));
+        QCOMPARE(sources.problems[0].severity, GlobalSearchProblem::Severity::critical);
+        QCOMPARE(sources.problems[0].navigation, (Nav{Nav::Kind::kubernetesPod, s.cluster.id}));
+        QCOMPARE(sources.problems[1].severity, GlobalSearchProblem::Severity::warning);
+        QCOMPARE(sources.problems[1].navigation, (Nav{Nav::Kind::kubernetesCluster, gone}));
+
+        const QList<GlobalSearchResult> hits =
+            resultsInCategory(rankGlobalSearch(buildGlobalSearchResults(sources), "backup"), "Problems")
+            + resultsInCategory(rankGlobalSearch(buildGlobalSearchResults(sources), "crashloop"), "Problems");
+        QCOMPARE(hits.size(), 2);
+        QCOMPARE(hits[1].subtitle, QString("Critical"));
+        const qsizetype tabs = s.w.state->tabs().activeTabs().size();
+        s.run(hits[0].target);
+        QCOMPARE(s.w.state->tabs().activeTabs().size(), tabs);
+        s.run(hits[1].target);
+        QCOMPARE(s.selectedTab()->id, s.cluster.id);
+        QCOMPARE(s.selectedTab()->kind, TabKind::kubernetes);
     }
 };
 

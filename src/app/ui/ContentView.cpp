@@ -642,7 +642,7 @@ void ContentView::refreshSelectedTabShortcut()
 void ContentView::toggleSidebarShortcut()
 {
     const bool visible = m_appState->navigation().isSidebarVisible();
-    SidebarPerfTrace::shared().begin(QStringLiteral("⌥← shortcut → ") + (visible ? "hide" : "show"));
+    SidebarPerfTrace::shared().begin(QStringLiteral("⌥← shortcut → ") + QLatin1String(visible ? "hide" : "show"));
     m_appState->navigation().setSidebarVisible(!visible);
 }
 

@@ -55,47 +55,49 @@ const ViewRegistry &ViewRegistry::builtIn()
     static const ViewRegistry registry = [] {
         ViewRegistry r;
         // Built views register here, before the placeholders fill the remaining names.
-        r.add("SessionListPanel", [](auto *, QWidget *parent) {
+        r.add(QStringLiteral("SessionListPanel"), [](auto *, QWidget *parent) {
             auto *panel = new SessionListPanel(windowModel(parent), nullptr, parent);
             panel->setShareMenu([panel](QMenu &menu, const Session &session) {
                 addSessionShareMenu(menu, session, SharedInventoryState::shared(), panel);
             });
             return panel;
         });
-        r.add("SharedSSHHostsSection", [](auto *, QWidget *parent) {
+        r.add(QStringLiteral("SharedSSHHostsSection"), [](auto *, QWidget *parent) {
             AppState &model = windowModel(parent);
             return new SharedSSHHostsSection(
                 SharedInventoryState::shared(), [&model](const Session &session) { model.openSession(session); },
                 parent);
         });
-        r.add("FilesWorkspaceView", [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+        r.add(QStringLiteral("FilesWorkspaceView"), [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             return new FilesWorkspacePane(*tab, findWindowModel(parent), parent);
         });
-        r.add("ChromeTabStrip", [](auto *, QWidget *parent) -> QWidget * {
+        r.add(QStringLiteral("ChromeTabStrip"), [](auto *, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
             return state ? new ChromeTabStrip(*state, parent) : nullptr;
         });
         // The session toolbar places it while a split is set.
-        r.add("SplitToolbarButton", [](auto *, QWidget *parent) -> QWidget * {
+        r.add(QStringLiteral("SplitToolbarButton"), [](auto *, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
             return state ? new SplitToolbarButton(*state, parent) : nullptr;
         });
-        for (const char *view : {"SFTPBrowserView", "LocalFileBrowserView", "RunbookAppTitleBarTabStrip"})
+        for (const QString &view : {QStringLiteral("SFTPBrowserView"), QStringLiteral("LocalFileBrowserView"),
+                                    QStringLiteral("RunbookAppTitleBarTabStrip")})
             r.add(view, placeholder(view));
-        r.add("GlobalSearchModal",
+        r.add(QStringLiteral("GlobalSearchModal"),
               [](auto *, QWidget *parent) { return makeWindowGlobalSearch(windowModel(parent), parent); });
-        r.add("KubernetesClusterWorkspaceView", [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-            const auto *data = tab ? std::get_if<KubernetesTabData>(&tab->data) : nullptr;
-            QPointer<QWidget> anchor = parent;
-            auto services = KubernetesClusterWorkspaceView::sharedServices([anchor] {
-                for (QObject *object = anchor; object; object = object->parent())
-                    if (auto *content = qobject_cast<ContentView *>(object))
-                        content->appState().navigation().setDashboardVisible(true);
-            });
-            return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(), services,
-                                                      parent);
-        });
-        r.add("FilesPlaceholder", [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
+        r.add(QStringLiteral("KubernetesClusterWorkspaceView"),
+              [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+                  const auto *data = tab ? std::get_if<KubernetesTabData>(&tab->data) : nullptr;
+                  QPointer<QWidget> anchor = parent;
+                  auto services = KubernetesClusterWorkspaceView::sharedServices([anchor] {
+                      for (QObject *object = anchor; object; object = object->parent())
+                          if (auto *content = qobject_cast<ContentView *>(object))
+                              content->appState().navigation().setDashboardVisible(true);
+                  });
+                  return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
+                                                            services, parent);
+              });
+        r.add(QStringLiteral("FilesPlaceholder"), [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
         // Terminal panes are the terminal stack's own.
         for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
             if (kind.placement != TabPlacement::terminalStack)

@@ -96,17 +96,17 @@ QJsonObject KubernetesPortForward::toJson() const
 {
     const auto uuidText = [](const QUuid &uuid) { return uuid.toString(QUuid::WithoutBraces).toUpper(); };
     return QJsonObject{
-        {"id", uuidText(id)},
-        {"clusterId", uuidText(clusterId)},
-        {"clusterName", clusterName},
-        {"namespace", namespaceName},
-        {"targetKind", targetKind},
-        {"targetName", targetName},
-        {"localPort", localPort},
-        {"remotePort", remotePort},
-        {"label", label},
-        {"createdAt", double(createdAt.toMSecsSinceEpoch()) / 1000.0 - double(referenceEpoch)},
-        {"isRunning", isRunning},
+        {QStringLiteral("id"), uuidText(id)},
+        {QStringLiteral("clusterId"), uuidText(clusterId)},
+        {QStringLiteral("clusterName"), clusterName},
+        {QStringLiteral("namespace"), namespaceName},
+        {QStringLiteral("targetKind"), targetKind},
+        {QStringLiteral("targetName"), targetName},
+        {QStringLiteral("localPort"), localPort},
+        {QStringLiteral("remotePort"), remotePort},
+        {QStringLiteral("label"), label},
+        {QStringLiteral("createdAt"), double(createdAt.toMSecsSinceEpoch()) / 1000.0 - double(referenceEpoch)},
+        {QStringLiteral("isRunning"), isRunning},
     };
 }
 

@@ -67,7 +67,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     : QWidget(parent)
     , m_clusterId(clusterId)
     , m_services(std::move(services))
-    , m_logs(new K8sLogStreamer(this))
+    , m_logs(new K8sLogStreamer({m_services.store}, this))
     , m_handle(new K8sDrawerResizeHandle(this))
     , m_tabs(new QButtonGroup(this))
     , m_pages(new QStackedWidget(this))

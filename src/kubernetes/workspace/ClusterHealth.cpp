@@ -1,8 +1,6 @@
 #include "kubernetes/workspace/ClusterHealth.h"
 
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
-#include "kubernetes/store/KubernetesStore.h"
-#include "kubernetes/workspace/K8sIssueFeed.h"
 
 namespace obre {
 
@@ -66,29 +64,6 @@ std::optional<ClusterHealthCard> clusterHealthCard(ClusterHealthPanelState state
                                  true};
     }
     return std::nullopt;
-}
-
-KubernetesIssueList &KubernetesIssueList::shared()
-{
-    static KubernetesIssueList list;
-    static K8sIssueFeed feed(KubernetesStore::shared(), list);
-    return list;
-}
-
-void KubernetesIssueList::setIssues(const QList<KubernetesIssueRef> &issues)
-{
-    m_issues = issues;
-    emit changed();
-}
-
-QList<KubernetesIssueRef> KubernetesIssueList::issuesOf(const QUuid &clusterId) const
-{
-    QList<KubernetesIssueRef> mine;
-    for (const KubernetesIssueRef &issue : m_issues) {
-        if (issueBelongsToCluster(issue, clusterId))
-            mine.append(issue);
-    }
-    return mine;
 }
 
 } // namespace obre

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kubernetes/workspace/KubernetesIssueList.h"
 #include "kubernetes/workspace/WorkspaceRules.h"
 
 #include <QColor>
@@ -36,25 +37,5 @@ struct ClusterHealthCard {
 };
 // None for `issuesListed` and `evaluating`.
 std::optional<ClusterHealthCard> clusterHealthCard(ClusterHealthPanelState state);
-
-// The detected issues of every cluster, in the detector's order. Whatever detects them sets
-// the list; the issues pages and counts read it. UI thread.
-class KubernetesIssueList : public QObject {
-    Q_OBJECT
-public:
-    static KubernetesIssueList &shared();
-    using QObject::QObject;
-
-    const QList<KubernetesIssueRef> &issues() const { return m_issues; }
-    void setIssues(const QList<KubernetesIssueRef> &issues);
-    // The issues that belong to one cluster, in order.
-    QList<KubernetesIssueRef> issuesOf(const QUuid &clusterId) const;
-
-signals:
-    void changed();
-
-private:
-    QList<KubernetesIssueRef> m_issues;
-};
 
 } // namespace obre

@@ -16,7 +16,11 @@ bool issueRulesRead(K8sKind kind)
 KubernetesIssueRef issueRef(const K8sDetectedIssue &issue)
 {
     const K8sIssueFinding &f = issue.finding;
-    return {f.issueId, f.source, f.clusterId, toRaw(f.severity), f.title, f.message, {}};
+    using Kind = KubernetesIssueTarget::Kind;
+    const KubernetesIssueTarget target = f.podNamespace && f.podName
+        ? KubernetesIssueTarget{Kind::kubernetesPod, f.clusterId, *f.podNamespace, *f.podName}
+        : KubernetesIssueTarget{Kind::kubernetesCluster, f.clusterId, {}, {}};
+    return {f.issueId, f.source, f.clusterId, toRaw(f.severity), f.title, f.message, {}, f.details, target};
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "kubernetes/workspace/K8sLogStreamer.h"
 
 #include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/workspace/K8sAudit.h"
+#include "logging/AuditLogStore.h"
 
 #include <QHash>
 
@@ -34,33 +36,64 @@ QString httpStatusText(int status)
     return reason == reasons.constEnd() ? code : code + QStringLiteral(": ") + *reason;
 }
 
+// The audit events of one opened log: its opening, then the start or failure of its stream.
+struct LogAudit {
+    AuditLogStore *audit;
+    std::optional<QString> cluster;
+    QString namespaceName;
+    QString pod;
+    std::optional<QString> container;
+
+    void record(const QString &action, AuditResult result, const QString &message,
+                std::optional<QString> error = std::nullopt) const
+    {
+        QMap<QString, QString> details;
+        if (container)
+            details.insert(QStringLiteral("container"), *container);
+        const bool failed = result == AuditResult::failure;
+        recordK8sAudit(*audit,
+                       {action, cluster, namespaceName, QStringLiteral("Pod"), pod, result,
+                        failed ? AuditSeverity::warning : AuditSeverity::info,
+                        message + namespaceName + QLatin1Char('/') + pod, std::move(error), details});
+    }
+    void streamFailed(const QString &error) const
+    {
+        record(QStringLiteral("logs_stream_started"), AuditResult::failure, QStringLiteral("Log stream failed for "),
+               error);
+    }
+};
+
 } // namespace
 
 // The follow itself, outside the streamer: it owns the stream and outlives a deleted
 // streamer until the closed transfer wakes it.
 struct K8sLogStreamerRun {
-    static QCoro::Task<> run(QPointer<K8sLogStreamer> self, QPointer<KubernetesAPIClient> client, QString namespaceName,
-                             QString pod, std::optional<QString> container, int tailLines, quint64 generation)
+    static QCoro::Task<> run(QPointer<K8sLogStreamer> self, QPointer<KubernetesAPIClient> client, LogAudit audit,
+                             int tailLines, quint64 generation)
     {
         auto current = [&] { return self && self->m_generation == generation; };
         if (!client)
             co_return;
-        auto opened = co_await client->followPodLog(namespaceName, pod, container, tailLines);
+        auto opened = co_await client->followPodLog(audit.namespaceName, audit.pod, audit.container, tailLines);
         if (!current())
             co_return;
         if (!opened) {
             self->m_error = opened.error().description();
+            audit.streamFailed(self->m_error);
             self->setState(false, false);
             co_return;
         }
         std::unique_ptr<K8sLineStream> stream = std::move(opened->lines);
         if (stream->status() < 200 || stream->status() > 299) {
             self->m_error = httpStatusText(stream->status());
+            audit.streamFailed(self->m_error);
             self->setState(false, false);
             co_return;
         }
         self->m_stream = stream.get();
         self->setState(false, true);
+        audit.record(QStringLiteral("logs_stream_started"), AuditResult::success,
+                     QStringLiteral("Log stream started for "));
         for (;;) {
             const QList<QByteArray> lines = co_await stream->nextLines(500);
             if (!current())
@@ -76,8 +109,9 @@ struct K8sLogStreamerRun {
     }
 };
 
-K8sLogStreamer::K8sLogStreamer(QObject *parent)
+K8sLogStreamer::K8sLogStreamer(K8sLogStreamerServices services, QObject *parent)
     : QObject(parent)
+    , m_services(services)
 {
 }
 
@@ -95,7 +129,11 @@ void K8sLogStreamer::start(KubernetesAPIClient &client, const QString &namespace
     m_error.clear();
     m_pod = pod;
     setState(true, false);
-    K8sLogStreamerRun::run(this, &client, namespaceName, pod, container, tailLines, ++m_generation);
+    const LogAudit audit{m_services.audit ? m_services.audit : &AuditLogStore::shared(),
+                         m_services.store ? k8sClusterName(*m_services.store, client) : std::nullopt, namespaceName,
+                         pod, container};
+    audit.record(QStringLiteral("logs_opened"), AuditResult::started, QStringLiteral("Opened logs for "));
+    K8sLogStreamerRun::run(this, &client, audit, tailLines, ++m_generation);
 }
 
 void K8sLogStreamer::stop()

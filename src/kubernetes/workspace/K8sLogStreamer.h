@@ -11,18 +11,26 @@
 
 namespace obre {
 
+class AuditLogStore;
 class KubernetesAPIClient;
+class KubernetesStore;
 class K8sLineStream;
+
+struct K8sLogStreamerServices {
+    // The saved clusters that name the client's cluster in the audit events; none: unnamed.
+    const KubernetesStore *store = nullptr;
+    AuditLogStore *audit = nullptr; // the shared audit log when null
+};
 
 // Follows one pod's log: the last lines, then each new line as the container writes it.
 // Keeps the newest `lineCap()` lines. Starting again ends the stream that ran; stopping or deleting the streamer ends
-// the transfer. UI thread.
+// the transfer. Opening a log, and the start or failure of its stream, go to the audit log. UI thread.
 class K8sLogStreamer : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype maxLines = 10'000;
 
-    explicit K8sLogStreamer(QObject *parent = nullptr);
+    explicit K8sLogStreamer(K8sLogStreamerServices services = {}, QObject *parent = nullptr);
     ~K8sLogStreamer() override;
 
     void start(KubernetesAPIClient &client, const QString &namespaceName, const QString &pod,
@@ -48,6 +56,7 @@ private:
     void append(const QList<QByteArray> &lines);
     void setState(bool loading, bool streaming);
 
+    K8sLogStreamerServices m_services;
     QStringList m_lines;
     QList<K8sLogLine> m_entries;
     qsizetype m_lineCap = maxLines;

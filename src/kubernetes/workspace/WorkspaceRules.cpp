@@ -93,9 +93,4 @@ qsizetype resourceCount(K8sResource resource, const K8sCountInputs &inputs)
     return 0;
 }
 
-bool issueBelongsToCluster(const KubernetesIssueRef &issue, const QUuid &clusterId)
-{
-    return !clusterId.isNull() && issue.clusterId == clusterId;
-}
-
 } // namespace obre

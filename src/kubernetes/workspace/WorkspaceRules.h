@@ -2,6 +2,7 @@
 
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/workspace/K8sKindTable.h"
+#include "kubernetes/workspace/KubernetesIssueList.h"
 
 #include <QString>
 #include <QUuid>
@@ -49,20 +50,5 @@ struct K8sCountInputs {
 // The row count of a page: the namespace-filtered number of objects; the search text is not
 // applied.
 qsizetype resourceCount(K8sResource resource, const K8sCountInputs &inputs);
-
-// The fields of a detected issue that the workspace reads.
-struct KubernetesIssueRef {
-    QString id;
-    QString source; // "kubernetes/" and the context name
-    std::optional<QUuid> clusterId;
-    QString severity; // "critical", "warning", "info"
-    QString title;
-    QString message;
-    QString targetName;
-};
-
-// An issue belongs to the workspace's cluster by the cluster's id. Two clusters whose context
-// names contain one another ("prod", "prod-eu") never share issues.
-bool issueBelongsToCluster(const KubernetesIssueRef &issue, const QUuid &clusterId);
 
 } // namespace obre

@@ -447,7 +447,7 @@ void ConsoleView::copySelection()
     for (const QModelIndex &index : rows)
         texts << m_model->message(index.row()).text;
     if (!texts.isEmpty())
-        QApplication::clipboard()->setText(texts.join('\n'));
+        QApplication::clipboard()->setText(texts.join(QLatin1Char('\n')));
 }
 
 } // namespace obre

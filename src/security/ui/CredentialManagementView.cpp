@@ -118,7 +118,8 @@ void CredentialManagementView::rebuild()
 
         auto *lines = new QVBoxLayout;
         lines->setSpacing(2);
-        lines->addWidget(text(record.username + '@' + record.displayHost(), 12, QStringLiteral("#E8E8E8"), item, true));
+        lines->addWidget(
+            text(record.username + QLatin1Char('@') + record.displayHost(), 12, QStringLiteral("#E8E8E8"), item, true));
         auto *second = new QHBoxLayout;
         second->setSpacing(4);
         second->addWidget(text(displayName(record.type), 10, QStringLiteral("#A0A0A0"), item));
@@ -159,7 +160,7 @@ void CredentialManagementView::askToRemove(const CredentialMetadata &record)
 {
     m_pendingDelete = record;
     const QString what =
-        displayName(record.type) + QStringLiteral(" — ") + record.username + '@' + record.displayHost();
+        displayName(record.type) + QStringLiteral(" — ") + record.username + QLatin1Char('@') + record.displayHost();
     auto *box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("RemoveCredentialDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);

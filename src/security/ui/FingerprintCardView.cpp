@@ -10,7 +10,7 @@ namespace {
 
 QString fingerprintText(const HostTrustManager::ParsedFingerprint &fingerprint)
 {
-    return fingerprint.algorithm + "  " + fingerprint.hash;
+    return fingerprint.algorithm + QLatin1String("  ") + fingerprint.hash;
 }
 
 const QString showTitle = QStringLiteral("▶  Show other offered key types");
@@ -57,7 +57,7 @@ FingerprintCardView::FingerprintCardView(const std::optional<HostTrustManager::P
     QStringList others;
     for (qsizetype i = 1; i < fingerprints.size(); ++i)
         others << fingerprintText(fingerprints[i]);
-    m_detailsLabel = new QLabel(others.join('\n'), this);
+    m_detailsLabel = new QLabel(others.join(QLatin1Char('\n')), this);
     m_detailsLabel->setTextFormat(Qt::PlainText);
     QFont tiny = m_detailsLabel->font();
     tiny.setPixelSize(10);

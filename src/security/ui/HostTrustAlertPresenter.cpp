@@ -78,7 +78,7 @@ int HostTrustAlertPresenter::present(const HostTrustAlert &alert)
             chosen = int(i);
             box.accept();
         });
-        if (title == "Cancel" || alert.buttons.size() == 1)
+        if (title == QLatin1String("Cancel") || alert.buttons.size() == 1)
             box.escapeButton = button;
         buttons << button;
     }
@@ -108,7 +108,7 @@ int HostTrustAlertPresenter::present(const HostTrustAlert &alert)
         return chosen;
     // Closed without a button: the answer of "Cancel" (or of the single "OK").
     for (qsizetype i = 0; i < alert.buttons.size(); ++i)
-        if (alert.buttons[i] == "Cancel")
+        if (alert.buttons[i] == QLatin1String("Cancel"))
             return int(i);
     return 0;
 }

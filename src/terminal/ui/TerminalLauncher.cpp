@@ -43,7 +43,7 @@ bool usableSecretRef(const Session &session)
     if (!session.secretRef)
         return false;
     QString ref = *session.secretRef;
-    ref.remove(' ').remove('\t');
+    ref.remove(QLatin1Char(' ')).remove(QLatin1Char('\t'));
     return !ref.isEmpty();
 }
 
@@ -55,10 +55,11 @@ QCoro::Task<void> startWithVaultPassword(Session session, QPointer<TerminalSessi
         co_return;
     QStringList extra;
     if (password && !password->isEmpty()) {
-        const AskpassSetup materials = AskpassSetup::make(*password, QStringLiteral("ssh[") + session.host + ']');
+        const AskpassSetup materials =
+            AskpassSetup::make(*password, QStringLiteral("ssh[") + session.host + QLatin1Char(']'));
         terminal->vaultAskpass = materials;
         for (auto it = materials.env.cbegin(); it != materials.env.cend(); ++it)
-            extra << it.key() + '=' + it.value();
+            extra << it.key() + QLatin1Char('=') + it.value();
     }
     startSSHProcess(session, *terminal, extra);
 }

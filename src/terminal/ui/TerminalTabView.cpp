@@ -75,7 +75,8 @@ void TerminalTabView::update(const Inputs &inputs)
                      .arg(inputs.fontSize, 0, 'f', 2)
                      .arg(m_view->columns())
                      .arg(m_view->rows())
-                     .arg(inputs.isVisible ? "Y" : "N", inputs.isActive ? "Y" : "N", inputs.isLocked ? "Y" : "N"));
+                     .arg(QLatin1String(inputs.isVisible ? "Y" : "N"), QLatin1String(inputs.isActive ? "Y" : "N"),
+                          QLatin1String(inputs.isLocked ? "Y" : "N")));
 
     // A tab not yet in its pane is not shown as a window of its own.
     if (parentWidget() || !inputs.isVisible)
@@ -94,14 +95,14 @@ void TerminalTabView::update(const Inputs &inputs)
         if (tracing)
             zoomLine(QStringLiteral("main=%1 tid=%2 updateNSView: @AppStorage drift "
                                     "detected pv.pt=%3 target=%4 — calling applyFont")
-                         .arg(main ? "Y" : "N")
+                         .arg(QLatin1String(main ? "Y" : "N"))
                          .arg(qint64(gettid()))
                          .arg(m_view->fontPointSize(), 0, 'f', 2)
                          .arg(inputs.fontSize, 0, 'f', 2));
         applyFont(*m_view, inputs.fontSize);
         if (tracing)
             zoomLine(QStringLiteral("main=%1 tid=%2 updateNSView: applyFont returned — pv.pt now %3")
-                         .arg(main ? "Y" : "N")
+                         .arg(QLatin1String(main ? "Y" : "N"))
                          .arg(qint64(gettid()))
                          .arg(m_view->fontPointSize(), 0, 'f', 2));
     }

@@ -2,6 +2,7 @@
 
 #include "appstate/AppState.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/KubernetesIssueList.h"
 #include "model/TunnelsStore.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "workspace/ui/GlobalSearchModal.h"
@@ -90,7 +91,26 @@ void runGlobalSearchTarget(const GlobalSearchTarget &target, GlobalSearchActionC
     }
 }
 
-GlobalSearchSources globalSearchSources(const AppState &appState, const KubernetesStore &kubernetes)
+GlobalSearchProblem searchProblem(const KubernetesIssueRef &issue)
+{
+    using Severity = GlobalSearchProblem::Severity;
+    GlobalSearchProblem problem;
+    problem.id = issue.id;
+    problem.title = issue.title;
+    problem.severity = issue.severity == u"critical" ? Severity::critical
+        : issue.severity == u"warning"               ? Severity::warning
+                                                     : Severity::info;
+    if (issue.navigationTarget) {
+        using Kind = GlobalSearchProblem::Navigation::Kind;
+        const bool pod = issue.navigationTarget->kind == KubernetesIssueTarget::Kind::kubernetesPod;
+        problem.navigation = GlobalSearchProblem::Navigation{pod ? Kind::kubernetesPod : Kind::kubernetesCluster,
+                                                             issue.navigationTarget->clusterId};
+    }
+    return problem;
+}
+
+GlobalSearchSources globalSearchSources(const AppState &appState, const KubernetesStore &kubernetes,
+                                        const KubernetesIssueList &issues)
 {
     GlobalSearchSources sources;
     sources.sessions = appState.inventory().sessions();
@@ -102,6 +122,8 @@ GlobalSearchSources globalSearchSources(const AppState &appState, const Kubernet
     };
     sources.clusters = kubernetes.clusters();
     sources.tunnels = TunnelsStore::shared().tunnels();
+    for (const KubernetesIssueRef &issue : issues.issues())
+        sources.problems.append(searchProblem(issue));
     return sources;
 }
 
@@ -110,7 +132,9 @@ GlobalSearchModal *makeWindowGlobalSearch(AppState &appState, QWidget *parent)
     auto context = std::make_shared<GlobalSearchActionContext>(
         GlobalSearchActionContext{appState, KubernetesStore::shared(), {}, {}});
     auto *modal = new GlobalSearchModal(
-        {[&appState] { return globalSearchSources(appState, KubernetesStore::shared()); },
+        {[&appState] {
+             return globalSearchSources(appState, KubernetesStore::shared(), KubernetesIssueList::shared());
+         },
          [context](const GlobalSearchTarget &target) { runGlobalSearchTarget(target, *context); }},
         parent);
     QObject::connect(modal, &GlobalSearchModal::dismissed, modal, &QObject::deleteLater);

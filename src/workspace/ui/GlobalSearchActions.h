@@ -9,7 +9,9 @@ class QWidget;
 namespace obre {
 
 class AppState;
+class KubernetesIssueList;
 class KubernetesStore;
+struct KubernetesIssueRef;
 
 // What running a hit needs besides the window's model.
 struct GlobalSearchActionContext {
@@ -24,8 +26,13 @@ struct GlobalSearchActionContext {
 // Runs a hit: takes the user to the thing found.
 void runGlobalSearchTarget(const GlobalSearchTarget &target, GlobalSearchActionContext &context);
 
-// The search's view of the stores a window reads.
-GlobalSearchSources globalSearchSources(const AppState &appState, const KubernetesStore &kubernetes);
+// The search's view of the stores a window reads; the problems are the detected Kubernetes
+// issues.
+GlobalSearchSources globalSearchSources(const AppState &appState, const KubernetesStore &kubernetes,
+                                        const KubernetesIssueList &issues);
+
+// A detected Kubernetes issue as a problem hit: opening it leads to the issue's cluster.
+GlobalSearchProblem searchProblem(const KubernetesIssueRef &issue);
 
 class GlobalSearchModal;
 // The window's search over its model and the shared stores; it deletes itself once closed.

@@ -138,10 +138,11 @@ ChromeTabStrip::ChromeTabStrip(AppState &state, QWidget *parent)
     m_scroller->setWidget(m_row);
     connect(m_scroller->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(); });
     m_confirm = [this](const QStringList &names, const QString &verb) {
-        QMessageBox box(
-            QMessageBox::Warning, QStringLiteral("End PROD sessions?"),
-            QStringLiteral("This ends %1 live PROD shell%2.").arg(names.size()).arg(names.size() == 1 ? "" : "s"),
-            QMessageBox::NoButton, window());
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("End PROD sessions?"),
+                        QStringLiteral("This ends %1 live PROD shell%2.")
+                            .arg(names.size())
+                            .arg(QLatin1String(names.size() == 1 ? "" : "s")),
+                        QMessageBox::NoButton, window());
         box.setInformativeText(names.join(QStringLiteral(", ")));
         QPushButton *go = box.addButton(verb, QMessageBox::DestructiveRole);
         box.setDefaultButton(box.addButton(QMessageBox::Cancel));

@@ -1,6 +1,7 @@
 #include "app/ui/toolbar/SessionToolbar.h"
 
 #include "app/SessionToolbarActions.h"
+#include "app/ui/chrome/SplitToolbarButton.h"
 #include "app/ui/toolbar/SessionAddressBar.h"
 #include "app/ui/toolbar/ToolbarButton.h"
 #include "appstate/AppState.h"
@@ -9,6 +10,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QSpacerItem>
 
 namespace obre {
 
@@ -42,10 +44,15 @@ SessionToolbar::SessionToolbar(AppState &state, QWidget *parent)
     m_back = navControl(this, [] { return QStringLiteral("chevron.left"); });
     m_forward = navControl(this, [] { return QStringLiteral("chevron.right"); });
     m_reload = navControl(this, [this] { return m_values.reloadIcon(); });
+    m_splitGap = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_split = new SplitToolbarButton(state, this);
+    m_split->hide();
     m_addressBar = new SessionAddressBar(this);
     row->addWidget(m_back);
     row->addWidget(m_forward);
     row->addWidget(m_reload);
+    row->addSpacerItem(m_splitGap);
+    row->addWidget(m_split);
     row->addSpacing(4);
     row->addWidget(m_addressBar, 1);
     row->addSpacing(4);
@@ -118,6 +125,10 @@ void SessionToolbar::apply(const SessionToolbarValues &values)
     m_reload->setEnabled(values.canReload());
     m_reload->setToolTip(values.reloadTip());
     m_reload->update();
+    // Without a split neither the button nor its gap takes room.
+    m_splitGap->changeSize(values.hasSplit ? 2 : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_split->setVisible(values.hasSplit);
+    layout()->invalidate();
 
     AddressBarInputs inputs;
     const bool web = values.isWebTab();

@@ -7,15 +7,18 @@
 
 #include <optional>
 
+class QSpacerItem;
+
 namespace obre {
 
 class AppState;
 class SessionAddressBar;
+class SplitToolbarButton;
 class ToolbarButton;
 
-// The browser-like bar above the workspace: back, forward, reload or reconnect, and the
-// address bar, for whatever tab is selected. It reads the window model's values and redraws
-// only when they change; its clicks become calls on the model.
+// The browser-like bar above the workspace: back, forward, reload or reconnect, the split
+// button while the workspace is split, and the address bar, for whatever tab is selected. It reads the window model's
+// values and redraws only when they change; its clicks become calls on the model.
 class SessionToolbar : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +28,7 @@ public:
     void refresh();
     const SessionToolbarValues &values() const { return m_values; }
     SessionAddressBar *addressBar() const { return m_addressBar; }
+    SplitToolbarButton *splitButton() const { return m_split; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -38,6 +42,8 @@ private:
     ToolbarButton *m_back;
     ToolbarButton *m_forward;
     ToolbarButton *m_reload;
+    QSpacerItem *m_splitGap;
+    SplitToolbarButton *m_split;
     SessionAddressBar *m_addressBar;
 };
 
