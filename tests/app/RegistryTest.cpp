@@ -8,6 +8,7 @@
 #include "app/ui/ViewRegistry.h"
 #include "platform/ui/Symbols.h"
 
+#include <QLabel>
 #include <QSet>
 #include <QTest>
 #include <QWidget>
@@ -126,6 +127,20 @@ private slots:
             QCOMPARE(made->objectName(), name);
         }
         QCOMPARE(names.size(), qsizetype(allSectionContents.size() - 1));
+
+        // The files placeholder's hint shows all its wrapped lines in the workspace.
+        QWidget workspace;
+        workspace.resize(640, 600);
+        QWidget *files =
+            ViewRegistry::builtIn().make(sectionContentView(SectionContent::filesPlaceholder), nullptr, &workspace);
+        files->setGeometry(workspace.rect());
+        workspace.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&workspace));
+        const auto labels = files->findChildren<QLabel *>();
+        const auto hint = std::find_if(labels.cbegin(), labels.cend(), [](QLabel *l) { return l->wordWrap(); });
+        QVERIFY(hint != labels.cend());
+        QVERIFY2((*hint)->height() >= (*hint)->heightForWidth((*hint)->width()),
+                 qPrintable(QString::number((*hint)->height())));
         const TabKindRegistry &kinds = TabKindRegistry::builtIn();
         for (TabKind kind : kinds.kindsPlacedIn(TabPlacement::clusterWorkspace))
             QCOMPARE(kinds.of(kind).viewName, sectionContentView(SectionContent::clusterWorkspace));

@@ -29,6 +29,9 @@ QWidget *makeFilesPlaceholder(QWidget *parent)
     hint->setWordWrap(true);
     hint->setFixedWidth(280);
     hint->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 12px;"));
+    // Centred in the column, the label would get its one-line height: give it its wrapped one.
+    hint->ensurePolished();
+    hint->setFixedHeight(hint->heightForWidth(280));
     layout->addWidget(hint, 0, Qt::AlignHCenter);
     layout->addStretch();
     return view;
