@@ -1,15 +1,16 @@
 #include "app/AppInfo.h"
 #include "app/ui/AppPalette.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/ProductMark.h"
 #include "app/ui/chrome/UpdateNotices.h"
 #include "app/update/Updater.h"
-#include "app/ui/ProductMark.h"
 #include "core/Diagnostics.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
+#include "identity/ui/SystemBrowser.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/ExecPluginConfirmation.h"
-#include "identity/ui/SystemBrowser.h"
+#include "kubernetes/workspace/K8sPortForwards.h"
 #include "logging/AppLogger.h"
 #include "logging/ConsoleDiagnostics.h"
 #include "model/LegacyMigration.h"
@@ -121,10 +122,14 @@ int main(int argc, char **argv)
     // What the organisation shares; it reads the backend whenever a sign-in completes.
     obre::SharedInventoryState sharedInventory(identity);
     obre::SharedInventoryState::setShared(&sharedInventory);
-    // A kubeconfig's credential plug-in runs only after the user has seen it and allowed it.
+    // A kubeconfig's credential plug-in runs only after the user has seen it and allowed it;
+    // a deleted cluster's port forwards stop with it.
     {
         obre::KubernetesStore::Environment kubernetes;
         kubernetes.confirmExecPlugin = obre::confirmExecPlugin;
+        kubernetes.stopPortForwards = [](const QList<QUuid> &ids) {
+            obre::K8sPortForwards::shared().stopForwards(ids);
+        };
         obre::KubernetesStore::shared().setEnvironment(std::move(kubernetes));
     }
     std::set_terminate(&logUncaughtException);
@@ -145,7 +150,9 @@ int main(int argc, char **argv)
     QObject::connect(&instance, &obre::SingleInstance::argumentsReceived, &window,
                      [&window, &identity](const QStringList &arguments) {
                          // The arguments may carry a sign-in callback: they are not logged.
-                         obre::diagnostic(u"App", QStringLiteral("Received %1 argument(s) from a later start").arg(arguments.size()));
+                         obre::diagnostic(
+                             u"App",
+                             QStringLiteral("Received %1 argument(s) from a later start").arg(arguments.size()));
                          routeCallbacks(identity, arguments);
                          window.raise();
                          window.activateWindow();

@@ -82,11 +82,17 @@ const KubernetesClusterRecord *SessionListModel::clusterAt(int row) const
 
 int SessionListModel::rowOfCluster(const QUuid &id) const
 {
+    return rowsOfCluster(id).value(0, -1);
+}
+
+QList<int> SessionListModel::rowsOfCluster(const QUuid &id) const
+{
+    QList<int> rows;
     for (int row = 0; row < m_rows.size(); ++row) {
         if (m_rows[row].kind == RowKind::cluster && m_inputs.clusters[m_rows[row].clusterIndex].id == id)
-            return row;
+            rows.append(row);
     }
-    return -1;
+    return rows;
 }
 
 const Session *SessionListModel::sessionAt(int row) const
@@ -211,8 +217,8 @@ void SessionListModel::appendSession(const QString &key, const QString &group, c
         && (session.type == SessionType::ssh || session.type == SessionType::local))
         m_rows.append({RowKind::sessionFiles, key, group, subgroup, color, 0, sessionIndex, indent});
     if (const QList<HostTunnel> tunnels = m_inputs.hostTunnels.value(session.id); !tunnels.isEmpty())
-        m_rows.append({RowKind::sessionConnectivity, key, group, subgroup, color, int(tunnels.size()), sessionIndex,
-                       indent});
+        m_rows.append(
+            {RowKind::sessionConnectivity, key, group, subgroup, color, int(tunnels.size()), sessionIndex, indent});
 }
 
 void SessionListModel::appendCluster(const QString &key, const QString &color, int clusterIndex, int indent)
@@ -319,9 +325,9 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
                 && (m_inputs.selectedTab->kind == TabKind::sftp || m_inputs.selectedTab->kind == TabKind::localFiles);
         case RowKind::sessionConnectivity: {
             const QList<HostTunnel> tunnels = m_inputs.hostTunnels.value(session->id);
-            return m_inputs.selectedTunnelId
-                && std::any_of(tunnels.begin(), tunnels.end(),
-                               [&](const HostTunnel &t) { return t.id == *m_inputs.selectedTunnelId; });
+            return m_inputs.selectedTunnelId && std::any_of(tunnels.begin(), tunnels.end(), [&](const HostTunnel &t) {
+                       return t.id == *m_inputs.selectedTunnelId;
+                   });
         }
         case RowKind::cluster:
             return selectedClusterId(m_inputs) == clusterAt(index.row())->id;

@@ -16,7 +16,16 @@ namespace obre {
 class SessionListModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    enum class RowKind { favoritesHeader, groupHeader, subgroupHeader, session, sessionFiles, sessionConnectivity, cluster, clusterTree };
+    enum class RowKind {
+        favoritesHeader,
+        groupHeader,
+        subgroupHeader,
+        session,
+        sessionFiles,
+        sessionConnectivity,
+        cluster,
+        clusterTree
+    };
     enum Role {
         KindRole = Qt::UserRole + 1,
         SectionKeyRole, // the collapse key of a header; of the row's section for a session
@@ -31,10 +40,10 @@ public:
         ActiveRole,  // the row stands for the selected tab
         IndentRole,  // 0 at the top level, 1 in a subgroup
         ClusterIdRole,
-        ClusterRole,  // the KubernetesClusterRecord
-        ExpandedRole, // a cluster showing its tree
-        TreeRowRole,  // the InlineTreeRow of a clusterTree row
-        RunningRole,  // a Connectivity row's running tunnels; CountRole holds all of them
+        ClusterRole,     // the KubernetesClusterRecord
+        ExpandedRole,    // a cluster showing its tree
+        TreeRowRole,     // the InlineTreeRow of a clusterTree row
+        RunningRole,     // a Connectivity row's running tunnels; CountRole holds all of them
         OpenTabKindRole, // int of the selected tab's TabKind when it connects where the session does
     };
 
@@ -61,8 +70,9 @@ public:
 
     const Session *sessionAt(int row) const;
     const KubernetesClusterRecord *clusterAt(int row) const;
-    int rowOfCluster(const QUuid &id) const; // first row, -1 when not listed
-    int rowOfSession(const QUuid &id) const; // first row, -1 when not listed
+    int rowOfCluster(const QUuid &id) const;         // first row, -1 when not listed
+    QList<int> rowsOfCluster(const QUuid &id) const; // a starred cluster stands twice
+    int rowOfSession(const QUuid &id) const;         // first row, -1 when not listed
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;

@@ -1,3 +1,4 @@
+#include "RunProgram.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
@@ -340,11 +341,7 @@ private slots:
         // A stand-in for kubectl that runs until it is stopped, whatever it is given.
         QTemporaryDir folder;
         const QString kubectl = folder.filePath(QStringLiteral("kubectl"));
-        QFile script(kubectl);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexec sleep 600\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(writeExecutable(kubectl, "#!/bin/sh\nexec sleep 600\n"));
         K8sPortForwards forwards(f.store,
                                  {[](const QUuid &) { return std::optional<QString>(QStringLiteral("/dev/null")); },
                                   [kubectl] { return std::optional<QString>(kubectl); }});

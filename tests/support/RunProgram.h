@@ -34,4 +34,8 @@ ProgramResult runProgram(const QString &program, const QStringList &arguments, c
 // A fresh folder under the test home root, named after its use.
 QString makeTestFolder(const QString &prefix);
 
+// Writes a script only its owner may read, write and run (a stand-in for a tool); false when
+// it could not be written.
+bool writeExecutable(const QString &path, const QByteArray &content);
+
 } // namespace obre::test

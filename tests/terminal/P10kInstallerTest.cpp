@@ -13,15 +13,6 @@ using namespace obre::test;
 
 namespace {
 
-void writeExecutable(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-}
-
 ProgramResult git(const QString &folder, const QStringList &arguments)
 {
     return runProgram("/usr/bin/git",
@@ -135,12 +126,12 @@ private slots:
         QFETCH(bool, succeeds);
         const QString home = makeTestFolder("p10k-home");
         const QString bin = makeTestFolder("p10k-bin");
-        writeExecutable(bin + "/curl",
-                        "#!/bin/bash\n"
-                        "touch \"$HOME/curl-ran\"\n"
-                        "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && cp \"$FAKE_ARCHIVE\" \"$2\"; "
-                        "shift; done\n");
-        writeExecutable(bin + "/zsh", "#!/bin/bash\necho \"wizard: $*\"\n");
+        QVERIFY(writeExecutable(bin + "/curl",
+                                "#!/bin/bash\n"
+                                "touch \"$HOME/curl-ran\"\n"
+                                "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && cp \"$FAKE_ARCHIVE\" \"$2\"; "
+                                "shift; done\n"));
+        QVERIFY(writeExecutable(bin + "/zsh", "#!/bin/bash\necho \"wizard: $*\"\n"));
         if (ohMyZshTheme)
             QVERIFY(QDir().mkpath(home + "/.oh-my-zsh/custom/themes/powerlevel10k"));
         const P10kInstallPin pin{"https://example.invalid/p10k.tar.gz", commit.isEmpty() ? m_commit : commit,

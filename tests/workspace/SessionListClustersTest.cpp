@@ -1,9 +1,9 @@
 #include "ClusterRecords.h"
 #include "DiagnosticCapture.h"
 #include "InventoryFixture.h"
+#include "SidebarTestActions.h"
 #include "TestRegistry.h"
 
-#include "model/ui/TypedConfirmationDialog.h"
 #include "workspace/ConnectivityRows.h"
 #include "workspace/ui/ClusterRowPainter.h"
 #include "workspace/ui/SessionListPanel.h"
@@ -70,24 +70,6 @@ QStringList rows(const SessionListModel &model)
     }
     return lines;
 }
-
-// Answers typed confirmations with the text while it lives.
-struct TypedAnswer {
-    explicit TypedAnswer(QString text)
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this, text] {
-            if (auto *typed = qobject_cast<TypedConfirmationDialog *>(QApplication::activeModalWidget())) {
-                titles << typed->windowTitle();
-                QTest::keyClicks(typed->field(), text);
-                QTest::keyClick(typed->field(), Qt::Key_Return);
-            }
-        });
-        timer.start();
-    }
-    QTimer timer;
-    QStringList titles;
-};
 
 } // namespace
 
@@ -294,7 +276,7 @@ private slots:
         QCOMPARE(payload, "cluster://" + lab.id.toString(QUuid::WithoutBraces).toUpper());
 
         QVERIFY(!panel.dropText(payload, "Apps", {})); // a custom label holds no clusters
-        TypedAnswer answer("STAGING");
+        DialogAnswerer answer("STAGING");
         QVERIFY(panel.dropText(payload, "STAGING", "eu"));
         QTRY_COMPARE_WITH_TIMEOUT(w.h.kubernetes.clusters().first().environmentId, EnvironmentID::staging, 120000);
         QCOMPARE(w.h.kubernetes.clusters().first().subgroup, QStringLiteral("eu"));

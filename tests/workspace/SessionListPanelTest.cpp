@@ -1,4 +1,5 @@
 #include "InventoryFixture.h"
+#include "SidebarTestActions.h"
 #include "TestRegistry.h"
 
 #include "model/ui/TypedConfirmationDialog.h"
@@ -55,41 +56,6 @@ Session find(const AppState &state, const QUuid &id)
             return session;
     return {};
 }
-
-// Answers the modal dialogs while it lives: types `text` into typed confirmations and
-// closes message boxes, noting the title of each.
-class DialogAnswerer {
-public:
-    explicit DialogAnswerer(QString text)
-        : m_text(std::move(text))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-    }
-    QStringList titles;
-
-private:
-    void poll()
-    {
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog || dialog == m_last)
-            return;
-        m_last = dialog;
-        if (auto *typed = qobject_cast<TypedConfirmationDialog *>(dialog)) {
-            titles << typed->windowTitle();
-            QTest::keyClicks(typed->field(), m_text);
-            QTest::keyClick(typed->field(), Qt::Key_Return);
-        } else if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
-            titles << box->text();
-            box->accept();
-        }
-    }
-
-    QString m_text;
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ClusterRecords.h"
 #include "InventoryFixture.h"
+#include "SidebarTestActions.h"
 #include "TestRegistry.h"
 
 #include "workspace/ui/SessionListPanel.h"
@@ -22,20 +23,6 @@ QStringList texts(SessionListPanel &panel, int row)
         if (!action->isSeparator() && !action->menu())
             result << action->text();
     return result;
-}
-
-// Runs the item of the row's menu with that text; false when there is none.
-bool choose(SessionListPanel &panel, int row, const QString &text)
-{
-    QMenu menu;
-    panel.fillRowMenu(menu, row);
-    for (QAction *action : menu.actions()) {
-        if (action->text() == text) {
-            action->trigger();
-            return true;
-        }
-    }
-    return false;
 }
 
 int headerRow(SessionListPanel &panel, const QString &key)
@@ -105,7 +92,9 @@ private slots:
         w.h.kubernetes.setClusters({lab});
         SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
         const auto row = [&] { return panel.model().rowOfCluster(lab.id); };
-        QCOMPARE(texts(panel, row()), (QStringList{"Open", "Edit", "Add to Favorites", "Set Vault Secret\u2026"}));
+        QCOMPARE(texts(panel, row()),
+                 (QStringList{"Open", "Reconnect Now", "Disconnect", "Edit", "Add to Favorites",
+                              "Set Vault Secret\u2026", "Delete"}));
         QVERIFY(choose(panel, row(), "Open"));
         QCOMPARE(w.state->tabs().selectedTab()->id, lab.id);
         QVERIFY(choose(panel, row(), "Edit"));

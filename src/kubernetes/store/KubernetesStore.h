@@ -139,7 +139,8 @@ public:
         AuditLogStore *audit = nullptr; // the shared audit log when null
         // Shows an exec credential plug-in to the user; true when they allow it to run.
         std::function<QCoro::Task<bool>(QString command, QStringList args)> confirmExecPlugin;
-        // Stops the running port forwards named (the forward runner); returns once they ended.
+        // Stops the running port forwards named (the forward runner). A forward's kubectl has read its
+        // kubeconfig at start, so it need not have exited before the snapshot is removed.
         std::function<void(const QList<QUuid> &forwardIds)> stopPortForwards;
     };
     void setEnvironment(Environment environment) { m_environment = std::move(environment); }

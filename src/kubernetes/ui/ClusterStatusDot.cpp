@@ -95,9 +95,14 @@ bool ClusterStatusDot::isPulsing() const
 void ClusterStatusDot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paint(painter, QRectF(rect()).center(), m_state, isPulsing() ? m_pulse->currentValue().toDouble() : 0.0);
+}
+
+void ClusterStatusDot::paint(QPainter &painter, QPointF centre, ClusterConnectionVisualState state, double pulse)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-    if (m_state == ClusterConnectionVisualState::healthy) {
+    if (state == ClusterConnectionVisualState::healthy) {
         QColor glow = k8sstyle::healthy;
         glow.setAlphaF(0.22f);
         painter.setPen(Qt::NoPen);
@@ -105,12 +110,12 @@ void ClusterStatusDot::paintEvent(QPaintEvent *)
         painter.drawEllipse(centre, 4.5, 4.5);
     }
     // Pulsing: up to 1.25 times larger and 0.65 opaque, and back.
-    const double phase = isPulsing() ? m_pulse->currentValue().toDouble() : 0.0;
-    const double radius = 3.0 * (1.0 + 0.25 * phase);
-    painter.setOpacity(1.0 - 0.35 * phase);
-    painter.setBrush(color(m_state));
+    const double radius = 3.0 * (1.0 + 0.25 * pulse);
+    painter.setOpacity(painter.opacity() * (1.0 - 0.35 * pulse));
+    painter.setBrush(color(state));
     painter.setPen(QPen(QColor(255, 255, 255, 38), 0.5));
     painter.drawEllipse(centre, radius - 0.25, radius - 0.25);
+    painter.restore();
 }
 
 } // namespace obre

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace obre {
@@ -24,6 +25,8 @@ public:
     void setState(ClusterConnectionVisualState state);
     void setTooltipOverride(const QString &text);
     bool isPulsing() const;
+    // The dot centred at `centre`; `pulse` runs from 0 (at rest) to 1 (largest, faintest).
+    static void paint(QPainter &painter, QPointF centre, ClusterConnectionVisualState state, double pulse = 0);
 
     QSize sizeHint() const override { return {12, 12}; }
 

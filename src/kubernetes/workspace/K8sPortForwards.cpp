@@ -152,4 +152,10 @@ void K8sPortForwards::stop(const QUuid &forwardId)
     emit changed();
 }
 
+void K8sPortForwards::stopForwards(const QList<QUuid> &forwardIds)
+{
+    for (const QUuid &id : forwardIds)
+        stop(id);
+}
+
 } // namespace obre

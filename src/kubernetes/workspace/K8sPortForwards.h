@@ -49,6 +49,9 @@ public:
 
     std::expected<void, PortForwardStartError> start(const QUuid &forwardId, const QString &contextName);
     void stop(const QUuid &forwardId);
+    // The store hands a deleted cluster's forwards here: each kubectl is told to end before
+    // the cluster's snapshot goes.
+    void stopForwards(const QList<QUuid> &forwardIds);
 
 signals:
     void changed();

@@ -1,6 +1,7 @@
 #include "workspace/ui/ClusterRowPainter.h"
 
 #include "core/ClusterConnectionVisualState.h"
+#include "kubernetes/ui/ClusterStatusDot.h"
 #include "platform/ui/Symbols.h"
 #include "workspace/ConnectivityRows.h"
 #include "workspace/SessionListModel.h"
@@ -30,21 +31,6 @@ QFont rowFont(double pixelSize, QFont::Weight weight, double spacing = 0)
     if (spacing != 0)
         f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return f;
-}
-
-QColor dotColor(ClusterConnectionVisualState state)
-{
-    switch (state) {
-    case ClusterConnectionVisualState::healthy:
-        return QColor(QStringLiteral("#48BB78"));
-    case ClusterConnectionVisualState::connecting:
-        return amber;
-    case ClusterConnectionVisualState::disconnected:
-        return QColor(QStringLiteral("#E74C3C"));
-    case ClusterConnectionVisualState::unknown:
-        break;
-    }
-    return greyText;
 }
 
 } // namespace
@@ -79,13 +65,18 @@ QRect clusterStar(const QRect &rowRect)
     return QRect(rowRect.right() - 12 - 12 - 6 - 9 - 6 - 12, rowRect.center().y() - 6, 12, 12);
 }
 
+QRect clusterDot(const QRect &rowRect)
+{
+    return QRect(rowRect.right() - 12 - 12, rowRect.center().y() - 6, 12, 12);
+}
+
 QRect filesCloseButton(const QRect &rowRect)
 {
     return QRect(rowRect.right() - 12 - 4 - 14, rowRect.center().y() - 7, 14, 14);
 }
 
 void paintCluster(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered,
-                  std::optional<ClusterConnectionVisualState> status)
+                  ClusterConnectionVisualState status, double pulse)
 {
     const auto cluster = index.data(SessionListModel::ClusterRole).value<KubernetesClusterRecord>();
     const bool selected = index.data(SessionListModel::ActiveRole).toBool();
@@ -101,10 +92,8 @@ void paintCluster(QPainter *p, const QRect &rect, const QModelIndex &index, bool
     p->setOpacity(1.0);
     x += 21 + 8;
     int right = rect.right() - 12;
-    p->setPen(Qt::NoPen);
-    p->setBrush(dotColor(status.value_or(ClusterConnectionVisualState::unknown)));
-    p->drawEllipse(QPointF(right - 4, cy), 4, 4);
-    right -= 8 + 6;
+    ClusterStatusDot::paint(*p, QRectF(clusterDot(rect)).center(), status, pulse);
+    right -= 12 + 6;
     Symbols::icon(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                   selected ? alpha(orange, 0.7) : greyText)
         .paint(p, QRect(right - 9, cy - 4, 9, 9));

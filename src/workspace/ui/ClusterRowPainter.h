@@ -3,9 +3,6 @@
 #include <QModelIndex>
 #include <QRect>
 
-#include <functional>
-#include <optional>
-
 class QPainter;
 
 namespace obre {
@@ -20,16 +17,18 @@ int clusterRowHeight();
 int treeRowHeight(const QModelIndex &index);
 int filesRowHeight();
 
+// `pulse` animates a connecting dot: 0 at rest, 1 at its largest.
 void paintCluster(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered,
-                  std::optional<ClusterConnectionVisualState> status);
+                  ClusterConnectionVisualState status, double pulse);
 void paintTreeRow(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
 void paintFiles(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
 void paintConnectivity(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
 
 // The close button of a Files row, in the row's coordinates.
 QRect filesCloseButton(const QRect &rowRect);
-// The favourite star of a cluster row.
+// The favourite star and the status dot of a cluster row.
 QRect clusterStar(const QRect &rowRect);
+QRect clusterDot(const QRect &rowRect);
 
 } // namespace ClusterRowPainter
 

@@ -6,14 +6,15 @@
 #include "appstate/WorkspaceTabs.h"
 #include "core/Diagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "model/TunnelsStore.h"
-#include "tunnels/TunnelManager.h"
+#include "kubernetes/ui/ClusterStatusDot.h"
 #include "model/ConfirmationTexts.h"
 #include "model/SubgroupColorKey.h"
+#include "model/TunnelsStore.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
 #include "security/EnvironmentSafeguards.h"
 #include "terminal/ReachabilityCoordinator.h"
+#include "tunnels/TunnelManager.h"
 #include "workspace/SessionMenus.h"
 #include "workspace/VisibleHostProbes.h"
 #include "workspace/ui/ClusterRowPainter.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,6 +38,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace obre {
 
@@ -227,6 +230,16 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     auto *delegate = new SessionRowDelegate(
         statusOf, [this](const QUuid &id) { return m_selection.contains(id); }, this);
     delegate->setStatusTextOf([this](const QUuid &id) { return m_reachability->statusText(id); });
+    delegate->setClusterStatusOf(
+        [this](const QUuid &id) { return visualState(m_kubernetes->state(id).connectionStatus); });
+    m_dotPulse = new QVariantAnimation(this);
+    m_dotPulse->setStartValue(0.0);
+    m_dotPulse->setKeyValueAt(0.5, 1.0);
+    m_dotPulse->setEndValue(0.0);
+    m_dotPulse->setDuration(2 * 850);
+    m_dotPulse->setEasingCurve(QEasingCurve::InOutQuad);
+    m_dotPulse->setLoopCount(-1);
+    delegate->setClusterPulse([this] { return m_dotPulse->currentValue().toDouble(); });
     m_view = new SessionListView(*this, delegate);
     m_view->setModel(&m_model);
     layout->addWidget(m_view, 1);
@@ -330,6 +343,17 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     m_view->viewport()->installEventFilter(this);
     for (auto signal : {&KubernetesStore::clustersChanged, &KubernetesStore::navSelectionChanged})
         connect(m_kubernetes, signal, this, &SessionListPanel::refreshInputs);
+    for (auto signal : {&KubernetesStore::clusterStateChanged, &KubernetesStore::clusterStateRemoved})
+        connect(m_kubernetes, signal, this, [this](const QUuid &id) {
+            repaintCluster(id);
+            updateDotPulse();
+        });
+    connect(m_dotPulse, &QVariantAnimation::valueChanged, this, [this] {
+        for (const KubernetesClusterRecord &cluster : m_model.inputs().clusters) {
+            if (m_kubernetes->state(cluster.id).connectionStatus.kind == ClusterConnectionStatus::Kind::connecting)
+                repaintCluster(cluster.id);
+        }
+    });
     connect(&appState, &AppState::sessionFilesOpenChanged, this, &SessionListPanel::refreshInputs);
     for (auto signal : {&Navigation::sidebarSectionChanged, &Navigation::selectedConnectivityChanged})
         connect(&appState.navigation(), signal, this, &SessionListPanel::refreshInputs);
@@ -383,6 +407,7 @@ void SessionListPanel::refreshInputs()
         }
     }
     m_model.setInputs(inputs);
+    updateDotPulse();
     refreshChrome();
 }
 
@@ -461,8 +486,8 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
         const QList<HostTunnel> tunnels = m_model.inputs().hostTunnels.value(m_model.sessionAt(row)->id);
         m_appState.navigation().setSidebarSection(SidebarSection::tunnels);
         if (tunnels.size() == 1)
-            m_appState.navigation().setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh,
-                                                                                  tunnels.first().id});
+            m_appState.navigation().setSelectedConnectivity(
+                ConnectivitySelection{ConnectivitySelection::Kind::ssh, tunnels.first().id});
         return;
     }
     case Kind::sessionFiles: {
@@ -549,20 +574,54 @@ void SessionListPanel::clickTreeRow(const QUuid &clusterId, const InlineTreeRow 
         break;
     }
     const QString kind = row.kind == InlineTreeRow::Kind::flat ? QStringLiteral("flat") : QStringLiteral("item");
-    diagnostic(u"K8sNav", inlineTreeClickLine(kind, clusterId, row.resource, m_appState.tabs().selectedTabId(),
-                                              m_kubernetes->navSelection()));
+    diagnostic(u"K8sNav",
+               inlineTreeClickLine(kind, clusterId, row.resource, m_appState.tabs().selectedTabId(),
+                                   m_kubernetes->navSelection()));
     m_appState.activateKubernetesCluster(clusterId, row.resource);
     diagnostic(u"K8sNav", inlineTreeAfterLine(kind, m_appState.tabs().selectedTabId(), m_kubernetes->navSelection()));
 }
 
 void SessionListPanel::updateCluster(const KubernetesClusterRecord &cluster)
 {
-    QList<KubernetesClusterRecord> clusters = m_kubernetes->clusters();
-    for (KubernetesClusterRecord &saved : clusters) {
-        if (saved.id == cluster.id)
-            saved = cluster;
-    }
-    m_kubernetes->setClusters(clusters);
+    if (m_kubernetes->updateCluster(cluster))
+        return;
+    // The change stays in memory; the file keeps what it held.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Cluster Not Saved"),
+                                m_kubernetes->storeFileProblem().value_or(QString()), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void SessionListPanel::confirmDeleteCluster(const KubernetesClusterRecord &cluster)
+{
+    QPointer<SessionListPanel> self(this);
+    const QUuid id = cluster.id;
+    confirmThen(EnvironmentSafeguards::sessionDelete(cluster.environmentId, cluster.contextName), [self, id] {
+        if (!self)
+            return;
+        const bool wasSelected = selectedClusterId(self->m_model.inputs()) == id;
+        self->m_kubernetes->deleteCluster(id);
+        if (wasSelected && self->m_onSelectCluster)
+            self->m_onSelectCluster(std::nullopt);
+    });
+}
+
+void SessionListPanel::repaintCluster(const QUuid &clusterId)
+{
+    for (int row : m_model.rowsOfCluster(clusterId))
+        m_view->viewport()->update(m_view->visualRect(m_model.index(row, 0)));
+}
+
+void SessionListPanel::updateDotPulse()
+{
+    const bool connecting =
+        std::ranges::any_of(m_model.inputs().clusters, [this](const KubernetesClusterRecord &cluster) {
+            return m_kubernetes->state(cluster.id).connectionStatus.kind == ClusterConnectionStatus::Kind::connecting;
+        });
+    if (connecting && m_dotPulse->state() != QAbstractAnimation::Running)
+        m_dotPulse->start();
+    else if (!connecting)
+        m_dotPulse->stop();
 }
 
 bool SessionListPanel::dropCluster(const QUuid &id, const QString &group, const QString &subgroup)
@@ -576,11 +635,10 @@ bool SessionListPanel::dropCluster(const QUuid &id, const QString &group, const 
     moved.environmentId = *target;
     moved.subgroup = subgroup;
     QPointer<SessionListPanel> self(this);
-    confirmThen(EnvironmentSafeguards::sessionMove(found->environmentId, *target, found->contextName),
-                [self, moved] {
-                    if (self)
-                        self->updateCluster(moved);
-                });
+    confirmThen(EnvironmentSafeguards::sessionMove(found->environmentId, *target, found->contextName), [self, moved] {
+        if (self)
+            self->updateCluster(moved);
+    });
     return true;
 }
 
@@ -898,17 +956,25 @@ void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const 
 
 void SessionListPanel::addClusterMenu(QMenu &menu, const KubernetesClusterRecord &cluster)
 {
-    const auto icon = [](const char *name, const QColor &tint = {}) { return Symbols::icon(QString::fromLatin1(name), tint); };
+    // Every item is offered whatever the cluster's connection state.
+    const auto icon = [](const char *name, const QColor &tint = {}) {
+        return Symbols::icon(QString::fromLatin1(name), tint);
+    };
+    const QUuid id = cluster.id;
     menu.addAction(icon("arrow.right.circle"), QStringLiteral("Open"), this,
                    [this, cluster] { m_appState.openKubernetesTab(cluster); });
+    menu.addAction(icon("arrow.triangle.2.circlepath"), QStringLiteral("Reconnect Now"), this,
+                   [this, id] { (void)m_kubernetes->connectCluster(id, true); });
+    menu.addAction(icon("pause.circle"), QStringLiteral("Disconnect"), this,
+                   [this, id] { m_kubernetes->disconnectCluster(id); });
     menu.addAction(icon("pencil"), QStringLiteral("Edit"), this, [this] { m_kubernetes->setShowImportSheet(true); });
     menu.addSeparator();
     QMenu *move = menu.addMenu(icon("arrow.right.arrow.left"), QStringLiteral("Move to Environment"));
     for (EnvironmentID environment : allEnvironments) {
         const bool current = environment == cluster.environmentId;
-        QAction *item = move->addAction(icon(current ? "checkmark.circle.fill" : "circle.fill",
-                                             QColor(environmentColorHex(environment))),
-                                        displayName(environment));
+        QAction *item = move->addAction(
+            icon(current ? "checkmark.circle.fill" : "circle.fill", QColor(environmentColorHex(environment))),
+            displayName(environment));
         item->setEnabled(!current);
         connect(item, &QAction::triggered, this, [this, cluster, environment] {
             KubernetesClusterRecord moved = cluster;
@@ -922,27 +988,30 @@ void SessionListPanel::addClusterMenu(QMenu &menu, const KubernetesClusterRecord
         });
     }
     menu.addAction(icon(cluster.isStarred ? "star.slash.fill" : "star.fill"),
-                   cluster.isStarred ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites"), this,
-                   [this, cluster] {
+                   cluster.isStarred ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites"),
+                   this, [this, cluster] {
                        KubernetesClusterRecord copy = cluster;
                        copy.isStarred = !copy.isStarred;
                        updateCluster(copy);
                    });
-    menu.addAction(icon("lock.rectangle.stack"),
-                   cluster.secretRef ? QStringLiteral("Vault Secret \u2713\u2026") : QStringLiteral("Set Vault Secret\u2026"),
-                   this, [this, cluster] {
-                       const auto text = promptForText(
-                           this, QStringLiteral("Vault Secret Reference"),
-                           QStringLiteral("KV v2 path#field for the API token (e.g. k8s/prod#token). Leave empty to use "
-                                          "the kubeconfig credentials. Configure Vault in Settings \u25B8 Security."),
-                           cluster.secretRef.value_or(QString()), {}, QStringLiteral("Save"));
-                       if (!text)
-                           return;
-                       KubernetesClusterRecord copy = cluster;
-                       const QString trimmed = text->trimmed();
-                       copy.secretRef = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-                       updateCluster(copy);
-                   });
+    menu.addAction(
+        icon("lock.rectangle.stack"),
+        cluster.secretRef ? QStringLiteral("Vault Secret \u2713\u2026") : QStringLiteral("Set Vault Secret\u2026"),
+        this, [this, cluster] {
+            const auto text = promptForText(
+                this, QStringLiteral("Vault Secret Reference"),
+                QStringLiteral("KV v2 path#field for the API token (e.g. k8s/prod#token). Leave empty to use "
+                               "the kubeconfig credentials. Configure Vault in Settings \u25B8 Security."),
+                cluster.secretRef.value_or(QString()), {}, QStringLiteral("Save"));
+            if (!text)
+                return;
+            KubernetesClusterRecord copy = cluster;
+            const QString trimmed = text->trimmed();
+            copy.secretRef = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+            updateCluster(copy);
+        });
+    menu.addSeparator();
+    menu.addAction(icon("trash"), QStringLiteral("Delete"), this, [this, cluster] { confirmDeleteCluster(cluster); });
 }
 
 } // namespace obre

@@ -13,6 +13,7 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QTimer;
+class QVariantAnimation;
 
 namespace obre {
 
@@ -82,7 +83,12 @@ private:
     void updateShownHosts();
     void clickCluster(const KubernetesClusterRecord &cluster, const QRect &rowRect, const QPoint &at);
     void clickTreeRow(const QUuid &clusterId, const InlineTreeRow &row);
+    // Stores an edited cluster at once; tells the user when the file could not be written.
     void updateCluster(const KubernetesClusterRecord &cluster);
+    void confirmDeleteCluster(const KubernetesClusterRecord &cluster);
+    // Repaints the rows of the cluster (its dot follows the store's state).
+    void repaintCluster(const QUuid &clusterId);
+    void updateDotPulse();
     bool dropCluster(const QUuid &id, const QString &group, const QString &subgroup);
     void addClusterMenu(QMenu &menu, const KubernetesClusterRecord &cluster);
     void refreshChrome();
@@ -99,6 +105,7 @@ private:
     TunnelManager *m_tunnelManager = nullptr;
     QList<QMetaObject::Connection> m_tunnelConnections;
     QTimer *m_shownHostsTimer;
+    QVariantAnimation *m_dotPulse; // runs while a listed cluster is connecting
     SessionListModel m_model;
     SessionSelection m_selection;
     QLineEdit *m_filter;

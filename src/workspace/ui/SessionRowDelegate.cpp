@@ -3,15 +3,16 @@
 #include "workspace/ui/WorkspaceColors.h"
 
 #include "core/ClusterConnectionVisualState.h"
+#include "kubernetes/ui/ClusterStatusDot.h"
 #include "platform/ui/Symbols.h"
-#include "workspace/ui/ClusterRowPainter.h"
 #include "workspace/SessionListModel.h"
+#include "workspace/ui/ClusterRowPainter.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace obre {
 
@@ -58,7 +59,10 @@ QString typeSymbol(SessionType type)
     return {};
 }
 
-QColor environmentColor(EnvironmentID environment) { return QColor(environmentColorHex(environment)); }
+QColor environmentColor(EnvironmentID environment)
+{
+    return QColor(environmentColorHex(environment));
+}
 
 QColor statusColor(ClusterConnectionVisualState state)
 {
@@ -141,11 +145,12 @@ void SessionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     case Kind::sessionConnectivity:
         ClusterRowPainter::paintConnectivity(painter, option.rect, index, hovered);
         return;
-    case Kind::cluster:
-        ClusterRowPainter::paintCluster(painter, option.rect, index, hovered,
-                                        m_clusterStatusOf ? m_clusterStatusOf(index.data(SessionListModel::ClusterIdRole).toUuid())
-                                                          : std::nullopt);
+    case Kind::cluster: {
+        const ClusterConnectionVisualState status = clusterStatus(index);
+        const bool pulsing = status == ClusterConnectionVisualState::connecting && m_clusterPulse;
+        ClusterRowPainter::paintCluster(painter, option.rect, index, hovered, status, pulsing ? m_clusterPulse() : 0.0);
         return;
+    }
     case Kind::clusterTree:
         ClusterRowPainter::paintTreeRow(painter, option.rect, index, hovered);
         return;
@@ -167,9 +172,20 @@ QRect SessionRowDelegate::dotRect(const QRect &rowRect)
     return QRect(rowRect.right() - 6 - 8 - 6, rowRect.center().y() - 3, 7, 7);
 }
 
+ClusterConnectionVisualState SessionRowDelegate::clusterStatus(const QModelIndex &index) const
+{
+    return m_clusterStatusOf ? m_clusterStatusOf(index.data(SessionListModel::ClusterIdRole).toUuid())
+                             : ClusterConnectionVisualState::unknown;
+}
+
 bool SessionRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                    const QModelIndex &index)
 {
+    if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::cluster
+        && ClusterRowPainter::clusterDot(option.rect).adjusted(-2, -2, 2, 2).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), label(clusterStatus(index)), view);
+        return true;
+    }
     if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::session && m_statusTextOf
         && dotRect(option.rect).adjusted(-4, -4, 4, 4).contains(event->pos())) {
         const auto session = index.data(SessionListModel::SessionRole).value<Session>();

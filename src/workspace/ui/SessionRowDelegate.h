@@ -19,8 +19,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     static int rowHeight(int kind);
-    // The live state of a cluster's connection; none shows the unknown dot.
-    void setClusterStatusOf(StatusOf statusOf) { m_clusterStatusOf = std::move(statusOf); }
+    // The live state of a cluster's connection (unknown when not set), and where a connecting
+    // cluster's dot is in its pulse (0 to 1).
+    using ClusterStatusOf = std::function<ClusterConnectionVisualState(const QUuid &clusterId)>;
+    void setClusterStatusOf(ClusterStatusOf statusOf) { m_clusterStatusOf = std::move(statusOf); }
+    void setClusterPulse(std::function<double()> pulse) { m_clusterPulse = std::move(pulse); }
 
     // The favourite star and the status dot of a session row.
     static QRect starRect(const QRect &rowRect);
@@ -34,11 +37,13 @@ public:
     void paintHeader(QPainter *painter, const QRect &rect, const QModelIndex &index) const;
 
 private:
+    ClusterConnectionVisualState clusterStatus(const QModelIndex &index) const;
     void paintSession(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
     StatusOf m_statusOf;
     IsSelected m_isSelected;
-    StatusOf m_clusterStatusOf;
+    ClusterStatusOf m_clusterStatusOf;
+    std::function<double()> m_clusterPulse;
     std::function<QString(const QUuid &)> m_statusTextOf;
 };
 

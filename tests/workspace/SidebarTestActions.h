@@ -1,0 +1,71 @@
+#pragma once
+
+#include "model/ui/TypedConfirmationDialog.h"
+#include "workspace/ui/SessionListPanel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+namespace obre::test {
+
+// Answers the modal dialogs while it lives: types `text` into typed confirmations, and in
+// message boxes clicks the button titled `text` or else closes them, noting the title of each.
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(QString text)
+        : m_text(std::move(text))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+    QStringList titles;
+
+private:
+    void poll()
+    {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog == m_last)
+            return;
+        m_last = dialog;
+        if (auto *typed = qobject_cast<TypedConfirmationDialog *>(dialog)) {
+            titles << typed->windowTitle();
+            QTest::keyClicks(typed->field(), m_text);
+            QTest::keyClick(typed->field(), Qt::Key_Return);
+        } else if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            titles << box->text();
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == m_text) {
+                    button->click();
+                    return;
+                }
+            }
+            box->accept();
+        }
+    }
+
+    QString m_text;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+// Runs the item of the row's menu with that text; false when there is none.
+inline bool choose(SessionListPanel &panel, int row, const QString &text)
+{
+    QMenu menu;
+    panel.fillRowMenu(menu, row);
+    for (QAction *action : menu.actions()) {
+        if (action->text() == text) {
+            action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace obre::test
