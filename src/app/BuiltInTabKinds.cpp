@@ -1,106 +1,188 @@
-// The descriptor of each tab kind the window has today. A kind's descriptor moves into its
+// The descriptor of each tab kind the window has today: what the kind is, where its tabs
+// show, their chip in the tab strip and their breadcrumbs. A kind's descriptor moves into its
 // area's folder once the area has a view of its own.
 #include "app/TabKinds.h"
 
+#include "workspace/SessionBookmarks.h"
+
+#include <QFileInfo>
+
 namespace obre {
+
+namespace {
+
+using Item = WorkspaceBreadcrumbItem;
+using Crumbs = QList<WorkspaceBreadcrumbItem>;
+
+TabKindDescriptor described(TabKind kind, const char *title, const char *icon, TabOpening opens, TabPlacement placement,
+                            bool showsSessionToolbar, const char *viewName)
+{
+    TabKindDescriptor d;
+    d.kind = kind;
+    d.title = QString::fromUtf8(title);
+    d.icon = QString::fromUtf8(icon);
+    d.opens = opens;
+    d.placement = placement;
+    d.showsSessionToolbar = showsSessionToolbar;
+    d.viewName = QString::fromUtf8(viewName);
+    return d;
+}
+
+std::function<QString(const WorkspaceTab &)> symbol(const char *name)
+{
+    return [name = QString::fromUtf8(name)](const WorkspaceTab &) { return name; };
+}
+
+QString idText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces);
+}
+
+QString localName(const Session &s)
+{
+    return s.type == SessionType::local ? QStringLiteral("My Computer") : s.name;
+}
+
+} // namespace
 
 TabKindDescriptor terminalTabKind()
 {
-    return {TabKind::terminal,
-            QStringLiteral("Terminal"),
-            QStringLiteral("terminal"),
-            TabOpening::savedSession,
-            TabPlacement::terminalStack,
-            true,
-            QStringLiteral("TerminalTabView")};
+    TabKindDescriptor d = described(TabKind::terminal, "Terminal", "terminal", TabOpening::savedSession,
+                                    TabPlacement::terminalStack, true, "TerminalTabView");
+    d.chipSymbol = [](const WorkspaceTab &tab) { return SessionBookmarks::kindSymbol(tab.session.type); };
+    d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
+        return {sectionCrumb(SidebarSection::sessions), environmentCrumb(t.session), sessionCrumb(t.session, false),
+                inertCrumb(QStringLiteral("kind"), QStringLiteral("Terminal"), QStringLiteral("terminal"), true)};
+    };
+    return d;
 }
 
 TabKindDescriptor sftpTabKind()
 {
-    return {TabKind::sftp,
-            QStringLiteral("SFTP"),
-            QStringLiteral("externaldrive"),
-            TabOpening::sessionBrowser,
-            TabPlacement::files,
-            true,
-            QStringLiteral("FilesWorkspaceView")};
+    TabKindDescriptor d = described(TabKind::sftp, "SFTP", "externaldrive", TabOpening::sessionBrowser,
+                                    TabPlacement::files, true, "FilesWorkspaceView");
+    d.chipSymbol = symbol("folder.fill");
+    d.chipTint = QStringLiteral("#64B5F6");
+    d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
+        return {sectionCrumb(SidebarSection::files), environmentCrumb(t.session), sessionCrumb(t.session, true)};
+    };
+    return d;
 }
 
 TabKindDescriptor localFilesTabKind()
 {
-    return {TabKind::localFiles,
-            QStringLiteral("Local Files"),
-            QStringLiteral("folder"),
-            TabOpening::sessionBrowser,
-            TabPlacement::files,
-            true,
-            QStringLiteral("FilesWorkspaceView")};
+    TabKindDescriptor d = described(TabKind::localFiles, "Local Files", "folder", TabOpening::sessionBrowser,
+                                    TabPlacement::files, true, "FilesWorkspaceView");
+    d.chipSymbol = symbol("folder.fill");
+    d.chipTint = QStringLiteral("#8E8E93");
+    d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
+        return {sectionCrumb(SidebarSection::files),
+                inertCrumb(QStringLiteral("local-finder-") + idText(t.session.id), QStringLiteral("My Files"),
+                           QStringLiteral("applelogo"), true)};
+    };
+    return d;
 }
 
 TabKindDescriptor webTabKind()
 {
-    return {TabKind::web,
-            QStringLiteral("Web"),
-            QStringLiteral("globe"),
-            TabOpening::address,
-            TabPlacement::web,
-            true,
-            QStringLiteral("WebWorkspaceView")};
+    TabKindDescriptor d =
+        described(TabKind::web, "Web", "globe", TabOpening::address, TabPlacement::web, true, "WebWorkspaceView");
+    d.chipSymbol = symbol("globe");
+    d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
+        QString title = QStringLiteral("Web Tab");
+        if (const WebTabData *web = t.web()) {
+            if (web->pageTitle && !web->pageTitle->isEmpty())
+                title = *web->pageTitle;
+            else if (web->url && !web->url->host().isEmpty())
+                title = web->url->host();
+        }
+        Item item = inertCrumb(QStringLiteral("web-") + idText(t.id), title, QStringLiteral("globe"), true);
+        item.action =
+            WorkspaceBreadcrumbAction{WorkspaceBreadcrumbAction::Kind::openTab, SidebarSection::sessions, t.id};
+        return {sectionCrumb(SidebarSection::sessions), item};
+    };
+    return d;
 }
 
 TabKindDescriptor dashboardTabKind()
 {
-    return {TabKind::dashboard,
-            QStringLiteral("Dashboard"),
-            QStringLiteral("chart.bar"),
-            TabOpening::hostMonitoring,
-            TabPlacement::dashboards,
-            true,
-            QStringLiteral("HostDashboardWorkspaceView")};
+    TabKindDescriptor d = described(TabKind::dashboard, "Dashboard", "chart.bar", TabOpening::hostMonitoring,
+                                    TabPlacement::dashboards, true, "HostDashboardWorkspaceView");
+    d.chipSymbol = symbol("chart.bar.fill");
+    d.chipTint = QStringLiteral("#A78BFA");
+    d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
+        return {sectionCrumb(SidebarSection::sessions),
+                inertCrumb(QStringLiteral("dashboard-") + idText(t.session.id),
+                           localName(t.session) + QStringLiteral(" Dashboard"), QStringLiteral("chart.bar.fill"),
+                           false)};
+    };
+    return d;
 }
 
 TabKindDescriptor kubernetesTabKind()
 {
-    return {TabKind::kubernetes,
-            QStringLiteral("Kubernetes"),
-            QStringLiteral("shippingbox"),
-            TabOpening::cluster,
-            TabPlacement::clusterWorkspace,
-            false,
-            QStringLiteral("KubernetesClusterWorkspaceView")};
+    TabKindDescriptor d = described(TabKind::kubernetes, "Kubernetes", "shippingbox", TabOpening::cluster,
+                                    TabPlacement::clusterWorkspace, false, "KubernetesClusterWorkspaceView");
+    d.chipSymbol = symbol("square.3.layers.3d");
+    d.chipTint = QStringLiteral("#38BDF8");
+    d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
+        Item item = inertCrumb(QStringLiteral("k8s-") + idText(t.session.id), t.session.name, std::nullopt, false);
+        item.iconAsset = QStringLiteral("KubernetesLogo");
+        return {sectionCrumb(SidebarSection::sessions), item};
+    };
+    return d;
 }
 
 TabKindDescriptor kubernetesYAMLTabKind()
 {
-    return {TabKind::kubernetesYAML,
-            QStringLiteral("YAML"),
-            QStringLiteral("doc.text"),
-            TabOpening::resource,
-            TabPlacement::yamlEditors,
-            false,
-            QStringLiteral("KubernetesYAMLTabView")};
+    TabKindDescriptor d = described(TabKind::kubernetesYAML, "YAML", "doc.text", TabOpening::resource,
+                                    TabPlacement::yamlEditors, false, "KubernetesYAMLTabView");
+    d.chipSymbol = symbol("doc.text");
+    d.chipTint = QStringLiteral("#38BDF8");
+    d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
+        const KubernetesYAMLTabData *yaml = t.yaml();
+        const QString cluster = yaml && yaml->clusterName ? *yaml->clusterName : QStringLiteral("cluster");
+        const QString kind = yaml && yaml->resourceKind ? *yaml->resourceKind : QStringLiteral("Resource");
+        const QString name = yaml && yaml->resourceName ? *yaml->resourceName : QString();
+        Item clusterItem = inertCrumb(QStringLiteral("k8s-yaml-cluster-") + cluster, cluster, std::nullopt, false);
+        clusterItem.iconAsset = QStringLiteral("KubernetesLogo");
+        return {sectionCrumb(SidebarSection::sessions), clusterItem,
+                inertCrumb(QStringLiteral("k8s-yaml-") + idText(t.id), kind + QStringLiteral(" · ") + name,
+                           QStringLiteral("doc.text"), true)};
+    };
+    return d;
 }
 
 TabKindDescriptor localTextFileTabKind()
 {
-    return {TabKind::localTextFile,
-            QStringLiteral("Text File"),
-            QStringLiteral("doc.plaintext"),
-            TabOpening::localFile,
-            TabPlacement::textFiles,
-            false,
-            QStringLiteral("LocalTextFileTabView")};
+    TabKindDescriptor d = described(TabKind::localTextFile, "Text File", "doc.plaintext", TabOpening::localFile,
+                                    TabPlacement::textFiles, false, "LocalTextFileTabView");
+    d.chipSymbol = symbol("doc.plaintext");
+    d.chipTint = QStringLiteral("#8E8E93");
+    d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
+        const LocalTextFileTabData *file = t.textFile();
+        const QString title = file && file->path && !file->path->isEmpty() ? QFileInfo(*file->path).fileName()
+                                                                           : QStringLiteral("Untitled");
+        return {
+            sectionCrumb(SidebarSection::sessions),
+            inertCrumb(QStringLiteral("local-mac"), QStringLiteral("My Computer"), QStringLiteral("applelogo"), false),
+            inertCrumb(QStringLiteral("local-text-file-") + idText(t.id), title, QStringLiteral("doc.plaintext"),
+                       true)};
+    };
+    return d;
 }
 
 TabKindDescriptor rdpTabKind()
 {
-    return {TabKind::rdp,
-            QStringLiteral("Remote Desktop"),
-            QStringLiteral("display"),
-            TabOpening::savedSession,
-            TabPlacement::rdpSession,
-            false,
-            QStringLiteral("RDPSessionView")};
+    TabKindDescriptor d = described(TabKind::rdp, "Remote Desktop", "display", TabOpening::savedSession,
+                                    TabPlacement::rdpSession, false, "RDPSessionView");
+    d.chipSymbol = symbol("display");
+    d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
+        return {sectionCrumb(SidebarSection::sessions),
+                inertCrumb(QStringLiteral("rdp-") + idText(t.session.id), localName(t.session),
+                           QStringLiteral("display"), false)};
+    };
+    return d;
 }
 
 } // namespace obre

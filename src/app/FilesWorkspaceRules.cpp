@@ -33,8 +33,8 @@ SFTPState movedSFTPState(const std::optional<SFTPState> &before, const QString &
 }
 
 // Built by concatenation: session texts may hold "%1"-like sequences.
-QString sftpPaneRenderLine(const QUuid &tabId, bool isActive, const Session &session, const SFTPAttachment *attachment,
-                           int attachmentCount)
+DiagnosticLine sftpPaneRenderLine(const QUuid &tabId, bool isActive, const Session &session,
+                                  const SFTPAttachment *attachment, int attachmentCount)
 {
     const QString nil = QStringLiteral("<nil>");
     const QString quote = QStringLiteral("'");
@@ -54,17 +54,18 @@ QString sftpPaneRenderLine(const QUuid &tabId, bool isActive, const Session &ses
             + quote,
         QStringLiteral("attachmentsDictCount=") + QString::number(attachmentCount),
     };
-    return QStringLiteral("[SFTP-DIAG-A] FilesWorkspaceView render ") + pairs.join(u' ');
+    return {QtInfoMsg, QStringLiteral("SFTP-DIAG-A"), QStringLiteral("FilesWorkspaceView render ") + pairs.join(u' ')};
 }
 
-QString sftpSelectedMountLine(const QUuid &tabId, bool attachmentExists, const QList<QUuid> &attachmentKeys)
+DiagnosticLine sftpSelectedMountLine(const QUuid &tabId, bool attachmentExists, const QList<QUuid> &attachmentKeys)
 {
     QStringList keys;
     for (const QUuid &key : attachmentKeys)
         keys << short8(key);
-    return QStringLiteral("[SFTP-DIAG-D] selected SFTP tab mount selectedSFTPTabId=%1 lookupKey=%1 lookupResult=%2 "
-                          "dictKeys=[%3]")
-        .arg(short8(tabId), attachmentExists ? QStringLiteral("HIT") : QStringLiteral("MISS"), keys.join(u','));
+    return {
+        QtInfoMsg, QStringLiteral("SFTP-DIAG-D"),
+        QStringLiteral("selected SFTP tab mount selectedSFTPTabId=%1 lookupKey=%1 lookupResult=%2 dictKeys=[%3]")
+            .arg(short8(tabId), attachmentExists ? QStringLiteral("HIT") : QStringLiteral("MISS"), keys.join(u','))};
 }
 
 } // namespace obre

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Diagnostics.h"
 #include "model/Session.h"
 #include "terminal/TerminalContext.h"
 
@@ -20,9 +21,10 @@ QString initialSFTPPath(const SFTPAttachment *attachment, const std::optional<QS
 // The machine's state after its browser moved to `path`.
 SFTPState movedSFTPState(const std::optional<SFTPState> &before, const QString &path);
 
-// The console lines written when an SFTP pane is built, and for the active one.
-QString sftpPaneRenderLine(const QUuid &tabId, bool isActive, const Session &session, const SFTPAttachment *attachment,
-                           int attachmentCount);
-QString sftpSelectedMountLine(const QUuid &tabId, bool attachmentExists, const QList<QUuid> &attachmentKeys);
+// The console lines written when an SFTP pane is built ("[SFTP-DIAG-A]"), and for the active
+// one ("[SFTP-DIAG-D]").
+DiagnosticLine sftpPaneRenderLine(const QUuid &tabId, bool isActive, const Session &session,
+                                  const SFTPAttachment *attachment, int attachmentCount);
+DiagnosticLine sftpSelectedMountLine(const QUuid &tabId, bool attachmentExists, const QList<QUuid> &attachmentKeys);
 
 } // namespace obre

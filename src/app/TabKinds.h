@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/WorkspaceBreadcrumbs.h"
 #include "model/WorkspaceTab.h"
 
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace obre {
 
@@ -46,6 +48,13 @@ struct TabKindDescriptor {
     TabPlacement placement = TabPlacement::terminalStack;
     bool showsSessionToolbar = false;
     QString viewName; // the view shown for a tab; a placeholder of that name until it is built
+    // The tab strip's chip: its symbol (absent: the kind's icon) and tint (empty: the colour
+    // of the session's group).
+    std::function<QString(const WorkspaceTab &)> chipSymbol;
+    QString chipTint;
+    // Where a selected tab of the kind sits, for the breadcrumb bar; absent: the sessions
+    // section alone.
+    std::function<QList<WorkspaceBreadcrumbItem>(const WorkspaceTab &)> breadcrumbs;
 };
 
 // The registered tab kinds, one descriptor each.

@@ -1,5 +1,7 @@
 #include "app/TabStripRules.h"
 
+#include "app/TabKinds.h"
+
 #include <algorithm>
 
 namespace obre {
@@ -76,38 +78,8 @@ QString chipTooltip(const WorkspaceTab &tab)
 
 QString tabSymbol(const WorkspaceTab &tab)
 {
-    switch (tab.kind) {
-    case TabKind::terminal:
-        switch (tab.session.type) {
-        case SessionType::ssh:
-            return QStringLiteral("terminal.fill");
-        case SessionType::local:
-            return QStringLiteral("applelogo");
-        case SessionType::web:
-            return QStringLiteral("globe");
-        case SessionType::telnet:
-            return QStringLiteral("network");
-        case SessionType::rdp:
-            return QStringLiteral("display");
-        }
-        return QStringLiteral("terminal.fill");
-    case TabKind::sftp:
-    case TabKind::localFiles:
-        return QStringLiteral("folder.fill");
-    case TabKind::web:
-        return QStringLiteral("globe");
-    case TabKind::dashboard:
-        return QStringLiteral("chart.bar.fill");
-    case TabKind::kubernetes:
-        return QStringLiteral("square.3.layers.3d");
-    case TabKind::kubernetesYAML:
-        return QStringLiteral("doc.text");
-    case TabKind::localTextFile:
-        return QStringLiteral("doc.plaintext");
-    case TabKind::rdp:
-        return QStringLiteral("display");
-    }
-    return {};
+    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind);
+    return kind.chipSymbol ? kind.chipSymbol(tab) : kind.icon;
 }
 
 QList<StripItem> stripItems(const QList<WorkspaceTab> &tabs, const std::optional<QUuid> &selected,
@@ -226,23 +198,8 @@ QStringList prodShellsEndedBy(TabMenuAction action, const QList<WorkspaceTab> &t
 
 QString tabTint(const WorkspaceTab &tab, const QString &groupColor)
 {
-    switch (tab.kind) {
-    case TabKind::sftp:
-        return QStringLiteral("#64B5F6");
-    case TabKind::localFiles:
-    case TabKind::localTextFile:
-        return QStringLiteral("#8E8E93");
-    case TabKind::dashboard:
-        return QStringLiteral("#A78BFA");
-    case TabKind::kubernetes:
-    case TabKind::kubernetesYAML:
-        return QStringLiteral("#38BDF8");
-    case TabKind::terminal:
-    case TabKind::web:
-    case TabKind::rdp:
-        return groupColor;
-    }
-    return groupColor;
+    const QString &tint = TabKindRegistry::builtIn().of(tab.kind).chipTint;
+    return tint.isEmpty() ? groupColor : tint;
 }
 
 SplitPaneGeometry splitPaneGeometry(double fraction, double width, double height)

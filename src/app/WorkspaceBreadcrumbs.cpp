@@ -1,11 +1,10 @@
 #include "app/WorkspaceBreadcrumbs.h"
 
+#include "app/TabKinds.h"
 #include "appstate/AppState.h"
 #include "monitoring/HostInventoryService.h"
 #include "workspace/SessionFingerprintService.h"
 #include "workspace/SessionIconLook.h"
-
-#include <QFileInfo>
 
 namespace obre {
 
@@ -14,7 +13,9 @@ namespace {
 using Item = WorkspaceBreadcrumbItem;
 using Action = WorkspaceBreadcrumbAction;
 
-Item inert(const QString &id, const QString &title, std::optional<QString> icon, bool isLast)
+} // namespace
+
+WorkspaceBreadcrumbItem inertCrumb(const QString &id, const QString &title, std::optional<QString> icon, bool isLast)
 {
     Item item;
     item.id = id;
@@ -24,7 +25,7 @@ Item inert(const QString &id, const QString &title, std::optional<QString> icon,
     return item;
 }
 
-Item environmentCrumb(const Session &s)
+WorkspaceBreadcrumbItem environmentCrumb(const Session &s)
 {
     Item item;
     item.id = QStringLiteral("env-") + s.id.toString(QUuid::WithoutBraces);
@@ -36,7 +37,7 @@ Item environmentCrumb(const Session &s)
     return item;
 }
 
-Item sessionCrumb(const Session &s, bool isLast)
+WorkspaceBreadcrumbItem sessionCrumb(const Session &s, bool isLast)
 {
     Item item;
     item.id = QStringLiteral("sess-") + s.id.toString(QUuid::WithoutBraces);
@@ -59,18 +60,6 @@ Item sessionCrumb(const Session &s, bool isLast)
     }
     return item;
 }
-
-QString idText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces);
-}
-
-QString localName(const Session &s)
-{
-    return s.type == SessionType::local ? QStringLiteral("My Computer") : s.name;
-}
-
-} // namespace
 
 WorkspaceBreadcrumbItem sectionCrumb(SidebarSection section)
 {
@@ -106,64 +95,10 @@ QList<WorkspaceBreadcrumbItem> breadcrumbItems(const AppState &state)
     const std::optional<WorkspaceTab> selected = state.tabs().selectedTab();
     if (!selected)
         return {sectionCrumb(state.navigation().sidebarSection())};
-    const WorkspaceTab &t = *selected;
-    const Session &s = t.session;
-    const Item sessions = sectionCrumb(SidebarSection::sessions);
-    const Item files = sectionCrumb(SidebarSection::files);
-    switch (t.kind) {
-    case TabKind::terminal:
-        return {sessions, environmentCrumb(s), sessionCrumb(s, false),
-                inert(QStringLiteral("kind"), QStringLiteral("Terminal"), QStringLiteral("terminal"), true)};
-    case TabKind::sftp:
-        return {files, environmentCrumb(s), sessionCrumb(s, true)};
-    case TabKind::localFiles:
-        return {files,
-                inert(QStringLiteral("local-finder-") + idText(s.id), QStringLiteral("My Files"),
-                      QStringLiteral("applelogo"), true)};
-    case TabKind::web: {
-        QString title = QStringLiteral("Web Tab");
-        if (const WebTabData *web = t.web()) {
-            if (web->pageTitle && !web->pageTitle->isEmpty())
-                title = *web->pageTitle;
-            else if (web->url && !web->url->host().isEmpty())
-                title = web->url->host();
-        }
-        Item item = inert(QStringLiteral("web-") + idText(t.id), title, QStringLiteral("globe"), true);
-        item.action = Action{Action::Kind::openTab, SidebarSection::sessions, t.id};
-        return {sessions, item};
-    }
-    case TabKind::dashboard:
-        return {sessions,
-                inert(QStringLiteral("dashboard-") + idText(s.id), localName(s) + QStringLiteral(" Dashboard"),
-                      QStringLiteral("chart.bar.fill"), false)};
-    case TabKind::kubernetes: {
-        Item item = inert(QStringLiteral("k8s-") + idText(s.id), s.name, std::nullopt, false);
-        item.iconAsset = QStringLiteral("KubernetesLogo");
-        return {sessions, item};
-    }
-    case TabKind::kubernetesYAML: {
-        const KubernetesYAMLTabData *yaml = t.yaml();
-        const QString cluster = yaml && yaml->clusterName ? *yaml->clusterName : QStringLiteral("cluster");
-        const QString kind = yaml && yaml->resourceKind ? *yaml->resourceKind : QStringLiteral("Resource");
-        const QString name = yaml && yaml->resourceName ? *yaml->resourceName : QString();
-        Item clusterItem = inert(QStringLiteral("k8s-yaml-cluster-") + cluster, cluster, std::nullopt, false);
-        clusterItem.iconAsset = QStringLiteral("KubernetesLogo");
-        return {sessions, clusterItem,
-                inert(QStringLiteral("k8s-yaml-") + idText(t.id), kind + QStringLiteral(" · ") + name,
-                      QStringLiteral("doc.text"), true)};
-    }
-    case TabKind::localTextFile: {
-        const LocalTextFileTabData *file = t.textFile();
-        const QString title = file && file->path && !file->path->isEmpty() ? QFileInfo(*file->path).fileName()
-                                                                           : QStringLiteral("Untitled");
-        return {sessions,
-                inert(QStringLiteral("local-mac"), QStringLiteral("My Computer"), QStringLiteral("applelogo"), false),
-                inert(QStringLiteral("local-text-file-") + idText(t.id), title, QStringLiteral("doc.plaintext"), true)};
-    }
-    case TabKind::rdp:
-        return {sessions, inert(QStringLiteral("rdp-") + idText(s.id), localName(s), QStringLiteral("display"), false)};
-    }
-    return {sessions};
+    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(selected->kind);
+    if (kind.breadcrumbs)
+        return kind.breadcrumbs(*selected);
+    return {sectionCrumb(SidebarSection::sessions)};
 }
 
 void performBreadcrumbAction(AppState &state, const WorkspaceBreadcrumbAction &action)

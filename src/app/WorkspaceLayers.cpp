@@ -47,11 +47,16 @@ SectionContent sectionContentFor(const WorkspaceInputs &in)
         if (in.isShowingTunnelWizard)
             return SectionContent::tunnelWizard;
         return in.hasSelectedTunnelRecord ? SectionContent::tunnelDetails : SectionContent::tunnelLiveDashboard;
-    case SidebarSection::runbooks: return SectionContent::automationWorkspace;
-    case SidebarSection::runbooksV2: return SectionContent::runbooksV2Root;
-    case SidebarSection::issues: return SectionContent::issuesMain;
-    case SidebarSection::monitoring: return SectionContent::monitoringWorkspace;
-    case SidebarSection::history: return SectionContent::historyMain;
+    case SidebarSection::runbooks:
+        return SectionContent::automationWorkspace;
+    case SidebarSection::runbooksV2:
+        return SectionContent::runbooksV2Root;
+    case SidebarSection::issues:
+        return SectionContent::issuesMain;
+    case SidebarSection::monitoring:
+        return SectionContent::monitoringWorkspace;
+    case SidebarSection::history:
+        return SectionContent::historyMain;
     case SidebarSection::kubernetes:
         return in.hasSelectedCluster ? SectionContent::clusterWorkspace : SectionContent::none;
     }
@@ -62,7 +67,8 @@ SectionContent sectionContentFor(const WorkspaceInputs &in)
 
 bool showsSessionToolbar(SidebarSection section, std::optional<TabKind> selectedKind)
 {
-    if (section != SidebarSection::sessions && section != SidebarSection::files && section != SidebarSection::kubernetes)
+    if (section != SidebarSection::sessions && section != SidebarSection::files
+        && section != SidebarSection::kubernetes)
         return false;
     if (!selectedKind)
         return isSessionOriented(section);
@@ -75,8 +81,8 @@ WorkspaceLayers workspaceLayers(const WorkspaceInputs &in)
     const bool kubernetesSelected = isPlaced(in.selectedKind, TabPlacement::clusterWorkspace);
     WorkspaceLayers out;
     out.toolbarGroup = showsSessionToolbar(in.section, in.selectedKind);
-    out.bookmarksBar = out.toolbarGroup && in.section == SidebarSection::sessions && !in.isSidebarVisible &&
-                       in.showSessionBookmarksBar;
+    out.bookmarksBar = out.toolbarGroup && in.section == SidebarSection::sessions && !in.isSidebarVisible
+        && in.showSessionBookmarksBar;
     out.consolePanel = !kubernetesSelected && in.section != SidebarSection::runbooksV2;
 
     out.terminalLayer = sessionOriented || in.hasSplit;
@@ -136,31 +142,47 @@ WorkspaceInputs WorkspaceInputs::from(const AppState &state, bool showSessionBoo
     return in;
 }
 
+namespace {
+
+// Beside the table, by value: the cluster workspace and the remote desktop are the views of
+// the tab kinds placed there.
+constexpr std::array<const char *, sectionContents.size()> sectionContentViews{
+    "",
+    "KubernetesClusterWorkspaceView",
+    "RDPSessionView",
+    "FilesPlaceholder",
+    "TunnelWizardView",
+    "TunnelDetailsView",
+    "TunnelLiveDashboardView",
+    "AutomationWorkspaceView",
+    "RunbooksV2Root",
+    "IssuesMainView",
+    "MonitoringWorkspaceView",
+    "HistoryMainView",
+};
+static_assert(sectionContents.inDeclarationOrder());
+
+} // namespace
+
 QString toRaw(SectionContent content)
 {
-    switch (content) {
-    case SectionContent::none: return QStringLiteral("none");
-    case SectionContent::clusterWorkspace: return QStringLiteral("clusterWorkspace");
-    case SectionContent::rdpSession: return QStringLiteral("rdpSession");
-    case SectionContent::filesPlaceholder: return QStringLiteral("filesPlaceholder");
-    case SectionContent::tunnelWizard: return QStringLiteral("tunnelWizard");
-    case SectionContent::tunnelDetails: return QStringLiteral("tunnelDetails");
-    case SectionContent::tunnelLiveDashboard: return QStringLiteral("tunnelLiveDashboard");
-    case SectionContent::automationWorkspace: return QStringLiteral("automationWorkspace");
-    case SectionContent::runbooksV2Root: return QStringLiteral("runbooksV2Root");
-    case SectionContent::issuesMain: return QStringLiteral("issuesMain");
-    case SectionContent::monitoringWorkspace: return QStringLiteral("monitoringWorkspace");
-    case SectionContent::historyMain: return QStringLiteral("historyMain");
-    }
-    return {};
+    return sectionContents.toRaw(content);
+}
+
+QString sectionContentView(SectionContent content)
+{
+    return QLatin1StringView(sectionContentViews[std::size_t(content)]);
 }
 
 QString toRaw(DashboardPlacement placement)
 {
     switch (placement) {
-    case DashboardPlacement::none: return QStringLiteral("none");
-    case DashboardPlacement::beside: return QStringLiteral("beside");
-    case DashboardPlacement::overlay: return QStringLiteral("overlay");
+    case DashboardPlacement::none:
+        return QStringLiteral("none");
+    case DashboardPlacement::beside:
+        return QStringLiteral("beside");
+    case DashboardPlacement::overlay:
+        return QStringLiteral("overlay");
     }
     return {};
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/TabKinds.h"
+#include "core/EnumTable.h"
 #include "model/WorkspaceTab.h"
 
 #include <QList>
+
+#include <array>
 
 #include <optional>
 
@@ -15,14 +18,14 @@ class AppState;
 // the few view states of the main window, as plain values.
 struct WorkspaceInputs {
     SidebarSection section = SidebarSection::sessions;
-    QList<TabKind> tabKinds;              // every open tab, in strip order
-    std::optional<TabKind> selectedKind;  // none when no open tab is selected
+    QList<TabKind> tabKinds;             // every open tab, in strip order
+    std::optional<TabKind> selectedKind; // none when no open tab is selected
     bool hasSplit = false;
     bool selectedTabInSplit = false;
     bool isSidebarVisible = true;
     bool isDashboardVisible = false;
     bool showSessionBookmarksBar = true;
-    bool hasSelectedCluster = false;      // the window's selected cluster id is set
+    bool hasSelectedCluster = false; // the window's selected cluster id is set
     bool isShowingTunnelWizard = false;
     bool hasSelectedTunnelRecord = false; // the connectivity selection names a saved tunnel or forward
 
@@ -46,6 +49,26 @@ enum class SectionContent {
     monitoringWorkspace,
     historyMain,
 };
+
+inline constexpr EnumTable sectionContents{std::array{
+    EnumEntry{SectionContent::none, "none"},
+    EnumEntry{SectionContent::clusterWorkspace, "clusterWorkspace"},
+    EnumEntry{SectionContent::rdpSession, "rdpSession"},
+    EnumEntry{SectionContent::filesPlaceholder, "filesPlaceholder"},
+    EnumEntry{SectionContent::tunnelWizard, "tunnelWizard"},
+    EnumEntry{SectionContent::tunnelDetails, "tunnelDetails"},
+    EnumEntry{SectionContent::tunnelLiveDashboard, "tunnelLiveDashboard"},
+    EnumEntry{SectionContent::automationWorkspace, "automationWorkspace"},
+    EnumEntry{SectionContent::runbooksV2Root, "runbooksV2Root"},
+    EnumEntry{SectionContent::issuesMain, "issuesMain"},
+    EnumEntry{SectionContent::monitoringWorkspace, "monitoringWorkspace"},
+    EnumEntry{SectionContent::historyMain, "historyMain"},
+}};
+inline constexpr auto allSectionContents = sectionContents.values();
+
+// The name the view registry makes the content's view under (a placeholder of that name until
+// the view is built); empty for none.
+QString sectionContentView(SectionContent content);
 
 // Where the dashboard panel stands: beside the workspace stack, or over it.
 enum class DashboardPlacement { none, beside, overlay };

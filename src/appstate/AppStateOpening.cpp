@@ -167,11 +167,7 @@ void AppState::reloadSelectedTab()
         m_services.notifications->post(NotificationNames::k8sYAMLTabRefreshRequested,
                                        {{NotificationNames::tabIdKey, QVariant::fromValue(tab->id)}});
         return;
-    case TabKind::localFiles:
-    case TabKind::dashboard:
-    case TabKind::kubernetes:
-    case TabKind::localTextFile:
-    case TabKind::rdp:
+    default: // the other kinds have nothing to reload
         return;
     }
 }

@@ -131,10 +131,7 @@ void AppState::releaseClosedTab(const WorkspaceTab &tab)
         m_services.yamlDocuments->entries.remove({clusterId, path});
         break;
     }
-    case TabKind::localFiles:
-    case TabKind::dashboard:
-    case TabKind::kubernetes:
-    case TabKind::localTextFile:
+    default: // the other kinds hold nothing outside the model
         break;
     }
 }

@@ -35,6 +35,10 @@ inline void diagnostic(QStringView tag, const QString &text)
 {
     diagnostic(lcDiagnostics(), QtInfoMsg, tag, text);
 }
+inline void diagnostic(const DiagnosticLine &line)
+{
+    diagnostic(lcDiagnostics(), line.level, line.tag, line.text);
+}
 
 // Replaces the sink and returns the previous one (so an installer may chain to it). An empty
 // sink restores the default.

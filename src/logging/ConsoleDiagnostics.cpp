@@ -18,6 +18,11 @@ constexpr std::array consoleTags{
     ConsoleTag{"proxy.mgr", LogSource::system},  ConsoleTag{"webui.cleanup", LogSource::kubernetes},
     ConsoleTag{"SFTP-DIAG-B", LogSource::files}, ConsoleTag{"SFTP-DIAG-CHAIN", LogSource::files},
     ConsoleTag{"SFTP-DIAG-C", LogSource::files},
+    ConsoleTag{"SFTP-DIAG-A", LogSource::files},
+    ConsoleTag{"SFTP-DIAG-D", LogSource::files},
+    ConsoleTag{"SFTP-DIAG-ENTRY", LogSource::files},
+    ConsoleTag{"SFTP-DIAG-ENTRY-RESULT", LogSource::files},
+    ConsoleTag{"SUDO-AUTH", LogSource::security},
 };
 
 LogCategory categoryOf(QtMsgType level)

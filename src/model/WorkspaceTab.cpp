@@ -11,6 +11,15 @@ bool presentAndNotEmpty(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
+// The kind's alternative, empty; the terminal's for a value outside TabKind.
+template<std::size_t... I>
+TabData emptyDataAt(std::size_t index, std::index_sequence<I...>)
+{
+    TabData data;
+    ((index == I ? void(data.emplace<I>()) : void()), ...);
+    return data;
+}
+
 } // namespace
 
 QString toRaw(TabKind kind)
@@ -47,27 +56,7 @@ WorkspaceTab WorkspaceTab::make(const QUuid &id, const Session &session, TabKind
 
 TabData WorkspaceTab::emptyData(TabKind kind)
 {
-    switch (kind) {
-    case TabKind::terminal:
-        return TerminalTabData{};
-    case TabKind::sftp:
-        return SFTPTabData{};
-    case TabKind::localFiles:
-        return LocalFilesTabData{};
-    case TabKind::web:
-        return WebTabData{};
-    case TabKind::dashboard:
-        return DashboardTabData{};
-    case TabKind::kubernetes:
-        return KubernetesTabData{};
-    case TabKind::kubernetesYAML:
-        return KubernetesYAMLTabData{};
-    case TabKind::localTextFile:
-        return LocalTextFileTabData{};
-    case TabKind::rdp:
-        return RDPTabData{};
-    }
-    return TerminalTabData{};
+    return emptyDataAt(std::size_t(kind), std::make_index_sequence<std::variant_size_v<TabData>>());
 }
 
 KubernetesClusterRef *WorkspaceTab::cluster()
@@ -124,13 +113,12 @@ std::optional<QString> WorkspaceTab::kubernetesDetail() const
 
 TabDisplayInfo WorkspaceTab::displayInfo() const
 {
-    switch (kind) {
-    case TabKind::kubernetes:
-    case TabKind::kubernetesYAML: {
+    // Kubernetes tabs and text files say what they show; every other kind shows its session.
+    if (kind == TabKind::kubernetes || kind == TabKind::kubernetesYAML) {
         const KubernetesClusterRef *ref = cluster();
         return {kubernetesTitle(), ref ? ref->environmentLabel.value_or(QString()) : QString(), kubernetesDetail()};
     }
-    case TabKind::localTextFile: {
+    if (kind == TabKind::localTextFile) {
         const LocalTextFileTabData *text = textFile();
         if (!text || !text->path)
             return {session.name, QString(), std::nullopt};
@@ -141,14 +129,6 @@ TabDisplayInfo WorkspaceTab::displayInfo() const
         if (parent.isEmpty() && path.startsWith(QLatin1Char('/')) && path.size() > 1)
             parent = QStringLiteral("/");
         return {title, QString(), parent.isEmpty() ? std::nullopt : std::optional<QString>(parent)};
-    }
-    case TabKind::terminal:
-    case TabKind::sftp:
-    case TabKind::localFiles:
-    case TabKind::web:
-    case TabKind::dashboard:
-    case TabKind::rdp:
-        break;
     }
 
     TabDisplayInfo info;

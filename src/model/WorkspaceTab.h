@@ -11,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace obre {
@@ -64,18 +65,22 @@ struct TabDisplayInfo {
     bool operator==(const TabDisplayInfo &) const = default;
 };
 
-// What each kind of tab carries beyond its session. A field left empty was not known when
-// the tab opened.
+// What each kind of tab carries beyond its session, naming its kind. A field left empty was
+// not known when the tab opened.
 struct TerminalTabData {
+    static constexpr TabKind kind = TabKind::terminal;
     bool operator==(const TerminalTabData &) const = default;
 };
 struct SFTPTabData {
+    static constexpr TabKind kind = TabKind::sftp;
     bool operator==(const SFTPTabData &) const = default;
 };
 struct LocalFilesTabData {
+    static constexpr TabKind kind = TabKind::localFiles;
     bool operator==(const LocalFilesTabData &) const = default;
 };
 struct WebTabData {
+    static constexpr TabKind kind = TabKind::web;
     std::optional<QUrl> url;
     std::optional<QString> pageTitle;
     std::optional<QUuid> linkedTunnelId;
@@ -88,6 +93,7 @@ struct WebTabData {
     bool operator==(const WebTabData &) const = default;
 };
 struct DashboardTabData {
+    static constexpr TabKind kind = TabKind::dashboard;
     DashboardSection section = DashboardSection::overview;
     std::optional<QString> focus;
 
@@ -103,11 +109,13 @@ struct KubernetesClusterRef {
     bool operator==(const KubernetesClusterRef &) const = default;
 };
 struct KubernetesTabData {
+    static constexpr TabKind kind = TabKind::kubernetes;
     KubernetesClusterRef cluster;
 
     bool operator==(const KubernetesTabData &) const = default;
 };
 struct KubernetesYAMLTabData {
+    static constexpr TabKind kind = TabKind::kubernetesYAML;
     KubernetesClusterRef cluster;
     std::optional<QString> clusterName;
     std::optional<QString> path; // the resource's API path; none for a new resource
@@ -121,18 +129,30 @@ struct KubernetesYAMLTabData {
     bool operator==(const KubernetesYAMLTabData &) const = default;
 };
 struct LocalTextFileTabData {
+    static constexpr TabKind kind = TabKind::localTextFile;
     std::optional<QString> path;
 
     bool operator==(const LocalTextFileTabData &) const = default;
 };
 struct RDPTabData {
+    static constexpr TabKind kind = TabKind::rdp;
     bool operator==(const RDPTabData &) const = default;
 };
 
-// One alternative per kind, in the order of TabKind.
+// One alternative per kind, in the order of TabKind (the alternative's index is the kind's
+// value; WorkspaceTab::emptyData relies on it).
 using TabData = std::variant<TerminalTabData, SFTPTabData, LocalFilesTabData, WebTabData, DashboardTabData,
                              KubernetesTabData, KubernetesYAMLTabData, LocalTextFileTabData, RDPTabData>;
+
+template<std::size_t... I>
+constexpr bool tabDataFollowsTabKinds(std::index_sequence<I...>)
+{
+    return ((std::variant_alternative_t<I, TabData>::kind == TabKind(I)) && ...);
+}
 static_assert(std::variant_size_v<TabData> == allTabKinds.size());
+static_assert(tabKinds.inDeclarationOrder());
+static_assert(tabDataFollowsTabKinds(std::make_index_sequence<std::variant_size_v<TabData>>()),
+              "TabData alternatives follow TabKind's order");
 
 // One open tab of the main window: an id, a kind and the kind's own data. A session's own
 // tab carries the session's id.

@@ -1,5 +1,6 @@
 #include "terminal/ReachabilityCoordinator.h"
 
+#include "core/Diagnostics.h"
 #include "logging/AppLogger.h"
 #include "platform/MainQueue.h"
 #include "platform/NetworkPathMonitor.h"
@@ -7,7 +8,6 @@
 
 #include <cmath>
 #include <coroutine>
-#include <cstdio>
 
 namespace obre {
 
@@ -27,13 +27,6 @@ struct QueuePause {
     void await_resume() const noexcept { }
 };
 
-void writeStandardOutput(const QString &line)
-{
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
-
 } // namespace
 
 ReachabilityCoordinator &ReachabilityCoordinator::shared()
@@ -46,7 +39,6 @@ ReachabilityCoordinator &ReachabilityCoordinator::shared()
         environment.queue = &MainQueue::system();
         environment.sleepMonitor = sleepMonitor;
         environment.pathMonitor = pathMonitor;
-        environment.diagnostic = writeStandardOutput;
         environment.consoleNote = [](const QString &line) { AppLogger::shared().info(line, LogSource::system); };
         auto *made = new ReachabilityCoordinator(std::move(environment));
         sleepMonitor->setParent(made);
@@ -64,8 +56,6 @@ ReachabilityCoordinator::ReachabilityCoordinator(Environment environment, QObjec
         m_environment.now = [] { return QDateTime::currentDateTimeUtc(); };
     if (!m_environment.queue)
         m_environment.queue = &MainQueue::system();
-    if (!m_environment.diagnostic)
-        m_environment.diagnostic = writeStandardOutput;
 
     if (m_environment.pathMonitor && m_environment.pathMonitor->isAvailable()) {
         connect(m_environment.pathMonitor, &NetworkPathMonitor::pathUpdated, this,
@@ -86,7 +76,7 @@ ReachabilityCoordinator::ReachabilityCoordinator(Environment environment, QObjec
     }
 
     scheduleTick();
-    diagnostic(QStringLiteral("[Reach] init T_GREEN=%1s T_RED=%2s T_INTERVAL=%3s T_TIMEOUT=%4s")
+    diagnostic(QStringLiteral("init T_GREEN=%1s T_RED=%2s T_INTERVAL=%3s T_TIMEOUT=%4s")
                    .arg(T_GREEN.count())
                    .arg(T_RED.count())
                    .arg(T_INTERVAL.count())
@@ -106,9 +96,9 @@ QString ReachabilityCoordinator::id8(const QUuid &targetId)
     return targetId.toString(QUuid::WithoutBraces).toUpper().left(8);
 }
 
-void ReachabilityCoordinator::diagnostic(const QString &line) const
+void ReachabilityCoordinator::diagnostic(const QString &text)
 {
-    m_environment.diagnostic(line);
+    obre::diagnostic(u"Reach", text);
 }
 
 std::optional<Reachability> ReachabilityCoordinator::state(const QUuid &targetId) const
@@ -165,8 +155,7 @@ void ReachabilityCoordinator::startProbe(const QUuid &targetId)
     Reachability record = m_states.value(targetId);
     record.probeInFlight = true;
     setState(targetId, record);
-    diagnostic(
-        QStringLiteral("[Reach] probe id=%1 start failures=%2").arg(id8(targetId)).arg(record.consecutiveFailures));
+    diagnostic(QStringLiteral("probe id=%1 start failures=%2").arg(id8(targetId)).arg(record.consecutiveFailures));
 
     const QDateTime startedAt = now();
     const quint64 serial = m_nextSerial++;
@@ -216,11 +205,11 @@ void ReachabilityCoordinator::handleProbeResult(const QUuid &targetId, const QDa
     if (outcome) {
         record.lastSuccess = time;
         record.consecutiveFailures = 0;
-        diagnostic(QStringLiteral("[Reach] result id=%1 success elapsed=%2ms").arg(id8(targetId)).arg(elapsedMs));
+        diagnostic(QStringLiteral("result id=%1 success elapsed=%2ms").arg(id8(targetId)).arg(elapsedMs));
     } else {
         record.lastFailure = FailureRecord{time, outcome.error().reasonText()};
         ++record.consecutiveFailures;
-        diagnostic(QStringLiteral("[Reach] result id=%1 failure elapsed=%2ms reason=\"%3\" failures=%4")
+        diagnostic(QStringLiteral("result id=%1 failure elapsed=%2ms reason=\"%3\" failures=%4")
                        .arg(id8(targetId), QString::number(elapsedMs), record.lastFailure->reason,
                             QString::number(record.consecutiveFailures)));
     }
@@ -230,7 +219,7 @@ void ReachabilityCoordinator::handleProbeResult(const QUuid &targetId, const QDa
                                        : backoffSeconds[size_t(std::min(failures, int(backoffSeconds.size())) - 1)];
     m_nextDueAt.insert(targetId, time.addSecs(delay));
     if (failures >= 1)
-        diagnostic(QStringLiteral("[Reach] backoff id=%1 next=%2s").arg(id8(targetId)).arg(delay));
+        diagnostic(QStringLiteral("backoff id=%1 next=%2s").arg(id8(targetId)).arg(delay));
 }
 
 void ReachabilityCoordinator::handleProbeCancelled(const QUuid &targetId)
@@ -241,7 +230,7 @@ void ReachabilityCoordinator::handleProbeCancelled(const QUuid &targetId)
     Reachability record = *found;
     record.probeInFlight = false;
     setState(targetId, record);
-    diagnostic(QStringLiteral("[Reach] result id=%1 cancelled-by-coordinator").arg(id8(targetId)));
+    diagnostic(QStringLiteral("result id=%1 cancelled-by-coordinator").arg(id8(targetId)));
 }
 
 void ReachabilityCoordinator::cancelAllProbes()
@@ -269,11 +258,10 @@ void ReachabilityCoordinator::registerVerifier(std::shared_ptr<ReachabilityVerif
     }
 
     if (replacing) {
-        diagnostic(
-            QStringLiteral("[Reach] register id=%1 (replace, total=%2)").arg(id8(targetId)).arg(m_verifiers.size()));
+        diagnostic(QStringLiteral("register id=%1 (replace, total=%2)").arg(id8(targetId)).arg(m_verifiers.size()));
     } else {
         setState(targetId, Reachability{});
-        diagnostic(QStringLiteral("[Reach] register id=%1 (new, total=%2)").arg(id8(targetId)).arg(m_verifiers.size()));
+        diagnostic(QStringLiteral("register id=%1 (new, total=%2)").arg(id8(targetId)).arg(m_verifiers.size()));
     }
     startProbe(targetId);
 }
@@ -330,14 +318,13 @@ void ReachabilityCoordinator::forget(const QUuid &targetId)
     m_verifiers.remove(targetId);
     m_states.remove(targetId);
     m_nextDueAt.remove(targetId);
-    diagnostic(QStringLiteral("[Reach] unregister id=%1 (total=%2)").arg(id8(targetId)).arg(m_verifiers.size()));
+    diagnostic(QStringLiteral("unregister id=%1 (total=%2)").arg(id8(targetId)).arg(m_verifiers.size()));
     emit statesChanged();
 }
 
 void ReachabilityCoordinator::forceReprobeAll(const QString &reason)
 {
-    diagnostic(
-        QStringLiteral("[Reach] forceReprobeAll reason=%1 targets=%2").arg(reason, QString::number(m_verifiers.size())));
+    diagnostic(QStringLiteral("forceReprobeAll reason=%1 targets=%2").arg(reason, QString::number(m_verifiers.size())));
     const QDateTime time = now();
     const QList<QUuid> targets = m_verifiers.keys();
     for (const QUuid &targetId : targets) {
@@ -358,7 +345,7 @@ void ReachabilityCoordinator::handlePathUpdate(bool isUp, const QString &interfa
         return;
     const auto word = [](bool up) { return up ? QStringLiteral("up") : QStringLiteral("down"); };
     diagnostic(
-        QStringLiteral("[Reach] path %1 → %2 interface=%3")
+        QStringLiteral("path %1 → %2 interface=%3")
             .arg(word(m_networkUp), word(isUp), interfaceType.isEmpty() ? QStringLiteral("none") : interfaceType));
     m_networkUp = isUp;
     emit networkUpChanged(isUp);
@@ -370,13 +357,13 @@ void ReachabilityCoordinator::handlePathUpdate(bool isUp, const QString &interfa
 
 void ReachabilityCoordinator::handleWillSleep()
 {
-    diagnostic(QStringLiteral("[Reach] sleep cancelling=%1 inflight").arg(m_inflight.size()));
+    diagnostic(QStringLiteral("sleep cancelling=%1 inflight").arg(m_inflight.size()));
     cancelAllProbes();
 }
 
 void ReachabilityCoordinator::handleDidWake()
 {
-    diagnostic(QStringLiteral("[Reach] wake"));
+    diagnostic(QStringLiteral("wake"));
     forceReprobeAll(QStringLiteral("wake"));
 }
 
@@ -384,11 +371,11 @@ QCoro::Task<std::optional<QString>> ReachabilityCoordinator::verdict(QUuid targe
 {
     const QString id = id8(targetId);
     if (!m_networkUp) {
-        diagnostic(QStringLiteral("[Reach] verdict id=%1 → unreachable (no network)").arg(id));
+        diagnostic(QStringLiteral("verdict id=%1 → unreachable (no network)").arg(id));
         co_return QStringLiteral("No network");
     }
     if (!m_verifiers.contains(targetId)) {
-        diagnostic(QStringLiteral("[Reach] verdict id=%1 → unreachable (no verifier registered)").arg(id));
+        diagnostic(QStringLiteral("verdict id=%1 → unreachable (no verifier registered)").arg(id));
         co_return QStringLiteral("No reachability verifier registered");
     }
     const QDateTime start = now();
@@ -410,7 +397,7 @@ QCoro::Task<std::optional<QString>> ReachabilityCoordinator::verdict(QUuid targe
 
     while (true) {
         if (now() >= deadline) {
-            diagnostic(QStringLiteral("[Reach] verdict id=%1 → unreachable (timeout %2s)").arg(id).arg(wholeSeconds));
+            diagnostic(QStringLiteral("verdict id=%1 → unreachable (timeout %2s)").arg(id).arg(wholeSeconds));
             co_return QStringLiteral("Reachability check timed out (%1s)").arg(wholeSeconds);
         }
         co_await QueuePause{*m_environment.queue, verdictPollPause, this};
@@ -427,11 +414,11 @@ QCoro::Task<std::optional<QString>> ReachabilityCoordinator::verdict(QUuid targe
             continue;
         }
         if (newFailure && (!newSuccess || record->lastFailure->timestamp > *record->lastSuccess)) {
-            diagnostic(QStringLiteral("[Reach] verdict id=%1 → unreachable (\"%2\") elapsed=%3s")
+            diagnostic(QStringLiteral("verdict id=%1 → unreachable (\"%2\") elapsed=%3s")
                            .arg(id, record->lastFailure->reason, elapsed()));
             co_return record->lastFailure->reason;
         }
-        diagnostic(QStringLiteral("[Reach] verdict id=%1 → reachable elapsed=%2s").arg(id, elapsed()));
+        diagnostic(QStringLiteral("verdict id=%1 → reachable elapsed=%2s").arg(id, elapsed()));
         co_return std::nullopt;
     }
 }

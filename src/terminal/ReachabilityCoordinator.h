@@ -47,7 +47,6 @@ public:
         MainQueue *queue = nullptr;
         SleepWakeMonitor *sleepMonitor = nullptr;             // none: sleep is never seen
         NetworkPathMonitor *pathMonitor = nullptr;            // none: the network counts as up
-        std::function<void(const QString &line)> diagnostic;  // "[Reach]" lines
         std::function<void(const QString &line)> consoleNote; // once-only notes for the console log
     };
 
@@ -119,7 +118,7 @@ private:
     void ownerDestroyed(QObject *owner);
     void scheduleTick();
     void setState(const QUuid &targetId, const Reachability &state);
-    void diagnostic(const QString &line) const;
+    static void diagnostic(const QString &text); // a "[Reach]" line
     QDateTime now() const { return m_environment.now(); }
     static QString id8(const QUuid &targetId);
 

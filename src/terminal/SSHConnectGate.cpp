@@ -1,27 +1,15 @@
 #include "terminal/SSHConnectGate.h"
 
+#include "core/Diagnostics.h"
 #include "model/Session.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "terminal/SSHReachabilityVerifier.h"
 
 #include <QPointer>
 
-#include <cstdio>
-
 namespace obre {
 
 namespace {
-
-void writeGateDiagnostic(const TerminalGateDisplay &display, const QString &line)
-{
-    if (display.diagnostic) {
-        display.diagnostic(line);
-        return;
-    }
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
 
 // Stored hosts may come from other people (shared inventory, imports): control characters in
 // them must not reach the terminal emulator or the developer's console as escape sequences.
@@ -66,8 +54,7 @@ QCoro::Task<SSHConnectGate::Outcome> SSHConnectGate::run(Session session, Termin
     if (display.write)
         display.write(verifyingText(session.host));
     reachability.registerVerifier(SSHReachabilityVerifier::forSession(session), owner);
-    writeGateDiagnostic(
-        display, QStringLiteral("[SSH-Gate] awaiting verdict id=%1 host=%2 path=%3").arg(shortId, host, pathTag));
+    diagnostic(u"SSH-Gate", QStringLiteral("awaiting verdict id=%1 host=%2 path=%3").arg(shortId, host, pathTag));
 
     std::optional<QString> reason = co_await reachability.verdict(session.id, verdictTimeoutSeconds);
     if (reason)
@@ -75,22 +62,18 @@ QCoro::Task<SSHConnectGate::Outcome> SSHConnectGate::run(Session session, Termin
 
     const bool shown = terminal && (!display.isInWindow || display.isInWindow());
     if (!shown) {
-        writeGateDiagnostic(
-            display, QStringLiteral("[SSH-Gate] aborting id=%1 reason=tv-detached path=%2").arg(shortId, pathTag));
+        diagnostic(u"SSH-Gate", QStringLiteral("aborting id=%1 reason=tv-detached path=%2").arg(shortId, pathTag));
         co_return Outcome::aborted;
     }
     if (!reason) {
-        writeGateDiagnostic(display,
-                            QStringLiteral("[SSH-Gate] allowed id=%1 host=%2 path=%3").arg(shortId, host, pathTag));
+        diagnostic(u"SSH-Gate", QStringLiteral("allowed id=%1 host=%2 path=%3").arg(shortId, host, pathTag));
         co_return Outcome::allowed;
     }
-    writeGateDiagnostic(
-        display,
-        QStringLiteral("[SSH-Gate] blocked id=%1 host=%2 reason=%3 path=%4").arg(shortId, host, *reason, pathTag));
+    diagnostic(u"SSH-Gate",
+               QStringLiteral("blocked id=%1 host=%2 reason=%3 path=%4").arg(shortId, host, *reason, pathTag));
     if (display.write)
         display.write(skippedText(host, *reason));
-    writeGateDiagnostic(display,
-                        QStringLiteral("[SSH-Gate] skipped id=%1 host=%2 reason=%3").arg(shortId, host, *reason));
+    diagnostic(u"SSH-Gate", QStringLiteral("skipped id=%1 host=%2 reason=%3").arg(shortId, host, *reason));
     co_return Outcome::blocked;
 }
 

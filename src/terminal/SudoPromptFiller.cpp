@@ -1,7 +1,6 @@
 #include "terminal/SudoPromptFiller.h"
 
 #include "core/Diagnostics.h"
-#include "logging/AppLogger.h"
 #include "security/ArgumentValidator.h"
 #include "security/KeychainCredentialStore.h"
 
@@ -11,9 +10,10 @@ namespace obre {
 
 namespace {
 
-void securityInfo(const QString &line)
+// "[SUDO-AUTH]" lines; the console log shows them under security.
+void sudoAuthLine(const QString &text, QtMsgType level = QtInfoMsg)
 {
-    AppLogger::shared().info(line, LogSource::security);
+    diagnostic(lcDiagnostics(), level, u"SUDO-AUTH", text);
 }
 
 QLatin1String flag(bool value)
@@ -57,7 +57,7 @@ std::optional<SudoPromptFiller::Scope> SudoPromptFiller::resolveScope(QString *b
 void SudoPromptFiller::decide(SudoPromptKind kind, const std::optional<Scope> &scope, bool allowed,
                               const QString &reason)
 {
-    securityInfo(QStringLiteral("[SUDO-AUTH] promptType=") + logName(kind)
+    sudoAuthLine(QStringLiteral("promptType=") + logName(kind)
                  + QStringLiteral(" credentialType=sudo biometricAvailable=") + flag(scope.has_value())
                  + QStringLiteral(" alternateScreen=") + flag(m_terminal.isAlternateScreen())
                  + QStringLiteral(" allowed=") + flag(allowed) + QStringLiteral(" blockReason=")
@@ -125,14 +125,14 @@ QCoro::Task<> SudoPromptFiller::fill(Scope scope)
         co_return;
     if (!loaded) {
         const auto kind = loaded.error().kind;
-        securityInfo(QStringLiteral("[SUDO-AUTH] biometric=")
+        sudoAuthLine(QStringLiteral("biometric=")
                      + (kind == KeychainCredentialError::Kind::authenticationCancelled ? QStringLiteral("cancelled")
                                                                                        : QStringLiteral("failed")));
         m_state = State::idle;
         co_return;
     }
     m_state = State::injecting;
-    securityInfo(QStringLiteral("[SUDO-AUTH] biometric=success injecting=true"));
+    sudoAuthLine(QStringLiteral("biometric=success injecting=true"));
     const std::chrono::milliseconds delay(injectDelayMs);
     co_await QCoro::sleepFor(delay);
     if (!self)
@@ -144,7 +144,7 @@ QCoro::Task<> SudoPromptFiller::fill(Scope scope)
         && SudoPromptDetector::promptUser(m_terminal.lastScreenLine()) == scope.user) {
         m_terminal.sendToChild(loaded->value.toUtf8() + '\n');
     } else {
-        securityInfo(QStringLiteral("[SUDO-AUTH] inject=skipped reason=prompt-gone"));
+        sudoAuthLine(QStringLiteral("inject=skipped reason=prompt-gone"));
     }
     loaded->value.fill(QLatin1Char('\0'));
     m_state = State::idle;
@@ -153,15 +153,15 @@ QCoro::Task<> SudoPromptFiller::fill(Scope scope)
 void SudoPromptFiller::completeSaveOffer(const Scope &scope, const std::optional<QString> &password)
 {
     if (!password) {
-        securityInfo(QStringLiteral("[SUDO-AUTH] save-offer=declined"));
+        sudoAuthLine(QStringLiteral("save-offer=declined"));
         return;
     }
     if (password->isEmpty())
         return;
     if (m_store.save(scope.host, scope.port, scope.user, *password))
-        securityInfo(QStringLiteral("[SUDO-AUTH] save-offer=saved credentialType=sudo"));
+        sudoAuthLine(QStringLiteral("save-offer=saved credentialType=sudo"));
     else
-        AppLogger::shared().error(QStringLiteral("[SUDO-AUTH] save-offer=failed"), LogSource::security);
+        sudoAuthLine(QStringLiteral("save-offer=failed"), QtCriticalMsg);
 }
 
 } // namespace obre

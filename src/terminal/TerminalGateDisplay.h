@@ -11,9 +11,6 @@ namespace obre {
 struct TerminalGateDisplay {
     std::function<void(const QString &text)> write;
     std::function<bool()> isInWindow; // absent: shown for as long as the gate's owner lives
-
-    // Developer diagnostics ("[SSH-Gate]" lines); absent: the standard output.
-    std::function<void(const QString &line)> diagnostic;
 };
 
 } // namespace obre

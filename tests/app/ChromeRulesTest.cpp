@@ -279,12 +279,12 @@ private slots:
         session.port = 2222;
         const QUuid tab("{aabbccdd-0000-0000-0000-000000000000}");
         QCOMPARE(
-            sftpPaneRenderLine(tab, true, session, nullptr, 0),
+            sftpPaneRenderLine(tab, true, session, nullptr, 0).line(),
             "[SFTP-DIAG-A] FilesWorkspaceView render tabId=AABBCCDD isActive=true sessionId=11112222 "
             "sessionName='db %2' sessionHost='db.internal' sessionUser='ops' sessionPort=2222 attachmentExists=false "
             "attachmentId=<nil> transportPresent=false transportDesc=<nil> transportEndpointHost='<nil>' "
             "attachmentsDictCount=0");
-        QCOMPARE(sftpSelectedMountLine(tab, false, {attachment.id, tab}),
+        QCOMPARE(sftpSelectedMountLine(tab, false, {attachment.id, tab}).line(),
                  "[SFTP-DIAG-D] selected SFTP tab mount selectedSFTPTabId=AABBCCDD lookupKey=AABBCCDD "
                  "lookupResult=MISS dictKeys=[0A1B2C3D,AABBCCDD]");
     }

@@ -13,8 +13,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -175,6 +175,7 @@ private slots:
         AppState &state = view->appState();
         const Session one = apptest::sshSession("files-one", "one.example", 22, "ops");
         const Session two = apptest::sshSession("files-two", "two.example", 2222, "ops");
+        const test::ConsoleDiagnosticsScope routing;
         const int before = test::consoleTexts().size();
         state.navigation().setSidebarSection(SidebarSection::files);
         state.openSFTPTab(one);

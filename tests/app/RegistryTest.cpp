@@ -2,11 +2,13 @@
 
 #include "app/SidebarSections.h"
 #include "app/TabKinds.h"
+#include "app/TabStripRules.h"
 #include "app/WorkspaceLayers.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/ViewRegistry.h"
 #include "platform/ui/Symbols.h"
 
+#include <QLabel>
 #include <QSet>
 #include <QTest>
 #include <QWidget>
@@ -32,11 +34,21 @@ private slots:
             QVERIFY(!descriptor->viewName.isEmpty());
             QVERIFY(!kinds.kindsPlacedIn(descriptor->placement).isEmpty());
 
+            WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), Session(), kind);
+            tab.session.name = QStringLiteral("db-1");
+            // Its chip and breadcrumbs: symbols the program draws; the selected tab's crumb last.
+            QVERIFY2(!Symbols::resourcePath(tabSymbol(tab)).isEmpty(), qPrintable(tabSymbol(tab)));
+            if (descriptor->breadcrumbs) {
+                const QList<WorkspaceBreadcrumbItem> crumbs = descriptor->breadcrumbs(tab);
+                QVERIFY(crumbs.size() >= 2);
+                for (const WorkspaceBreadcrumbItem &crumb : crumbs)
+                    QVERIFY2(!crumb.icon || !Symbols::resourcePath(*crumb.icon).isEmpty(),
+                             qPrintable(crumb.icon.value_or(QString())));
+            }
+
             // Every kind but the terminal (the terminal stack's panes) has a view to make.
             if (descriptor->placement == TabPlacement::terminalStack)
                 continue;
-            WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), Session(), kind);
-            tab.session.name = QStringLiteral("db-1");
             QWidget parent;
             QWidget *made = ViewRegistry::builtIn().makeTabView(tab, &parent);
             QVERIFY2(made, qPrintable(toRaw(kind)));
@@ -94,6 +106,46 @@ private slots:
         SidebarSectionRegistry registry;
         QVERIFY(registry.add(sections.of(SidebarSection::issues)));
         QVERIFY(!registry.add(sections.of(SidebarSection::issues)));
+    }
+
+    // The workspace content a section puts on top: one view name each, made by the view
+    // registry; the cluster workspace and remote desktop are their tab kinds' views.
+    void everySectionContentHasItsView()
+    {
+        QCOMPARE(sectionContentView(SectionContent::none), QString());
+        QSet<QString> names;
+        for (SectionContent content : allSectionContents) {
+            if (content == SectionContent::none)
+                continue;
+            const QString name = sectionContentView(content);
+            QVERIFY2(!name.isEmpty(), qPrintable(toRaw(content)));
+            names.insert(name);
+            QWidget parent;
+            QWidget *made = ViewRegistry::builtIn().make(name, nullptr, &parent);
+            QVERIFY2(made, qPrintable(name));
+            QCOMPARE(made->parentWidget(), &parent);
+            QCOMPARE(made->objectName(), name);
+        }
+        QCOMPARE(names.size(), qsizetype(allSectionContents.size() - 1));
+
+        // The files placeholder's hint shows all its wrapped lines in the workspace.
+        QWidget workspace;
+        workspace.resize(640, 600);
+        QWidget *files =
+            ViewRegistry::builtIn().make(sectionContentView(SectionContent::filesPlaceholder), nullptr, &workspace);
+        files->setGeometry(workspace.rect());
+        workspace.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&workspace));
+        const auto labels = files->findChildren<QLabel *>();
+        const auto hint = std::find_if(labels.cbegin(), labels.cend(), [](QLabel *l) { return l->wordWrap(); });
+        QVERIFY(hint != labels.cend());
+        QVERIFY2((*hint)->height() >= (*hint)->heightForWidth((*hint)->width()),
+                 qPrintable(QString::number((*hint)->height())));
+        const TabKindRegistry &kinds = TabKindRegistry::builtIn();
+        for (TabKind kind : kinds.kindsPlacedIn(TabPlacement::clusterWorkspace))
+            QCOMPARE(kinds.of(kind).viewName, sectionContentView(SectionContent::clusterWorkspace));
+        for (TabKind kind : kinds.kindsPlacedIn(TabPlacement::rdpSession))
+            QCOMPARE(kinds.of(kind).viewName, sectionContentView(SectionContent::rdpSession));
     }
 
     void unknownViewNamesMakeNothing()

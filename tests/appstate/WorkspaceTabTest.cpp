@@ -218,6 +218,7 @@ private slots:
         for (TabKind kind : allTabKinds) {
             const WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), Session(), kind);
             QCOMPARE(tab.data.index(), size_t(kind));
+            QCOMPARE(std::visit([](const auto &data) { return data.kind; }, tab.data), kind);
             QCOMPARE(tab.web() != nullptr, kind == TabKind::web);
             QCOMPARE(tab.cluster() != nullptr, kind == TabKind::kubernetes || kind == TabKind::kubernetesYAML);
             QCOMPARE(tab.textFile() != nullptr, kind == TabKind::localTextFile);

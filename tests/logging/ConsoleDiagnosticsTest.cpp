@@ -20,10 +20,14 @@ private slots:
         diagnostic(u"proxy.mgr", QStringLiteral("shut down host=h:443 localPort=8443"));
         diagnostic(lcDiagnostics(), QtWarningMsg, u"webui.cleanup", QStringLiteral("sessionId=AB12 pid=0"));
         diagnostic(u"Reach", QStringLiteral("wake"));
+        diagnostic(lcDiagnostics(), QtCriticalMsg, u"SUDO-AUTH", QStringLiteral("save-offer=failed"));
+        diagnostic(lcDiagnostics(), QtWarningMsg, u"SFTP-DIAG-ENTRY-RESULT", QStringLiteral("attach FAILURE error=x"));
 
         const QStringList console = test::consoleTexts();
         QVERIFY(console.contains(QStringLiteral("[proxy.mgr] shut down host=h:443 localPort=8443")));
         QVERIFY(console.contains(QStringLiteral("[webui.cleanup] sessionId=AB12 pid=0")));
+        QVERIFY(console.contains(QStringLiteral("[SUDO-AUTH] save-offer=failed")));
+        QVERIFY(console.contains(QStringLiteral("[SFTP-DIAG-ENTRY-RESULT] attach FAILURE error=x")));
         QVERIFY(!test::consoleMentions(QStringLiteral("[Reach]")));
         for (const LogMessage &message : AppLogger::shared().logs()) {
             if (message.text.startsWith(QStringLiteral("[proxy.mgr]"))) {
@@ -31,6 +35,12 @@ private slots:
                 QCOMPARE(message.category, LogCategory::info);
             } else if (message.text.startsWith(QStringLiteral("[webui.cleanup]"))) {
                 QCOMPARE(message.source, LogSource::kubernetes);
+                QCOMPARE(message.category, LogCategory::warning);
+            } else if (message.text.startsWith(QStringLiteral("[SUDO-AUTH]"))) {
+                QCOMPARE(message.source, LogSource::security);
+                QCOMPARE(message.category, LogCategory::error);
+            } else if (message.text.startsWith(QStringLiteral("[SFTP-DIAG-ENTRY-RESULT]"))) {
+                QCOMPARE(message.source, LogSource::files);
                 QCOMPARE(message.category, LogCategory::warning);
             }
         }

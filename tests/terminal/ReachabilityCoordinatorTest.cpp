@@ -1,5 +1,5 @@
-#include "ReachabilityTestSupport.h"
 #include "ConsoleLines.h"
+#include "ReachabilityTestSupport.h"
 #include "TestRegistry.h"
 
 #include "logging/AppLogger.h"
@@ -281,7 +281,6 @@ private slots:
         ManualTime time;
         environment.now = [&time] { return time.now; };
         environment.queue = &time;
-        environment.diagnostic = [](const QString &) {};
         environment.consoleNote = [&notes](const QString &line) { notes << line; };
         ReachabilityCoordinator coordinator(std::move(environment));
         QCOMPARE(notes.size(), 2);

@@ -83,7 +83,6 @@ ManualReachability::ManualReachability()
     environment.queue = &time;
     environment.sleepMonitor = &sleepMonitor;
     environment.pathMonitor = &pathMonitor;
-    environment.diagnostic = [this](const QString &line) { lines << line; };
     environment.consoleNote = [this](const QString &line) { consoleNotes << line; };
     coordinator = std::make_unique<ReachabilityCoordinator>(std::move(environment));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DiagnosticCapture.h"
+
 #include "platform/MainQueue.h"
 #include "platform/NetworkPathMonitor.h"
 #include "platform/SleepWakeMonitor.h"
@@ -95,7 +97,8 @@ struct ManualReachability {
     ManualTime time;
     FakeSleepMonitor sleepMonitor;
     FakePathMonitor pathMonitor;
-    QStringList lines;
+    QStringList lines; // "[Reach]" lines
+    TaggedLineCapture reachLines{u"Reach", lines};
     QStringList consoleNotes;
     std::unique_ptr<ReachabilityCoordinator> coordinator;
 

@@ -41,10 +41,9 @@ class SSHReachabilityTest : public QObject {
         return calledInside ? QStringLiteral("answered inside verify()") : outcomeText(*outcome);
     }
 
-    static ReachabilityCoordinator::Environment realEnvironment(QStringList *lines)
+    static ReachabilityCoordinator::Environment realEnvironment()
     {
         ReachabilityCoordinator::Environment environment;
-        environment.diagnostic = [lines](const QString &line) { *lines << line; };
         environment.consoleNote = [](const QString &) {};
         return environment;
     }
@@ -57,7 +56,8 @@ private slots:
         QVERIFY2(started, errorText(started));
 
         QStringList lines;
-        ReachabilityCoordinator coordinator(realEnvironment(&lines));
+        const TaggedLineCapture reach(u"Reach", lines);
+        ReachabilityCoordinator coordinator(realEnvironment());
         Session session;
         session.host = " " + sshd.host() + "\n"; // probed trimmed
         session.port = sshd.port();

@@ -29,7 +29,8 @@ namespace {
 struct GateTerminal {
     std::unique_ptr<QObject> tab = std::make_unique<QObject>();
     QString written;
-    QStringList diagnostics;
+    QStringList diagnostics; // "[SSH-Gate]" lines
+    TaggedLineCapture gateLines{u"SSH-Gate", diagnostics};
     bool inWindow = true;
 
     TerminalGateDisplay display()
@@ -37,7 +38,6 @@ struct GateTerminal {
         TerminalGateDisplay display;
         display.write = [this](const QString &text) { written += text; };
         display.isInWindow = [this] { return inWindow; };
-        display.diagnostic = [this](const QString &line) { diagnostics << line; };
         return display;
     }
 };
@@ -91,8 +91,8 @@ private slots:
         const auto started = sshd.start();
         QVERIFY2(started, errorText(started));
         QStringList lines;
+        const TaggedLineCapture reach(u"Reach", lines);
         ReachabilityCoordinator::Environment environment;
-        environment.diagnostic = [&lines](const QString &line) { lines << line; };
         environment.consoleNote = [](const QString &) {};
         ReachabilityCoordinator coordinator(std::move(environment));
 

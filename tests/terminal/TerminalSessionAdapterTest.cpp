@@ -67,6 +67,7 @@ private slots:
 
     void tabViewsCarryTheCoordinatorAndTheSudoFiller()
     {
+        const test::ConsoleDiagnosticsScope routing;
         CredentialsFixture credentials;
         UserDefaults &defaults = credentials.defaults;
         KeychainCredentialStore &store = credentials.store;

@@ -18,7 +18,6 @@ namespace {
 std::unique_ptr<ReachabilityCoordinator> quietCoordinator()
 {
     ReachabilityCoordinator::Environment environment;
-    environment.diagnostic = [](const QString &) {};
     environment.consoleNote = [](const QString &) {};
     return std::make_unique<ReachabilityCoordinator>(std::move(environment));
 }

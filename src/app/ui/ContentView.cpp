@@ -14,6 +14,7 @@
 #include "app/ui/toolbar/SessionBookmarksBar.h"
 #include "app/ui/toolbar/SessionToolbar.h"
 #include "appstate/AppState.h"
+#include "core/Diagnostics.h"
 #include "core/SidebarPerfTrace.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
@@ -39,8 +40,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 namespace obre {
 
 namespace {
@@ -62,40 +61,6 @@ QString shortId(const std::optional<QUuid> &id)
     if (!id)
         return QStringLiteral("nil");
     return id->toString(QUuid::WithoutBraces).toUpper().left(8);
-}
-
-void navLine(const QString &text)
-{
-    std::fprintf(stdout, "%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
-
-// The files browser placeholder of the window, shown in the files section without a browser.
-QWidget *filesPlaceholder(QWidget *parent)
-{
-    auto *view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("FilesPlaceholder"));
-    view->setAutoFillBackground(true);
-    view->setStyleSheet(QStringLiteral("background: #191A1B;"));
-    auto *layout = new QVBoxLayout(view);
-    layout->setSpacing(10);
-    layout->addStretch();
-    auto *symbol = new QLabel(view);
-    symbol->setPixmap(Symbols::icon(QStringLiteral("folder"), QColor(0x6E6E6E)).pixmap(36, 36));
-    symbol->setAlignment(Qt::AlignCenter);
-    layout->addWidget(symbol);
-    auto *title = new QLabel(QStringLiteral("File Browser"), view);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 14px; font-weight: 600;"));
-    layout->addWidget(title);
-    auto *hint = new QLabel(QStringLiteral("Select a host for remote SFTP, or My Computer for local browsing."), view);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
-    hint->setFixedWidth(280);
-    hint->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 12px;"));
-    layout->addWidget(hint, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return view;
 }
 
 // The one view a kind shows for its selected tab.
@@ -553,48 +518,7 @@ void ContentView::setSectionContent(SectionContent content)
         return;
     m_sectionContentKind = content;
     delete m_sectionContent.data();
-    QWidget *view = nullptr;
-    const auto placeholder = [this](const char *name) {
-        return new NeighbourPlaceholder(QString::fromLatin1(name), {}, m_workspaceStack);
-    };
-
-    switch (content) {
-    case SectionContent::none:
-        break;
-    case SectionContent::clusterWorkspace:
-        view = kindView(TabKind::kubernetes, m_workspaceStack);
-        break;
-    case SectionContent::rdpSession:
-        view = kindView(TabKind::rdp, m_workspaceStack);
-        break;
-    case SectionContent::filesPlaceholder:
-        view = filesPlaceholder(m_workspaceStack);
-        break;
-    case SectionContent::tunnelWizard:
-        view = placeholder("TunnelWizardView");
-        break;
-    case SectionContent::tunnelDetails:
-        view = placeholder("TunnelDetailsView");
-        break;
-    case SectionContent::tunnelLiveDashboard:
-        view = placeholder("TunnelLiveDashboardView");
-        break;
-    case SectionContent::automationWorkspace:
-        view = placeholder("AutomationWorkspaceView");
-        break;
-    case SectionContent::runbooksV2Root:
-        view = placeholder("RunbooksV2Root");
-        break;
-    case SectionContent::issuesMain:
-        view = placeholder("IssuesMainView");
-        break;
-    case SectionContent::monitoringWorkspace:
-        view = placeholder("MonitoringWorkspaceView");
-        break;
-    case SectionContent::historyMain:
-        view = placeholder("HistoryMainView");
-        break;
-    }
+    QWidget *view = ViewRegistry::builtIn().make(sectionContentView(content), nullptr, m_workspaceStack);
     m_sectionContent = view;
     if (view) {
         view->setAutoFillBackground(true);
@@ -788,19 +712,23 @@ void ContentView::syncClusterSelection(const std::optional<QUuid> &tabId)
     const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     const auto tab = std::find_if(tabs.cbegin(), tabs.cend(), [&](const WorkspaceTab &t) { return tabId == t.id; });
     if (tab == tabs.cend()) {
-        navLine(QStringLiteral("[K8sNav] tabSync MISS tabId=%1 — no matching tab in activeTabs").arg(shortId(tabId)));
+        diagnostic(u"K8sNav",
+                   QStringLiteral("tabSync MISS tabId=%1 — no matching tab in activeTabs").arg(shortId(tabId)));
         return;
     }
     if (tab->kind == TabKind::kubernetes) {
         m_selectedK8sClusterId = tab->clusterId();
-        navLine(QStringLiteral("[K8sNav] tabSync K8s tabId=%1 beforeCid=%2 → selectedK8sClusterId=%3")
-                    .arg(shortId(tab->id), before, shortId(m_selectedK8sClusterId)));
+        diagnostic(u"K8sNav",
+                   QStringLiteral("tabSync K8s tabId=%1 beforeCid=%2 → selectedK8sClusterId=%3")
+                       .arg(shortId(tab->id), before, shortId(m_selectedK8sClusterId)));
     } else if (!m_selectedK8sClusterId) {
-        navLine(QStringLiteral("[K8sNav] tabSync non-K8s (kind=%1) no change (cid already nil)").arg(toRaw(tab->kind)));
+        diagnostic(u"K8sNav",
+                   QStringLiteral("tabSync non-K8s (kind=%1) no change (cid already nil)").arg(toRaw(tab->kind)));
     } else {
         m_selectedK8sClusterId.reset();
-        navLine(QStringLiteral("[K8sNav] tabSync non-K8s (kind=%1) beforeCid=%2 → selectedK8sClusterId=nil")
-                    .arg(toRaw(tab->kind), before));
+        diagnostic(u"K8sNav",
+                   QStringLiteral("tabSync non-K8s (kind=%1) beforeCid=%2 → selectedK8sClusterId=nil")
+                       .arg(toRaw(tab->kind), before));
     }
     refresh();
 }

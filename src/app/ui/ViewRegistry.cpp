@@ -2,7 +2,9 @@
 
 #include "app/SidebarSections.h"
 #include "app/TabKinds.h"
+#include "app/WorkspaceLayers.h"
 #include "app/ui/ContentView.h"
+#include "app/ui/FilesPlaceholder.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/chrome/ChromeTabStrip.h"
 #include "app/ui/chrome/FilesWorkspacePane.h"
@@ -95,6 +97,7 @@ const ViewRegistry &ViewRegistry::builtIn()
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);
               });
+        r.add(QStringLiteral("FilesPlaceholder"), [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
         // Terminal panes are the terminal stack's own.
         for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
             if (kind.placement != TabPlacement::terminalStack)
@@ -102,6 +105,9 @@ const ViewRegistry &ViewRegistry::builtIn()
         for (const SidebarSectionDescriptor &section : SidebarSectionRegistry::builtIn().all())
             for (const QString &view : section.sidebarViews)
                 r.add(view, placeholder(view));
+        for (SectionContent content : allSectionContents)
+            if (content != SectionContent::none)
+                r.add(sectionContentView(content), placeholder(sectionContentView(content)));
         return r;
     }();
     return registry;

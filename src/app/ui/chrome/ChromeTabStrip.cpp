@@ -4,7 +4,7 @@
 #include "app/ui/chrome/ChromeTabChip.h"
 #include "app/ui/chrome/WindowDrag.h"
 #include "appstate/AppState.h"
-#include "logging/AppLogger.h"
+#include "core/Diagnostics.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -474,24 +474,21 @@ void ChromeTabStrip::runMenuCommand(TabMenuAction action, const QUuid &tabId)
         m_state.reconnectSession(tab.session);
         break;
     case A::openFiles:
-        AppLogger::shared().info(QStringLiteral("[SFTP-DIAG-ENTRY] menu='Open Files for This Host' ") + identity,
-                                 LogSource::files);
+        diagnostic(u"SFTP-DIAG-ENTRY", QStringLiteral("menu='Open Files for This Host' ") + identity);
         m_state.openSFTPTab(tab.session);
         break;
     case A::attachFiles: {
         const QString host = m_snapshot.nestedRuntimeHosts.value(tab.id);
-        AppLogger::shared().info(QStringLiteral("[SFTP-DIAG-ENTRY] menu='Attach Files to ") + host
-                                     + QStringLiteral("' ") + identity,
-                                 LogSource::files);
+        diagnostic(u"SFTP-DIAG-ENTRY",
+                   QStringLiteral("menu='Attach Files to ") + host + QStringLiteral("' ") + identity);
         const auto attached = m_state.attachSFTP(tab.id);
         if (attached)
-            AppLogger::shared().info(QStringLiteral("[SFTP-DIAG-ENTRY-RESULT] attach SUCCESS attachmentId=")
-                                         + attached->toString(QUuid::WithoutBraces).toUpper().left(8),
-                                     LogSource::files);
+            diagnostic(u"SFTP-DIAG-ENTRY-RESULT",
+                       QStringLiteral("attach SUCCESS attachmentId=")
+                           + attached->toString(QUuid::WithoutBraces).toUpper().left(8));
         else
-            AppLogger::shared().warning(QStringLiteral("[SFTP-DIAG-ENTRY-RESULT] attach FAILURE error=")
-                                            + attached.error().description(),
-                                        LogSource::files);
+            diagnostic(lcDiagnostics(), QtWarningMsg, u"SFTP-DIAG-ENTRY-RESULT",
+                       QStringLiteral("attach FAILURE error=") + attached.error().description());
         break;
     }
     case A::openLocalFiles:

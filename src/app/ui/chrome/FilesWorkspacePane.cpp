@@ -3,7 +3,6 @@
 #include "app/FilesWorkspaceRules.h"
 #include "app/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
-#include "logging/AppLogger.h"
 
 #include <QVBoxLayout>
 
@@ -25,12 +24,9 @@ FilesWorkspacePane::FilesWorkspacePane(const WorkspaceTab &tab, const AppState *
         const auto found = files.sftpAttachments.constFind(tab.id);
         const SFTPAttachment *attachment = found != files.sftpAttachments.cend() ? &*found : nullptr;
         const bool active = state->tabs().selectedTabId() == tab.id;
-        AppLogger &log = AppLogger::shared();
-        log.info(sftpPaneRenderLine(tab.id, active, tab.session, attachment, int(files.sftpAttachments.size())),
-                 LogSource::files);
+        diagnostic(sftpPaneRenderLine(tab.id, active, tab.session, attachment, int(files.sftpAttachments.size())));
         if (active)
-            log.info(sftpSelectedMountLine(tab.id, attachment != nullptr, files.sftpAttachments.keys()),
-                     LogSource::files);
+            diagnostic(sftpSelectedMountLine(tab.id, attachment != nullptr, files.sftpAttachments.keys()));
     }
     QWidget *browser = ViewRegistry::builtIn().make(
         sftp ? QStringLiteral("SFTPBrowserView") : QStringLiteral("LocalFileBrowserView"), &tab, this);
