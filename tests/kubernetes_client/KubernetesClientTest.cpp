@@ -1,3 +1,4 @@
+#include "DiagnosticCapture.h"
 #include "KubernetesClientFixture.h"
 #include "TestRegistry.h"
 #include "kubernetes/client/K8sTlsTrust.h"
@@ -70,11 +71,19 @@ private slots:
 
         // A list with an undecodable item fails as a whole and is reported in the debug log.
         fixture.server.malformedResource << "deployments.apps";
+        QStringList decodeLines;
+        std::optional<test::TaggedLineCapture> capture(std::in_place, QStringLiteral("K8sDebug][DECODE-FAIL"),
+                                                       decodeLines);
         const auto malformed =
             run(client->request<int>("/apis/apps/v1/deployments", countItems, "KubeList<Deployment>"));
         QCOMPARE(malformed.error(),
                  KubernetesError::decodingFailed("/apis/apps/v1/deployments: metadata of an item is not an object"));
         QVERIFY(debugLogMentions("✗ DECODE FAILED  /apis/apps/v1/deployments\n  type   : KubeList<Deployment>"));
+        capture.reset();
+        QCOMPARE(decodeLines.size(), 1);
+        QVERIFY(decodeLines[0].startsWith("[K8sDebug][DECODE-FAIL] /apis/apps/v1/deployments\n"
+                                          "  Type   : KubeList<Deployment>\n  Error  : metadata of an item"));
+        QVERIFY(decodeLines[0].contains("\n  JSON   : {"));
 
         // Wrong credentials are refused everywhere; no credentials reach only the version.
         auto wrong = fixture.client({KubernetesAuth::BearerToken{"not-a-token"}});

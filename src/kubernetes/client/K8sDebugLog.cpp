@@ -1,11 +1,11 @@
 #include "kubernetes/client/K8sDebugLog.h"
 
+#include "core/Diagnostics.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-
-#include <cstdio>
 
 namespace obre {
 
@@ -69,9 +69,13 @@ std::optional<QString> K8sDebugLog::kubectlPath()
 
 void k8sTrace(const QString &line)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    // "[Tag] text": the tag runs to the first "] ", so "[K8sDebug][DECODE-FAIL] …" keeps both brackets.
+    const qsizetype close = line.startsWith(QLatin1Char('[')) ? line.indexOf(QLatin1String("] ")) : -1;
+    if (close < 0) {
+        diagnostic(QStringLiteral("K8sDebug"), line);
+        return;
+    }
+    diagnostic(QStringView(line).mid(1, close - 1), line.mid(close + 2));
 }
 
 } // namespace obre

@@ -53,8 +53,8 @@ private:
     QList<Entry> m_entries;
 };
 
-// A low-level diagnostic line on standard output that is never kept (TLS evaluation, the exec
-// plug-in trace, decode-failure dumps).
+// A low-level diagnostic line ("[Tag] text") that is never kept (TLS evaluation, the exec
+// plug-in trace, decode-failure dumps); it goes out through diagnostic().
 void k8sTrace(const QString &line);
 
 } // namespace obre

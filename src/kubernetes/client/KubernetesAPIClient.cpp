@@ -451,10 +451,9 @@ KubernetesError KubernetesAPIClient::reportDecodeFailure(const QString &path, co
     debugLog(QStringLiteral("✗ DECODE FAILED  %1\n  type   : %2\n  error  : %3\n  json↓\n%4")
                  .arg(path, typeName, error, preview),
              Level::error);
-    k8sTrace(QStringLiteral("[K8sDebug][DECODE-FAIL] ") + path);
-    k8sTrace(QStringLiteral("  Type   : ") + typeName);
-    k8sTrace(QStringLiteral("  Error  : ") + error);
-    k8sTrace(QStringLiteral("  JSON   : ") + preview);
+    // One write, so the four lines stay together when other threads trace.
+    k8sTrace(QStringLiteral("[K8sDebug][DECODE-FAIL] ") + path + QStringLiteral("\n  Type   : ") + typeName
+             + QStringLiteral("\n  Error  : ") + error + QStringLiteral("\n  JSON   : ") + preview);
     return KubernetesError::decodingFailed(path + QStringLiteral(": ") + error);
 }
 
