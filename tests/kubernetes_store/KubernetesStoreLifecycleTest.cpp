@@ -221,6 +221,38 @@ private slots:
         QVERIFY(audit.contains("Deleted Kubernetes cluster 'alpha'"));
     }
 
+    // A cluster deleted while its connection settings are still being worked out stays gone:
+    // neither the settings' failure nor a connect brings a state back for it.
+    void deletionDuringConnectLeavesNoState_data()
+    {
+        QTest::addColumn<bool>("resolves");
+        QTest::newRow("settings fail") << false;
+        QTest::newRow("settings resolve") << true;
+    }
+    void deletionDuringConnectLeavesNoState()
+    {
+        QFETCH(bool, resolves);
+        LifecycleFixture f;
+        const auto imported =
+            run(f.store.importClusters(kubeconfig(f.server, f.plugin), {QStringLiteral("alpha")}, EnvironmentID::prod));
+        QVERIFY(!imported.error);
+        const QUuid id = imported.imported[0];
+        QVERIFY(f.connected(id));
+        QString text = kubeconfig(f.server, f.plugin);
+        if (!resolves)
+            text.replace(QStringLiteral("name: alpha"), QStringLiteral("name: renamed"));
+        KubernetesStore::Environment environment;
+        environment.audit = &f.audit;
+        environment.diagnostics = &f.diagnostics;
+        environment.kubeconfig = [text](const KubernetesClusterRecord &) { return std::optional(text); };
+        f.store.setEnvironment(environment);
+
+        QCoro::Task<> connecting = f.store.connectCluster(id, true);
+        f.store.deleteCluster(id);
+        QVERIFY(QTest::qWaitFor([&] { return connecting.isReady(); }, kLifecycleDeadline));
+        QVERIFY(!f.store.hasState(id));
+    }
+
     void resourceIdentity_data()
     {
         QTest::addColumn<QString>("path");
