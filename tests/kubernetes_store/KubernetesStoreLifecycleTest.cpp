@@ -98,6 +98,13 @@ struct LifecycleFixture {
         audit.waitForWrites();
         return readFileBytes(dir.filePath(QStringLiteral("audit.log.jsonl")));
     }
+    // Imports the "alpha" context and waits for it to connect; a null id when either fails.
+    QUuid importConnectedAlpha()
+    {
+        const auto imported =
+            run(store.importClusters(kubeconfig(server, plugin), {QStringLiteral("alpha")}, EnvironmentID::prod));
+        return !imported.error && connected(imported.imported[0]) ? imported.imported[0] : QUuid();
+    }
     bool connected(const QUuid &id)
     {
         return QTest::qWaitFor(
@@ -175,11 +182,8 @@ private slots:
     void deletionStopsForwardsThenRemovesEverything()
     {
         LifecycleFixture f;
-        const auto imported =
-            run(f.store.importClusters(kubeconfig(f.server, f.plugin), {QStringLiteral("alpha")}, EnvironmentID::prod));
-        QVERIFY(!imported.error);
-        const QUuid id = imported.imported[0];
-        QVERIFY(f.connected(id));
+        const QUuid id = f.importConnectedAlpha();
+        QVERIFY(!id.isNull());
         const auto forward = kube::KubernetesPortForward::make(id, QStringLiteral("alpha"), QStringLiteral("shop"),
                                                                QStringLiteral("pod"), QStringLiteral("web"), 18080, 80,
                                                                QStringLiteral("web"));
@@ -219,6 +223,35 @@ private slots:
         const QByteArray audit = f.auditFile();
         QVERIFY(audit.contains("kubernetes.cluster.deleted"));
         QVERIFY(audit.contains("Deleted Kubernetes cluster 'alpha'"));
+    }
+
+    // A cluster deleted while its connection settings are still being worked out stays gone:
+    // neither the settings' failure nor a connect brings a state back for it.
+    void deletionDuringConnectLeavesNoState_data()
+    {
+        QTest::addColumn<bool>("resolves");
+        QTest::newRow("settings fail") << false;
+        QTest::newRow("settings resolve") << true;
+    }
+    void deletionDuringConnectLeavesNoState()
+    {
+        QFETCH(bool, resolves);
+        LifecycleFixture f;
+        const QUuid id = f.importConnectedAlpha();
+        QVERIFY(!id.isNull());
+        QString text = kubeconfig(f.server, f.plugin);
+        if (!resolves)
+            text.replace(QStringLiteral("name: alpha"), QStringLiteral("name: renamed"));
+        KubernetesStore::Environment environment;
+        environment.audit = &f.audit;
+        environment.diagnostics = &f.diagnostics;
+        environment.kubeconfig = [text](const KubernetesClusterRecord &) { return std::optional(text); };
+        f.store.setEnvironment(environment);
+
+        QCoro::Task<> connecting = f.store.connectCluster(id, true);
+        f.store.deleteCluster(id);
+        QVERIFY(QTest::qWaitFor([&] { return connecting.isReady(); }, kLifecycleDeadline));
+        QVERIFY(!f.store.hasState(id));
     }
 
     void resourceIdentity_data()

@@ -146,7 +146,8 @@ QCoro::Task<> KubernetesStore::connectCluster(QUuid clusterId, bool userInitiate
         std::optional<QString> failure;
         if (parsed) {
             ConnectionParamsResult result = co_await connectionParamsInBackground(*parsed, *record);
-            if (!self)
+            // Deleted meanwhile: its runtime went, and nothing may bring its state back.
+            if (!self || !guard || self->m_runtimes.value(clusterId) != guard)
                 co_return;
             if (result)
                 params = std::move(*result);
