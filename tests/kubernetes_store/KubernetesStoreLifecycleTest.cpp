@@ -227,15 +227,18 @@ private slots:
 
     // A cluster deleted while its connection settings are still being worked out stays gone:
     // neither the settings' failure nor a connect brings a state back for it.
-    void deletionDuringConnectLeavesNoState_data()
+    void deleteOrDisconnectDuringConnectEndsIt_data()
     {
         QTest::addColumn<bool>("resolves");
-        QTest::newRow("settings fail") << false;
-        QTest::newRow("settings resolve") << true;
+        QTest::addColumn<bool>("deletes");
+        QTest::newRow("deleted, settings fail") << false << true;
+        QTest::newRow("deleted, settings resolve") << true << true;
+        QTest::newRow("disconnected, settings resolve") << true << false;
     }
-    void deletionDuringConnectLeavesNoState()
+    void deleteOrDisconnectDuringConnectEndsIt()
     {
         QFETCH(bool, resolves);
+        QFETCH(bool, deletes);
         LifecycleFixture f;
         const QUuid id = f.importConnectedAlpha();
         QVERIFY(!id.isNull());
@@ -248,10 +251,25 @@ private slots:
         environment.kubeconfig = [text](const KubernetesClusterRecord &) { return std::optional(text); };
         f.store.setEnvironment(environment);
 
+        // The stages this attempt logged (an attempt begins with an empty log).
+        const auto transportEvents = [&] {
+            const QList<K8sConnectionEvent> events = f.diagnostics.events(id);
+            return std::count_if(events.cbegin(), events.cend(),
+                                 [](const K8sConnectionEvent &e) { return e.stage == QStringLiteral("Transport"); });
+        };
         QCoro::Task<> connecting = f.store.connectCluster(id, true);
-        f.store.deleteCluster(id);
+        if (deletes)
+            f.store.deleteCluster(id);
+        else
+            f.store.disconnectCluster(id);
         QVERIFY(QTest::qWaitFor([&] { return connecting.isReady(); }, kLifecycleDeadline));
-        QVERIFY(!f.store.hasState(id));
+        if (deletes) {
+            QVERIFY(!f.store.hasState(id));
+        } else {
+            // The disconnect cancelled the connect: it does not go on to connect afterwards.
+            QCOMPARE(transportEvents(), 0); // the attempt never got as far as its API server
+            QCOMPARE(f.store.state(id).connectionStatus.kind, ClusterConnectionStatus::Kind::unknown);
+        }
     }
 
     void resourceIdentity_data()

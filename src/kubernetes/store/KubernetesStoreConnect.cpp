@@ -132,7 +132,7 @@ QCoro::Task<> KubernetesStore::connectCluster(QUuid clusterId, bool userInitiate
     }
     ClusterRuntime &runtime = makeRuntime(*record);
     QPointer<ClusterRuntime> guard(&runtime);
-    ++m_connectionEpoch[clusterId];
+    const quint64 epoch = ++m_connectionEpoch[clusterId];
     K8sConnectionDiagnostics &log = diagnostics();
     log.beginAttempt(clusterId, record->contextName, userInitiated);
     if (record->cloudProvider != KubernetesClusterRecord::CloudProvider::generic)
@@ -146,8 +146,10 @@ QCoro::Task<> KubernetesStore::connectCluster(QUuid clusterId, bool userInitiate
         std::optional<QString> failure;
         if (parsed) {
             ConnectionParamsResult result = co_await connectionParamsInBackground(*parsed, *record);
-            // Deleted meanwhile: its runtime went, and nothing may bring its state back.
-            if (!self || !guard || self->m_runtimes.value(clusterId) != guard)
+            // Disconnected, deleted or connected anew meanwhile: this attempt is over, and nothing
+            // may bring a deleted cluster's state back.
+            if (!self || !guard || self->m_runtimes.value(clusterId) != guard
+                || self->m_connectionEpoch.value(clusterId) != epoch)
                 co_return;
             if (result)
                 params = std::move(*result);
