@@ -9,8 +9,11 @@
 #include "platform/UserDefaults.h"
 
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace obre;
 using namespace obre::test;
@@ -257,11 +260,23 @@ private slots:
             return std::count_if(events.cbegin(), events.cend(),
                                  [](const K8sConnectionEvent &e) { return e.stage == QStringLiteral("Transport"); });
         };
+        // The settings resolve on the shared thread pool: hold it, so the connect is still waiting
+        // for them when the cluster goes.
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QSemaphore hold;
+        QFuture<void> holder = QtConcurrent::run([&hold] { hold.acquire(); });
         QCoro::Task<> connecting = f.store.connectCluster(id, true);
+        const bool waited = !connecting.isReady();
         if (deletes)
             f.store.deleteCluster(id);
         else
             f.store.disconnectCluster(id);
+        hold.release();
+        holder.waitForFinished();
+        pool.setMaxThreadCount(threads);
+        QVERIFY(waited);
         QVERIFY(QTest::qWaitFor([&] { return connecting.isReady(); }, kLifecycleDeadline));
         if (deletes) {
             QVERIFY(!f.store.hasState(id));
