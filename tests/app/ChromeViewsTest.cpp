@@ -77,6 +77,15 @@ private slots:
         QVERIFY(reached.size() > 1);
         apptest::shoot(*view, "window-900x500-focus");
         apptest::closeAllTabs(state);
+        // The sections' own workspace views at that size.
+        state.navigation().setSidebarSection(SidebarSection::files);
+        QCoreApplication::processEvents();
+        QWidget *files = view->findChild<QWidget *>("FilesPlaceholder");
+        QVERIFY(files && files->isVisible());
+        apptest::shoot(*view, "window-900x500-files");
+        state.navigation().setSidebarSection(SidebarSection::tunnels);
+        QCoreApplication::processEvents();
+        apptest::shoot(*view, "window-900x500-tunnels");
     }
 
     void railSwitchesSections()

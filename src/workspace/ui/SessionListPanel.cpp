@@ -350,7 +350,7 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
         });
     connect(m_dotPulse, &QVariantAnimation::valueChanged, this, [this] {
         for (const KubernetesClusterRecord &cluster : m_model.inputs().clusters) {
-            if (m_kubernetes->state(cluster.id).connectionStatus.kind == ClusterConnectionStatus::Kind::connecting)
+            if (isClusterConnecting(cluster.id))
                 repaintCluster(cluster.id);
         }
     });
@@ -612,12 +612,15 @@ void SessionListPanel::repaintCluster(const QUuid &clusterId)
         m_view->viewport()->update(m_view->visualRect(m_model.index(row, 0)));
 }
 
+bool SessionListPanel::isClusterConnecting(const QUuid &clusterId) const
+{
+    return m_kubernetes->state(clusterId).connectionStatus.kind == ClusterConnectionStatus::Kind::connecting;
+}
+
 void SessionListPanel::updateDotPulse()
 {
-    const bool connecting =
-        std::ranges::any_of(m_model.inputs().clusters, [this](const KubernetesClusterRecord &cluster) {
-            return m_kubernetes->state(cluster.id).connectionStatus.kind == ClusterConnectionStatus::Kind::connecting;
-        });
+    const bool connecting = std::ranges::any_of(
+        m_model.inputs().clusters, [this](const KubernetesClusterRecord &c) { return isClusterConnecting(c.id); });
     if (connecting && m_dotPulse->state() != QAbstractAnimation::Running)
         m_dotPulse->start();
     else if (!connecting)

@@ -89,6 +89,7 @@ private:
     // Repaints the rows of the cluster (its dot follows the store's state).
     void repaintCluster(const QUuid &clusterId);
     void updateDotPulse();
+    bool isClusterConnecting(const QUuid &clusterId) const;
     bool dropCluster(const QUuid &id, const QString &group, const QString &subgroup);
     void addClusterMenu(QMenu &menu, const KubernetesClusterRecord &cluster);
     void refreshChrome();
