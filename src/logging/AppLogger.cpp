@@ -17,7 +17,8 @@ const std::vector<redaction::Rule> &consoleRules()
         // The user name and password before "@" of any address.
         list.push_back(
             {QRegularExpression(QStringLiteral("([a-zA-Z][a-zA-Z0-9+\\-.]*://)[^:@/\\s]+:[^@/\\s]+(?=@)")), marker});
-        list.push_back({QRegularExpression(QStringLiteral("(?i)(password\\s*[:=]\\s*)\\S+")), marker});
+        list.push_back(
+            {QRegularExpression(QStringLiteral("(?i)(password\\s*[:=]\\s*)") + redaction::assignedValue), marker});
         for (auto &r : redaction::sharedRules(marker))
             list.push_back(std::move(r));
         for (auto &r : list)

@@ -81,9 +81,9 @@ std::vector<Rule> sharedRules(const QString &marker)
     rules.push_back(rule(QLatin1String("(Authorization\\s*:\\s*)(?!") + schemes + QLatin1String("\\s)") + notDone
                              + QLatin1String("\\S+"),
                          marker));
-    rules.push_back(rule(QLatin1String("(passw(?:or)?d\\s*:\\s*)") + notDone + QLatin1String("\\S+"), marker));
+    rules.push_back(rule(QLatin1String("(passw(?:or)?d\\s*:\\s*)") + notDone + assignedValue, marker));
     rules.push_back(
-        rule(QLatin1String("((?:") + words + QLatin1String(")\\s*=\\s*)") + notDone + QLatin1String("\\S+"), marker));
+        rule(QLatin1String("((?:") + words + QLatin1String(")\\s*=\\s*)") + notDone + assignedValue, marker));
     return rules;
 }
 
@@ -98,41 +98,45 @@ QString apply(const std::vector<Rule> &rules, const QString &text, bool *changed
     struct Secret {
         qsizetype start;
         qsizetype end;
-        const QString *replacement;
+        std::size_t rule;
     };
     std::vector<Secret> secrets;
-    for (const Rule &r : rules) {
+    for (std::size_t index = 0; index < rules.size(); ++index) {
+        const Rule &r = rules[index];
         if (!r.pattern.isValid())
             continue;
-        const std::size_t earlier = secrets.size();
         qsizetype from = 0;
         while (from <= text.size()) {
             const QRegularExpressionMatch m = r.pattern.match(text, from);
             if (!m.hasMatch())
                 break;
-            const Secret secret{m.capturedEnd(1), m.capturedEnd(0), &r.replacement};
-            const bool taken = std::any_of(secrets.begin(), secrets.begin() + earlier, [&](const Secret &s) {
-                return s.start < secret.end && secret.start < s.end;
-            });
-            if (taken || secret.start == secret.end) {
-                from = m.capturedStart(0) + 1; // a later match may still start inside this one
-                continue;
-            }
-            secrets.push_back(secret);
-            from = m.capturedEnd(0);
+            const Secret secret{m.capturedEnd(1), m.capturedEnd(0), index};
+            if (secret.start < secret.end)
+                secrets.push_back(secret);
+            // The next search starts inside this secret: a value may have swallowed the key of
+            // another ("Authorization: S1Authorization: S2").
+            from = std::max(secret.start, m.capturedStart(0) + 1);
         }
     }
     if (secrets.empty())
         return text;
 
-    std::sort(secrets.begin(), secrets.end(), [](const Secret &a, const Secret &b) { return a.start < b.start; });
+    // Overlapping secrets are replaced as one: the first to start (the earlier rule on a tie)
+    // gives the replacement, and nothing of either survives.
+    std::sort(secrets.begin(), secrets.end(), [](const Secret &a, const Secret &b) {
+        return a.start != b.start ? a.start < b.start : a.rule < b.rule;
+    });
     QString result;
     result.reserve(text.size() + qsizetype(secrets.size()) * 12);
     qsizetype done = 0;
-    for (const Secret &s : secrets) {
-        result += QStringView(text).mid(done, s.start - done);
-        result += *s.replacement;
-        done = s.end;
+    for (std::size_t i = 0; i < secrets.size();) {
+        const Secret &first = secrets[i];
+        qsizetype end = first.end;
+        for (++i; i < secrets.size() && secrets[i].start <= end; ++i)
+            end = std::max(end, secrets[i].end);
+        result += QStringView(text).mid(done, first.start - done);
+        result += rules[first.rule].replacement;
+        done = end;
     }
     result += QStringView(text).mid(done);
     if (changed)

@@ -75,6 +75,8 @@ void TerminalContextDetector::step(quint8 byte)
         if (byte == ']') {
             m_oscPayload.resize(0);
             m_oscState = OscState::insideOsc;
+        } else if (byte == esc) {
+            lineStep(esc); // a second ESC starts the sequence afresh, as a terminal reads it
         } else {
             lineStep(esc);
             lineStep(byte);

@@ -61,6 +61,28 @@ AppcastEntry entry(const QString &shortVersion, const QString &build)
     return e;
 }
 
+// A genuine entry whose notes hold, one a line, what a forger wants as version and link.
+AppcastEntry notesNamingAnotherRelease()
+{
+    AppcastEntry e = entry("1.1.0", "110");
+    e.notes = "Fixes.\n9.0.0\nhttps://evil.example/obre\nMore fixes.";
+    return e;
+}
+
+// The same texts cut at other line breaks: version, short version and link joined into the
+// version, the notes' lines as short version and link. Joined with line breaks they read as
+// the genuine entry.
+AppcastEntry movedAcrossLineBreaks(const AppcastEntry &genuine)
+{
+    const QStringList notes = genuine.notes.split('\n');
+    AppcastEntry e = genuine;
+    e.version = QStringList{genuine.version, genuine.shortVersion, genuine.link, notes[0]}.join('\n');
+    e.shortVersion = notes[1];
+    e.link = notes[2];
+    e.notes = notes[3];
+    return e;
+}
+
 QByteArray item(const AppcastEntry &e)
 {
     QByteArray xml = "<item><title>" + e.title.toUtf8() + "</title><sparkle:version>" + e.version.toUtf8()
@@ -244,6 +266,8 @@ private slots:
         QTest::newRow("notes changed after signing")
             << 1 << "[Updater] Refused appcast entry OBRE 2.0.0 (build 200): its signature does not verify";
         QTest::newRow("unsigned") << 2 << "[Updater] Refused appcast entry OBRE 2.0.0 (build 200): it is not signed";
+        QTest::newRow("signed texts moved across line breaks")
+            << 3 << "[Updater] Refused an appcast entry: its version holds a line break or another control character";
     }
 
     void forgedAndUnsignedEntriesAreRefused()
@@ -257,6 +281,8 @@ private slots:
             bad = signedBy(m_key, bad);
             bad.link = "https://evil.example/obre";
         }
+        if (kind == 3)
+            bad = movedAcrossLineBreaks(signedBy(m_key, notesNamingAnotherRelease()));
         Check result;
         check(feed({bad, signedBy(m_key, entry("1.1.0", "110"))}), result);
         if (QTest::currentTestFailed())
@@ -264,6 +290,46 @@ private slots:
         QVERIFY(!result.found);
         QCOMPARE(result.status, "OBRE is up to date.");
         QVERIFY2(result.newLines.contains(warning), qPrintable(result.newLines.join('\n')));
+    }
+
+    // The signed text tells its fields apart whatever they hold, and the signing script signs
+    // exactly what the program checks.
+    void signedTextKeepsFieldsApart()
+    {
+        const AppcastEntry genuine = notesNamingAnotherRelease();
+        const AppcastEntry moved = movedAcrossLineBreaks(genuine);
+        QVERIFY(moved.version != genuine.version);
+        QVERIFY(moved.signedBytes() != genuine.signedBytes());
+        QCOMPARE(moved.controlCharacterField().value_or(QString()), "version");
+        QVERIFY(!genuine.controlCharacterField());
+        AppcastEntry emptyFields;
+        emptyFields.notes = "1:x\n";
+        AppcastEntry shifted;
+        shifted.link = "1:x\n"; // the same characters in another field
+        QVERIFY(emptyFields.signedBytes() != shifted.signedBytes());
+    }
+
+    void signingScriptSignsWhatTheProgramChecks()
+    {
+        AppcastEntry e = entry("1.4.0", "140");
+        e.link = "https://example.com/obre/ü?a=1&b=2";
+        e.notes = "Faster tabs — ü.\n\n* Fixes a crash.";
+        const QString notes = makeTestFolder("notes") + "/notes.md";
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\n  " + e.notes.toUtf8() + "\n\n");
+        file.close();
+        const QString script = QStringLiteral(OBRE_SCRIPTS_DIR "/appcast-keys");
+        const ProgramResult signed_ = runProgram(script, {"sign", m_key.pem, e.version, e.shortVersion, e.link, notes});
+        QVERIFY2(signed_.ok(), qPrintable(signed_.describe()));
+        const QByteArray signature = QByteArray::fromBase64(signed_.standardOutput.trimmed());
+        QVERIFY(verifyEd25519(m_key.publicKey, e.signedBytes(), signature));
+
+        const ProgramResult refused =
+            runProgram(script, {"sign", m_key.pem, "140\n1.4.0", e.shortVersion, e.link, notes});
+        QVERIFY(!refused.ok());
+        QVERIFY2(refused.standardError.contains("the version holds a line break"), refused.standardError);
+        QVERIFY(refused.standardOutput.isEmpty());
     }
 
     void malformedFeedFailsTheCheck()

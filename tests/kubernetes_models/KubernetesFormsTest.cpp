@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 #include <yaml-cpp/yaml.h>
 
 using namespace obre;
@@ -298,11 +300,18 @@ private slots:
         QCOMPARE(mapKeys(clusterDoc["metadata"]), QStringList({"name"}));
     }
 
-    // Whatever is typed into a free-text field comes back as that one value.
+    // Whatever is typed into a free-text field comes back as that one value; a name with a
+    // control character is refused.
     void bindingManifestKeepsTypedTextsWhole()
     {
         for (const QString &text : injections()) {
             auto form = validBinding();
+            if (text.contains(u'\n')) {
+                form.users = {text};
+                QCOMPARE(bindingManifest(form, false).error(),
+                         "User and group names cannot contain control characters");
+                continue;
+            }
             form.users = {text};
             form.groups = {text};
             form.roleRef->name = text;
@@ -341,6 +350,65 @@ private slots:
             role = validRole();
             role.namespaceName = text;
             QVERIFY2(!roleManifest(role, false), qPrintable(text));
+        }
+    }
+
+    // Names YAML would read as numbers, flags or null stay texts; so does every other value.
+    void manifestsQuoteEveryText()
+    {
+        const QStringList typed{"1234", "0x1f", "1e3", "true", "no", "null", "0o17", "y", "off"};
+        const std::function<void(const YAML::Node &, const QString &)> allQuoted = [&](const YAML::Node &node,
+                                                                                      const QString &path) {
+            if (node.IsMap())
+                for (const auto &entry : node)
+                    allQuoted(entry.second, path + "." + scalar(entry.first));
+            else if (node.IsSequence())
+                for (std::size_t i = 0; i < node.size(); ++i)
+                    allQuoted(node[i], path + "[" + QString::number(i) + "]");
+            else
+                QVERIFY2(node.Tag() == "!", qPrintable(path + " is written plain"));
+        };
+        for (const QString &text : typed) {
+            auto binding = validBinding();
+            binding.bindingName = text;
+            binding.namespaceName = text;
+            binding.users = {text};
+            binding.groups = {text};
+            binding.serviceAccounts = {{text, text}};
+            binding.roleRef->name = text;
+            const auto manifest = bindingManifest(binding, false);
+            QVERIFY2(manifest, qPrintable(text));
+            const YAML::Node doc = yamlDocuments(*manifest).front();
+            allQuoted(doc, text);
+            QCOMPARE(scalar(doc["metadata"]["namespace"]), text);
+            QCOMPARE(scalar(doc["subjects"][2]["name"]), text);
+
+            auto role = validRole();
+            role.name = text;
+            role.namespaceName = text;
+            role.rules.first().resourceNames = {text};
+            const auto roleText = roleManifest(role, false);
+            QVERIFY2(roleText, qPrintable(text));
+            allQuoted(yamlDocuments(*roleText).front(), text);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    void controlCharactersInNamesAreRefused()
+    {
+        for (const QString &name : {QStringLiteral("alice\r"), QStringLiteral("a\x01b"), QStringLiteral("\x7f"),
+                                    QStringLiteral("bob\u0085")}) {
+            auto form = validBinding();
+            form.users = {name};
+            QCOMPARE(form.validate(false).subjectsError,
+                     std::optional<QString>("User and group names cannot contain control characters"));
+            form = validBinding();
+            form.groups = {QStringLiteral("ops"), name};
+            QVERIFY(!bindingManifest(form, false));
+            form = validBinding();
+            form.roleRef->name = name;
+            QCOMPARE(bindingManifest(form, false).error(), "Role names cannot contain control characters");
         }
     }
 

@@ -60,6 +60,14 @@ private slots:
         QTest::newRow("exbi") << "2Ei" << 2 * Gi * Gi;
         QTest::newRow("exponent") << "1e3" << 1000.0;
         QTest::newRow("negative exponent") << "15E-1" << 1.5;
+        QTest::newRow("zero with a huge exponent") << "0e400" << 0.0;
+        QTest::newRow("401 digits with E-400") << "1" + QString(400, u'0') + "E-400" << 1.0;
+        QTest::newRow("500 digits after the point, milli") << "1.5" + QString(500, u'0') + "m" << 1.5e-3;
+        QTest::newRow("many leading zeros") << QString(500, u'0') + "2k" << 2000.0;
+        QTest::newRow("exponent digits past an int") << "0e99999999999" << 0.0;
+        QTest::newRow("below the smallest double") << "1e-400" << 0.0;
+        QTest::newRow("above the largest double") << "1e400" << none;
+        QTest::newRow("420 digits, too large") << "1" + QString(420, u'0') << none;
         QTest::newRow("unknown suffix") << "7x" << none;
         QTest::newRow("upper-case kilo") << "1K" << none;
         QTest::newRow("lower-case binary") << "1ki" << none;

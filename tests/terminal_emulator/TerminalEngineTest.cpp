@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <random>
+#include <thread>
 
 using namespace obre;
 
@@ -278,6 +279,21 @@ private slots:
         QCOMPARE(int(wide.cells[0].width), 2);
         QCOMPARE(int(wide.cells[1].width), 0);
         QCOMPARE(screenRows(e), (QStringList{"e\u0301", "l4", "l5"}));
+    }
+
+    // The first line a thread packs into the scrollback is blank: nothing to copy, and the
+    // packing scratch space holds no storage yet (the sanitizer build fails on a null source).
+    void aBlankFirstLineScrollsOffOnAFreshThread()
+    {
+        QStringList history;
+        std::thread([&history] {
+            TerminalEngine e(2, 10);
+            e.feed("\r\n\r\nab\r\ncd");
+            const TerminalScreen &s = e.screen();
+            for (qint64 id = s.firstLineId(); id < s.screenTopId(); ++id)
+                history << s.lineText(id);
+        }).join();
+        QCOMPARE(history, (QStringList{"", ""}));
     }
 
     void scrollbackKeepsTheNewestLinesUpToItsLimit()

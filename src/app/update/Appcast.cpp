@@ -6,13 +6,29 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace obre {
 
 QByteArray AppcastEntry::signedBytes() const
 {
-    return QStringLiteral("OBRE appcast entry\n%1\n%2\n%3\n%4").arg(version, shortVersion, link, notes).toUtf8();
+    QByteArray bytes = "OBRE appcast entry 2\n";
+    for (const QString *field : {&version, &shortVersion, &link, &notes}) {
+        const QByteArray utf8 = field->toUtf8();
+        bytes += QByteArray::number(utf8.size()) + ':' + utf8 + '\n';
+    }
+    return bytes;
+}
+
+std::optional<QString> AppcastEntry::controlCharacterField() const
+{
+    const std::pair<const QString *, const char *> fields[] = {
+        {&version, "version"}, {&shortVersion, "short version"}, {&link, "link"}};
+    for (const auto &[text, name] : fields)
+        if (std::ranges::any_of(*text, [](QChar c) { return c.category() == QChar::Other_Control; }))
+            return QString::fromLatin1(name);
+    return std::nullopt;
 }
 
 std::expected<QList<AppcastEntry>, QString> parseAppcast(const QByteArray &xml)

@@ -30,8 +30,12 @@ struct AppcastEntry {
     QString notes;
     std::optional<QByteArray> signature; // decoded; none when the item carries none
 
-    // "OBRE appcast entry\n" then version, short version and link, one a line, then the notes.
+    // "OBRE appcast entry 2\n", then version, short version, link and notes, each as its UTF-8
+    // byte count, ":", its bytes and "\n": no text can move from one field into another.
     QByteArray signedBytes() const;
+    // The name of the first of version, short version and link that holds a line break or
+    // another control character ("version", "short version", "link"); such an entry is refused.
+    std::optional<QString> controlCharacterField() const;
     // The short version, else the build.
     QString displayVersion() const { return shortVersion.isEmpty() ? version : shortVersion; }
     bool operator==(const AppcastEntry &) const = default;

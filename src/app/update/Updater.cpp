@@ -131,6 +131,14 @@ void Updater::finish(const QByteArray &body, int errorCode, const QString &error
                     userInitiated);
     std::optional<AppcastEntry> newest;
     for (const AppcastEntry &entry : *entries) {
+        if (const auto field = entry.controlCharacterField()) {
+            AppLogger::shared().warning(
+                QStringLiteral("[Updater] Refused an appcast entry: its %1 holds a line break or another control "
+                               "character")
+                    .arg(*field),
+                source);
+            continue;
+        }
         const QString name = QStringLiteral("OBRE %1 (build %2)").arg(entry.displayVersion(), entry.version);
         if (!entry.signature || entry.signature->isEmpty()) {
             AppLogger::shared().warning(

@@ -109,7 +109,7 @@ void K8sLineStream::readAvailable()
         if (end < 0)
             break;
         QByteArray line = std::exchange(m_partial, {});
-        if (line.endsWith('\r'))
+        if (!m_skipping && line.endsWith('\r')) // a line cut at the cap keeps its last byte
             line.chop(1);
         m_lines.append(std::move(line));
         m_skipping = false;

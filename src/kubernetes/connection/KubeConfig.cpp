@@ -56,10 +56,12 @@ QString KubeConfigError::description() const
 
 std::expected<KubeConfig, KubeConfigError> KubeConfig::parse(const QString &yaml, const QString &folder)
 {
-    YAML::Node root = Y::load(yaml);
+    auto root = Y::load(yaml);
+    if (!root)
+        return std::unexpected(KubeConfigError::invalidFormat(root.error()));
     if (!folder.isEmpty())
-        KubeconfigFiles::resolvePaths(root, folder);
-    return fromTree(root);
+        KubeconfigFiles::resolvePaths(*root, folder);
+    return fromTree(*root);
 }
 
 std::expected<KubeConfig, KubeConfigError> KubeConfig::fromTree(const YAML::Node &root)

@@ -37,9 +37,13 @@ struct FileRead {
     QString error;
 };
 
+// A path as the kubeconfig writes it.
 FileRead readFile(const QString &path)
 {
-    QFile file(path);
+    const auto local = KubeconfigFiles::expandHome(path);
+    if (!local)
+        return {std::nullopt, QStringLiteral("not an absolute path or a known user's home")};
+    QFile file(*local);
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt, file.errorString()};
     return {file.readAll(), {}};
@@ -47,7 +51,9 @@ FileRead readFile(const QString &path)
 
 QString existence(const QString &label, const QString &path)
 {
-    return QStringLiteral("%1=%2 exists=%3").arg(label, path, flag(QFileInfo::exists(path)));
+    const auto local = KubeconfigFiles::expandHome(path);
+    return QStringLiteral("%1=%2 exists=%3")
+        .arg(label, local.value_or(path), flag(local && QFileInfo::exists(*local)));
 }
 
 KubernetesAuth authFromUser(const KubeNamedUser *named)
@@ -66,8 +72,8 @@ KubernetesAuth authFromUser(const KubeNamedUser *named)
     }
     if (user.clientCertificatePath && !user.clientCertificatePath->isEmpty() && user.clientKeyPath
         && !user.clientKeyPath->isEmpty()) {
-        const QString certPath = KubeconfigFiles::expandHome(*user.clientCertificatePath);
-        const QString keyPath = KubeconfigFiles::expandHome(*user.clientKeyPath);
+        const QString certPath = KubeconfigFiles::expandHome(*user.clientCertificatePath).value_or(*user.clientCertificatePath);
+        const QString keyPath = KubeconfigFiles::expandHome(*user.clientKeyPath).value_or(*user.clientKeyPath);
         const FileRead cert = readFile(certPath);
         const FileRead key = cert.bytes ? readFile(keyPath) : FileRead{};
         if (!cert.bytes || !key.bytes) {
@@ -91,7 +97,7 @@ std::optional<QByteArray> certificateAuthority(const KubeCluster &cluster)
     if (cluster.certificateAuthorityData && !cluster.certificateAuthorityData->isEmpty())
         return KubeYAMLParser::decodeBase64(*cluster.certificateAuthorityData);
     if (cluster.certificateAuthorityPath)
-        return readFile(KubeconfigFiles::expandHome(*cluster.certificateAuthorityPath)).bytes;
+        return readFile(*cluster.certificateAuthorityPath).bytes;
     return std::nullopt;
 }
 
@@ -105,8 +111,8 @@ QString summaryParts(const KubernetesAuth &auth, const KubeNamedUser *user)
                               .arg(cert->certData.size())
                               .arg(cert->keyData.size())};
         if (user) {
-            const QString certPath = KubeconfigFiles::expandHome(user->user.clientCertificatePath.value_or(QString()));
-            const QString keyPath = KubeconfigFiles::expandHome(user->user.clientKeyPath.value_or(QString()));
+            const QString certPath = user->user.clientCertificatePath.value_or(QString());
+            const QString keyPath = user->user.clientKeyPath.value_or(QString());
             if (!certPath.isEmpty())
                 parts << existence(QStringLiteral("certPath"), certPath);
             if (!keyPath.isEmpty())
@@ -182,7 +188,7 @@ ConnectionParamsResult connectionParams(const KubeConfig &config, const Kubernet
 
     QStringList summary{summaryParts(auth, user)};
     if (const auto &caPath = cluster->cluster.certificateAuthorityPath; caPath && !caPath->isEmpty())
-        summary << existence(QStringLiteral("caPath"), KubeconfigFiles::expandHome(*caPath));
+        summary << existence(QStringLiteral("caPath"), *caPath);
     if (ca)
         summary << QStringLiteral("caHash=%1 caBytes=%2").arg(sha256Hex(ca)).arg(ca->size());
     debugLog(QStringLiteral("[KubeconfigReload] resolved server=%1 context=%2 %3")

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <vector>
+
 namespace obre::KubeYAMLParser {
 
 namespace {
@@ -45,15 +47,62 @@ std::optional<QString> textOf(const YAML::Node &node)
 
 } // namespace
 
-YAML::Node load(const QString &text)
-{
-    try {
-        YAML::Node root = YAML::Load(text.toStdString());
-        if (root.IsMap())
-            return root;
-    } catch (const YAML::Exception &) {
+namespace {
+
+// Walks the tree as every reader and writer will, aliases expanded, keys included.
+class TreeCheck {
+public:
+    std::optional<QString> check(const YAML::Node &node)
+    {
+        for (const YAML::Node &ancestor : m_path)
+            if (ancestor.is(node))
+                return QStringLiteral("a YAML alias refers to a node that contains it");
+        if (qsizetype(m_path.size()) >= maxDepth)
+            return QStringLiteral("the YAML nests deeper than %1 levels").arg(maxDepth);
+        if (++m_nodes > maxNodes)
+            return QStringLiteral("the YAML holds more than %1 nodes once its aliases are expanded").arg(maxNodes);
+        if (!node.IsMap() && !node.IsSequence())
+            return std::nullopt;
+        m_path.push_back(node);
+        std::optional<QString> found;
+        for (auto it = node.begin(); it != node.end() && !found; ++it) {
+            if (node.IsMap()) {
+                found = check(it->first);
+                if (!found)
+                    found = check(it->second);
+            } else {
+                found = check(*it);
+            }
+        }
+        m_path.pop_back();
+        return found;
     }
-    return YAML::Node(YAML::NodeType::Map);
+
+private:
+    std::vector<YAML::Node> m_path;
+    qsizetype m_nodes = 0;
+};
+
+} // namespace
+
+std::optional<QString> refusal(const YAML::Node &root)
+{
+    return TreeCheck().check(root);
+}
+
+std::expected<YAML::Node, QString> load(const QString &text)
+{
+    YAML::Node root;
+    try {
+        root = YAML::Load(text.toStdString());
+    } catch (const YAML::Exception &) {
+        return YAML::Node(YAML::NodeType::Map);
+    }
+    if (!root.IsMap())
+        return YAML::Node(YAML::NodeType::Map);
+    if (auto why = refusal(root))
+        return std::unexpected(*why);
+    return root;
 }
 
 namespace {

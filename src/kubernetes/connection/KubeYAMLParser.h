@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <expected>
 #include <optional>
 
 namespace obre {
@@ -15,9 +16,18 @@ namespace obre {
 // boolean or a number.
 namespace KubeYAMLParser {
 
+// Aliases share their node, so a small file can name a tree that never ends (an alias inside
+// the node it names) or one far larger than its text. Such trees are refused before anything
+// walks them.
+inline constexpr int maxDepth = 100;
+inline constexpr qsizetype maxNodes = 200'000;
+
 // The document's root mapping; an empty mapping when the text is not YAML or its root is
-// not a mapping (a kubeconfig read never fails on its syntax).
-YAML::Node load(const QString &text);
+// not a mapping (a kubeconfig read never fails on its syntax). The error text when aliases
+// make the tree recursive, deeper than maxDepth or larger than maxNodes once expanded.
+std::expected<YAML::Node, QString> load(const QString &text);
+// Why a tree is refused, as load() refuses it.
+std::optional<QString> refusal(const YAML::Node &root);
 // The tree as a YAML document.
 QString toText(const YAML::Node &root);
 

@@ -7,6 +7,10 @@
 #include <QStringDecoder>
 
 #include <span>
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace obre::KubeconfigFiles {
 
@@ -37,6 +41,24 @@ std::optional<YAML::Node> namedEntry(const YAML::Node &root, const char *list, c
     return std::nullopt;
 }
 
+std::optional<QString> homeOf(const QString &user)
+{
+    const QByteArray name = user.toLocal8Bit();
+    passwd entry{};
+    passwd *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwnam_r(name.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found
+        || !entry.pw_dir || !*entry.pw_dir)
+        return std::nullopt;
+    return QFile::decodeName(entry.pw_dir);
+}
+
+// A $KUBECONFIG entry is the user's own text: a relative one is taken as any program takes it.
+QString livePath(const QString &path)
+{
+    return path.startsWith(QLatin1Char('~')) ? expandHome(path).value_or(QString()) : path;
+}
+
 // Replaces each readable file key by its "-data" form; an unreadable file keeps its path so
 // that the failure is reported where the file is used.
 void inlineFiles(YAML::Node map, std::span<const std::pair<const char *, const char *>> keys)
@@ -45,8 +67,9 @@ void inlineFiles(YAML::Node map, std::span<const std::pair<const char *, const c
         const auto path = Y::text(map, pathKey);
         if (!path || path->isEmpty())
             continue;
-        QFile file(expandHome(*path));
-        if (!file.open(QIODevice::ReadOnly))
+        const auto local = expandHome(*path);
+        QFile file(local.value_or(QString()));
+        if (!local || !file.open(QIODevice::ReadOnly))
             continue;
         map[dataKey] = QString::fromLatin1(file.readAll().toBase64()).toStdString();
         map.remove(pathKey);
@@ -79,15 +102,22 @@ QStringList livePaths()
     return {QDir::homePath() + QStringLiteral("/.kube/config")};
 }
 
-std::optional<YAML::Node> loadLive(const QStringList &paths)
+std::optional<YAML::Node> loadLive(const QStringList &paths, QStringList *refused)
 {
     std::optional<YAML::Node> merged;
     for (const QString &path : paths) {
-        const auto text = readText(expandHome(path));
+        const QString file = livePath(path);
+        const auto text = file.isEmpty() ? std::nullopt : readText(file);
         if (!text)
             continue;
-        YAML::Node root = Y::load(*text);
-        resolvePaths(root, QFileInfo(expandHome(path)).absolutePath());
+        auto loaded = Y::load(*text);
+        if (!loaded) {
+            if (refused)
+                refused->append(file + QStringLiteral(": ") + loaded.error());
+            continue;
+        }
+        YAML::Node &root = *loaded;
+        resolvePaths(root, QFileInfo(file).absolutePath());
         if (!merged) {
             merged = YAML::Clone(root);
             continue;
@@ -132,24 +162,49 @@ void resolvePaths(YAML::Node &root, const QString &folder)
     }
 }
 
-QString expandHome(const QString &path)
+std::optional<QString> expandHome(const QString &path)
 {
-    if (path == u"~" || path.startsWith(u"~/"))
-        return QDir::homePath() + path.mid(1);
-    return path;
+    if (!path.startsWith(QLatin1Char('~')))
+        return QDir::isAbsolutePath(path) ? std::optional(path) : std::nullopt;
+    const qsizetype slash = path.indexOf(QLatin1Char('/'));
+    const QString user = path.mid(1, slash < 0 ? -1 : slash - 1);
+    const QString rest = slash < 0 ? QString() : path.mid(slash);
+    if (user.isEmpty())
+        return QDir::homePath() + rest;
+    // "~+" and "~-" are the shell's working folders, "~N" its folder stack: none is a user.
+    if (user.front() == u'+' || user.front() == u'-' || user.front().isDigit())
+        return std::nullopt;
+    const auto home = homeOf(user);
+    if (!home)
+        return std::nullopt;
+    return *home + rest;
+}
+
+std::optional<YAML::Node> usableEntry(const YAML::Node &root, const char *list, const QString &name)
+{
+    const char *const body = QByteArrayView(list) == "clusters" ? "cluster"
+        : QByteArrayView(list) == "contexts"                    ? "context"
+                                                                : "user";
+    for (const YAML::Node &entry : Y::mappings(root, list)) {
+        if (Y::text(entry, "name") != name)
+            continue;
+        const auto fields = Y::mapping(entry, body);
+        if (fields && (body != std::string_view("cluster") || Y::text(*fields, "server")))
+            return entry;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> minifiedFlattened(const YAML::Node &root, const QString &contextName)
 {
-    const auto contextEntry = namedEntry(root, "contexts", contextName);
+    const auto contextEntry = usableEntry(root, "contexts", contextName);
     if (!contextEntry)
         return std::nullopt;
     const auto context = Y::mapping(*contextEntry, "context");
-    const auto clusterEntry =
-        context ? namedEntry(root, "clusters", Y::text(*context, "cluster").value_or(QString())) : std::nullopt;
+    const auto clusterEntry = usableEntry(root, "clusters", Y::text(*context, "cluster").value_or(QString()));
     if (!clusterEntry)
         return std::nullopt;
-    const auto userEntry = namedEntry(root, "users", Y::text(*context, "user").value_or(QString()));
+    const auto userEntry = usableEntry(root, "users", Y::text(*context, "user").value_or(QString()));
 
     YAML::Node out(YAML::NodeType::Map);
     out["apiVersion"] = "v1";

@@ -18,19 +18,28 @@ QStringList livePaths();
 // The live files merged as kubectl merges them: a cluster, context or user name (and any other
 // top-level key) is taken from the first file that has it, current-context from the first file
 // that sets it. Each file's relative paths are resolved against its own folder first. Nothing
-// when no file could be read.
-std::optional<YAML::Node> loadLive(const QStringList &paths = livePaths());
+// when no file could be read. A file whose tree is refused (KubeYAMLParser::load) is left out
+// and named in `refused` with the reason ("<path>: <reason>").
+std::optional<YAML::Node> loadLive(const QStringList &paths = livePaths(), QStringList *refused = nullptr);
 
 // Makes the file paths of the tree absolute against `folder`: a cluster's
 // certificate-authority, a user's client-certificate, client-key and tokenFile, and an exec
-// command written as a relative path with a "/" in it. "~/…" paths stay as written.
+// command written as a relative path with a "/" in it. "~…" paths stay as written.
 void resolvePaths(YAML::Node &root, const QString &folder);
 
 // A file's whole text, when it can be read and is UTF-8.
 std::optional<QString> readText(const QString &path);
 
-// "~" or "~/…" with the home folder in place of "~".
-QString expandHome(const QString &path);
+// The file a kubeconfig names, as the shell expands a leading "~": "~" and "~/…" in the home
+// folder, "~user" and "~user/…" in that user's. Nothing for an unknown user, for "~+" and
+// "~-" (the shell's working folders) and for a path still relative: a kubeconfig's file is
+// never looked for in the program's working folder.
+std::optional<QString> expandHome(const QString &path);
+
+// The first entry named `name` in the list ("clusters", "contexts" or "users") that a reader
+// can use: a mapping under "cluster" with a server text, under "context", under "user".
+// KubeConfig keeps only such entries, so its lookups and the snapshot take the same one.
+std::optional<YAML::Node> usableEntry(const YAML::Node &root, const char *list, const QString &name);
 
 // A kubeconfig that holds only `context`, its cluster and its user (when there is one), with the
 // certificate and key files they name inlined as "-data" keys, so that it reaches no other

@@ -74,8 +74,11 @@ std::optional<KubeconfigReloadResult> reload(const KubernetesClusterRecord &reco
 
     // Only the record's context leaves the live files.
     std::optional<QString> liveText;
-    if (const auto live = KubeconfigFiles::loadLive(livePaths))
+    QStringList refused;
+    if (const auto live = KubeconfigFiles::loadLive(livePaths, &refused))
         liveText = KubeconfigFiles::minifiedFlattened(*live, ctx);
+    for (const QString &why : std::as_const(refused))
+        debugLog(QStringLiteral("[KubeconfigReload] live kubeconfig refused: ") + why, K8sDebugLog::Level::error);
     const auto snapshotServer = snapshotText ? server(record, *snapshotText) : std::nullopt;
     const auto liveServer = liveText ? server(record, *liveText) : std::nullopt;
 

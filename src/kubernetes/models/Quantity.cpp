@@ -9,42 +9,90 @@ namespace obre::kube {
 
 namespace {
 
-std::optional<double> suffixFactor(QStringView suffix)
+struct Suffix {
+    int decimalPower = 0; // 10^decimalPower
+    double binaryFactor = 1;
+};
+
+std::optional<Suffix> suffixOf(QStringView suffix)
 {
     struct Unit {
         const char16_t *suffix;
-        double factor;
+        Suffix value;
     };
     static constexpr Unit units[] = {
-        {u"", 1},
-        {u"n", 1e-9},
-        {u"u", 1e-6},
-        {u"m", 1e-3},
-        {u"k", 1e3},
-        {u"M", 1e6},
-        {u"G", 1e9},
-        {u"T", 1e12},
-        {u"P", 1e15},
-        {u"E", 1e18},
-        {u"Ki", 1024.0},
-        {u"Mi", 1024.0 * 1024},
-        {u"Gi", 1024.0 * 1024 * 1024},
-        {u"Ti", 1024.0 * 1024 * 1024 * 1024},
-        {u"Pi", 1024.0 * 1024 * 1024 * 1024 * 1024},
-        {u"Ei", 1024.0 * 1024 * 1024 * 1024 * 1024 * 1024},
+        {u"", {0, 1}},
+        {u"n", {-9, 1}},
+        {u"u", {-6, 1}},
+        {u"m", {-3, 1}},
+        {u"k", {3, 1}},
+        {u"M", {6, 1}},
+        {u"G", {9, 1}},
+        {u"T", {12, 1}},
+        {u"P", {15, 1}},
+        {u"E", {18, 1}},
+        {u"Ki", {0, 1024.0}},
+        {u"Mi", {0, 1024.0 * 1024}},
+        {u"Gi", {0, 1024.0 * 1024 * 1024}},
+        {u"Ti", {0, 1024.0 * 1024 * 1024 * 1024}},
+        {u"Pi", {0, 1024.0 * 1024 * 1024 * 1024 * 1024}},
+        {u"Ei", {0, 1024.0 * 1024 * 1024 * 1024 * 1024 * 1024}},
     };
     for (const Unit &unit : units)
         if (suffix == QStringView(unit.suffix))
-            return unit.factor;
-    static const QRegularExpression exponent(QStringLiteral("\\A[eE]([+-]?[0-9]+)\\z"));
+            return unit.value;
+    static const QRegularExpression exponent(QStringLiteral("\\A[eE]([+-]?)0*([0-9]+)\\z"));
     const auto match = exponent.match(suffix.toString());
     if (!match.hasMatch())
         return std::nullopt;
-    bool ok = false;
-    const int power = match.capturedView(1).toInt(&ok);
-    if (!ok)
+    // Beyond a thousand the value is 0 or too large whatever the number; the cap keeps the sum
+    // with the number's own exponent in range.
+    const QStringView digits = match.capturedView(2);
+    const int power = digits.size() > 4 ? 10000 : digits.toInt();
+    return Suffix{match.capturedView(1) == u"-" ? -power : power, 1};
+}
+
+// sign digits[.digits] times 10^power, read in one step: a product of two doubles would
+// overflow or vanish on the way ("0e400", a 400-digit number with "E-400").
+std::optional<double> decimalValue(QStringView number, long long power)
+{
+    QString digits;
+    bool negative = false;
+    bool seenPoint = false;
+    for (const QChar c : number) {
+        if (c == u'-')
+            negative = true;
+        else if (c == u'.')
+            seenPoint = true;
+        else if (c.isDigit()) {
+            digits += c;
+            if (seenPoint)
+                --power;
+        }
+    }
+    qsizetype lead = 0;
+    while (lead < digits.size() && digits[lead] == u'0')
+        ++lead;
+    digits.remove(0, lead);
+    if (digits.isEmpty())
+        return negative ? -0.0 : 0.0;
+    // Past 40 significant digits a double changes no more.
+    if (digits.size() > 40) {
+        power += digits.size() - 40;
+        digits.truncate(40);
+    }
+    const long long magnitude = power + digits.size() - 1; // of the first digit
+    if (magnitude > 400)
         return std::nullopt;
-    return std::pow(10.0, power);
+    if (magnitude < -400)
+        return negative ? -0.0 : 0.0;
+    bool ok = false;
+    double value = QString(digits + u'e' + QString::number(power)).toDouble(&ok);
+    if (!ok && magnitude < 0)
+        value = 0; // below the smallest double
+    else if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
 }
 
 } // namespace
@@ -57,14 +105,13 @@ std::optional<double> parseQuotaQuantity(const QString &text)
     const auto match = quantity.match(trimmed);
     if (!match.hasMatch())
         return std::nullopt;
-    const auto factor = suffixFactor(match.capturedView(2));
-    if (!factor)
+    const auto suffix = suffixOf(match.capturedView(2));
+    if (!suffix)
         return std::nullopt;
-    bool ok = false;
-    const double number = match.capturedView(1).toDouble(&ok);
-    if (!ok)
+    const auto number = decimalValue(match.capturedView(1), suffix->decimalPower);
+    if (!number)
         return std::nullopt;
-    const double value = number * *factor;
+    const double value = *number * suffix->binaryFactor;
     if (!std::isfinite(value))
         return std::nullopt;
     return value;

@@ -37,6 +37,13 @@ bool hasText(const QStringList &texts)
     return std::ranges::any_of(texts, [](const QString &text) { return !trimBlanks(text).isEmpty(); });
 }
 
+// A line break or other control character in a user or group name is no name the cluster
+// knows, and a reader may drop it ("alice\r" reads as "alice").
+bool hasControlCharacter(const QString &text)
+{
+    return std::ranges::any_of(text, [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 } // namespace
 
 bool RBACCreationFormModel::isValidName(const QString &name)
@@ -60,6 +67,8 @@ RBACCreationFormModel::ValidationResult RBACCreationFormModel::validate(bool clu
 
     if (!roleRef || roleRef->name.isEmpty() || (roleRef->kind != u"Role" && roleRef->kind != u"ClusterRole"))
         result.roleRefError = QStringLiteral("Select a role reference");
+    else if (hasControlCharacter(roleRef->name))
+        result.roleRefError = QStringLiteral("Role names cannot contain control characters");
 
     // Blank user and group names are left out of the manifest, so they are no subject.
     if (!hasText(users) && !hasText(groups) && serviceAccounts.isEmpty())
@@ -68,6 +77,8 @@ RBACCreationFormModel::ValidationResult RBACCreationFormModel::validate(bool clu
                  return !isValidName(account.name) || !isValidNamespace(account.saNamespace);
              }))
         result.subjectsError = QStringLiteral("Service accounts need a valid name and namespace");
+    else if (std::ranges::any_of(users, hasControlCharacter) || std::ranges::any_of(groups, hasControlCharacter))
+        result.subjectsError = QStringLiteral("User and group names cannot contain control characters");
 
     result.namespaceError = kube::namespaceError(namespaceName, clusterScoped);
     return result;

@@ -10,9 +10,11 @@ namespace {
 
 const QString rbacGroup = QStringLiteral("rbac.authorization.k8s.io");
 
+// Every text is double-quoted: a name such as "1234", "0x1f", "true" or "no" written plain
+// would read back as a number or a flag.
 YAML::Emitter &operator<<(YAML::Emitter &out, const QString &text)
 {
-    return out << text.toStdString();
+    return out << YAML::DoubleQuoted << text.toStdString();
 }
 
 void pair(YAML::Emitter &out, const char *key, const QString &value)

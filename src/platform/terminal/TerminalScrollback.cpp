@@ -101,7 +101,8 @@ std::unique_ptr<uint8_t[]> packLine(const TerminalLine &line)
     uint8_t *p = data.get();
     std::memcpy(p, &h, sizeof h);
     uint8_t *runOut = p + sizeof(Header);
-    std::memcpy(runOut, runScratch.data(), size_t(runs) * sizeof(Run));
+    if (runs > 0) // a blank line has no runs, and an unused scratch vector no storage
+        std::memcpy(runOut, runScratch.data(), size_t(runs) * sizeof(Run));
     uint8_t *charOut = runOut + size_t(runs) * sizeof(Run);
     const char32_t *chars = charScratch.data();
     switch (charBytes) {
