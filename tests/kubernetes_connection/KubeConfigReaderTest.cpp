@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "kubernetes/connection/KubeConfig.h"
+#include "kubernetes/connection/KubeYAMLParser.h"
 #include "kubernetes/connection/KubeconfigFiles.h"
 
 #include <QDir>
@@ -10,6 +11,9 @@
 #include <QTest>
 
 #include <functional>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace obre;
 using namespace obre::test;
@@ -181,6 +185,93 @@ private slots:
         QCOMPARE(config->user("e")->user.clientCertificatePath, "~/home.crt");
         QCOMPARE(config->user("e")->user.exec->command, dir + "/bin/plugin");
         QCOMPARE(config->user("f")->user.exec->command, "aws"); // a bare name is found on PATH
+    }
+
+    // Aliases share their node: one inside the node it names never ends, nested ones grow
+    // far past their text. Such files are refused with the reason before anything walks them.
+    void aliasesThatNeverEndAreRefused()
+    {
+        QByteArray laughs = "kind: Config\nl0: &l0 [x, x, x, x, x, x, x, x, x, x]\n";
+        for (int level = 1; level < 9; ++level) {
+            const QByteArray alias = "*l" + QByteArray::number(level - 1);
+            laughs += "l" + QByteArray::number(level) + ": &l" + QByteArray::number(level) + " ["
+                + QList<QByteArray>(10, alias).join(", ") + "]\n";
+        }
+        const QString recursive = "Invalid kubeconfig: a YAML alias refers to a node that contains it";
+        const struct {
+            const char *name;
+            QByteArray yaml;
+            QString error;
+        } cases[] = {
+            {"a list holding itself", "clusters: &c\n- *c\n", recursive},
+            {"a user's exec is the user", "users:\n- name: u\n  user: &u\n    exec: *u\n", recursive},
+            {"a key holding itself", "? &k [*k]\n: v\n", recursive},
+            {"nested aliases", laughs, "Invalid kubeconfig: the YAML holds more than 200000 nodes once its aliases "
+                                       "are expanded"},
+            {"deep nesting", "clusters: " + QByteArray(150, '[') + QByteArray(150, ']') + "\n",
+             "Invalid kubeconfig: the YAML nests deeper than 100 levels"},
+        };
+        for (const auto &test : cases) {
+            const auto config = KubeConfig::parse(QString::fromUtf8(test.yaml));
+            QVERIFY2(!config, test.name);
+            QCOMPARE(config.error().description(), test.error);
+        }
+
+        // An alias that only shares a value is read, and the snapshot writes it out in full.
+        const auto shared = KubeConfig::parse("clusters:\n- name: a\n  cluster: &c\n    server: https://a\n"
+                                              "- name: b\n  cluster: *c\ncontexts:\n- name: b\n"
+                                              "  context: {cluster: b}\n");
+        QVERIFY(shared);
+        QCOMPARE(shared->cluster("b")->cluster.server, "https://a");
+        const auto root = KubeYAMLParser::load(
+            "clusters:\n- name: b\n  cluster: &c\n    server: https://a\ncontexts:\n- name: b\n"
+            "  context: &x {cluster: b}\n- name: c\n  context: *x\n");
+        QVERIFY(root);
+        const auto snapshot = KubeconfigFiles::minifiedFlattened(*root, "c");
+        QVERIFY(snapshot && snapshot->contains("https://a") && !snapshot->contains(u'*'));
+    }
+
+    // "~" paths expand as the shell expands them; a path that is still relative, an unknown
+    // user, "~+" and "~-" name no file, so nothing is read from the working folder.
+    void homePathsNeverReachTheWorkingFolder()
+    {
+        const passwd *me = ::getpwuid(::getuid());
+        QVERIFY(me);
+        const QString user = QString::fromLocal8Bit(me->pw_name);
+        const QString userHome = QFile::decodeName(me->pw_dir);
+        const QString home = QDir::homePath();
+        const QList<QPair<QString, std::optional<QString>>> paths{
+            {"~", home},
+            {"~/a/b", home + "/a/b"},
+            {"~" + user, userHome},
+            {"~" + user + "/key", userHome + "/key"},
+            {"/etc/ca.crt", "/etc/ca.crt"},
+            {"~-ca", std::nullopt},
+            {"~+/x", std::nullopt},
+            {"~-/x", std::nullopt},
+            {"~1/x", std::nullopt},
+            {"~no-such-user-obre/key", std::nullopt},
+            {"certs/ca.crt", std::nullopt},
+            {"", std::nullopt},
+        };
+        for (const auto &[path, expanded] : paths)
+            QVERIFY2(KubeconfigFiles::expandHome(path) == expanded, qPrintable(path));
+
+        const QString folder = makeTestFolder("working");
+        writeFile(folder + "/~-ca", "WORKING-FOLDER-CA");
+        QVERIFY(QDir(folder).mkpath("~no-such-user-obre"));
+        writeFile(folder + "/~no-such-user-obre/key", "WORKING-FOLDER-KEY");
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder));
+        const auto root = KubeYAMLParser::load(
+            "clusters:\n- name: c\n  cluster:\n    server: https://c\n    certificate-authority: ~-ca\n"
+            "contexts:\n- name: x\n  context: {cluster: c, user: u}\nusers:\n- name: u\n  user:\n"
+            "    client-certificate: ~no-such-user-obre/key\n    client-key: certs/key\n");
+        const auto snapshot = KubeconfigFiles::minifiedFlattened(*root, "x");
+        QDir::setCurrent(before);
+        QVERIFY(snapshot);
+        QVERIFY2(!snapshot->contains("-data"), qPrintable(*snapshot));
+        QVERIFY(snapshot->contains("~-ca"));
     }
 
     // KUBECONFIG with two files: the first file wins for a name, current-context comes from the

@@ -281,6 +281,25 @@ private slots:
                  "~/.kube/config both empty/missing");
     }
 
+    // A live file whose aliases never end is refused with its reason; the snapshot serves.
+    void endlessAliasesInTheLiveFileLeaveTheSnapshot()
+    {
+        const KubernetesClusterRecord prod = record("prod");
+        writeFile(m_live, twoContexts("https://prod.example"));
+        QVERIFY(KubeconfigSnapshot::reload(prod));
+        const QString kept = *KubeconfigSnapshot::read(prod.id);
+        writeFile(m_live, twoContexts("https://prod.example") + "extensions: &x\n- name: loop\n  extension: *x\n");
+        newLogEntries();
+        const auto result = KubeconfigSnapshot::reload(prod);
+        QVERIFY(result && result->fromSnapshot);
+        QCOMPARE(result->yaml, kept);
+        const auto entries = newLogEntries();
+        QVERIFY(!entries.isEmpty());
+        QCOMPARE(entries[0].level, K8sDebugLog::Level::error);
+        QCOMPARE(entries[0].message, "[KubeconfigReload] live kubeconfig refused: " + m_live
+                                         + ": a YAML alias refers to a node that contains it");
+    }
+
     void unparsableSnapshotIsRepairedWithoutDrift()
     {
         const KubernetesClusterRecord prod = record("prod");

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "../kubernetes_client/KubernetesClientFixture.h"
+#include "kubernetes/connection/KubeConfig.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/K8sResourceIdentity.h"
@@ -168,6 +169,31 @@ private slots:
             run(f.store.importClusters(kubeconfig(f.server, f.plugin), {QStringLiteral("beta")}, EnvironmentID::dev));
         QVERIFY(result.error);
         QVERIFY(f.store.clusters().isEmpty());
+    }
+
+    // A cluster name given twice, first to an entry without a server: the record, the snapshot
+    // and the connection all take the usable entry. Aliases that never end are refused.
+    void importTakesOneClusterEntryAndRefusesEndlessAliases()
+    {
+        LifecycleFixture f;
+        const QString doubled = kubeconfig(f.server, f.plugin)
+                                    .replace(QStringLiteral("clusters:\n"),
+                                             QStringLiteral("clusters:\n- name: test\n  cluster: {proxy-url: x}\n"));
+        const auto result = run(f.store.importClusters(doubled, {QStringLiteral("alpha")}, EnvironmentID::dev));
+        QVERIFY2(!result.error, qPrintable(result.error.value_or(QString())));
+        const QString server = f.server.server.baseUrl().toString();
+        QCOMPARE(f.store.clusters()[0].serverURL, server);
+        const auto snapshot = KubeConfig::parse(*KubeconfigSnapshot::read(result.imported[0]));
+        QVERIFY(snapshot && snapshot->cluster(QStringLiteral("test")));
+        QCOMPARE(snapshot->cluster(QStringLiteral("test"))->cluster.server, server);
+        QVERIFY(f.connected(result.imported[0]));
+
+        const auto endless =
+            run(f.store.importClusters(QStringLiteral("kind: Config\nclusters: &c\n- *c\ncontexts:\n- name: x\n"
+                                                      "  context: {cluster: x}\n"),
+                                       {QStringLiteral("x")}, EnvironmentID::dev));
+        QCOMPARE(endless.error, QStringLiteral("Invalid kubeconfig: a YAML alias refers to a node that contains it"));
+        QCOMPARE(f.store.clusters().size(), 1);
     }
 
     void failedSaveFailsTheImport()

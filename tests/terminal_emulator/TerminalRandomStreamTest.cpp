@@ -1,71 +1,20 @@
 // Seeded random output from a hostile or broken child: escape-heavy bytes in random chunks,
 // with resizes, scrollback clears, the alternate screen, copy and search in between. Runs for
 // a few seconds (OBRE_TERMINAL_STREAM_SECONDS sets how long; the sanitizer build runs longer).
+#include "SeededRandom.h"
 #include "TerminalRowChecks.h"
 #include "TestRegistry.h"
 #include "platform/terminal/TerminalEngine.h"
 
 #include <QTest>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <random>
-#include <thread>
 
 using namespace obre;
+using namespace obre::test;
 
 namespace {
-
-// Ends the program with the seed when one step stops making progress: a parser that loops for
-// ever would otherwise hang the suite without saying where.
-class HangWatch {
-public:
-    HangWatch()
-        : m_thread([this] { run(); })
-    {
-    }
-    ~HangWatch()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
-    void step(unsigned seed, int step)
-    {
-        m_seed = seed;
-        m_step = step;
-        ++m_progress;
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock lock(m_mutex);
-        quint64 last = ~quint64(0);
-        while (!m_wake.wait_for(lock, std::chrono::minutes(2), [this] { return m_done; })) {
-            const quint64 now = m_progress;
-            if (now == last) {
-                std::fprintf(stderr, "no progress for two minutes at seed %u step %d\n", m_seed.load(), m_step.load());
-                std::abort();
-            }
-            last = now;
-        }
-    }
-    std::atomic<quint64> m_progress = 0;
-    std::atomic<unsigned> m_seed = 0;
-    std::atomic<int> m_step = 0;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_done = false;
-    std::thread m_thread;
-};
 
 QByteArray randomSequence(std::mt19937 &rng)
 {
@@ -194,9 +143,7 @@ class TerminalRandomStreamTest : public QObject {
 private slots:
     void randomStreamsKeepTheTerminalWhole()
     {
-        const double seconds = qEnvironmentVariableIsSet("OBRE_TERMINAL_STREAM_SECONDS")
-            ? qEnvironmentVariable("OBRE_TERMINAL_STREAM_SECONDS").toDouble()
-            : 3.0;
+        const double seconds = seededRandomSeconds();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         HangWatch watch;
         unsigned seed = 0;
