@@ -60,9 +60,18 @@ private:
 
 QString randomText(std::mt19937 &rng)
 {
-    static const char *const texts[] = {"1.2.0", "120", "99.0", "https://example.com/obre", "\n", "\r\n", ":",
-                                        "3:", "0:\n", "OBRE appcast entry 2\n", "<b>", "&amp;", "]]>", " ",
-                                        "\t", "\x01", "ü", "✓", ""};
+    static const char *const texts[] = {
+        "1.2.0", "120",
+        "99.0",  "https://example.com/obre",
+        "\n",    "\r\n",
+        ":",     "3:",
+        "0:\n",  "OBRE appcast entry 2\n",
+        "<b>",   "&amp;",
+        "]]>",   " ",
+        "\t",    "\x01",
+        "ü",     "✓",
+        "",
+    };
     QString text;
     for (int i = 0, n = int(rng() % 5); i < n; ++i)
         text += rng() % 3 ? QString::fromUtf8(texts[rng() % std::size(texts)])
@@ -119,7 +128,8 @@ QByteArray feedOf(const QList<AppcastEntry> &entries)
         out.writeTextElement("link", e.link);
         out.writeTextElement("description", e.notes);
         if (e.signature)
-            out.writeTextElement("https://obre.example/appcast", "edSignature", QString::fromLatin1(e.signature->toBase64()));
+            out.writeTextElement("https://obre.example/appcast", "edSignature",
+                                 QString::fromLatin1(e.signature->toBase64()));
         out.writeEndElement();
     }
     out.writeEndDocument();

@@ -328,7 +328,7 @@ private slots:
         const ProgramResult refused =
             runProgram(script, {"sign", m_key.pem, "140\n1.4.0", e.shortVersion, e.link, notes});
         QVERIFY(!refused.ok());
-        QVERIFY2(refused.standardError.contains("the version holds a line break"), refused.standardError);
+        QVERIFY2(refused.standardError.contains("the version holds a line break"), refused.standardError.constData());
         QVERIFY(refused.standardOutput.isEmpty());
     }
 

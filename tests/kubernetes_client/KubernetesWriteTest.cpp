@@ -178,7 +178,8 @@ private slots:
         const QByteArray text = "first li"
                                 "ne\r\nsecond line\nzürich — ü"
                                 "\n"
-            + QByteArray(100, 'x') + "\nafter\n"
+            + QByteArray(100, 'x')
+            + "\nafter\n"
             // A "\r" kept at the cut is the line's own byte; one right before "\n" ends it.
             + QByteArray(31, 'y') + "\rzz\n" + QByteArray(31, 'v') + "\r\n" + QByteArray(32, 'w') + "\r\n";
         for (qsizetype at = 0; at < text.size(); at += 5) {
@@ -188,8 +189,9 @@ private slots:
         QStringList lines;
         while (lines.size() < 8)
             lines << QString::fromUtf8(run(stream->nextLine()).value_or("<end>"));
-        QCOMPARE(lines, (QStringList{"first line", "second line", "zürich — ü", QString(32, 'x'), "after",
-                                     QString(31, 'y') + "\r", QString(31, 'v'), QString(32, 'w')}));
+        QCOMPARE(lines,
+                 (QStringList{"first line", "second line", "zürich — ü", QString(32, 'x'), "after",
+                              QString(31, 'y') + "\r", QString(31, 'v'), QString(32, 'w')}));
         stream.reset();
         QVERIFY(QTest::qWaitFor([&] { return f.server.server.openLogFollows() == 0; }, writeHang));
     }

@@ -206,8 +206,9 @@ private slots:
             {"a list holding itself", "clusters: &c\n- *c\n", recursive},
             {"a user's exec is the user", "users:\n- name: u\n  user: &u\n    exec: *u\n", recursive},
             {"a key holding itself", "? &k [*k]\n: v\n", recursive},
-            {"nested aliases", laughs, "Invalid kubeconfig: the YAML holds more than 200000 nodes once its aliases "
-                                       "are expanded"},
+            {"nested aliases", laughs,
+             "Invalid kubeconfig: the YAML holds more than 200000 nodes once its aliases "
+             "are expanded"},
             {"deep nesting", "clusters: " + QByteArray(150, '[') + QByteArray(150, ']') + "\n",
              "Invalid kubeconfig: the YAML nests deeper than 100 levels"},
         };
@@ -223,9 +224,9 @@ private slots:
                                               "  context: {cluster: b}\n");
         QVERIFY(shared);
         QCOMPARE(shared->cluster("b")->cluster.server, "https://a");
-        const auto root = KubeYAMLParser::load(
-            "clusters:\n- name: b\n  cluster: &c\n    server: https://a\ncontexts:\n- name: b\n"
-            "  context: &x {cluster: b}\n- name: c\n  context: *x\n");
+        const auto root =
+            KubeYAMLParser::load("clusters:\n- name: b\n  cluster: &c\n    server: https://a\ncontexts:\n- name: b\n"
+                                 "  context: &x {cluster: b}\n- name: c\n  context: *x\n");
         QVERIFY(root);
         const auto snapshot = KubeconfigFiles::minifiedFlattened(*root, "c");
         QVERIFY(snapshot && snapshot->contains("https://a") && !snapshot->contains(u'*'));

@@ -54,8 +54,9 @@ private:
     }
     QByteArray path()
     {
-        static const char *const paths[] = {"~-ca",        "~/ca.crt", "~root/key", "~no-such-user-obre/key",
-                                            "certs/ca.crt", "/nonexistent/ca", "~+/x", "\"\"", "~"};
+        static const char *const paths[] = {
+            "~-ca", "~/ca.crt", "~root/key", "~no-such-user-obre/key", "certs/ca.crt", "/nonexistent/ca",
+            "~+/x", "\"\"",     "~"};
         return pick(m_rng, paths);
     }
     // Sometimes an anchor, remembered for a later alias (which may fall inside this node).
@@ -83,8 +84,8 @@ private:
         out += "\n";
         if (kind == "cluster") {
             if (m_rng() % 3)
-                out += "    server: " + valueOr("https://" + name().replace('"', 'q').replace('\'', 'q').replace(' ', 'x'))
-                    + "\n";
+                out += "    server: "
+                    + valueOr("https://" + name().replace('"', 'q').replace('\'', 'q').replace(' ', 'x')) + "\n";
             if (m_rng() % 3 == 0)
                 out += "    certificate-authority: " + path() + "\n";
             if (m_rng() % 4 == 0)
@@ -101,8 +102,8 @@ private:
             if (m_rng() % 3 == 0)
                 out += "    client-certificate: " + path() + "\n    client-key: " + path() + "\n";
             if (m_rng() % 4 == 0)
-                out += "    exec:" + anchor() + "\n      command: " + valueOr(path()) + "\n      args: ["
-                    + valueOr("x") + ", " + name() + "]\n";
+                out += "    exec:" + anchor() + "\n      command: " + valueOr(path()) + "\n      args: [" + valueOr("x")
+                    + ", " + name() + "]\n";
         }
         return out;
     }
@@ -124,8 +125,8 @@ private:
 
 QByteArray mutated(QByteArray text, std::mt19937 &rng)
 {
-    static const char *const pieces[] = {"[", "]", "{", "}", ": ", "- ", "&x ", "*x", "? ", "!!str ", "---\n",
-                                         "\n", "  ", "\"", "'", "#", "|\n", "\t", "\x00", "\xff"};
+    static const char *const pieces[] = {"[",     "]",  "{",  "}",  ": ", "- ", "&x ", "*x", "? ",   "!!str ",
+                                         "---\n", "\n", "  ", "\"", "'",  "#",  "|\n", "\t", "\x00", "\xff"};
     for (int i = 0, n = int(rng() % 4); i < n && !text.isEmpty(); ++i) {
         const qsizetype at = qsizetype(rng() % text.size());
         switch (rng() % 3) {

@@ -296,8 +296,9 @@ private slots:
         const auto entries = newLogEntries();
         QVERIFY(!entries.isEmpty());
         QCOMPARE(entries[0].level, K8sDebugLog::Level::error);
-        QCOMPARE(entries[0].message, "[KubeconfigReload] live kubeconfig refused: " + m_live
-                                         + ": a YAML alias refers to a node that contains it");
+        QCOMPARE(entries[0].message,
+                 "[KubeconfigReload] live kubeconfig refused: " + m_live
+                     + ": a YAML alias refers to a node that contains it");
     }
 
     void unparsableSnapshotIsRepairedWithoutDrift()

@@ -358,7 +358,7 @@ private slots:
     {
         const QStringList typed{"1234", "0x1f", "1e3", "true", "no", "null", "0o17", "y", "off"};
         const std::function<void(const YAML::Node &, const QString &)> allQuoted = [&](const YAML::Node &node,
-                                                                                      const QString &path) {
+                                                                                       const QString &path) {
             if (node.IsMap())
                 for (const auto &entry : node)
                     allQuoted(entry.second, path + "." + scalar(entry.first));

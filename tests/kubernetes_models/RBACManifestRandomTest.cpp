@@ -21,9 +21,11 @@ namespace {
 QString randomText(std::mt19937 &rng)
 {
     static const char *const texts[] = {
-        "a", "web-1", "1234", "0x1f", "1e3", "true", "no", "null", "~", "0o17", ".inf", "y", "off", "-", "*",
-        "&a", "*a", "!!str x", "? x", "a: b", "- a", "# c", "[a]", "{a: b}", "'", "\"", "\\", "---", "...",
-        "a\nkind: Secret", "alice\r", "a\tb", " a ", "", "\x01", "\x7f", "ünïcode ✓", "%TAG", "@x", "`x`", "|", ">",
+        "a",       "web-1", "1234", "0x1f",   "1e3",  "true", "no",        "null",    "~",   "0o17",
+        ".inf",    "y",     "off",  "-",      "*",    "&a",   "*a",        "!!str x", "? x", "a: b",
+        "- a",     "# c",   "[a]",  "{a: b}", "'",    "\"",   "\\",        "---",     "...", "a\nkind: Secret",
+        "alice\r", "a\tb",  " a ",  "",       "\x01", "\x7f", "ünïcode ✓", "%TAG",    "@x",  "`x`",
+        "|",       ">",
     };
     const unsigned kind = rng() % 8;
     if (kind < 5)
@@ -130,7 +132,8 @@ QString checkRole(const RoleCreationFormModel &form, bool clusterScoped)
         if (read.texts(node["apiGroups"], "apiGroups") != rule.apiGroups
             || read.texts(node["resources"], "resources") != rule.resources
             || read.texts(node["verbs"], "verbs") != rule.verbs
-            || (!rule.resourceNames.isEmpty() && read.texts(node["resourceNames"], "resourceNames") != rule.resourceNames))
+            || (!rule.resourceNames.isEmpty()
+                && read.texts(node["resourceNames"], "resourceNames") != rule.resourceNames))
             return read.failure + " / rule " + QString::number(i) + " changed";
     }
     return read.failure;

@@ -75,16 +75,14 @@ private slots:
         QTest::newRow("query value glued to a json key") << "?access_token=X\"password\": \"Y\""
                                                          << "?access_token=[REDACTED] \"[REDACTED]\"" << true;
         // Every secret of glued or chained text goes, whatever sits next to it.
-        QTest::newRow("password then a query parameter")
-            << "password=S&client_secret=x"
-            << "password=[REDACTED]&client_secret=[REDACTED]" << true;
+        QTest::newRow("password then a query parameter") << "password=S&client_secret=x"
+                                                         << "password=[REDACTED]&client_secret=[REDACTED]" << true;
         QTest::newRow("an ampersand inside a password") << "password=ab&cd next"
                                                         << "password=[REDACTED] next" << true;
         QTest::newRow("glued headers") << "Authorization: S1Authorization: S2"
                                        << "Authorization: [REDACTED] [REDACTED]" << true;
-        QTest::newRow("glued headers with schemes")
-            << "Authorization: Bearer S1Authorization: Bearer S2"
-            << "Authorization: Bearer [REDACTED] Bearer [REDACTED]" << true;
+        QTest::newRow("glued headers with schemes") << "Authorization: Bearer S1Authorization: Bearer S2"
+                                                    << "Authorization: Bearer [REDACTED] Bearer [REDACTED]" << true;
         QTest::newRow("glued assignments") << "token=S1token=S2 x"
                                            << "token=[REDACTED] x" << true;
         QTest::newRow("plain") << "Deployment web scaled to 3"

@@ -91,8 +91,7 @@ private slots:
                    "bc")});
         // A terminal drops the first ESC and reads the title.
         row("ESC ESC ] starts a title", "\x1b\x1b]0;me@web01: ~\x07", {title("me@web01: ~", "me", "web01")});
-        row("a title after a stray ESC stays out of the prompt",
-            osc("133;A") + "$ \x1b" + osc("0;t") + osc("133;B"),
+        row("a title after a stray ESC stays out of the prompt", osc("133;A") + "$ \x1b" + osc("0;t") + osc("133;B"),
             {mark(Phase::promptStart), title("t"), mark(Phase::commandStart, QString(), {}, QByteArray("$ \x1b"))});
         row("other codes are dropped", osc("7;file://web01/home/me") + osc("1337;x"), {});
         row("no semicolon", osc("133"), {});

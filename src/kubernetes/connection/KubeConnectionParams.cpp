@@ -52,8 +52,7 @@ FileRead readFile(const QString &path)
 QString existence(const QString &label, const QString &path)
 {
     const auto local = KubeconfigFiles::expandHome(path);
-    return QStringLiteral("%1=%2 exists=%3")
-        .arg(label, local.value_or(path), flag(local && QFileInfo::exists(*local)));
+    return QStringLiteral("%1=%2 exists=%3").arg(label, local.value_or(path), flag(local && QFileInfo::exists(*local)));
 }
 
 KubernetesAuth authFromUser(const KubeNamedUser *named)
@@ -72,7 +71,8 @@ KubernetesAuth authFromUser(const KubeNamedUser *named)
     }
     if (user.clientCertificatePath && !user.clientCertificatePath->isEmpty() && user.clientKeyPath
         && !user.clientKeyPath->isEmpty()) {
-        const QString certPath = KubeconfigFiles::expandHome(*user.clientCertificatePath).value_or(*user.clientCertificatePath);
+        const QString certPath =
+            KubeconfigFiles::expandHome(*user.clientCertificatePath).value_or(*user.clientCertificatePath);
         const QString keyPath = KubeconfigFiles::expandHome(*user.clientKeyPath).value_or(*user.clientKeyPath);
         const FileRead cert = readFile(certPath);
         const FileRead key = cert.bytes ? readFile(keyPath) : FileRead{};

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include <pwd.h>
@@ -47,8 +48,8 @@ std::optional<QString> homeOf(const QString &user)
     passwd entry{};
     passwd *found = nullptr;
     std::vector<char> buffer(16384);
-    if (::getpwnam_r(name.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found
-        || !entry.pw_dir || !*entry.pw_dir)
+    if (::getpwnam_r(name.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !entry.pw_dir
+        || !*entry.pw_dir)
         return std::nullopt;
     return QFile::decodeName(entry.pw_dir);
 }
@@ -182,14 +183,13 @@ std::optional<QString> expandHome(const QString &path)
 
 std::optional<YAML::Node> usableEntry(const YAML::Node &root, const char *list, const QString &name)
 {
-    const char *const body = QByteArrayView(list) == "clusters" ? "cluster"
-        : QByteArrayView(list) == "contexts"                    ? "context"
-                                                                : "user";
+    const std::string_view which(list);
+    const char *const body = which == "clusters" ? "cluster" : which == "contexts" ? "context" : "user";
     for (const YAML::Node &entry : Y::mappings(root, list)) {
         if (Y::text(entry, "name") != name)
             continue;
         const auto fields = Y::mapping(entry, body);
-        if (fields && (body != std::string_view("cluster") || Y::text(*fields, "server")))
+        if (fields && (which != "clusters" || Y::text(*fields, "server")))
             return entry;
     }
     return std::nullopt;
