@@ -12,6 +12,8 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <expected>
+
 using namespace obre;
 using namespace obre::kube;
 using namespace obre::test;
@@ -72,18 +74,26 @@ public:
     }
 };
 
-QString checkBinding(const RBACCreationFormModel &form, bool clusterScoped)
+// The manifest's one document; why there is none otherwise (empty when an invalid form was
+// rightly refused). A form is refused exactly when it is invalid.
+std::expected<YAML::Node, QString> oneDocument(const std::expected<QString, QString> &manifest, bool valid)
 {
-    const auto manifest = bindingManifest(form, clusterScoped);
-    const auto validation = form.validate(clusterScoped);
-    if (!validation.isValid())
-        return manifest ? QStringLiteral("an invalid binding was written") : QString();
+    if (!valid)
+        return std::unexpected(manifest ? QStringLiteral("an invalid form was written") : QString());
     if (!manifest)
-        return QStringLiteral("a valid binding was refused: ") + manifest.error();
+        return std::unexpected(QStringLiteral("a valid form was refused: ") + manifest.error());
     const std::vector<YAML::Node> documents = YAML::LoadAll(manifest->toStdString());
     if (documents.size() != 1)
-        return QStringLiteral("%1 documents").arg(documents.size());
-    const YAML::Node &doc = documents.front();
+        return std::unexpected(QStringLiteral("%1 documents").arg(documents.size()));
+    return documents.front();
+}
+
+QString checkBinding(const RBACCreationFormModel &form, bool clusterScoped)
+{
+    const auto written = oneDocument(bindingManifest(form, clusterScoped), form.validate(clusterScoped).isValid());
+    if (!written)
+        return written.error();
+    const YAML::Node &doc = *written;
     Reader read;
     if (read.text(doc["metadata"]["name"], "name") != trimBlanks(form.bindingName))
         return read.failure + " / the name changed";
@@ -112,17 +122,13 @@ QString checkBinding(const RBACCreationFormModel &form, bool clusterScoped)
 
 QString checkRole(const RoleCreationFormModel &form, bool clusterScoped)
 {
-    const auto manifest = roleManifest(form, clusterScoped);
-    if (!RoleCreationValidation::validate(form, clusterScoped).isValid())
-        return manifest ? QStringLiteral("an invalid role was written") : QString();
-    if (!manifest)
-        return QStringLiteral("a valid role was refused: ") + manifest.error();
-    const std::vector<YAML::Node> documents = YAML::LoadAll(manifest->toStdString());
-    if (documents.size() != 1)
-        return QStringLiteral("%1 documents").arg(documents.size());
+    const auto written =
+        oneDocument(roleManifest(form, clusterScoped), RoleCreationValidation::validate(form, clusterScoped).isValid());
+    if (!written)
+        return written.error();
     Reader read;
-    const YAML::Node rules = documents.front()["rules"];
-    if (read.text(documents.front()["metadata"]["name"], "name") != trimBlanks(form.name))
+    const YAML::Node rules = (*written)["rules"];
+    if (read.text((*written)["metadata"]["name"], "name") != trimBlanks(form.name))
         return read.failure + " / the name changed";
     if (qsizetype(rules.size()) != form.rules.size())
         return QStringLiteral("the rules changed");
