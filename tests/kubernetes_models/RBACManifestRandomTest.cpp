@@ -90,10 +90,10 @@ std::expected<YAML::Node, QString> oneDocument(const std::expected<QString, QStr
 
 QString checkBinding(const RBACCreationFormModel &form, bool clusterScoped)
 {
-    const auto written = oneDocument(bindingManifest(form, clusterScoped), form.validate(clusterScoped).isValid());
-    if (!written)
-        return written.error();
-    const YAML::Node &doc = *written;
+    const auto document = oneDocument(bindingManifest(form, clusterScoped), form.validate(clusterScoped).isValid());
+    if (!document)
+        return document.error();
+    const YAML::Node &doc = *document;
     Reader read;
     if (read.text(doc["metadata"]["name"], "name") != trimBlanks(form.bindingName))
         return read.failure + " / the name changed";
@@ -122,13 +122,13 @@ QString checkBinding(const RBACCreationFormModel &form, bool clusterScoped)
 
 QString checkRole(const RoleCreationFormModel &form, bool clusterScoped)
 {
-    const auto written =
+    const auto document =
         oneDocument(roleManifest(form, clusterScoped), RoleCreationValidation::validate(form, clusterScoped).isValid());
-    if (!written)
-        return written.error();
+    if (!document)
+        return document.error();
     Reader read;
-    const YAML::Node rules = (*written)["rules"];
-    if (read.text((*written)["metadata"]["name"], "name") != trimBlanks(form.name))
+    const YAML::Node rules = (*document)["rules"];
+    if (read.text((*document)["metadata"]["name"], "name") != trimBlanks(form.name))
         return read.failure + " / the name changed";
     if (qsizetype(rules.size()) != form.rules.size())
         return QStringLiteral("the rules changed");
