@@ -410,6 +410,52 @@ private slots:
         QTest::keyClick(top(), Qt::Key_Escape);
         QVERIFY(!k8s.showImportSheet());
         QTRY_VERIFY(!view->findChild<ModalOverlay *>());
+
+        // A form not built yet says so in words and closes with its own button (it showed its
+        // class name, with no way out but the backdrop).
+        state.navigation().setImportingSSH(true);
+        QTRY_VERIFY(top());
+        auto *placeholder = top()->findChild<NeighbourPlaceholder *>();
+        QCOMPARE(placeholder->sentence(), QString("Importing sessions from CSV is not available yet."));
+        apptest::shoot(*view, "csv-import-not-available");
+        auto *close = top()->findChild<QPushButton *>();
+        QVERIFY(close && close->isVisible());
+        close->click();
+        QVERIFY(!state.navigation().isImportingSSH());
+        QTRY_VERIFY(!view->findChild<ModalOverlay *>());
+    }
+
+    // Views not built yet take no room: the right column stays hidden when asked for, and a
+    // section whose sidebar is not built shows the rail and its workspace's sentence only.
+    void placesOfUnbuiltViewsTakeNoRoom()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        view->resize(1280, 800);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        apptest::openTerminalTab(state, apptest::localSession("one"));
+        state.navigation().setDashboardVisible(true);
+        QCoreApplication::processEvents();
+        for (QWidget *w : view->findChildren<QWidget *>("RightDashboardContainer"))
+            QVERIFY(!w->isVisibleTo(view.get()));
+        apptest::shoot(*view, "session-1280x800");
+
+        const auto cleanup = qScopeGuard([&] { state.navigation().setSidebarSection(SidebarSection::sessions); });
+        state.navigation().setSidebarSection(SidebarSection::monitoring);
+        const auto sentences = [&] {
+            QStringList shown;
+            for (NeighbourPlaceholder *p : view->findChildren<NeighbourPlaceholder *>())
+                if (p->isVisibleTo(view.get()))
+                    shown << p->sentence();
+            return shown;
+        };
+        // Once: the sidebar's own placeholder is not shown beside the workspace's.
+        QTRY_COMPARE(sentences(), QStringList{"Monitoring is not available yet."});
+        apptest::shoot(*view, "monitoring-1280x800");
+        view->resize(900, 500);
+        QCoreApplication::processEvents();
+        apptest::shoot(*view, "monitoring-900x500");
     }
 };
 
