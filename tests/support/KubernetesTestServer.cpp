@@ -967,3 +967,5 @@ void KubernetesTestServer::podLog(const ResourcePath &path, const HttpRequest &r
 }
 
 } // namespace obre::test
+
+#include "moc_KubernetesTestServer.cpp"

@@ -155,3 +155,5 @@ void TerminalStackView::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_TerminalStackView.cpp"

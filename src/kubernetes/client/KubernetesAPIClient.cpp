@@ -531,3 +531,5 @@ QString KubernetesAuth::kindName() const
 }
 
 } // namespace obre
+
+#include "moc_KubernetesAPIClient.cpp"

@@ -325,3 +325,5 @@ std::unique_ptr<K8sWatchHandle> KubernetesWatchEngine::start(QString path, std::
 }
 
 } // namespace obre
+
+#include "moc_KubernetesWatchEngine.cpp"

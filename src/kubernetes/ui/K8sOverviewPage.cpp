@@ -201,3 +201,5 @@ void K8sOverviewPage::reload()
 }
 
 } // namespace obre
+
+#include "moc_K8sOverviewPage.cpp"
