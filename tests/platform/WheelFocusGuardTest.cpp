@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -36,7 +37,7 @@ void wheelNotchDown(QWidget *w)
     QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&event);
-    QApplication::sendEvent(w, &event);
+    qApp->notify(w, &event); // sendEvent would make it non-spontaneous, which never propagates
 }
 
 } // namespace
@@ -74,13 +75,19 @@ private slots:
         QScrollArea area;
         auto *page = new QWidget;
         auto *layout = new QVBoxLayout(page);
+        // The field holds the focus, as a page's first field may.
+        auto *field = new QLineEdit;
+        layout->addWidget(field);
         QWidget *control = make();
         layout->addWidget(control);
         layout->addSpacing(2000);
+        area.setWidgetResizable(true);
         area.setWidget(page);
         area.resize(300, 200);
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
+        field->setFocus();
+        QVERIFY(area.verticalScrollBar()->maximum() > 0);
         const int before = guardedValue(control);
 
         wheelNotchDown(control);
