@@ -219,7 +219,9 @@ private slots:
         QTest::addColumn<QString>("lcAll"); // empty: not set
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("expected"); // the shell's "$LC_ALL|$LANG"; <utf8>: the first installed
-        QTest::newRow("missing everywhere") << "xx_YY.UTF-8" << "xx_YY.UTF-8" << "|<utf8>";
+        // (An LC_ALL the machine lacks already in bash's environment makes bash itself warn
+        // before any rc file runs: ssh sends none.)
+        QTest::newRow("a missing LANG") << "" << "xx_YY.UTF-8" << "|<utf8>";
         QTest::newRow("nothing set") << "" << "" << "|<utf8>";
         QTest::newRow("installed LANG stays") << "" << "C.UTF-8" << "|C.UTF-8";
         QTest::newRow("installed LC_ALL stays") << "C.utf8" << "xx_YY.UTF-8" << "C.utf8|<utf8>";
