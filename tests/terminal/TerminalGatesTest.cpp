@@ -303,6 +303,7 @@ private slots:
         QCOMPARE(authorized->value(), expected == int(ProdTerminalGate::GateState::approved));
         QCOMPARE(terminal.written.isEmpty(), authorized->value());
         QCOMPARE(refusals(), refused ? QStringList({refusal, refusal}) : QStringList{});
+        QTRY_COMPARE(consoleLines(), linesBefore + (refused ? 2 : 0));
     }
 
     void sharedTerminalsPassTheGatesAndARefusalIsRetried()
