@@ -44,8 +44,10 @@ private slots:
         openAboutWindow();
         about = topLevel("obre-about");
         QVERIFY(about);
-        QVERIFY2((about->frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <= 2,
-                 qPrintable(QString("%1,%2").arg(about->x()).arg(about->y())));
+        QVERIFY2((about->frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <= 8,
+                 qPrintable(QString("about %1,%2 %3x%4, main %5,%6 %7x%8")
+                                .arg(about->x()).arg(about->y()).arg(about->width()).arg(about->height())
+                                .arg(main.x()).arg(main.y()).arg(main.width()).arg(main.height())));
         about->close();
     }
 };

@@ -102,10 +102,12 @@ private slots:
             QVERIFY2(symbols.contains(descriptor->icon), qPrintable(descriptor->icon));
             for (const QString &view : descriptor->sidebarViews) {
                 QVERIFY2(ViewRegistry::builtIn().contains(view), qPrintable(view));
+                if (ViewRegistry::builtIn().hasContent(view))
+                    continue; // a built view needs its window
                 QWidget parent;
-                if (auto *placeholder =
-                        qobject_cast<NeighbourPlaceholder *>(ViewRegistry::builtIn().make(view, nullptr, &parent)))
-                    QVERIFY2(isHumanSentence(placeholder->sentence()), qPrintable(view));
+                auto *placeholder =
+                    qobject_cast<NeighbourPlaceholder *>(ViewRegistry::builtIn().make(view, nullptr, &parent));
+                QVERIFY2(placeholder && isHumanSentence(placeholder->sentence()), qPrintable(view));
             }
 
             // With no tab open, the section still shows something: its sidebar, its own
