@@ -9,6 +9,7 @@
 //  - `kubectl get pods -A` (it reads in pages of 500) against the same server.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_real_server [--minutes N] (2 by
 // default). Not run as a test.
+#include "BenchMeters.h"
 #include "KubernetesTestServer.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sKindPage.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 
 using namespace obre;
+using namespace obre::bench;
 using obre::test::KubernetesTestServer;
 
 namespace {
@@ -49,61 +51,9 @@ int serve(int argc, char **argv)
     return app.exec();
 }
 
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(1).toLongLong() * 4096;
-}
-
 double mb(qint64 bytes)
 {
     return double(bytes) / (1024.0 * 1024.0);
-}
-
-// The longest gap between two runs of a 1 ms timer: how long the UI thread was busy at once.
-class TurnMeter {
-public:
-    TurnMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = m_last = 0;
-        m_clock.start();
-        m_timer.start();
-    }
-    double stopMs()
-    {
-        m_timer.stop();
-        return double(m_longest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 600'000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 double kubectlSeconds(const QUrl &base, const QString &dir, qsizetype *lines)

@@ -11,30 +11,10 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <zlib.h>
-
-#include <cstring>
-
 using namespace obre;
 using namespace obre::test;
 
 namespace {
-
-QByteArray gzipped(const QByteArray &data)
-{
-    z_stream stream;
-    std::memset(&stream, 0, sizeof stream);
-    deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.truncate(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
 
 K8sResponseBody inPieces(const QByteArray &data, qsizetype piece, bool gzip)
 {
@@ -57,7 +37,7 @@ private slots:
         QByteArray text;
         for (int i = 0; i < 5000; ++i)
             text += "{\"line\":" + QByteArray::number(i) + "}\n";
-        const QByteArray packed = gzipped(text);
+        const QByteArray packed = gzipCompressed(text, 6);
         QByteArray damaged = packed;
         damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5A);
         damaged[damaged.size() / 2 + 1] = char(damaged[damaged.size() / 2 + 1] ^ 0x5A);

@@ -185,9 +185,9 @@ private slots:
         QVERIFY(f.waitFor([&] { return f.state().list<kube::Pod>().find(QStringLiteral("uid-after")) != nullptr; }));
 
         // Only an expired version brings a list again, from the watch itself.
+        server.server.dropWatches();
         server.server.compact();
         server.server.upsert(podJson(QStringLiteral("unseen"), QStringLiteral("uid-unseen")));
-        server.server.dropWatches();
         QVERIFY(f.waitFor([&] { return server.server.openWatches(QStringLiteral("pods")) == 1; }));
         QCOMPARE(f.listRequests(QStringLiteral("/api/v1/pods"), server), 6);
         QVERIFY(f.waitFor([&] { return f.state().list<kube::Pod>().find(QStringLiteral("uid-unseen")) != nullptr; }));

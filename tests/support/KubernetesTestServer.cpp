@@ -28,24 +28,6 @@ QByteArray eventLine(const QString &type, const QJsonObject &object)
     return QJsonDocument(QJsonObject{{"type", type}, {"object", object}}).toJson(QJsonDocument::Compact) + '\n';
 }
 
-QByteArray gzip(const QByteArray &data)
-{
-    z_stream stream;
-    std::memset(&stream, 0, sizeof stream);
-    // Level 1, as the API server compresses.
-    if (deflateInit2(&stream, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.truncate(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
 // A pod as a real cluster lists it: owner, labels, two containers with their settings, and
 // the status the kubelet reports.
 QJsonObject dataSetPod(int i, int namespaces)
@@ -239,6 +221,23 @@ QString nowStamp()
 }
 
 } // namespace
+
+QByteArray gzipCompressed(const QByteArray &data, int level)
+{
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (deflateInit2(&stream, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
 
 QJsonObject kubernetesStatus(int code, const QString &reason, const QString &message)
 {
@@ -819,7 +818,7 @@ HttpResponse KubernetesTestServer::compressed(const HttpRequest &request, HttpRe
         || request.header("Accept-Encoding").contains("gzip");
     if (!accepted || gzipThreshold < 0 || response.body.size() < gzipThreshold)
         return response;
-    response.body = gzip(response.body);
+    response.body = gzipCompressed(response.body);
     response.withHeader("Content-Encoding", "gzip");
     return response;
 }

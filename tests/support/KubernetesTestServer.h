@@ -194,6 +194,9 @@ private:
 QByteArray yamlFromJson(const QJsonObject &object);
 QJsonObject jsonFromYaml(const QByteArray &yaml);
 
+// The gzip form of a body; level 1 is the API server's own.
+QByteArray gzipCompressed(const QByteArray &data, int level = 1);
+
 // The Status object an API server answers a failed request with.
 QJsonObject kubernetesStatus(int code, const QString &reason, const QString &message);
 
