@@ -13,6 +13,7 @@
 #include "KubernetesTestServer.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
@@ -141,7 +142,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const double publishedMs = double(clock.nsecsElapsed()) / 1e6;
-    waitFor([&] { return page->model()->rowCount() >= podCount; });
+    // Churn replaces pods meanwhile: the table is whole once it holds what the store holds.
+    waitFor([&] { return page->model()->rowCount() >= store.state(record.id).list<kube::Pod>().size(); });
     const double tableMs = double(clock.nsecsElapsed()) / 1e6;
     const double longestTurn = turns.stopMs();
     const qint64 rssPublished = residentBytes();
