@@ -216,6 +216,7 @@ private slots:
         auto *page = qobject_cast<K8sKindPage *>(workspace->currentPage());
         QVERIFY(page);
         QTRY_COMPARE(page->model()->rowCount(), 250);
+        QTRY_COMPARE(workspace->size(), workspace->parentWidget()->size()); // it fills the workspace
         apptest::shoot(*view, "cluster-workspace-pods");
         state.activateKubernetesCluster(cluster.id, K8sResource::nodes);
         QVERIFY(workspace->currentPage() != page);
