@@ -6,7 +6,11 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "identity/IdentityState.h"
+#include "app/TabStripRules.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/Keychain.h"
@@ -168,6 +172,59 @@ private slots:
         QVERIFY(!state.navigation().isWaiting<TunnelNavigation>());
         QCOMPARE(state.navigation().sidebarSection(), SidebarSection::history);
         KubernetesStore::shared().setClusters({});
+    }
+
+    // The workspace of an opened cluster is that cluster's: its overview counts the store's
+    // objects, the sidebar's rows switch its page, and its tab's badge is the cluster's
+    // environment.
+    void clusterWorkspaceShowsTheStoreAndFollowsTheSidebar()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        KubernetesStore &store = KubernetesStore::shared();
+        KubernetesClusterRecord cluster;
+        cluster.contextName = QStringLiteral("dev-cluster");
+        cluster.environmentId = EnvironmentID::dev;
+        store.setClusters({cluster});
+        const auto cleanup = qScopeGuard([&] {
+            store.removeState(cluster.id);
+            store.setNavSelection(std::nullopt);
+            store.setClusters({});
+        });
+        QList<kube::Pod> pods;
+        for (int i = 0; i < 250; ++i) {
+            kube::Pod pod;
+            pod.metadata = kube::ObjectMeta{};
+            pod.metadata->uid = QStringLiteral("uid-%1").arg(i);
+            pod.metadata->name = QStringLiteral("web-%1").arg(i);
+            pod.metadata->namespaceName = QStringLiteral("shop");
+            pods.append(pod);
+        }
+        store.mergeListing(cluster.id, pods);
+        store.setKindLoad(cluster.id, K8sKind::pods, {K8sKindLoad::State::loaded, {}});
+
+        state.activateKubernetesCluster(cluster.id, K8sResource::overview);
+        KubernetesClusterWorkspaceView *workspace = nullptr;
+        QTRY_VERIFY((workspace = view->findChild<KubernetesClusterWorkspaceView *>()) && workspace->isVisible());
+        QStringList values;
+        for (const QLabel *label : workspace->currentPage()->findChildren<QLabel *>("K8sSummaryValue"))
+            if (label->isVisibleTo(workspace))
+                values << label->text();
+        QCOMPARE(values.value(1), "250"); // Nodes, Pods, …
+
+        state.activateKubernetesCluster(cluster.id, K8sResource::pods);
+        auto *page = qobject_cast<K8sKindPage *>(workspace->currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE(page->model()->rowCount(), 250);
+        QTRY_COMPARE(workspace->size(), workspace->parentWidget()->size()); // it fills the workspace
+        apptest::shoot(*view, "cluster-workspace-pods");
+        state.activateKubernetesCluster(cluster.id, K8sResource::nodes);
+        QVERIFY(workspace->currentPage() != page);
+
+        const auto tab = std::find_if(state.tabs().activeTabs().cbegin(), state.tabs().activeTabs().cend(),
+                                      [](const WorkspaceTab &t) { return t.kind == TabKind::kubernetes; });
+        QVERIFY(tab != state.tabs().activeTabs().cend());
+        QCOMPARE(chipBadgeText(*tab, ChipDensity::regular), "DEV");
     }
 
     void clickOnASessionRowOpensItsTab()

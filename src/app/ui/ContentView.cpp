@@ -523,13 +523,34 @@ void ContentView::refreshWorkspace()
         m_dashboardOverlay->raise();
 }
 
+const WorkspaceTab *ContentView::sectionContentTab(SectionContent content) const
+{
+    // Content that is a tab kind's view (a cluster's workspace, a remote desktop) shows that
+    // kind's tab: the selected cluster's, else the selected tab.
+    const QString viewName = sectionContentView(content);
+    const std::optional<QUuid> selected = m_appState->tabs().selectedTabId();
+    for (const WorkspaceTab &tab : m_appState->tabs().activeTabs()) {
+        if (viewName.isEmpty() || TabKindRegistry::builtIn().of(tab.kind).viewName != viewName)
+            continue;
+        const bool shown = content == SectionContent::clusterWorkspace
+            ? tab.kind == TabKind::kubernetes && tab.clusterId() == m_selectedK8sClusterId
+            : tab.id == selected;
+        if (shown)
+            return &tab;
+    }
+    return nullptr;
+}
+
 void ContentView::setSectionContent(SectionContent content)
 {
-    if (m_sectionContentKind == content)
+    const WorkspaceTab *tab = sectionContentTab(content);
+    const std::optional<QUuid> tabId = tab ? std::optional(tab->id) : std::nullopt;
+    if (m_sectionContentKind == content && m_sectionContentTabId == tabId)
         return;
     m_sectionContentKind = content;
+    m_sectionContentTabId = tabId;
     delete m_sectionContent.data();
-    QWidget *view = ViewRegistry::builtIn().make(sectionContentView(content), nullptr, m_workspaceStack);
+    QWidget *view = ViewRegistry::builtIn().make(sectionContentView(content), tab, m_workspaceStack);
     m_sectionContent = view;
     if (view) {
         view->setAutoFillBackground(true);
