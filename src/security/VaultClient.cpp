@@ -147,6 +147,13 @@ QCoro::Task<VaultResult<VaultSecretData>> VaultClient::readSecret(QString path) 
         co_return std::unexpected(VaultError::transport(withoutToken(text, m_configuration.token)));
     }
     const int code = status.toInt();
+    // A status line does not make a whole reply: one cut off mid-body is a network failure.
+    // Only the errors Qt derives from the status code itself are left to the code below.
+    const int error = reply->error();
+    const bool statusError = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    if (error != QNetworkReply::NoError && !statusError)
+        co_return std::unexpected(VaultError::transport(withoutToken(reply->errorString(), m_configuration.token)));
     const QByteArray body = reply->readAll();
     if (code == 404)
         co_return std::unexpected(VaultError::notFound());
