@@ -423,14 +423,19 @@ private slots:
     // exporter reconnects although its cooldown would outlast the test.
     void everyEventArrivesAcrossACollectorRestart_data()
     {
-        QTest::addColumn<bool>("hangsFirst");
-        QTest::newRow("stopped") << false;
+        QTest::addColumn<int>("hangMs");
+        QTest::addColumn<int>("replayWindowMs");
+        QTest::newRow("stopped") << 0 << 5000;
         // What was sent while it hung is still unread in the kernel when it dies.
-        QTest::newRow("hangs, then dies") << true;
+        QTest::newRow("hangs, then dies") << 1000 << 5000;
+        // ... however long ago it was written.
+        QTest::newRow("hangs beyond the replay window, then dies") << 3000 << 500;
     }
     void everyEventArrivesAcrossACollectorRestart()
     {
-        QFETCH(bool, hangsFirst);
+        QFETCH(int, hangMs);
+        QFETCH(int, replayWindowMs);
+        const bool hangsFirst = hangMs > 0;
         RsyslogFixture collector;
         QVERIFY2(collector.start(RsyslogFixture::Tcp), qPrintable(collector.log()));
         auto settings = std::make_shared<SharedSiemConfig>();
@@ -440,6 +445,7 @@ private slots:
         options.connectTimeout = 3.0;
         options.backoffUnitSeconds = 0.2;
         options.cooldown = std::chrono::minutes(10);
+        options.replayWindow = std::chrono::milliseconds(replayWindowMs);
         options.configProvider = [settings] { return settings->get(); };
         SyslogExporter exporter(options);
 
@@ -466,10 +472,10 @@ private slots:
         }
         QVERIFY2(sinceStop.isValid(), "the collector must go away while events still stream to it");
         if (hangsFirst) {
-            QTest::qWait(int(std::max<qint64>(0, 1000 - sinceStop.elapsed())));
+            QTest::qWait(int(std::max<qint64>(0, hangMs - sinceStop.elapsed())));
             collector.crash();
         }
-        QTest::qWait(int(std::max<qint64>(0, 3000 - sinceStop.elapsed())));
+        QTest::qWait(int(std::max<qint64>(0, std::max(3000, hangMs + 500) - sinceStop.elapsed())));
         QVERIFY2(collector.start(RsyslogFixture::Tcp, collector.port()), qPrintable(collector.log()));
 
         auto idsIn = [](const QList<QByteArray> &lines) {
