@@ -125,8 +125,8 @@ std::expected<void, QString> acceptLiveServer(const KubernetesClusterRecord &rec
     std::optional<QString> liveText;
     if (const auto live = KubeconfigFiles::loadLive(KubeconfigFiles::livePaths()))
         liveText = KubeconfigFiles::minifiedFlattened(*live, record.contextName);
-    const auto server = liveText ? KubeconfigSnapshot::server(record, *liveText) : std::nullopt;
-    if (server != liveServer)
+    const auto current = liveText ? server(record, *liveText) : std::nullopt;
+    if (current != liveServer)
         return std::unexpected(
             QStringLiteral("The kubeconfig context '%1' no longer points at %2.").arg(record.contextName, liveServer));
     if (auto written = write(*liveText, record.id); !written)

@@ -1,5 +1,6 @@
 #include "kubernetes/ui/K8sKubeconfigDriftBanner.h"
 
+#include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
