@@ -186,8 +186,7 @@ void SyslogExporter::pruneWindow()
     const qint64 now = m_clock.elapsed();
     const bool sameConnection = m_transport && m_windowGeneration == m_transportGeneration
         && m_windowConnection == m_transport->connectionSerial();
-    const auto progress = sameConnection ? m_transport->wireProgress() : std::nullopt;
-    if (progress) {
+    if (const auto progress = sameConnection ? m_transport->wireProgress() : std::nullopt) {
         // What the collector acknowledged but its window says it has not read yet is not taken:
         // the window it offers shrinks by what waits unread in its buffer.
         quint64 unread = 0;
@@ -209,10 +208,10 @@ void SyslogExporter::pruneWindow()
     };
     qint64 dropped = 0;
     while (!m_window.empty() && (expired(m_window.front()) || qsizetype(m_window.size()) > m_options.maxQueue)) {
-        // Past the limit an event the collector's TCP has not even acknowledged is lost for good
-        // should the connection fail: say so.
+        // Past the limit an event the collector may not have read is lost for good should the
+        // connection fail: say so.
         const Sent &front = m_window.front();
-        if (front.wireEnd && (!progress || *front.wireEnd > progress->acknowledged))
+        if (front.wireEnd && !front.takenAtMs)
             ++dropped;
         m_window.pop_front();
     }
