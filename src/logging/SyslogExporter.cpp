@@ -201,9 +201,16 @@ void SyslogExporter::pruneWindow()
         for (; it != m_window.end() && it->wireEnd && *it->wireEnd <= taken; ++it)
             it->takenAtMs = now;
     }
+    // A collector that stops taking data (it hangs) may not have handled what it took last
+    // either: while something sent has waited a quarter window without being taken, nothing
+    // expires.
+    const auto untaken = std::partition_point(m_window.begin(), m_window.end(),
+                                              [](const Sent &sent) { return sent.takenAtMs.has_value(); });
+    const bool stalled = untaken != m_window.end() && untaken->wireEnd
+        && now - untaken->atMs > std::max<qint64>(m_options.replayWindow.count() / 4, 1);
     const auto expired = [&](const Sent &sent) {
         // Without the kernel's word, the time since it was written is all there is.
-        const qint64 since = sent.takenAtMs ? *sent.takenAtMs : sent.wireEnd ? -1 : sent.atMs;
+        const qint64 since = sent.takenAtMs ? (stalled ? -1 : *sent.takenAtMs) : sent.wireEnd ? -1 : sent.atMs;
         return since >= 0 && now - since > m_options.replayWindow.count();
     };
     qint64 dropped = 0;
