@@ -257,7 +257,7 @@ private slots:
         // No live kubeconfig names it here: the acceptance is refused.
         QTest::mouseClick(banner->acceptButton(), Qt::LeftButton);
         QVERIFY(f.store.state(f.record.id).kubeconfigDrift);
-        const auto *problem = banner->findChildren<QLabel *>().last();
+        const QLabel *problem = banner->problem();
         QVERIFY(problem->isVisibleTo(&view) && problem->text().contains(QStringLiteral("no longer points at")));
         saveShot(view, QStringLiteral("kubeconfig-drift"));
         f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) { state.kubeconfigDrift.reset(); });

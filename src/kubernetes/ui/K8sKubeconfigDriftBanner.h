@@ -17,6 +17,7 @@ public:
     explicit K8sKubeconfigDriftBanner(K8sWorkspaceState &state, QWidget *parent = nullptr);
 
     QLabel *message() const { return m_message; }
+    QLabel *problem() const { return m_problem; }
     QPushButton *acceptButton() const { return m_accept; }
 
     void update();
