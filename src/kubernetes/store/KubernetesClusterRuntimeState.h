@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/connection/K8sProviderDiagnosticReport.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/ClusterSummary.h"
 #include "kubernetes/store/K8sKind.h"
@@ -46,6 +47,8 @@ struct KubernetesClusterRuntimeState {
     QString activeNamespace = QStringLiteral("all");
     std::optional<QDateTime> lastRefreshed;
     std::optional<K8sProviderDiagnosticReport> providerDiagnostic;
+    // The live kubeconfig names another server for the context; the imported one is still used.
+    std::optional<KubeconfigDrift> kubeconfigDrift;
 
     template<K8sKind Kind>
     const K8sObjectList<K8sModelOf<Kind>> &list() const

@@ -193,6 +193,11 @@ public:
     };
     QCoro::Task<ImportResult> importClusters(QString kubeconfig, QStringList contexts, EnvironmentID environment);
 
+    // The state's `kubeconfigDrift`: the live kubeconfig's context names another server. Takes
+    // the live context into the snapshot and the record, audits the change and connects again.
+    // The error says why not (the live file changed again, the snapshot could not be written).
+    std::expected<void, QString> acceptKubeconfigServer(const QUuid &clusterId);
+
     // Removes a saved cluster with everything live it has: its runtime, its port forwards
     // (stopped first), its state and its kubeconfig snapshot. Audited.
     void deleteCluster(const QUuid &clusterId);
