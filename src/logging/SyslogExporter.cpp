@@ -150,34 +150,79 @@ void SyslogExporter::appendBounded(const AuditEvent &event)
 
 void SyslogExporter::trimQueue(qsizetype limit)
 {
+    qint64 dropped = 0;
     while (qsizetype(m_queue.size()) > std::max<qsizetype>(limit, 0)) {
         // The head may be on the wire right now; it leaves the queue only when its send ends.
         const bool canDropHead = !m_headInFlight;
         if (!canDropHead && m_queue.size() < 2)
             break;
         m_queue.erase(m_queue.begin() + (canDropHead ? 0 : 1));
-        const qint64 total = ++m_dropped;
-        if (m_droppedSinceReport++ == 0)
-            warn(QStringLiteral("SIEM export queue is full (%1 events) — the oldest waiting events are being "
-                                "dropped until the collector accepts events again.")
-                     .arg(m_options.maxQueue));
-        emit droppedEventsChanged(total);
+        ++dropped;
     }
+    countDropped(dropped);
 }
 
-void SyslogExporter::rememberSent(const AuditEvent &event)
+void SyslogExporter::countDropped(qint64 count)
 {
-    m_window.push_back({event, m_clock.elapsed()});
+    if (count <= 0)
+        return;
+    const qint64 total = m_dropped += count;
+    if (m_droppedSinceReport == 0)
+        warn(QStringLiteral("SIEM export queue is full (%1 events) — the oldest waiting events are being "
+                            "dropped until the collector accepts events again.")
+                 .arg(m_options.maxQueue));
+    m_droppedSinceReport += count;
+    emit droppedEventsChanged(total);
+}
+
+void SyslogExporter::rememberSent(const AuditEvent &event, std::optional<quint64> wireEnd)
+{
+    m_window.push_back({event, m_clock.elapsed(), wireEnd, std::nullopt});
     pruneWindow();
 }
 
 void SyslogExporter::pruneWindow()
 {
     const qint64 now = m_clock.elapsed();
-    while (!m_window.empty()
-           && (now - m_window.front().atMs > m_options.replayWindow.count()
-               || qsizetype(m_window.size()) > m_options.maxQueue))
+    const bool sameConnection = m_transport && m_windowGeneration == m_transportGeneration
+        && m_windowConnection == m_transport->connectionSerial();
+    if (const auto progress = sameConnection ? m_transport->wireProgress() : std::nullopt) {
+        // What the collector acknowledged but its window says it has not read yet is not taken:
+        // the window it offers shrinks by what waits unread in its buffer.
+        quint64 unread = 0;
+        if (progress->peerWindow) {
+            m_peerWindowMax = std::max(m_peerWindowMax, *progress->peerWindow);
+            unread = m_peerWindowMax - *progress->peerWindow;
+        }
+        const quint64 taken = progress->acknowledged > unread ? progress->acknowledged - unread : 0;
+        // Acknowledgements are cumulative: the events taken are the oldest ones.
+        auto it = std::partition_point(m_window.begin(), m_window.end(),
+                                       [](const Sent &sent) { return sent.takenAtMs.has_value(); });
+        for (; it != m_window.end() && it->wireEnd && *it->wireEnd <= taken; ++it)
+            it->takenAtMs = now;
+    }
+    // A collector that stops taking data (it hangs) may not have handled what it took last
+    // either: while something sent has waited a quarter window without being taken, nothing
+    // expires.
+    const auto untaken = std::partition_point(m_window.begin(), m_window.end(),
+                                              [](const Sent &sent) { return sent.takenAtMs.has_value(); });
+    const bool stalled = untaken != m_window.end() && untaken->wireEnd
+        && now - untaken->atMs > std::max<qint64>(m_options.replayWindow.count() / 4, 1);
+    const auto expired = [&](const Sent &sent) {
+        // Without the kernel's word, the time since it was written is all there is.
+        const qint64 since = sent.takenAtMs ? (stalled ? -1 : *sent.takenAtMs) : sent.wireEnd ? -1 : sent.atMs;
+        return since >= 0 && now - since > m_options.replayWindow.count();
+    };
+    qint64 dropped = 0;
+    while (!m_window.empty() && (expired(m_window.front()) || qsizetype(m_window.size()) > m_options.maxQueue)) {
+        // Past the limit an event the collector may not have read is lost for good should the
+        // connection fail: say so.
+        const Sent &front = m_window.front();
+        if (front.wireEnd && !front.takenAtMs)
+            ++dropped;
         m_window.pop_front();
+    }
+    countDropped(dropped);
 }
 
 void SyslogExporter::scheduleWindowCheck()
@@ -206,11 +251,9 @@ void SyslogExporter::checkWindow()
 
 void SyslogExporter::replayWindow()
 {
-    const qint64 now = m_clock.elapsed();
     // Newest first to the front, so the window keeps its order ahead of the waiting events.
     for (auto it = m_window.rbegin(); it != m_window.rend(); ++it)
-        if (now - it->atMs <= m_options.replayWindow.count())
-            m_queue.push_front(std::move(it->event));
+        m_queue.push_front(std::move(it->event));
     m_window.clear();
     trimQueue(m_options.maxQueue);
     updatePendingCount();
@@ -272,6 +315,7 @@ QCoro::Task<> SyslogExporter::drain()
             replayWindow();
             m_windowGeneration = m_transportGeneration;
             m_windowConnection = transport->connectionSerial();
+            m_peerWindowMax = 0;
             if (m_queue.empty())
                 continue;
         }
@@ -285,7 +329,8 @@ QCoro::Task<> SyslogExporter::drain()
         m_headInFlight = false;
         if (!failed) {
             if (!m_queue.empty() && m_queue.front().id == sending) {
-                rememberSent(m_queue.front());
+                const auto progress = transport->wireProgress();
+                rememberSent(m_queue.front(), progress ? std::optional(progress->written) : std::nullopt);
                 m_queue.pop_front();
             }
             m_consecutiveFailures = 0;
@@ -396,3 +441,5 @@ QCoro::Task<SyslogExporter::TestResult> SyslogExporter::testSteps(SIEMConfig con
 }
 
 } // namespace obre
+
+#include "moc_SyslogExporter.cpp"

@@ -26,10 +26,14 @@ namespace obre {
 // hand work over and never wait for the network.
 //
 // Delivery is at least once while the queue has room: an event leaves the queue once the
-// socket took it, but stays in a replay window for a few seconds. When that connection ends
-// other than by our own clean close (the collector restarted, say), the events of the window
-// go back to the front of the queue and are sent again, since the collector may not have read
-// them. Each message carries the event's id ("eventId") for the collector to drop repeats.
+// socket took it, but stays in a replay window until the collector's TCP acknowledged its bytes,
+// however long that takes, and a few seconds more. While the collector holds back
+// acknowledgements (it hangs) nothing leaves the window, since what it acknowledged last may
+// still be unread in its buffers. When that connection ends other than by our own clean close
+// (the collector restarted, say), the events of the window go back to the front of the queue
+// and are sent again. Each message carries the event's id ("eventId") for the collector to drop
+// repeats. With a window full of unacknowledged events nothing more is sent until the collector
+// acknowledges; an event that has to leave the window or the queue unsent is counted and warned of.
 class SyslogExporter : public QObject {
     Q_OBJECT
 public:
@@ -44,7 +48,7 @@ public:
         std::chrono::milliseconds cooldown{30000}; // pause after maxConnectAttempts failures
         double backoffUnitSeconds = 1.0;
         bool retryEnabled = true;
-        std::chrono::milliseconds replayWindow{5000}; // how long a sent event may still be sent again
+        std::chrono::milliseconds replayWindow{5000}; // how long an acknowledged event may still be sent again
         // After a working connection is lost, reconnect attempts come every backoff unit for this
         // long before the backoff grows and counts towards the cooldown: a restarting collector is
         // picked up within a unit of being back.
@@ -78,10 +82,13 @@ private:
     void appendBounded(const AuditEvent &event);
     // Drops the oldest waiting events (never a head in flight) until the queue fits.
     void trimQueue(qsizetype limit);
-    void rememberSent(const AuditEvent &event);
+    void rememberSent(const AuditEvent &event, std::optional<quint64> wireEnd);
+    // Marks what the collector acknowledged and lets go of what is safe to forget.
     void pruneWindow();
+    bool windowFull();
     // The connection the window went over has ended: its events wait to be sent again.
     void replayWindow();
+    void countDropped(qint64 count);
     // While the queue is empty the window is still at risk: the connection is looked at now
     // and then until the window is empty, and a loss replays it.
     void scheduleWindowCheck();
@@ -113,10 +120,13 @@ private:
     struct Sent {
         AuditEvent event;
         qint64 atMs;
+        std::optional<quint64> wireEnd;  // the connection's byte count once it was written
+        std::optional<qint64> takenAtMs; // when its bytes were seen acknowledged and not held unread
     };
-    std::deque<Sent> m_window;      // sent in the last replayWindow, oldest first
+    std::deque<Sent> m_window;      // sent and possibly not yet read, oldest first
     quint64 m_windowGeneration = 0; // the transport and connection they went over
     quint64 m_windowConnection = 0;
+    quint64 m_peerWindowMax = 0; // the largest receive window the collector offered on it
     bool m_connectionWorked = false; // the last connection took an event
     bool m_windowCheckScheduled = false;
     std::optional<qint64> m_workingSinceMs; // since when sends have gone through without a failure

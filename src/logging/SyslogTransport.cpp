@@ -12,6 +12,10 @@
 #include <qcoro/qcorosignal.h>
 
 #include <cerrno>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <linux/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace obre {
@@ -230,6 +234,29 @@ public:
     }
 
     quint64 serial() const { return m_serial; }
+
+    // The collector's acknowledgements: bytes it acknowledged (TCP_INFO) plus those still in the
+    // send queue (SIOCOUTQ) are all the bytes handed to the kernel (counted from the same start,
+    // so that differences are exact). Bytes Qt still buffers count as not yet written.
+    std::optional<SyslogWireProgress> wireProgress() const
+    {
+        if (!m_socket || !m_ready || m_socket->state() != QAbstractSocket::ConnectedState)
+            return std::nullopt;
+        const int fd = int(m_socket->socketDescriptor());
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0
+            || length < offsetof(tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked)
+            return std::nullopt;
+        int queued = 0;
+        if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0)
+            return std::nullopt;
+        SyslogWireProgress progress{quint64(info.tcpi_bytes_acked) + quint64(queued), quint64(info.tcpi_bytes_acked),
+                                    std::nullopt};
+        if (length >= offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
+            progress.peerWindow = info.tcpi_snd_wnd;
+        return progress;
+    }
     // Only the kernel's word: the TLS layer's state may be in between records.
     bool ended() const { return m_socket && m_ready && peerHasLeft(); }
 
@@ -319,6 +346,11 @@ quint64 TCPTransport::connectionSerial() const
     return m_channel ? m_channel->serial() : 0;
 }
 
+std::optional<SyslogWireProgress> TCPTransport::wireProgress() const
+{
+    return m_channel ? m_channel->wireProgress() : std::nullopt;
+}
+
 bool TCPTransport::connectionEnded() const
 {
     return m_channel && m_channel->ended();
@@ -375,6 +407,11 @@ void TLSTransport::close()
 quint64 TLSTransport::connectionSerial() const
 {
     return m_channel ? m_channel->serial() : 0;
+}
+
+std::optional<SyslogWireProgress> TLSTransport::wireProgress() const
+{
+    return m_channel ? m_channel->wireProgress() : std::nullopt;
 }
 
 bool TLSTransport::connectionEnded() const

@@ -44,6 +44,16 @@ struct SIEMClientIdentity {
     QList<QSslCertificate> chain; // intermediates shipped with it
 };
 
+// How far the collector's TCP has acknowledged what the open connection carried, in bytes on
+// the wire: everything handed to the kernel so far, how much of it the collector acknowledged,
+// and the receive window it last offered (how much more it would take; shrinking while its
+// program does not read).
+struct SyslogWireProgress {
+    quint64 written = 0;
+    quint64 acknowledged = 0;
+    std::optional<quint64> peerWindow; // not told by older kernels
+};
+
 // One connection to a collector. The owner keeps it in a shared_ptr while it awaits, so a
 // close() from elsewhere never frees an object a suspended call still uses.
 class SyslogTransport {
@@ -61,6 +71,8 @@ public:
     // asks the kernel, opens nothing. False when there is no connection, and when the
     // transport can't tell between sends.
     virtual bool connectionEnded() const = 0;
+    // The kernel's count for the open connection; nothing without one, or when the kernel can't tell.
+    virtual std::optional<SyslogWireProgress> wireProgress() const = 0;
 };
 
 class SyslogChannel;
@@ -74,6 +86,7 @@ public:
     void close() override;
     quint64 connectionSerial() const override;
     bool connectionEnded() const override;
+    std::optional<SyslogWireProgress> wireProgress() const override;
 
 private:
     std::unique_ptr<SyslogChannel> m_channel; // absent when host or port is unusable
@@ -91,6 +104,7 @@ public:
     void close() override;
     quint64 connectionSerial() const override;
     bool connectionEnded() const override;
+    std::optional<SyslogWireProgress> wireProgress() const override;
 
 private:
     std::unique_ptr<SyslogChannel> m_channel;

@@ -217,8 +217,7 @@ std::optional<QString> StorageManager::copyAside(const QString &filePath, const 
 {
     const QFileInfo info(filePath);
     const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).replace(u':', u'-');
-    const QString copyPath =
-        info.absolutePath() + u'/' + info.completeBaseName() + marker + time + QStringLiteral(".json");
+    const QString stem = info.absolutePath() + u'/' + info.completeBaseName() + marker + time;
 
     QFile source(filePath);
     if (!source.open(QIODevice::ReadOnly)) {
@@ -226,11 +225,27 @@ std::optional<QString> StorageManager::copyAside(const QString &filePath, const 
         return std::nullopt;
     }
     const QByteArray bytes = source.readAll();
-    if (auto copied = AtomicFile::createExclusive(copyPath, bytes); !copied) {
-        logError(QStringLiteral("Failed to create backup for unreadable config: ") + copied.error());
-        return std::nullopt;
+    // The same file loaded again within the second already has its copy; another file that
+    // was set aside in that second keeps its own, and this one takes the next free name.
+    QString lastError;
+    for (int n = 1; n <= 100; ++n) {
+        const QString copyPath = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".json");
+        if (QFileInfo::exists(copyPath)) {
+            QFile existing(copyPath);
+            if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+                return copyPath;
+            continue;
+        }
+        auto copied = AtomicFile::createExclusive(copyPath, bytes);
+        if (copied)
+            return copyPath;
+        lastError = copied.error();
+        if (!QFileInfo::exists(copyPath))
+            break; // not a name taken meanwhile: the copy itself failed
     }
-    return copyPath;
+    logError(QStringLiteral("Failed to create backup for unreadable config: ")
+             + (lastError.isEmpty() ? QStringLiteral("no free name for the copy") : lastError));
+    return std::nullopt;
 }
 
 std::optional<QString> StorageManager::backupUnreadable(const QString &filePath)

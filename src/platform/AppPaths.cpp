@@ -60,8 +60,16 @@ QString runtimeDirectory()
     return fallback;
 }
 
-QString controlSocketPath(const QString &name, const QByteArray &identity)
+QString controlSocketPath(const QString &prefix, const QStringList &fields)
 {
+    // Each value with its length in front: no two different field lists give the same bytes.
+    QByteArray identity;
+    for (const QString &value : QStringList{prefix} + fields) {
+        const QByteArray bytes = value.toUtf8();
+        identity += QByteArray::number(bytes.size()) + ':' + bytes;
+    }
+    const QString name = (QStringList{prefix} + fields).join(QLatin1Char('-'));
+
     // A socket address holds 107 bytes and a NUL; ssh first binds the master under the
     // path plus "." and 16 random characters, then renames it into place.
     constexpr qsizetype maxPathBytes = 107 - 17;

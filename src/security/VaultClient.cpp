@@ -137,16 +137,28 @@ QCoro::Task<VaultResult<VaultSecretData>> VaultClient::readSecret(QString path) 
                                                                     [](QNetworkReply *r) { r->deleteLater(); });
     co_await reply.get();
 
+    const auto networkFailure = [&] {
+        // Nothing here aborts a request: a cancelled one ran into the transfer time-out.
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
+        const QString text = timedOut ? QStringLiteral("The request timed out.") : reply->errorString();
+        return VaultError::transport(withoutToken(text, m_configuration.token));
+    };
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() == QNetworkReply::NoError)
             co_return std::unexpected(VaultError::transport(QStringLiteral("no HTTP response")));
-        // Nothing here aborts a request: a cancelled one ran into the transfer time-out.
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
-        const QString text = timedOut ? QStringLiteral("The request timed out.") : reply->errorString();
-        co_return std::unexpected(VaultError::transport(withoutToken(text, m_configuration.token)));
+        co_return std::unexpected(networkFailure());
     }
     const int code = status.toInt();
+    // A status line does not make a whole reply: one cut off mid-body is a network failure.
+    // The errors Qt derives from the status itself (and a redirect not followed) are left to
+    // the code below.
+    const int error = reply->error();
+    const bool aboutTheStatus = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
+        || error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError;
+    if (error != QNetworkReply::NoError && !aboutTheStatus)
+        co_return std::unexpected(networkFailure());
     const QByteArray body = reply->readAll();
     if (code == 404)
         co_return std::unexpected(VaultError::notFound());

@@ -34,10 +34,29 @@ QString ShellIntegrationMarker::phaseRaw(Phase phase)
     return {};
 }
 
+namespace {
+
+// Spaces and tabs, Unicode space separators included; line breaks stay.
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QStringView trimmedBlanks(QStringView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
 std::optional<ParsedUserHost> parseUserHost(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^([A-Za-z0-9._-]+)@([A-Za-z0-9._-]+)(?::|\\s|$)"));
-    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    const QRegularExpressionMatch match = pattern.match(trimmedBlanks(text));
     if (!match.hasMatch() || match.captured(2).isEmpty())
         return std::nullopt;
     const QString user = match.captured(1);

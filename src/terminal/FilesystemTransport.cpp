@@ -257,9 +257,9 @@ std::expected<QStringList, ArgumentProblem> FilesystemTransport::sshArgv(const Q
         // The first hop runs here; the later ones run on the host before them, so their files
         // are named in that account's "~/.ssh" (ssh expands the tilde itself).
         const QString controlPath = hop.pinnedControlPath ? *hop.pinnedControlPath
-            : i == 0                                      ? AppPaths::controlSocketPath(
-                                                       name, (hop.host + QLatin1Char('\n') + user).toUtf8() + QByteArray::number(*port))
-                     : QStringLiteral("~/.ssh/") + name;
+            : i == 0
+            ? AppPaths::controlSocketPath(QStringLiteral("obre-cm-0"), {*host, QString::number(*port), user})
+            : QStringLiteral("~/.ssh/") + name;
         const QString knownHosts = i == 0 ? knownHostsPath : QStringLiteral("~/.ssh/obre_known_hosts");
         if (i == 0) {
             const bool exists = QFileInfo::exists(controlPath);

@@ -132,9 +132,12 @@ QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel
 QString RemoteControlChannel::awaitCommand(int seconds) const
 {
     const QString result = sessionPath(QStringLiteral("/result"));
-    return QStringLiteral("END=$(( $(date +%s) + %1 )); while [ $(date +%s) -lt $END ]; do if [ -f ").arg(seconds)
-        + result + QStringLiteral(" ]; then cat ") + result + QStringLiteral("; rm -f ") + result
-        + QStringLiteral("; exit 0; fi; sleep 0.25; done; echo TIMEOUT >&2; exit 124");
+    // The file is looked at before the clock: a wait that starts as the second turns still finds
+    // a result that is already there.
+    return QStringLiteral("END=$(( $(date +%s) + %1 )); while :; do if [ -f ").arg(seconds) + result
+        + QStringLiteral(" ]; then cat ") + result + QStringLiteral("; rm -f ") + result
+        + QStringLiteral("; exit 0; fi; [ $(date +%s) -lt $END ] || break; sleep 0.25; done; echo TIMEOUT >&2; "
+                         "exit 124");
 }
 
 std::optional<qint32> RemoteControlChannel::parseExitCode(const QString &text)

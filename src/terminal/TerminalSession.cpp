@@ -133,3 +133,5 @@ void TerminalSession::clearScreenAndScrollback()
 }
 
 } // namespace obre
+
+#include "moc_TerminalSession.cpp"

@@ -241,6 +241,7 @@ private slots:
             QString program;
             QString context;
             QString line;
+            std::chrono::seconds timeout = std::chrono::seconds(120); // only catches a hang
         };
         const QList<Case> cases{
             {m_kubectl, "nope", "kubectl exited 1: "},
@@ -250,19 +251,19 @@ private slots:
             {m_kubectl, "my context", "run error: The context must not contain spaces."},
             {m_kubectl, "-x", "run error: "},
             {script(m_dir, "hangs", "sleep 600 &\necho $! > " + pidFile.toUtf8() + "\nwait\n"), "c",
-             "kubectl timed out after 1 s"},
+             "kubectl timed out after 5 s", std::chrono::seconds(5)}, // time for a loaded machine to start it
         };
         for (const Case &test : cases) {
             DiagnosticCapture capture;
             QElapsedTimer timer;
             timer.start();
             const KubernetesAuth auth =
-                resolveAuthViaKubectl(config, test.context, test.program, std::chrono::seconds(1));
+                resolveAuthViaKubectl(config, test.context, test.program, test.timeout);
             QCOMPARE(auth, KubernetesAuth{});
             const QStringList lines = texts(capture, "KubectlCfg");
             QCOMPARE(lines.size(), 1);
             QVERIFY2(lines[0].startsWith(test.line), qPrintable(lines[0]));
-            QVERIFY(timer.elapsed() < 120000);
+            QVERIFY(timer.elapsed() < 240000);
         }
         // The hanging script's own child went with it.
         QFile pid(pidFile);

@@ -223,22 +223,35 @@ private slots:
         QCOMPARE(KubeconfigSnapshot::read(id), big + "19");
     }
 
-    void driftIsLoggedAndLiveWins()
+    // The same context name on another server may be another cluster: the snapshot keeps
+    // serving and the drift is reported until the new server is accepted.
+    void driftKeepsTheSnapshotUntilTheNewServerIsAccepted()
     {
         const KubernetesClusterRecord prod = record("prod");
         writeFile(m_live, twoContexts("https://old.example"));
         QVERIFY(KubeconfigSnapshot::reload(prod));
+        const QString kept = *KubeconfigSnapshot::read(prod.id);
         writeFile(m_live, twoContexts("https://new.example"));
         newLogEntries();
         const auto result = KubeconfigSnapshot::reload(prod);
-        QVERIFY(result && !result->fromSnapshot);
+        QVERIFY(result && result->fromSnapshot);
+        QCOMPARE(result->yaml, kept);
+        QCOMPARE(result->drift, (std::optional<KubeconfigDrift>{{"https://old.example", "https://new.example"}}));
         const auto entries = newLogEntries();
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0].level, K8sDebugLog::Level::warn);
         QCOMPARE(entries[0].message,
                  "[KubeconfigReload] DRIFT detected for 'prod' snapshot=https://old.example "
-                 "live=https://new.example — using live");
+                 "live=https://new.example — keeping the snapshot until the new server is accepted");
+        QCOMPARE(KubeconfigSnapshot::read(prod.id), kept);
+
+        // Accepting a server the live file no longer names changes nothing.
+        QVERIFY(!KubeconfigSnapshot::acceptLiveServer(prod, "https://other.example"));
+        QCOMPARE(KubeconfigSnapshot::read(prod.id), kept);
+        QVERIFY(KubeconfigSnapshot::acceptLiveServer(prod, "https://new.example"));
         QCOMPARE(KubeconfigSnapshot::server(prod, *KubeconfigSnapshot::read(prod.id)), "https://new.example");
+        const auto after = KubeconfigSnapshot::reload(prod);
+        QVERIFY(after && !after->fromSnapshot && !after->drift);
     }
 
     void snapshotServesWhenLiveLacksTheContext()

@@ -110,6 +110,10 @@ private slots:
         QCOMPARE(store.clusters()[0].contextName, "good");
         QVERIFY(store.storeFileProblem());
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("kubernetes_unreadable_*")}, QDir::Files).size(), 1);
+        // Loading it again at once (a second start) finds the copy made and may save too.
+        const KubernetesStoreLoad again = KubernetesStoreFile(dir.path()).load();
+        QVERIFY(again.saveAllowed);
+        QCOMPARE(read(*again.backupPath), text);
         // Saving now is safe: the file's old content is kept beside it.
         QVERIFY(store.updateCluster(store.clusters()[0]));
         QCOMPARE(KubernetesStoreFile(dir.path()).load().data.clusters.size(), 1);

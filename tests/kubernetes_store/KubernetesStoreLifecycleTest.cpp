@@ -10,6 +10,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,6 +253,56 @@ private slots:
         const QByteArray audit = f.auditFile();
         QVERIFY(audit.contains("kubernetes.cluster.deleted"));
         QVERIFY(audit.contains("Deleted Kubernetes cluster 'alpha'"));
+    }
+
+    // The live kubeconfig's context moved to another server: the cluster stays where it was
+    // imported, the drift is shown, and only the user's acceptance (audited) moves it.
+    void driftedContextWaitsForTheUserToAcceptTheNewServer()
+    {
+        LifecycleFixture f;
+        const QUuid id = f.importConnectedAlpha();
+        QVERIFY(!id.isNull());
+        const QString imported = f.server.server.baseUrl().toString();
+        K8sServerFixture moved;
+        const QString live = f.dir.filePath(QStringLiteral("live-config"));
+        QFile liveFile(live);
+        QVERIFY(liveFile.open(QIODevice::WriteOnly));
+        liveFile.write(kubeconfig(moved, f.plugin).toUtf8());
+        liveFile.close();
+        qputenv("KUBECONFIG", QFile::encodeName(live));
+        const auto restore = qScopeGuard([] { qunsetenv("KUBECONFIG"); });
+        KubernetesStore::Environment environment; // the real reload of the live file and the snapshot
+        environment.audit = &f.audit;
+        environment.diagnostics = &f.diagnostics;
+        environment.confirmExecPlugin = [](QString, QStringList) -> QCoro::Task<bool> { co_return true; };
+        f.store.setEnvironment(environment);
+
+        f.store.disconnectCluster(id);
+        run(f.store.connectCluster(id, true));
+        QVERIFY(f.connected(id));
+        QCOMPARE(f.store.state(id).kubeconfigDrift,
+                 (std::optional<KubeconfigDrift>{{imported, moved.server.baseUrl().toString()}}));
+        QVERIFY(moved.server.http().requests().isEmpty());
+        QCOMPARE(f.store.cluster(id)->serverURL, imported);
+        QCOMPARE(KubeconfigSnapshot::server(*f.store.cluster(id), *KubeconfigSnapshot::read(id)), imported);
+        const auto events = f.diagnostics.events(id);
+        QVERIFY(std::ranges::any_of(events, [](const K8sConnectionEvent &e) {
+            return e.severity == K8sConnectionEventSeverity::warning && e.message.contains("now points at");
+        }));
+
+        QVERIFY(f.store.acceptKubeconfigServer(id));
+        QVERIFY(!f.store.state(id).kubeconfigDrift);
+        QCOMPARE(f.store.cluster(id)->serverURL, moved.server.baseUrl().toString());
+        QCOMPARE(KubeconfigSnapshot::server(*f.store.cluster(id), *KubeconfigSnapshot::read(id)),
+                 moved.server.baseUrl().toString());
+        QVERIFY(QTest::qWaitFor([&] { return !moved.server.http().requests().isEmpty(); }, kLifecycleDeadline));
+        QVERIFY(f.connected(id));
+        QVERIFY(!f.store.state(id).kubeconfigDrift);
+        const QByteArray audit = f.auditFile();
+        QVERIFY(audit.contains("kubernetes.cluster.server_accepted"));
+        QVERIFY(audit.contains(moved.server.baseUrl().toString().toUtf8()));
+        // Nothing left to accept.
+        QVERIFY(!f.store.acceptKubeconfigServer(id));
     }
 
     // A cluster deleted while its connection settings are still being worked out stays gone:

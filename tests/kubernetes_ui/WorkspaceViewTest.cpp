@@ -4,6 +4,7 @@
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sKubeconfigDriftBanner.h"
 #include "kubernetes/ui/K8sWorkspaceHeader.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceToolbar.h"
@@ -232,6 +233,35 @@ private slots:
         // Another cluster's navigation leaves this workspace on its overview.
         f.store.setNavSelection(KubernetesNavigationSelection{QUuid::createUuid(), K8sResource::pods});
         QCOMPARE(view.state().selectedResource(), K8sResource::overview);
+    }
+
+    // A live kubeconfig whose context moved to another server: the workspace says so under its
+    // header and offers the new server; a refused acceptance says why and changes nothing.
+    void kubeconfigDriftIsShownUntilAccepted()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        auto *banner = view.findChild<K8sKubeconfigDriftBanner *>();
+        QVERIFY(banner);
+        QVERIFY(!banner->isVisibleTo(&view));
+        f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) {
+            state.kubeconfigDrift = KubeconfigDrift{QStringLiteral("https://10.0.0.1:6443"),
+                                                    QStringLiteral("https://prod-new.example:6443")};
+        });
+        QVERIFY(banner->isVisibleTo(&view));
+        QCOMPARE(banner->message()->text(),
+                 QStringLiteral("The kubeconfig context \u201cprod\u201d now points at https://prod-new.example:6443. "
+                                "OBRE still connects to https://10.0.0.1:6443, the server this cluster was imported "
+                                "with, until you use the new server."));
+        view.show();
+        // No live kubeconfig names it here: the acceptance is refused.
+        QTest::mouseClick(banner->acceptButton(), Qt::LeftButton);
+        QVERIFY(f.store.state(f.record.id).kubeconfigDrift);
+        const QLabel *problem = banner->problem();
+        QVERIFY(problem->isVisibleTo(&view) && problem->text().contains(QStringLiteral("no longer points at")));
+        saveShot(view, QStringLiteral("kubeconfig-drift"));
+        f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) { state.kubeconfigDrift.reset(); });
+        QVERIFY(!banner->isVisibleTo(&view));
     }
 };
 

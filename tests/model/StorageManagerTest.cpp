@@ -166,21 +166,59 @@ private slots:
     void unreadableFileWhoseCopyFailsIsLeftUntouched()
     {
         placeConfig("not json");
-        // Occupy the copy names of this and the next seconds, as a copy made a moment ago would.
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        for (int s = 0; s < 5; ++s)
-            writeFile(folder() + "/obre_config_unreadable_"
-                          + now.addSecs(s).toString(Qt::ISODate).replace(':', '-') + ".json",
-                      "earlier copy");
         ConsoleCapture console;
-
+        // A file-size limit below the content makes the copy stop part-way (EFBIG).
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = 4;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
         const auto loaded = manager().load();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
         const auto *failure = std::get_if<StorageLoadFailure>(&loaded);
         QVERIFY(failure);
         QVERIFY(!failure->backupPath);
         QCOMPARE(readAll(configPath()), QByteArray("not json"));
+        QVERIFY(copiesAside().isEmpty());
         QVERIFY(console.texts().filter("Failed to create backup for unreadable config: ").size() == 1);
         QVERIFY(console.texts().filter("Corrupt config backed up").isEmpty());
+    }
+
+    // A second start within the second finds the copy of its file already made; a copy of
+    // another file under that name is kept and this one takes a free name.
+    void damagedFileLoadedAgainWithinTheSecond_data()
+    {
+        QTest::addColumn<bool>("sameContent");
+        QTest::newRow("its own copy") << true;
+        QTest::newRow("another file's copy") << false;
+    }
+    void damagedFileLoadedAgainWithinTheSecond()
+    {
+        QFETCH(bool, sameContent);
+        const QByteArray original = modelFixture("schema7_skipped_sessions.json");
+        placeConfig(original);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int s = 0; s < 5; ++s)
+            writeFile(folder() + "/obre_config_unreadable_" + now.addSecs(s).toString(Qt::ISODate).replace(':', '-')
+                          + ".json",
+                      sameContent ? original : QByteArray("another file"));
+        const QStringList before = copiesAside();
+
+        for (int load = 0; load < 2; ++load) {
+            const auto loaded = manager().load();
+            const auto *success = std::get_if<StorageLoadSuccess>(&loaded);
+            QVERIFY(success);
+            QCOMPARE(success->data.sessions.size(), 1);
+            QVERIFY(success->backupPath);
+            QCOMPARE(readAll(*success->backupPath), original);
+        }
+        if (sameContent)
+            QCOMPARE(copiesAside(), before);
+        for (const QString &name : before)
+            QCOMPARE(readAll(folder() + '/' + name), sameContent ? original : QByteArray("another file"));
     }
 
     void folderMissingIsNoFile()

@@ -169,18 +169,20 @@ private slots:
         QCOMPARE(QT_STAT(QFile::encodeName(chosen).constData(), &info), 0);
         QCOMPARE(info.st_uid, ::geteuid());
         QCOMPARE(info.st_mode & 0777, 0700u);
-        QVERIFY(!AppPaths::controlSocketPath("obre-ssh-x", "x").startsWith(taken));
+        QVERIFY(!AppPaths::controlSocketPath("obre-ssh", {"x"}).startsWith(taken));
     }
 
     void controlSocketNamesAreSanitised()
     {
-        const QString path = AppPaths::controlSocketPath("obre-ctl-root@db 1:22/../x", "root@db 1:22");
+        const QString path = AppPaths::controlSocketPath("obre-ctl", {"root@db 1:22/../x"});
         QVERIFY2(QRegularExpression("^obre-ctl-root_db_1_22_\\.\\._x-[0-9a-f]{12}$")
                      .match(QFileInfo(path).fileName())
                      .hasMatch(),
                  qPrintable(path));
         QCOMPARE(QFileInfo(path).absolutePath(), AppPaths::runtimeDirectory());
-        QVERIFY(AppPaths::controlSocketPath("obre-ctl-root@db 1:22/../x", "root@db_1:22") != path);
+        // Fields that read alike once sanitised or joined still get sockets of their own.
+        QVERIFY(AppPaths::controlSocketPath("obre-ctl", {"root@db_1:22/../x"}) != path);
+        QVERIFY(AppPaths::controlSocketPath("obre-ctl", {"a-b", "c"}) != AppPaths::controlSocketPath("obre-ctl", {"a", "b-c"}));
     }
 };
 

@@ -58,6 +58,18 @@ bool processGone(pid_t pid)
     return paren > 0 && line.mid(paren + 2, 1) == "Z";
 }
 
+// Whether the process has set SIGHUP to be ignored (the SigIgn mask in its status).
+bool ignoresHangup(pid_t pid)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGHUP - 1));
+    return false;
+}
+
 } // namespace
 
 class PtyProcessTest : public QObject {
@@ -243,6 +255,8 @@ private slots:
         const pid_t detached = pidAfter("nohup");
         QVERIFY(job > 0 && stopped > 0 && detached > 0);
         QVERIFY(::getpgid(job) != run->process.pid() && ::getpgid(stopped) != run->process.pid());
+        // The shell prints its pid before nohup in the child got to ignore the hangup.
+        QTRY_VERIFY_WITH_TIMEOUT(ignoresHangup(detached), 120000);
 
         if (destroy) {
             run.reset();

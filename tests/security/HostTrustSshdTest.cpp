@@ -47,7 +47,7 @@ SshRun sshWithAppKnownHosts(const test::SshdFixture &sshd, const QStringList &au
                           "-o", "ConnectTimeout=10", "-p", QString::number(sshd.port()), "-l", user};
     arguments << auth << "--" << sshd.host() << "echo" << "ok";
     ssh.start("/usr/bin/ssh", arguments);
-    if (!ssh.waitForFinished(30000)) {
+    if (!ssh.waitForFinished(120000)) { // only catches a hang
         ssh.kill();
         ssh.waitForFinished();
     }

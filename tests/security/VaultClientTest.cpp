@@ -102,6 +102,8 @@ private slots:
         m_server.breakSecret("secret", "broken");
         m_server.putSecret("secret", "slow", {{"password", "late"}});
         m_server.delaySecret("secret", "slow", 3000);
+        m_server.putSecret("secret", "cut", {{"password", "never-whole"}});
+        m_server.cutSecret("secret", "cut");
     }
 
     void init() { m_server.http().clearRequests(); }
@@ -261,11 +263,13 @@ private slots:
         VaultClient refused(VaultConfiguration{QUrl(QString("http://127.0.0.1:%1").arg(test::freeLoopbackPort())),
                                                m_server.token, "secret"},
                             &m_network);
-        const auto nobody = QCoro::waitFor(refused.readSecret("app/db"));
-        QVERIFY(!nobody);
-        QCOMPARE(nobody.error().kind, VaultError::Kind::transport);
-        QVERIFY2(nobody.error().description().startsWith("Could not reach Vault: "),
-                 qPrintable(nobody.error().description()));
+        const auto cut = QCoro::waitFor(clientFor(m_server, m_network).readSecret("cut"));
+        for (const auto &failed : {QCoro::waitFor(refused.readSecret("app/db")), cut}) {
+            QVERIFY(!failed);
+            QCOMPARE(failed.error().kind, VaultError::Kind::transport);
+            QVERIFY2(failed.error().description().startsWith("Could not reach Vault: "),
+                     qPrintable(failed.error().description()));
+        }
     }
 
     void configurationRules_data()

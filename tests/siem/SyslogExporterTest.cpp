@@ -14,11 +14,16 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTcpServer>
 #include <QTest>
 
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace obre;
 using obre::test::RsyslogFixture;
@@ -393,6 +398,61 @@ private slots:
         QTRY_VERIFY(consoleHas("SIEM export dropped 2 audit events because its queue was full."));
     }
 
+    // A collector whose program never reads (it never even accepts): its TCP soon stops
+    // acknowledging, and the window it offers closes on what it took. What the replay window
+    // cannot keep of that is counted and warned of; the rest arrives once a collector that reads
+    // takes the port. Every event either arrives or is counted as dropped.
+    void eventsAnUnreadingCollectorHeldArriveOrAreCounted()
+    {
+        const int deaf = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(deaf >= 0);
+        auto closeDeaf = qScopeGuard([&] { ::close(deaf); });
+        const int one = 1;
+        const int small = 1024; // connections it queues inherit it
+        ::setsockopt(deaf, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        ::setsockopt(deaf, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QCOMPARE(::bind(deaf, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(deaf, 4), 0);
+        QCOMPARE(::getsockname(deaf, reinterpret_cast<sockaddr *>(&address), &length), 0);
+        const quint16 port = ntohs(address.sin_port);
+
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", port));
+        constexpr int window = 20;
+        auto exporter = makeExporter(settings, window);
+        constexpr int total = 40;
+        for (int i = 0; i < total; ++i) {
+            exporter->enqueue(event(i));
+            // One at a time: the queue never overflows, only the window can.
+            QTRY_VERIFY_WITH_TIMEOUT(exporter->pendingEvents() == 0, 120000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(exporter->droppedEvents() > 0, 120000);
+        QVERIFY(consoleHas(QString("SIEM export queue is full (%1 events)").arg(window)));
+
+        closeDeaf.dismiss();
+        ::close(deaf); // its queued connection is reset
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp, port), qPrintable(collector.log()));
+        QSet<QByteArray> received;
+        const auto arrived = [&] {
+            for (const QByteArray &line : collector.messages())
+                if (const qsizetype at = line.indexOf("eventId=\""); at >= 0)
+                    received.insert(line.mid(at + 9, 36));
+            return received.size() + exporter->droppedEvents() >= total;
+        };
+        QVERIFY2(QTest::qWaitFor(arrived, 120000),
+                 qPrintable(QString("%1 arrived, %2 counted as dropped of %3\n%4")
+                                .arg(received.size())
+                                .arg(exporter->droppedEvents())
+                                .arg(total)
+                                .arg(diagnostics(collector))));
+        QVERIFY(received.size() <= total && received.size() >= window / 2);
+    }
+
     void reusedConnectionSurvivesACollectorRestart()
     {
         RsyslogFixture collector;
@@ -423,14 +483,19 @@ private slots:
     // exporter reconnects although its cooldown would outlast the test.
     void everyEventArrivesAcrossACollectorRestart_data()
     {
-        QTest::addColumn<bool>("hangsFirst");
-        QTest::newRow("stopped") << false;
+        QTest::addColumn<int>("hangMs");
+        QTest::addColumn<int>("replayWindowMs");
+        QTest::newRow("stopped") << 0 << 5000;
         // What was sent while it hung is still unread in the kernel when it dies.
-        QTest::newRow("hangs, then dies") << true;
+        QTest::newRow("hangs, then dies") << 1000 << 5000;
+        // ... however long ago it was written.
+        QTest::newRow("hangs beyond the replay window, then dies") << 3000 << 500;
     }
     void everyEventArrivesAcrossACollectorRestart()
     {
-        QFETCH(bool, hangsFirst);
+        QFETCH(int, hangMs);
+        QFETCH(int, replayWindowMs);
+        const bool hangsFirst = hangMs > 0;
         RsyslogFixture collector;
         QVERIFY2(collector.start(RsyslogFixture::Tcp), qPrintable(collector.log()));
         auto settings = std::make_shared<SharedSiemConfig>();
@@ -440,6 +505,7 @@ private slots:
         options.connectTimeout = 3.0;
         options.backoffUnitSeconds = 0.2;
         options.cooldown = std::chrono::minutes(10);
+        options.replayWindow = std::chrono::milliseconds(replayWindowMs);
         options.configProvider = [settings] { return settings->get(); };
         SyslogExporter exporter(options);
 
@@ -466,10 +532,10 @@ private slots:
         }
         QVERIFY2(sinceStop.isValid(), "the collector must go away while events still stream to it");
         if (hangsFirst) {
-            QTest::qWait(int(std::max<qint64>(0, 1000 - sinceStop.elapsed())));
+            QTest::qWait(int(std::max<qint64>(0, hangMs - sinceStop.elapsed())));
             collector.crash();
         }
-        QTest::qWait(int(std::max<qint64>(0, 3000 - sinceStop.elapsed())));
+        QTest::qWait(int(std::max<qint64>(0, std::max(3000, hangMs + 500) - sinceStop.elapsed())));
         QVERIFY2(collector.start(RsyslogFixture::Tcp, collector.port()), qPrintable(collector.log()));
 
         auto idsIn = [](const QList<QByteArray> &lines) {

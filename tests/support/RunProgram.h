@@ -24,7 +24,7 @@ struct ProgramOptions {
     QByteArray standardInput;
     // Empty: the test's own environment.
     QProcessEnvironment environment;
-    int timeoutMs = 30000;
+    int timeoutMs = 120000; // only catches a hang
 };
 
 // Runs a program to its end (explicit path and argument list, no shell). A program that

@@ -46,6 +46,11 @@ void VaultTestServer::redirectSecret(const QString &mount, const QString &path, 
     m_special[key(mount, path)].redirect = target;
 }
 
+void VaultTestServer::cutSecret(const QString &mount, const QString &path)
+{
+    m_special[key(mount, path)].cut = true;
+}
+
 void VaultTestServer::delaySecret(const QString &mount, const QString &path, int milliseconds)
 {
     m_special[key(mount, path)].delayMs = milliseconds;
@@ -55,7 +60,14 @@ void VaultTestServer::serve(const HttpRequest &request, HttpResponder *responder
 {
     const HttpResponse response = answer(request);
     const auto target = locate(request);
-    const int delay = target ? m_special.value(key(target->mount, target->path)).delayMs : 0;
+    const Special special = target ? m_special.value(key(target->mount, target->path)) : Special{};
+    if (special.cut) {
+        responder->beginStream(response.status);
+        responder->writeChunk(response.body.left(response.body.size() / 2));
+        responder->abortConnection();
+        return;
+    }
+    const int delay = special.delayMs;
     if (delay == 0) {
         responder->respond(response);
         return;
@@ -119,3 +131,5 @@ HttpResponse VaultTestServer::answer(const HttpRequest &request) const
 }
 
 } // namespace obre::test
+
+#include "moc_VaultTestServer.cpp"

@@ -17,7 +17,7 @@ namespace obre::test {
 // version 1 mounts at "/v1/<mount>/<path>" with {"data": {...}}. A request without the right
 // "X-Vault-Token" gets 403 {"errors": ["permission denied"]}; an unknown secret 404
 // {"errors": []}. Single paths can be made to answer otherwise (403 with errors, a 500 HTML
-// page, a slow reply).
+// page, a reply cut off, a slow reply).
 class VaultTestServer : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +42,8 @@ public:
     void breakSecret(const QString &mount, const QString &path);
     // ... are redirected (307) to another address, as a standby node sends clients on.
     void redirectSecret(const QString &mount, const QString &path, const QUrl &target);
+    // ... get a 200 whose body stops half-way: the connection drops mid-reply.
+    void cutSecret(const QString &mount, const QString &path);
     // ... are answered only after this delay.
     void delaySecret(const QString &mount, const QString &path, int milliseconds);
 
@@ -49,6 +51,7 @@ private:
     struct Special {
         std::optional<QStringList> denyErrors;
         bool html500 = false;
+        bool cut = false;
         int delayMs = 0;
         QUrl redirect;
     };

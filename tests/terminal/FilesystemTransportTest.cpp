@@ -1,12 +1,14 @@
 #include "RunProgram.h"
 #include "SshdFixture.h"
 #include "TestRegistry.h"
+#include "platform/AppPaths.h"
 #include "terminal/TerminalContext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -125,6 +127,24 @@ private slots:
         QVERIFY(!badUser.sshArgv("/kh"));
         FilesystemTransport badPort{FilesystemTransport::Kind::direct, {{"h", {}, 0, "accept-new", {}}}};
         QVERIFY(!badPort.sshArgv("/kh"));
+    }
+
+    // A long host name cuts the readable part of the socket name: only the hash tells logins apart,
+    // and it must not run user and port together ("deploy2" on 2222, "deploy" on 22222).
+    void ownControlSocketsNeverCollide()
+    {
+        const QString host = QString("files-") + QString("x").repeated(50) + ".example.com";
+        auto socketOf = [&](const QString &user, int port) {
+            const FilesystemTransport transport{FilesystemTransport::Kind::direct,
+                                                {{host, user, port, "accept-new", {}}}};
+            const auto argv = transport.sshArgv("/kh");
+            return argv ? argv->filter(QRegularExpression("^ControlPath=")).value(0) : QString();
+        };
+        const QString a = socketOf("deploy2", 2222);
+        const QString b = socketOf("deploy", 22222);
+        QVERIFY(a.startsWith("ControlPath=" + AppPaths::runtimeDirectory() + "/obre-cm-0-files-xxx"));
+        QVERIFY2(a != b, qPrintable(a));
+        QCOMPARE(socketOf("deploy2", 2222), a);
     }
 
     void twoHopChainOverTwoServers()

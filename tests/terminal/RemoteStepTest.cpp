@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUuid>
 
 #include <QCoro/QCoroTask>
 
@@ -193,7 +194,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return given.has_value(); }, 120000));
         QCOMPARE(given->error().detail, QString("cancelled while waiting: ssh exit 1"));
 
-        const auto staged = channel(runner, "00000000000000aa");
+        // A folder of this run's own: runs side by side share the account's home on the server.
+        const auto staged = channel(runner, QUuid::createUuid().toString(QUuid::Id128).left(16));
         const QByteArray script = "printf '%s' \"$HOME\" 'q\"uo'\"'\"'te' ünïcødé; echo `x`\n";
         QVERIFY(await(staged->submit(script)));
         QCOMPARE(overMaster("cat " + staged->sessionPath("/pending.sh")).toUtf8(), script);

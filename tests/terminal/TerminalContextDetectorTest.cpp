@@ -79,6 +79,9 @@ private slots:
         row("title ended by BEL", osc("0;me@web01: ~"), {title("me@web01: ~", "me", "web01")});
         row("title ended by ST", "\x1b]0;me@web01: ~\x1b\\", {title("me@web01: ~", "me", "web01")});
         row("title keeps its blanks", osc("2;  me@web01  "), {title("  me@web01  ", "me", "web01")});
+        row("tabs and Unicode spaces are trimmed", osc("0;\t\xc2\xa0me@web01\xe2\x80\x83"),
+            {title(QString::fromUtf8("\t\xc2\xa0me@web01\xe2\x80\x83"), "me", "web01")});
+        row("a line break is not trimmed", osc("0;\nme@web01"), {title("\nme@web01")});
         row("title without user and host", osc("1;web01"), {title("web01")});
         row("empty title", osc("2;"), {title("")});
         row("no code means 0", osc(";x"), {title("x")});

@@ -236,6 +236,10 @@ private slots:
                                                                              "c\x1b(0\x1b"
                                                                              "8q")
                                                                << QStringList{"q", ""} << QPoint(1, 0);
+        QTest::newRow("line drawing 0x5F is a blank") << QByteArray("\x1b(0q_q\x1b(B_") << QStringList{"─ ─_", ""}
+                                                      << QPoint(4, 0);
+        QTest::newRow("line drawing 0x5F shifted in as G1")
+            << QByteArray("\x1b)0_\x0e_\x0f_") << QStringList{"_ _", ""} << QPoint(3, 0);
         QTest::newRow("DECCOLM set clears and homes")
             << QByteArray("abc\r\ndef\x1b[?3hX") << QStringList{"X", ""} << QPoint(1, 0);
         QTest::newRow("DECCOLM reset clears and homes")

@@ -189,3 +189,5 @@ void Updater::setStatus(const QString &text, bool expires)
 }
 
 } // namespace obre
+
+#include "moc_Updater.cpp"

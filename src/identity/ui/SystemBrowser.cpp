@@ -1,41 +1,13 @@
 #include "identity/ui/SystemBrowser.h"
 
 #include "identity/WebAuthBroker.h"
-
-#include <QProcess>
-#include <QStandardPaths>
+#include "platform/ExternalOpener.h"
 
 namespace obre {
 
 void installSystemBrowser()
 {
-    // xdg-open, not QDesktopServices: only its exit status tells whether a browser took the
-    // address (QDesktopServices reports success as soon as the helper has started).
-    WebAuthBroker::setSystemOpener([](const QUrl &address, std::function<void(bool)> done) {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        if (program.isEmpty()) {
-            done(false);
-            return;
-        }
-        // No parent: a browser that xdg-open runs in the foreground keeps it alive as long
-        // as it runs, and the process must not be killed with any window or state.
-        auto *process = new QProcess;
-        process->setProgram(program);
-        process->setArguments({address.toString(QUrl::FullyEncoded)});
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->setStandardErrorFile(QProcess::nullDevice());
-        QObject::connect(process, &QProcess::finished, process, [process, done](int code, QProcess::ExitStatus status) {
-            done(status == QProcess::NormalExit && code == 0);
-            process->deleteLater();
-        });
-        QObject::connect(process, &QProcess::errorOccurred, process, [process, done](QProcess::ProcessError error) {
-            if (error != QProcess::FailedToStart)
-                return;
-            done(false);
-            process->deleteLater();
-        });
-        process->start();
-    });
+    WebAuthBroker::setSystemOpener(&openExternally);
 }
 
 } // namespace obre

@@ -8,6 +8,17 @@
 
 #include <QFile>
 
+namespace obre {
+
+QString kubeconfigDriftText(const QString &contextName, const KubeconfigDrift &drift)
+{
+    return QStringLiteral("The kubeconfig context \u201c%1\u201d now points at %2. OBRE still connects to %3, the "
+                          "server this cluster was imported with, until you use the new server.")
+        .arg(contextName, drift.liveServer, drift.snapshotServer);
+}
+
+} // namespace obre
+
 namespace obre::KubeconfigSnapshot {
 
 namespace {
@@ -82,30 +93,50 @@ std::optional<KubeconfigReloadResult> reload(const KubernetesClusterRecord &reco
     const auto snapshotServer = snapshotText ? server(record, *snapshotText) : std::nullopt;
     const auto liveServer = liveText ? server(record, *liveText) : std::nullopt;
 
+    // Another server under the same context name may be another cluster: credentials and
+    // commands keep going where the user imported the cluster until they accept the new one.
+    if (liveServer && snapshotServer && *snapshotServer != *liveServer) {
+        debugLog(QStringLiteral("[KubeconfigReload] DRIFT detected for '%1' snapshot=%2 live=%3 — keeping the "
+                                "snapshot until the new server is accepted")
+                     .arg(ctx, *snapshotServer, *liveServer),
+                 K8sDebugLog::Level::warn);
+        return KubeconfigReloadResult{*snapshotText, snapshotPath, true, KubeconfigDrift{*snapshotServer, *liveServer}};
+    }
     if (liveServer) {
-        if (snapshotServer && *snapshotServer != *liveServer)
-            debugLog(QStringLiteral("[KubeconfigReload] DRIFT detected for '%1' snapshot=%2 live=%3 — using live")
-                         .arg(ctx, *snapshotServer, *liveServer),
-                     K8sDebugLog::Level::warn);
-        else
-            debugLog(QStringLiteral("[KubeconfigReload] live source for '%1' path=%2 server=%3 context=%1")
-                         .arg(ctx, livePath, *liveServer),
-                     K8sDebugLog::Level::info);
+        debugLog(QStringLiteral("[KubeconfigReload] live source for '%1' path=%2 server=%3 context=%1")
+                     .arg(ctx, livePath, *liveServer),
+                 K8sDebugLog::Level::info);
         (void)write(*liveText, record.id);
-        return KubeconfigReloadResult{*liveText, livePath, false};
+        return KubeconfigReloadResult{*liveText, livePath, false, std::nullopt};
     }
     if (snapshotText) {
         debugLog(QStringLiteral("[KubeconfigReload] snapshot fallback for '%1' path=%2 server=%3 (live kubeconfig "
                                 "missing context '%1')")
                      .arg(ctx, snapshotPath, snapshotServer.value_or(QStringLiteral("?"))),
                  K8sDebugLog::Level::info);
-        return KubeconfigReloadResult{*snapshotText, snapshotPath, true};
+        return KubeconfigReloadResult{*snapshotText, snapshotPath, true, std::nullopt};
     }
     debugLog(QStringLiteral("[KubeconfigReload] NO kubeconfig available for '%1' — snapshot and ~/.kube/config both "
                             "empty/missing")
                  .arg(ctx),
              K8sDebugLog::Level::error);
     return std::nullopt;
+}
+
+std::expected<void, QString> acceptLiveServer(const KubernetesClusterRecord &record, const QString &liveServer)
+{
+    std::optional<QString> liveText;
+    if (const auto live = KubeconfigFiles::loadLive(KubeconfigFiles::livePaths()))
+        liveText = KubeconfigFiles::minifiedFlattened(*live, record.contextName);
+    const auto current = liveText ? server(record, *liveText) : std::nullopt;
+    if (current != liveServer)
+        return std::unexpected(
+            QStringLiteral("The kubeconfig context '%1' no longer points at %2.").arg(record.contextName, liveServer));
+    if (auto written = write(*liveText, record.id); !written)
+        return std::unexpected(written.error());
+    debugLog(QStringLiteral("[KubeconfigReload] new server accepted for '%1' server=%2").arg(record.contextName, liveServer),
+             K8sDebugLog::Level::info);
+    return {};
 }
 
 } // namespace obre::KubeconfigSnapshot

@@ -10,11 +10,23 @@
 
 namespace obre {
 
+// The live kubeconfig's context names another server than the one the cluster was imported
+// (or last accepted) with.
+struct KubeconfigDrift {
+    QString snapshotServer;
+    QString liveServer;
+    bool operator==(const KubeconfigDrift &) const = default;
+};
+
+// What the user is told of a drift: the new server, the one still used, and what to do.
+QString kubeconfigDriftText(const QString &contextName, const KubeconfigDrift &drift);
+
 // The kubeconfig text a connect uses, and where it came from.
 struct KubeconfigReloadResult {
     QString yaml;
     QString sourcePath;
     bool fromSnapshot = false;
+    std::optional<KubeconfigDrift> drift; // the snapshot was kept although the live file differs
 };
 
 // The private kubeconfig kept per saved cluster: "kubecfg-<ID>.yaml" in "OBRE/kubecfgs" (0700),
@@ -34,8 +46,14 @@ void remove(const QUuid &clusterId);
 std::optional<QString> server(const KubernetesClusterRecord &record, const QString &yaml);
 
 // The text to connect with: the record's context taken from the live kubeconfig when it is
-// there (refreshing the snapshot), otherwise the snapshot. Nothing when neither serves.
+// there (refreshing the snapshot), otherwise the snapshot. Nothing when neither serves. A live
+// context that names another server than the snapshot does not move the cluster: the snapshot
+// serves and the drift is reported until the user accepts the new server.
 std::optional<KubeconfigReloadResult> reload(const KubernetesClusterRecord &record);
+
+// Takes the live kubeconfig's context into the snapshot, provided it still names `liveServer`
+// (the server the user accepted). The error says why not.
+std::expected<void, QString> acceptLiveServer(const KubernetesClusterRecord &record, const QString &liveServer);
 
 } // namespace KubeconfigSnapshot
 } // namespace obre

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/connection/K8sProviderDiagnosticReport.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/ClusterSummary.h"
 #include "kubernetes/store/K8sKind.h"
@@ -16,12 +17,13 @@ namespace obre {
 
 // Whether a kind's list holds what the server has.
 struct K8sKindLoad {
-    enum class State { notLoaded, loaded, noAccess, failed };
+    enum class State { notLoaded, loaded, noAccess, notServed, failed };
 
     State state = State::notLoaded;
     QString error; // why the last list failed (`failed`)
 
-    // "no access" for a kind the credentials may not list.
+    // "no access" for a kind the credentials may not list, "not served by this server" for one
+    // the server does not offer (404), the reason of any other failure.
     QString displayText() const;
     bool operator==(const K8sKindLoad &) const = default;
 };
@@ -45,6 +47,8 @@ struct KubernetesClusterRuntimeState {
     QString activeNamespace = QStringLiteral("all");
     std::optional<QDateTime> lastRefreshed;
     std::optional<K8sProviderDiagnosticReport> providerDiagnostic;
+    // The live kubeconfig names another server for the context; the imported one is still used.
+    std::optional<KubeconfigDrift> kubeconfigDrift;
 
     template<K8sKind Kind>
     const K8sObjectList<K8sModelOf<Kind>> &list() const

@@ -67,9 +67,11 @@ ClusterRuntime &KubernetesStore::makeRuntime(const KubernetesClusterRecord &reco
         if (self)
             self->handleStateChange(id, status);
     };
+    // The first refresh of a connection lists every kind and starts the watches from its
+    // lists; later ones leave the watched kinds to their watches.
     hooks.onPeriodicRefresh = [self, id]() -> QCoro::Task<> {
         if (self)
-            co_await self->refresh(id);
+            co_await self->refresh(id, K8sRefreshScope::unwatchedKinds);
     };
     hooks.watchSetup = [self, id](KubernetesWatchEngine *engine) {
         return self ? self->startWatches(id, engine) : ClusterRuntime::Watches{};
@@ -114,6 +116,7 @@ QCoro::Task<> KubernetesStore::connectCluster(QUuid clusterId, bool userInitiate
     QString source = QStringLiteral("live");
     QString sourcePath;
     std::optional<QString> yaml;
+    std::optional<KubeconfigDrift> drift;
     if (m_environment.params) {
         params = m_environment.params(*record);
         source = QStringLiteral("snapshot");
@@ -124,6 +127,7 @@ QCoro::Task<> KubernetesStore::connectCluster(QUuid clusterId, bool userInitiate
         yaml = reloaded->yaml;
         sourcePath = reloaded->sourcePath;
         source = reloaded->fromSnapshot ? QStringLiteral("snapshot") : QStringLiteral("live");
+        drift = reloaded->drift;
     }
     if (!params && !yaml) {
         debugLog(QStringLiteral("[K8sConnect] aborted — no kubeconfig for '%1'").arg(record->contextName),
@@ -135,6 +139,11 @@ QCoro::Task<> KubernetesStore::connectCluster(QUuid clusterId, bool userInitiate
     const quint64 epoch = ++m_connectionEpoch[clusterId];
     K8sConnectionDiagnostics &log = diagnostics();
     log.beginAttempt(clusterId, record->contextName, userInitiated);
+    if (state(clusterId).kubeconfigDrift != drift)
+        updateState(clusterId, [&](KubernetesClusterRuntimeState &s) { s.kubeconfigDrift = drift; });
+    if (drift)
+        log.record(clusterId, K8sConnectionEventSeverity::warning, QStringLiteral("Kubeconfig"),
+                   kubeconfigDriftText(record->contextName, *drift));
     if (record->cloudProvider != KubernetesClusterRecord::CloudProvider::generic)
         log.record(clusterId, K8sConnectionEventSeverity::info, QStringLiteral("Provider"),
                    QStringLiteral("Detected provider: %1").arg(providerConnectName(record->cloudProvider)));

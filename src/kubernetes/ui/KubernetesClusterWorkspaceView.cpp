@@ -11,6 +11,7 @@
 #include "kubernetes/ui/K8sConnectionDiagnosticsSheet.h"
 #include "kubernetes/ui/K8sCreateButton.h"
 #include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sKubeconfigDriftBanner.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
 #include "kubernetes/ui/K8sOperationsToast.h"
 #include "kubernetes/ui/K8sOverviewPage.h"
@@ -101,6 +102,12 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_header);
+    auto *drift = new K8sKubeconfigDriftBanner(*m_state, this);
+    column->addWidget(drift);
+    connect(drift, &K8sKubeconfigDriftBanner::acceptRequested, this, [this, drift] {
+        const auto accepted = m_services.store->acceptKubeconfigServer(m_state->clusterId());
+        drift->showProblem(accepted ? QString() : accepted.error());
+    });
     auto *body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -533,3 +540,5 @@ void KubernetesClusterWorkspaceView::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_KubernetesClusterWorkspaceView.cpp"

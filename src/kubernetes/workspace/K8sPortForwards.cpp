@@ -159,3 +159,5 @@ void K8sPortForwards::stopForwards(const QList<QUuid> &forwardIds)
 }
 
 } // namespace obre
+
+#include "moc_K8sPortForwards.cpp"

@@ -290,11 +290,14 @@ void TerminalEngine::scan(QByteArrayView bytes)
         }
         switch (m_scanState) {
         case ScanState::Ground: {
-            if (!special) {
+            // The parser's line-drawing set keeps "_" at 0x5F, where the VT100 (and xterm) has a blank.
+            const int gl = m_charsets.gl;
+            const bool lineDrawing = m_charsets.set[gl] == '0' && m_charsets.via[gl] >= '(' && m_charsets.via[gl] <= '+';
+            if (!special && !lineDrawing) {
                 const void *esc = std::memchr(data + i, 0x1b, size - i);
                 i = esc ? size_t(static_cast<const char *>(esc) - data) : size;
             } else {
-                while (i < size && data[i] != 0x1b && data[i] != 0x0e && data[i] != 0x0f
+                while (i < size && data[i] != 0x1b && data[i] != 0x0e && data[i] != 0x0f && !(lineDrawing && data[i] == '_')
                        && !(data[i] == '\xc2' && i + 1 < size && isC1Continuation(data[i + 1])))
                     ++i;
             }
@@ -304,6 +307,10 @@ void TerminalEngine::scan(QByteArrayView bytes)
             if (c == 0x1b) {
                 chunk.sequenceStart = qsizetype(i - 1);
                 m_scanState = ScanState::Escape;
+            } else if (c == '_') {
+                flushTo(chunk, i - 1);
+                write(" ", 1);
+                chunk.flushed = i;
             } else if (c == '\xc2') {
                 // A C1 control written as UTF-8: the parser prints it as a glyph -1 columns wide
                 // and walks the cursor off the screen. Dropped, as xterm shows nothing for it.
@@ -805,3 +812,5 @@ void TerminalEngine::focusChanged(bool focused)
 }
 
 } // namespace obre
+
+#include "moc_TerminalEngine.cpp"
