@@ -104,6 +104,26 @@ private slots:
             std::ranges::any_of(events, [](const auto &e) { return e.message.startsWith("Connected to Kubernetes"); }));
     }
 
+    // A core kind failing for any reason but a refusal fails the refresh: the error stays on
+    // the state, nothing half-listed is published, and the next good refresh clears it.
+    void coreKindFailureKeepsTheError()
+    {
+        K8sServerFixture server;
+        server.server.failResource.insert(QStringLiteral("deployments"), 500);
+        StoreFixture f(server.params());
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.state().lastError && !f.state().isLoading; }));
+        QVERIFY2(f.state().lastError->startsWith("HTTP 500: "), qPrintable(*f.state().lastError));
+        QCOMPARE(f.state().list<kube::Pod>().size(), 0);
+        QVERIFY(f.state().load(K8sKind::deployments).state != K8sKindLoad::State::noAccess);
+
+        server.server.failResource.clear();
+        run(f.store.refresh(f.record.id));
+        QVERIFY(f.waitForRefresh());
+        QVERIFY(!f.state().lastError);
+        QVERIFY(f.state().list<kube::Pod>().size() > 0);
+    }
+
     // Large lists land a slice per turn; the refresh is published once, with every list whole.
     void slicedPublicationEndsWithEveryListWhole()
     {
