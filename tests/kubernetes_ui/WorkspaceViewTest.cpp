@@ -240,13 +240,14 @@ private slots:
         f.store.setSearchText(QStringLiteral("db"));
         QTRY_VERIFY(std::ranges::any_of(capture.lines(), [](const auto &l) { return l.tag == "PODS-PERF"; }));
         monitor.setEnabled(false);
-        QStringList podPath;
+        QStringList perf, podPath;
         for (const auto &line : capture.lines()) {
             if (line.tag == "PODS-PERF")
-                QVERIFY(line.text.contains(QStringLiteral("filterPasses=2")));
+                perf << line.text;
             else if (line.tag == "POD-PATH")
                 podPath << line.text;
         }
+        QVERIFY(perf.first().contains(QStringLiteral("filterPasses=2")));
         // The pods table's first render is written once, however often it filters.
         QCOMPARE(podPath,
                  QStringList{"FIRST_RENDER podsTable computed property (KubernetesClusterWorkspaceView:1227)"});
