@@ -109,13 +109,13 @@ private slots:
     void coreKindFailureKeepsTheError()
     {
         K8sServerFixture server;
-        server.server.failResource.insert(QStringLiteral("deployments"), 500);
+        server.server.failResource.insert(QStringLiteral("pods"), 500);
         StoreFixture f(server.params());
         f.connect();
         QVERIFY(f.waitFor([&] { return f.state().lastError && !f.state().isLoading; }));
         QVERIFY2(f.state().lastError->startsWith("HTTP 500: "), qPrintable(*f.state().lastError));
-        QCOMPARE(f.state().list<kube::Pod>().size(), 0);
-        QVERIFY(f.state().load(K8sKind::deployments).state != K8sKindLoad::State::noAccess);
+        QCOMPARE(f.state().list<kube::Deployment>().size(), 0); // listed, but not published
+        QVERIFY(f.state().load(K8sKind::pods).state != K8sKindLoad::State::noAccess);
 
         server.server.failResource.clear();
         run(f.store.refresh(f.record.id));
