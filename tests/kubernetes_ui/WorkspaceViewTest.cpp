@@ -189,7 +189,7 @@ private slots:
         const auto &proxy = *page->proxy();
         QCOMPARE(page->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("STATUS"));
         page->table()->sortByColumn(0, Qt::AscendingOrder);
-        QCOMPARE(column(proxy, 0).join(", "), QStringLiteral("cart, coredns, db, debug-shell, web"));
+        QCOMPARE(column(proxy, 0).join(", "), QStringLiteral("cart, coredns, db, db-0, debug-shell, web"));
         // web: a deployment with both its pods running, grouped by its "app" label, versioned
         // by its first pod's image tag, with no creation time.
         QCOMPARE(page->model()->rowAt(column(*page->model(), 0).indexOf("web")).texts,
