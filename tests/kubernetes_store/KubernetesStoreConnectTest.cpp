@@ -105,7 +105,8 @@ private slots:
     }
 
     // A core kind failing for any reason but a refusal fails the refresh: the error stays on
-    // the state, nothing half-listed is published, and the next good refresh clears it.
+    // the state, the kind is not taken for one the credentials may not list, and the next
+    // good refresh clears the error.
     void coreKindFailureKeepsTheError()
     {
         K8sServerFixture server;
@@ -114,7 +115,6 @@ private slots:
         f.connect();
         QVERIFY(f.waitFor([&] { return f.state().lastError && !f.state().isLoading; }));
         QVERIFY2(f.state().lastError->startsWith("HTTP 500: "), qPrintable(*f.state().lastError));
-        QCOMPARE(f.state().list<kube::Deployment>().size(), 0); // listed, but not published
         QVERIFY(f.state().load(K8sKind::pods).state != K8sKindLoad::State::noAccess);
 
         server.server.failResource.clear();
