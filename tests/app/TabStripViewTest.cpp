@@ -47,6 +47,17 @@ struct StripWindow {
                 return chip;
         return nullptr;
     }
+    // A tab of the kind for a new session of its own (a web session for a web tab).
+    QUuid addTab(const char *name, TabKind kind, EnvironmentID env = EnvironmentID::dev, const char *subgroup = "")
+    {
+        Session s = apptest::sshSession(name, QString(name) + ".example", 22, "ops");
+        s.environment = env;
+        s.subgroup = subgroup;
+        if (kind == TabKind::web)
+            s.type = SessionType::web;
+        state().tabs().addTab(WorkspaceTab::make(s.id, s, kind));
+        return s.id;
+    }
     QList<QUuid> order() const
     {
         QList<QUuid> ids;
@@ -247,18 +258,11 @@ private slots:
         StripWindow w;
         AppState &state = w.state();
         apptest::closeAllTabs(state);
-        const auto add = [&](const char *name, TabKind kind) {
-            Session s = apptest::sshSession(name, QString(name) + ".example", 22, "ops");
-            if (kind == TabKind::web)
-                s.type = SessionType::web;
-            state.tabs().addTab(WorkspaceTab::make(s.id, s, kind));
-            return s.id;
-        };
         const Session shell = apptest::localSession("shell");
         apptest::openTerminalTab(state, shell);
-        const QUuid files = add("api-files", TabKind::sftp);
-        const QUuid web = add("grafana", TabKind::web);
-        const QUuid dashboard = add("db-health", TabKind::dashboard);
+        const QUuid files = w.addTab("api-files", TabKind::sftp);
+        const QUuid web = w.addTab("grafana", TabKind::web);
+        const QUuid dashboard = w.addTab("db-health", TabKind::dashboard);
         state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, files, web, 0.5});
         state.tabs().setSelectedTabId(files);
         auto *overlay = w.view->findChild<SplitOverlayView *>();
@@ -306,26 +310,17 @@ private slots:
         StripWindow w;
         AppState &state = w.state();
         apptest::closeAllTabs(state);
-        const auto add = [&](const char *name, TabKind kind, EnvironmentID env, const char *subgroup = "") {
-            Session s = apptest::sshSession(name, QString(name) + ".example", 22, "ops");
-            s.environment = env;
-            s.subgroup = subgroup;
-            if (kind == TabKind::web)
-                s.type = SessionType::web;
-            state.tabs().addTab(WorkspaceTab::make(s.id, s, kind));
-            return s.id;
-        };
         const Session local = apptest::localSession("My Computer");
         apptest::openTerminalTab(state, local);
-        add("api-prod", TabKind::sftp, EnvironmentID::prod, "eu");
-        const QUuid grafana = add("grafana", TabKind::web, EnvironmentID::staging);
-        add("db-staging", TabKind::dashboard, EnvironmentID::staging);
-        add("cluster", TabKind::kubernetes, EnvironmentID::dev);
-        add("deploy.yaml", TabKind::kubernetesYAML, EnvironmentID::dev);
-        add("notes.txt", TabKind::localTextFile, EnvironmentID::dev);
-        add("win-desk", TabKind::rdp, EnvironmentID::dev);
-        add("files", TabKind::localFiles, EnvironmentID::dev);
-        const QUuid last = add("edge-1", TabKind::sftp, EnvironmentID::dev);
+        w.addTab("api-prod", TabKind::sftp, EnvironmentID::prod, "eu");
+        const QUuid grafana = w.addTab("grafana", TabKind::web, EnvironmentID::staging);
+        w.addTab("db-staging", TabKind::dashboard, EnvironmentID::staging);
+        w.addTab("cluster", TabKind::kubernetes, EnvironmentID::dev);
+        w.addTab("deploy.yaml", TabKind::kubernetesYAML, EnvironmentID::dev);
+        w.addTab("notes.txt", TabKind::localTextFile, EnvironmentID::dev);
+        w.addTab("win-desk", TabKind::rdp, EnvironmentID::dev);
+        w.addTab("files", TabKind::localFiles, EnvironmentID::dev);
+        const QUuid last = w.addTab("edge-1", TabKind::sftp, EnvironmentID::dev);
         state.tabs().togglePin(local.id);
         state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, grafana, last, 0.5});
         state.tabs().setSelectedTabId(last);
