@@ -31,6 +31,24 @@ TerminalLayout terminalLayout(const TerminalStackInputs &in, const QUuid &sessio
     return {false, whole};
 }
 
+SplitPaneBody splitPaneBody(TabPlacement placement)
+{
+    switch (placement) {
+    case TabPlacement::terminalStack:
+    case TabPlacement::clusterWorkspace:
+        return SplitPaneBody::beneath;
+    case TabPlacement::rdpSession:
+        return SplitPaneBody::empty;
+    case TabPlacement::files:
+    case TabPlacement::web:
+    case TabPlacement::dashboards:
+    case TabPlacement::yamlEditors:
+    case TabPlacement::textFiles:
+        break;
+    }
+    return SplitPaneBody::tabView;
+}
+
 bool isTerminalActive(const TerminalStackInputs &in, const QUuid &sessionId)
 {
     const auto isTerminalTab = [&] {

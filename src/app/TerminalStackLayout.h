@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TabKinds.h"
 #include "model/SplitPaneState.h"
 #include "model/WorkspaceTab.h"
 #include "terminal/TerminalContext.h"
@@ -27,6 +28,16 @@ struct TerminalStackInputs {
     bool isSelectedTabInSplit() const;
     bool operator==(const TerminalStackInputs &) const = default;
 };
+
+// What fills a side of the split below its header.
+enum class SplitPaneBody {
+    beneath, // drawn under the overlay in the same rectangle: a terminal pane of the stack
+    tabView, // the tab's own view, made for the pane and placed in it by the overlay
+    empty,   // nothing: a remote desktop is shown only on its own
+};
+// A side's body by where its kind is placed outside a split; the cluster workspace stays
+// the window's section content.
+SplitPaneBody splitPaneBody(TabPlacement placement);
 
 // Where one terminal pane goes, relative to the stack's top-left corner.
 struct TerminalLayout {

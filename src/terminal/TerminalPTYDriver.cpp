@@ -73,21 +73,28 @@ TerminalPTYDriver::~TerminalPTYDriver()
     release();
 }
 
-std::optional<QString> TerminalPTYDriver::validate(const Session &session)
+std::optional<RunbookDriverError> TerminalPTYDriver::validate(const RunbookStepTarget &target)
 {
+    // The error names bash whatever the step's runtime: this driver runs bash steps only.
+    if (target.kind != RunbookTargetKind::session)
+        return RunbookDriverError::unsupportedTarget(QStringLiteral("bash"), target.kind);
+    const Session &session = target.session;
     switch (session.type) {
     case SessionType::ssh:
     case SessionType::telnet:
         return std::nullopt;
     case SessionType::local:
-        return QStringLiteral("Bash steps against a Local session should route to the local-bash driver, not the "
-                              "shared-SSH driver.");
+        return RunbookDriverError::sessionUnavailable(
+            QStringLiteral("Bash steps against a Local session should route to the local-bash driver, not the "
+                           "shared-SSH driver."));
     case SessionType::web:
-        return QStringLiteral("Bash steps cannot run against a Web target (") + session.displayName()
-            + QStringLiteral(") \u2014 use an SSH session instead.");
+        return RunbookDriverError::sessionUnavailable(QStringLiteral("Bash steps cannot run against a Web target (")
+                                                      + session.displayName()
+                                                      + QStringLiteral(") \u2014 use an SSH session instead."));
     case SessionType::rdp:
-        return QStringLiteral("Bash steps cannot run against an RDP target (") + session.displayName()
-            + QStringLiteral(") \u2014 use an SSH session instead.");
+        return RunbookDriverError::sessionUnavailable(QStringLiteral("Bash steps cannot run against an RDP target (")
+                                                      + session.displayName()
+                                                      + QStringLiteral(") \u2014 use an SSH session instead."));
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "model/Session.h"
 #include "terminal/RemoteControlChannel.h"
+#include "terminal/RunbookDriverError.h"
 #include "terminal/SessionTerminal.h"
 
 #include <QByteArray>
@@ -81,8 +82,9 @@ public:
     TerminalPTYDriver(Session session, std::shared_ptr<SSHCommandRunner> runner, QObject *parent = nullptr);
     ~TerminalPTYDriver() override;
 
-    // Why the session can't run bash steps here, or nothing.
-    static std::optional<QString> validate(const Session &session);
+    // Why a bash step can't run in an SSH terminal against the target, or nothing: only
+    // saved SSH and Telnet sessions have one.
+    static std::optional<RunbookDriverError> validate(const RunbookStepTarget &target);
     static QString commandDescription(const Session &session, const TerminalStepRequest &request);
     // The script as staged: an interpreter line ("#!…") is dropped.
     static QByteArray stagedScript(const QByteArray &body);

@@ -47,6 +47,17 @@ struct StripWindow {
                 return chip;
         return nullptr;
     }
+    // A tab of the kind for a new session of its own (a web session for a web tab).
+    QUuid addTab(const char *name, TabKind kind, EnvironmentID env = EnvironmentID::dev, const char *subgroup = "")
+    {
+        Session s = apptest::sshSession(name, QString(name) + ".example", 22, "ops");
+        s.environment = env;
+        s.subgroup = subgroup;
+        if (kind == TabKind::web)
+            s.type = SessionType::web;
+        state().tabs().addTab(WorkspaceTab::make(s.id, s, kind));
+        return s.id;
+    }
     QList<QUuid> order() const
     {
         QList<QUuid> ids;
@@ -240,31 +251,76 @@ private slots:
         QVERIFY(!overlay->isVisible());
     }
 
+    // A tab-mode split shows the file browser, web page and dashboard of its sides in the
+    // panes, under headers whose close buttons end the split; a terminal side keeps its pane.
+    void splitPanesShowEveryKindOfTab()
+    {
+        StripWindow w;
+        AppState &state = w.state();
+        apptest::closeAllTabs(state);
+        const Session shell = apptest::localSession("shell");
+        apptest::openTerminalTab(state, shell);
+        const QUuid files = w.addTab("api-files", TabKind::sftp);
+        const QUuid web = w.addTab("grafana", TabKind::web);
+        const QUuid dashboard = w.addTab("db-health", TabKind::dashboard);
+        state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, files, web, 0.5});
+        state.tabs().setSelectedTabId(files);
+        auto *overlay = w.view->findChild<SplitOverlayView *>();
+        QTRY_VERIFY(overlay->isVisible());
+        QWidget &stack = w.view->terminalStack();
+        const SplitPaneGeometry g = splitPaneGeometry(0.5, stack.width(), stack.height());
+        const auto shows = [&](int side, const char *view, const QRectF &content) {
+            QWidget *pane = overlay->paneView(side);
+            return pane && pane->objectName() == QLatin1String(view) && pane->isVisible()
+                && pane->geometry() == content.toAlignedRect();
+        };
+        QTRY_VERIFY(shows(0, "FilesWorkspaceView", g.leftContent));
+        QVERIFY(shows(1, "WebWorkspaceView", g.rightContent));
+        // The panes take the pointer where they show a view.
+        QVERIFY(overlay->mask().contains(g.rightContent.center().toPoint()));
+        for (int side : {0, 1})
+            QCOMPARE(overlay->paneCloseButton(side)->toolTip(), QStringLiteral("Exit Split View"));
+        apptest::shoot(*w.view, "split-files-and-web");
+
+        // The dashboard, selected as a side, is drawn in its pane, not over the whole workspace.
+        state.tabs().setSplitRightPane(dashboard);
+        state.tabs().setSelectedTabId(dashboard);
+        QTRY_VERIFY(shows(1, "HostDashboardWorkspaceView", g.rightContent));
+        for (QWidget *view : w.view->findChildren<QWidget *>("HostDashboardWorkspaceView"))
+            QVERIFY(view == overlay->paneView(1) || !view->isVisible());
+
+        // A terminal side has no view of its own: the stack's pane fills it.
+        state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, shell.id, web, 0.5});
+        state.tabs().setSelectedTabId(shell.id);
+        QTRY_VERIFY(!overlay->paneView(0));
+        QTRY_COMPARE(w.view->terminalStack().pane(shell.id)->geometry(), g.leftContent.toAlignedRect());
+        QVERIFY(shows(1, "WebWorkspaceView", g.rightContent));
+        apptest::shoot(*w.view, "split-shell-and-web");
+
+        // Either header's close button ends the split and nothing else.
+        QTest::mouseClick(overlay->paneCloseButton(1), Qt::LeftButton);
+        QVERIFY(!state.tabs().splitState());
+        QCOMPARE(state.tabs().selectedTabId(), shell.id);
+        QCOMPARE(state.tabs().activeTabs().size(), qsizetype(4));
+        QTRY_VERIFY(!overlay->paneView(1));
+    }
+
     void tenTabsOfMixedKindsAndASplit()
     {
         StripWindow w;
         AppState &state = w.state();
         apptest::closeAllTabs(state);
-        const auto add = [&](const char *name, TabKind kind, EnvironmentID env, const char *subgroup = "") {
-            Session s = apptest::sshSession(name, QString(name) + ".example", 22, "ops");
-            s.environment = env;
-            s.subgroup = subgroup;
-            if (kind == TabKind::web)
-                s.type = SessionType::web;
-            state.tabs().addTab(WorkspaceTab::make(s.id, s, kind));
-            return s.id;
-        };
         const Session local = apptest::localSession("My Computer");
         apptest::openTerminalTab(state, local);
-        add("api-prod", TabKind::sftp, EnvironmentID::prod, "eu");
-        const QUuid grafana = add("grafana", TabKind::web, EnvironmentID::staging);
-        add("db-staging", TabKind::dashboard, EnvironmentID::staging);
-        add("cluster", TabKind::kubernetes, EnvironmentID::dev);
-        add("deploy.yaml", TabKind::kubernetesYAML, EnvironmentID::dev);
-        add("notes.txt", TabKind::localTextFile, EnvironmentID::dev);
-        add("win-desk", TabKind::rdp, EnvironmentID::dev);
-        add("files", TabKind::localFiles, EnvironmentID::dev);
-        const QUuid last = add("edge-1", TabKind::sftp, EnvironmentID::dev);
+        w.addTab("api-prod", TabKind::sftp, EnvironmentID::prod, "eu");
+        const QUuid grafana = w.addTab("grafana", TabKind::web, EnvironmentID::staging);
+        w.addTab("db-staging", TabKind::dashboard, EnvironmentID::staging);
+        w.addTab("cluster", TabKind::kubernetes, EnvironmentID::dev);
+        w.addTab("deploy.yaml", TabKind::kubernetesYAML, EnvironmentID::dev);
+        w.addTab("notes.txt", TabKind::localTextFile, EnvironmentID::dev);
+        w.addTab("win-desk", TabKind::rdp, EnvironmentID::dev);
+        w.addTab("files", TabKind::localFiles, EnvironmentID::dev);
+        const QUuid last = w.addTab("edge-1", TabKind::sftp, EnvironmentID::dev);
         state.tabs().togglePin(local.id);
         state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, grafana, last, 0.5});
         state.tabs().setSelectedTabId(last);

@@ -258,11 +258,13 @@ private slots:
 
     void presetsAndCatalog()
     {
-        const auto &presets = RoleCreationFormModel::verbPresets();
-        QCOMPARE(presets.size(), 3);
-        QCOMPARE(presets[0].title, "Read-only");
-        QCOMPARE(presets[1].verbs.size(), 7);
-        QCOMPARE(presets[2].verbs, QStringList({"*"}));
+        // Each preset grants exactly its verbs: "Read-write" never escalates, binds or impersonates.
+        QStringList presets;
+        for (const auto &preset : RoleCreationFormModel::verbPresets())
+            presets << preset.title + ": " + preset.verbs.join(' ');
+        QCOMPARE(presets,
+                 (QStringList{"Read-only: get list watch", "Read-write: get list watch create update patch delete",
+                              "Full access: *"}));
         const auto &catalog = K8sResourceCatalog::entries();
         QCOMPARE(catalog.size(), 34);
         const auto exec = std::ranges::find_if(catalog, [](const auto &e) { return e.name == u"pods/exec"; });

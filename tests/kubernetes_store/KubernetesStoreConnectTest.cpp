@@ -194,6 +194,26 @@ private slots:
         QCOMPARE(f.state().list<kube::Pod>().size(), serverPods + 2);
     }
 
+    // A core kind failing for any reason but a refusal keeps that reason on the kind: it is not
+    // taken for one the credentials may not list, and the next good refresh clears it.
+    void coreKindFailureKeepsItsReason()
+    {
+        K8sServerFixture server;
+        server.server.failResource.insert(QStringLiteral("pods"), 500);
+        StoreFixture f(server.params());
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        const K8sKindLoad failed = f.state().load(K8sKind::pods);
+        QCOMPARE(failed.state, K8sKindLoad::State::failed);
+        QVERIFY2(failed.displayText().startsWith("HTTP 500: "), qPrintable(failed.displayText()));
+
+        server.server.failResource.clear();
+        run(f.store.refresh(f.record.id));
+        QVERIFY(f.waitForRefresh());
+        QCOMPARE(f.state().load(K8sKind::pods).state, K8sKindLoad::State::loaded);
+        QVERIFY(f.state().list<kube::Pod>().size() > 0);
+    }
+
     // Large lists land a slice per turn; the refresh is published once, with every list whole.
     void slicedPublicationEndsWithEveryListWhole()
     {

@@ -1,6 +1,7 @@
 #include "DiagnosticCapture.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "kubernetes/models/ApplicationGrouping.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
@@ -168,6 +169,54 @@ private slots:
                  QStringLiteral("STATUS"));
     }
 
+    // The applications the store groups get a table of their own, filtered like the others;
+    // its column bar starts its first title 14 in from the edge, where the rows' text starts.
+    void applicationsTableAndColumnBar()
+    {
+        WorkspaceFixture f;
+        const KubernetesClusterRuntimeState &state = f.store.state(f.record.id);
+        kube::ApplicationGroupingInput input;
+        input.deployments = state.list<kube::Deployment>().items();
+        input.statefulSets = state.list<kube::StatefulSet>().items();
+        input.pods = state.list<kube::Pod>().items();
+        input.services = state.list<kube::Service>().items();
+        f.store.mergeListing(f.record.id, kube::groupApplications(input));
+        auto &view = f.open();
+        view.show();
+        view.state().select(K8sResource::applications);
+        K8sKindPage *page = view.kindPage(K8sResource::applications);
+        QVERIFY(page);
+        QCOMPARE(view.currentPage(), page);
+        const auto &proxy = *page->proxy();
+        QCOMPARE(page->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("STATUS"));
+        page->table()->sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(column(proxy, 0).join(", "), QStringLiteral("cart, coredns, db, db-0, debug-shell, web"));
+        // web: a deployment with both its pods running, grouped by its "app" label, versioned
+        // by its first pod's image tag, with no creation time.
+        QCOMPARE(page->model()->rowAt(column(*page->model(), 0).indexOf("web")).texts,
+                 (QStringList{"web", "shop", "Healthy", "Workload", "1.4.2", "2/2", "\u2014"}));
+        QTRY_VERIFY(page->table()->horizontalHeader()->isVisible());
+        saveShot(view, QStringLiteral("applications-table"));
+
+        view.state().setSelectedNamespace(QStringLiteral("kube-system"));
+        QCOMPARE(column(proxy, 0), QStringList{"coredns"});
+        QCOMPARE(view.toolbar()->countLabel()->isVisibleTo(&view), false); // applications are not counted
+        view.state().setSelectedNamespace(QStringLiteral("all"));
+        f.store.setSearchText(QStringLiteral("nothing-matches"));
+        QVERIFY(page->table()->emptyLabel()->isVisibleTo(page));
+        QCOMPARE(page->table()->emptyLabel()->text(), QStringLiteral("No applications found"));
+
+        // The first title's first ink lies 14 (plus the letter's own side bearing) from the edge.
+        QHeaderView *header = page->table()->horizontalHeader();
+        const QImage bar = header->grab().toImage();
+        int firstInk = -1;
+        for (int x = 0; x < header->sectionSize(0) && firstInk < 0; ++x)
+            for (int y = 2; y < bar.height() - 2 && firstInk < 0; ++y)
+                if (qGray(bar.pixel(x, y)) > 0x40)
+                    firstInk = x;
+        QVERIFY2(firstInk >= 14 && firstInk <= 17, qPrintable(QString::number(firstInk)));
+    }
+
     // The monitor counts table work always, and writes it only while switched on.
     void perfMonitorWritesOnlyWhenOn()
     {
@@ -189,10 +238,20 @@ private slots:
 
         monitor.setEnabled(true);
         f.store.setSearchText(QString());
-        QTRY_VERIFY(!capture.lines().isEmpty());
+        f.store.setSearchText(QStringLiteral("db"));
+        QTRY_VERIFY(std::ranges::any_of(capture.lines(), [](const auto &l) { return l.tag == "PODS-PERF"; }));
         monitor.setEnabled(false);
-        QCOMPARE(capture.lines().first().tag, QStringLiteral("PODS-PERF"));
-        QVERIFY(capture.lines().first().text.contains(QStringLiteral("filterPasses=1")));
+        QStringList perf, podPath;
+        for (const auto &line : capture.lines()) {
+            if (line.tag == "PODS-PERF")
+                perf << line.text;
+            else if (line.tag == "POD-PATH")
+                podPath << line.text;
+        }
+        QVERIFY(perf.first().contains(QStringLiteral("filterPasses=2")));
+        // The pods table's first render is written once, however often it filters.
+        QCOMPARE(podPath,
+                 QStringList{"FIRST_RENDER podsTable computed property (KubernetesClusterWorkspaceView:1227)"});
     }
 
     void headerShowsClusterAndPage()

@@ -240,15 +240,28 @@ private slots:
         QVERIFY(!local.runbookDriving());
     }
 
+    // Only a session target reaches the session checks: a cluster or this computer is refused
+    // by its kind, even with an SSH session beside it.
     void validationAndScriptStaging()
     {
-        Session s;
-        s.name = "box";
-        s.type = SessionType::telnet;
-        QCOMPARE(TerminalPTYDriver::validate(s), std::nullopt);
-        s.type = SessionType::rdp;
-        QCOMPARE(TerminalPTYDriver::validate(s),
-                 QString("Bash steps cannot run against an RDP target (box) \u2014 use an SSH session instead."));
+        const auto refusal = [](RunbookTargetKind kind, SessionType type) {
+            Session s;
+            s.name = "box";
+            s.type = type;
+            const auto error = TerminalPTYDriver::validate({kind, s});
+            return error ? error->description() : QString();
+        };
+        using K = RunbookTargetKind;
+        QCOMPARE(refusal(K::session, SessionType::telnet), QString());
+        QCOMPARE(refusal(K::session, SessionType::ssh), QString());
+        QCOMPARE(refusal(K::session, SessionType::rdp),
+                 QString("Session unavailable: Bash steps cannot run against an RDP target (box) \u2014 use an SSH "
+                         "session instead."));
+        QCOMPARE(refusal(K::kubernetesCluster, SessionType::ssh),
+                 QString("bash steps cannot target kubernetesCluster"));
+        QCOMPARE(refusal(K::operatorLocal, SessionType::ssh), QString("bash steps cannot target operatorLocal"));
+        QCOMPARE(TerminalPTYDriver::validate({K::operatorLocal, {}}),
+                 std::optional(RunbookDriverError::unsupportedTarget("bash", K::operatorLocal)));
         QCOMPARE(TerminalPTYDriver::stagedScript("#!/bin/sh\necho"), QByteArray("echo"));
         QCOMPARE(TerminalPTYDriver::stagedScript("#!/bin/sh"), QByteArray());
         QCOMPARE(TerminalPTYDriver::stagedScript("echo #!"), QByteArray("echo #!"));

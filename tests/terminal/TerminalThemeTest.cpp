@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace obre;
 
 namespace {
@@ -79,6 +81,61 @@ private slots:
         QCOMPARE(dark.displayName, QString("Obre Dark (default)"));
         QCOMPARE(terminalHexString(dark.background), QString("#0A0D12"));
         QCOMPARE(terminalHexString(TerminalTheme::builtIn().at(6).ansi.at(15)), QString("#C0CAF5"));
+    }
+
+    // Every colour of every built-in theme, as the settings' reference lists them.
+    void builtInThemeColours_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("colours"); // background, foreground, cursor, then ANSI 0 to 15
+        const auto row = [](const char *id, const char *name, QStringList colours) {
+            QTest::newRow(id) << QString(name) << colours;
+        };
+        row("iterm2.default", "iTerm2 Default",
+            {"#000000", "#C7C7C7", "#C7C7C7", "#000000", "#C91B00", "#00C200", "#C7C400", "#0225C7", "#CA30C7",
+             "#00C5C7", "#C7C7C7", "#686868", "#FF6E67", "#5FFA68", "#FFFC67", "#6871FF", "#FF77FF", "#60FDFF",
+             "#FFFFFF"});
+        // Background and foreground are given as fractions (0.04, 0.05, 0.07 and 0.82, 0.83,
+        // 0.85); the cursor is the desktop's orange.
+        row("obre.dark", "Obre Dark (default)",
+            {"#0A0D12", "#D1D4D9", "#FF8000", "#3F3F3F", "#F87171", "#34C759", "#FBBF24", "#60A5FA", "#A78BFA",
+             "#22D3EE", "#D4D4D4", "#6B7280", "#FCA5A5", "#86EFAC", "#FDE68A", "#93C5FD", "#C4B5FD", "#67E8F9",
+             "#F5F5F5"});
+        row("vscode.darkplus", "VSCode Dark+",
+            {"#1E1E1E", "#CCCCCC", "#AEAFAD", "#000000", "#CD3131", "#0DBC79", "#E5E510", "#2472C8", "#BC3FBC",
+             "#11A8CD", "#E5E5E5", "#666666", "#F14C4C", "#23D18B", "#F5F543", "#3B8EEA", "#D670D6", "#29B8DB",
+             "#E5E5E5"});
+        row("solarized.dark", "Solarized Dark",
+            {"#002B36", "#839496", "#93A1A1", "#073642", "#DC322F", "#859900", "#B58900", "#268BD2", "#D33682",
+             "#2AA198", "#EEE8D5", "#002B36", "#CB4B16", "#586E75", "#657B83", "#839496", "#6C71C4", "#93A1A1",
+             "#FDF6E3"});
+        row("snazzy", "Snazzy",
+            {"#1E1F29", "#EFF0EB", "#97979B", "#282A36", "#FF5C57", "#5AF78E", "#F3F99D", "#57C7FF", "#FF6AC1",
+             "#9AEDFE", "#F1F1F0", "#686868", "#FF5C57", "#5AF78E", "#F3F99D", "#57C7FF", "#FF6AC1", "#9AEDFE",
+             "#EFF0EB"});
+        row("one.dark", "One Dark",
+            {"#282C34", "#ABB2BF", "#528BFF", "#3F4451", "#E05561", "#8CC265", "#D18F52", "#4AA5F0", "#C162DE",
+             "#42B3C2", "#E6E6E6", "#4F5666", "#FF616E", "#A5E075", "#F0A45D", "#4DC4FF", "#DE73FF", "#4CD1E0",
+             "#F9F9F9"});
+        row("tokyo.night", "Tokyo Night",
+            {"#1A1B26", "#C0CAF5", "#C0CAF5", "#15161E", "#F7768E", "#9ECE6A", "#E0AF68", "#7AA2F7", "#BB9AF7",
+             "#7DCFFF", "#A9B1D6", "#414868", "#F7768E", "#9ECE6A", "#E0AF68", "#7AA2F7", "#BB9AF7", "#7DCFFF",
+             "#C0CAF5"});
+    }
+    void builtInThemeColours()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, colours);
+        const QString id = QString::fromLatin1(QTest::currentDataTag());
+        const auto &themes = TerminalTheme::builtIn();
+        const auto theme = std::ranges::find_if(themes, [&](const TerminalTheme &t) { return t.id == id; });
+        QVERIFY(theme != themes.end());
+        QCOMPARE(theme->displayName, name);
+        QStringList actual{terminalHexString(theme->background), terminalHexString(theme->foreground),
+                           terminalHexString(theme->cursor)};
+        for (const QColor &colour : theme->ansi)
+            actual << terminalHexString(colour);
+        QCOMPARE(actual, colours);
     }
 
     void lookupSearchesBuiltInThenImportedAndFallsBack()

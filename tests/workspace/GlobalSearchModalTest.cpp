@@ -136,6 +136,72 @@ private slots:
         QCOMPARE(ran.first().kind, GlobalSearchTarget::Kind::overview);
     }
 
+    // The rows as the list paints them: each session's dot in its state's colour, none on a
+    // monitor hit; a long title wraps onto more lines while a long subtitle stays on one.
+    void hitRowsPaintTheirDotAndWrapALongTitle()
+    {
+        const QString longTitle = "prod-disconnected payments gateway primary database replica in eu-west-1 behind "
+                                  "the legacy load balancer that nobody dares to touch";
+        const QHash<QString, ClusterConnectionVisualState> states{
+            {"prod-healthy", ClusterConnectionVisualState::healthy},
+            {"prod-connecting", ClusterConnectionVisualState::connecting},
+            {longTitle, ClusterConnectionVisualState::disconnected},
+            {"prod-unknown", ClusterConnectionVisualState::unknown}};
+        const QHash<QString, QColor> dots{{"prod-healthy", QColor("#34C759")},
+                                          {"prod-connecting", QColor("#F59E0B")},
+                                          {longTitle, QColor("#F87171")},
+                                          {"prod-unknown", QColor("#6E6E6E")},
+                                          {"Monitor prod-healthy", QColor("#282929")}};
+        GlobalSearchSources s;
+        QHash<QUuid, ClusterConnectionVisualState> status;
+        for (auto it = states.cbegin(); it != states.cend(); ++it) {
+            // The healthy host's subtitle is far too long for one line.
+            const QString host = it.key() == "prod-healthy"
+                ? QString(40, u'h') + ".very.long.domain.example.com." + QString(60, u'x')
+                : QStringLiteral("h.example");
+            // Telnet hosts have no monitor hit: the list stays short enough to show whole.
+            const bool monitored = it.key() == "prod-healthy" || it.key() == longTitle;
+            s.sessions << typed(it.key(), monitored ? SessionType::ssh : SessionType::telnet, host);
+            status.insert(s.sessions.last().id, it.value());
+        }
+        s.sessionStatus = [status](const QUuid &id) { return std::optional(status.value(id)); };
+
+        QWidget window;
+        window.resize(1000, 900);
+        GlobalSearchModal modal({[s] { return s; }, {}}, &window);
+        window.show();
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClicks(modal.field(), "prod");
+        QListView *list = modal.list();
+        const QImage painted = list->viewport()->grab().toImage();
+        auto *model = static_cast<GlobalSearchListModel *>(list->model());
+        QHash<QString, int> heights;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row);
+            const QString title = index.data().toString();
+            const QRect rect = list->visualRect(index);
+            heights.insert(title, rect.height());
+            if (!dots.contains(title))
+                continue;
+            QVERIFY(list->viewport()->rect().contains(rect));
+            // The dot's centre: 18 in from the right edge, then half the 8-wide dot.
+            const QColor pixel = painted.pixelColor(rect.right() - 18 - 4, rect.center().y());
+            QVERIFY2(pixel == dots.value(title),
+                     qPrintable(title.left(20) + " painted " + pixel.name() + " for " + dots.value(title).name()));
+        }
+        QFont titleFont;
+        titleFont.setPixelSize(14);
+        titleFont.setWeight(QFont::DemiBold);
+        const int titleLine = QFontMetrics(titleFont).height();
+        QVERIFY2(heights.value(longTitle) >= heights.value("prod-unknown") + titleLine - 1,
+                 qPrintable(QString::number(heights.value(longTitle))));
+        QCOMPARE(heights.value("prod-healthy"), heights.value("prod-unknown"));
+        const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            window.grab().save(dir + "/global-search-long-title.png");
+    }
+
     // Twenty hits over six categories: the list stops at its maximum height and scrolls.
     void twentyHitsInTheirGroups()
     {

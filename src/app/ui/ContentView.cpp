@@ -496,7 +496,9 @@ void ContentView::refreshWorkspace()
 
     const QList<WorkspaceTab> none;
     const QList<WorkspaceTab> &tabs = s.tabs().activeTabs();
-    const std::optional<QUuid> selected = s.tabs().selectedTabId();
+    // While the selected tab is a side of the split, the split's panes show it: the layers
+    // keep their views and show none.
+    const std::optional<QUuid> selected = s.tabs().isSelectedTabInSplit() ? std::nullopt : s.tabs().selectedTabId();
     for (TabLayer *layer : std::as_const(m_tabLayers))
         layer->setVisible(layer->sync(m_layers.showsTabs(layer->placement()) ? tabs : none, selected));
 

@@ -97,6 +97,9 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
                                  "QHeaderView::section { background: #191A1B; color: #6E6E6E; border: none;"
                                  " border-bottom: 1px solid rgba(52,55,63,0.5); padding-left: 8px; padding-right: 8px; "
                                  "font-size: 10px; font-weight: 600; }"
+                                 // The column bar is padded 14 at either end, as the rows are.
+                                 "QHeaderView::section:first, QHeaderView::section:only-one { padding-left: 14px; }"
+                                 "QHeaderView::section:last, QHeaderView::section:only-one { padding-right: 14px; }"
                                  "QTableView QTableCornerButton::section { background: #191A1B; border: none; }"));
 
     m_empty->setText(model->kind().emptyText);

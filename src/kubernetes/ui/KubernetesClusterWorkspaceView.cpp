@@ -237,6 +237,9 @@ void KubernetesClusterWorkspaceView::applyFilters()
         return;
     page->proxy()->setNamespace(m_state->selectedNamespace());
     page->proxy()->setSearch(m_state->filterText());
+    if (page->model()->kind().resource == K8sResource::pods)
+        K8sPerfMonitor::shared().firstRender(
+            QStringLiteral("podsTable computed property (KubernetesClusterWorkspaceView:1227)"));
     if (m_services.inspector)
         page->table()->selectUid(m_services.inspector->selectedId());
 }

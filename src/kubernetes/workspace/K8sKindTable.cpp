@@ -9,6 +9,7 @@ const K8sKindTables &K8sKindTables::builtIn()
     static const K8sKindTables tables = [] {
         K8sKindTables t;
         // Kinds with columns of their own, then the others (name, namespace, age).
+        t.add(applicationsKind());
         t.add(podsKind());
         t.add(deploymentsKind());
         t.add(statefulSetsKind());

@@ -5,6 +5,7 @@
 namespace obre {
 
 // One function per kind file.
+K8sKindTable applicationsKind();
 K8sKindTable podsKind();
 K8sKindTable deploymentsKind();
 K8sKindTable statefulSetsKind();

@@ -71,6 +71,8 @@ public:
         setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setUniformItemSizes(false);
+        // A long title wraps, so rows are measured again when the width changes.
+        setResizeMode(QListView::Adjust);
         setStyleSheet(QStringLiteral(
             "QListView { background: #282929; }"
             " QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
@@ -223,6 +225,9 @@ void GlobalSearchModal::refreshResults()
     m_list->setVisible(!hits.isEmpty());
     m_model->setResults(hits);
     m_model->setSelectedRank(m_state.selectedIndex());
+    // Rows are as tall as their titles need at the list's width.
+    if (QLayout *layout = m_panel->layout())
+        layout->activate();
     int height = 10; // space under the last row
     for (int row = 0; row < m_model->rowCount() && height < listMaxHeight; ++row)
         height += m_list->sizeHintForRow(row);

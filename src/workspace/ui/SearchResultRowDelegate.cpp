@@ -4,7 +4,11 @@
 #include "platform/ui/Symbols.h"
 #include "workspace/GlobalSearchListModel.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace obre {
 
@@ -48,9 +52,63 @@ QIcon headerIcon(const QString &category)
     return Symbols::icon(symbol.symbol, QColor(symbol.colorHex));
 }
 
-int hitHeight()
+QFont titleFont()
 {
-    return 9 + QFontMetrics(searchFont(14, QFont::DemiBold)).height() + 2 + QFontMetrics(searchFont(12)).height() + 9;
+    return searchFont(14, QFont::DemiBold);
+}
+
+QFont subtitleFont()
+{
+    return searchFont(12);
+}
+
+// The title takes as many lines as it needs: it wraps at word boundaries, and inside a word
+// only when the word alone is wider than the row.
+struct TitleLayout {
+    QTextLayout layout;
+    qreal height = 0;
+
+    TitleLayout(const QString &text, qreal width)
+        : layout(text, titleFont())
+    {
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(width, 1.0));
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        height = std::max(height, qreal(QFontMetrics(titleFont()).height()));
+    }
+};
+
+// The hit's frame inside the row, and where its title and the dot go.
+struct HitGeometry {
+    QRect inner;
+    int textLeft = 0;
+    int textRight = 0;
+};
+
+HitGeometry hitGeometry(const QRect &row, bool hasStatus)
+{
+    HitGeometry g;
+    g.inner = row.adjusted(18, 9, -18, -9);
+    g.textLeft = g.inner.left() + 24 + 12;
+    g.textRight = g.inner.right() - (hasStatus ? 20 : 0);
+    return g;
+}
+
+// The width the list gives its rows: the rectangle's when the view passes one, else its
+// viewport's.
+int rowWidth(const QStyleOptionViewItem &option)
+{
+    if (option.rect.width() > 0)
+        return option.rect.width();
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    return view ? view->viewport()->width() : 0;
 }
 
 } // namespace
@@ -65,7 +123,10 @@ QSize SearchResultRowDelegate::sizeHint(const QStyleOptionViewItem &option, cons
     case SearchRow::hit:
         break;
     }
-    return {option.rect.width(), hitHeight()};
+    const int width = rowWidth(option);
+    const HitGeometry g = hitGeometry(QRect(0, 0, width, 0), index.data(GlobalSearchListModel::StatusRole).isValid());
+    const TitleLayout title(index.data(Qt::DisplayRole).toString(), g.textRight - g.textLeft);
+    return {width, 9 + int(std::ceil(title.height)) + 2 + QFontMetrics(subtitleFont()).height() + 9};
 }
 
 void SearchResultRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -91,31 +152,28 @@ void SearchResultRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt
         break;
     }
     case SearchRow::hit: {
-        const QRect inner = r.adjusted(18, 9, -18, -9);
+        const QVariant status = index.data(GlobalSearchListModel::StatusRole);
+        const HitGeometry g = hitGeometry(r, status.isValid());
+        const QRect &inner = g.inner;
         Symbols::icon(index.data(GlobalSearchListModel::IconRole).toString(), searchMuted)
             .paint(p, QRect(inner.left() + 4, inner.center().y() - 8, 16, 16));
-        int right = inner.right();
-        if (const QVariant status = index.data(GlobalSearchListModel::StatusRole); status.isValid()) {
+        if (status.isValid()) {
             p->setPen(Qt::NoPen);
             p->setBrush(dotColor(ClusterConnectionVisualState(status.toInt())));
-            p->drawEllipse(QRect(right - 8, inner.center().y() - 4, 8, 8));
-            right -= 20;
+            p->drawEllipse(QRect(inner.right() - 8, inner.center().y() - 4, 8, 8));
         }
-        const int textLeft = inner.left() + 24 + 12;
-        const QFont titleFont = searchFont(14, QFont::DemiBold);
-        const QFont subtitleFont = searchFont(12);
-        const int titleHeight = QFontMetrics(titleFont).height();
-        p->setFont(titleFont);
+        const int textWidth = g.textRight - g.textLeft;
+        const TitleLayout title(index.data(Qt::DisplayRole).toString(), textWidth);
         p->setPen(searchPrimary);
-        p->drawText(QRect(textLeft, inner.top(), right - textLeft, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                    index.data(Qt::DisplayRole).toString());
-        p->setFont(subtitleFont);
+        title.layout.draw(p, QPointF(g.textLeft, inner.top()));
+        const QFont subtitle = subtitleFont();
+        const QFontMetrics sm(subtitle);
+        p->setFont(subtitle);
         p->setPen(searchSecondary);
-        const QFontMetrics sm(subtitleFont);
-        p->drawText(QRect(textLeft, inner.top() + titleHeight + 2, right - textLeft, sm.height()),
-                    Qt::AlignLeft | Qt::AlignVCenter,
-                    sm.elidedText(index.data(GlobalSearchListModel::SubtitleRole).toString(), Qt::ElideRight,
-                                  right - textLeft));
+        p->drawText(
+            QRect(g.textLeft, inner.top() + int(std::ceil(title.height)) + 2, textWidth, sm.height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            sm.elidedText(index.data(GlobalSearchListModel::SubtitleRole).toString(), Qt::ElideRight, textWidth));
         if (option.state & QStyle::State_MouseOver)
             p->fillRect(r, QColor(255, 255, 255, 26));
         if (index.data(GlobalSearchListModel::SelectedRole).toBool())

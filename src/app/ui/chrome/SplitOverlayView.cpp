@@ -1,6 +1,8 @@
 #include "app/ui/chrome/SplitOverlayView.h"
 
+#include "app/TerminalStackLayout.h"
 #include "app/ui/AppPalette.h"
+#include "app/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "platform/ui/Symbols.h"
 
@@ -8,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -33,6 +36,19 @@ SplitOverlayView::SplitOverlayView(AppState &state, QWidget *parent)
     m_divider->setObjectName(QStringLiteral("SplitDivider"));
     m_divider->setCursor(Qt::SplitHCursor);
     m_divider->installEventFilter(this);
+    for (QToolButton *&close : m_closeButtons) {
+        close = new QToolButton(this);
+        close->setObjectName(QStringLiteral("SplitPaneClose"));
+        close->setToolTip(QStringLiteral("Exit Split View"));
+        close->setIcon(Symbols::icon(QStringLiteral("xmark"), AppPalette::white(0.5)));
+        close->setIconSize(QSize(7, 7));
+        close->setFixedSize(14, 14);
+        close->setCursor(Qt::PointingHandCursor);
+        close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,23); border: none;"
+                                            " border-radius: 7px; padding: 0; }"));
+        close->hide();
+        connect(close, &QToolButton::clicked, this, &SplitOverlayView::exitSplit);
+    }
     m_chooser->setObjectName(QStringLiteral("SplitChooser"));
     m_chooser->setAutoFillBackground(true);
     m_chooser->setStyleSheet(QStringLiteral("#SplitChooser { background: #111113; }"));
@@ -84,8 +100,12 @@ void SplitOverlayView::refresh()
     const bool candidatesChanged = !split || !m_split || split->mode != m_split->mode
         || splitCandidates(m_state.tabs().activeTabs(), *split) != m_candidates;
     m_split = split;
-    if (!m_split)
+    if (!m_split) {
+        // The panes' views end with the split.
+        placePaneView(0, nullptr, {});
+        placePaneView(1, nullptr, {});
         return;
+    }
     // A split whose left tab is gone ends the first time it is drawn.
     if (!m_state.tabs().tab(m_split->leftSessionId)) {
         QMetaObject::invokeMethod(
@@ -99,15 +119,56 @@ void SplitOverlayView::refresh()
     m_chooser->setVisible(choosing);
     m_chooser->setGeometry(g.rightPane.toAlignedRect());
     m_divider->setGeometry(g.divider.toAlignedRect());
-    // Only the headers, the divider and the chooser take the pointer; while the divider is
-    // dragged the whole overlay covers the panes, which are laid out again once it ends.
+    const WorkspaceTab *left = m_state.tabs().tab(m_split->leftSessionId);
+    const WorkspaceTab *right = choosing ? nullptr : m_state.tabs().tab(*m_split->rightSessionId);
+    // Only the headers, the divider, the chooser and the panes' own views take the pointer;
+    // while the divider is dragged the whole overlay covers the panes, which are laid out
+    // again once it ends.
     QRegion input = m_liveFraction
         ? QRegion(rect())
         : QRegion(QRectF(0, 0, width(), headerHeight).toAlignedRect()) + g.divider.toAlignedRect();
+    input += placePaneView(0, left, g.leftContent);
+    input += placePaneView(1, right, g.rightContent);
     if (choosing)
         input += g.rightPane.toAlignedRect();
+    const std::array<QRectF, 2> panes{g.leftPane, g.rightPane};
+    for (int side = 0; side < 2; ++side) {
+        QToolButton *close = m_closeButtons[std::size_t(side)];
+        close->setVisible(side == 0 || right);
+        const QRectF &pane = panes[std::size_t(side)];
+        close->move(headerCloseRect(QRectF(pane.left(), 0, pane.width(), headerHeight)).topLeft().toPoint());
+        close->raise();
+    }
     setMask(input);
     update();
+}
+
+QRect SplitOverlayView::placePaneView(int side, const WorkspaceTab *tab, const QRectF &content)
+{
+    PaneView &pane = m_panes[std::size_t(side)];
+    const bool ownView =
+        tab && splitPaneBody(TabKindRegistry::builtIn().of(tab->kind).placement) == SplitPaneBody::tabView;
+    const QString suffix = side == 0 ? QStringLiteral("-SFL") : QStringLiteral("-SFR");
+    const QString identity = ownView ? tab->id.toString(QUuid::WithoutBraces).toUpper() + suffix : QString();
+    if (identity != pane.identity || !pane.view) {
+        // The view may be the one whose signal brought this change: it goes once that returns.
+        if (pane.view) {
+            pane.view->hide();
+            pane.view->deleteLater();
+            pane.view = nullptr;
+        }
+        pane.identity = identity;
+        if (ownView) {
+            pane.view = ViewRegistry::builtIn().makeTabView(*tab, this);
+            pane.view->setProperty("splitPaneIdentity", identity);
+        }
+    }
+    if (!pane.view)
+        return {};
+    const QRect frame = content.toAlignedRect();
+    pane.view->setGeometry(frame);
+    pane.view->show();
+    return frame;
 }
 
 void SplitOverlayView::rebuildChooser()
@@ -177,11 +238,6 @@ void SplitOverlayView::paintHeader(QPainter &painter, const QRectF &rect, const 
     const QRectF close = headerCloseRect(rect);
     painter.drawText(QRectF(x, rect.top(), std::max(0.0, close.left() - 6 - x), headerHeight),
                      Qt::AlignVCenter | Qt::AlignLeft, tab.session.displayName());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(AppPalette::white(0.09));
-    painter.drawEllipse(close);
-    Symbols::icon(QStringLiteral("xmark"), AppPalette::white(0.5))
-        .paint(&painter, close.adjusted(3.5, 3.5, -3.5, -3.5).toAlignedRect());
 }
 
 void SplitOverlayView::paintEvent(QPaintEvent *)
@@ -223,12 +279,6 @@ void SplitOverlayView::mousePressEvent(QMouseEvent *event)
     if (at.y() > headerHeight)
         return;
     const bool onLeft = g.leftPane.contains(at);
-    const QRectF header = onLeft ? QRectF(g.leftPane.left(), 0, g.leftPane.width(), headerHeight)
-                                 : QRectF(g.rightPane.left(), 0, g.rightPane.width(), headerHeight);
-    if (headerCloseRect(header).contains(at)) {
-        exitSplit();
-        return;
-    }
     const std::optional<QUuid> side = onLeft ? std::optional(m_split->leftSessionId) : m_split->rightSessionId;
     if (side && m_state.tabs().tab(*side))
         m_state.tabs().setSelectedTabId(*side);

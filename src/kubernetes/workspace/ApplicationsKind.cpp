@@ -1,0 +1,97 @@
+#include "kubernetes/models/KubernetesApplication.h"
+#include "kubernetes/workspace/K8sKinds.h"
+
+namespace obre {
+
+namespace {
+
+using kube::ApplicationStatus;
+using kube::KubernetesApplication;
+
+struct HealthLook {
+    const char *word;
+    const char *color;
+};
+
+HealthLook healthLook(ApplicationStatus health)
+{
+    switch (health) {
+    case ApplicationStatus::healthy:
+        return {"Healthy", "#34C759"};
+    case ApplicationStatus::degraded:
+        return {"Degraded", "#F59E0B"};
+    case ApplicationStatus::progressing:
+        return {"Progressing", "#3B82F6"};
+    case ApplicationStatus::failed:
+        return {"Failed", "#F87171"};
+    case ApplicationStatus::unknown:
+        break;
+    }
+    return {"Unknown", "#6B7280"};
+}
+
+// The word of what grouped the application; the sort key adds the release's name.
+QString managedByWord(const KubernetesApplication &app)
+{
+    return std::visit(
+        [](const auto &source) -> QString {
+            using S = std::decay_t<decltype(source)>;
+            if constexpr (std::is_same_v<S, kube::HelmSource>)
+                return QStringLiteral("Helm");
+            else if constexpr (std::is_same_v<S, kube::LabelInstanceSource>)
+                return QStringLiteral("Instance");
+            else if constexpr (std::is_same_v<S, kube::LabelNameSource>)
+                return QStringLiteral("Label");
+            else
+                return QStringLiteral("Workload");
+        },
+        app.source);
+}
+
+K8sRow applicationRow(const KubernetesApplication &app, const QDateTime &now)
+{
+    K8sRow row = kinds::baseRow(k8sObjectId(app), app.name, app.namespaceName);
+    const HealthLook health = healthLook(app.health());
+    row.statusColor = QLatin1StringView(health.color);
+    kinds::add(row, row.name);
+    kinds::add(row, row.namespaceName);
+    kinds::add(row, QLatin1StringView(health.word));
+    kinds::add(row, managedByWord(app), app.helmRelease ? app.sourceText().toCaseFolded() : QVariant());
+    const QString version = app.versionText();
+    kinds::add(row, version.isEmpty() ? QStringLiteral("\u2014") : version, version.toCaseFolded());
+    kinds::add(row, kinds::ready(app.runningPodCount(), app.pods.size()), qint64(app.pods.size()));
+    kinds::addAge(row, app.ageText(now), app.oldestCreationTimestamp());
+    return row;
+}
+
+} // namespace
+
+K8sKindTable applicationsKind()
+{
+    K8sKindTable table;
+    table.resource = K8sResource::applications;
+    table.emptyText = QStringLiteral("No applications found");
+    table.filter = K8sFilterRule::namespaceAndSearch;
+    table.columns = {{QStringLiteral("Name"), 280},
+                     {QStringLiteral("Namespace"), 100},
+                     {QStringLiteral("Status"), 86},
+                     {QStringLiteral("Managed By"), 80},
+                     {QStringLiteral("Version"), 72},
+                     {QStringLiteral("Pods"), 60, Qt::AlignRight | Qt::AlignVCenter},
+                     {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}};
+    table.modelType = typeid(KubernetesApplication);
+    table.row = [](const void *object, const QDateTime &now) {
+        return applicationRow(*static_cast<const KubernetesApplication *>(object), now);
+    };
+    table.forEach = [](const KubernetesClusterRuntimeState &state, const std::function<void(const void *)> &visit) {
+        for (const KubernetesApplication &app : state.list<KubernetesApplication>())
+            visit(&app);
+    };
+    table.find = [](const KubernetesClusterRuntimeState &state, const QString &id) -> const void * {
+        return state.list<KubernetesApplication>().find(id);
+    };
+    // The workspace counts no applications (no count capsule); count stays unset.
+    return table;
+}
+
+} // namespace obre
