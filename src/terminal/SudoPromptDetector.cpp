@@ -77,8 +77,8 @@ QString SudoPromptDetector::promptUser(const QString &text)
 SudoPromptKind SudoPromptDetector::detect(const QString &text)
 {
     m_buffer += text;
-    if (m_buffer.size() > 4096)
-        m_buffer = m_buffer.right(4096);
+    if (m_buffer.size() > window)
+        m_buffer = m_buffer.right(window);
     const QString plain = stripped(m_buffer);
     static const QRegularExpression otp(
         QStringLiteral("(verification code|one[- ]?time|2fa|otp|authenticator|token|passcode)"),
