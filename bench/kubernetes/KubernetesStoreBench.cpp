@@ -5,6 +5,7 @@
 //  3. 2,000 pod MODIFIED events a second for five seconds.
 // For 2 and 3: events applied a second, and the longest UI event-loop turn (a 1 ms timer's
 // longest gap). Prints the figures; not run as a test.
+#include "BenchMeters.h"
 #include "KubernetesTestServer.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 
 using namespace obre;
+using namespace obre::bench;
 using obre::test::KubernetesTestServer;
 
 namespace {
@@ -75,64 +77,10 @@ QJsonObject event(int i)
                        {"lastTimestamp", "2025-03-01T09:15:40Z"}};
 }
 
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * 4096;
-}
-
-// The longest gap between two runs of a 1 ms timer, the first counted from start (so the work
-// of a call made right after start counts too): how long the UI thread was busy at once.
-class TurnMeter {
-public:
-    TurnMeter()
-    {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_last = 0;
-        m_clock.start();
-        m_timer.start();
-    }
-    double stopMs()
-    {
-        m_timer.stop();
-        return double(m_longest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
 template<typename F>
 void onServer(KubernetesTestServer *server, F &&work)
 {
     QMetaObject::invokeMethod(server, std::forward<F>(work), Qt::BlockingQueuedConnection);
-}
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 600'000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 } // namespace

@@ -24,6 +24,8 @@ struct MenuCommand {
 // terminal.
 inline const QString toggleSidebarRequested = QStringLiteral("com.ferrun.obre.toggleSidebarRequested");
 inline const QString toggleDashboardRequested = QStringLiteral("com.ferrun.obre.toggleDashboardRequested");
+// The window's global search (Ctrl+Shift+F); the terminal's own find bar has Ctrl+Shift+G.
+inline const QString globalSearchRequested = QStringLiteral("com.ferrun.obre.globalSearchRequested");
 
 // The menu bar's items in menu order. Shortcuts use Ctrl+Shift and Alt so that every plain
 // Ctrl key reaches a focused terminal.

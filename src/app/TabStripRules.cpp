@@ -40,7 +40,10 @@ QString chipBadgeText(const WorkspaceTab &tab, ChipDensity density)
 {
     if (tab.kind == TabKind::web)
         return {};
-    const QString group = tab.session.sidebarGroupName();
+    // A cluster's tab carries a placeholder session; its badge is the cluster's environment.
+    const KubernetesTabData *cluster = tab.kubernetes();
+    const QString group = cluster && cluster->cluster.environmentLabel ? *cluster->cluster.environmentLabel
+                                                                        : tab.session.sidebarGroupName();
     switch (density) {
     case ChipDensity::wide:
     case ChipDensity::regular:

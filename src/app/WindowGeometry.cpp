@@ -59,6 +59,13 @@ QRect placeOnScreens(const QRect &frame, const QList<QRect> &screens, const QSiz
     return QRect(QPoint(x, y), size);
 }
 
+QRect centredOver(const QRect &anchor, const QSize &size, const QList<QRect> &screens)
+{
+    QRect frame(QPoint(0, 0), size);
+    frame.moveCenter(anchor.center());
+    return placeOnScreens(frame, screens, size);
+}
+
 QRect firstStartFrame(const QRect &screen, const QSize &minimum)
 {
     const QSize size =

@@ -27,6 +27,10 @@ struct SavedWindowGeometry {
 // any of it.
 QRect placeOnScreens(const QRect &frame, const QList<QRect> &screens, const QSize &minimum);
 
+// A window of this size centred over another window's frame, moved to lie inside the screen
+// that holds most of it.
+QRect centredOver(const QRect &anchor, const QSize &size, const QList<QRect> &screens);
+
 // The first start: 80 % of the screen, at most 1440 by 900, at least the minimum, centred.
 QRect firstStartFrame(const QRect &screen, const QSize &minimum);
 

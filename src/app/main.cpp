@@ -19,6 +19,7 @@
 #include "platform/UnixSignalWatcher.h"
 #include "platform/ui/LocalAuthDialog.h"
 #include "platform/ui/Symbols.h"
+#include "platform/ui/WheelFocusGuard.h"
 #include "security/HostTrustManager.h"
 #include "security/ui/HostTrustAlertPresenter.h"
 #include "terminal/SSHControlMasters.h"
@@ -117,6 +118,7 @@ int main(int argc, char **argv)
     obre::Symbols::registerIconResource();
     obre::installSystemBrowser();
     obre::AppPalette::apply(app);
+    obre::WheelFocusGuard::install();
     app.setWindowIcon(obre::productIcon());
     obre::OBREIdentityState identity;
     // What the organisation shares; it reads the backend whenever a sign-in completes.

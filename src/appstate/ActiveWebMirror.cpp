@@ -88,3 +88,5 @@ void ActiveWebMirror::unbindActiveWebState(const WebTabState *state)
 }
 
 } // namespace obre
+
+#include "moc_ActiveWebMirror.cpp"

@@ -113,3 +113,5 @@ void AppState::stopZombieTunnelRuntimes()
 }
 
 } // namespace obre
+
+#include "moc_AppState.cpp"

@@ -64,8 +64,18 @@ void AppState::closeTab(QUuid id, bool force)
         m_tabs->setPinnedTabIds(pinned);
     }
 
+    // A split ends with either of its tabs; the other one stays on screen, selected.
+    std::optional<QUuid> splitPartner;
+    if (const std::optional<SplitPaneState> split = m_tabs->splitState();
+        split && (split->leftSessionId == id || split->rightSessionId == id)) {
+        splitPartner = split->leftSessionId == id ? split->rightSessionId : std::optional<QUuid>(split->leftSessionId);
+        m_tabs->setSplitState(std::nullopt);
+    }
+
     if (m_tabs->selectedTabId() == id) {
-        if (m_tabs->activeTabs().isEmpty())
+        if (splitPartner && m_tabs->indexOfTab(*splitPartner) >= 0)
+            m_tabs->setSelectedTabId(*splitPartner);
+        else if (m_tabs->activeTabs().isEmpty())
             m_tabs->setSelectedTabId(std::nullopt);
         else
             m_tabs->setSelectedTabId(m_tabs->activeTabs().at(std::min(position, m_tabs->activeTabs().size() - 1)).id);

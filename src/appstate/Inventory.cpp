@@ -174,3 +174,5 @@ std::optional<Session> Inventory::localSession() const
 }
 
 } // namespace obre
+
+#include "moc_Inventory.cpp"

@@ -9,3 +9,5 @@ Navigation::Navigation(SignalBatch &batch, QObject *parent)
 }
 
 } // namespace obre
+
+#include "moc_Navigation.cpp"

@@ -204,3 +204,5 @@ bool WorkspaceTabs::isSelected(const WorkspaceTab &tab, TabKind kind) const
 }
 
 } // namespace obre
+
+#include "moc_WorkspaceTabs.cpp"

@@ -284,3 +284,5 @@ QCoro::Task<std::optional<QString>> OBREIdentityState::refreshNow(bool force)
 }
 
 } // namespace obre
+
+#include "moc_IdentityState.cpp"

@@ -298,3 +298,5 @@ std::expected<Session, QString> SharedInventoryState::localSession(const SharedS
 }
 
 } // namespace obre
+
+#include "moc_SharedInventoryState.cpp"

@@ -119,3 +119,5 @@ void WebAuthBroker::finish(Outcome outcome)
 }
 
 } // namespace obre
+
+#include "moc_WebAuthBroker.cpp"

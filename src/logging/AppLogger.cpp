@@ -179,3 +179,5 @@ bool AppLogger::writeExport(const QString &path, const QString &text)
 }
 
 } // namespace obre
+
+#include "moc_AppLogger.cpp"

@@ -283,3 +283,5 @@ std::optional<QString> AuditLogStore::exportJSON() const
 }
 
 } // namespace obre
+
+#include "moc_AuditLogStore.cpp"

@@ -117,3 +117,5 @@ void ConsoleLogModel::refresh()
 }
 
 } // namespace obre
+
+#include "moc_ConsoleLogModel.cpp"

@@ -91,3 +91,5 @@ void SIEMSettings::setHasClientIdentity(bool value)
 }
 
 } // namespace obre
+
+#include "moc_SIEMSettings.cpp"

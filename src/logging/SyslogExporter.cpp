@@ -396,3 +396,5 @@ QCoro::Task<SyslogExporter::TestResult> SyslogExporter::testSteps(SIEMConfig con
 }
 
 } // namespace obre
+
+#include "moc_SyslogExporter.cpp"

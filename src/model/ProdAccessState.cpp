@@ -9,3 +9,5 @@ ProdAccessState &ProdAccessState::shared()
 }
 
 } // namespace obre
+
+#include "moc_ProdAccessState.cpp"

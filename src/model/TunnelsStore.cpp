@@ -20,3 +20,5 @@ void TunnelsStore::setTunnels(const QList<TunnelConfig> &tunnels)
 }
 
 } // namespace obre
+
+#include "moc_TunnelsStore.cpp"

@@ -55,3 +55,5 @@ void HostInventoryService::copyInventory(const QUuid &from, const QUuid &to)
 }
 
 } // namespace obre
+
+#include "moc_HostInventoryService.cpp"

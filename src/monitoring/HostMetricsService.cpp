@@ -35,3 +35,5 @@ void HostMetricsService::copyMetrics(const QUuid &from, const QUuid &to)
 }
 
 } // namespace obre
+
+#include "moc_HostMetricsService.cpp"

@@ -38,3 +38,5 @@ void SystemNetworkPathMonitor::report()
 }
 
 } // namespace obre
+
+#include "moc_NetworkPathMonitor.cpp"

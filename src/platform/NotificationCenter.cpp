@@ -49,3 +49,5 @@ void NotificationCenter::post(const QString &name, const QVariantMap &userInfo)
 }
 
 } // namespace obre
+
+#include "moc_NotificationCenter.cpp"

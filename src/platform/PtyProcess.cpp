@@ -521,3 +521,5 @@ void PtyProcess::killGroup(int signal) const
 }
 
 } // namespace obre
+
+#include "moc_PtyProcess.cpp"

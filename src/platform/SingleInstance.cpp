@@ -153,3 +153,5 @@ void SingleInstance::readFrom(QLocalSocket *socket)
 }
 
 } // namespace obre
+
+#include "moc_SingleInstance.cpp"

@@ -31,3 +31,5 @@ void LogindSleepMonitor::prepareForSleep(bool sleeping)
 }
 
 } // namespace obre
+
+#include "moc_SleepWakeMonitor.cpp"

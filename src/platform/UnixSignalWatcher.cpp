@@ -71,3 +71,5 @@ void UnixSignalWatcher::readPipe()
 }
 
 } // namespace obre
+
+#include "moc_UnixSignalWatcher.cpp"

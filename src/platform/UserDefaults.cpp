@@ -183,3 +183,5 @@ void UserDefaults::sync()
 }
 
 } // namespace obre
+
+#include "moc_UserDefaults.cpp"

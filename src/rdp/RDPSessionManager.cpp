@@ -19,3 +19,5 @@ void RDPSessionManager::closeSession(const QUuid &)
 }
 
 } // namespace obre
+
+#include "moc_RDPSessionManager.cpp"

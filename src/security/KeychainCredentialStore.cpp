@@ -428,3 +428,5 @@ std::expected<void, KeychainCredentialError> KeychainCredentialStore::remove(con
 }
 
 } // namespace obre
+
+#include "moc_KeychainCredentialStore.cpp"

@@ -64,3 +64,5 @@ void SecurityPolicy::setForceKeyOnlyAuthentication(bool value)
 }
 
 } // namespace obre
+
+#include "moc_SecurityPolicy.cpp"

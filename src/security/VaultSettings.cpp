@@ -130,3 +130,5 @@ QCoro::Task<std::expected<VaultFieldNames, VaultError>> VaultSettings::testRead(
 }
 
 } // namespace obre
+
+#include "moc_VaultSettings.cpp"

@@ -1,5 +1,7 @@
 #include "terminal/ProdTerminalGate.h"
 
+#include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
 #include "platform/LocalAuthenticator.h"
 #include "security/SecurityPolicy.h"
 
@@ -15,6 +17,22 @@ SecurityPolicy &policyOf(const ProdTerminalGate::Services &services)
 LocalAuthenticator &authenticatorOf(const ProdTerminalGate::Services &services)
 {
     return services.authenticator ? *services.authenticator : LocalAuthenticator::shared();
+}
+
+// A refused gate attempt, where the user looks (the console) and in the audit log.
+void recordRefusal(const Session &session, LocalAuthResult result, const ProdTerminalGate::Services &services)
+{
+    const bool cancelled = result == LocalAuthResult::Cancelled;
+    const QString name = session.name.trimmed().isEmpty() ? session.host.trimmed() : session.name.trimmed();
+    const QString message = QStringLiteral("PROD access to '%1' refused: %2")
+                                .arg(name, cancelled ? QStringLiteral("authentication cancelled")
+                                                     : QStringLiteral("authentication failed"));
+    AppLogger::shared().warning(message, LogSource::security);
+    AuditLogStore &audit = services.audit ? *services.audit : AuditLogStore::shared();
+    audit.log(AuditCategory::security, QStringLiteral("prod_access_denied"), AuditSeverity::warning,
+              AuditTargetType::session, session.id, session.name, session.sidebarGroupName(), std::nullopt,
+              std::nullopt, message, {{QStringLiteral("host"), session.host.trimmed()}},
+              cancelled ? AuditResult::cancelled : AuditResult::denied);
 }
 
 } // namespace
@@ -70,6 +88,8 @@ void ProdTerminalGate::evaluate()
     QCoro::connect(authenticatorOf(m_services).authenticate(authenticationReason(m_session)), this,
                    [this](LocalAuthResult result) {
                        m_evaluationRunning = false;
+                       if (result != LocalAuthResult::Allowed)
+                           recordRefusal(m_session, result, m_services);
                        setState(result == LocalAuthResult::Allowed ? GateState::approved : GateState::denied);
                    });
 }
@@ -89,9 +109,12 @@ QCoro::Task<bool> ProdTerminalGate::authorize(Session session, TerminalGateDispl
     const LocalAuthResult result = co_await authenticatorOf(services).authenticate(authenticationReason(session));
     if (result == LocalAuthResult::Allowed)
         co_return true;
+    recordRefusal(session, result, services);
     if (display.write)
         display.write(QStringLiteral("\033[31m• PROD authentication required\033[0m\r\n"));
     co_return false;
 }
 
 } // namespace obre
+
+#include "moc_ProdTerminalGate.cpp"

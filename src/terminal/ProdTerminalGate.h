@@ -10,17 +10,20 @@
 
 namespace obre {
 
+class AuditLogStore;
 class LocalAuthenticator;
 class SecurityPolicy;
 
 struct ProdGateServices {
     SecurityPolicy *policy = nullptr;            // none: the shared policy
     LocalAuthenticator *authenticator = nullptr; // none: the shared authenticator
+    AuditLogStore *audit = nullptr;              // none: the shared audit log
 };
 
 // Stands in front of a terminal tab and decides whether it may open: a remote session in
 // PROD needs the operator's local authentication first while the policy asks for it; every
 // other terminal opens at once. The tab's view shows message() until the state is approved.
+// Every refused or cancelled authentication is written to the audit log and the console.
 class ProdTerminalGate : public QObject {
     Q_OBJECT
 public:

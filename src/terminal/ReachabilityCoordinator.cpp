@@ -461,3 +461,5 @@ QString ReachabilityCoordinator::ageText(double seconds)
 }
 
 } // namespace obre
+
+#include "moc_ReachabilityCoordinator.cpp"

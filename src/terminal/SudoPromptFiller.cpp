@@ -165,3 +165,5 @@ void SudoPromptFiller::completeSaveOffer(const Scope &scope, const std::optional
 }
 
 } // namespace obre
+
+#include "moc_SudoPromptFiller.cpp"

@@ -61,6 +61,23 @@ _obre_report_pwd() { printf '\033]7;file://%s%s\a' "${HOST}" "${PWD}" }
 autoload -Uz add-zsh-hook 2>/dev/null && add-zsh-hook precmd _obre_report_pwd
 )RC";
 
+// Only a locale the remote machine has: bash warns at every start about one it lacks. LC_ALL
+// goes when missing; LANG becomes the first of en_US.UTF-8 and C.UTF-8 the machine has, or
+// goes too. `locale -a` spells "UTF-8" as "utf8".
+constexpr const char *remoteLocale = R"RC(_obre_has_locale() {
+    [ -n "$1" ] && locale -a 2>/dev/null | tr 'A-Z' 'a-z' | grep -qxF "$(printf '%s' "$1" | tr 'A-Z' 'a-z' | sed 's/utf-8$/utf8/')"
+}
+_obre_has_locale "$LC_ALL" || unset LC_ALL 2>/dev/null
+if ! _obre_has_locale "$LANG"; then
+    _obre_lang=
+    for _obre_l in en_US.UTF-8 C.UTF-8; do
+        _obre_has_locale "$_obre_l" && { _obre_lang=$_obre_l; break; }
+    done
+    if [ -n "$_obre_lang" ]; then export LANG="$_obre_lang"; else unset LANG 2>/dev/null; fi
+    unset _obre_l _obre_lang
+fi
+)RC";
+
 bool writeIfChanged(const QString &path, const QByteArray &content)
 {
     QFile existing(path);
@@ -96,9 +113,7 @@ QByteArray remoteRcFile(const QString &remoteSessionId)
     QByteArray rc;
     rc += "export TERM=xterm-256color\n";
     rc += "export COLORTERM=truecolor\n";
-    rc += ": \"${LC_ALL:=en_US.UTF-8}\"\n";
-    rc += ": \"${LANG:=en_US.UTF-8}\"\n";
-    rc += "export LC_ALL LANG\n";
+    rc += remoteLocale;
     rc += "[ -f ~/.bashrc ] && . ~/.bashrc 2>/dev/null\n";
     rc +=
         R"RC(PROMPT_COMMAND='printf "\033]7;file://$(hostname 2>/dev/null)${PWD}\a"'"${PROMPT_COMMAND:+; $PROMPT_COMMAND}")RC";
@@ -172,8 +187,9 @@ std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &sessio
                       << QStringLiteral("ControlPersist=10m") << QStringLiteral("-p") << QString::number(login->port)
                       << QStringLiteral("--") << destination << remoteCommand(remoteSessionId);
 
+    // No locale: ssh would pass ours on to a machine that may lack it; the rc file picks one
+    // the remote side has.
     command.environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
-    command.environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     for (const QString &entry : extraEnvironment) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         if (eq > 0)
@@ -219,6 +235,8 @@ TerminalCommand localShellCommand(const QProcessEnvironment &applicationEnvironm
 
     command.program = options.shell.isEmpty() ? loginShell() : options.shell;
     command.arguments = {QStringLiteral("-l")};
+    // Not the folder the program was started from.
+    command.workingDirectory = command.environment.value(QStringLiteral("HOME"), QDir::homePath());
     if (!options.useBundledShellConfiguration)
         return command;
 

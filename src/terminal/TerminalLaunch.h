@@ -18,6 +18,8 @@ struct TerminalCommand {
     QString program;
     QStringList arguments;
     QProcessEnvironment environment;
+    // Where the child starts; empty: the program's own working folder.
+    QString workingDirectory;
 };
 
 // The command lines of terminal tabs: ssh with the shared control socket and the rc file that
@@ -32,7 +34,7 @@ QString controlSocketPath(const Session &session);
 // 16 lower-case hexadecimal digits, new at every call.
 QString newRemoteSessionId();
 
-// The remote rc file: locale and colour, the user's ~/.bashrc, the working-directory report
+// The remote rc file: a locale the remote machine has (or none) and colour, the user's ~/.bashrc, the working-directory report
 // before each prompt, the session folder with "pid", the step runner bound to Ctrl-X Ctrl-A,
 // "ready" last, and the clean-up on exit.
 QByteArray remoteRcFile(const QString &remoteSessionId);
@@ -57,7 +59,7 @@ struct SSHOptions {
 };
 
 // /usr/bin/ssh for the session with the fixed option set, "--", user@host and the remote
-// command. The child's environment is TERM and LANG followed by extraEnvironment (KEY=VALUE).
+// command. The child's environment is TERM followed by extraEnvironment (KEY=VALUE).
 // Refuses a host, user or port the shared validator rejects. The control socket is
 // remembered by SSHControlMasters, which ends its master at sign-out and quit.
 std::expected<TerminalCommand, ArgumentProblem> sshCommand(const Session &session, const QString &remoteSessionId,
@@ -79,8 +81,9 @@ bool isLocaleInstalled(const QString &name);
 
 // The user's login shell with the application's environment plus TERM, COLORTERM, and LC_ALL
 // and LANG where they are absent or name a locale the machine lacks: "en_US.UTF-8" when
-// installed, else "C.UTF-8". With the bundled configuration on, zsh gets ZDOTDIR (and
-// OBRE_HOME_ZSHRC) and bash gets --rcfile; both then report the working directory.
+// installed, else "C.UTF-8". It starts in the home folder. With the bundled configuration on,
+// zsh gets ZDOTDIR (and OBRE_HOME_ZSHRC) and bash gets --rcfile; both then report the working
+// directory.
 TerminalCommand localShellCommand(const QProcessEnvironment &applicationEnvironment,
                                   const LocalShellOptions &options = {});
 

@@ -25,7 +25,7 @@ void startCommand(TerminalSession &terminal, const TerminalCommand &command)
     terminal.startWhenPlaced([target, command] {
         if (!target)
             return;
-        const auto started = target->start(command.program, command.arguments, command.environment);
+        const auto started = target->start(command.program, command.arguments, command.environment, command.workingDirectory);
         target->setLaunch(started ? TerminalSession::Launch::started : TerminalSession::Launch::failed);
         if (!started)
             reportLaunchFailure(*target, QStringLiteral("Could not start %1.").arg(command.program));

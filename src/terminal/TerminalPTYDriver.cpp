@@ -249,3 +249,5 @@ void TerminalPTYDriver::release()
 }
 
 } // namespace obre
+
+#include "moc_TerminalPTYDriver.cpp"

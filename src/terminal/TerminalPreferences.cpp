@@ -145,3 +145,5 @@ void TerminalPreferences::setImportedThemes(const QList<TerminalTheme> &themes)
 }
 
 } // namespace obre
+
+#include "moc_TerminalPreferences.cpp"

@@ -148,3 +148,5 @@ void TerminalSession::clearScreenAndScrollback()
 }
 
 } // namespace obre
+
+#include "moc_TerminalSession.cpp"

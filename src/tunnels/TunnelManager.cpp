@@ -51,3 +51,5 @@ void TunnelManager::stop(const QUuid &tunnelId, bool markConfigStopped)
 }
 
 } // namespace obre
+
+#include "moc_TunnelManager.cpp"

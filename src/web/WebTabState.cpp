@@ -77,3 +77,5 @@ void WebTabState::invalidate(const QString &reason, OBRETLSProxyManager &proxies
 }
 
 } // namespace obre
+
+#include "moc_WebTabState.cpp"

@@ -310,3 +310,5 @@ bool AddressBarModel::moveUp()
 }
 
 } // namespace obre
+
+#include "moc_AddressBarModel.cpp"

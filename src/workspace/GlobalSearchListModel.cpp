@@ -99,3 +99,5 @@ CategorySymbol categorySymbol(const QString &category)
 }
 
 } // namespace obre
+
+#include "moc_GlobalSearchListModel.cpp"

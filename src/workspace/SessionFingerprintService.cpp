@@ -235,3 +235,5 @@ void SessionFingerprintService::removeFingerprint(const QUuid &sessionId)
 }
 
 } // namespace obre
+
+#include "moc_SessionFingerprintService.cpp"

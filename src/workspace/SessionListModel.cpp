@@ -378,3 +378,5 @@ Qt::ItemFlags SessionListModel::flags(const QModelIndex &index) const
 }
 
 } // namespace obre
+
+#include "moc_SessionListModel.cpp"

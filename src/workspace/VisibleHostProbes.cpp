@@ -69,3 +69,5 @@ void VisibleHostProbes::step()
 }
 
 } // namespace obre
+
+#include "moc_VisibleHostProbes.cpp"

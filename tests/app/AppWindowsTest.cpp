@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QTest>
 
 using namespace obre;
@@ -32,6 +33,21 @@ private slots:
         QVERIFY(!about->findChild<QLabel *>("AppIcon")); // the tests set no application icon
         openAboutWindow();
         QCOMPARE(topLevel("obre-about"), about);
+        about->close();
+        QTRY_VERIFY(!topLevel("obre-about"));
+
+        // It opens in the middle of the main window.
+        QMainWindow main;
+        main.setGeometry(120, 90, 560, 420);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        openAboutWindow();
+        about = topLevel("obre-about");
+        QVERIFY(about);
+        QVERIFY2((about->frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <= 8,
+                 qPrintable(QString("about %1,%2 %3x%4, main %5,%6 %7x%8")
+                                .arg(about->x()).arg(about->y()).arg(about->width()).arg(about->height())
+                                .arg(main.x()).arg(main.y()).arg(main.width()).arg(main.height())));
         about->close();
     }
 };

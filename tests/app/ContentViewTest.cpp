@@ -6,7 +6,11 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "identity/IdentityState.h"
+#include "app/TabStripRules.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/Keychain.h"
@@ -168,6 +172,59 @@ private slots:
         QVERIFY(!state.navigation().isWaiting<TunnelNavigation>());
         QCOMPARE(state.navigation().sidebarSection(), SidebarSection::history);
         KubernetesStore::shared().setClusters({});
+    }
+
+    // The workspace of an opened cluster is that cluster's: its overview counts the store's
+    // objects, the sidebar's rows switch its page, and its tab's badge is the cluster's
+    // environment.
+    void clusterWorkspaceShowsTheStoreAndFollowsTheSidebar()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        KubernetesStore &store = KubernetesStore::shared();
+        KubernetesClusterRecord cluster;
+        cluster.contextName = QStringLiteral("dev-cluster");
+        cluster.environmentId = EnvironmentID::dev;
+        store.setClusters({cluster});
+        const auto cleanup = qScopeGuard([&] {
+            store.removeState(cluster.id);
+            store.setNavSelection(std::nullopt);
+            store.setClusters({});
+        });
+        QList<kube::Pod> pods;
+        for (int i = 0; i < 250; ++i) {
+            kube::Pod pod;
+            pod.metadata = kube::ObjectMeta{};
+            pod.metadata->uid = QStringLiteral("uid-%1").arg(i);
+            pod.metadata->name = QStringLiteral("web-%1").arg(i);
+            pod.metadata->namespaceName = QStringLiteral("shop");
+            pods.append(pod);
+        }
+        store.mergeListing(cluster.id, pods);
+        store.setKindLoad(cluster.id, K8sKind::pods, {K8sKindLoad::State::loaded, {}});
+
+        state.activateKubernetesCluster(cluster.id, K8sResource::overview);
+        KubernetesClusterWorkspaceView *workspace = nullptr;
+        QTRY_VERIFY((workspace = view->findChild<KubernetesClusterWorkspaceView *>()) && workspace->isVisible());
+        QStringList values;
+        for (const QLabel *label : workspace->currentPage()->findChildren<QLabel *>("K8sSummaryValue"))
+            if (label->isVisibleTo(workspace))
+                values << label->text();
+        QCOMPARE(values.value(1), "250"); // Nodes, Pods, …
+
+        state.activateKubernetesCluster(cluster.id, K8sResource::pods);
+        auto *page = qobject_cast<K8sKindPage *>(workspace->currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE(page->model()->rowCount(), 250);
+        QTRY_COMPARE(workspace->size(), workspace->parentWidget()->size()); // it fills the workspace
+        apptest::shoot(*view, "cluster-workspace-pods");
+        state.activateKubernetesCluster(cluster.id, K8sResource::nodes);
+        QVERIFY(workspace->currentPage() != page);
+
+        const auto tab = std::find_if(state.tabs().activeTabs().cbegin(), state.tabs().activeTabs().cend(),
+                                      [](const WorkspaceTab &t) { return t.kind == TabKind::kubernetes; });
+        QVERIFY(tab != state.tabs().activeTabs().cend());
+        QCOMPARE(chipBadgeText(*tab, ChipDensity::regular), "DEV");
     }
 
     void clickOnASessionRowOpensItsTab()
@@ -410,6 +467,52 @@ private slots:
         QTest::keyClick(top(), Qt::Key_Escape);
         QVERIFY(!k8s.showImportSheet());
         QTRY_VERIFY(!view->findChild<ModalOverlay *>());
+
+        // A form not built yet says so in words and closes with its own button (it showed its
+        // class name, with no way out but the backdrop).
+        state.navigation().setImportingSSH(true);
+        QTRY_VERIFY(top());
+        auto *placeholder = top()->findChild<NeighbourPlaceholder *>();
+        QCOMPARE(placeholder->sentence(), QString("Importing sessions from CSV is not available yet."));
+        apptest::shoot(*view, "csv-import-not-available");
+        auto *close = top()->findChild<QPushButton *>();
+        QVERIFY(close && close->isVisible());
+        close->click();
+        QVERIFY(!state.navigation().isImportingSSH());
+        QTRY_VERIFY(!view->findChild<ModalOverlay *>());
+    }
+
+    // Views not built yet take no room: the right column stays hidden when asked for, and a
+    // section whose sidebar is not built shows the rail and its workspace's sentence only.
+    void placesOfUnbuiltViewsTakeNoRoom()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        view->resize(1280, 800);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        apptest::openTerminalTab(state, apptest::localSession("one"));
+        state.navigation().setDashboardVisible(true);
+        QCoreApplication::processEvents();
+        for (QWidget *w : view->findChildren<QWidget *>("RightDashboardContainer"))
+            QVERIFY(!w->isVisibleTo(view.get()));
+        apptest::shoot(*view, "session-1280x800");
+
+        const auto cleanup = qScopeGuard([&] { state.navigation().setSidebarSection(SidebarSection::sessions); });
+        state.navigation().setSidebarSection(SidebarSection::monitoring);
+        const auto sentences = [&] {
+            QStringList shown;
+            for (NeighbourPlaceholder *p : view->findChildren<NeighbourPlaceholder *>())
+                if (p->isVisibleTo(view.get()))
+                    shown << p->sentence();
+            return shown;
+        };
+        // Once: the sidebar's own placeholder is not shown beside the workspace's.
+        QTRY_COMPARE(sentences(), QStringList{"Monitoring is not available yet."});
+        apptest::shoot(*view, "monitoring-1280x800");
+        view->resize(900, 500);
+        QCoreApplication::processEvents();
+        apptest::shoot(*view, "monitoring-900x500");
     }
 };
 

@@ -7,10 +7,15 @@
 #include "model/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalSearchBarView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -143,6 +148,63 @@ private slots:
         buildMenuBar(bar, [] {}, [] {});
         action(bar, "Select All")->trigger();
         QCOMPARE(edit.selectedText(), QString("hello"));
+    }
+
+    // A focused terminal used to take Ctrl+Shift+F for its find bar, so the window's search
+    // never opened: each key has one meaning, and the Edit menu shows both.
+    void searchAndFindInTerminalHaveAKeyEach()
+    {
+        QMainWindow window;
+        buildMenuBar(*window.menuBar(), [] {}, [] {});
+        auto *terminal = new PasswordAwareTerminalView;
+        window.setCentralWidget(terminal);
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        terminal->setFocus();
+        QTRY_VERIFY(terminal->hasFocus());
+        QCOMPARE(action(*window.menuBar(), "Search…")->shortcut(), QKeySequence("Ctrl+Shift+F"));
+        QCOMPARE(action(*window.menuBar(), "Find in Terminal…")->shortcut(), QKeySequence("Ctrl+Shift+G"));
+
+        QStringList posted;
+        QObject owner;
+        connect(&NotificationCenter::shared(), &NotificationCenter::posted, &owner,
+                [&](const QString &n, const QVariantMap &) { posted << n; });
+        QTest::keyClick(terminal, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(posted, QStringList{globalSearchRequested});
+        QVERIFY(!terminal->searchBarView() || !terminal->searchBarView()->isVisible());
+
+        QTest::keyClick(terminal, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(terminal->searchBarView() && terminal->searchBarView()->isVisible());
+        // The menu item reaches the terminal that has the focus.
+        terminal->searchBarView()->hide();
+        terminal->setFocus();
+        QTRY_VERIFY(terminal->hasFocus());
+        action(*window.menuBar(), "Find in Terminal…")->trigger();
+        QVERIFY(terminal->searchBarView()->isVisible());
+        QCOMPARE(posted, QStringList{globalSearchRequested});
+    }
+
+    // Without a browser the help item used to do nothing (a line on standard error only).
+    void helpWithoutABrowserShowsItsAddress()
+    {
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        qputenv("PATH", "/nonexistent");
+        QMenuBar bar;
+        buildMenuBar(bar, [] {}, [] {});
+        action(bar, "Obre Help")->trigger();
+        const auto shown = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == "HelpNotOpened" && w->isVisible())
+                    return qobject_cast<QMessageBox *>(w);
+            return static_cast<QMessageBox *>(nullptr);
+        };
+        QTRY_VERIFY(shown());
+        QMessageBox *box = shown();
+        QVERIFY(box->informativeText().contains(productHelpAddress()));
+        box->close();
     }
 };
 

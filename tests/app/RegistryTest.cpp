@@ -9,6 +9,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QWidget>
@@ -20,6 +21,14 @@ using namespace obre;
 // The tab kinds and sidebar sections the window loops over.
 class RegistryTest : public QObject {
     Q_OBJECT
+    // Words for the user, never a class name: "Monitoring is not available yet."
+    static bool isHumanSentence(const QString &text)
+    {
+        static const QRegularExpression className(QStringLiteral("[a-z][A-Z]"));
+        return text.endsWith(QLatin1String(" not available yet.")) && !text.contains(className)
+            && !text.startsWith(QLatin1String("This view"));
+    }
+
 private slots:
     void everyTabKindIsRegisteredOnceWithItsView()
     {
@@ -59,9 +68,12 @@ private slots:
                 QVERIFY(browser);
                 QCOMPARE(browser->viewName(), kind == TabKind::sftp ? "SFTPBrowserView" : "LocalFileBrowserView");
             }
-            // A built view stands under its own class name; a placeholder shows the view's name.
-            if (auto *view = qobject_cast<NeighbourPlaceholder *>(made))
+            // A built view stands under its own class name, a placeholder too; it says in words
+            // that the view is not there yet.
+            if (auto *view = qobject_cast<NeighbourPlaceholder *>(made)) {
                 QCOMPARE(view->viewName(), descriptor->viewName);
+                QVERIFY2(isHumanSentence(view->sentence()), qPrintable(view->sentence()));
+            }
             else
                 QCOMPARE(made->objectName(), descriptor->viewName);
         }
@@ -88,8 +100,15 @@ private slots:
             QVERIFY(!descriptor->title.isEmpty());
             titles.insert(descriptor->title);
             QVERIFY2(symbols.contains(descriptor->icon), qPrintable(descriptor->icon));
-            for (const QString &view : descriptor->sidebarViews)
+            for (const QString &view : descriptor->sidebarViews) {
                 QVERIFY2(ViewRegistry::builtIn().contains(view), qPrintable(view));
+                if (ViewRegistry::builtIn().hasContent(view))
+                    continue; // a built view needs its window
+                QWidget parent;
+                auto *placeholder =
+                    qobject_cast<NeighbourPlaceholder *>(ViewRegistry::builtIn().make(view, nullptr, &parent));
+                QVERIFY2(placeholder && isHumanSentence(placeholder->sentence()), qPrintable(view));
+            }
 
             // With no tab open, the section still shows something: its sidebar, its own
             // workspace content or the session tabs' layers.
@@ -125,6 +144,8 @@ private slots:
             QVERIFY2(made, qPrintable(name));
             QCOMPARE(made->parentWidget(), &parent);
             QCOMPARE(made->objectName(), name);
+            if (auto *placeholder = qobject_cast<NeighbourPlaceholder *>(made))
+                QVERIFY2(isHumanSentence(placeholder->sentence()), qPrintable(name));
         }
         QCOMPARE(names.size(), qsizetype(allSectionContents.size() - 1));
 

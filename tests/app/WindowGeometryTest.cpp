@@ -47,6 +47,16 @@ private slots:
         QCOMPARE(placeOnScreens(frame, {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}, QSize(900, 500)), placed);
     }
 
+    // About and Settings open over the main window, not at a corner of the screen.
+    void smallWindowsOpenOverTheMainWindow()
+    {
+        const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+        QCOMPARE(centredOver(QRect(100, 100, 1200, 800), QSize(300, 200), screens), QRect(550, 400, 300, 200));
+        QCOMPARE(centredOver(QRect(1920, 0, 1280, 1024), QSize(600, 400), screens), QRect(2260, 312, 600, 400));
+        // Over a main window half off the screen, it stays on the screen.
+        QCOMPARE(centredOver(QRect(-500, 100, 800, 600), QSize(600, 400), screens), QRect(0, 200, 600, 400));
+    }
+
     void firstStartIsComfortable()
     {
         QCOMPARE(firstStartFrame(QRect(0, 0, 1920, 1080), QSize(900, 500)), QRect(240, 108, 1440, 864));

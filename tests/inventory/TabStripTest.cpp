@@ -182,6 +182,15 @@ private slots:
         QCOMPARE(t.w.state->tabs().splitState()->leftSessionId, t.id("C"));
         QCOMPARE(t.w.state->tabs().splitState()->rightSessionId, std::optional<QUuid>(t.id("B")));
         QCOMPARE(t.w.state->tabs().splitState()->dividerFraction, 0.3);
+
+        // Closing the selected right pane (Ctrl+Shift+W) used to leave the split standing on a
+        // gone tab: the split ends, and the other pane's tab is selected and shown whole.
+        t.w.state->tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, t.id("A"), t.id("C"), 0.5});
+        t.w.state->tabs().setSelectedTabId(t.id("C"));
+        t.w.state->closeTab(t.id("C"));
+        QVERIFY(!t.w.state->tabs().splitState());
+        QCOMPARE(t.w.state->tabs().selectedTabId(), std::optional<QUuid>(t.id("A")));
+        QCOMPARE(t.order(), QStringLiteral("AB"));
     }
 };
 

@@ -104,6 +104,96 @@ private slots:
             std::ranges::any_of(events, [](const auto &e) { return e.message.startsWith("Connected to Kubernetes"); }));
     }
 
+    // Each kind stands alone: one the server does not serve, one that fails and one that times
+    // out are marked with their reasons and keep their last good lists; every other kind is
+    // published, and the refresh is not a failure.
+    void eachKindStandsAloneInARefresh()
+    {
+        K8sServerFixture server;
+        KubernetesConnectionParams params = server.params();
+        params.requestTimeoutMs = 1000;
+        StoreFixture f(params);
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        const qsizetype configMaps = f.state().list<kube::ConfigMap>().size();
+        QVERIFY(configMaps > 0);
+
+        server.server.unservedResource.insert(QStringLiteral("cronjobs.batch"));
+        server.server.failResource.insert(QStringLiteral("configmaps"), 500);
+        server.server.slowResourceMs.insert(QStringLiteral("replicasets.apps"), 3000);
+        server.server.upsert(podJson(QStringLiteral("late-pod"), QStringLiteral("uid-late")));
+        const QDateTime before = *f.state().lastRefreshed;
+        run(f.store.refresh(f.record.id));
+        const auto &state = f.state();
+        QVERIFY(!state.lastError);
+        QVERIFY(*state.lastRefreshed >= before);
+        QVERIFY(state.list<kube::Pod>().find(QStringLiteral("uid-late")));
+        QCOMPARE(state.list<kube::KubeNamespace>().size(), 3);
+        QCOMPARE(state.load(K8sKind::pods).state, K8sKindLoad::State::loaded);
+        QCOMPARE(state.load(K8sKind::cronJobs).state, K8sKindLoad::State::notServed);
+        QCOMPARE(state.load(K8sKind::cronJobs).displayText(), "not served by this server");
+        QCOMPARE(state.load(K8sKind::configMaps).state, K8sKindLoad::State::failed);
+        QVERIFY2(state.load(K8sKind::configMaps).displayText().startsWith("HTTP 500"),
+                 qPrintable(state.load(K8sKind::configMaps).displayText()));
+        QCOMPARE(state.list<kube::ConfigMap>().size(), configMaps);
+        QCOMPARE(state.load(K8sKind::replicaSets).state, K8sKindLoad::State::failed);
+        QVERIFY2(state.load(K8sKind::replicaSets).displayText().contains("timed out"),
+                 qPrintable(state.load(K8sKind::replicaSets).displayText()));
+        QCOMPARE(state.summary.podCount, state.list<kube::Pod>().size());
+
+        // Not one core kind answers: the refresh fails as a whole and says why.
+        for (const char *resource : {"pods", "namespaces", "nodes", "services", "events", "secrets", "configmaps",
+                                        "persistentvolumes", "deployments.apps", "statefulsets.apps",
+                                        "daemonsets.apps", "replicasets.apps", "jobs.batch", "cronjobs.batch"})
+            server.server.failResource.insert(resource, 503);
+        server.server.slowResourceMs.clear();
+        run(f.store.refresh(f.record.id));
+        QVERIFY(f.state().lastError);
+        QVERIFY(f.state().lastError->startsWith("HTTP 503"));
+        QVERIFY(f.state().list<kube::Pod>().find(QStringLiteral("uid-late")));
+    }
+
+    // Watched kinds are listed once, by the first refresh, and their watches start from that
+    // list's version; the periodic refresh lists only the others. Lists come in pages of 500.
+    void watchedKindsAreListedOnceInPages()
+    {
+        K8sServerFixture server;
+        for (int i = 0; i < 1100; ++i)
+            server.server.upsert(podJson(QStringLiteral("bulk-%1").arg(i), QStringLiteral("uid-bulk-%1").arg(i)));
+        StoreFixture f(server.params());
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        QVERIFY(f.waitFor([&] { return server.server.openWatches(QStringLiteral("pods")) == 1; }));
+        const qsizetype serverPods = server.server.objects(QStringLiteral("pods")).size();
+        QCOMPARE(f.state().list<kube::Pod>().size(), serverPods);
+        // Three pages, each asked for with limit=500; the watch listed nothing of its own.
+        QCOMPARE(f.listRequests(QStringLiteral("/api/v1/pods"), server), 3);
+        QString watchedFrom;
+        for (const HttpRequest &request : server.server.http().requests()) {
+            if (request.path == QStringLiteral("/api/v1/pods") && !request.query.hasQueryItem(QStringLiteral("watch")))
+                QCOMPARE(request.query.queryItemValue(QStringLiteral("limit")), QStringLiteral("500"));
+            if (request.path == QStringLiteral("/api/v1/pods") && request.query.hasQueryItem(QStringLiteral("watch")))
+                watchedFrom = request.query.queryItemValue(QStringLiteral("resourceVersion"));
+        }
+        QVERIFY(!watchedFrom.isEmpty() && watchedFrom != QStringLiteral("0"));
+
+        // The periodic refresh leaves pods to their watch and lists the unwatched kinds again.
+        run(f.store.refresh(f.record.id, K8sRefreshScope::unwatchedKinds));
+        QCOMPARE(f.listRequests(QStringLiteral("/api/v1/pods"), server), 3);
+        QCOMPARE(f.listRequests(QStringLiteral("/api/v1/configmaps"), server), 2);
+        server.server.upsert(podJson(QStringLiteral("after"), QStringLiteral("uid-after")));
+        QVERIFY(f.waitFor([&] { return f.state().list<kube::Pod>().find(QStringLiteral("uid-after")) != nullptr; }));
+
+        // Only an expired version brings a list again, from the watch itself.
+        server.server.dropWatches();
+        server.server.compact();
+        server.server.upsert(podJson(QStringLiteral("unseen"), QStringLiteral("uid-unseen")));
+        QVERIFY(f.waitFor([&] { return server.server.openWatches(QStringLiteral("pods")) == 1; }));
+        QCOMPARE(f.listRequests(QStringLiteral("/api/v1/pods"), server), 6);
+        QVERIFY(f.waitFor([&] { return f.state().list<kube::Pod>().find(QStringLiteral("uid-unseen")) != nullptr; }));
+        QCOMPARE(f.state().list<kube::Pod>().size(), serverPods + 2);
+    }
+
     // Large lists land a slice per turn; the refresh is published once, with every list whole.
     void slicedPublicationEndsWithEveryListWhole()
     {

@@ -95,6 +95,67 @@ private slots:
         saveShot(view, QStringLiteral("overview"));
     }
 
+    // A cluster without any object says why in place of the cards; once a kind is listed the
+    // cards count what it holds, even zero.
+    void overviewSaysWhyItHasNoData_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("statusText");
+        QTest::addColumn<QString>("lastError");
+        QTest::addColumn<bool>("podsLoaded");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
+        using K = ClusterConnectionStatus::Kind;
+        const QString dns = QStringLiteral("Host not found (api.nowhere.example)");
+        QTest::newRow("dns failure") << int(K::unreachable) << dns << "" << false << "Cannot reach this cluster"
+                                     << dns;
+        QTest::newRow("refused credentials") << int(K::unauthorized) << "" << "" << false
+                                             << "The cluster refused the credentials"
+                                             << "The API server answered 401 Unauthorized.";
+        QTest::newRow("every list failed") << int(K::connected) << "v1.29.3" << "HTTP 503: unavailable" << false
+                                           << "Could not load this cluster" << "HTTP 503: unavailable";
+        QTest::newRow("connecting") << int(K::connecting) << "" << "" << false << "Loading…"
+                                    << "Listing the cluster's resources.";
+        QTest::newRow("never connected") << int(K::unknown) << "" << "" << false << "Not connected"
+                                         << "Connect to the cluster to see its resources.";
+        QTest::newRow("listed, empty cluster") << int(K::connected) << "v1.29.3" << "" << true << "" << "";
+    }
+    void overviewSaysWhyItHasNoData()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, statusText);
+        QFETCH(QString, lastError);
+        QFETCH(bool, podsLoaded);
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        KubernetesStore store;
+        KubernetesClusterRecord record;
+        record.contextName = QStringLiteral("edge");
+        store.setClusters({record});
+        store.updateState(record.id, [&](KubernetesClusterRuntimeState &s) {
+            s.connectionStatus = {ClusterConnectionStatus::Kind(status), statusText};
+            if (!lastError.isEmpty())
+                s.lastError = lastError;
+        });
+        if (podsLoaded)
+            store.setKindLoad(record.id, K8sKind::pods, {K8sKindLoad::State::loaded, {}});
+        const auto notice = overviewNotice(store.state(record.id));
+        QCOMPARE(notice ? notice->title : QString(), title);
+        QCOMPARE(notice ? notice->detail : QString(), detail);
+
+        KubernetesClusterWorkspaceView::Services services;
+        services.store = &store;
+        KubernetesClusterWorkspaceView view(record.id, services);
+        view.resize(1000, 640);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto *shownTitle = view.findChild<QLabel *>(QStringLiteral("K8sOverviewNoticeTitle"));
+        QCOMPARE(shownTitle ? shownTitle->text() : QString(), title);
+        QCOMPARE(view.findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard")).isEmpty(), !title.isEmpty());
+        if (QTest::currentDataTag() == QStringLiteral("dns failure"))
+            saveShot(view, QStringLiteral("overview-unreachable"));
+    }
+
     void paletteKeys()
     {
         WorkspaceFixture f;

@@ -614,3 +614,5 @@ void followAuthorizeRedirect(QNetworkAccessManager &network, const QUrl &address
 }
 
 } // namespace obre::test
+
+#include "moc_IdentityTestServer.cpp"

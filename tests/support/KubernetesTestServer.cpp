@@ -9,7 +9,10 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace obre::test {
 
@@ -23,6 +26,91 @@ HttpResponse statusResponse(int code, const QString &reason, const QString &mess
 QByteArray eventLine(const QString &type, const QJsonObject &object)
 {
     return QJsonDocument(QJsonObject{{"type", type}, {"object", object}}).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// A pod as a real cluster lists it: owner, labels, two containers with their settings, and
+// the status the kubelet reports.
+QJsonObject dataSetPod(int i, int namespaces)
+{
+    const QString ns = QStringLiteral("team-%1").arg(i % namespaces);
+    const QString app = QStringLiteral("service-%1").arg(i % 97);
+    const QString name = QStringLiteral("%1-7d4b9c6f5-%2").arg(app).arg(i, 5, 10, QChar('0'));
+    const QString started = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(i * 7).toString(Qt::ISODate);
+    auto container = [&](const QString &cname, int port) {
+        QJsonArray env;
+        for (int e = 0; e < 6; ++e)
+            env.append(QJsonObject{{"name", QStringLiteral("SETTING_%1").arg(e)},
+                                   {"value", QStringLiteral("value-%1-for-%2").arg(e).arg(app)}});
+        return QJsonObject{
+            {"name", cname},
+            {"image", QStringLiteral("registry.example.org/%1/%2:1.%3.0").arg(ns, cname).arg(i % 20)},
+            {"ports", QJsonArray{QJsonObject{{"containerPort", port}, {"protocol", "TCP"}, {"name", "http"}}}},
+            {"env", env},
+            {"resources", QJsonObject{{"requests", QJsonObject{{"cpu", "100m"}, {"memory", "128Mi"}}},
+                                      {"limits", QJsonObject{{"cpu", "500m"}, {"memory", "512Mi"}}}}},
+            {"volumeMounts", QJsonArray{QJsonObject{{"name", "kube-api-access"},
+                                                    {"mountPath", "/var/run/secrets/kubernetes.io/serviceaccount"},
+                                                    {"readOnly", true}}}},
+            {"readinessProbe", QJsonObject{{"httpGet", QJsonObject{{"path", "/healthz"}, {"port", port}}},
+                                           {"periodSeconds", 10}}},
+            {"terminationMessagePath", "/dev/termination-log"},
+            {"imagePullPolicy", "IfNotPresent"}};
+    };
+    auto containerStatus = [&](const QString &cname) {
+        return QJsonObject{{"name", cname},
+                           {"ready", i % 17 != 0},
+                           {"restartCount", i % 7},
+                           {"image", QStringLiteral("registry.example.org/%1/%2:1.%3.0").arg(ns, cname).arg(i % 20)},
+                           {"imageID", QStringLiteral("registry.example.org/%1@sha256:%2").arg(cname).arg(
+                                           QString::number(i, 16).rightJustified(64, '0'))},
+                           {"containerID", QStringLiteral("containerd://%1").arg(
+                                               QString::number(i * 31, 16).rightJustified(64, 'a'))},
+                           {"started", true},
+                           {"state", QJsonObject{{"running", QJsonObject{{"startedAt", started}}}}}};
+    };
+    QJsonArray conditions;
+    for (const char *type : {"Initialized", "Ready", "ContainersReady", "PodScheduled"})
+        conditions.append(QJsonObject{
+            {"type", type}, {"status", "True"}, {"lastProbeTime", QJsonValue()}, {"lastTransitionTime", started}});
+    return QJsonObject{
+        {"apiVersion", "v1"},
+        {"kind", "Pod"},
+        {"metadata",
+         QJsonObject{{"name", name},
+                     {"namespace", ns},
+                     {"uid", QUuid::fromString(QStringLiteral("{00000000-0000-4000-8000-%1}").arg(i, 12, 10, QChar('0')))
+                                 .toString(QUuid::WithoutBraces)},
+                     {"creationTimestamp", started},
+                     {"generateName", app + "-7d4b9c6f5-"},
+                     {"labels", QJsonObject{{"app", app},
+                                            {"app.kubernetes.io/name", app},
+                                            {"pod-template-hash", "7d4b9c6f5"},
+                                            {"team", ns}}},
+                     {"annotations", QJsonObject{{"kubectl.kubernetes.io/restartedAt", started}}},
+                     {"ownerReferences", QJsonArray{QJsonObject{{"apiVersion", "apps/v1"},
+                                                                {"kind", "ReplicaSet"},
+                                                                {"name", app + "-7d4b9c6f5"},
+                                                                {"uid", QStringLiteral("rs-%1").arg(i % 97)},
+                                                                {"controller", true},
+                                                                {"blockOwnerDeletion", true}}}}}},
+        {"spec", QJsonObject{{"containers", QJsonArray{container(app, 8080), container("sidecar", 9090)}},
+                             {"nodeName", QStringLiteral("node-%1").arg(i % 50)},
+                             {"serviceAccountName", "default"},
+                             {"restartPolicy", "Always"},
+                             {"dnsPolicy", "ClusterFirst"},
+                             {"schedulerName", "default-scheduler"},
+                             {"terminationGracePeriodSeconds", 30},
+                             {"tolerations", QJsonArray{QJsonObject{{"key", "node.kubernetes.io/not-ready"},
+                                                                    {"operator", "Exists"},
+                                                                    {"effect", "NoExecute"},
+                                                                    {"tolerationSeconds", 300}}}}}},
+        {"status", QJsonObject{{"phase", i % 17 == 0 ? "Pending" : "Running"},
+                               {"conditions", conditions},
+                               {"hostIP", QStringLiteral("192.168.%1.%2").arg(i % 50 / 250).arg(i % 50 + 1)},
+                               {"podIP", QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg(i / 256 % 256).arg(i % 256)},
+                               {"startTime", started},
+                               {"qosClass", "Burstable"},
+                               {"containerStatuses", QJsonArray{containerStatus(app), containerStatus("sidecar")}}}}};
 }
 
 bool isTrue(const QString &value)
@@ -133,6 +221,23 @@ QString nowStamp()
 }
 
 } // namespace
+
+QByteArray gzipCompressed(const QByteArray &data, int level)
+{
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (deflateInit2(&stream, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
 
 QJsonObject kubernetesStatus(int code, const QString &reason, const QString &message)
 {
@@ -255,7 +360,7 @@ const KubernetesTestServer::Kind *KubernetesTestServer::findKind(const QString &
 {
     for (const Kind &kind : m_kinds)
         if (kind.groupVersion() == groupVersion && kind.plural == plural)
-            return &kind;
+            return unservedResource.contains(kind.resource()) ? nullptr : &kind;
     return nullptr;
 }
 
@@ -562,7 +667,7 @@ QJsonObject KubernetesTestServer::apiResourceList(const QString &groupVersion) c
     QJsonArray resources;
     const QJsonArray verbs{"create", "delete", "deletecollection", "get", "list", "patch", "update", "watch"};
     for (const Kind &kind : m_kinds) {
-        if (kind.groupVersion() != groupVersion)
+        if (kind.groupVersion() != groupVersion || unservedResource.contains(kind.resource()))
             continue;
         resources.append(QJsonObject{{"name", kind.plural},
                                      {"singularName", kind.kind.toLower()},
@@ -593,7 +698,7 @@ QJsonObject KubernetesTestServer::apiGroup(const QString &group) const
     QJsonArray versions;
     QStringList seen;
     for (const Kind &kind : m_kinds)
-        if (kind.group == group && !seen.contains(kind.version)) {
+        if (kind.group == group && !seen.contains(kind.version) && !unservedResource.contains(kind.resource())) {
             seen << kind.version;
             versions.append(QJsonObject{{"groupVersion", kind.groupVersion()}, {"version", kind.version}});
         }
@@ -661,11 +766,11 @@ void KubernetesTestServer::serveResource(const QString &groupVersion, const Http
         }
         const int delay = slowResourceMs.value(resource);
         if (delay > 0) {
-            const HttpResponse answer = list(*path, request);
+            const HttpResponse answer = compressed(request, list(*path, request));
             QTimer::singleShot(delay, responder, [responder, answer] { responder->respond(answer); });
             return;
         }
-        responder->respond(list(*path, request));
+        responder->respond(compressed(request, list(*path, request)));
         return;
     }
     if (method == "GET" && path->subresource == "log" && path->kind->kind == "Pod") {
@@ -705,6 +810,87 @@ void KubernetesTestServer::serveResource(const QString &groupVersion, const Http
         }
     }
     responder->respond(statusResponse(405, "MethodNotAllowed", "the server does not allow this method"));
+}
+
+HttpResponse KubernetesTestServer::compressed(const HttpRequest &request, HttpResponse response) const
+{
+    const bool accepted = request.header("Accept-Encoding").split(',').contains("gzip")
+        || request.header("Accept-Encoding").contains("gzip");
+    if (!accepted || gzipThreshold < 0 || response.body.size() < gzipThreshold)
+        return response;
+    response.body = gzipCompressed(response.body);
+    response.withHeader("Content-Encoding", "gzip");
+    return response;
+}
+
+void KubernetesTestServer::addPodDataSet(int count, int namespaces)
+{
+    auto &pods = m_objects["pods"];
+    auto &spaces = m_objects["namespaces"];
+    auto &nodes = m_objects["nodes"];
+    for (int n = 0; n < namespaces; ++n) {
+        const QString name = QStringLiteral("team-%1").arg(n);
+        spaces.insert('/' + name, QJsonObject{{"apiVersion", "v1"},
+                                               {"kind", "Namespace"},
+                                               {"metadata", QJsonObject{{"name", name},
+                                                                        {"uid", QStringLiteral("ns-%1").arg(n)},
+                                                                        {"resourceVersion", "1"}}},
+                                               {"status", QJsonObject{{"phase", "Active"}}}});
+    }
+    for (int n = 0; n < 50; ++n) {
+        const QString name = QStringLiteral("node-%1").arg(n);
+        nodes.insert('/' + name,
+                     QJsonObject{{"apiVersion", "v1"},
+                                 {"kind", "Node"},
+                                 {"metadata", QJsonObject{{"name", name},
+                                                          {"uid", QStringLiteral("node-uid-%1").arg(n)},
+                                                          {"resourceVersion", "1"}}},
+                                 {"status", QJsonObject{{"conditions", QJsonArray{QJsonObject{
+                                                                           {"type", "Ready"}, {"status", "True"}}}}}}});
+    }
+    pods.reserve(pods.size() + count);
+    for (int i = 0; i < count; ++i) {
+        QJsonObject pod = dataSetPod(m_nextPod++, namespaces);
+        QJsonObject metadata = pod.value("metadata").toObject();
+        metadata.insert("resourceVersion", QString::number(++m_resourceVersion));
+        pod.insert("metadata", metadata);
+        pods.insert(objectKey(pod), pod);
+    }
+}
+
+void KubernetesTestServer::setChurn(int perSecond)
+{
+    if (perSecond <= 0) {
+        delete std::exchange(m_churn, nullptr);
+        return;
+    }
+    if (!m_churn) {
+        m_churn = new QTimer(this);
+        connect(m_churn, &QTimer::timeout, this, &KubernetesTestServer::churnOnce);
+    }
+    m_churn->start(std::max(1, 1000 / perSecond));
+}
+
+void KubernetesTestServer::churnOnce()
+{
+    const QHash<QString, QJsonObject> &pods = m_objects.value("pods");
+    if (pods.isEmpty())
+        return;
+    ++m_churnEvents;
+    const int namespaces = std::max<int>(1, int(m_objects.value("namespaces").size()));
+    auto it = pods.cbegin();
+    std::advance(it, QRandomGenerator::global()->bounded(int(pods.size())));
+    QJsonObject pod = it.value();
+    const QJsonObject metadata = pod.value("metadata").toObject();
+    if (m_churnEvents % 5 == 0) {
+        remove("pods", metadata.value("namespace").toString(), metadata.value("name").toString());
+        upsert(dataSetPod(m_nextPod++, namespaces));
+        return;
+    }
+    QJsonObject status = pod.value("status").toObject();
+    status.insert("phase", status.value("phase").toString() == "Running" ? "Pending" : "Running");
+    pod.insert("status", status);
+    upsert(pod);
 }
 
 HttpResponse KubernetesTestServer::list(const ResourcePath &path, const HttpRequest &request) const
@@ -967,3 +1153,5 @@ void KubernetesTestServer::podLog(const ResourcePath &path, const HttpRequest &r
 }
 
 } // namespace obre::test
+
+#include "moc_KubernetesTestServer.cpp"

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -63,6 +64,10 @@ public:
     QHash<QString, int> failResource;   // answer every request of it with this status (401, 403)
     QHash<QString, int> slowResourceMs; // answer its lists after this delay
     QSet<QString> malformedResource;    // its lists carry one item whose metadata is not an object
+    QSet<QString> unservedResource;     // not offered: left out of discovery, its paths answer 404
+    // Answers of at least this many bytes are gzip-compressed for a client that accepts gzip, as
+    // a real API server does (128 KiB there); negative: never.
+    qsizetype gzipThreshold = 128 * 1024;
     int watchEndAfterMs = 0;            // > 0: the server ends every watch after this time
     bool blockEvictions = false;        // evictions answer 429 (a disruption budget)
     int versionStatus = 0;              // > 0: "/version" answers this status (a sick server)
@@ -76,6 +81,15 @@ public:
     std::optional<QJsonObject> object(const QString &resource, const QString &namespaceName, const QString &name) const;
     // Forgets the history: watches and continue tokens from before now get 410 Gone.
     void compact();
+
+    // A large cluster: `count` pods of about 4 KB each (as real pods with two containers read),
+    // spread over `namespaces` namespaces ("team-0" …), with their namespaces and 50 nodes.
+    // Added without events.
+    void addPodDataSet(int count, int namespaces);
+    // Pod churn: about `perSecond` watch events a second (status changes, and every fifth a pod
+    // replaced by a new one); 0 stops it.
+    void setChurn(int perSecond);
+    qint64 churnEvents() const { return m_churnEvents; }
 
     // Watches.
     int openWatches(const QString &resource = {}) const;
@@ -139,6 +153,9 @@ private:
     std::optional<ResourcePath> parsePath(const QString &groupVersion, const QString &rest) const;
 
     HttpResponse list(const ResourcePath &path, const HttpRequest &request) const;
+    // The answer gzip-compressed when the request accepts gzip and it is large enough.
+    HttpResponse compressed(const HttpRequest &request, HttpResponse response) const;
+    void churnOnce();
     void watch(const ResourcePath &path, const HttpRequest &request, HttpResponder *responder);
     HttpResponse get(const ResourcePath &path) const;
     HttpResponse getYaml(const ResourcePath &path) const;
@@ -168,11 +185,17 @@ private:
     QList<Watch> m_watches;
     QHash<QString, QList<LogLine>> m_logs;
     QList<LogFollow> m_follows;
+    QTimer *m_churn = nullptr;
+    qint64 m_churnEvents = 0;
+    int m_nextPod = 0;
 };
 
 // YAML forms of a JSON object (yaml-cpp), as the API server reads and writes them.
 QByteArray yamlFromJson(const QJsonObject &object);
 QJsonObject jsonFromYaml(const QByteArray &yaml);
+
+// The gzip form of a body; level 1 is the API server's own.
+QByteArray gzipCompressed(const QByteArray &data, int level = 1);
 
 // The Status object an API server answers a failed request with.
 QJsonObject kubernetesStatus(int code, const QString &reason, const QString &message);

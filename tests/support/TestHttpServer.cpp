@@ -508,3 +508,5 @@ void TestHttpServer::dispatch(HttpRequest request, HttpResponder *responder)
 }
 
 } // namespace obre::test
+
+#include "moc_TestHttpServer.cpp"

@@ -119,3 +119,5 @@ HttpResponse VaultTestServer::answer(const HttpRequest &request) const
 }
 
 } // namespace obre::test
+
+#include "moc_VaultTestServer.cpp"

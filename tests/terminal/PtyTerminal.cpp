@@ -96,3 +96,5 @@ void PtyTerminal::setStepObservers(std::function<void(const QByteArray &)> outpu
 }
 
 } // namespace obre::test
+
+#include "moc_PtyTerminal.cpp"

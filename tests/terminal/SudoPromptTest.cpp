@@ -178,11 +178,14 @@ private slots:
         QTest::newRow("private mode") << "a\x1b[?1049hb" << "ab";
         QTest::newRow("intermediate byte") << "a\x1b[ qb" << "ab";
         QTest::newRow("unfinished CSI") << "end\x1b[12" << "end\x1b[12";
-        QTest::newRow("control inside CSI") << "a\x1b[1\x07b" << "a\x1b[1\x07b";
-        QTest::newRow("OSC loses only its ESC ]") << "a\x1b]0;title\x07b" << "a0;title\x07b";
+        QTest::newRow("control inside CSI") << "a\x1b[1\a b" << "a\x1b[1\a b";
+        QTest::newRow("OSC loses only its ESC ]") << "a\x1b]0;title\a b" << "a0;title\a b";
         QTest::newRow("reverse index") << "a\x1bMb" << "ab";
         QTest::newRow("string terminator") << "a\x1b\\b" << "ab";
-        QTest::newRow("lower-case final stays") << "a\x1bcb" << "a\x1bcb";
+        QTest::newRow("lower-case final stays") << "a\x1b"
+                                                  "cb"
+                                               << "a\x1b"
+                                                  "cb";
         QTest::newRow("ESC at the end") << "a\x1b" << "a\x1b";
         QTest::newRow("ESC before a sequence") << "\x1b\x1b[0mx" << "\x1bx";
         QTest::newRow("no escapes") << "no escapes" << "no escapes";

@@ -5,6 +5,8 @@
 #include "TestHome.h"
 #include "TestRegistry.h"
 
+#include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"
 #include "security/SecurityPolicy.h"
@@ -250,9 +252,30 @@ private slots:
         SecurityPolicy policy(defaults);
         policy.setRequireLocalAuthForProtected(policyOn);
         FakeLocalAuthenticator authenticator{LocalAuthResult(answer)};
+        AuditLogStore audit{std::nullopt, defaults};
         const Session session = sessionOf(SessionType(type), EnvironmentID(environment));
+        // Every refused attempt is audited and shown in the console, as a denial or a cancel.
+        const auto refusals = [&] {
+            QStringList seen;
+            for (const AuditEvent &event : audit.recentEvents()) {
+                if (event.action != "prod_access_denied")
+                    continue;
+                const bool aimed = event.category == AuditCategory::security && event.targetId == session.id
+                    && event.environment == QStringLiteral("PROD");
+                seen << toRaw(event.result) + (aimed ? QString() : QStringLiteral(" (wrong target)"));
+            }
+            return seen;
+        };
+        const QString refusedLine = QStringLiteral("PROD access to 'db-1' refused");
+        const auto consoleLines = [&] {
+            return int(std::count_if(AppLogger::shared().logs().cbegin(), AppLogger::shared().logs().cend(),
+                                     [&](const LogMessage &m) { return m.text.startsWith(refusedLine); }));
+        };
+        const int linesBefore = consoleLines();
+        const QString refusal = answer == int(LocalAuthResult::Cancelled) ? "cancelled" : "denied";
+        const bool refused = expected == int(ProdTerminalGate::GateState::denied);
 
-        ProdTerminalGate gate(session, {&policy, &authenticator});
+        ProdTerminalGate gate(session, {&policy, &authenticator, &audit});
         QCOMPARE(gate.gateState(), ProdTerminalGate::GateState::evaluating);
         QCOMPARE(gate.message(), QStringLiteral("Authenticating…"));
         gate.evaluate();
@@ -260,6 +283,8 @@ private slots:
         QCOMPARE(int(authenticator.reasons.size()), asked);
         gate.evaluate(); // a settled gate does not ask again
         QCOMPARE(int(authenticator.reasons.size()), asked);
+        QCOMPARE(refusals(), refused ? QStringList{refusal} : QStringList{});
+        QTRY_COMPARE(consoleLines(), linesBefore + (refused ? 1 : 0));
 
         if (gate.gateState() == ProdTerminalGate::GateState::denied) {
             QCOMPARE(gate.message(), QStringLiteral("PROD authentication required"));
@@ -272,10 +297,13 @@ private slots:
         // The same decision for terminals without the overlay.
         authenticator.result = LocalAuthResult(answer);
         GateTerminal terminal;
-        auto authorized = capture(ProdTerminalGate::authorize(session, terminal.display(), {&policy, &authenticator}));
+        auto authorized =
+            capture(ProdTerminalGate::authorize(session, terminal.display(), {&policy, &authenticator, &audit}));
         QVERIFY(finishes(authorized));
         QCOMPARE(authorized->value(), expected == int(ProdTerminalGate::GateState::approved));
         QCOMPARE(terminal.written.isEmpty(), authorized->value());
+        QCOMPARE(refusals(), refused ? QStringList({refusal, refusal}) : QStringList{});
+        QTRY_COMPARE(consoleLines(), linesBefore + (refused ? 2 : 0));
     }
 
     void sharedTerminalsPassTheGatesAndARefusalIsRetried()

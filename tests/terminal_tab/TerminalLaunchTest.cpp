@@ -66,9 +66,9 @@ private slots:
         // Nothing of our own environment reaches ssh.
         QStringList keys = command->environment.keys();
         keys.sort();
-        QCOMPARE(keys, QStringList({"DISPLAY", "LANG", "SSH_ASKPASS", "TERM"}));
+        // No locale either: ssh would pass it on to a machine that may lack it.
+        QCOMPARE(keys, QStringList({"DISPLAY", "SSH_ASKPASS", "TERM"}));
         QCOMPARE(command->environment.value("TERM"), QString("xterm-256color"));
-        QCOMPARE(command->environment.value("LANG"), QString("en_US.UTF-8"));
     }
 
     void sshDestinationsAreValidated_data()
@@ -212,6 +212,47 @@ private slots:
         QVERIFY(rc.endsWith("trap '_obre_cleanup' EXIT"));
     }
 
+    // The rc file leaves the remote shell a locale the machine has, or none, and bash starts
+    // without a setlocale warning (it used to force en_US.UTF-8 wherever it was missing).
+    void remoteRcFileKeepsOnlyInstalledLocales_data()
+    {
+        QTest::addColumn<QString>("lcAll"); // empty: not set
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("expected"); // the shell's "$LC_ALL|$LANG"; <utf8>: the first installed
+        // (An LC_ALL the machine lacks already in bash's environment makes bash itself warn
+        // before any rc file runs: ssh sends none.)
+        QTest::newRow("a missing LANG") << "" << "xx_YY.UTF-8" << "|<utf8>";
+        QTest::newRow("nothing set") << "" << "" << "|<utf8>";
+        QTest::newRow("installed LANG stays") << "" << "C.UTF-8" << "|C.UTF-8";
+        QTest::newRow("installed LC_ALL stays") << "C.utf8" << "xx_YY.UTF-8" << "C.utf8|<utf8>";
+    }
+    void remoteRcFileKeepsOnlyInstalledLocales()
+    {
+        QFETCH(QString, lcAll);
+        QFETCH(QString, lang);
+        QFETCH(QString, expected);
+        const QString home = test::TestHome::current().root() + "/remote-home";
+        QVERIFY(QDir().mkpath(home));
+        QFile rc(home + "/rc");
+        QVERIFY(rc.open(QIODevice::WriteOnly));
+        rc.write(TerminalLaunch::remoteRcFile("0123456789abcdef"));
+        rc.close();
+        QProcessEnvironment env;
+        env.insert("HOME", home);
+        env.insert("PATH", "/usr/bin:/bin");
+        if (!lcAll.isEmpty())
+            env.insert("LC_ALL", lcAll);
+        if (!lang.isEmpty())
+            env.insert("LANG", lang);
+        QProcess bash;
+        bash.setProcessEnvironment(env);
+        bash.start("/bin/bash", {"--rcfile", rc.fileName(), "-i", "-c", "printf '%s|%s' \"$LC_ALL\" \"$LANG\""});
+        QVERIFY(bash.waitForFinished(60000));
+        const QString utf8 = TerminalLaunch::isLocaleInstalled("en_US.UTF-8") ? "en_US.UTF-8" : "C.UTF-8";
+        QCOMPARE(QString::fromUtf8(bash.readAllStandardOutput()), QString(expected).replace("<utf8>", utf8));
+        QVERIFY2(!bash.readAllStandardError().contains("setlocale"), qPrintable(lcAll + " " + lang));
+    }
+
     void localShellByShell_data()
     {
         QTest::addColumn<QString>("shell");
@@ -262,6 +303,7 @@ private slots:
         QCOMPARE(command.environment.value("LANG"), QString("de_DE.UTF-8"));
         QCOMPARE(command.environment.value("LC_ALL"), QString("en_US.UTF-8"));
         QCOMPARE(command.environment.value("PATH"), QString("/usr/bin:/bin"));
+        QCOMPARE(command.workingDirectory, QString("/home/op"));
     }
 
     // The shell's LC_ALL and LANG name only locales the machine has: the application's own

@@ -172,7 +172,8 @@ private slots:
     {
         TerminalSettingsView page(*m_preferences);
         page.show();
-        page.showITermImport(); // the test home has no iTerm2 preferences
+        // The test home has no iTerm2 preferences.
+        page.showITermImport(QDir::homePath() + "/Library/Preferences/com.googlecode.iterm2.plist");
         auto *sheet = page.findChild<ITermProfilePickerSheet *>();
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->isVisible());

@@ -268,7 +268,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.feed(QByteArrayView("alpha\r\nneedle one\r\nbeta\r\nneedle two\r\ngamma\r\nneedle three\r\n"));
-        QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&view, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
         TerminalSearchBarView *bar = view.searchBarView();
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->geometry(), QRect(0, 0, view.width(), TerminalSearchBarView::barHeight));
@@ -294,8 +294,8 @@ private slots:
         QVERIFY(bar->searchField()->text().isEmpty());
         QTRY_VERIFY(view.hasFocus());
 
-        // A second Ctrl+Shift+F reuses the bar.
-        QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        // A second Ctrl+Shift+G reuses the bar.
+        QTest::keyClick(&view, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(view.searchBarView(), bar);
     }
 

@@ -1,6 +1,7 @@
 #include "app/ui/AboutWindow.h"
 
 #include "app/AppInfo.h"
+#include "app/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -75,6 +76,7 @@ void openAboutWindow()
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowFlag(Qt::Window);
         window->setFixedSize(OBREAboutView::aboutWidth, window->sizeHint().height());
+        placeOverMainWindow(*window);
     }
     window->show();
     window->raise();
@@ -82,3 +84,5 @@ void openAboutWindow()
 }
 
 } // namespace obre
+
+#include "moc_AboutWindow.cpp"

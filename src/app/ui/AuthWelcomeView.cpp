@@ -493,3 +493,5 @@ bool AuthWelcomeView::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_AuthWelcomeView.cpp"

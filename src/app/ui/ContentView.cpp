@@ -150,6 +150,8 @@ protected:
     }
 };
 
+const QString dashboardContainerView = QStringLiteral("RightDashboardContainer");
+
 QWidget *dashboardPanel(int width, QWidget *parent)
 {
     auto *panel = new QWidget(parent);
@@ -157,7 +159,7 @@ QWidget *dashboardPanel(int width, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(hairline(Qt::Vertical, 1, panel));
-    auto *container = new NeighbourPlaceholder(QStringLiteral("RightDashboardContainer"), {}, panel);
+    QWidget *container = ViewRegistry::builtIn().make(dashboardContainerView, nullptr, panel);
     container->setFixedWidth(width);
     layout->addWidget(container);
     panel->setAutoFillBackground(true);
@@ -199,6 +201,8 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
     NotificationCenter &center = NotificationCenter::shared();
     center.observe(toggleSidebarRequested, this, [this](const QVariantMap &) { toggleSidebarShortcut(); });
     center.observe(toggleDashboardRequested, this, [this](const QVariantMap &) { toggleDashboardShortcut(); });
+    // Ctrl+Shift+F is the Edit menu's, so a focused terminal never takes it.
+    center.observe(globalSearchRequested, this, [this](const QVariantMap &) { openGlobalSearchShortcut(); });
     // With no tab left, the empty workspace offers this computer's shell again.
     if (auto *welcome = m_terminalStack->findChild<WelcomeView *>())
         connect(welcome, &WelcomeView::openMyComputerRequested, this, [this] { m_appState->ensureLocalSession(); });
@@ -368,7 +372,6 @@ void ContentView::buildChrome()
         connect(s, &QShortcut::activated, this, slot);
     };
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &ContentView::refreshSelectedTabShortcut);
-    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), &ContentView::openGlobalSearchShortcut);
     for (int n = 0; n < 9; ++n) {
         auto *s = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + n)), this);
         s->setContext(Qt::WindowShortcut);
@@ -442,8 +445,12 @@ void ContentView::refreshLeftColumn()
     const bool visible = m_appState->navigation().isSidebarVisible();
     m_leftColumn->setVisible(visible);
     const SidebarSectionDescriptor &descriptor = SidebarSectionRegistry::builtIn().of(section);
-    // A section without sidebar views shows the activity rail alone.
-    const bool railOnly = descriptor.sidebarViews.isEmpty();
+    // A section without sidebar views shows the activity rail alone; so does one whose sidebar
+    // is not built yet while its workspace shows something (which says so).
+    const bool sidebarBuilt = std::any_of(descriptor.sidebarViews.cbegin(), descriptor.sidebarViews.cend(),
+                                          [](const QString &view) { return ViewRegistry::builtIn().hasContent(view); });
+    const bool workspaceShows = m_layers.sectionContent != SectionContent::none || m_layers.terminalLayer;
+    const bool railOnly = descriptor.sidebarViews.isEmpty() || (!sidebarBuilt && workspaceShows);
     m_leftColumn->setFixedWidth(railOnly ? 56 + 1 : 316 + 1);
     m_sidebarColumn->setVisible(!railOnly);
     m_sidebarTitle->setText(descriptor.title.toUpper());
@@ -506,19 +513,44 @@ void ContentView::refreshWorkspace()
     }
     setSectionContent(m_layers.sectionContent);
 
-    m_dashboardBeside->setVisible(m_layers.dashboard == DashboardPlacement::beside);
-    m_dashboardOverlay->setVisible(m_layers.dashboard == DashboardPlacement::overlay);
-    if (m_layers.dashboard == DashboardPlacement::overlay)
+    // The right column stays hidden while it has nothing to show.
+    const DashboardPlacement dashboard = ViewRegistry::builtIn().hasContent(dashboardContainerView)
+        ? m_layers.dashboard
+        : DashboardPlacement::none;
+    m_dashboardBeside->setVisible(dashboard == DashboardPlacement::beside);
+    m_dashboardOverlay->setVisible(dashboard == DashboardPlacement::overlay);
+    if (dashboard == DashboardPlacement::overlay)
         m_dashboardOverlay->raise();
+}
+
+const WorkspaceTab *ContentView::sectionContentTab(SectionContent content) const
+{
+    // Content that is a tab kind's view (a cluster's workspace, a remote desktop) shows that
+    // kind's tab: the selected cluster's, else the selected tab.
+    const QString viewName = sectionContentView(content);
+    const std::optional<QUuid> selected = m_appState->tabs().selectedTabId();
+    for (const WorkspaceTab &tab : m_appState->tabs().activeTabs()) {
+        if (viewName.isEmpty() || TabKindRegistry::builtIn().of(tab.kind).viewName != viewName)
+            continue;
+        const bool shown = content == SectionContent::clusterWorkspace
+            ? tab.kind == TabKind::kubernetes && tab.clusterId() == m_selectedK8sClusterId
+            : tab.id == selected;
+        if (shown)
+            return &tab;
+    }
+    return nullptr;
 }
 
 void ContentView::setSectionContent(SectionContent content)
 {
-    if (m_sectionContentKind == content)
+    const WorkspaceTab *tab = sectionContentTab(content);
+    const std::optional<QUuid> tabId = tab ? std::optional(tab->id) : std::nullopt;
+    if (m_sectionContentKind == content && m_sectionContentTabId == tabId)
         return;
     m_sectionContentKind = content;
+    m_sectionContentTabId = tabId;
     delete m_sectionContent.data();
-    QWidget *view = ViewRegistry::builtIn().make(sectionContentView(content), nullptr, m_workspaceStack);
+    QWidget *view = ViewRegistry::builtIn().make(sectionContentView(content), tab, m_workspaceStack);
     m_sectionContent = view;
     if (view) {
         view->setAutoFillBackground(true);
@@ -550,7 +582,10 @@ void ContentView::refreshOverlays()
             focusTerminalAfterModal();
             return;
         }
-        QWidget *content = makeContent ? makeContent(dismiss) : new NeighbourPlaceholder(QString::fromLatin1(viewName));
+        QWidget *content = makeContent ? makeContent(dismiss)
+                                       : ViewRegistry::builtIn().make(QString::fromLatin1(viewName), nullptr, nullptr);
+        if (auto *placeholder = qobject_cast<NeighbourPlaceholder *>(content))
+            placeholder->setCloseAction(dismiss);
         slot = new ModalOverlay(content, std::move(dismiss), this);
         slot->show();
         opened = true;
@@ -803,3 +838,5 @@ void ContentView::selectCluster(const std::optional<QUuid> &clusterId)
 }
 
 } // namespace obre
+
+#include "moc_ContentView.cpp"

@@ -3,6 +3,7 @@
 #include "app/WorkspaceLayers.h"
 #include "app/ui/TerminalStackView.h"
 #include "app/ui/chrome/DismissableModal.h"
+#include "model/WorkspaceTab.h"
 #include "terminal/ui/TerminalTabView.h"
 
 #include <QHash>
@@ -89,6 +90,7 @@ private:
     // The session forms and the import wizards, bottom to top.
     std::array<QWidget *, 5> modals() const;
     void setSectionContent(SectionContent content);
+    const WorkspaceTab *sectionContentTab(SectionContent content) const;
     void setSidebarPanel(SidebarSection section);
     void windowDidAppear();
     void focusTerminalAfterModal();
@@ -123,6 +125,7 @@ private:
     std::optional<QUuid> m_webViewTabId;
     QPointer<QWidget> m_sectionContent;
     std::optional<SectionContent> m_sectionContentKind;
+    std::optional<QUuid> m_sectionContentTabId; // the tab whose view the content is
     QWidget *m_dashboardBeside = nullptr;
     QWidget *m_dashboardOverlay = nullptr;
     QWidget *m_consolePanel = nullptr;

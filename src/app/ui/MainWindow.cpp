@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QApplication>
 #include <QScreen>
 
 namespace obre {
@@ -47,15 +48,38 @@ MainWindow::MainWindow(OBREIdentityState &identity, Options options, QWidget *pa
     connect(&m_saveGeometry, &QTimer::timeout, this, &MainWindow::saveWindowGeometry);
 }
 
-void MainWindow::restoreWindowGeometry()
+namespace {
+
+// The screens' available areas, the primary first.
+QList<QRect> availableScreenAreas()
 {
-    const QSize minimum(minimumWindowWidth, minimumWindowHeight);
     QList<QRect> screens;
     if (QScreen *primary = QGuiApplication::primaryScreen())
         screens << primary->availableGeometry();
     for (QScreen *screen : QGuiApplication::screens())
         if (screen != QGuiApplication::primaryScreen())
             screens << screen->availableGeometry();
+    return screens;
+}
+
+} // namespace
+
+void placeOverMainWindow(QWidget &window)
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    const auto main = std::find_if(windows.cbegin(), windows.cend(), [&window](QWidget *w) {
+        return w != &window && qobject_cast<QMainWindow *>(w) && w->isVisible();
+    });
+    if (main == windows.cend())
+        return;
+    const QSize size = window.testAttribute(Qt::WA_Resized) ? window.size() : window.sizeHint();
+    window.move(centredOver((*main)->frameGeometry(), size, availableScreenAreas()).topLeft());
+}
+
+void MainWindow::restoreWindowGeometry()
+{
+    const QSize minimum(minimumWindowWidth, minimumWindowHeight);
+    const QList<QRect> screens = availableScreenAreas();
     const auto saved =
         SavedWindowGeometry::fromText(UserDefaults::standard().stringOr(QString::fromLatin1(geometryKey), QString()));
     const QRect frame = saved ? placeOnScreens(saved->frame, screens, minimum)
@@ -124,3 +148,5 @@ void MainWindow::showEvent(QShowEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_MainWindow.cpp"

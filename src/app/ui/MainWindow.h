@@ -53,4 +53,8 @@ private:
     QTimer m_saveGeometry;
 };
 
+// Puts a window about to be shown (About, Settings) in the middle of the main window, inside
+// the screen; nothing without a visible main window.
+void placeOverMainWindow(QWidget &window);
+
 } // namespace obre

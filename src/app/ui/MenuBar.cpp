@@ -5,15 +5,18 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
 #include "model/NotificationNames.h"
+#include "platform/ExternalOpener.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/terminal/ui/TerminalView.h"
+#include "platform/ui/PlainTextMessageBox.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QUrl>
 #include <QWidget>
 
@@ -24,18 +27,17 @@ bool sendStandardAction(const char *action)
     QWidget *focus = QApplication::focusWidget();
     if (!focus)
         return false;
-    // The terminal's editing calls are plain member functions.
+    // The terminal's editing calls are plain member functions; the rest are invokable.
     if (auto *terminal = qobject_cast<TerminalView *>(focus)) {
         const QByteArray name(action);
-        if (name == "copy")
-            terminal->copy();
-        else if (name == "paste")
-            terminal->paste();
-        else if (name == "selectAll")
-            terminal->selectAll();
-        else
-            return false;
-        return true;
+        const auto call = name == "copy" ? &TerminalView::copy
+            : name == "paste"            ? &TerminalView::paste
+            : name == "selectAll"        ? &TerminalView::selectAll
+                                         : nullptr;
+        if (call) {
+            (terminal->*call)();
+            return true;
+        }
     }
     for (QObject *target = focus; target; target = target->parent()) {
         const QMetaObject *meta = target->metaObject();
@@ -46,6 +48,25 @@ bool sendStandardAction(const char *action)
     }
     return false;
 }
+
+namespace {
+
+// Without a browser the address is all the user can use: shown to copy by hand.
+void showHelpNotOpened(const QUrl &url)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Help"),
+                                QStringLiteral("No browser opened the help page."), QMessageBox::Ok,
+                                QApplication::activeWindow());
+    box->setObjectName(QStringLiteral("HelpNotOpened"));
+    box->setInformativeText(QStringLiteral("Open this address in a browser:\n") + url.toString());
+    showAsPlainText(*box);
+    for (QLabel *label : box->findChildren<QLabel *>())
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace
 
 void buildMenuBar(QMenuBar &bar, std::function<void()> openAbout, std::function<void()> openSettings)
 {
@@ -85,8 +106,12 @@ void buildMenuBar(QMenuBar &bar, std::function<void()> openAbout, std::function<
         case MenuCommand::Kind::openHelp:
             QObject::connect(action, &QAction::triggered, &bar, [] {
                 const QUrl url(productHelpAddress(), QUrl::StrictMode);
-                if (url.isValid() && url.scheme() == QLatin1String("https"))
-                    QDesktopServices::openUrl(url);
+                if (!url.isValid() || url.scheme() != QLatin1String("https"))
+                    return;
+                openExternally(url, [url](bool opened) {
+                    if (!opened)
+                        showHelpNotOpened(url);
+                });
             });
             break;
         case MenuCommand::Kind::separator: break;
@@ -123,3 +148,5 @@ MenuBarCommandsObserver::~MenuBarCommandsObserver()
 }
 
 } // namespace obre
+
+#include "moc_MenuBar.cpp"

@@ -1,22 +1,41 @@
 #include "app/ui/NeighbourPlaceholder.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace obre {
 
-NeighbourPlaceholder::NeighbourPlaceholder(const QString &viewName, const QString &detail, QWidget *parent)
+NeighbourPlaceholder::NeighbourPlaceholder(const QString &viewName, const QString &sentence, const QString &detail,
+                                           QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(viewName);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    auto *label = new QLabel(detail.isEmpty() ? viewName : viewName + QStringLiteral("\n") + detail, this);
-    label->setTextFormat(Qt::PlainText); // the detail may be a session name
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #6E6E6E; font-size: 11px;"));
-    layout->addWidget(label);
+    layout->setContentsMargins(12, 12, 12, 12);
+    m_label = new QLabel(detail.isEmpty() ? sentence : sentence + QStringLiteral("\n") + detail, this);
+    m_label->setTextFormat(Qt::PlainText); // the detail may be a session name
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setWordWrap(true);
+    m_label->setStyleSheet(QStringLiteral("color: #8E8E8E; font-size: 12px;"));
+    layout->addWidget(m_label);
+}
+
+QString NeighbourPlaceholder::sentence() const
+{
+    return m_label->text().section(QLatin1Char('\n'), 0, 0);
+}
+
+void NeighbourPlaceholder::setCloseAction(std::function<void()> close)
+{
+    auto *button = new QPushButton(QStringLiteral("Close"), this);
+    button->setDefault(true);
+    connect(button, &QPushButton::clicked, this, [close = std::move(close)] { close(); });
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->addWidget(button, 0, Qt::AlignHCenter);
 }
 
 } // namespace obre
+
+#include "moc_NeighbourPlaceholder.cpp"

@@ -1,5 +1,6 @@
 #include "app/ui/SettingsWindow.h"
 
+#include "app/ui/MainWindow.h"
 #include "platform/ui/Symbols.h"
 #include "security/SecurityPolicy.h"
 #include "security/ui/SecuritySettingsView.h"
@@ -26,6 +27,7 @@ void openSettingsWindow()
     if (!window) {
         window = new SettingsWindow;
         window->setAttribute(Qt::WA_DeleteOnClose);
+        placeOverMainWindow(*window);
     }
     window->show();
     window->raise();
@@ -33,3 +35,5 @@ void openSettingsWindow()
 }
 
 } // namespace obre
+
+#include "moc_SettingsWindow.cpp"

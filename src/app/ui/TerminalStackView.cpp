@@ -44,7 +44,8 @@ TerminalStackView::TerminalStackView(PaneFactory factory, QWidget *parent)
     : QWidget(parent)
     , m_factory(std::move(factory))
     , m_welcome(new WelcomeView(this))
-    , m_splitOverlay(new NeighbourPlaceholder(QStringLiteral("SplitOverlayView"), {}, this))
+    , m_splitOverlay(new NeighbourPlaceholder(QStringLiteral("SplitOverlayView"),
+                                              QStringLiteral("Split view is not available yet."), {}, this))
 {
     setObjectName(QStringLiteral("TerminalStackView"));
     m_splitOverlay->hide();
@@ -155,3 +156,5 @@ void TerminalStackView::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_TerminalStackView.cpp"

@@ -22,12 +22,49 @@
 
 namespace obre {
 
+using namespace Qt::StringLiterals;
+
 namespace {
+
+// What a view not built yet says in its place, by the view's name.
+QString notAvailableSentence(const QString &viewName)
+{
+    static const QHash<QString, QString> sentences{
+        {u"WebWorkspaceView"_s, u"Web tabs are not available yet."_s},
+        {u"HostDashboardWorkspaceView"_s, u"Host dashboards are not available yet."_s},
+        {u"KubernetesYAMLTabView"_s, u"YAML tabs are not available yet."_s},
+        {u"LocalTextFileTabView"_s, u"The text editor is not available yet."_s},
+        {u"RDPSessionView"_s, u"Remote desktop is not available yet."_s},
+        {u"SFTPBrowserView"_s, u"The remote file browser is not available yet."_s},
+        {u"LocalFileBrowserView"_s, u"The local file browser is not available yet."_s},
+        {u"RunbookAppTitleBarTabStrip"_s, u"Runbook tabs are not available yet."_s},
+        {u"TunnelsSidebarPanel"_s, u"Tunnels are not available yet."_s},
+        {u"TunnelWizardView"_s, u"Creating tunnels is not available yet."_s},
+        {u"TunnelDetailsView"_s, u"Tunnel details are not available yet."_s},
+        {u"TunnelLiveDashboardView"_s, u"The tunnel dashboard is not available yet."_s},
+        {u"AutomationOperationCatalogView"_s, u"Legacy runbooks are not available yet."_s},
+        {u"AutomationWorkspaceView"_s, u"Legacy runbooks are not available yet."_s},
+        {u"RunbooksV2Root"_s, u"Runbooks are not available yet."_s},
+        {u"IssuesSidebarPanel"_s, u"Issues are not available yet."_s},
+        {u"IssuesMainView"_s, u"Issues are not available yet."_s},
+        {u"MonitoringSidebarView"_s, u"Monitoring is not available yet."_s},
+        {u"MonitoringWorkspaceView"_s, u"Monitoring is not available yet."_s},
+        {u"HistorySidebarPanel"_s, u"History is not available yet."_s},
+        {u"HistoryMainView"_s, u"History is not available yet."_s},
+        {u"KubernetesSidebarPanel"_s, u"The cluster list is not available yet."_s},
+        {u"RightDashboardContainer"_s, u"The dashboard is not available yet."_s},
+        {u"KubernetesImportSheet"_s, u"Importing clusters is not available yet."_s},
+        {u"SSHImportWizard"_s, u"Importing sessions from CSV is not available yet."_s},
+        {u"SSHScreenshotImportWizard"_s, u"Importing sessions from screenshots is not available yet."_s},
+    };
+    return sentences.value(viewName, u"This view is not available yet."_s);
+}
 
 ViewRegistry::Factory placeholder(const QString &viewName)
 {
     return [viewName](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-        return new NeighbourPlaceholder(viewName, tab ? tab->session.name : QString(), parent);
+        return new NeighbourPlaceholder(viewName, notAvailableSentence(viewName), tab ? tab->session.name : QString(),
+                                        parent);
     };
 }
 
@@ -80,9 +117,11 @@ const ViewRegistry &ViewRegistry::builtIn()
             AppState *state = findWindowModel(parent);
             return state ? new SplitToolbarButton(*state, parent) : nullptr;
         });
-        for (const QString &view : {QStringLiteral("SFTPBrowserView"), QStringLiteral("LocalFileBrowserView"),
-                                    QStringLiteral("RunbookAppTitleBarTabStrip")})
-            r.add(view, placeholder(view));
+        for (const QString &view :
+             {u"SFTPBrowserView"_s, u"LocalFileBrowserView"_s, u"RunbookAppTitleBarTabStrip"_s,
+              u"RightDashboardContainer"_s, u"KubernetesImportSheet"_s, u"SSHImportWizard"_s,
+              u"SSHScreenshotImportWizard"_s})
+            r.addPlaceholder(view);
         r.add(QStringLiteral("GlobalSearchModal"),
               [](auto *, QWidget *parent) { return makeWindowGlobalSearch(windowModel(parent), parent); });
         r.add(QStringLiteral("KubernetesClusterWorkspaceView"),
@@ -101,16 +140,24 @@ const ViewRegistry &ViewRegistry::builtIn()
         // Terminal panes are the terminal stack's own.
         for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
             if (kind.placement != TabPlacement::terminalStack)
-                r.add(kind.viewName, placeholder(kind.viewName));
+                r.addPlaceholder(kind.viewName);
         for (const SidebarSectionDescriptor &section : SidebarSectionRegistry::builtIn().all())
             for (const QString &view : section.sidebarViews)
-                r.add(view, placeholder(view));
+                r.addPlaceholder(view);
         for (SectionContent content : allSectionContents)
             if (content != SectionContent::none)
-                r.add(sectionContentView(content), placeholder(sectionContentView(content)));
+                r.addPlaceholder(sectionContentView(content));
         return r;
     }();
     return registry;
+}
+
+bool ViewRegistry::addPlaceholder(const QString &viewName)
+{
+    if (!add(viewName, placeholder(viewName)))
+        return false;
+    m_placeholders.insert(viewName);
+    return true;
 }
 
 bool ViewRegistry::add(const QString &viewName, Factory factory)

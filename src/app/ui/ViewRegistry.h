@@ -3,6 +3,7 @@
 #include "model/WorkspaceTab.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -24,7 +25,15 @@ public:
 
     // False, and nothing changes, when the name has a factory already.
     bool add(const QString &viewName, Factory factory);
+    // A placeholder saying the view is not available yet, unless the name has a factory.
+    bool addPlaceholder(const QString &viewName);
     bool contains(const QString &viewName) const { return m_factories.contains(viewName); }
+    // Whether the name makes a view with something in it: a place for a view not built yet
+    // takes no room in the window.
+    bool hasContent(const QString &viewName) const
+    {
+        return contains(viewName) && !m_placeholders.contains(viewName);
+    }
     // None when the name is not registered.
     QWidget *make(const QString &viewName, const WorkspaceTab *tab, QWidget *parent) const;
     // The view of a tab, by its kind's view name.
@@ -32,6 +41,7 @@ public:
 
 private:
     QHash<QString, Factory> m_factories;
+    QSet<QString> m_placeholders;
 };
 
 } // namespace obre

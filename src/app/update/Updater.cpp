@@ -181,3 +181,5 @@ void Updater::setStatus(const QString &text, bool expires)
 }
 
 } // namespace obre
+
+#include "moc_Updater.cpp"

@@ -279,3 +279,5 @@ void AccountGateView::signIn()
 }
 
 } // namespace obre
+
+#include "moc_AccountGateView.cpp"

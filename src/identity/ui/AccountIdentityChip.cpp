@@ -240,3 +240,5 @@ QFrame *AccountIdentityChip::buildMenu()
 }
 
 } // namespace obre
+
+#include "moc_AccountIdentityChip.cpp"

@@ -52,3 +52,5 @@ void AuthenticatedRoot::update()
 }
 
 } // namespace obre
+
+#include "moc_AuthenticatedRoot.cpp"

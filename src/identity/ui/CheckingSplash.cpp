@@ -37,3 +37,5 @@ CheckingSplash::CheckingSplash(QWidget *parent) : QWidget(parent)
 }
 
 } // namespace obre
+
+#include "moc_CheckingSplash.cpp"

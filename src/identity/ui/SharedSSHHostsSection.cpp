@@ -213,3 +213,5 @@ void SharedSSHHostsSection::connectRow(const SharedSSHHostRow &row)
 }
 
 } // namespace obre
+
+#include "moc_SharedSSHHostsSection.cpp"

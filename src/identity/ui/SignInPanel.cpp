@@ -114,3 +114,5 @@ void SignInPanel::refresh()
 }
 
 } // namespace obre
+
+#include "moc_SignInPanel.cpp"

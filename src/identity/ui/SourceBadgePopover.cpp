@@ -142,3 +142,5 @@ QSize SourceBadgePopover::sizeHint() const
 }
 
 } // namespace obre
+
+#include "moc_SourceBadgePopover.cpp"

@@ -1,35 +1,13 @@
 #include "identity/ui/SystemBrowser.h"
 
 #include "identity/WebAuthBroker.h"
-#include "platform/ProcessRunner.h"
-
-#include <QStandardPaths>
+#include "platform/ExternalOpener.h"
 
 namespace obre {
 
 void installSystemBrowser()
 {
-    // xdg-open, not QDesktopServices: only its exit status tells whether a browser took the
-    // address (QDesktopServices reports success as soon as the helper has started).
-    WebAuthBroker::setSystemOpener([](const QUrl &address, std::function<void(bool)> done) {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        if (program.isEmpty()) {
-            done(false);
-            return;
-        }
-        // No parent: a browser that xdg-open runs in the foreground keeps it alive as long
-        // as it runs, and the process must not be killed with any window or state.
-        ProcessSpec spec;
-        spec.program = program;
-        spec.arguments = {address.toString(QUrl::FullyEncoded)};
-        spec.output = ProcessOutput::none;
-        auto *runner = new ProcessRunner(spec);
-        QObject::connect(runner, &ProcessRunner::finished, runner, [runner, done](const ProcessResult &result) {
-            done(result.succeeded());
-            runner->deleteLater();
-        });
-        runner->start();
-    });
+    WebAuthBroker::setSystemOpener(&openExternally);
 }
 
 } // namespace obre

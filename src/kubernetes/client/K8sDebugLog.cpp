@@ -79,3 +79,5 @@ void k8sTrace(const QString &line)
 }
 
 } // namespace obre
+
+#include "moc_K8sDebugLog.cpp"

@@ -139,3 +139,5 @@ void K8sLineStream::finish()
 }
 
 } // namespace obre
+
+#include "moc_K8sLineStream.cpp"

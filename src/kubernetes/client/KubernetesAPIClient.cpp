@@ -3,6 +3,7 @@
 #include "kubernetes/client/ExecCredentialPlugin.h"
 #include "kubernetes/client/K8sClientCertificate.h"
 #include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/client/K8sResponseBody.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -366,19 +367,23 @@ KubernetesError KubernetesAPIClient::transferError(QNetworkReply *reply)
     }
     if (reply->error() == QNetworkReply::SslHandshakeFailedError)
         return KubernetesError::tlsError(reply->errorString());
+    // Nothing here aborts a request: a cancelled one ran out of its transfer time.
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return KubernetesError::transport(QStringLiteral("The request timed out after %1 s without an answer")
+                                              .arg(reply->request().transferTimeout() / 1000));
     return KubernetesError::transport(reply->errorString());
 }
 
 QCoro::Task<K8sResult<KubernetesAPIClient::Answer>>
 KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, QByteArray body, QByteArray contentType,
-                              QByteArray accept, QString requestLine, int timeoutMs)
+                              QByteArray accept, QString requestLine, std::optional<int> timeoutMs)
 {
     for (int attempt = 0;; ++attempt) {
         const K8sResult<K8sToken> token = co_await freshToken();
         if (!token)
             co_return std::unexpected(token.error());
         const QUrl address = url(path, query);
-        QNetworkRequest request = makeRequest(address, accept, *token, timeoutMs);
+        QNetworkRequest request = makeRequest(address, accept, *token, timeoutMs.value_or(m_params.requestTimeoutMs));
         if (!body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH")
             request.setRawHeader("Content-Type", contentType);
         debugLog(requestLine.isEmpty() ? QStringLiteral("→ %1 %2").arg(QString::fromLatin1(method), address.toString())
@@ -386,14 +391,34 @@ KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, Q
         if (m_refusal)
             co_return std::unexpected(*m_refusal);
 
+        // Asking for gzip ourselves keeps Qt from inflating on this thread; the body is taken in
+        // the pieces it arrives in and put together (and inflated) on a worker thread.
+        request.setRawHeader("Accept-Encoding", "gzip");
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
             m_network->sendCustomRequest(request, method, body), [](QNetworkReply *r) { r->deleteLater(); });
         watchReply(reply.get());
+        auto pieces = std::make_shared<K8sResponseBody>();
+        QNetworkReply *raw = reply.get();
+        connect(raw, &QNetworkReply::readyRead, raw, [raw, pieces] { pieces->append(raw->readAll()); });
         co_await reply.get();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
             co_return std::unexpected(transferError(reply.get()));
-        Answer answer{status.toInt(), reply->readAll()};
+        pieces->append(reply->readAll());
+        pieces->gzip = reply->rawHeader("Content-Encoding").trimmed().compare("gzip", Qt::CaseInsensitive) == 0;
+        reply.reset();
+        K8sResponseBody::Joined joined;
+        if (pieces->isWorthAThread()) {
+            QFuture<K8sResponseBody::Joined> joining =
+                QtConcurrent::run([pieces = std::move(pieces)] { return pieces->join(); });
+            co_await joining;
+            joined = joining.takeResult();
+        } else {
+            joined = pieces->join();
+        }
+        if (joined.error)
+            co_return std::unexpected(KubernetesError::decodingFailed(path + QStringLiteral(": ") + *joined.error));
+        Answer answer{status.toInt(), std::move(joined.data)};
         logResponse(answer.status, answer.body, path);
         if (answer.status == 401 && token->renewable) {
             dropCachedToken(token->token);
@@ -531,3 +556,5 @@ QString KubernetesAuth::kindName() const
 }
 
 } // namespace obre
+
+#include "moc_KubernetesAPIClient.cpp"

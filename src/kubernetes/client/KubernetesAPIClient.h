@@ -76,7 +76,6 @@ struct KubernetesClientServices {
 class KubernetesAPIClient : public QObject {
     Q_OBJECT
 public:
-    static constexpr int requestTimeoutMs = 60'000;
     static constexpr int streamTimeoutMs = 310'000;
     static constexpr qint64 refreshMarginSeconds = 300;
     static constexpr qint64 defaultTokenLifetimeSeconds = 3600;
@@ -164,7 +163,7 @@ private:
     KubernetesError transferError(QNetworkReply *reply);
     QCoro::Task<K8sResult<Answer>> exchange(QByteArray method, QString path, K8sQuery query, QByteArray body,
                                             QByteArray contentType, QByteArray accept, QString requestLine = {},
-                                            int timeoutMs = requestTimeoutMs);
+                                            std::optional<int> timeoutMs = std::nullopt);
     QCoro::Task<K8sResult<K8sBody>> write(K8sWrite what, QByteArray method, QString requestLine, QByteArray body,
                                           QByteArray contentType);
     void audit(const K8sWrite &what, const QString &action, const std::optional<KubernetesError> &failure) const;

@@ -114,7 +114,7 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::evictPod(QString namespaceN
 QCoro::Task<K8sResult<QString>> KubernetesAPIClient::getYAML(QString path)
 {
     const K8sResult<Answer> answer = co_await exchange("GET", path, {}, {}, {}, "application/yaml",
-                                                       QStringLiteral("→ GET YAML ") + path, requestTimeoutMs);
+                                                       QStringLiteral("→ GET YAML ") + path);
     if (!answer)
         co_return std::unexpected(answer.error());
     if (auto failure = checkResponse(answer->status, answer->body, path))

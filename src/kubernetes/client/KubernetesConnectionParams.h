@@ -55,6 +55,8 @@ struct KubernetesConnectionParams {
     bool skipTLSVerify = false;
     QString defaultNamespace = QStringLiteral("default");
     std::optional<QString> secretRef; // a Vault secret holding the bearer token
+    // How long a request may go without a byte of its answer.
+    int requestTimeoutMs = 60'000;
 
     bool operator==(const KubernetesConnectionParams &) const = default;
 };

@@ -54,6 +54,9 @@ struct K8sWatchState {
     K8sWatchCodec codec;
 
     bool cancelled = false;
+    // Waiting for the version of a list made elsewhere (`K8sWatchStart::givenVersion`).
+    bool awaitsVersion = false;
+    std::shared_ptr<QPromise<void>> versionGiven;
     QPointer<K8sLineStream> stream;
     std::shared_ptr<QPromise<void>> sleeper;
     std::unique_ptr<QObject> timerContext = std::make_unique<QObject>();
@@ -64,6 +67,8 @@ struct K8sWatchState {
         if (stream)
             stream->close();
         if (auto waiting = std::exchange(sleeper, nullptr))
+            waiting->finish();
+        if (auto waiting = std::exchange(versionGiven, nullptr))
             waiting->finish();
     }
 };
@@ -112,28 +117,67 @@ QCoro::Task<> sleepFor(std::shared_ptr<K8sWatchState> state, std::chrono::millis
     state->sleeper.reset();
 }
 
-// A fresh list: the consumer's whole picture, and the version the next stream starts from.
+// A fresh list, read in pages: the consumer's whole picture, and the version the next stream
+// starts from. A continue token that expired meanwhile starts the list again in one piece.
 QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
 {
-    K8sQuery query;
-    if (state->labelSelector)
-        query.append({QStringLiteral("labelSelector"), *state->labelSelector});
-    const K8sResult<K8sBody> body = co_await state->client->getJson(state->effectivePath, query);
-    if (state->cancelled)
-        co_return PassResult{PassEnd::cancelled, {}};
-    if (!body)
-        co_return PassResult{PassEnd::failed, body.error().description()};
-    QFuture<std::expected<detail::K8sDecodedList, QString>> decoding = decodeListLater(state->codec, body->data);
-    co_await decoding;
-    if (state->cancelled)
-        co_return PassResult{PassEnd::cancelled, {}};
-    const auto list = decoding.result();
-    if (!list)
-        co_return PassResult{PassEnd::failed, QStringLiteral("list of %1: %2").arg(state->effectivePath, list.error())};
-    if (!list->resourceVersion.isEmpty())
-        state->versions->insert(state->key, list->resourceVersion);
-    state->codec.deliver(list->items, {}, 0);
+    std::shared_ptr<void> items;
+    QString version;
+    QString next;
+    bool paged = true;
+    for (;;) {
+        K8sQuery query;
+        if (state->labelSelector)
+            query.append({QStringLiteral("labelSelector"), *state->labelSelector});
+        if (paged)
+            query.append({QStringLiteral("limit"), QString::number(KubernetesWatchEngine::listPageSize)});
+        if (!next.isEmpty())
+            query.append({QStringLiteral("continue"), next});
+        K8sResult<K8sBody> body = co_await state->client->getJson(state->effectivePath, query);
+        if (state->cancelled)
+            co_return PassResult{PassEnd::cancelled, {}};
+        if (!body && !next.isEmpty() && body.error().kind == KubernetesError::Kind::httpError
+            && body.error().status == 410) {
+            paged = false;
+            next.clear();
+            items.reset();
+            continue;
+        }
+        if (!body)
+            co_return PassResult{PassEnd::failed, body.error().description()};
+        QFuture<std::expected<detail::K8sDecodedList, QString>> decoding =
+            decodeListLater(state->codec, std::move(body->data));
+        co_await decoding;
+        if (state->cancelled)
+            co_return PassResult{PassEnd::cancelled, {}};
+        auto list = decoding.takeResult();
+        if (!list)
+            co_return PassResult{PassEnd::failed,
+                                 QStringLiteral("list of %1: %2").arg(state->effectivePath, list.error())};
+        if (!items)
+            items = std::move(list->items);
+        else
+            state->codec.appendPage(items, list->items);
+        version = list->resourceVersion;
+        next = paged ? list->continueToken : QString();
+        if (next.isEmpty())
+            break;
+    }
+    if (!version.isEmpty())
+        state->versions->insert(state->key, version);
+    state->codec.deliver(items, {}, 0);
     co_return PassResult{};
+}
+
+// Waits until the watch is given the version it begins from, or is cancelled.
+QCoro::Task<> waitForVersion(std::shared_ptr<K8sWatchState> state)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    state->versionGiven = promise;
+    QFuture<void> given = promise->future();
+    co_await given;
+    state->versionGiven.reset();
 }
 
 QCoro::Task<PassResult> streamPass(std::shared_ptr<K8sWatchState> state, QString version)
@@ -213,6 +257,11 @@ QCoro::Task<> runWatch(std::shared_ptr<K8sWatchState> state)
     while (!state->cancelled && state->client) {
         const std::optional<QString> version =
             state->versions->contains(state->key) ? std::optional(state->versions->value(state->key)) : std::nullopt;
+        if (!version && state->awaitsVersion) {
+            QCoro::Task<> waiting = waitForVersion(state);
+            co_await waiting;
+            continue;
+        }
         // Plain statements: g++ 12 miscompiles co_await inside a conditional expression.
         PassResult result;
         if (version) {
@@ -231,6 +280,7 @@ QCoro::Task<> runWatch(std::shared_ptr<K8sWatchState> state)
             continue;
         }
         if (result.end == PassEnd::expired) {
+            state->awaitsVersion = false; // from here on the watch lists for itself
             // The next pass lists afresh; waiting first keeps a server that keeps
             // compacting from being asked in a loop.
             state->versions->remove(state->key);
@@ -305,7 +355,7 @@ std::optional<QString> KubernetesWatchEngine::resourceVersion(const QString &key
 
 std::unique_ptr<K8sWatchHandle> KubernetesWatchEngine::start(QString path, std::optional<QString> namespaceName,
                                                              std::optional<QString> labelSelector,
-                                                             detail::K8sWatchCodec codec)
+                                                             detail::K8sWatchCodec codec, K8sWatchStart startMode)
 {
     auto state = std::make_shared<K8sWatchState>();
     state->client = m_client;
@@ -317,11 +367,33 @@ std::unique_ptr<K8sWatchHandle> KubernetesWatchEngine::start(QString path, std::
     state->path = std::move(path);
     state->labelSelector = std::move(labelSelector);
     state->codec = std::move(codec);
-    // Each watch starts from its own list, so its consumer has the whole picture first.
+    state->awaitsVersion = startMode == K8sWatchStart::givenVersion;
+    // Each watch starts from its own list, or from the one it is given, so its consumer has the
+    // whole picture first.
     m_versions->remove(state->key);
+    m_watches.insert(state->key, state);
     if (m_client)
         runWatch(state);
     return std::make_unique<K8sWatchHandle>(std::move(state));
 }
 
+void KubernetesWatchEngine::startFrom(const QString &key, const QString &resourceVersion)
+{
+    const std::shared_ptr<K8sWatchState> state = m_watches.value(key).lock();
+    if (!state || state->cancelled || !state->awaitsVersion || resourceVersion.isEmpty())
+        return;
+    state->awaitsVersion = false;
+    m_versions->insert(key, resourceVersion);
+    if (auto waiting = std::exchange(state->versionGiven, nullptr))
+        waiting->finish();
+}
+
+bool KubernetesWatchEngine::isFollowing(const QString &key) const
+{
+    const std::shared_ptr<K8sWatchState> state = m_watches.value(key).lock();
+    return state && !state->cancelled && !state->awaitsVersion;
+}
+
 } // namespace obre
+
+#include "moc_KubernetesWatchEngine.cpp"

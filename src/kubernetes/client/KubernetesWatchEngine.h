@@ -53,6 +53,7 @@ struct K8sDecodedLines {
 
 struct K8sDecodedList {
     QString resourceVersion;
+    QString continueToken; // more pages follow when not empty
     std::shared_ptr<void> items; // QList<T>
 };
 
@@ -61,6 +62,8 @@ struct K8sWatchCodec {
     // Both run on worker threads.
     std::function<K8sDecodedLines(QList<QByteArray>)> decodeLines;
     std::function<std::expected<K8sDecodedList, QString>(QByteArray)> decodeList;
+    // UI thread: moves the items of a later page behind those of the first.
+    std::function<void(const std::shared_ptr<void> &into, const std::shared_ptr<void> &page)> appendPage;
     // UI thread: the list (may be null) and the events of the lines before `upTo`.
     std::function<void(std::shared_ptr<void> relisted, const K8sDecodedLines &decoded, qsizetype upTo)> deliver;
 };
@@ -77,6 +80,10 @@ struct K8sWatchTiming {
     std::function<double()> jitter;
 };
 
+// Where a watch begins: with a list of its own, or from the version of a list someone else
+// made (`KubernetesWatchEngine::startFrom`), so that a kind is listed once.
+enum class K8sWatchStart { listFirst, givenVersion };
+
 // Stops its watch when destroyed.
 class K8sWatchHandle {
 public:
@@ -89,8 +96,9 @@ private:
     std::shared_ptr<detail::K8sWatchState> m_state;
 };
 
-// Keeps lists of one cluster current: each watch lists its kind once, then follows the
-// watch stream from the list's version. Bookmarks keep the version fresh; an expired version
+// Keeps lists of one cluster current: each watch lists its kind once (or is given the version of
+// a list made elsewhere), then follows the watch stream from the list's version. Lists are read
+// in pages of `listPageSize`. Bookmarks keep the version fresh; an expired version
 // (410) brings a new list; failures retry after 1, 2, 4 … 30 s with up to a fifth more at
 // random, so many clients do not return in step. Lines are decoded off the UI thread and
 // handed over in batches. UI thread only.
@@ -102,6 +110,7 @@ public:
     static constexpr std::chrono::milliseconds maxRetryDelay{30'000};
     // Lines handed to the consumer in one turn at most.
     static constexpr qsizetype maxBatchLines = 500;
+    static constexpr int listPageSize = 500;
 
     using Timing = K8sWatchTiming;
 
@@ -110,7 +119,14 @@ public:
     template<class T>
     std::unique_ptr<K8sWatchHandle> watch(QString path, std::optional<QString> namespaceName,
                                           std::optional<QString> labelSelector,
-                                          std::function<void(K8sWatchBatch<T> &&)> onBatch);
+                                          std::function<void(K8sWatchBatch<T> &&)> onBatch,
+                                          K8sWatchStart start = K8sWatchStart::listFirst);
+
+    // Starts the waiting watch of that key (`K8sWatchStart::givenVersion`) from a list's version.
+    void startFrom(const QString &key, const QString &resourceVersion);
+    // Whether a watch of that key runs and keeps its kind current: started, and not waiting for
+    // the version it is to begin from.
+    bool isFollowing(const QString &key) const;
 
     static QString namespacedPath(const QString &path, const QString &namespaceName);
     static QString watchKey(const QString &path, const std::optional<QString> &namespaceName,
@@ -120,17 +136,20 @@ public:
 
 private:
     std::unique_ptr<K8sWatchHandle> start(QString path, std::optional<QString> namespaceName,
-                                          std::optional<QString> labelSelector, detail::K8sWatchCodec codec);
+                                          std::optional<QString> labelSelector, detail::K8sWatchCodec codec,
+                                          K8sWatchStart startMode);
 
     QPointer<KubernetesAPIClient> m_client;
     Timing m_timing;
     std::shared_ptr<QHash<QString, QString>> m_versions;
+    QHash<QString, std::weak_ptr<detail::K8sWatchState>> m_watches;
 };
 
 template<class T>
 std::unique_ptr<K8sWatchHandle> KubernetesWatchEngine::watch(QString path, std::optional<QString> namespaceName,
                                                              std::optional<QString> labelSelector,
-                                                             std::function<void(K8sWatchBatch<T> &&)> onBatch)
+                                                             std::function<void(K8sWatchBatch<T> &&)> onBatch,
+                                                             K8sWatchStart startMode)
 {
     using Events = QList<K8sWatchEvent<T>>;
     detail::K8sWatchCodec codec;
@@ -175,7 +194,11 @@ std::unique_ptr<K8sWatchHandle> KubernetesWatchEngine::watch(QString path, std::
             return std::unexpected(list.error().description());
         QString version =
             list->metadata && list->metadata->resourceVersion ? *list->metadata->resourceVersion : QString();
-        return detail::K8sDecodedList{version, std::make_shared<QList<T>>(std::move(list->items))};
+        QString next = list->metadata && list->metadata->continueToken ? *list->metadata->continueToken : QString();
+        return detail::K8sDecodedList{version, next, std::make_shared<QList<T>>(std::move(list->items))};
+    };
+    codec.appendPage = [](const std::shared_ptr<void> &into, const std::shared_ptr<void> &page) {
+        std::static_pointer_cast<QList<T>>(into)->append(std::move(*std::static_pointer_cast<QList<T>>(page)));
     };
     codec.deliver = [onBatch = std::move(onBatch)](std::shared_ptr<void> relisted,
                                                    const detail::K8sDecodedLines &decoded, qsizetype upTo) {
@@ -192,7 +215,7 @@ std::unique_ptr<K8sWatchHandle> KubernetesWatchEngine::watch(QString path, std::
         if (batch.relisted || !batch.events.isEmpty())
             onBatch(std::move(batch));
     };
-    return start(std::move(path), std::move(namespaceName), std::move(labelSelector), std::move(codec));
+    return start(std::move(path), std::move(namespaceName), std::move(labelSelector), std::move(codec), startMode);
 }
 
 } // namespace obre

@@ -294,3 +294,5 @@ QCoro::Task<> ClusterRuntime::refreshLoop(quint64 generation)
 }
 
 } // namespace obre
+
+#include "moc_ClusterRuntime.cpp"

@@ -119,3 +119,5 @@ QString K8sConnectionDiagnostics::exportText(const QUuid &clusterId) const
 }
 
 } // namespace obre
+
+#include "moc_K8sConnectionDiagnostics.cpp"

@@ -12,6 +12,8 @@ QString K8sKindLoad::displayText() const
         return {};
     case State::noAccess:
         return QStringLiteral("no access");
+    case State::notServed:
+        return QStringLiteral("not served by this server");
     case State::failed:
         return error;
     }

@@ -16,12 +16,13 @@ namespace obre {
 
 // Whether a kind's list holds what the server has.
 struct K8sKindLoad {
-    enum class State { notLoaded, loaded, noAccess, failed };
+    enum class State { notLoaded, loaded, noAccess, notServed, failed };
 
     State state = State::notLoaded;
     QString error; // why the last list failed (`failed`)
 
-    // "no access" for a kind the credentials may not list.
+    // "no access" for a kind the credentials may not list, "not served by this server" for one
+    // the server does not offer (404), the reason of any other failure.
     QString displayText() const;
     bool operator==(const K8sKindLoad &) const = default;
 };

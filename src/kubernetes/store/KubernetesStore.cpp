@@ -142,3 +142,5 @@ void KubernetesStore::setPendingYAMLTabRequest(const std::optional<K8sYAMLTabReq
 }
 
 } // namespace obre
+
+#include "moc_KubernetesStore.cpp"

@@ -40,6 +40,9 @@ class KubernetesWatchEngine;
 class K8sConnectionDiagnostics;
 class MainQueue;
 
+// What a refresh lists: every kind, or only those no running watch keeps current.
+enum class K8sRefreshScope { everything, unwatchedKinds };
+
 // The resource selected in a cluster workspace's navigation.
 struct KubernetesNavigationSelection {
     QUuid clusterId;
@@ -170,9 +173,14 @@ public:
     KubernetesAPIClient *apiClient(const QUuid &clusterId) const;
     ClusterRuntime *runtime(const QUuid &clusterId) const;
 
-    // Relists every kind of a connected cluster. A refresh asked for while one of the same
-    // cluster runs waits for that one instead of starting a second.
-    QCoro::Task<> refresh(QUuid clusterId);
+    // Relists the kinds of a connected cluster, each on its own: a kind that fails is marked
+    // (no access, not served, or its reason) and keeps its last good list while the others are
+    // published. `unwatchedKinds` leaves out the kinds whose watches keep them current (the
+    // periodic refresh). A refresh asked for while one of the same cluster runs waits for that
+    // one instead of starting a second.
+    QCoro::Task<> refresh(QUuid clusterId, K8sRefreshScope scope = K8sRefreshScope::everything);
+    // Lists are read in pages of this many objects.
+    static constexpr int listPageSize = 500;
     bool isRefreshing(const QUuid &clusterId) const { return m_refreshes.contains(clusterId); }
 
     // Adds a saved cluster for each context of a kubeconfig text (the current context when none

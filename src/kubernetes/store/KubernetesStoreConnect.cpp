@@ -67,9 +67,11 @@ ClusterRuntime &KubernetesStore::makeRuntime(const KubernetesClusterRecord &reco
         if (self)
             self->handleStateChange(id, status);
     };
+    // The first refresh of a connection lists every kind and starts the watches from its
+    // lists; later ones leave the watched kinds to their watches.
     hooks.onPeriodicRefresh = [self, id]() -> QCoro::Task<> {
         if (self)
-            co_await self->refresh(id);
+            co_await self->refresh(id, K8sRefreshScope::unwatchedKinds);
     };
     hooks.watchSetup = [self, id](KubernetesWatchEngine *engine) {
         return self ? self->startWatches(id, engine) : ClusterRuntime::Watches{};

@@ -18,7 +18,10 @@ std::unique_ptr<K8sWatchHandle> watchKind(KubernetesStore *store, const QUuid &c
                                           const QString &path)
 {
     QPointer<KubernetesStore> self(store);
-    return engine->watch<T>(path, std::nullopt, std::nullopt, [self, clusterId](K8sWatchBatch<T> &&batch) {
+    // The refresh lists the kind and gives the watch its list's version.
+    return engine->watch<T>(
+        path, std::nullopt, std::nullopt,
+        [self, clusterId](K8sWatchBatch<T> &&batch) {
         if (!self || !self->hasState(clusterId))
             return;
         if (batch.relisted)
@@ -37,7 +40,8 @@ std::unique_ptr<K8sWatchHandle> watchKind(KubernetesStore *store, const QUuid &c
                 break;
             }
         }
-    });
+        },
+        K8sWatchStart::givenVersion);
 }
 
 } // namespace

@@ -119,3 +119,5 @@ void ClusterStatusDot::paint(QPainter &painter, QPointF centre, ClusterConnectio
 }
 
 } // namespace obre
+
+#include "moc_ClusterStatusDot.cpp"

@@ -254,3 +254,5 @@ void K8sBottomDrawer::showYamlOfInspected()
 }
 
 } // namespace obre
+
+#include "moc_K8sBottomDrawer.cpp"

@@ -182,3 +182,5 @@ void K8sClusterIssuesPanel::reload()
 }
 
 } // namespace obre
+
+#include "moc_K8sClusterIssuesPanel.cpp"

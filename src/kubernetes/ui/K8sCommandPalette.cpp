@@ -220,3 +220,5 @@ void K8sCommandPalette::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_K8sCommandPalette.cpp"

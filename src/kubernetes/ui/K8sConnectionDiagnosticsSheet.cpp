@@ -54,3 +54,5 @@ void K8sConnectionDiagnosticsSheet::retry()
 }
 
 } // namespace obre
+
+#include "moc_K8sConnectionDiagnosticsSheet.cpp"

@@ -42,3 +42,5 @@ void K8sCreateButton::create()
 }
 
 } // namespace obre
+
+#include "moc_K8sCreateButton.cpp"

@@ -167,3 +167,5 @@ void K8sDrawerPortForwardsPanel::reload()
 }
 
 } // namespace obre
+
+#include "moc_K8sDrawerPanels.cpp"

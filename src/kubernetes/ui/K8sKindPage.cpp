@@ -21,3 +21,5 @@ K8sKindPage::K8sKindPage(KubernetesStore &store, const QUuid &clusterId, const K
 }
 
 } // namespace obre
+
+#include "moc_K8sKindPage.cpp"

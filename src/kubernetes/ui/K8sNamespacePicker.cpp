@@ -77,3 +77,5 @@ void K8sNamespacePicker::refill()
 }
 
 } // namespace obre
+
+#include "moc_K8sNamespacePicker.cpp"

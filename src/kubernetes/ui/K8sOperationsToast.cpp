@@ -111,3 +111,5 @@ void K8sOperationsToast::rebuild()
 }
 
 } // namespace obre
+
+#include "moc_K8sOperationsToast.cpp"

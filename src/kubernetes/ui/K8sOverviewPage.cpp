@@ -107,6 +107,40 @@ QWidget *line(const QStringList &cells, const QList<int> &widths, int index, QWi
     return row;
 }
 
+// Why there is nothing to show, in place of the cards.
+QWidget *noticeBox(const K8sOverviewNotice &notice, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("K8sOverviewNotice"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    const QString tint = notice.isError ? QStringLiteral("#F87171") : QStringLiteral("#3B82F6");
+    box->setStyleSheet(QStringLiteral("#K8sOverviewNotice { background: #1E1F21; border: 1px solid %1;"
+                                      " border-radius: 8px; }")
+                           .arg(k8sstyle::css(k8sstyle::border, 0.6)));
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(16, 14, 16, 14);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(4);
+    auto *icon = new QLabel(box);
+    icon->setPixmap(Symbols::icon(notice.isError ? QStringLiteral("exclamationmark.triangle.fill")
+                                                 : QStringLiteral("info.circle"),
+                                  QColor::fromString(tint))
+                        .pixmap(16, 16));
+    auto *title = new QLabel(notice.title, box);
+    title->setObjectName(QStringLiteral("K8sOverviewNoticeTitle"));
+    title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 13px; font-weight: 600; background: transparent;"));
+    auto *detail = new QLabel(notice.detail, box);
+    detail->setObjectName(QStringLiteral("K8sOverviewNoticeDetail"));
+    detail->setWordWrap(true);
+    detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detail->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 11px; background: transparent;"));
+    grid->addWidget(icon, 0, 0, Qt::AlignTop);
+    grid->addWidget(title, 0, 1);
+    grid->addWidget(detail, 1, 1);
+    grid->setColumnStretch(1, 1);
+    return box;
+}
+
 } // namespace
 
 K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
@@ -157,6 +191,10 @@ void K8sOverviewPage::reload()
             delete item;
         }
     const KubernetesClusterRuntimeState &state = m_state.clusterState();
+    if (const std::optional<K8sOverviewNotice> notice = overviewNotice(state)) {
+        m_sections->addWidget(noticeBox(*notice, m_body));
+        return;
+    }
     const QList<K8sSummaryCard> cards = summaryCards(state);
     for (int i = 0; i < cards.size(); ++i) {
         QPushButton *button = card(cards.at(i), m_body);
@@ -201,3 +239,5 @@ void K8sOverviewPage::reload()
 }
 
 } // namespace obre
+
+#include "moc_K8sOverviewPage.cpp"

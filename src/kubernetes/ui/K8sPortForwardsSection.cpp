@@ -195,3 +195,5 @@ void K8sPortForwardsSection::deleteForward(const QUuid &id)
 }
 
 } // namespace obre
+
+#include "moc_K8sPortForwardsSection.cpp"

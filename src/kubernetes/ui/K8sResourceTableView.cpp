@@ -160,3 +160,5 @@ void K8sResourceTableView::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_K8sResourceTableView.cpp"

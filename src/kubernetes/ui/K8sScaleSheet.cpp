@@ -308,3 +308,5 @@ QCoro::Task<> K8sScaleSheet::run(QPointer<K8sScaleSheet> self, KubernetesAPIClie
 }
 
 } // namespace obre
+
+#include "moc_K8sScaleSheet.cpp"

@@ -178,3 +178,5 @@ void K8sWorkspaceHeader::update()
 }
 
 } // namespace obre
+
+#include "moc_K8sWorkspaceHeader.cpp"

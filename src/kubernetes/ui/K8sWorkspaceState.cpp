@@ -97,3 +97,5 @@ qsizetype K8sWorkspaceState::resourceCount(K8sResource resource) const
 }
 
 } // namespace obre
+
+#include "moc_K8sWorkspaceState.cpp"

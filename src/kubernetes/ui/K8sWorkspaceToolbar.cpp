@@ -99,3 +99,5 @@ void K8sWorkspaceToolbar::updateCount()
 }
 
 } // namespace obre
+
+#include "moc_K8sWorkspaceToolbar.cpp"

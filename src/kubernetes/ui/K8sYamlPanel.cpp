@@ -124,3 +124,5 @@ void K8sYamlPanel::setStatus(const QString &text, bool isError)
 }
 
 } // namespace obre
+
+#include "moc_K8sYamlPanel.cpp"

@@ -533,3 +533,5 @@ void KubernetesClusterWorkspaceView::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_KubernetesClusterWorkspaceView.cpp"

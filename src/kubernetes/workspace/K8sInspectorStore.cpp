@@ -56,3 +56,5 @@ void K8sInspectorStore::follow(const QUuid &clusterId, K8sKind kind, const K8sRo
 }
 
 } // namespace obre
+
+#include "moc_K8sInspectorStore.cpp"

@@ -59,3 +59,5 @@ void K8sIssueFeed::scanNow()
 }
 
 } // namespace obre
+
+#include "moc_K8sIssueFeed.cpp"

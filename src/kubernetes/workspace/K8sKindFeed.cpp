@@ -52,3 +52,5 @@ void K8sKindFeed::apply(const QUuid &clusterId, int kind, const K8sRowChanges &c
 }
 
 } // namespace obre
+
+#include "moc_K8sKindFeed.cpp"

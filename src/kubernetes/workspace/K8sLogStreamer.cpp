@@ -173,3 +173,5 @@ void K8sLogStreamer::setState(bool loading, bool streaming)
 }
 
 } // namespace obre
+
+#include "moc_K8sLogStreamer.cpp"

@@ -50,3 +50,5 @@ std::optional<K8sOperation> K8sOperations::find(const QUuid &id) const
 }
 
 } // namespace obre
+
+#include "moc_K8sOperations.cpp"

@@ -72,4 +72,33 @@ QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state)
     };
 }
 
+std::optional<K8sOverviewNotice> overviewNotice(const KubernetesClusterRuntimeState &state)
+{
+    for (const K8sKind kind : allK8sKinds())
+        if (state.load(kind).state == K8sKindLoad::State::loaded || state.rows(kind).size() > 0)
+            return std::nullopt;
+    using Kind = ClusterConnectionStatus::Kind;
+    const ClusterConnectionStatus &status = state.connectionStatus;
+    switch (status.kind) {
+    case Kind::unreachable:
+        return K8sOverviewNotice{QStringLiteral("Cannot reach this cluster"), status.text, true};
+    case Kind::unauthorized:
+        return K8sOverviewNotice{QStringLiteral("The cluster refused the credentials"),
+                                 state.lastError.value_or(QStringLiteral("The API server answered 401 Unauthorized.")),
+                                 true};
+    case Kind::connected:
+    case Kind::metricsUnavailable:
+    case Kind::connecting:
+    case Kind::unknown:
+        break;
+    }
+    if (state.lastError)
+        return K8sOverviewNotice{QStringLiteral("Could not load this cluster"), *state.lastError, true};
+    if (status.kind == Kind::connecting || state.isLoading || status.kind == Kind::connected
+        || status.kind == Kind::metricsUnavailable)
+        return K8sOverviewNotice{QStringLiteral("Loading…"), QStringLiteral("Listing the cluster's resources."), false};
+    return K8sOverviewNotice{QStringLiteral("Not connected"),
+                             QStringLiteral("Connect to the cluster to see its resources."), false};
+}
+
 } // namespace obre

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace obre {
 
 struct KubernetesClusterRuntimeState;
@@ -24,5 +26,17 @@ struct K8sSummaryCard {
 // The eight cards, in two rows of four: nodes, pods, namespaces, deployments, services,
 // crash-looping pods, GPU nodes, Helm releases.
 QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state);
+
+// Why the overview has nothing to count: shown in place of the cards while the cluster has no
+// objects and no kind of it has been listed, so that a cluster out of reach never reads as an
+// empty healthy one.
+struct K8sOverviewNotice {
+    QString title;
+    QString detail;
+    bool isError = false;
+
+    bool operator==(const K8sOverviewNotice &) const = default;
+};
+std::optional<K8sOverviewNotice> overviewNotice(const KubernetesClusterRuntimeState &state);
 
 } // namespace obre

@@ -92,3 +92,5 @@ void K8sPerfMonitor::logColumnLayout(const QString &key, int workspaceWidth, int
 }
 
 } // namespace obre
+
+#include "moc_K8sPerfMonitor.cpp"

@@ -160,3 +160,5 @@ void K8sPortForwards::stopForwards(const QList<QUuid> &forwardIds)
 }
 
 } // namespace obre
+
+#include "moc_K8sPortForwards.cpp"

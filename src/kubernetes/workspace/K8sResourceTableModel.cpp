@@ -248,3 +248,5 @@ bool K8sResourceFilterProxy::keyLess(int column, int left, int right) const
 }
 
 } // namespace obre
+
+#include "moc_K8sResourceTableModel.cpp"

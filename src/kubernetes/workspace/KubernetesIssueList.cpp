@@ -34,3 +34,5 @@ QList<KubernetesIssueRef> KubernetesIssueList::issuesOf(const QUuid &clusterId) 
 }
 
 } // namespace obre
+
+#include "moc_KubernetesIssueList.cpp"

@@ -110,3 +110,5 @@ void ConsolePanelView::setVisible(bool visible)
 }
 
 } // namespace obre
+
+#include "moc_ConsolePanelView.cpp"

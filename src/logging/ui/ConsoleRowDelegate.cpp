@@ -148,3 +148,5 @@ void ConsoleRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 }
 
 } // namespace obre
+
+#include "moc_ConsoleRowDelegate.cpp"

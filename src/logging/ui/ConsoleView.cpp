@@ -194,7 +194,7 @@ QWidget *ConsoleView::makeHeader()
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(5);
     row->addWidget(symbol(QStringLiteral("doc.text.magnifyingglass"), grey, 10, header));
-    auto *title = new QLabel(QStringLiteral("ACTIVITY LOG"), header);
+    auto *title = new QLabel(QStringLiteral("DEBUG CONSOLE"), header);
     QFont titleFont = ConsoleStyle::font(10, QFont::Bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     title->setFont(titleFont);
@@ -451,3 +451,5 @@ void ConsoleView::copySelection()
 }
 
 } // namespace obre
+
+#include "moc_ConsoleView.cpp"

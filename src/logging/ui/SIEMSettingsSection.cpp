@@ -392,3 +392,5 @@ void SIEMSettingsSection::testConnection()
 }
 
 } // namespace obre
+
+#include "moc_SIEMSettingsSection.cpp"

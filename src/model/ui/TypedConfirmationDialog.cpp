@@ -83,3 +83,5 @@ QString TypedConfirmationDialog::typedText() const
 }
 
 } // namespace obre
+
+#include "moc_TypedConfirmationDialog.cpp"

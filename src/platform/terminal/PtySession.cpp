@@ -279,3 +279,5 @@ void PtySession::resumeParsing() const
 }
 
 } // namespace obre
+
+#include "moc_PtySession.cpp"

@@ -805,3 +805,5 @@ void TerminalEngine::focusChanged(bool focused)
 }
 
 } // namespace obre
+
+#include "moc_TerminalEngine.cpp"

@@ -157,3 +157,5 @@ QCoro::Task<LocalAuthResult> PasswordAuthenticator::authenticate(QString reason)
 }
 
 } // namespace obre
+
+#include "moc_LocalAuthDialog.cpp"

@@ -167,3 +167,5 @@ void AuditLogSettingsSection::recordChange(const QString &action, const QString 
 }
 
 } // namespace obre
+
+#include "moc_AuditLogSettingsSection.cpp"

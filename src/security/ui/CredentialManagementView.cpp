@@ -183,3 +183,5 @@ void CredentialManagementView::askToRemove(const CredentialMetadata &record)
 }
 
 } // namespace obre
+
+#include "moc_CredentialManagementView.cpp"

@@ -92,3 +92,5 @@ void FingerprintCardView::toggleDetails()
 }
 
 } // namespace obre
+
+#include "moc_FingerprintCardView.cpp"

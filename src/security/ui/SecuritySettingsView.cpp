@@ -190,3 +190,5 @@ void SecuritySettingsView::confirmWeaken(const WeakenRequest &request)
 }
 
 } // namespace obre
+
+#include "moc_SecuritySettingsView.cpp"

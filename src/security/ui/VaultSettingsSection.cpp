@@ -234,3 +234,5 @@ void VaultSettingsSection::runTest()
 }
 
 } // namespace obre
+
+#include "moc_VaultSettingsSection.cpp"

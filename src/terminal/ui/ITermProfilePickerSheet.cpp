@@ -224,3 +224,5 @@ void ITermProfilePickerSheet::chooseFile()
 }
 
 } // namespace obre
+
+#include "moc_ITermProfilePickerSheet.cpp"

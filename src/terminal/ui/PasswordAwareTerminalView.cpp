@@ -32,6 +32,9 @@ Q_LOGGING_CATEGORY(lcTerminalZoom, "obre.terminal.zoom", QtWarningMsg)
 
 namespace {
 
+// With Ctrl+Shift: the find bar's key.
+constexpr int findKey = Qt::Key_G;
+
 // Milliseconds since the epoch of the latest zoom gesture in any terminal; 0 before any.
 qint64 zoomStartMs = 0;
 
@@ -153,7 +156,7 @@ bool PasswordAwareTerminalView::event(QEvent *event)
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (isCommandKey(key)
-            && (key->key() == Qt::Key_F || key->key() == Qt::Key_K || zoomKeyOf(key) != ZoomKey::none)) {
+            && (key->key() == findKey || key->key() == Qt::Key_K || zoomKeyOf(key) != ZoomKey::none)) {
             event->accept();
             return true;
         }
@@ -164,7 +167,7 @@ bool PasswordAwareTerminalView::event(QEvent *event)
 void PasswordAwareTerminalView::keyPressEvent(QKeyEvent *event)
 {
     if (isCommandKey(event)) {
-        if (event->key() == Qt::Key_F) {
+        if (event->key() == findKey) {
             showFindBar();
             return;
         }
@@ -388,3 +391,5 @@ void PasswordAwareTerminalView::typeDroppedPaths(const QStringList &paths)
 }
 
 } // namespace obre
+
+#include "moc_PasswordAwareTerminalView.cpp"

@@ -25,8 +25,9 @@ public:
     // Shows `session`, which outlives the view (see TerminalView::attachSession).
     void attachSession(TerminalSession *session) { TerminalView::attachSession(session); }
 
-    // Find bar.
-    void showFindBar();
+    // Find bar, on Ctrl+Shift+G (Ctrl+Shift+F is the window's search); also the Edit menu's
+    // "Find in Terminal…".
+    Q_INVOKABLE void showFindBar();
     TerminalSearchBarView *searchBarView() const { return m_searchBar; }
 
     // The context menu: "Copy", "Paste", a separator, "Select All".

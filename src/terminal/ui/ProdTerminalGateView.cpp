@@ -95,3 +95,5 @@ void ProdTerminalGateView::render()
 }
 
 } // namespace obre
+
+#include "moc_ProdTerminalGateView.cpp"

@@ -63,3 +63,5 @@ void SudoSaveOfferDialog::offer(QWidget *view, const SudoPromptFiller::Scope &sc
 }
 
 } // namespace obre
+
+#include "moc_SudoSaveOfferDialog.cpp"

@@ -96,3 +96,5 @@ bool TerminalScrollToBottomButton::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_TerminalAccessories.cpp"

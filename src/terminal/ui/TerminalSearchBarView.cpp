@@ -186,3 +186,5 @@ void TerminalSearchBarView::closeBar()
 }
 
 } // namespace obre
+
+#include "moc_TerminalSearchBarView.cpp"

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,8 +122,8 @@ void TerminalSettingsView::build()
     sizeLayout->addWidget(m_fontSizeText);
     font.content->addWidget(sizeRow);
     font.content->addWidget(SettingsForm::caption(
-        QStringLiteral("MesloLGS NF is bundled — the Powerlevel10k-recommended Nerd Font. Powerlevel10k glyphs "
-                       "(branches, VCS icons) render only when this or another Nerd Font is selected."),
+        QStringLiteral("DejaVu Sans Mono comes with OBRE. Powerlevel10k glyphs (branches, version-control icons) show "
+                       "only with a Nerd Font installed on this computer and chosen here."),
         font.widget));
     column->addWidget(font.widget);
 
@@ -145,7 +146,7 @@ void TerminalSettingsView::build()
     auto *import = new QPushButton(Symbols::icon(QStringLiteral("square.and.arrow.down.on.square")),
                                    QStringLiteral("Import from iTerm2 profiles…"), importRow);
     import->setObjectName(QStringLiteral("ImportITerm"));
-    connect(import, &QPushButton::clicked, this, &TerminalSettingsView::showITermImport);
+    connect(import, &QPushButton::clicked, this, &TerminalSettingsView::chooseITermPreferences);
     importLayout->addWidget(import);
     importLayout->addStretch();
     m_clearImported = new QPushButton(QStringLiteral("Clear imported"), importRow);
@@ -155,9 +156,9 @@ void TerminalSettingsView::build()
     importLayout->addWidget(m_clearImported);
     theme.content->addWidget(importRow);
     theme.content->addWidget(SettingsForm::caption(
-        QStringLiteral("Reads ~/Library/Preferences/com.googlecode.iterm2.plist and lets you pick which of your iTerm2 "
-                       "profiles to mirror. Read-only — your iTerm2 config is never modified. Background / foreground "
-                       "/ cursor / ANSI 0-15 all come across."),
+        QStringLiteral("Reads an iTerm2 preferences file you choose (com.googlecode.iterm2.plist, copied from a Mac) "
+                       "and lets you pick which profiles to use. The file is never changed. Background, foreground, "
+                       "cursor and the 16 ANSI colours come across."),
         theme.widget));
     m_importError = errorLabel(QStringLiteral("ITermImportError"), theme.widget);
     theme.content->addWidget(m_importError);
@@ -179,8 +180,8 @@ void TerminalSettingsView::build()
     m_optionAsMeta = addSwitch(cursor.content, QStringLiteral("Alt key as Meta (Esc prefix)"),
                                QStringLiteral("OptionAsMeta"), &TerminalPreferences::setOptionAsMeta);
     cursor.content->addWidget(SettingsForm::caption(
-        QStringLiteral("iTerm-parity behavior: sends Esc before Alt-modified characters so Alt+b / Alt+f do word-nav "
-                       "in shells that expect Meta."),
+        QStringLiteral("Sends Esc before a character typed with Alt, so Alt+B and Alt+F move by word in shells that "
+                       "expect Meta."),
         cursor.widget));
     column->addWidget(cursor.widget);
 
@@ -189,10 +190,10 @@ void TerminalSettingsView::build()
     m_bundledP10k = addSwitch(p10k.content, QStringLiteral("Use OBRE's bundled Powerlevel10k for local terminals"),
                               QStringLiteral("BundledP10k"), &TerminalPreferences::setUseBundledP10k);
     p10k.content->addWidget(SettingsForm::caption(
-        QStringLiteral("When on, OBRE spawns local zsh with ZDOTDIR pointed at its own bundled shell config — "
-                       "Powerlevel10k renders instantly with zero external installation. Your real ~/.zshrc is still "
-                       "sourced first so aliases, PATH, and environment variables survive. Turn off to fall back to "
-                       "$SHELL -l with no theme injection."),
+        QStringLiteral("When on, local terminals start through OBRE's own start-up files, which run your ~/.zshrc "
+                       "or ~/.profile first (aliases, PATH and environment stay) and let OBRE follow the working "
+                       "folder. Powerlevel10k shows when it is installed for your shell. Turn off to start your "
+                       "login shell untouched."),
         p10k.widget));
     p10k.content->addWidget(SettingsForm::divider(p10k.widget));
     auto *install = new QPushButton(Symbols::icon(QStringLiteral("arrow.down.circle")),
@@ -201,9 +202,8 @@ void TerminalSettingsView::build()
     connect(install, &QPushButton::clicked, this, [this] { installP10kOnLoginShell(QDir::tempPath()); });
     p10k.content->addWidget(install, 0, Qt::AlignLeft);
     p10k.content->addWidget(SettingsForm::caption(
-        QStringLiteral("Optional — only needed if you want P10k in your SYSTEM terminal or any shell OUTSIDE OBRE. "
-                       "Not required for OBRE itself when the toggle above is on. The pinned release is downloaded, "
-                       "checked and unpacked in a new local terminal tab, where every command shows."),
+        QStringLiteral("Downloads the pinned Powerlevel10k release, checks it and unpacks it for your login shell, in "
+                       "a new local terminal tab where every command shows."),
         p10k.widget));
     m_installError = errorLabel(QStringLiteral("InstallP10kError"), p10k.widget);
     p10k.content->addWidget(m_installError);
@@ -214,10 +214,7 @@ void TerminalSettingsView::build()
     m_alacEngine = addSwitch(advanced.content, QStringLiteral("Use Alacritty engine (experimental)"),
                              QStringLiteral("AlacEngine"), &TerminalPreferences::setUseAlacEngine);
     advanced.content->addWidget(SettingsForm::caption(
-        QStringLiteral("Phase B of the engine swap. When on, new terminals are to mount the Alacritty-backed "
-                       "AlacTerminalView in place of the standard terminal emulator view; for now the switch is only "
-                       "stored. That renderer is a stub, with the engine wiring and its paint layer to follow. Leave "
-                       "off unless you're testing the migration seam."),
+        QStringLiteral("Not available yet: the choice is kept, and terminals use the standard engine."),
         advanced.widget));
     column->addWidget(advanced.widget);
     column->addStretch();
@@ -295,9 +292,19 @@ void TerminalSettingsView::clearImportedThemes()
         m_preferences.setThemeId(defaultTerminalThemeId);
 }
 
-void TerminalSettingsView::showITermImport()
+void TerminalSettingsView::chooseITermPreferences()
 {
-    auto *sheet = new ITermProfilePickerSheet(this);
+    auto *dialog = new QFileDialog(this, QStringLiteral("Choose iTerm2 Preferences"), QDir::homePath(),
+                                   QStringLiteral("iTerm2 preferences (*.plist)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    connect(dialog, &QFileDialog::fileSelected, this, &TerminalSettingsView::showITermImport);
+    dialog->open();
+}
+
+void TerminalSettingsView::showITermImport(const QString &preferencesPath)
+{
+    auto *sheet = new ITermProfilePickerSheet(this, preferencesPath);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &ITermProfilePickerSheet::profileImported, this, &TerminalSettingsView::applyImportedProfile);
     connect(sheet, &ITermProfilePickerSheet::errorReported, this,
@@ -320,3 +327,5 @@ void TerminalSettingsView::installP10kOnLoginShell(const QString &folder)
 }
 
 } // namespace obre
+
+#include "moc_TerminalSettingsView.cpp"

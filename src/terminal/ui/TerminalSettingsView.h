@@ -40,8 +40,10 @@ public:
     // Writes the installer script into the folder and runs it in a new local terminal tab; a
     // failure shows under the button.
     void installP10kOnLoginShell(const QString &folder);
-    // Opens the profile picker (window-modal).
-    void showITermImport();
+    // Opens the profile picker (window-modal) on an iTerm2 preferences file; the button asks
+    // for the file first.
+    void showITermImport(const QString &preferencesPath);
+    void chooseITermPreferences();
 
     std::optional<QString> itermImportError() const { return m_itermImportError; }
     std::optional<QString> installerError() const { return m_installerError; }

@@ -129,3 +129,5 @@ void TerminalTabView::update(const Inputs &inputs)
 }
 
 } // namespace obre
+
+#include "moc_TerminalTabView.cpp"

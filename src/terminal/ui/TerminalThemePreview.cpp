@@ -79,3 +79,5 @@ void TerminalThemePreview::paintEvent(QPaintEvent *)
 }
 
 } // namespace obre
+
+#include "moc_TerminalThemePreview.cpp"

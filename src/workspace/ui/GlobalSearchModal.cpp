@@ -337,3 +337,5 @@ void GlobalSearchModal::placePanel()
 }
 
 } // namespace obre
+
+#include "moc_GlobalSearchModal.cpp"

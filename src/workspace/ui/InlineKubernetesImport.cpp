@@ -541,3 +541,5 @@ void InlineKubernetesImport::runImport()
 }
 
 } // namespace obre
+
+#include "moc_InlineKubernetesImport.cpp"

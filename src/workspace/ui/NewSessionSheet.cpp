@@ -703,6 +703,7 @@ void NewSessionSheet::save(bool connectAfter)
         for (const SessionFormProblem &problem : built.error())
             m_problems.insert(problem.field, problem.message);
         rebuild();
+        revealFirstProblem();
         return;
     }
     const Session session = *built;
@@ -725,6 +726,34 @@ void NewSessionSheet::save(bool connectAfter)
     commit(session, connectAfter);
 }
 
+void NewSessionSheet::revealFirstProblem()
+{
+    // The rebuilt form starts at its top; the message goes where the user looks once the
+    // form has its layout.
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer(this)] {
+            QScrollArea *scroll = nullptr;
+            for (QScrollArea *form : self ? self->findChildren<QScrollArea *>(QStringLiteral("formScroll"))
+                                          : QList<QScrollArea *>())
+                if (!form->isHidden()) // the form the rebuild replaced is hidden until it goes
+                    scroll = form;
+            if (!scroll || !scroll->widget())
+                return;
+            scroll->widget()->layout()->activate();
+            QWidget *first = nullptr;
+            for (QWidget *label : scroll->widget()->findChildren<QWidget *>()) {
+                if (!label->objectName().startsWith(QLatin1String("error.")))
+                    continue;
+                if (!first || label->mapTo(scroll->widget(), QPoint()).y() < first->mapTo(scroll->widget(), QPoint()).y())
+                    first = label;
+            }
+            if (first)
+                scroll->ensureWidgetVisible(first, 0, 60);
+        },
+        Qt::QueuedConnection);
+}
+
 void NewSessionSheet::commit(const Session &session, bool connectAfter)
 {
     if (m_editing)
@@ -745,3 +774,5 @@ void NewSessionSheet::closeSheet()
 }
 
 } // namespace obre
+
+#include "moc_NewSessionSheet.cpp"

@@ -35,6 +35,8 @@ public:
 
 private:
     void rebuild();
+    // Scrolls the form to the first message of a refused save.
+    void revealFirstProblem();
     QWidget *buildHeader();
     QWidget *buildEnvironmentSection();
     QWidget *buildLocalCard();

@@ -93,3 +93,5 @@ void SessionIconView::paintEvent(QPaintEvent *)
 }
 
 } // namespace obre
+
+#include "moc_SessionIconView.cpp"

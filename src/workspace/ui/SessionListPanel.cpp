@@ -1018,3 +1018,5 @@ void SessionListPanel::addClusterMenu(QMenu &menu, const KubernetesClusterRecord
 }
 
 } // namespace obre
+
+#include "moc_SessionListPanel.cpp"

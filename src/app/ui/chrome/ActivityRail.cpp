@@ -186,3 +186,5 @@ void ActivityRail::paintEvent(QPaintEvent *)
 }
 
 } // namespace obre
+
+#include "moc_ActivityRail.cpp"

@@ -174,7 +174,11 @@ void AppTitleBar::showStrip(TitleBarStrip strip)
     const char *name = strip == TitleBarStrip::sessionTabs ? "ChromeTabStrip"
         : strip == TitleBarStrip::runbookSteps             ? "RunbookAppTitleBarTabStrip"
                                                            : nullptr;
-    m_strip = name ? ViewRegistry::builtIn().make(QString::fromLatin1(name), nullptr, this) : nullptr;
+    // A strip not built yet leaves the title bar empty.
+    const ViewRegistry &views = ViewRegistry::builtIn();
+    m_strip = name && views.hasContent(QString::fromLatin1(name))
+        ? views.make(QString::fromLatin1(name), nullptr, this)
+        : nullptr;
     if (m_strip)
         m_stripHolder->addWidget(m_strip, 1);
 }
@@ -224,3 +228,5 @@ void AppTitleBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace obre
+
+#include "moc_AppTitleBar.cpp"

@@ -354,3 +354,5 @@ void SplitGroupTabChip::leaveEvent(QEvent *)
 }
 
 } // namespace obre
+
+#include "moc_ChromeTabChip.cpp"

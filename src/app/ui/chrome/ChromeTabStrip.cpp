@@ -342,7 +342,12 @@ void ChromeTabStrip::mousePressEvent(QMouseEvent *event)
 {
     // The strip's empty stretch is part of the title area.
     if (event->button() == Qt::LeftButton)
-        WindowDragController::shared().beginMove(this);
+        WindowDragController::shared().pressed(this, event);
+}
+
+void ChromeTabStrip::mouseMoveEvent(QMouseEvent *event)
+{
+    WindowDragController::shared().dragged(this, event);
 }
 
 void ChromeTabStrip::mouseDoubleClickEvent(QMouseEvent *event)
@@ -518,3 +523,5 @@ void ChromeTabStrip::runMenuCommand(TabMenuAction action, const QUuid &tabId)
 }
 
 } // namespace obre
+
+#include "moc_ChromeTabStrip.cpp"

@@ -81,3 +81,5 @@ bool ModalOverlay::eventFilter(QObject *, QEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_DismissableModal.cpp"

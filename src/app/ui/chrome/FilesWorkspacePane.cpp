@@ -35,3 +35,5 @@ FilesWorkspacePane::FilesWorkspacePane(const WorkspaceTab &tab, const AppState *
 }
 
 } // namespace obre
+
+#include "moc_FilesWorkspacePane.cpp"

@@ -61,3 +61,5 @@ void HoverHighlight::paintEvent(QPaintEvent *)
 }
 
 } // namespace obre
+
+#include "moc_HoverHighlight.cpp"

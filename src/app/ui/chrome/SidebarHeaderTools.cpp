@@ -147,3 +147,5 @@ void SidebarHeaderTools::deleteAllTunnels()
 }
 
 } // namespace obre
+
+#include "moc_SidebarHeaderTools.cpp"

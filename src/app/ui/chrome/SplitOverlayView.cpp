@@ -270,3 +270,5 @@ bool SplitOverlayView::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_SplitOverlayView.cpp"

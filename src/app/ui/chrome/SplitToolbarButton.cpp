@@ -69,3 +69,5 @@ void SplitToolbarButton::paintEvent(QPaintEvent *)
 }
 
 } // namespace obre
+
+#include "moc_SplitToolbarButton.cpp"

@@ -63,3 +63,5 @@ void UtilButton::paintEvent(QPaintEvent *)
 }
 
 } // namespace obre
+
+#include "moc_UtilButton.cpp"

@@ -34,6 +34,21 @@ bool WindowDragController::usesSystemFrame()
     return refusedThisRun || UserDefaults::standard().boolOr(QString::fromLatin1(systemFrameKey), false);
 }
 
+void WindowDragController::pressed(QWidget *from, const QMouseEvent *event)
+{
+    m_pressedWindow = from->window();
+    m_pressedAt = event->globalPosition();
+}
+
+void WindowDragController::dragged(QWidget *from, const QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || !m_pressedWindow || m_pressedWindow != from->window()
+        || (event->globalPosition() - m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressedWindow = nullptr;
+    beginMove(from);
+}
+
 void WindowDragController::beginMove(QWidget *from)
 {
     QWidget *window = from->window();
@@ -97,11 +112,17 @@ WindowDragRegion::WindowDragRegion(QWidget *parent)
 void WindowDragRegion::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        WindowDragController::shared().beginMove(this);
+        WindowDragController::shared().pressed(this, event);
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void WindowDragRegion::mouseMoveEvent(QMouseEvent *event)
+{
+    WindowDragController::shared().dragged(this, event);
+    QWidget::mouseMoveEvent(event);
 }
 
 void WindowDragRegion::mouseDoubleClickEvent(QMouseEvent *event)
@@ -115,3 +136,5 @@ void WindowDragRegion::mouseDoubleClickEvent(QMouseEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_WindowDrag.cpp"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -23,7 +24,13 @@ public:
     void setSystemMove(SystemMove move) { m_move = std::move(move); }
     void setSystemResize(SystemResize resize) { m_resize = std::move(resize); }
 
-    // A press in a drag zone of `from`'s window.
+    // A press in a drag zone of `from`'s window, and the pointer's moves after it: the window
+    // system moves the window once the pointer has travelled the drag distance with the
+    // button held. Not at the press: the window system would then take the pointer, and a
+    // double click would never reach the zone (X11 window managers).
+    void pressed(QWidget *from, const QMouseEvent *event);
+    void dragged(QWidget *from, const QMouseEvent *event);
+    // Asks the window system to move `from`'s window now.
     void beginMove(QWidget *from);
     // A double click in a drag zone: maximise, or back.
     void zoom(QWidget *from);
@@ -47,6 +54,8 @@ private:
     SystemMove m_move;
     SystemResize m_resize;
     bool m_installed = false;
+    QPointer<QWidget> m_pressedWindow;
+    QPointF m_pressedAt;
 };
 
 // A transparent stretch of the title area that moves the window when dragged.
@@ -57,6 +66,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 

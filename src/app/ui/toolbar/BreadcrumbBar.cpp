@@ -180,3 +180,5 @@ void BreadcrumbBar::paintEvent(QPaintEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_BreadcrumbBar.cpp"

@@ -108,3 +108,5 @@ void SecurityIndicator::paintEvent(QPaintEvent *)
 }
 
 } // namespace obre
+
+#include "moc_SecurityIndicator.cpp"

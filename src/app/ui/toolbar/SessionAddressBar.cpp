@@ -458,3 +458,5 @@ void SessionAddressBar::showZoomPopupBriefly()
 }
 
 } // namespace obre
+
+#include "moc_SessionAddressBar.cpp"

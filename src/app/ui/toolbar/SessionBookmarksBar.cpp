@@ -278,3 +278,5 @@ void SessionBookmarksBar::paintEvent(QPaintEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_SessionBookmarksBar.cpp"

@@ -153,3 +153,5 @@ void SessionToolbar::paintEvent(QPaintEvent *)
 }
 
 } // namespace obre
+
+#include "moc_SessionToolbar.cpp"

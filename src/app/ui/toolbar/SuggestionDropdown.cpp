@@ -282,3 +282,5 @@ void SuggestionDropdown::place()
 }
 
 } // namespace obre
+
+#include "moc_SuggestionDropdown.cpp"

@@ -77,3 +77,5 @@ void ToolbarButton::leaveEvent(QEvent *event)
 }
 
 } // namespace obre
+
+#include "moc_ToolbarButton.cpp"

@@ -100,3 +100,5 @@ void ZoomControl::refresh()
 }
 
 } // namespace obre
+
+#include "moc_ZoomControl.cpp"

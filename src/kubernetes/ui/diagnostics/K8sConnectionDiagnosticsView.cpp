@@ -252,3 +252,5 @@ void K8sConnectionDiagnosticsView::rebuild()
 }
 
 } // namespace obre
+
+#include "moc_K8sConnectionDiagnosticsView.cpp"

@@ -231,3 +231,5 @@ QWidget *K8sProviderDiagnosticsView::card()
 }
 
 } // namespace obre
+
+#include "moc_K8sProviderDiagnosticsView.cpp"

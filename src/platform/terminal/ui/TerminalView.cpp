@@ -1176,3 +1176,5 @@ void TerminalView::clearSearch()
 }
 
 } // namespace obre
+
+#include "moc_TerminalView.cpp"

@@ -1,0 +1,194 @@
+// The Kubernetes store and the cluster workspace against an API server that answers as a real
+// one does: 20,000 pods of about 4 KB in 40 namespaces, lists gzip-compressed when asked, one
+// core kind not served, 5 pod events a second. The server is a child process (this program
+// with --serve), so that memory and UI turns are the client's own. Prints:
+//  - connect → every list published, and the longest UI event-loop turn from connect until the
+//    pods table shows the 20,000 pods (a 1 ms timer's longest gap);
+//  - one filter keystroke on that table;
+//  - resident memory before, once published, and every 30 s of churn;
+//  - `kubectl get pods -A` (it reads in pages of 500) against the same server.
+// Run: QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_real_server [--minutes N] (2 by
+// default). Not run as a test.
+#include "BenchMeters.h"
+#include "KubernetesTestServer.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace obre;
+using namespace obre::bench;
+using obre::test::KubernetesTestServer;
+
+namespace {
+
+constexpr int podCount = 20'000;
+const QString token = QStringLiteral("bench-token");
+
+int serve(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    KubernetesTestServer server;
+    server.bearerTokens << token;
+    server.addPodDataSet(podCount, 40);
+    server.unservedResource.insert(QStringLiteral("persistentvolumes"));
+    if (!server.listen())
+        return 1;
+    std::printf("%d\n", int(server.baseUrl().port()));
+    std::fflush(stdout);
+    server.setChurn(5);
+    return app.exec();
+}
+
+double mb(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+double kubectlSeconds(const QUrl &base, const QString &dir, qsizetype *lines)
+{
+    const QString kubeconfig = dir + QStringLiteral("/kubeconfig");
+    QFile file(kubeconfig);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    file.write(QStringLiteral("apiVersion: v1\nkind: Config\nclusters:\n- name: bench\n  cluster:\n    server: %1\n"
+                              "users:\n- name: bench\n  user:\n    token: %2\ncontexts:\n- name: bench\n  context:\n"
+                              "    cluster: bench\n    user: bench\ncurrent-context: bench\n")
+                   .arg(base.toString(), token)
+                   .toUtf8());
+    file.close();
+    QProcess kubectl;
+    kubectl.setProgram(QStringLiteral("kubectl"));
+    kubectl.setArguments({QStringLiteral("--kubeconfig"), kubeconfig, QStringLiteral("--cache-dir"),
+                          dir + QStringLiteral("/cache"), QStringLiteral("get"), QStringLiteral("pods"),
+                          QStringLiteral("-A")});
+    QElapsedTimer clock;
+    clock.start();
+    kubectl.start();
+    if (!kubectl.waitForFinished(300'000))
+        return -1;
+    *lines = kubectl.readAllStandardOutput().count('\n');
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--serve") == 0)
+        return serve(argc, argv);
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    int minutes = 2;
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--minutes")); at > 0)
+        minutes = app.arguments().value(at + 1).toInt();
+
+    QProcess server;
+    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
+    if (!server.waitForReadyRead(300'000))
+        return 1;
+    QUrl base(QStringLiteral("http://127.0.0.1"));
+    base.setPort(server.readLine().trimmed().toInt());
+
+    QTemporaryDir dir;
+    KubernetesStore store;
+    store.load(KubernetesStoreFile(dir.path()));
+    K8sInspectorStore inspector(store);
+    KubernetesClusterRecord record;
+    record.contextName = QStringLiteral("bench");
+    record.clusterName = QStringLiteral("bench");
+    record.serverURL = base.toString();
+    store.setClusters({record});
+    KubernetesStore::Environment environment;
+    environment.params = [base](const KubernetesClusterRecord &r) {
+        KubernetesConnectionParams params;
+        params.recordId = r.id;
+        params.serverURL = base;
+        params.auth = {KubernetesAuth::BearerToken{token}};
+        return std::optional(params);
+    };
+    store.setEnvironment(environment);
+
+    // The user opens the cluster on its pods page and connects.
+    KubernetesClusterWorkspaceView::Services services;
+    services.store = &store;
+    services.inspector = &inspector;
+    KubernetesClusterWorkspaceView view(record.id, services);
+    view.resize(1400, 900);
+    view.state().select(K8sResource::pods);
+    view.show();
+    app.processEvents();
+    const qint64 rssBefore = residentBytes();
+    TurnMeter turns;
+    QElapsedTimer clock;
+    clock.start();
+    turns.start();
+    store.connectCluster(record.id, false);
+    K8sKindPage *page = view.kindPage(K8sResource::pods);
+    if (!waitFor([&] { return store.state(record.id).lastRefreshed.has_value() && !store.isRefreshing(record.id); })) {
+        std::fprintf(stderr, "the first refresh did not finish\n");
+        return 1;
+    }
+    const double publishedMs = double(clock.nsecsElapsed()) / 1e6;
+    // Churn replaces pods meanwhile: the table is whole once it holds what the store holds.
+    waitFor([&] { return page->model()->rowCount() >= store.state(record.id).list<kube::Pod>().size(); });
+    const double tableMs = double(clock.nsecsElapsed()) / 1e6;
+    const double longestTurn = turns.stopMs();
+    const qint64 rssPublished = residentBytes();
+
+    QElapsedTimer keystroke;
+    keystroke.start();
+    view.state().setFilterText(QStringLiteral("service-42-"));
+    page->table()->viewport()->repaint();
+    const double filterMs = double(keystroke.nsecsElapsed()) / 1e6;
+    const qsizetype matched = page->proxy()->rowCount();
+    view.state().setFilterText(QString());
+
+    std::printf("pods on the server:              %d (gzip lists, persistentvolumes not served, 5 events/s)\n",
+                podCount);
+    std::printf("connect → every list published:  %.0f ms (target < 3000)\n", publishedMs);
+    std::printf("pods table shows every pod:      %.0f ms after connect\n", tableMs);
+    std::printf("longest UI turn until then:      %.1f ms (target <= 16)\n", longestTurn);
+    std::printf("filter keystroke:                %.1f ms, %lld rows match\n", filterMs, qlonglong(matched));
+    std::printf("persistentvolumes:               %s\n",
+                qPrintable(store.state(record.id).load(K8sKind::pvs).displayText()));
+    std::printf("memory: before %.0f MB, published %.0f MB (+%.0f MB, target < +400)\n", mb(rssBefore),
+                mb(rssPublished), mb(rssPublished - rssBefore));
+    std::fflush(stdout);
+
+    // Churn: memory every 30 s, and the longest UI turn over each interval.
+    qint64 peak = rssPublished;
+    for (int half = 1; half <= minutes * 2; ++half) {
+        turns.start();
+        QElapsedTimer interval;
+        interval.start();
+        waitFor([&] { return interval.elapsed() >= 30'000; }, 60'000);
+        const qint64 rss = residentBytes();
+        peak = std::max(peak, rss);
+        std::printf("churn %4d s: memory %.0f MB, longest UI turn %.1f ms, pods %lld\n", half * 30, mb(rss),
+                    turns.stopMs(), qlonglong(store.state(record.id).list<kube::Pod>().size()));
+        std::fflush(stdout);
+    }
+    std::printf("memory over churn: published %.0f MB, peak %.0f MB (%.1f%% above)\n", mb(rssPublished), mb(peak),
+                100.0 * double(peak - rssPublished) / double(rssPublished));
+
+    qsizetype lines = 0;
+    const double kubectl = kubectlSeconds(base, dir.path(), &lines);
+    std::printf("kubectl get pods -A:             %.0f ms (%lld lines); OBRE connect → published %.0f ms (%.1fx)\n",
+                kubectl * 1000, qlonglong(lines), publishedMs, kubectl * 1000 / publishedMs);
+    server.kill();
+    server.waitForFinished();
+    return 0;
+}

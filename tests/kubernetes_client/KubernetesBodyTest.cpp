@@ -1,0 +1,121 @@
+#include "KubernetesClientFixture.h"
+#include "KubernetesTestServerThread.h"
+#include "TestRegistry.h"
+#include "kubernetes/client/K8sResponseBody.h"
+#include "kubernetes/models/KubeList.h"
+#include "kubernetes/models/Pod.h"
+
+#include <QCoroFuture>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+K8sResponseBody inPieces(const QByteArray &data, qsizetype piece, bool gzip)
+{
+    K8sResponseBody body;
+    body.gzip = gzip;
+    for (qsizetype at = 0; at < data.size(); at += piece)
+        body.append(data.mid(at, piece));
+    return body;
+}
+
+} // namespace
+
+// Response bodies: taken in the pieces they arrive in, joined and inflated off the UI thread.
+class KubernetesBodyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void piecesJoinAndInflate_data()
+    {
+        QByteArray text;
+        for (int i = 0; i < 5000; ++i)
+            text += "{\"line\":" + QByteArray::number(i) + "}\n";
+        const QByteArray packed = gzipCompressed(text, 6);
+        QByteArray damaged = packed;
+        damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5A);
+        damaged[damaged.size() / 2 + 1] = char(damaged[damaged.size() / 2 + 1] ^ 0x5A);
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<qsizetype>("piece");
+        QTest::addColumn<bool>("gzip");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("plain, one piece") << text << text.size() << false << text << false;
+        QTest::newRow("plain, many pieces") << text << qsizetype(777) << false << text << false;
+        QTest::newRow("gzip, many pieces") << packed << qsizetype(333) << true << text << false;
+        QTest::newRow("gzip, bytewise tail") << packed << qsizetype(1) << true << text << false;
+        QTest::newRow("gzip cut short") << packed.left(packed.size() - 20) << qsizetype(500) << true << QByteArray()
+                                        << true;
+        QTest::newRow("gzip damaged") << damaged << qsizetype(500) << true << QByteArray() << true;
+        QTest::newRow("empty") << QByteArray() << qsizetype(1) << false << QByteArray() << false;
+    }
+    void piecesJoinAndInflate()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(qsizetype, piece);
+        QFETCH(bool, gzip);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, fails);
+        K8sResponseBody body = inPieces(sent, piece, gzip);
+        const K8sResponseBody::Joined joined = body.join();
+        QCOMPARE(joined.error.has_value(), fails);
+        if (!fails)
+            QCOMPARE(joined.data, expected);
+        QVERIFY(body.pieces.isEmpty() || fails);
+    }
+
+    // A large list the server compresses (it does so once the client asks for gzip) arrives
+    // whole and decoded while the UI thread keeps turning: a timer probe sees no long turn.
+    void gzipListArrivesWithoutALongTurn()
+    {
+        KubernetesTestServerThread server;
+        QUrl address;
+        server.run([&](KubernetesTestServer &s) {
+            s.bearerTokens << QStringLiteral("token");
+            s.addPodDataSet(8000, 10);
+            if (s.listen())
+                address = s.baseUrl();
+        });
+        QVERIFY(address.isValid());
+        KubernetesConnectionParams params;
+        params.serverURL = address;
+        params.auth = {KubernetesAuth::BearerToken{QStringLiteral("token")}};
+        KubernetesAPIClient client(params);
+
+        QElapsedTimer sinceTick;
+        qint64 longestTurn = 0;
+        QTimer probe;
+        probe.setInterval(2);
+        QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
+            longestTurn = std::max(longestTurn, sinceTick.elapsed());
+            sinceTick.restart();
+        });
+        sinceTick.start();
+        probe.start();
+        auto body = run(client.getJson(QStringLiteral("/api/v1/pods")));
+        QVERIFY(body);
+        QFuture<qsizetype> decoding = QtConcurrent::run([data = std::move(body->data)]() mutable {
+            const auto list = kube::decodeList<kube::Pod>(std::move(data));
+            return list ? list->items.size() : qsizetype(-1);
+        });
+        QVERIFY(QTest::qWaitFor([&] { return decoding.isFinished(); }, 120'000));
+        probe.stop();
+        QCOMPARE(decoding.result(), qsizetype(8000));
+        const bool askedForGzip = server.get<bool>([](KubernetesTestServer &s) {
+            return s.http().requests().last().header("Accept-Encoding").contains("gzip");
+        });
+        QVERIFY(askedForGzip);
+        // Inflating this body on the UI thread holds it for about a second; read off it, no
+        // turn comes near that.
+        QVERIFY2(longestTurn < 400, qPrintable(QStringLiteral("longest turn %1 ms").arg(longestTurn)));
+    }
+};
+
+OBRE_TEST(KubernetesBodyTest)
+#include "KubernetesBodyTest.moc"
