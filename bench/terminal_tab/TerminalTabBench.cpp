@@ -1,14 +1,15 @@
 // End to end: `cat` of a generated 50 MB log (256-colour and 24-bit runs, CJK, emoji, combining
 // marks, wrapped lines) and of the same file with everything outside ASCII removed, in a local
-// shell terminal tab of 200 by 50 cells under X, until the shell's next output has arrived;
+// shell terminal tab of 200 by 50 cells under X, until the shell's next output has arrived,
+// been parsed and been painted;
 // side by side with the emulator's bare view, alacritty and xterm on the same display, best of
 // OBRE_BENCH_RUNS (3) with the tab, alacritty and the bare view taking turns, start-up
 // subtracted. Memory: one idle terminal view holding 10,000 lines
 // of 200-column scrollback, against an empty one. Starts its own Xvfb when DISPLAY is unset.
 #include "platform/terminal/ui/TerminalView.h"
+#include "terminal/TerminalLauncher.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalAppearance.h"
-#include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/TerminalTabView.h"
 
 #include <QApplication>
@@ -130,7 +131,15 @@ bool sawMarker(QByteArray &tail, QByteArrayView chunk)
     return window.contains(marker);
 }
 
-// Seconds from typing the command until the marker the shell prints after cat has arrived.
+// After the marker has arrived: the rest of the output parsed, and the screen it leaves painted.
+void parsedAndPainted(TerminalView &view, PtySession &session)
+{
+    session.settle();
+    view.viewport()->repaint();
+}
+
+// Seconds from typing the command until the marker the shell prints after cat has arrived,
+// been parsed and been painted.
 double catInTab(const QString &file)
 {
     TerminalTabView::Sender sender;
@@ -151,12 +160,13 @@ double catInTab(const QString &file)
     pump(200);
     QByteArray tail;
     bool done = false;
-    view->terminalSession()->onPtyBytesObserved = [&](QByteArrayView bytes) { done = done || sawMarker(tail, bytes); };
+    view->terminalSession()->setOnPtyBytesObserved([&](QByteArrayView bytes) { done = done || sawMarker(tail, bytes); });
     QElapsedTimer timer;
     timer.start();
     sender("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");
     while (!done && timer.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    parsedAndPainted(*view, *view->terminalSession());
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (view->columns() != kColumns || view->rows() != kRows)
         std::fprintf(stderr, "grid was %dx%d\n", view->columns(), view->rows());
@@ -186,6 +196,7 @@ public:
     {
     }
     bool done() const { return m_session->done; }
+    MarkerSession &markerSession() { return *m_session; }
 
 private:
     explicit MarkerView(MarkerSession *session)
@@ -213,6 +224,7 @@ double catInBareView(const QString &file)
     view.sendText("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");
     while (!view.done() && timer.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    parsedAndPainted(view, view.markerSession());
     return timer.nsecsElapsed() / 1e9;
 }
 

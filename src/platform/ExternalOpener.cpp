@@ -1,6 +1,7 @@
 #include "platform/ExternalOpener.h"
 
-#include <QProcess>
+#include "platform/ProcessRunner.h"
+
 #include <QStandardPaths>
 
 namespace obre {
@@ -14,22 +15,16 @@ void openExternally(const QUrl &address, std::function<void(bool opened)> done)
     }
     // No parent: a browser that xdg-open runs in the foreground keeps it alive as long as it
     // runs, and the process must not be killed with any window or state.
-    auto *process = new QProcess;
-    process->setProgram(program);
-    process->setArguments({address.toString(QUrl::FullyEncoded)});
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process, [process, done](int code, QProcess::ExitStatus status) {
-        done(status == QProcess::NormalExit && code == 0);
-        process->deleteLater();
+    ProcessSpec spec;
+    spec.program = program;
+    spec.arguments = {address.toString(QUrl::FullyEncoded)};
+    spec.output = ProcessOutput::none;
+    auto *runner = new ProcessRunner(spec);
+    QObject::connect(runner, &ProcessRunner::finished, runner, [runner, done](const ProcessResult &result) {
+        done(result.succeeded());
+        runner->deleteLater();
     });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, done](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        done(false);
-        process->deleteLater();
-    });
-    process->start();
+    runner->start();
 }
 
 } // namespace obre

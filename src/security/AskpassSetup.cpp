@@ -2,6 +2,7 @@
 
 #include "logging/AppLogger.h"
 #include "platform/AppPaths.h"
+#include "platform/ProcessRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,16 +236,12 @@ void AskpassSetup::cleanup(const QString &tag) const
     logAskpass(LogCategory::info, QLatin1Char('[') + tag + QLatin1String("] askpass materials removed."));
 }
 
-void AskpassSetup::cleanupWhenFinished(QProcess &child, const QString &tag) const
+void AskpassSetup::cleanupWhenFinished(ProcessRunner &child, const QString &tag) const
 {
     if (!tempDirURL)
         return;
     const AskpassSetup copy = *this;
-    QObject::connect(&child, &QProcess::finished, &child, [copy, tag] { copy.cleanup(tag); });
-    QObject::connect(&child, &QProcess::errorOccurred, &child, [copy, tag](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            copy.cleanup(tag);
-    });
+    QObject::connect(&child, &ProcessRunner::finished, &child, [copy, tag] { copy.cleanup(tag); });
 }
 
 QProcessEnvironment AskpassSetup::processEnvironment() const

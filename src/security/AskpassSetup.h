@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMap>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -9,6 +8,8 @@
 #include <optional>
 
 namespace obre {
+
+class ProcessRunner;
 
 // What became of the password handed to an askpass setup.
 enum class AskpassDelivery {
@@ -42,7 +43,7 @@ struct AskpassSetup {
     void cleanup(const QString &tag) const;
 
     // Cleans up when the child ends (or fails to start), so the materials never outlive it.
-    void cleanupWhenFinished(QProcess &child, const QString &tag) const;
+    void cleanupWhenFinished(ProcessRunner &child, const QString &tag) const;
 
     QProcessEnvironment processEnvironment() const;
     AskpassDelivery delivery() const;

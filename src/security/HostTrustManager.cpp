@@ -3,11 +3,11 @@
 #include "ArgumentValidator.h"
 #include "logging/AppLogger.h"
 #include "model/KnownHosts.h"
+#include "platform/ProcessRunner.h"
 #include "security/SecurityPolicy.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -63,14 +63,14 @@ QStringList splitLines(const QString &text)
 // Nothing when it can't start.
 std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments)
 {
-    QProcess process;
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1))
+    ProcessSpec spec;
+    spec.program = program;
+    spec.arguments = arguments;
+    spec.output = ProcessOutput::noErrors;
+    const ProcessResult result = ProcessRunner::runBlocking(spec);
+    if (result.exit == ProcessExit::failedToStart)
         return std::nullopt;
-    process.waitForFinished(-1);
-    return process.readAllStandardOutput();
+    return result.standardOutput;
 }
 
 void showFailureAlert(const QString &title, const QString &text)
@@ -395,15 +395,11 @@ bool HostTrustManager::verifySavedKey(const QString &host, int port)
 {
     if (!ArgumentValidator::host(host) || !ArgumentValidator::port(port))
         return false;
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(keygenProgram, {QStringLiteral("-F"), lookupKey(host, port), QStringLiteral("-f"), knownHostsPath()});
-    if (!process.waitForStarted(-1))
-        return false;
-    process.waitForFinished(-1);
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    ProcessSpec spec;
+    spec.program = keygenProgram;
+    spec.arguments = {QStringLiteral("-F"), lookupKey(host, port), QStringLiteral("-f"), knownHostsPath()};
+    spec.output = ProcessOutput::none;
+    return ProcessRunner::runBlocking(spec).succeeded();
 }
 
 QCoro::Task<HostTrustDecision> HostTrustManager::verifyHostTrust(QString host, qint64 storedPort,

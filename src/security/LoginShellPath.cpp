@@ -1,9 +1,9 @@
 #include "LoginShellPath.h"
 
 #include "logging/AppLogger.h"
+#include "platform/ProcessRunner.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -28,25 +28,23 @@ std::optional<QString> resolve()
         return std::nullopt;
     }
 
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(shell, {QStringLiteral("-l"), QStringLiteral("-c"), QStringLiteral("echo $PATH")});
-    if (!process.waitForStarted(3000)) {
-        pathLog(QLatin1String("[LoginShellPath] resolution failed: ") + process.errorString());
+    ProcessSpec spec;
+    spec.program = shell;
+    spec.arguments = {QStringLiteral("-l"), QStringLiteral("-c"), QStringLiteral("echo $PATH")};
+    spec.timeout = std::chrono::seconds(3);
+    spec.killGrace = std::chrono::seconds(1);
+    const ProcessResult process = ProcessRunner::runBlocking(spec);
+    if (process.exit == ProcessExit::failedToStart) {
+        pathLog(QLatin1String("[LoginShellPath] resolution failed: ") + process.errorText);
         return std::nullopt;
     }
-    if (!process.waitForFinished(3000)) {
-        process.terminate();
-        if (!process.waitForFinished(1000)) {
-            process.kill();
-            process.waitForFinished(1000);
-        }
+    if (process.exit == ProcessExit::timedOut) {
         pathLog(QStringLiteral("[LoginShellPath] login-shell timed out — PATH injection skipped"));
         return std::nullopt;
     }
 
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString output = decoder.decode(process.readAllStandardOutput());
+    QString output = decoder.decode(process.standardOutput);
     if (decoder.hasError())
         output.clear();
     output = output.trimmed();

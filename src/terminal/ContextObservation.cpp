@@ -82,6 +82,13 @@ std::optional<PromptyKind> promptyKindOfLine(const QString &line)
     return std::nullopt;
 }
 
+bool mayBePromptyLine(QByteArrayView line)
+{
+    // What each pattern of promptyKindOfLine needs: the start of the line, or "ssh" in it.
+    return line.startsWith("Connection to ") || line.startsWith("Last login: ") || line.startsWith("Welcome to ")
+        || line.startsWith("logout") || line.indexOf(QByteArrayView("ssh")) >= 0;
+}
+
 ContextObservation ContextObservation::windowTitle(quint64 seq, const QString &raw)
 {
     ContextObservation o;

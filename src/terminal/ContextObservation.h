@@ -20,6 +20,9 @@ std::optional<ParsedUserHost> parseUserHost(const QString &text);
 // What a finished output line says, if anything. "Last login: … from X" names the machine the
 // previous login came from, not the one the shell runs on: it is a banner without a host.
 std::optional<PromptyKind> promptyKindOfLine(const QString &line);
+// False only for a line (UTF-8) that promptyKindOfLine surely finds nothing in: a cheap test
+// that spares most lines of output the decoding and the patterns.
+bool mayBePromptyLine(QByteArrayView line);
 
 // One fact seen in a terminal, numbered per tab.
 struct ContextObservation {

@@ -2,6 +2,7 @@
 
 #include "core/Diagnostics.h"
 #include "model/KnownHosts.h"
+#include "platform/ProcessRunner.h"
 #include "security/ArgumentValidator.h"
 #include "security/AskpassSetup.h"
 #include "terminal/SSHControlMasters.h"
@@ -12,9 +13,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QProcess>
 #include <QPromise>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -53,26 +52,26 @@ public:
         m_watcher.setFuture(m_promise.future());
         // The caller gave up: end the ssh process at once.
         connect(&m_watcher, &QFutureWatcher<QStringList>::canceled, this, [this] { finish({}); });
-        connect(&m_process, &QProcess::finished, this, [this] {
-            const QString output = QString::fromUtf8(m_process.readAllStandardOutput());
-            finish(directoriesFromListing(output, m_directory, m_prefix));
-        });
-        connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart)
-                finish({});
-        });
-        m_timeout.setSingleShot(true);
-        connect(&m_timeout, &QTimer::timeout, this, [this] { finish({}); });
     }
 
     QFuture<QStringList> future() { return m_promise.future(); }
 
     void start(const QStringList &arguments, int timeoutMs)
     {
-        m_process.setProcessEnvironment(m_askpass.processEnvironment());
-        m_process.setStandardInputFile(QProcess::nullDevice());
-        m_timeout.start(timeoutMs);
-        m_process.start(TerminalLaunch::sshProgram, arguments);
+        ProcessSpec spec;
+        spec.program = TerminalLaunch::sshProgram;
+        spec.arguments = arguments;
+        spec.environment = m_askpass.processEnvironment();
+        spec.timeout = std::chrono::milliseconds(timeoutMs);
+        spec.killGrace = std::chrono::milliseconds(0);
+        m_runner = new ProcessRunner(spec, this);
+        connect(m_runner, &ProcessRunner::finished, this, [this](const ProcessResult &result) {
+            if (result.exit != ProcessExit::exited && result.exit != ProcessExit::crashed)
+                finish({});
+            else
+                finish(directoriesFromListing(QString::fromUtf8(result.standardOutput), m_directory, m_prefix));
+        });
+        m_runner->start();
     }
 
 private:
@@ -81,11 +80,7 @@ private:
         if (m_finished)
             return;
         m_finished = true;
-        m_timeout.stop();
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
+        // A listing still running ends with this object (see ProcessRunner's destructor).
         diagnostic(
             u"SSH-AC",
             QStringLiteral("'%1' → %2 dirs returned (query='%3')").arg(m_directory).arg(paths.size()).arg(m_prefix));
@@ -101,8 +96,7 @@ private:
     AskpassSetup m_askpass;
     QPromise<QStringList> m_promise;
     QFutureWatcher<QStringList> m_watcher;
-    QProcess m_process;
-    QTimer m_timeout;
+    ProcessRunner *m_runner = nullptr;
     bool m_finished = false;
 };
 

@@ -1,10 +1,10 @@
 #include "terminal/SSHCommandRunner.h"
 
 #include "model/KnownHosts.h"
+#include "platform/ProcessRunner.h"
 #include "terminal/SSHControlSocket.h"
 #include "terminal/TerminalLaunch.h"
 
-#include <QProcess>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -53,23 +53,26 @@ SSHCommandResult ProcessSSHCommandRunner::runBlocking(const QString &program, co
                                                       const std::optional<QByteArray> &stdIn,
                                                       std::chrono::milliseconds timeout)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted()) {
-        return {-1, {}, QStringLiteral("process launch failed: ") + process.errorString()};
-    }
-    if (stdIn)
-        process.write(*stdIn);
-    process.closeWriteChannel();
-    // waitForFinished drains both pipes while it waits, so a chatty command can't stall.
-    if (!process.waitForFinished(int(timeout.count()))) {
-        process.kill();
-        process.waitForFinished();
-        return {timedOutStatus, decoded(process.readAllStandardOutput()),
+    ProcessSpec spec;
+    spec.program = program;
+    spec.arguments = arguments;
+    spec.input = stdIn.value_or(QByteArray());
+    spec.timeout = timeout;
+    spec.killGrace = std::chrono::milliseconds(0);
+    const ProcessResult result = ProcessRunner::runBlocking(spec);
+    switch (result.exit) {
+    case ProcessExit::failedToStart:
+        return {-1, {}, QStringLiteral("process launch failed: ") + result.errorText};
+    case ProcessExit::timedOut:
+    case ProcessExit::cancelled:
+        return {timedOutStatus, decoded(result.standardOutput),
                 QStringLiteral("ssh command timed out after %1 s").arg(timeout.count() / 1000)};
+    case ProcessExit::crashed:
+        return {255, decoded(result.standardOutput), decoded(result.standardError)};
+    case ProcessExit::exited:
+        break;
     }
-    const qint32 status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 255;
-    return {status, decoded(process.readAllStandardOutput()), decoded(process.readAllStandardError())};
+    return {result.exitCode, decoded(result.standardOutput), decoded(result.standardError)};
 }
 
 QCoro::Task<SSHCommandResult> ProcessSSHCommandRunner::run(RemoteControlChannelConfig config, QString command,

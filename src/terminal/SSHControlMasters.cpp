@@ -1,10 +1,10 @@
 #include "terminal/SSHControlMasters.h"
 
 #include "logging/AppLogger.h"
+#include "platform/ProcessRunner.h"
 #include "terminal/TerminalLaunch.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace obre {
@@ -12,24 +12,23 @@ namespace obre {
 namespace {
 
 // A master answers at once; one that doesn't must not hold up sign-out or quit for long.
-constexpr int exitTimeoutMs = 5000;
+constexpr std::chrono::milliseconds exitTimeout(5000);
 
 void endMaster(const QString &socket, const QStringList &destination)
 {
     if (!QFileInfo::exists(socket))
         return;
-    QProcess ssh;
-    ssh.start(TerminalLaunch::sshProgram,
-              QStringList{QStringLiteral("-o"), QStringLiteral("ControlPath=") + socket, QStringLiteral("-O"),
-                          QStringLiteral("exit")}
-                  + destination);
-    if (!ssh.waitForFinished(exitTimeoutMs)) {
-        ssh.kill();
-        ssh.waitForFinished();
-    }
-    if (ssh.exitStatus() != QProcess::NormalExit || ssh.exitCode() != 0)
+    ProcessSpec spec;
+    spec.program = TerminalLaunch::sshProgram;
+    spec.arguments = QStringList{QStringLiteral("-o"), QStringLiteral("ControlPath=") + socket, QStringLiteral("-O"),
+                                 QStringLiteral("exit")}
+        + destination;
+    spec.timeout = exitTimeout;
+    spec.killGrace = std::chrono::milliseconds(0);
+    const ProcessResult ssh = ProcessRunner::runBlocking(spec);
+    if (!ssh.succeeded())
         AppLogger::shared().warning(QStringLiteral("Could not end the SSH connection kept at %1: %2")
-                                        .arg(socket, QString::fromUtf8(ssh.readAllStandardError()).trimmed()),
+                                        .arg(socket, QString::fromUtf8(ssh.standardError).trimmed()),
                                     LogSource::terminal);
 }
 

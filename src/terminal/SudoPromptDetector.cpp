@@ -54,10 +54,43 @@ QString blockReason(SudoPromptKind kind)
 
 QString SudoPromptDetector::stripped(const QString &text)
 {
-    static const QRegularExpression escapes(
-        QStringLiteral("\\x1B(?:[@-Z\\\\-_]|\\[[0-?]*[ -/]*[@-~]|\\][^\\x07\\x1B]*(?:\\x07|\\x1B\\\\))"));
-    QString copy = text;
-    return copy.remove(escapes);
+    // By hand rather than by a pattern, as it runs over the whole window for every chunk. Gone:
+    // ESC and one of "@"…"Z", "\\"…"_" (ESC "]" among them), and complete CSI sequences (ESC
+    // "[", parameter bytes, intermediate bytes, a final byte). Any other ESC stays.
+    const auto in = [](char16_t c, char16_t low, char16_t high) { return c >= low && c <= high; };
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    qsizetype i = text.indexOf(QChar(0x1b));
+    if (i < 0)
+        return text;
+    QString out;
+    out.reserve(size);
+    out.append(text.constData(), i);
+    while (i < size) {
+        qsizetype end = i + 1; // past what goes; i + 1 keeps the ESC
+        if (i + 1 < size) {
+            const char16_t next = data[i + 1];
+            if (in(next, u'@', u'Z') || in(next, u'\\', u'_')) {
+                end = i + 2;
+            } else if (next == u'[') {
+                qsizetype j = i + 2;
+                while (j < size && in(data[j], 0x30, 0x3f))
+                    ++j;
+                while (j < size && in(data[j], 0x20, 0x2f))
+                    ++j;
+                if (j < size && in(data[j], 0x40, 0x7e))
+                    end = j + 1;
+            }
+        }
+        if (end == i + 1)
+            out.append(QChar(0x1b));
+        qsizetype next = text.indexOf(QChar(0x1b), end);
+        if (next < 0)
+            next = size;
+        out.append(text.constData() + end, next - end);
+        i = next;
+    }
+    return out;
 }
 
 bool SudoPromptDetector::isSudoPrompt(const QString &line)
@@ -77,8 +110,8 @@ QString SudoPromptDetector::promptUser(const QString &text)
 SudoPromptKind SudoPromptDetector::detect(const QString &text)
 {
     m_buffer += text;
-    if (m_buffer.size() > 4096)
-        m_buffer = m_buffer.right(4096);
+    if (m_buffer.size() > window)
+        m_buffer = m_buffer.right(window);
     const QString plain = stripped(m_buffer);
     static const QRegularExpression otp(
         QStringLiteral("(verification code|one[- ]?time|2fa|otp|authenticator|token|passcode)"),
@@ -90,6 +123,12 @@ SudoPromptKind SudoPromptDetector::detect(const QString &text)
                                          QRegularExpression::CaseInsensitiveOption
                                              | QRegularExpression::MultilineOption);
     static const QRegularExpression su(QStringLiteral("(^|\\s)su\\b"), QRegularExpression::CaseInsensitiveOption);
+    // Every pattern above needs one of these words: one pass decides for most output.
+    static const QRegularExpression anyWord(
+        QStringLiteral("password|retype|verification code|one[- ]?time|2fa|otp|authenticator|token|passcode"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!anyWord.match(plain).hasMatch())
+        return SudoPromptKind::none;
     if (otp.match(plain).hasMatch())
         return SudoPromptKind::otpMfa;
     if (change.match(plain).hasMatch())

@@ -10,10 +10,12 @@ enum class SudoPromptKind { sudo, su, passwdChange, otpMfa, generic, none };
 QString logName(SudoPromptKind kind);
 QString blockReason(SudoPromptKind kind);
 
-// Classifies password prompts in a terminal's output: the last 4096 characters seen since the
-// last reset, escape sequences stripped.
+// Classifies password prompts in a terminal's output: the last `window` characters seen since
+// the last reset, escape sequences stripped.
 class SudoPromptDetector {
 public:
+    static constexpr qsizetype window = 4096;
+
     SudoPromptKind detect(const QString &text);
     void reset() { m_buffer.clear(); }
 

@@ -58,8 +58,31 @@ TerminalContextDetector::~TerminalContextDetector()
 
 void TerminalContextDetector::feed(QByteArrayView chunk)
 {
-    for (char byte : chunk)
-        step(quint8(byte));
+    const char *at = chunk.data();
+    const char *const end = at + chunk.size();
+    while (at < end) {
+        if (m_oscState != OscState::idle) {
+            step(quint8(*at++));
+            continue;
+        }
+        // Outside sequences, a run up to the next ESC or line end is plain text of the line:
+        // taken at once rather than byte by byte (most of a flood of output).
+        const char *run = at;
+        while (at < end && *at != char(esc) && *at != '\n' && *at != '\r')
+            ++at;
+        if (at > run)
+            appendToLine(QByteArrayView(run, at - run));
+        if (at < end)
+            step(quint8(*at++));
+    }
+}
+
+void TerminalContextDetector::appendToLine(QByteArrayView text)
+{
+    if (m_capturingPrompt && m_promptCapture.size() < maxPrompt)
+        m_promptCapture.append(text.first(std::min(text.size(), maxPrompt - m_promptCapture.size())));
+    if (m_lineTail.size() < maxLine)
+        m_lineTail.append(text.first(std::min(text.size(), maxLine - m_lineTail.size())));
 }
 
 void TerminalContextDetector::step(quint8 byte)
@@ -203,6 +226,8 @@ void TerminalContextDetector::handleShellIntegration(QByteArrayView parameters)
 
 void TerminalContextDetector::analyzeLine()
 {
+    if (!mayBePromptyLine(m_lineTail))
+        return;
     if (const std::optional<QString> line = decodeUtf8(m_lineTail))
         if (std::optional<PromptyKind> kind = promptyKindOfLine(*line))
             emitKind(Observation::promptyLine(0, std::move(*kind)));

@@ -164,6 +164,8 @@ private:
 
     void step(quint8 byte);
     void lineStep(quint8 byte);
+    // lineStep for a run of bytes without ESC, CR or LF.
+    void appendToLine(QByteArrayView text);
     void dispatchOsc();
     void handleShellIntegration(QByteArrayView parameters);
     void analyzeLine();

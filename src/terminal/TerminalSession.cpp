@@ -18,39 +18,54 @@ TerminalSession::~TerminalSession() = default;
 void TerminalSession::dataReceived(QByteArrayView bytes)
 {
     PtySession::dataReceived(bytes);
-    if (contextDetector && !bytes.isEmpty()) {
-        for (char byte : bytes)
-            contextDetector->feed(quint8(byte));
-    }
-    if (onPtyBytesObserved)
-        onPtyBytesObserved(bytes);
+    if (m_contextDetector && !bytes.isEmpty())
+        m_contextDetector->feed(bytes);
+    if (m_onPtyBytesObserved)
+        m_onPtyBytesObserved(bytes);
 
     // A chunk that is not valid UTF-8 on its own (a character split between chunks) takes no
     // part in the text-based steps. Most chunks need no text at all: no prompt handler, and
     // nothing that could begin or continue a working-directory report.
-    const bool wantsPrompts = promptHandler && !isRunbookDriving;
-    const bool wantsOsc7 = onPwdChange && mayHoldWorkingDirectory(bytes);
-    const bool alternate = alternateScreenAfter(bytes, isAlternateScreen);
-    if (!wantsPrompts && !wantsOsc7 && alternate == isAlternateScreen) {
+    const bool wantsPrompts = m_promptHandler && !m_runbookDriving;
+    const bool wantsOsc7 = m_onPwdChange && mayHoldWorkingDirectory(bytes);
+    const bool alternate = alternateScreenAfter(bytes, m_alternateScreen);
+    if (!wantsPrompts && !wantsOsc7 && alternate == m_alternateScreen) {
         m_osc7.clear(); // what it kept cannot start a report: it holds no escape character
         return;
     }
     if (!bytes.isValidUtf8())
         return;
-    isAlternateScreen = alternate;
+    m_alternateScreen = alternate;
     if (!wantsPrompts && !wantsOsc7) {
         m_osc7.clear();
         return;
     }
+    // Prompt handling reads only the last characters of the output; without a report to parse,
+    // the chunk's end is all the text needed.
+    const QString &text = decoded(wantsOsc7 ? bytes : promptTail(bytes));
+    if (wantsPrompts)
+        m_promptHandler(text);
+    if (m_onPwdChange)
+        handleOsc7(text);
+}
+
+QByteArrayView TerminalSession::promptTail(QByteArrayView bytes)
+{
+    if (bytes.size() <= promptTailBytes)
+        return bytes;
+    qsizetype from = bytes.size() - promptTailBytes;
+    while (from < bytes.size() && (quint8(bytes[from]) & 0xc0) == 0x80)
+        ++from; // a character's first byte
+    return bytes.sliced(from);
+}
+
+const QString &TerminalSession::decoded(QByteArrayView bytes)
+{
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     m_decoded.resize(bytes.size());
     QChar *end = decoder.appendToBuffer(m_decoded.data(), bytes);
     m_decoded.truncate(end - m_decoded.constData());
-    const QString &text = m_decoded;
-    if (wantsPrompts)
-        promptHandler(text);
-    if (onPwdChange)
-        handleOsc7(text);
+    return m_decoded;
 }
 
 bool TerminalSession::mayHoldWorkingDirectory(QByteArrayView bytes) const
@@ -70,11 +85,11 @@ void TerminalSession::handleOsc7(const QString &text)
         QMetaObject::invokeMethod(
             this,
             [this, report] {
-                if (onPwdChange)
-                    onPwdChange(report.path);
-                if (contextDetector) {
-                    const quint64 seq = contextDetector->takeSeq();
-                    contextDetector->emitObservation(Observation::osc7(seq, report.host, report.path));
+                if (m_onPwdChange)
+                    m_onPwdChange(report.path);
+                if (m_contextDetector) {
+                    const quint64 seq = m_contextDetector->takeSeq();
+                    m_contextDetector->emitObservation(Observation::osc7(seq, report.host, report.path));
                 }
             },
             Qt::QueuedConnection);
@@ -84,16 +99,16 @@ void TerminalSession::handleOsc7(const QString &text)
 void TerminalSession::processEnded(std::optional<int> exitCode)
 {
     const std::optional<qint32> code = exitCode ? std::optional<qint32>(qint32(*exitCode)) : std::nullopt;
-    if (contextDetector) {
-        const quint64 seq = contextDetector->takeSeq();
-        contextDetector->emitObservation(Observation::ptyExit(seq, code));
+    if (m_contextDetector) {
+        const quint64 seq = m_contextDetector->takeSeq();
+        m_contextDetector->emitObservation(Observation::ptyExit(seq, code));
     }
-    if (vaultAskpass) {
-        vaultAskpass->cleanup(QStringLiteral("ssh-vault"));
-        vaultAskpass.reset();
+    if (m_vaultAskpass) {
+        m_vaultAskpass->cleanup(QStringLiteral("ssh-vault"));
+        m_vaultAskpass.reset();
     }
-    if (onPtyExitObserved)
-        onPtyExitObserved(code);
+    if (m_onPtyExitObserved)
+        m_onPtyExitObserved(code);
     PtySession::processEnded(exitCode);
 }
 
@@ -109,7 +124,7 @@ void TerminalSession::setLaunch(Launch launch)
 
 void TerminalSession::startWhenPlaced(std::function<void()> start)
 {
-    if (!viewHasSize || viewHasSize()) {
+    if (!m_viewHasSize || m_viewHasSize()) {
         start();
         return;
     }

@@ -4,6 +4,7 @@
 #include "platform/terminal/PtySession.h"
 #include "security/AskpassSetup.h"
 #include "security/InteractiveSSHRegistry.h"
+#include "terminal/SudoPromptDetector.h"
 #include "terminal/TerminalContextDetector.h"
 #include "terminal/TerminalOutputTap.h"
 
@@ -27,21 +28,35 @@ public:
 
     // The saved SSH session whose credentials the terminal may use: the fallback scope of sudo
     // prompt handling.
-    std::optional<Session> credentialSession;
-    bool isAlternateScreen = false;
-    // Set by a runbook driver while it drives the terminal: every output chunk, and the end.
-    std::function<void(QByteArrayView bytes)> onPtyBytesObserved;
-    std::function<void(std::optional<qint32> exitCode)> onPtyExitObserved;
+    const std::optional<Session> &credentialSession() const { return m_credentialSession; }
+    bool isAlternateScreen() const { return m_alternateScreen; }
     // The id of the remote session folder, set by the SSH launch.
-    std::optional<QString> remoteSessionId;
-    bool isRunbookDriving = false;
-    // Each working directory the child reports; OSC 7 is parsed only while this is set.
-    std::function<void(const QString &path)> onPwdChange;
-    std::unique_ptr<TerminalContextDetector> contextDetector;
-    // Askpass materials of a Vault password login; removed when the child ends.
-    std::optional<AskpassSetup> vaultAskpass;
+    const std::optional<QString> &remoteSessionId() const { return m_remoteSessionId; }
+    void setRemoteSessionId(std::optional<QString> id) { m_remoteSessionId = std::move(id); }
+    // While a runbook drives the terminal, prompts are left to it.
+    bool isRunbookDriving() const { return m_runbookDriving; }
+    void setRunbookDriving(bool driving) { m_runbookDriving = driving; }
+
+    // Set by a runbook driver while it drives the terminal: every output chunk, and the end.
+    void setOnPtyBytesObserved(std::function<void(QByteArrayView bytes)> observer)
+    {
+        m_onPtyBytesObserved = std::move(observer);
+    }
+    // Each working directory the child reports; OSC 7 is parsed only while one is set.
+    void setOnPwdChange(std::function<void(const QString &path)> handler) { m_onPwdChange = std::move(handler); }
     // Password and sudo prompt handling, given each decoded chunk while no runbook drives.
-    std::function<void(const QString &text)> promptHandler;
+    void setPromptHandler(std::function<void(const QString &text)> handler) { m_promptHandler = std::move(handler); }
+    // Set by the attached view: whether it has been given its size.
+    void setViewHasSize(std::function<bool()> hasSize) { m_viewHasSize = std::move(hasSize); }
+
+    // The detector of the terminal's context; the terminal feeds it every output chunk.
+    TerminalContextDetector *contextDetector() const { return m_contextDetector.get(); }
+    void setContextDetector(std::unique_ptr<TerminalContextDetector> detector)
+    {
+        m_contextDetector = std::move(detector);
+    }
+    // Askpass materials of a Vault password login; removed when the child ends.
+    void setVaultAskpass(std::optional<AskpassSetup> materials) { m_vaultAskpass = std::move(materials); }
 
     // Where the launch of the child stands: waiting for its gates (or its view's size), its
     // child started, refused by a gate, or failed to start.
@@ -56,18 +71,16 @@ public:
     bool hasPendingStart() const { return bool(m_pendingStart); }
     // Runs the start that waits for placement, if any, and lets held input go.
     void runPendingStart();
-    // Set by the attached view: whether it has been given its size.
-    std::function<bool()> viewHasSize;
 
     // Erases the screen and the scrollback; nothing reaches the child.
     void clearScreenAndScrollback();
     void feedText(const QString &text) { PtySession::feed(QByteArrayView(text.toUtf8())); }
 
     // InteractiveTerminal
-    void setCredentialSession(std::optional<Session> session) override { credentialSession = std::move(session); }
+    void setCredentialSession(std::optional<Session> session) override { m_credentialSession = std::move(session); }
     void setOnPtyExitObserved(std::function<void(std::optional<qint32>)> observer) override
     {
-        onPtyExitObserved = std::move(observer);
+        m_onPtyExitObserved = std::move(observer);
     }
     void feed(const QString &text) override { feedText(text); }
     QObject *object() override { return this; }
@@ -83,9 +96,25 @@ protected:
     void processEnded(std::optional<int> exitCode) override;
 
 private:
+    // What a prompt handler is given of a chunk: at least the last UTF-16 units of the output
+    // that the sudo prompt detector keeps, which take at most 3 bytes each.
+    static constexpr qsizetype promptTailBytes = 3 * SudoPromptDetector::window;
+    static QByteArrayView promptTail(QByteArrayView bytes);
+    const QString &decoded(QByteArrayView bytes);
     void handleOsc7(const QString &text);
     bool mayHoldWorkingDirectory(QByteArrayView bytes) const;
 
+    std::optional<Session> m_credentialSession;
+    bool m_alternateScreen = false;
+    std::optional<QString> m_remoteSessionId;
+    bool m_runbookDriving = false;
+    std::function<void(QByteArrayView bytes)> m_onPtyBytesObserved;
+    std::function<void(std::optional<qint32> exitCode)> m_onPtyExitObserved;
+    std::function<void(const QString &path)> m_onPwdChange;
+    std::function<void(const QString &text)> m_promptHandler;
+    std::function<bool()> m_viewHasSize;
+    std::unique_ptr<TerminalContextDetector> m_contextDetector;
+    std::optional<AskpassSetup> m_vaultAskpass;
     Osc7Parser m_osc7;
     QString m_decoded; // reused for each chunk's text
     std::function<void()> m_pendingStart;

@@ -30,23 +30,23 @@ QString TerminalSessionAdapter::lastScreenLine() const
 
 std::optional<QString> TerminalSessionAdapter::remoteSessionId() const
 {
-    return m_session ? m_session->remoteSessionId : std::nullopt;
+    return m_session ? m_session->remoteSessionId() : std::nullopt;
 }
 
 void TerminalSessionAdapter::setRunbookDriving(bool driving)
 {
     if (m_session)
-        m_session->isRunbookDriving = driving;
+        m_session->setRunbookDriving(driving);
 }
 
 bool TerminalSessionAdapter::isRunbookDriving() const
 {
-    return m_session && m_session->isRunbookDriving;
+    return m_session && m_session->isRunbookDriving();
 }
 
 bool TerminalSessionAdapter::isAlternateScreen() const
 {
-    return m_session && m_session->isAlternateScreen;
+    return m_session && m_session->isAlternateScreen();
 }
 
 void TerminalSessionAdapter::setStepObservers(std::function<void(const QByteArray &)> output,
@@ -55,12 +55,11 @@ void TerminalSessionAdapter::setStepObservers(std::function<void(const QByteArra
     if (!m_session)
         return;
     if (output)
-        m_session->onPtyBytesObserved = [output = std::move(output)](QByteArrayView bytes) {
-            output(bytes.toByteArray());
-        };
+        m_session->setOnPtyBytesObserved(
+            [output = std::move(output)](QByteArrayView bytes) { output(bytes.toByteArray()); });
     else
-        m_session->onPtyBytesObserved = nullptr;
-    m_session->onPtyExitObserved = std::move(exit);
+        m_session->setOnPtyBytesObserved(nullptr);
+    m_session->setOnPtyExitObserved(std::move(exit));
 }
 
 QObject *TerminalSessionAdapter::lifetime()

@@ -2,6 +2,7 @@
 
 #include "logging/AppLogger.h"
 #include "model/TunnelsStore.h"
+#include "platform/ProcessRunner.h"
 
 namespace obre {
 
@@ -24,9 +25,9 @@ void TunnelManager::start(const TunnelConfig &, const std::optional<Session> &)
 
 void TunnelManager::stop(const QUuid &tunnelId, bool markConfigStopped)
 {
-    if (const QPointer<QProcess> process = activeProcesses.take(tunnelId); process) {
+    if (const QPointer<ProcessRunner> process = activeProcesses.take(tunnelId); process) {
         userStoppedTunnels.insert(tunnelId);
-        process->terminate();
+        process->cancel();
         QString label;
         for (const TunnelConfig &tunnel : m_store.tunnels())
             if (tunnel.id == tunnelId)

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QProcess>
 #include <QSet>
 #include <QUuid>
 
@@ -15,6 +14,7 @@
 
 namespace obre {
 
+class ProcessRunner;
 class TunnelsStore;
 
 // Runs saved tunnels as supervised ssh child processes. UI thread only.
@@ -27,7 +27,7 @@ public:
 
     // One entry per tunnel the manager tracks.
     QHash<QUuid, TunnelLifecycleState> lifecycleStates;
-    QHash<QUuid, QPointer<QProcess>> activeProcesses;
+    QHash<QUuid, QPointer<ProcessRunner>> activeProcesses;
     QSet<QUuid> userStoppedTunnels;
 
     // Starts the tunnel's ssh child process through the session, unless its checks refuse.

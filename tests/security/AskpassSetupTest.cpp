@@ -4,11 +4,13 @@
 
 #include "logging/AppLogger.h"
 #include "platform/AppPaths.h"
+#include "platform/ProcessRunner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -113,20 +115,27 @@ private slots:
     void materialsGoWhenTheChildEnds()
     {
         const AskpassSetup setup = AskpassSetup::make("pw", "child");
-        QProcess child;
-        child.setProcessEnvironment(setup.processEnvironment());
+        ProcessSpec askpass;
+        askpass.program = "/bin/sh";
+        askpass.arguments = {"-c", "\"$SSH_ASKPASS\""};
+        askpass.environment = setup.processEnvironment();
+        ProcessRunner child(askpass);
         setup.cleanupWhenFinished(child, "child");
-        child.start("/bin/sh", {"-c", "\"$SSH_ASKPASS\""});
-        QVERIFY(child.waitForFinished(5000));
-        QCOMPARE(child.readAllStandardOutput(), QByteArray("pw\n"));
-        QTRY_VERIFY(!QFileInfo::exists(*setup.tempDirURL));
+        QSignalSpy childEnded(&child, &ProcessRunner::finished);
+        child.start();
+        QVERIFY(childEnded.wait(60000));
+        QCOMPARE(childEnded.first().first().value<ProcessResult>().standardOutput, QByteArray("pw\n"));
+        QVERIFY(!QFileInfo::exists(*setup.tempDirURL));
 
         const AskpassSetup unstarted = AskpassSetup::make("pw", "child");
-        QProcess missing;
+        askpass.program = "/nonexistent/ssh";
+        ProcessRunner missing(askpass);
         unstarted.cleanupWhenFinished(missing, "child");
-        missing.start("/nonexistent/ssh", {});
-        QVERIFY(!missing.waitForStarted(2000));
-        QTRY_VERIFY(!QFileInfo::exists(*unstarted.tempDirURL));
+        QSignalSpy missingEnded(&missing, &ProcessRunner::finished);
+        missing.start();
+        QVERIFY(missingEnded.count() == 1 || missingEnded.wait(60000));
+        QCOMPARE(missingEnded.first().first().value<ProcessResult>().exit, ProcessExit::failedToStart);
+        QVERIFY(!QFileInfo::exists(*unstarted.tempDirURL));
     }
 
     void cleanupBeforeTheAskAbortsTheWriter()

@@ -167,6 +167,36 @@ private slots:
         QVERIFY(m_auth.promise->future().isFinished());
     }
 
+    // What the detector reads of the output: colour and other CSI sequences and two-character
+    // escapes go; anything incomplete or unknown stays.
+    void escapesAreStripped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("colours around the prompt") << "\x1b[1m[sudo]\x1b[0m password" << "[sudo] password";
+        QTest::newRow("256 colours") << "a\x1b[38;5;196mb" << "ab";
+        QTest::newRow("private mode") << "a\x1b[?1049hb" << "ab";
+        QTest::newRow("intermediate byte") << "a\x1b[ qb" << "ab";
+        QTest::newRow("unfinished CSI") << "end\x1b[12" << "end\x1b[12";
+        QTest::newRow("control inside CSI") << "a\x1b[1\a b" << "a\x1b[1\a b";
+        QTest::newRow("OSC loses only its ESC ]") << "a\x1b]0;title\a b" << "a0;title\a b";
+        QTest::newRow("reverse index") << "a\x1bMb" << "ab";
+        QTest::newRow("string terminator") << "a\x1b\\b" << "ab";
+        QTest::newRow("lower-case final stays") << "a\x1b"
+                                                  "cb"
+                                               << "a\x1b"
+                                                  "cb";
+        QTest::newRow("ESC at the end") << "a\x1b" << "a\x1b";
+        QTest::newRow("ESC before a sequence") << "\x1b\x1b[0mx" << "\x1bx";
+        QTest::newRow("no escapes") << "no escapes" << "no escapes";
+    }
+    void escapesAreStripped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, plain);
+        QCOMPARE(SudoPromptDetector::stripped(text), plain);
+    }
+
     void detectorAndSaveOffer()
     {
         const QList<std::pair<QString, SudoPromptKind>> rows{

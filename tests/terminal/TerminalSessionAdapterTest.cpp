@@ -46,7 +46,7 @@ private slots:
         view->feedText("first\r\n[sudo] password for ops: \r\n\r\n");
         QTRY_COMPARE(terminal.lastScreenLine().trimmed(), QString("[sudo] password for ops:"));
         terminal.setRunbookDriving(true);
-        QVERIFY(view->isRunbookDriving && terminal.isRunbookDriving());
+        QVERIFY(view->isRunbookDriving() && terminal.isRunbookDriving());
 
         // A step on a tab whose shell armed no bridge ends at once, and leaves the view alone.
         Session session;
@@ -57,7 +57,7 @@ private slots:
         std::optional<TerminalStepOutcome> outcome;
         driver.run(&terminal, {"true", {}, {}}, {{}, {}, {}, [&](const TerminalStepOutcome &o) { outcome = o; }});
         QVERIFY(outcome && outcome->failure->startsWith("SSH terminal for ops@db1 has no OBRE session id"));
-        QVERIFY(!view->isRunbookDriving);
+        QVERIFY(!view->isRunbookDriving());
 
         view.reset();
         QCOMPARE(terminal.lifetime(), nullptr);
@@ -78,7 +78,7 @@ private slots:
         QList<TerminalContextStack> stacks;
         PasswordAwareTerminalView view;
         TerminalSession &terminalSession = *view.terminalSession();
-        terminalSession.contextDetector = std::make_unique<TerminalContextDetector>(session.id);
+        terminalSession.setContextDetector(std::make_unique<TerminalContextDetector>(session.id));
         attachRemoteFeatures(
             terminalSession, session, [&](const TerminalContextStack &s) { stacks << s; }, store, defaults,
             [&] { return &view; });
@@ -116,7 +116,7 @@ private slots:
         session.type = SessionType::local;
         TerminalSession terminal;
         terminal.resize(24, 200);
-        terminal.contextDetector = std::make_unique<TerminalContextDetector>(session.id);
+        terminal.setContextDetector(std::make_unique<TerminalContextDetector>(session.id));
         QList<TerminalContextStack> stacks;
         attachRemoteFeatures(
             terminal, session, [&](const TerminalContextStack &s) { stacks << s; }, store, defaults,

@@ -118,8 +118,8 @@ private slots:
         PasswordAwareTerminalView *view = first->terminalView();
         QVERIFY(sshScreenText(*view).contains("Verifying reachability of " + m_session.host));
         QTRY_VERIFY_WITH_TIMEOUT(view->isProcessRunning(), 10000);
-        QVERIFY(view->terminalSession()->remoteSessionId);
-        const QString folder = "$HOME/.obre/sessions/" + *view->terminalSession()->remoteSessionId;
+        QVERIFY(view->terminalSession()->remoteSessionId());
+        const QString folder = "$HOME/.obre/sessions/" + *view->terminalSession()->remoteSessionId();
         QVERIFY(waitUntil([&] { return remoteFileExists(folder + "/ready"); }, 60000));
         QVERIFY(remoteFileExists(folder + "/pid"));
         const QString pid = overMaster("cat " + folder + "/pid");
@@ -128,7 +128,7 @@ private slots:
         // The interactive bash is the operator's shell: typed text runs there.
         firstSender("echo sid=$_OBRE_SID pid=$$\r");
         QTRY_VERIFY_WITH_TIMEOUT(
-            sshScreenText(*view).contains("sid=" + *view->terminalSession()->remoteSessionId + " pid=" + pid), 10000);
+            sshScreenText(*view).contains("sid=" + *view->terminalSession()->remoteSessionId() + " pid=" + pid), 10000);
 
         // The master is up on the shared socket.
         const QString socket = TerminalLaunch::controlSocketPath(m_session);
@@ -145,9 +145,9 @@ private slots:
         second->show();
         PasswordAwareTerminalView *secondView = second->terminalView();
         QTRY_VERIFY_WITH_TIMEOUT(secondView->isProcessRunning(), 10000);
-        QVERIFY(secondView->terminalSession()->remoteSessionId
-                && *secondView->terminalSession()->remoteSessionId != *view->terminalSession()->remoteSessionId);
-        const QString secondFolder = "$HOME/.obre/sessions/" + *secondView->terminalSession()->remoteSessionId;
+        QVERIFY(secondView->terminalSession()->remoteSessionId()
+                && *secondView->terminalSession()->remoteSessionId() != *view->terminalSession()->remoteSessionId());
+        const QString secondFolder = "$HOME/.obre/sessions/" + *secondView->terminalSession()->remoteSessionId();
         QVERIFY(waitUntil([&] { return remoteFileExists(secondFolder + "/ready"); }, 60000));
         QCOMPARE(connectionsTo(m_sshd->port()), 1);
 

@@ -2,6 +2,7 @@
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "platform/UserDefaults.h"
+#include "terminal/SudoPromptDetector.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalLauncher.h"
@@ -80,7 +81,7 @@ private slots:
         QVERIFY(stack && stack->transport.kind == RuntimeContextKind::localShell());
 
         QVector<quint64> seqs;
-        tab.terminalSession()->contextDetector->onObservation = [&](const Observation &o) { seqs << o.seq; };
+        tab.terminalSession()->contextDetector()->onObservation = [&](const Observation &o) { seqs << o.seq; };
 
         sender("cd /tmp && echo $((6*7)) marker\r");
         QTRY_VERIFY_WITH_TIMEOUT(tabScreenText(*view).contains("42 marker"), 10000);
@@ -195,14 +196,35 @@ private slots:
         QCOMPARE(toChild.count(), 0);
     }
 
+    // The prompt handler is given only the end of a large chunk, but all of what the sudo
+    // prompt detector keeps: here a password change announced nearly its whole window before
+    // the prompt, after three-byte characters that make the window long in bytes.
+    void promptHandlingSeesTheDetectorsWholeWindow()
+    {
+        TerminalSession terminal;
+        QString seen;
+        SudoPromptKind kind = SudoPromptKind::none;
+        SudoPromptDetector detector;
+        terminal.setPromptHandler([&](const QString &text) {
+            seen = text;
+            kind = detector.detect(text);
+        });
+        const QByteArray chunk = QByteArray(20000, 'x') + "\r\nChanging password for ops.\r\n"
+            + QString(3900, QChar(0x20ac)).toUtf8() + "\r\nPassword: ";
+        terminal.receive(QByteArrayView(chunk));
+        QCOMPARE(kind, SudoPromptKind::passwdChange);
+        QVERIFY(seen.size() < chunk.size() / 2);
+        QVERIFY(seen.endsWith("Password: "));
+    }
+
     void outputHooksRunInOrderAndOsc7OnlyWhenAsked()
     {
         TerminalSession terminal;
-        terminal.contextDetector = std::make_unique<TerminalContextDetector>(QUuid::createUuid());
+        terminal.setContextDetector(std::make_unique<TerminalContextDetector>(QUuid::createUuid()));
         QList<Observation> observations;
-        terminal.contextDetector->onObservation = [&](const Observation &o) { observations << o; };
+        terminal.contextDetector()->onObservation = [&](const Observation &o) { observations << o; };
         QByteArray tapped;
-        terminal.onPtyBytesObserved = [&](QByteArrayView bytes) { tapped += bytes.toByteArray(); };
+        terminal.setOnPtyBytesObserved([&](QByteArrayView bytes) { tapped += bytes.toByteArray(); });
 
         // Without a working-directory callback no OSC 7 observation is made.
         terminal.receive(QByteArrayView("\x1b]7;file://web1/var/log\x07"));
@@ -210,9 +232,9 @@ private slots:
         QVERIFY(observations.isEmpty());
 
         QStringList paths;
-        terminal.onPwdChange = [&](const QString &p) { paths << p; };
+        terminal.setOnPwdChange([&](const QString &p) { paths << p; });
         terminal.receive(QByteArrayView("\x1b[?1049h\x1b]7;file://web1/var/"));
-        QVERIFY(terminal.isAlternateScreen);
+        QVERIFY(terminal.isAlternateScreen());
         terminal.receive(QByteArrayView("log\x07"));
         QVERIFY(paths.isEmpty()); // delivered in a later turn
         QCoreApplication::processEvents();
@@ -223,15 +245,15 @@ private slots:
         // A chunk that is not valid UTF-8 on its own is shown and tapped but not read as text.
         terminal.receive(QByteArrayView("\xe2\x82"));
         terminal.receive(QByteArrayView("\xac\x1b[?1049l"));
-        QVERIFY(terminal.isAlternateScreen);
+        QVERIFY(terminal.isAlternateScreen());
         QVERIFY(tapped.endsWith("\xe2\x82\xac\x1b[?1049l"));
 
         // The exit: the observation, then the runbook's callback.
         std::optional<std::optional<qint32>> exited;
-        terminal.onPtyExitObserved = [&](std::optional<qint32> code) {
+        terminal.setOnPtyExitObserved([&](std::optional<qint32> code) {
             QCOMPARE(observations.last().kind, Observation::Kind::ptyExit);
             exited = code;
-        };
+        });
         QSignalSpy finished(&terminal, &TerminalSession::processFinished);
         QVERIFY(terminal.start("/bin/sh", {"-c", "exit 3"}, QProcessEnvironment()));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);

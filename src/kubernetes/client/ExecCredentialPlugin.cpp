@@ -1,21 +1,15 @@
 #include "kubernetes/client/ExecCredentialPlugin.h"
 
 #include "kubernetes/client/K8sDebugLog.h"
+#include "platform/ProcessRunner.h"
 
-#include <QCoroProcess>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
-
-#include <memory>
-
-#include <signal.h>
-#include <unistd.h>
 
 namespace obre {
 
@@ -41,48 +35,16 @@ QString decodeOrMark(const QByteArray &bytes)
     return utf8.hasError() ? QStringLiteral("<non-utf8>") : text;
 }
 
-// One run of a child process with stdin from /dev/null, ended with its process group when it
-// outlives the time-out.
-struct ChildRun {
-    bool started = false;
-    bool timedOut = false;
-    bool crashed = false;
-    int exitCode = -1;
-    QString errorString;
-    QByteArray output;
-    QByteArray errors;
-};
-
-QCoro::Task<ChildRun> runChild(QString program, QStringList arguments, QProcessEnvironment environment,
-                               std::chrono::milliseconds timeout)
+ProcessSpec childSpec(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+                      std::chrono::milliseconds timeout)
 {
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    process->setArguments(arguments);
-    process->setProcessEnvironment(environment);
-    process->setStandardInputFile(QProcess::nullDevice());
-    // Its own process group, so a time-out ends whatever it started too.
-    process->setChildProcessModifier([] { ::setpgid(0, 0); });
-    ChildRun run;
-    process->start();
-    run.started = co_await qCoro(*process).waitForStarted();
-    if (!run.started) {
-        run.errorString = process->errorString();
-        co_return run;
-    }
-    if (!co_await qCoro(*process).waitForFinished(timeout)) {
-        const qint64 pid = process->processId();
-        if (pid > 0)
-            ::kill(-pid_t(pid), SIGKILL);
-        co_await qCoro(*process).waitForFinished(std::chrono::seconds(10));
-        run.timedOut = true;
-        co_return run;
-    }
-    run.crashed = process->exitStatus() == QProcess::CrashExit;
-    run.exitCode = process->exitCode();
-    run.output = process->readAllStandardOutput();
-    run.errors = process->readAllStandardError();
-    co_return run;
+    ProcessSpec spec;
+    spec.program = program;
+    spec.arguments = arguments;
+    spec.environment = environment;
+    spec.timeout = timeout;
+    spec.killGrace = std::chrono::milliseconds(0);
+    return spec;
 }
 
 QString firstFolderWith(const QString &name, const std::optional<QString> &searchPath)
@@ -104,10 +66,11 @@ QCoro::Task<std::optional<QString>> pluginInCloudSdk(QString command, std::optio
         co_return std::nullopt;
     environment.insert(QStringLiteral("PATH"), *loginShellPath);
     const QStringList arguments{QStringLiteral("info"), QStringLiteral("--format=value(installation.sdk_root)")};
-    const ChildRun query =
-        co_await runChild(folder + QStringLiteral("/gcloud"), arguments, environment, std::chrono::seconds(20));
-    const QString root = QString::fromUtf8(query.output).trimmed();
-    if (!query.started || query.timedOut || root.isEmpty())
+    const ProcessSpec spec =
+        childSpec(folder + QStringLiteral("/gcloud"), arguments, environment, std::chrono::seconds(20));
+    const ProcessResult query = co_await ProcessRunner::run(spec);
+    const QString root = QString::fromUtf8(query.standardOutput).trimmed();
+    if (query.exit == ProcessExit::failedToStart || query.exit == ProcessExit::timedOut || root.isEmpty())
         co_return std::nullopt;
     const QString candidate = root + QStringLiteral("/bin/") + command;
     if (isExecutableFile(candidate)) {
@@ -217,17 +180,18 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
         childEnvironment.insert(it.key(), it.value());
 
     trace(QStringLiteral("launching exe='%1' with %2 argument(s)").arg(program, QString::number(arguments.size())));
-    const ChildRun child = co_await runChild(program, arguments, childEnvironment, environment.timeout);
-    if (!child.started) {
-        trace(QStringLiteral("FAIL — process error: %1").arg(child.errorString));
+    const ProcessSpec spec = childSpec(program, arguments, childEnvironment, environment.timeout);
+    const ProcessResult child = co_await ProcessRunner::run(spec);
+    if (child.exit == ProcessExit::failedToStart) {
+        trace(QStringLiteral("FAIL — process error: %1").arg(child.errorText));
         trace(QStringLiteral("  command='%1' resolvedAbs='%2'")
                   .arg(command, resolved.value_or(QStringLiteral("<none>"))));
         K8sDebugLog::shared().log(
-            QStringLiteral("[ExecAuth] could not launch auth plugin '%1' — %2").arg(command, child.errorString),
+            QStringLiteral("[ExecAuth] could not launch auth plugin '%1' — %2").arg(command, child.errorText),
             K8sDebugLog::Level::error);
-        co_return std::unexpected(KubernetesError::authFailed(child.errorString));
+        co_return std::unexpected(KubernetesError::authFailed(child.errorText));
     }
-    if (child.timedOut) {
+    if (child.exit == ProcessExit::timedOut) {
         const QString message =
             QStringLiteral("exec '%1' did not finish within %2 s")
                 .arg(command,
@@ -237,9 +201,9 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
         co_return std::unexpected(KubernetesError::authFailed(message));
     }
 
-    const QByteArray &output = child.output;
-    const QString errorText = decodeOrMark(child.errors);
-    const bool crashed = child.crashed;
+    const QByteArray &output = child.standardOutput;
+    const QString errorText = decodeOrMark(child.standardError);
+    const bool crashed = child.exit == ProcessExit::crashed;
     const int status = child.exitCode;
     trace(QStringLiteral("terminationStatus : %1").arg(crashed ? QStringLiteral("crashed") : QString::number(status)));
     trace(QStringLiteral("stdout            : %1 bytes").arg(output.size()));

@@ -2,18 +2,14 @@
 
 #include "core/Diagnostics.h"
 #include "kubernetes/connection/KubeYAMLParser.h"
+#include "platform/ProcessRunner.h"
 #include "security/ArgumentValidator.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStringDecoder>
-
-#include <csignal>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace obre {
 
@@ -106,34 +102,29 @@ KubernetesAuth resolveAuthViaKubectl(const QString &kubeconfigPath, const QStrin
         kubectlLine(QStringLiteral("run error: ") + checkedContext.error().description());
         return {};
     }
-    QProcess process;
-    process.setProgram(kubectlPath);
-    process.setArguments({QStringLiteral("config"), QStringLiteral("view"), QStringLiteral("--minify"),
-                          QStringLiteral("--flatten"), QStringLiteral("--output=json"),
-                          QStringLiteral("--context=") + *checkedContext,
-                          QStringLiteral("--kubeconfig=") + kubeconfigPath});
-    // Its own process group, so a time-out also ends whatever it started.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start();
-    if (!process.waitForStarted()) {
-        kubectlLine(QStringLiteral("run error: ") + process.errorString());
+    ProcessSpec spec;
+    spec.program = kubectlPath;
+    spec.arguments = {QStringLiteral("config"), QStringLiteral("view"), QStringLiteral("--minify"),
+                      QStringLiteral("--flatten"), QStringLiteral("--output=json"),
+                      QStringLiteral("--context=") + *checkedContext, QStringLiteral("--kubeconfig=") + kubeconfigPath};
+    spec.timeout = timeout;
+    spec.killGrace = std::chrono::milliseconds(0);
+    const ProcessResult process = ProcessRunner::runBlocking(spec);
+    if (process.exit == ProcessExit::failedToStart) {
+        kubectlLine(QStringLiteral("run error: ") + process.errorText);
         return {};
     }
-    // Waiting reads both pipes as they fill, so a large output never blocks kubectl.
-    if (!process.waitForFinished(int(timeout.count()))) {
-        if (const qint64 pid = process.processId(); pid > 0)
-            ::kill(-pid_t(pid), SIGKILL);
-        process.waitForFinished();
+    if (process.exit == ProcessExit::timedOut) {
         kubectlLine(QStringLiteral("kubectl timed out after %1 s")
                         .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
         return {};
     }
-    const QByteArray output = process.readAllStandardOutput();
+    const QByteArray &output = process.standardOutput;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString errors = utf8.decode(process.readAllStandardError());
+    QString errors = utf8.decode(process.standardError);
     if (utf8.hasError())
         errors.clear();
-    const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const int status = process.exit == ProcessExit::exited ? process.exitCode : -1;
     if (status != 0 || output.isEmpty()) {
         kubectlLine(QStringLiteral("kubectl exited %1: %2").arg(status).arg(errors));
         return {};

@@ -1,10 +1,10 @@
 #include "kubernetes/runtime/K8sProviders.h"
 
 #include "logging/AppLogger.h"
+#include "platform/ProcessRunner.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 namespace obre {
@@ -86,24 +86,19 @@ struct ToolRun {
 
 ToolRun runTool(const QString &program, const QStringList &arguments, const K8sToolSearch &search)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (search.loginShellPath)
         environment.insert(QStringLiteral("PATH"), *search.loginShellPath);
-    process.setProcessEnvironment(environment);
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.start();
-    if (!process.waitForStarted(search.toolTimeoutMs))
+    ProcessSpec spec;
+    spec.program = program;
+    spec.arguments = arguments;
+    spec.environment = environment;
+    spec.timeout = std::chrono::milliseconds(search.toolTimeoutMs);
+    spec.killGrace = std::chrono::milliseconds(0);
+    const ProcessResult result = ProcessRunner::runBlocking(spec);
+    if (result.exit != ProcessExit::exited)
         return {};
-    if (!process.waitForFinished(search.toolTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {QString::fromUtf8(process.readAllStandardOutput()), process.exitCode()};
+    return {QString::fromUtf8(result.standardOutput), result.exitCode};
 }
 
 K8sDepCheck check(const QString &name, bool required, const QString &description, std::optional<QString> installCmd,

@@ -4,10 +4,10 @@
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "logging/AuditLogStore.h"
 #include "platform/LocalAuthenticator.h"
+#include "platform/ProcessRunner.h"
 #include "security/SecurityPolicy.h"
 
 #include <QCoroFuture>
-#include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace obre {
@@ -15,23 +15,20 @@ namespace obre {
 RBACApplyResult RBACCreationService::runKubectlApply(const QString &kubectl, const QStringList &arguments,
                                                      const QByteArray &yaml)
 {
-    QProcess process;
-    process.setProgram(kubectl);
-    process.setArguments(arguments);
-    process.start();
-    if (!process.waitForStarted(30'000))
-        return {std::nullopt, process.errorString()};
-    process.write(yaml);
-    process.closeWriteChannel();
-    // QProcess drains both pipes while it waits, so large output cannot stall kubectl.
-    if (!process.waitForFinished(120'000)) {
-        process.kill();
-        process.waitForFinished(5000);
+    ProcessSpec spec;
+    spec.program = kubectl;
+    spec.arguments = arguments;
+    spec.input = yaml;
+    spec.timeout = std::chrono::minutes(2);
+    spec.killGrace = std::chrono::milliseconds(0);
+    const ProcessResult process = ProcessRunner::runBlocking(spec);
+    if (process.exit == ProcessExit::failedToStart)
+        return {std::nullopt, process.errorText};
+    if (process.exit == ProcessExit::timedOut)
         return {std::nullopt, QStringLiteral("kubectl did not finish within two minutes")};
-    }
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError()).trimmed();
-    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+    const QString out = QString::fromUtf8(process.standardOutput);
+    const QString err = QString::fromUtf8(process.standardError).trimmed();
+    if (process.succeeded()) {
         for (const QString &line : out.split(QLatin1Char('\n'))) {
             if (!line.trimmed().isEmpty())
                 return {line, std::nullopt};
@@ -40,7 +37,7 @@ RBACApplyResult RBACCreationService::runKubectlApply(const QString &kubectl, con
     }
     if (!err.isEmpty())
         return {std::nullopt, err};
-    return {std::nullopt, QStringLiteral("kubectl exited %1").arg(process.exitCode())};
+    return {std::nullopt, QStringLiteral("kubectl exited %1").arg(process.exitCode)};
 }
 
 QCoro::Task<RBACApplyResult> RBACCreationService::apply(QString yaml, KubernetesClusterRecord record, Services services)

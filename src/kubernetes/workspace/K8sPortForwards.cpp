@@ -4,10 +4,10 @@
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "platform/ProcessRunner.h"
 #include "security/ArgumentValidator.h"
 
 #include <QFileInfo>
-#include <QTimer>
 
 namespace obre {
 
@@ -120,13 +120,17 @@ std::expected<void, PortForwardStartError> K8sPortForwards::start(const QUuid &f
         || !ArgumentValidator::value(contextName, QStringLiteral("context")) || !ArgumentValidator::port(it->localPort)
         || !ArgumentValidator::port(it->remotePort))
         return std::unexpected(PortForwardStartError{K::badArgument});
-    auto *process = new QProcess(this);
-    process->setProgram(*kubectl);
-    process->setArguments({QStringLiteral("--kubeconfig"), *snapshot, QStringLiteral("--context"), contextName,
-                           QStringLiteral("--namespace"), it->namespaceName, QStringLiteral("port-forward"), target,
-                           QStringLiteral("%1:%2").arg(it->localPort).arg(it->remotePort)});
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    connect(process, &QProcess::finished, this, [this, forwardId, process] {
+    ProcessSpec spec;
+    spec.program = *kubectl;
+    spec.arguments = {QStringLiteral("--kubeconfig"), *snapshot, QStringLiteral("--context"), contextName,
+                      QStringLiteral("--namespace"), it->namespaceName, QStringLiteral("port-forward"), target,
+                      QStringLiteral("%1:%2").arg(it->localPort).arg(it->remotePort)};
+    spec.output = ProcessOutput::merged;
+    spec.keepOutput = false;
+    // kubectl ends on SIGTERM at once; one that does not is killed shortly after.
+    spec.killGrace = std::chrono::seconds(2);
+    auto *process = new ProcessRunner(spec, this);
+    connect(process, &ProcessRunner::finished, this, [this, forwardId, process] {
         if (m_running.value(forwardId) == process) {
             m_running.remove(forwardId);
             emit changed();
@@ -141,14 +145,11 @@ std::expected<void, PortForwardStartError> K8sPortForwards::start(const QUuid &f
 
 void K8sPortForwards::stop(const QUuid &forwardId)
 {
-    QProcess *process = m_running.take(forwardId);
+    ProcessRunner *process = m_running.take(forwardId);
     if (!process)
         return;
     process->disconnect(this);
-    connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->terminate();
-    // kubectl ends on the signal at once; one that does not is killed shortly after.
-    QTimer::singleShot(2000, process, &QProcess::kill);
+    delete process; // ends the child's group
     emit changed();
 }
 

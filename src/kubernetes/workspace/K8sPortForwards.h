@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QObject>
-#include <QProcess>
 #include <QUuid>
 
 #include <expected>
@@ -15,6 +14,7 @@ namespace obre {
 
 struct KubernetesClusterRecord;
 class KubernetesStore;
+class ProcessRunner;
 
 // Why a forward cannot start.
 struct PortForwardStartError {
@@ -61,7 +61,7 @@ private:
 
     KubernetesStore &m_store;
     Environment m_environment;
-    QHash<QUuid, QProcess *> m_running;
+    QHash<QUuid, ProcessRunner *> m_running;
 };
 
 } // namespace obre

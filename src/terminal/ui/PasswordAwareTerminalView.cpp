@@ -89,7 +89,7 @@ void PasswordAwareTerminalView::sessionChanged()
     releaseSession(m_placing);
     m_placing = session;
     QPointer<PasswordAwareTerminalView> self(this);
-    session->viewHasSize = [self] { return !self || self->testAttribute(Qt::WA_Resized); };
+    session->setViewHasSize([self] { return !self || self->testAttribute(Qt::WA_Resized); });
     connect(session, &TerminalSession::startDeferred, this, [this] {
         QPointer<PasswordAwareTerminalView> self(this);
         QTimer::singleShot(placementWaitMs, this, [self] {
@@ -106,7 +106,7 @@ void PasswordAwareTerminalView::releaseSession(TerminalSession *session)
     if (!session)
         return;
     session->disconnect(this);
-    session->viewHasSize = nullptr;
+    session->setViewHasSize(nullptr);
     // A start that waited for this view waits no longer: the child gets the session's grid.
     session->runPendingStart();
 }

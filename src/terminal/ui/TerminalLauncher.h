@@ -2,57 +2,25 @@
 
 #include "model/Session.h"
 #include "terminal/TerminalContext.h"
-#include "terminal/TerminalLaunch.h"
-
-#include <QString>
-#include <QStringList>
-
-#include <QCoro/QCoroTask>
+#include "terminal/TerminalLauncher.h"
 
 #include <functional>
-#include <optional>
 
 class QWidget;
 
 namespace obre {
 
 class PasswordAwareTerminalView;
-class ReachabilityCoordinator;
 class TerminalSession;
 
-// What terminal launches use around the command lines: the options of the ssh and local shell
-// command lines, the Vault password lookup and the reachability coordinator. Tests set their own.
-struct TerminalLaunchConfig {
-    TerminalLaunch::SSHOptions ssh;
-    TerminalLaunch::LocalShellOptions local;
-    // The password of a session naming a Vault secret; nothing: ssh asks in the terminal.
-    std::function<QCoro::Task<std::optional<QString>>(Session session)> resolveSessionSecret;
-    ReachabilityCoordinator *reachability = nullptr; // none: the shared coordinator
-
-    static TerminalLaunchConfig &shared();
-};
-
-// Starts the tab's child in the terminal: the local shell for a Local session, ssh for every
-// other type (after the Vault password lookup when the session names a secret).
-void startShellProcess(const Session &session, TerminalSession &terminal);
-// ssh with the shared control socket and the rc file; extraEnvironment (KEY=VALUE) follows
-// TERM and LANG. A host or user the validator refuses is explained in the terminal.
-void startSSHProcess(const Session &session, TerminalSession &terminal, const QStringList &extraEnvironment = {});
-
-// Sets the terminal up for the session (working-directory reports, the context detector, the
-// sudo fallback scope) and launches its child: a Local child at once, an SSH or Telnet one (both
-// run ssh to the host) after the reachability gate allows it; either waits for the size of a
-// view attached and not yet laid out. onContextStack receives the tab's context stack.
+// A tab's terminal: prepareTerminal, the remote features (context stack, sudo prompts) over the
+// active window, then launchThroughGates. onContextStack receives the tab's context stack.
 void launchTerminal(const Session &session, TerminalSession &terminal,
                     std::function<void(const QString &path)> onPwdChange,
                     std::function<void(const TerminalContextStack &)> onContextStack);
 
 // A view of the terminal with the font size and the terminal colours.
 PasswordAwareTerminalView *makeTerminalView(TerminalSession &terminal, double fontSize, QWidget *parent = nullptr);
-
-// Makes the process's shared interactive SSH terminals terminal sessions, started by
-// startShellProcess once the PROD and reachability gates allow them. The program calls it once.
-void installInteractiveSSHRegistry();
 
 // The font size new terminals take: "terminalFontSize" when above 0, else 13.
 double storedTerminalFontSize();

@@ -28,8 +28,8 @@ void attachRemoteFeatures(TerminalSession &terminalSession, const Session &sessi
         onContextStack(coordinator->stack());
     ContextTrace::attach(*coordinator, std::move(onContextStack), defaults);
     // The detector lives in the session, so the coordinator it feeds lives as long as it.
-    if (terminalSession.contextDetector)
-        terminalSession.contextDetector->onObservation = [coordinator](const Observation &o) { coordinator->ingest(o); };
+    if (TerminalContextDetector *detector = terminalSession.contextDetector())
+        detector->onObservation = [coordinator](const Observation &o) { coordinator->ingest(o); };
 
     auto terminal = std::make_shared<TerminalSessionAdapter>(terminalSession);
     auto *filler = new SudoPromptFiller(*terminal, credentials, &terminalSession);
@@ -42,7 +42,7 @@ void attachRemoteFeatures(TerminalSession &terminalSession, const Session &sessi
                 filler->completeSaveOffer(scope, pw);
         });
     };
-    terminalSession.promptHandler = [filler, terminal](const QString &text) { filler->handle(text); };
+    terminalSession.setPromptHandler([filler, terminal](const QString &text) { filler->handle(text); });
 }
 
 } // namespace obre

@@ -85,10 +85,10 @@ void TerminalTabView::update(const Inputs &inputs)
     m_onPwdChange = inputs.onPwdChange;
     if (!hadCallback && m_onPwdChange) {
         QPointer<TerminalTabView> self(this);
-        m_terminal->onPwdChange = [self](const QString &path) {
+        m_terminal->setOnPwdChange([self](const QString &path) {
             if (self && self->m_onPwdChange)
                 self->m_onPwdChange(path);
-        };
+        });
     }
 
     if (std::abs(m_view->fontPointSize() - inputs.fontSize) > 0.001) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/Session.h"
+#include "terminal/TerminalLaunch.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace obre {
+
+class ReachabilityCoordinator;
+class TerminalSession;
+
+// What terminal launches use around the command lines: the options of the ssh and local shell
+// command lines, the Vault password lookup and the reachability coordinator. Tests set their own.
+struct TerminalLaunchConfig {
+    TerminalLaunch::SSHOptions ssh;
+    TerminalLaunch::LocalShellOptions local;
+    // The password of a session naming a Vault secret; nothing: ssh asks in the terminal.
+    std::function<QCoro::Task<std::optional<QString>>(Session session)> resolveSessionSecret;
+    ReachabilityCoordinator *reachability = nullptr; // none: the shared coordinator
+
+    static TerminalLaunchConfig &shared();
+};
+
+// Starts the tab's child in the terminal: the local shell for a Local session, ssh for every
+// other type (after the Vault password lookup when the session names a secret).
+void startShellProcess(const Session &session, TerminalSession &terminal);
+// ssh with the shared control socket and the rc file; extraEnvironment (KEY=VALUE) follows
+// TERM and LANG. A host or user the validator refuses is explained in the terminal.
+void startSSHProcess(const Session &session, TerminalSession &terminal, const QStringList &extraEnvironment = {});
+
+// Sets the terminal up for the session: working-directory reports, the context detector, the
+// sudo fallback scope.
+void prepareTerminal(const Session &session, TerminalSession &terminal,
+                     std::function<void(const QString &path)> onPwdChange);
+// Launches the terminal's child: a Local child at once, an SSH or Telnet one (both run ssh to
+// the host) after the reachability gate allows it; either waits for the size of a view
+// attached and not yet laid out.
+void launchThroughGates(const Session &session, TerminalSession &terminal);
+
+// Makes the process's shared interactive SSH terminals terminal sessions, started by
+// startShellProcess once the PROD and reachability gates allow them. The program calls it once.
+void installInteractiveSSHRegistry();
+
+} // namespace obre
