@@ -66,7 +66,7 @@ QString shortId(const std::optional<QUuid> &id)
 // The one view a kind shows for its selected tab.
 QWidget *kindView(TabKind kind, QWidget *parent)
 {
-    return ViewRegistry::builtIn().make(TabKindRegistry::builtIn().of(kind).viewName, nullptr, parent);
+    return ViewRegistry::builtIn().make(TabKindRegistry::builtIn().of(kind).view, nullptr, parent);
 }
 
 } // namespace
@@ -80,7 +80,7 @@ public:
         , m_kinds(TabKindRegistry::builtIn().kindsPlacedIn(placement))
     {
         if (!m_kinds.isEmpty())
-            setObjectName(TabKindRegistry::builtIn().of(m_kinds.first()).viewName + QStringLiteral("Layer"));
+            setObjectName(viewName(TabKindRegistry::builtIn().of(m_kinds.first()).view) + QStringLiteral("Layer"));
     }
 
     TabPlacement placement() const { return m_placement; }
@@ -207,8 +207,8 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
         [state = QPointer<AppState>(m_appState.get())](const QString &title, const QString &command) {
             if (!state)
                 return false;
-            const Session session = AppState::placeholderSession(QUuid::createUuid(), title);
-            state->queueTerminalCommand(session.id, command);
+            const Session session = placeholderSession(QUuid::createUuid(), title);
+            state->terminals().queueCommand(session.id, command);
             state->openSession(session);
             return true;
         });
@@ -232,7 +232,7 @@ TerminalTabView::Inputs ContentView::terminalTabInputs(const QUuid &sessionId, b
     QPointer<AppState> state = m_appState.get();
     inputs.onPwdChange = [state, sessionId](const QString &path) {
         if (state)
-            state->recordTerminalDirectory(sessionId, path);
+            state->terminals().recordDirectory(sessionId, path);
     };
     return inputs;
 }
@@ -252,11 +252,11 @@ QWidget *ContentView::makeTerminalPane(const Session &session, QWidget *parent)
                 session, terminalTabInputs(id, visible && isTerminalActive(in, id), visible),
                 [state, id](TerminalTabView::Sender sender) {
                     if (state)
-                        state->registerTerminalSender(id, std::move(sender));
+                        state->terminals().registerSender(id, std::move(sender));
                 },
                 [state](const TerminalContextStack &stack) {
                     if (state)
-                        state->setTerminalContextStack(stack);
+                        state->terminals().setContextStack(stack);
                 });
         },
         {}, parent);
@@ -387,7 +387,7 @@ void ContentView::connectModel()
                         &Navigation::isAddingSessionChanged, &Navigation::editingSessionChanged,
                         &Navigation::isImportingSSHChanged, &Navigation::isImportingSSHFromImageChanged})
         connect(&navigation, signal, this, &ContentView::refresh);
-    connect(&s, &AppState::reconnectTokensChanged, this, &ContentView::refresh);
+    connect(&s.terminals(), &TerminalTabs::reconnectTokensChanged, this, &ContentView::refresh);
     connect(&navigation, &Navigation::sidebarSectionChanged, this, [this] {
         closeSplitOnSectionChange(m_appState->navigation().sidebarSection());
         refresh();
@@ -460,7 +460,7 @@ void ContentView::setSidebarPanel(SidebarSection section)
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (const QString &view : SidebarSectionRegistry::builtIn().of(section).sidebarViews)
+    for (ViewKey view : SidebarSectionRegistry::builtIn().of(section).sidebarViews)
         layout->addWidget(ViewRegistry::builtIn().make(view, nullptr, panel), 1);
     m_sidebarPanel = panel;
     m_sidebarPanelLayout->addWidget(panel);
@@ -518,7 +518,8 @@ void ContentView::setSectionContent(SectionContent content)
         return;
     m_sectionContentKind = content;
     delete m_sectionContent.data();
-    QWidget *view = ViewRegistry::builtIn().make(sectionContentView(content), nullptr, m_workspaceStack);
+    const std::optional<ViewKey> key = sectionContentView(content);
+    QWidget *view = key ? ViewRegistry::builtIn().make(*key, nullptr, m_workspaceStack) : nullptr;
     m_sectionContent = view;
     if (view) {
         view->setAutoFillBackground(true);
@@ -657,7 +658,7 @@ void ContentView::openGlobalSearchShortcut()
         return;
     m_isGlobalSearchOpen = true;
     // The search closes itself by going away.
-    m_globalSearch = ViewRegistry::builtIn().make(QStringLiteral("GlobalSearchModal"), nullptr, this);
+    m_globalSearch = ViewRegistry::builtIn().make(ViewKey::globalSearchModal, nullptr, this);
     connect(m_globalSearch, &QObject::destroyed, this, [this] {
         m_isGlobalSearchOpen = false;
         focusTerminalAfterModal();
@@ -716,7 +717,7 @@ void ContentView::syncClusterSelection(const std::optional<QUuid> &tabId)
                    QStringLiteral("tabSync MISS tabId=%1 — no matching tab in activeTabs").arg(shortId(tabId)));
         return;
     }
-    if (tab->kind == TabKind::kubernetes) {
+    if (tab->kubernetes()) {
         m_selectedK8sClusterId = tab->clusterId();
         diagnostic(u"K8sNav",
                    QStringLiteral("tabSync K8s tabId=%1 beforeCid=%2 → selectedK8sClusterId=%3")
@@ -772,7 +773,7 @@ void ContentView::handleConnectivitySelection()
     const QUuid tabId = selection->id;
     const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     if (std::none_of(tabs.cbegin(), tabs.cend(),
-                     [&](const WorkspaceTab &t) { return t.id == tabId && t.kind == TabKind::web; }))
+                     [&](const WorkspaceTab &t) { return t.id == tabId && t.web(); }))
         return;
     m_appState->navigation().setSidebarSection(SidebarSection::sessions);
     m_appState->tabs().setSelectedTabId(tabId);

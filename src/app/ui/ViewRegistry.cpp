@@ -1,8 +1,6 @@
 #include "app/ui/ViewRegistry.h"
 
-#include "app/SidebarSections.h"
 #include "app/TabKinds.h"
-#include "app/WorkspaceLayers.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/FilesPlaceholder.h"
 #include "app/ui/NeighbourPlaceholder.h"
@@ -20,14 +18,16 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace {
 
-ViewRegistry::Factory placeholder(const QString &viewName)
+ViewRegistry::Factory placeholder(ViewKey key)
 {
-    return [viewName](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-        return new NeighbourPlaceholder(viewName, tab ? tab->session.name : QString(), parent);
+    return [name = viewName(key)](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+        return new NeighbourPlaceholder(name, tab ? tab->session.name : QString(), parent);
     };
 }
 
@@ -55,37 +55,34 @@ const ViewRegistry &ViewRegistry::builtIn()
     static const ViewRegistry registry = [] {
         ViewRegistry r;
         // Built views register here, before the placeholders fill the remaining names.
-        r.add(QStringLiteral("SessionListPanel"), [](auto *, QWidget *parent) {
+        r.add(ViewKey::sessionListPanel, [](auto *, QWidget *parent) {
             auto *panel = new SessionListPanel(windowModel(parent), nullptr, parent);
             panel->setShareMenu([panel](QMenu &menu, const Session &session) {
                 addSessionShareMenu(menu, session, SharedInventoryState::shared(), panel);
             });
             return panel;
         });
-        r.add(QStringLiteral("SharedSSHHostsSection"), [](auto *, QWidget *parent) {
+        r.add(ViewKey::sharedSSHHostsSection, [](auto *, QWidget *parent) {
             AppState &model = windowModel(parent);
             return new SharedSSHHostsSection(
                 SharedInventoryState::shared(), [&model](const Session &session) { model.openSession(session); },
                 parent);
         });
-        r.add(QStringLiteral("FilesWorkspaceView"), [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+        r.add(ViewKey::filesWorkspace, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             return new FilesWorkspacePane(*tab, findWindowModel(parent), parent);
         });
-        r.add(QStringLiteral("ChromeTabStrip"), [](auto *, QWidget *parent) -> QWidget * {
+        r.add(ViewKey::chromeTabStrip, [](auto *, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
             return state ? new ChromeTabStrip(*state, parent) : nullptr;
         });
         // The session toolbar places it while a split is set.
-        r.add(QStringLiteral("SplitToolbarButton"), [](auto *, QWidget *parent) -> QWidget * {
+        r.add(ViewKey::splitToolbarButton, [](auto *, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
             return state ? new SplitToolbarButton(*state, parent) : nullptr;
         });
-        for (const QString &view : {QStringLiteral("SFTPBrowserView"), QStringLiteral("LocalFileBrowserView"),
-                                    QStringLiteral("RunbookAppTitleBarTabStrip")})
-            r.add(view, placeholder(view));
-        r.add(QStringLiteral("GlobalSearchModal"),
+        r.add(ViewKey::globalSearchModal,
               [](auto *, QWidget *parent) { return makeWindowGlobalSearch(windowModel(parent), parent); });
-        r.add(QStringLiteral("KubernetesClusterWorkspaceView"),
+        r.add(ViewKey::kubernetesClusterWorkspace,
               [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
                   const auto *data = tab ? std::get_if<KubernetesTabData>(&tab->data) : nullptr;
                   QPointer<QWidget> anchor = parent;
@@ -97,39 +94,36 @@ const ViewRegistry &ViewRegistry::builtIn()
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);
               });
-        r.add(QStringLiteral("FilesPlaceholder"), [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
-        // Terminal panes are the terminal stack's own.
-        for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
-            if (kind.placement != TabPlacement::terminalStack)
-                r.add(kind.viewName, placeholder(kind.viewName));
-        for (const SidebarSectionDescriptor &section : SidebarSectionRegistry::builtIn().all())
-            for (const QString &view : section.sidebarViews)
-                r.add(view, placeholder(view));
-        for (SectionContent content : allSectionContents)
-            if (content != SectionContent::none)
-                r.add(sectionContentView(content), placeholder(sectionContentView(content)));
+        r.add(ViewKey::filesPlaceholder, [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
+        // Terminal panes are the terminal stack's own: their kind's view is made by no one.
+        const TabKindRegistry &kinds = TabKindRegistry::builtIn();
+        for (ViewKey key : allViewKeys)
+            if (!std::any_of(kinds.all().cbegin(), kinds.all().cend(), [key](const TabKindDescriptor &kind) {
+                    return kind.view == key && kind.placement == TabPlacement::terminalStack;
+                }))
+                r.add(key, placeholder(key));
         return r;
     }();
     return registry;
 }
 
-bool ViewRegistry::add(const QString &viewName, Factory factory)
+bool ViewRegistry::add(ViewKey key, Factory factory)
 {
-    if (m_factories.contains(viewName))
+    if (contains(key) || !factory)
         return false;
-    m_factories.insert(viewName, std::move(factory));
+    m_factories[std::size_t(key)] = std::move(factory);
     return true;
 }
 
-QWidget *ViewRegistry::make(const QString &viewName, const WorkspaceTab *tab, QWidget *parent) const
+QWidget *ViewRegistry::make(ViewKey key, const WorkspaceTab *tab, QWidget *parent) const
 {
-    const auto factory = m_factories.constFind(viewName);
-    return factory != m_factories.constEnd() ? (*factory)(tab, parent) : nullptr;
+    const Factory &factory = m_factories[std::size_t(key)];
+    return factory ? factory(tab, parent) : nullptr;
 }
 
 QWidget *ViewRegistry::makeTabView(const WorkspaceTab &tab, QWidget *parent) const
 {
-    return make(TabKindRegistry::builtIn().of(tab.kind).viewName, &tab, parent);
+    return make(TabKindRegistry::builtIn().of(tab.kind).view, &tab, parent);
 }
 
 } // namespace obre

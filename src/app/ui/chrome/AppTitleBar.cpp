@@ -171,10 +171,10 @@ void AppTitleBar::showStrip(TitleBarStrip strip)
         return;
     m_stripKind = strip;
     delete m_strip.data();
-    const char *name = strip == TitleBarStrip::sessionTabs ? "ChromeTabStrip"
-        : strip == TitleBarStrip::runbookSteps             ? "RunbookAppTitleBarTabStrip"
-                                                           : nullptr;
-    m_strip = name ? ViewRegistry::builtIn().make(QString::fromLatin1(name), nullptr, this) : nullptr;
+    const std::optional<ViewKey> view = strip == TitleBarStrip::sessionTabs ? std::optional(ViewKey::chromeTabStrip)
+        : strip == TitleBarStrip::runbookSteps ? std::optional(ViewKey::runbookTitleBarTabStrip)
+                                               : std::nullopt;
+    m_strip = view ? ViewRegistry::builtIn().make(*view, nullptr, this) : nullptr;
     if (m_strip)
         m_stripHolder->addWidget(m_strip, 1);
 }
