@@ -6,6 +6,9 @@
 // For 2 and 3: events applied a second, and the longest UI event-loop turn (a 1 ms timer's
 // longest gap). Prints the figures; not run as a test.
 #include "KubernetesTestServer.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/KubeEvent.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/store/KubernetesStore.h"
 

@@ -80,11 +80,10 @@ const ViewRegistry &ViewRegistry::builtIn()
         for (const QString &view : {QStringLiteral("SFTPBrowserView"), QStringLiteral("LocalFileBrowserView"),
                                     QStringLiteral("RunbookAppTitleBarTabStrip")})
             r.add(view, placeholder(view));
-        r.add(QStringLiteral("GlobalSearchModal"),
-              [](auto *, QWidget *parent) -> QWidget * {
-                  AppState *state = findWindowModel(parent);
-                  return state ? makeWindowGlobalSearch(*state, parent) : nullptr;
-              });
+        r.add(QStringLiteral("GlobalSearchModal"), [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            return state ? makeWindowGlobalSearch(*state, parent) : nullptr;
+        });
         r.add(QStringLiteral("KubernetesClusterWorkspaceView"),
               [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
                   const auto *data = tab ? std::get_if<KubernetesTabData>(&tab->data) : nullptr;

@@ -12,8 +12,8 @@
 #include <QHash>
 #include <QList>
 
-#include <vector>
 #include <optional>
+#include <vector>
 
 namespace obre {
 

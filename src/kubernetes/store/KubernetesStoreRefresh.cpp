@@ -3,7 +3,19 @@
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/models/ApplicationGrouping.h"
+#include "kubernetes/models/DaemonSet.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/HelmRelease.h"
+#include "kubernetes/models/Ingress.h"
 #include "kubernetes/models/KubeList.h"
+#include "kubernetes/models/KubeNamespace.h"
+#include "kubernetes/models/KubernetesApplication.h"
+#include "kubernetes/models/Node.h"
+#include "kubernetes/models/PersistentVolumeClaim.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/models/Service.h"
+#include "kubernetes/models/ServiceAccount.h"
+#include "kubernetes/models/StatefulSet.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/K8sStoreLog.h"
@@ -59,7 +71,8 @@ QList<const K8sKindDescriptor *> kindsIn(K8sRefreshTier tier)
 // A kind's list as this refresh found it: what it listed, else a core kind's nothing or a
 // further kind's cached list.
 template<typename T>
-QList<T> listedOrKept(const QHash<K8sResource, std::shared_ptr<void>> &listed, const KubernetesClusterRuntimeState &state)
+QList<T> listedOrKept(const QHash<K8sResource, std::shared_ptr<void>> &listed,
+                      const KubernetesClusterRuntimeState &state)
 {
     const K8sKindDescriptor *kind = K8sKindRegistry::shared().of<T>();
     if (const auto it = listed.constFind(*kind->resource); it != listed.cend())
@@ -214,10 +227,10 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     // Applications are grouped off the UI thread: with many pods it is real work.
     const KubernetesClusterRuntimeState &now = state(clusterId);
     kube::ApplicationGroupingInput input{
-        listedOrKept<kube::HelmRelease>(listed, now),       listedOrKept<kube::Deployment>(listed, now),
-        listedOrKept<kube::StatefulSet>(listed, now),       listedOrKept<kube::DaemonSet>(listed, now),
-        listedOrKept<kube::Pod>(listed, now),               listedOrKept<kube::Service>(listed, now),
-        listedOrKept<kube::Ingress>(listed, now),           listedOrKept<kube::PersistentVolumeClaim>(listed, now),
+        listedOrKept<kube::HelmRelease>(listed, now),   listedOrKept<kube::Deployment>(listed, now),
+        listedOrKept<kube::StatefulSet>(listed, now),   listedOrKept<kube::DaemonSet>(listed, now),
+        listedOrKept<kube::Pod>(listed, now),           listedOrKept<kube::Service>(listed, now),
+        listedOrKept<kube::Ingress>(listed, now),       listedOrKept<kube::PersistentVolumeClaim>(listed, now),
         listedOrKept<kube::ServiceAccount>(listed, now)};
     QFuture<QList<kube::KubernetesApplication>> grouping =
         QtConcurrent::run([input = std::move(input)] { return kube::groupApplications(input); });
