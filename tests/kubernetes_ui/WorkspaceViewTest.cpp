@@ -1,6 +1,10 @@
 #include "DiagnosticCapture.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/models/Service.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
@@ -237,7 +241,3 @@ private slots:
 
 OBRE_TEST(WorkspaceViewTest)
 #include "WorkspaceViewTest.moc"
-#include "kubernetes/models/ConfigMap.h"
-#include "kubernetes/models/Deployment.h"
-#include "kubernetes/models/Pod.h"
-#include "kubernetes/models/Service.h"
