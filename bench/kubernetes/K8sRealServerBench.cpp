@@ -9,6 +9,7 @@
 //  - `kubectl get pods -A` (it reads in pages of 500) against the same server.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_real_server [--minutes N] (2 by
 // default). Not run as a test.
+#include "BenchCluster.h"
 #include "BenchMeters.h"
 #include "KubernetesTestServer.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -106,20 +107,7 @@ int main(int argc, char **argv)
     KubernetesStore store;
     store.load(KubernetesStoreFile(dir.path()));
     K8sInspectorStore inspector(store);
-    KubernetesClusterRecord record;
-    record.contextName = QStringLiteral("bench");
-    record.clusterName = QStringLiteral("bench");
-    record.serverURL = base.toString();
-    store.setClusters({record});
-    KubernetesStore::Environment environment;
-    environment.params = [base](const KubernetesClusterRecord &r) {
-        KubernetesConnectionParams params;
-        params.recordId = r.id;
-        params.serverURL = base;
-        params.auth = {KubernetesAuth::BearerToken{token}};
-        return std::optional(params);
-    };
-    store.setEnvironment(environment);
+    const KubernetesClusterRecord record = bench::addBenchCluster(store, base, token);
 
     // The user opens the cluster on its pods page and connects.
     KubernetesClusterWorkspaceView::Services services;

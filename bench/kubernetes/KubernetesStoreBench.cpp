@@ -5,6 +5,7 @@
 //  3. 2,000 pod MODIFIED events a second for five seconds.
 // For 2 and 3: events applied a second, and the longest UI event-loop turn (a 1 ms timer's
 // longest gap). Prints the figures; not run as a test.
+#include "BenchCluster.h"
 #include "BenchMeters.h"
 #include "KubernetesTestServer.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
@@ -112,20 +113,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     KubernetesStore store;
     store.load(KubernetesStoreFile(dir.path()));
-    KubernetesClusterRecord record;
-    record.contextName = QStringLiteral("bench");
-    record.clusterName = QStringLiteral("bench");
-    record.serverURL = base.toString();
-    store.setClusters({record});
-    KubernetesStore::Environment environment;
-    environment.params = [base](const KubernetesClusterRecord &r) {
-        KubernetesConnectionParams params;
-        params.recordId = r.id;
-        params.serverURL = base;
-        params.auth = {KubernetesAuth::BearerToken{QStringLiteral("bench-token")}};
-        return std::optional(params);
-    };
-    store.setEnvironment(environment);
+    const KubernetesClusterRecord record = bench::addBenchCluster(store, base, QStringLiteral("bench-token"));
 
     qint64 applied = 0;
     QObject::connect(&store, &KubernetesStore::kindRowsChanged,
