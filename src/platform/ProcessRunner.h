@@ -46,7 +46,7 @@ struct ProcessSpec {
 enum class ProcessExit {
     exited,        // the program ended by itself with exitCode
     crashed,       // a signal nobody here sent ended it
-    timedOut,      // it outlived the spec's time-out and its group was ended
+    timedOut,      // it outlived its time-out and its group was ended
     cancelled,     // cancel() or the owner's end ended its group
     failedToStart, // it never ran (see errorText)
 };
@@ -65,7 +65,7 @@ struct ProcessResult {
 // program starts outside a terminal goes through it (terminals use PtyProcess). The child is
 // asynchronous: output arrives as chunks from the event loop, finished() follows every
 // start(), also a failed one. Ending the group (time-out, cancel(), destruction while it runs)
-// sends SIGTERM to the whole group and SIGKILL after the spec's grace, so whatever the child
+// sends SIGTERM to the whole group and SIGKILL after its grace, so whatever the child
 // started ends with it.
 class ProcessRunner : public QObject {
     Q_OBJECT
@@ -83,7 +83,7 @@ public:
     qint64 processId() const;
     const ProcessSpec &spec() const { return m_spec; }
 
-    // Runs the spec to its end and answers how it went.
+    // Runs the request to its end and answers how it went.
     static QCoro::Task<ProcessResult> run(ProcessSpec spec);
     // The same run, blocking the calling thread: only for code already on a worker thread.
     static ProcessResult runBlocking(const ProcessSpec &spec);

@@ -28,7 +28,7 @@ ProcessSpec script(const QString &text)
     return spec;
 }
 
-// Runs the spec to its end on the event loop and answers the result.
+// Runs the request to its end on the event loop and answers the result.
 std::optional<ProcessResult> runToEnd(ProcessSpec spec, bool blocking)
 {
     if (blocking)
@@ -125,14 +125,14 @@ private slots:
         QCOMPARE(result->errorText.isEmpty(), exit != ProcessExit::failedToStart);
     }
 
-    // Arguments reach the program as they are; environment, folder and input are the spec's.
-    void specReachesTheChild_data()
+    // Arguments reach the program as they are; environment, folder and input are the request's.
+    void requestReachesTheChild_data()
     {
         QTest::addColumn<bool>("blocking");
         QTest::newRow("async") << false;
         QTest::newRow("blocking") << true;
     }
-    void specReachesTheChild()
+    void requestReachesTheChild()
     {
         QFETCH(bool, blocking);
         QTemporaryDir folder;
@@ -140,7 +140,7 @@ private slots:
                                                  "echo oops >&2; exit 4"));
         spec.arguments << QStringLiteral("name") << QStringLiteral("two words") << QStringLiteral("$(touch x); rm -rf y");
         QProcessEnvironment environment;
-        environment.insert(QStringLiteral("OBRE_VALUE"), QStringLiteral("from the spec"));
+        environment.insert(QStringLiteral("OBRE_VALUE"), QStringLiteral("from the caller"));
         spec.environment = environment;
         spec.workingDirectory = folder.path();
         spec.input = QByteArray("given input\n");
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(result->exit, ProcessExit::exited);
         QCOMPARE(result->exitCode, 4);
         QCOMPARE(QString::fromUtf8(result->standardOutput),
-                 QStringLiteral("two words|$(touch x); rm -rf y|\nfrom the spec\n%1\ngiven input\n")
+                 QStringLiteral("two words|$(touch x); rm -rf y|\nfrom the caller\n%1\ngiven input\n")
                      .arg(QDir(folder.path()).canonicalPath()));
         QCOMPARE(result->standardError, QByteArray("oops\n"));
         QVERIFY(QDir(folder.path()).isEmpty());
