@@ -29,8 +29,12 @@ QString NeighbourPlaceholder::sentence() const
 
 void NeighbourPlaceholder::setCloseAction(std::function<void()> close)
 {
+    // As a modal's card the whole placeholder is the card, its button inside it.
+    setAttribute(Qt::WA_StyledBackground);
     auto *button = new QPushButton(QStringLiteral("Close"), this);
     button->setDefault(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: #E5E5E5; border: 1px solid #4A4B50;"
+                                         " border-radius: 6px; padding: 4px 16px; }"));
     connect(button, &QPushButton::clicked, this, [close = std::move(close)] { close(); });
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     layout->addWidget(button, 0, Qt::AlignHCenter);
