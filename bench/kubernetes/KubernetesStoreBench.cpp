@@ -117,8 +117,8 @@ int main(int argc, char **argv)
 
     qint64 applied = 0;
     QObject::connect(&store, &KubernetesStore::kindRowsChanged,
-                     [&](const QUuid &, K8sKind kind, const K8sRowChanges &c) {
-                         if (kind == K8sKind::pods)
+                     [&](const QUuid &, K8sResource kind, const K8sRowChanges &c) {
+                         if (kind == K8sResource::pods)
                              applied += c.inserted.size() + c.changed.size();
                      });
 

@@ -38,7 +38,7 @@ int chipLeadingPadding(ChipDensity density, bool isPinned)
 
 QString chipBadgeText(const WorkspaceTab &tab, ChipDensity density)
 {
-    if (tab.kind == TabKind::web)
+    if (tab.kind() == TabKind::web)
         return {};
     // A cluster's tab carries a placeholder session; its badge is the cluster's environment.
     const KubernetesTabData *cluster = tab.kubernetes();
@@ -70,7 +70,7 @@ QString chipTooltip(const WorkspaceTab &tab)
     if (!tab.session.subgroup.isEmpty())
         parts << tab.session.subgroup + u'/';
     parts << info.title;
-    if (tab.kind == TabKind::sftp || tab.kind == TabKind::localFiles)
+    if (tab.kind() == TabKind::sftp || tab.kind() == TabKind::localFiles)
         parts << QStringLiteral("(Files)");
     if (info.detail && !info.detail->isEmpty())
         parts << u'(' + *info.detail + u')';
@@ -81,7 +81,7 @@ QString chipTooltip(const WorkspaceTab &tab)
 
 QString tabSymbol(const WorkspaceTab &tab)
 {
-    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind);
+    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind());
     return kind.chipSymbol ? kind.chipSymbol(tab) : kind.icon;
 }
 
@@ -147,7 +147,7 @@ QList<TabMenuItem> tabMenuItems(const WorkspaceTab &tab, qsizetype index, qsizet
                                 const std::optional<QString> &nestedHost)
 {
     using A = TabMenuAction;
-    const TabKind kind = tab.kind;
+    const TabKind kind = tab.kind();
     const SessionType type = tab.session.type;
     const bool fileTab = kind == TabKind::sftp || kind == TabKind::localFiles;
     QList<TabMenuItem> items;
@@ -184,7 +184,7 @@ QStringList prodShellsEndedBy(TabMenuAction action, const QList<WorkspaceTab> &t
 {
     QStringList names;
     const auto consider = [&](const WorkspaceTab &tab) {
-        if (tab.kind == TabKind::terminal && tab.session.type == SessionType::ssh && tab.session.isProduction())
+        if (tab.kind() == TabKind::terminal && tab.session.type == SessionType::ssh && tab.session.isProduction())
             names << tab.session.name;
     };
     if (index < 0 || index >= tabs.size())
@@ -201,7 +201,7 @@ QStringList prodShellsEndedBy(TabMenuAction action, const QList<WorkspaceTab> &t
 
 QString tabTint(const WorkspaceTab &tab, const QString &groupColor)
 {
-    const QString &tint = TabKindRegistry::builtIn().of(tab.kind).chipTint;
+    const QString &tint = TabKindRegistry::builtIn().of(tab.kind()).chipTint;
     return tint.isEmpty() ? groupColor : tint;
 }
 
@@ -233,15 +233,15 @@ QList<QUuid> splitCandidates(const QList<WorkspaceTab> &tabs, const SplitPaneSta
         bool offered = false;
         switch (split.mode) {
         case SplitPaneMode::terminal:
-            offered = tab.kind == TabKind::terminal
+            offered = tab.kind() == TabKind::terminal
                 && (tab.session.type == SessionType::ssh || tab.session.type == SessionType::local);
             break;
         case SplitPaneMode::sftp:
-            offered = tab.kind == TabKind::sftp;
+            offered = tab.kind() == TabKind::sftp;
             break;
         case SplitPaneMode::tab:
-            offered = tab.kind == TabKind::terminal || tab.kind == TabKind::sftp || tab.kind == TabKind::localFiles
-                || tab.kind == TabKind::web || tab.kind == TabKind::dashboard;
+            offered = tab.kind() == TabKind::terminal || tab.kind() == TabKind::sftp || tab.kind() == TabKind::localFiles
+                || tab.kind() == TabKind::web || tab.kind() == TabKind::dashboard;
             break;
         }
         if (offered)

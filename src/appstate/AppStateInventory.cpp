@@ -184,7 +184,7 @@ void AppState::updateSession(const Session &session)
             m_tabs->updateTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
             const auto sftp =
                 std::find_if(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(), [&](const WorkspaceTab &tab) {
-                    return tab.session.id == session.id && tab.kind == TabKind::sftp;
+                    return tab.session.id == session.id && tab.kind() == TabKind::sftp;
                 });
             if (sftp != m_tabs->activeTabs().cend())
                 m_tabs->updateTab(WorkspaceTab::make(sftp->id, session, TabKind::sftp));

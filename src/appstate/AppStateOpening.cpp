@@ -145,7 +145,7 @@ void AppState::reloadSelectedTab()
     const std::optional<WorkspaceTab> tab = m_tabs->selectedTab();
     if (!tab)
         return;
-    switch (tab->kind) {
+    switch (tab->kind()) {
     case TabKind::terminal:
         reconnectSession(tab->session);
         return;

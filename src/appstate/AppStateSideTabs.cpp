@@ -33,7 +33,7 @@ QString loggableURL(const QUrl &url)
 
 bool isFileBrowserTab(const WorkspaceTab &tab)
 {
-    return tab.kind == TabKind::sftp || tab.kind == TabKind::localFiles;
+    return tab.kind() == TabKind::sftp || tab.kind() == TabKind::localFiles;
 }
 
 } // namespace
@@ -69,7 +69,7 @@ QString AppState::webDestinationLabel(const WorkspaceTab &tab) const
 
 QString AppState::tabTitle(const WorkspaceTab &tab) const
 {
-    switch (tab.kind) {
+    switch (tab.kind()) {
     case TabKind::dashboard:
         return tab.session.name + QStringLiteral(" Dashboard");
     case TabKind::web: {
@@ -222,7 +222,7 @@ void AppState::openLocalFilesTab(const Session &session)
     SignalBatch::Scope batch(m_batch);
     const auto found =
         std::find_if(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(), [&](const WorkspaceTab &tab) {
-            return tab.session.id == session.id && tab.kind == TabKind::localFiles;
+            return tab.session.id == session.id && tab.kind() == TabKind::localFiles;
         });
     QUuid id;
     if (found != m_tabs->activeTabs().cend()) {
@@ -243,7 +243,7 @@ void AppState::openSFTPTab(const Session &session)
     SignalBatch::Scope batch(m_batch);
     const auto found =
         std::find_if(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(), [&](const WorkspaceTab &tab) {
-            return tab.session.id == session.id && tab.kind == TabKind::sftp;
+            return tab.session.id == session.id && tab.kind() == TabKind::sftp;
         });
     QUuid id;
     if (found != m_tabs->activeTabs().cend()) {

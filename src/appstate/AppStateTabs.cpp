@@ -46,12 +46,12 @@ void AppState::closeTab(QUuid id, bool force)
     const QUuid sessionId = closed.session.id;
     const bool sftpLeft =
         std::any_of(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(),
-                    [&](const WorkspaceTab &tab) { return tab.session.id == sessionId && tab.kind == TabKind::sftp; });
+                    [&](const WorkspaceTab &tab) { return tab.session.id == sessionId && tab.kind() == TabKind::sftp; });
     if (!sftpLeft)
         m_files.forgetRemote(sessionId);
-    if (closed.kind == TabKind::localFiles)
+    if (closed.kind() == TabKind::localFiles)
         m_files.localFilePaths.remove(sessionId);
-    if (closed.kind == TabKind::sftp || closed.kind == TabKind::localFiles) {
+    if (closed.kind() == TabKind::sftp || closed.kind() == TabKind::localFiles) {
         const bool fileTabLeft = std::any_of(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(),
                                              [&](const WorkspaceTab &tab) { return tab.isFileTab(sessionId); });
         if (!fileTabLeft && m_files.sessionFilesOpen.remove(sessionId))
@@ -85,7 +85,7 @@ void AppState::closeTab(QUuid id, bool force)
 // What the closed tab's kind holds of its own, here and in the shared services.
 void AppState::releaseClosedTab(const WorkspaceTab &tab)
 {
-    switch (tab.kind) {
+    switch (tab.kind()) {
     case TabKind::terminal: {
         const bool hadToken = m_terminals.reconnectToken(tab.id).has_value();
         const bool hadStack = m_terminals.contextStack(tab.id).has_value();
@@ -157,7 +157,7 @@ void AppState::recordLocalDirectory(const QUuid &sessionId, const QUrl &url)
 {
     m_files.localFilePaths.insert(sessionId, url);
     if (const std::optional<WorkspaceTab> tab = m_tabs->selectedTab();
-        tab && tab->kind == TabKind::localFiles && tab->session.id == sessionId)
+        tab && tab->kind() == TabKind::localFiles && tab->session.id == sessionId)
         notify(&AppState::modelChanged);
 }
 

@@ -22,7 +22,7 @@ void WorkspaceTabs::addTab(const WorkspaceTab &tab, std::optional<qsizetype> pos
 
 bool WorkspaceTabs::updateTab(const WorkspaceTab &tab)
 {
-    const qsizetype index = indexOfTab(tab.id, tab.kind);
+    const qsizetype index = indexOfTab(tab.id, tab.kind());
     if (index < 0)
         return false;
     QList<WorkspaceTab> tabs = m_activeTabs;
@@ -120,7 +120,7 @@ void WorkspaceTabs::selectedTabDidChange()
             break;
         if (m_selectionReaction)
             m_selectionReaction(*tab);
-        if (tab->kind == TabKind::terminal && tab->session.type == SessionType::ssh)
+        if (tab->kind() == TabKind::terminal && tab->session.type == SessionType::ssh)
             m_batch.assign(this, m_lastActiveSSHSessionId, std::optional<QUuid>(tab->session.id),
                            &WorkspaceTabs::lastActiveSSHSessionIdChanged);
     } while (m_selectionReassigned);
@@ -185,7 +185,7 @@ void WorkspaceTabs::swapSplitPanes()
 std::optional<Session> WorkspaceTabs::selectedTerminalSession() const
 {
     const std::optional<WorkspaceTab> tab = selectedTab();
-    if (tab && tab->kind == TabKind::terminal)
+    if (tab && tab->kind() == TabKind::terminal)
         return tab->session;
     return std::nullopt;
 }
@@ -193,14 +193,14 @@ std::optional<Session> WorkspaceTabs::selectedTerminalSession() const
 std::optional<Session> WorkspaceTabs::selectedSFTPSession() const
 {
     const std::optional<WorkspaceTab> tab = selectedTab();
-    if (tab && tab->kind == TabKind::sftp)
+    if (tab && tab->kind() == TabKind::sftp)
         return tab->session;
     return std::nullopt;
 }
 
 bool WorkspaceTabs::isSelected(const WorkspaceTab &tab, TabKind kind) const
 {
-    return m_selectedTabId == tab.id && tab.kind == kind;
+    return m_selectedTabId == tab.id && tab.kind() == kind;
 }
 
 } // namespace obre

@@ -81,15 +81,15 @@ bool isRowActive(const SessionListInputs &inputs, const Session &session)
     const WorkspaceTab &tab = *inputs.selectedTab;
     switch (session.type) {
     case SessionType::web:
-        return tab.kind == TabKind::web && tab.session.id == session.id;
+        return tab.kind() == TabKind::web && tab.session.id == session.id;
     case SessionType::rdp:
-        return tab.kind == TabKind::rdp && tab.session.id == session.id;
+        return tab.kind() == TabKind::rdp && tab.session.id == session.id;
     case SessionType::ssh:
     case SessionType::local:
     case SessionType::telnet:
         break;
     }
-    return tab.kind == TabKind::terminal && connectionKey(tab.session) == connectionKey(session);
+    return tab.kind() == TabKind::terminal && connectionKey(tab.session) == connectionKey(session);
 }
 
 bool hasListContent(const QList<Session> &sessions, qsizetype clusterCount)
@@ -100,7 +100,7 @@ bool hasListContent(const QList<Session> &sessions, qsizetype clusterCount)
 
 std::optional<QUuid> selectedClusterId(const SessionListInputs &inputs)
 {
-    if (inputs.selectedTab && inputs.selectedTab->kind == TabKind::kubernetes)
+    if (inputs.selectedTab && inputs.selectedTab->kind() == TabKind::kubernetes)
         return inputs.selectedTab->id;
     return std::nullopt;
 }

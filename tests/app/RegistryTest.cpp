@@ -88,6 +88,16 @@ private slots:
         QCOMPARE(registry.find(TabKind::rdp), nullptr);
     }
 
+    // Views that act on a window's model are not made outside a window, with or without a parent.
+    void windowViewsAreNotMadeOutsideAWindow()
+    {
+        QWidget orphan;
+        for (const char *name : {"SessionListPanel", "SharedSSHHostsSection", "GlobalSearchModal", "ChromeTabStrip"}) {
+            QCOMPARE(ViewRegistry::builtIn().make(QString::fromLatin1(name), nullptr, &orphan), nullptr);
+            QCOMPARE(ViewRegistry::builtIn().make(QString::fromLatin1(name), nullptr, nullptr), nullptr);
+        }
+    }
+
     void everySectionIsRegisteredOnceAndHasContent()
     {
         const SidebarSectionRegistry &sections = SidebarSectionRegistry::builtIn();

@@ -95,8 +95,8 @@ private slots:
         QVERIFY(state.list<kube::Pod>().size() > 0);
         QCOMPARE(state.list<kube::KubeNamespace>().size(), 3);
         QCOMPARE(state.summary.podCount, state.list<kube::Pod>().size());
-        QCOMPARE(state.load(K8sKind::secrets).displayText(), "no access");
-        QCOMPARE(state.load(K8sKind::pods).state, K8sKindLoad::State::loaded);
+        QCOMPARE(state.load(K8sResource::secrets).displayText(), "no access");
+        QCOMPARE(state.load(K8sResource::pods).state, K8sKindLoad::State::loaded);
         QVERIFY(!state.lastError);
         QCOMPARE(f.store.runtime(f.record.id)->watchCount(), 8);
         const auto events = f.diagnostics.events(f.record.id);
@@ -236,14 +236,14 @@ private slots:
         });
         int podNotices = 0;
         QObject::connect(&f.store, &KubernetesStore::kindRowsChanged, &f.store,
-                         [&](const QUuid &, K8sKind kind) { podNotices += kind == K8sKind::pods; });
+                         [&](const QUuid &, K8sResource kind) { podNotices += kind == K8sResource::pods; });
         f.connect();
         QVERIFY(f.waitForRefresh());
         QCOMPARE(podsWhenPublished, serverPods);
         QVERIFY(podNotices > 1);
         QVERIFY(!f.state().isLoading);
         QCOMPARE(f.state().summary.podCount, serverPods);
-        QCOMPARE(f.state().load(K8sKind::pods).state, K8sKindLoad::State::loaded);
+        QCOMPARE(f.state().load(K8sResource::pods).state, K8sKindLoad::State::loaded);
         QCOMPARE(publications, 1);
     }
 

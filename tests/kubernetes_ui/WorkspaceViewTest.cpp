@@ -111,7 +111,7 @@ private slots:
         const int row = page->model()->rowOf(QStringLiteral("new-uid"));
         QCOMPARE(page->model()->rowAt(row).texts.at(3), QStringLiteral("Failed"));
 
-        f.store.queueRemoval(f.record.id, K8sKind::pods, f.pod(QStringLiteral("web-7d4b9c6f5-2xkqp"))->id());
+        f.store.queueRemoval(f.record.id, K8sResource::pods, f.pod(QStringLiteral("web-7d4b9c6f5-2xkqp"))->id());
         f.store.flushQueuedChanges();
         QCOMPARE(removed.size(), 1);
         QCOMPARE(page->proxy()->rowCount(), 7);

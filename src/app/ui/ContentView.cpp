@@ -91,7 +91,7 @@ public:
         QSet<QUuid> open;
         bool shows = false;
         for (const WorkspaceTab &tab : tabs) {
-            if (!m_kinds.contains(tab.kind))
+            if (!m_kinds.contains(tab.kind()))
                 continue;
             open.insert(tab.id);
             QPointer<QWidget> &view = m_views[tab.id];
@@ -483,7 +483,7 @@ void ContentView::refreshWorkspace()
     // Terminal layer: hidden, never rebuilt, when the layer is absent.
     TerminalStackInputs terminal;
     for (const WorkspaceTab &tab : s.tabs().activeTabs())
-        if (TabKindRegistry::builtIn().of(tab.kind).placement == TabPlacement::terminalStack)
+        if (TabKindRegistry::builtIn().of(tab.kind()).placement == TabPlacement::terminalStack)
             terminal.terminalTabs.append(tab);
     terminal.hasAnyTabs = !s.tabs().activeTabs().isEmpty();
     terminal.selectedTabId = s.tabs().selectedTabId();
@@ -753,19 +753,19 @@ void ContentView::syncClusterSelection(const std::optional<QUuid> &tabId)
                    QStringLiteral("tabSync MISS tabId=%1 — no matching tab in activeTabs").arg(shortId(tabId)));
         return;
     }
-    if (tab->kind == TabKind::kubernetes) {
+    if (tab->kind() == TabKind::kubernetes) {
         m_selectedK8sClusterId = tab->clusterId();
         diagnostic(u"K8sNav",
                    QStringLiteral("tabSync K8s tabId=%1 beforeCid=%2 → selectedK8sClusterId=%3")
                        .arg(shortId(tab->id), before, shortId(m_selectedK8sClusterId)));
     } else if (!m_selectedK8sClusterId) {
         diagnostic(u"K8sNav",
-                   QStringLiteral("tabSync non-K8s (kind=%1) no change (cid already nil)").arg(toRaw(tab->kind)));
+                   QStringLiteral("tabSync non-K8s (kind=%1) no change (cid already nil)").arg(toRaw(tab->kind())));
     } else {
         m_selectedK8sClusterId.reset();
         diagnostic(u"K8sNav",
                    QStringLiteral("tabSync non-K8s (kind=%1) beforeCid=%2 → selectedK8sClusterId=nil")
-                       .arg(toRaw(tab->kind), before));
+                       .arg(toRaw(tab->kind()), before));
     }
     refresh();
 }
@@ -809,7 +809,7 @@ void ContentView::handleConnectivitySelection()
     const QUuid tabId = selection->id;
     const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     if (std::none_of(tabs.cbegin(), tabs.cend(),
-                     [&](const WorkspaceTab &t) { return t.id == tabId && t.kind == TabKind::web; }))
+                     [&](const WorkspaceTab &t) { return t.id == tabId && t.kind() == TabKind::web; }))
         return;
     m_appState->navigation().setSidebarSection(SidebarSection::sessions);
     m_appState->tabs().setSelectedTabId(tabId);

@@ -76,15 +76,6 @@ AppState *findWindowModel(QObject *object)
     return object ? &static_cast<ContentView *>(object)->appState() : nullptr;
 }
 
-// The model of the window a sidebar view is made in.
-AppState &windowModel(QWidget *parent)
-{
-    QObject *object = parent;
-    while (!qobject_cast<ContentView *>(object))
-        object = object->parent();
-    return static_cast<ContentView *>(object)->appState();
-}
-
 } // namespace
 
 const ViewRegistry &ViewRegistry::builtIn()
@@ -92,17 +83,23 @@ const ViewRegistry &ViewRegistry::builtIn()
     static const ViewRegistry registry = [] {
         ViewRegistry r;
         // Built views register here, before the placeholders fill the remaining names.
-        r.add(QStringLiteral("SessionListPanel"), [](auto *, QWidget *parent) {
-            auto *panel = new SessionListPanel(windowModel(parent), nullptr, parent);
+        // Views that act on the window's model are made only inside a window.
+        r.add(QStringLiteral("SessionListPanel"), [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            if (!state)
+                return nullptr;
+            auto *panel = new SessionListPanel(*state, nullptr, parent);
             panel->setShareMenu([panel](QMenu &menu, const Session &session) {
                 addSessionShareMenu(menu, session, SharedInventoryState::shared(), panel);
             });
             return panel;
         });
-        r.add(QStringLiteral("SharedSSHHostsSection"), [](auto *, QWidget *parent) {
-            AppState &model = windowModel(parent);
+        r.add(QStringLiteral("SharedSSHHostsSection"), [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            if (!state)
+                return nullptr;
             return new SharedSSHHostsSection(
-                SharedInventoryState::shared(), [&model](const Session &session) { model.openSession(session); },
+                SharedInventoryState::shared(), [state](const Session &session) { state->openSession(session); },
                 parent);
         });
         r.add(QStringLiteral("FilesWorkspaceView"), [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
@@ -123,7 +120,10 @@ const ViewRegistry &ViewRegistry::builtIn()
               u"SSHScreenshotImportWizard"_s})
             r.addPlaceholder(view);
         r.add(QStringLiteral("GlobalSearchModal"),
-              [](auto *, QWidget *parent) { return makeWindowGlobalSearch(windowModel(parent), parent); });
+              [](auto *, QWidget *parent) -> QWidget * {
+                  AppState *state = findWindowModel(parent);
+                  return state ? makeWindowGlobalSearch(*state, parent) : nullptr;
+              });
         r.add(QStringLiteral("KubernetesClusterWorkspaceView"),
               [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
                   const auto *data = tab ? std::get_if<KubernetesTabData>(&tab->data) : nullptr;
@@ -176,7 +176,7 @@ QWidget *ViewRegistry::make(const QString &viewName, const WorkspaceTab *tab, QW
 
 QWidget *ViewRegistry::makeTabView(const WorkspaceTab &tab, QWidget *parent) const
 {
-    return make(TabKindRegistry::builtIn().of(tab.kind).viewName, &tab, parent);
+    return make(TabKindRegistry::builtIn().of(tab.kind()).viewName, &tab, parent);
 }
 
 } // namespace obre

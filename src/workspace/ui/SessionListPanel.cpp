@@ -495,7 +495,7 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
         if (ClusterRowPainter::filesCloseButton(rect).contains(point)) {
             QList<QUuid> browsers; // pinned ones too
             for (const WorkspaceTab &tab : m_appState.tabs().activeTabs()) {
-                if (tab.session.id == session.id && (tab.kind == TabKind::sftp || tab.kind == TabKind::localFiles))
+                if (tab.session.id == session.id && (tab.kind() == TabKind::sftp || tab.kind() == TabKind::localFiles))
                     browsers.append(tab.id);
             }
             for (const QUuid &id : std::as_const(browsers))

@@ -101,13 +101,13 @@ ChipLook lookOf(const AppState &state, const WorkspaceTab &tab, double width, bo
     ChipLook look;
     look.symbol = tabSymbol(tab);
     look.tint = tabTint(tab, state.inventory().groupColorHex(tab.session));
-    look.title = tab.kind == TabKind::web ? state.tabTitle(tab)
+    look.title = tab.kind() == TabKind::web ? state.tabTitle(tab)
         : splitHalf                       ? tab.session.displayName()
                                           : tab.session.name;
     look.envColor = tab.session.environmentColorHex();
-    look.showsEnvironment = tab.kind != TabKind::web;
+    look.showsEnvironment = tab.kind() != TabKind::web;
     look.badge = chipBadgeText(tab, chipDensity(width));
-    if (tab.kind != TabKind::web)
+    if (tab.kind() != TabKind::web)
         look.subgroup = tab.session.subgroup;
     return look;
 }

@@ -18,7 +18,7 @@ FilesWorkspacePane::FilesWorkspacePane(const WorkspaceTab &tab, const AppState *
     setPalette(dark);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const bool sftp = tab.kind == TabKind::sftp;
+    const bool sftp = tab.kind() == TabKind::sftp;
     if (sftp && state) {
         const FileBrowserState &files = state->files();
         const auto found = files.sftpAttachments.constFind(tab.id);
