@@ -8,6 +8,9 @@
 #include "BenchCluster.h"
 #include "BenchMeters.h"
 #include "KubernetesTestServer.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/KubeEvent.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/store/KubernetesStore.h"
 

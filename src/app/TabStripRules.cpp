@@ -240,8 +240,8 @@ QList<QUuid> splitCandidates(const QList<WorkspaceTab> &tabs, const SplitPaneSta
             offered = tab.kind() == TabKind::sftp;
             break;
         case SplitPaneMode::tab:
-            offered = tab.kind() == TabKind::terminal || tab.kind() == TabKind::sftp || tab.kind() == TabKind::localFiles
-                || tab.kind() == TabKind::web || tab.kind() == TabKind::dashboard;
+            offered = tab.kind() == TabKind::terminal || tab.kind() == TabKind::sftp
+                || tab.kind() == TabKind::localFiles || tab.kind() == TabKind::web || tab.kind() == TabKind::dashboard;
             break;
         }
         if (offered)

@@ -45,8 +45,9 @@ void AppState::closeTab(QUuid id, bool force)
 
     const QUuid sessionId = closed.session.id;
     const bool sftpLeft =
-        std::any_of(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(),
-                    [&](const WorkspaceTab &tab) { return tab.session.id == sessionId && tab.kind() == TabKind::sftp; });
+        std::any_of(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(), [&](const WorkspaceTab &tab) {
+            return tab.session.id == sessionId && tab.kind() == TabKind::sftp;
+        });
     if (!sftpLeft)
         m_files.forgetRemote(sessionId);
     if (closed.kind() == TabKind::localFiles)

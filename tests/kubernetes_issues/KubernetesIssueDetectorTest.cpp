@@ -181,3 +181,5 @@ private slots:
 
 OBRE_TEST(KubernetesIssueDetectorTest)
 #include "KubernetesIssueDetectorTest.moc"
+#include "kubernetes/models/Job.h"
+#include "kubernetes/models/Pod.h"

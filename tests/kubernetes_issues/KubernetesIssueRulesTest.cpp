@@ -247,3 +247,7 @@ private slots:
 
 OBRE_TEST(KubernetesIssueRulesTest)
 #include "KubernetesIssueRulesTest.moc"
+#include "kubernetes/models/Job.h"
+#include "kubernetes/models/Node.h"
+#include "kubernetes/models/PersistentVolumeClaim.h"
+#include "kubernetes/models/Pod.h"

@@ -98,8 +98,7 @@ private slots:
         QCOMPARE(watched, 8);
         QCOMPARE(k8sKindOf<kube::ClusterRoleBinding>(), K8sResource::clusterRoleBindings);
         QCOMPARE(k8sKindOf<kube::KubernetesApplication>(), K8sResource::applications);
-        QCOMPARE(K8sKindRegistry::shared().of<kube::CustomResourceDefinition>()->resource,
-                 K8sResource::crdDefinitions);
+        QCOMPARE(K8sKindRegistry::shared().of<kube::CustomResourceDefinition>()->resource, K8sResource::crdDefinitions);
         // The metrics are kinds of the live state without a page of their own.
         QCOMPARE(allK8sResources().size(), 43);
         QVERIFY(!allK8sResources().contains(k8sKindOf<kube::NodeMetrics>()));
@@ -258,3 +257,7 @@ private slots:
 
 OBRE_TEST(KubernetesStateTest)
 #include "KubernetesStateTest.moc"
+#include "kubernetes/models/ClusterRoleBinding.h"
+#include "kubernetes/models/KubernetesApplication.h"
+#include "kubernetes/models/Metrics.h"
+#include "kubernetes/models/Pod.h"

@@ -444,3 +444,5 @@ private slots:
 
 OBRE_TEST(KubernetesStoreConnectTest)
 #include "KubernetesStoreConnectTest.moc"
+#include "kubernetes/models/KubeNamespace.h"
+#include "kubernetes/models/Pod.h"

@@ -432,3 +432,8 @@ private slots:
 
 OBRE_TEST(WorkspacePanelsTest)
 #include "WorkspacePanelsTest.moc"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/HelmRelease.h"
+#include "kubernetes/models/Node.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/models/Service.h"

@@ -435,3 +435,5 @@ private slots:
 
 OBRE_TEST(WorkspaceSheetsTest)
 #include "WorkspaceSheetsTest.moc"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/KubeEvent.h"

@@ -326,3 +326,7 @@ private slots:
 
 OBRE_TEST(WorkspaceViewTest)
 #include "WorkspaceViewTest.moc"
+#include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/models/Service.h"

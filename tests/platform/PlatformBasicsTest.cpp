@@ -186,7 +186,8 @@ private slots:
         QStringList lines;
         test::TaggedLineCapture capture(u"AppPaths", lines);
         QVERIFY(AppPaths::runtimeDirectory() != blocker.fileName());
-        QCOMPARE(lines, QStringList{"[AppPaths] " + blocker.fileName() + " is not a private folder of this user; not used"});
+        QCOMPARE(lines,
+                 QStringList{"[AppPaths] " + blocker.fileName() + " is not a private folder of this user; not used"});
     }
 
     void controlSocketNamesAreSanitised()

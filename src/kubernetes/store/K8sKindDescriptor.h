@@ -158,26 +158,37 @@ K8sKindDescriptor describeKind(K8sKindDescriptor descriptor)
     descriptor.modelType = typeid(T);
     descriptor.listSlot = k8sListSlot<T>();
     if constexpr (requires {
-                      { T::kind } -> std::convertible_to<const char *>;
+                      {
+                          T::kind
+                          } -> std::convertible_to<const char *>;
                   }) {
         if (descriptor.kind.isEmpty())
             descriptor.kind = QLatin1StringView(T::kind);
     }
-    if (!descriptor.fetch && !descriptor.api.plural.isEmpty()) {
-        descriptor.fetch = [path = descriptor.api.listPath()](std::shared_ptr<KubernetesAPIClient> client) {
-            return detail::fetchK8sList<T>(std::move(client), path);
-        };
+    // Kinds the program makes itself (applications, Helm releases) do not decode from the API.
+    constexpr bool decodable = json::FieldRecord<T> || requires(json::ObjectReader & reader)
+    {
+        T::read(reader);
+    };
+    if constexpr (decodable) {
+        if (!descriptor.fetch && !descriptor.api.plural.isEmpty()) {
+            descriptor.fetch = [path = descriptor.api.listPath()](std::shared_ptr<KubernetesAPIClient> client) {
+                return detail::fetchK8sList<T>(std::move(client), path);
+            };
+        }
     }
     descriptor.publish = [](KubernetesStore &store, QUuid clusterId, std::shared_ptr<void> items,
                             KubernetesStore::K8sKeep keep, std::function<bool()> stale) {
         return store.mergeListingInSlices<T>(clusterId, std::move(*std::static_pointer_cast<QList<T>>(items)),
                                              std::move(keep), std::move(stale));
     };
-    if (descriptor.watched) {
-        descriptor.startWatch = [path = descriptor.api.listPath()](KubernetesStore *store, QUuid clusterId,
-                                                                   KubernetesWatchEngine *engine) {
-            return detail::watchK8sKind<T>(store, clusterId, engine, path, k8sKindOf<T>());
-        };
+    if constexpr (decodable) {
+        if (descriptor.watched) {
+            descriptor.startWatch = [path = descriptor.api.listPath()](KubernetesStore *store, QUuid clusterId,
+                                                                       KubernetesWatchEngine *engine) {
+                return detail::watchK8sKind<T>(store, clusterId, engine, path, k8sKindOf<T>());
+            };
+        }
     }
     return descriptor;
 }

@@ -160,7 +160,8 @@ bool k8sKindIsWatched(K8sResource kind)
 
 QString K8sApiResource::listPath() const
 {
-    const QString base = group.isEmpty() ? QStringLiteral("/api/") + version : QStringLiteral("/apis/") + groupVersion();
+    const QString base =
+        group.isEmpty() ? QStringLiteral("/api/") + version : QStringLiteral("/apis/") + groupVersion();
     return base + QLatin1Char('/') + plural;
 }
 

@@ -13,8 +13,8 @@
 #include <QHash>
 #include <QList>
 
-#include <vector>
 #include <optional>
+#include <vector>
 
 namespace obre {
 

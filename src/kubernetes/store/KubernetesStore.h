@@ -3,6 +3,7 @@
 #include "kubernetes/client/KubernetesConnectionParams.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/store/K8sRowChanges.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"

@@ -1,11 +1,12 @@
 #include "kubernetes/ui/K8sBottomDrawer.h"
 
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sDrawerPanels.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sApiPaths.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
-#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "platform/ui/Symbols.h"
 

@@ -1,5 +1,6 @@
 #include "kubernetes/ui/K8sDrawerPanels.h"
 
+#include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sPortForwards.h"

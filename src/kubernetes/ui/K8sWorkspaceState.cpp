@@ -1,7 +1,8 @@
 #include "kubernetes/ui/K8sWorkspaceState.h"
 
-#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/models/KubeNamespace.h"
 #include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/WorkspaceRules.h"
 
 namespace obre {

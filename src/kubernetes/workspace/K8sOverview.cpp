@@ -1,5 +1,11 @@
 #include "kubernetes/workspace/K8sOverview.h"
 
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/HelmRelease.h"
+#include "kubernetes/models/KubeNamespace.h"
+#include "kubernetes/models/Node.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/models/Service.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
 namespace obre {

@@ -102,8 +102,8 @@ ChipLook lookOf(const AppState &state, const WorkspaceTab &tab, double width, bo
     look.symbol = tabSymbol(tab);
     look.tint = tabTint(tab, state.inventory().groupColorHex(tab.session));
     look.title = tab.kind() == TabKind::web ? state.tabTitle(tab)
-        : splitHalf                       ? tab.session.displayName()
-                                          : tab.session.name;
+        : splitHalf                         ? tab.session.displayName()
+                                            : tab.session.name;
     look.envColor = tab.session.environmentColorHex();
     look.showsEnvironment = tab.kind() != TabKind::web;
     look.badge = chipBadgeText(tab, chipDensity(width));

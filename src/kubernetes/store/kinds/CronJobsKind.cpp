@@ -42,7 +42,8 @@ K8sKindTable cronJobsTable()
 
 K8sKindDescriptor cronJobsKind()
 {
-    return describeKind<kube::CronJob>({.resource = K8sResource::cronJobs,
+    return describeKind<kube::CronJob>(
+        {.resource = K8sResource::cronJobs,
          .api = {QStringLiteral("batch"), QStringLiteral("v1"), QStringLiteral("cronjobs")},
          .logName = QStringLiteral("cj"),
          .tier = K8sRefreshTier::core,

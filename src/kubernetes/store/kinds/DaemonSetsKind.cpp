@@ -21,7 +21,8 @@ K8sKindTable daemonSetsTable()
 
 K8sKindDescriptor daemonSetsKind()
 {
-    return describeKind<kube::DaemonSet>({.resource = K8sResource::daemonSets,
+    return describeKind<kube::DaemonSet>(
+        {.resource = K8sResource::daemonSets,
          .api = {QStringLiteral("apps"), QStringLiteral("v1"), QStringLiteral("daemonsets")},
          .logName = QStringLiteral("ds"),
          .tier = K8sRefreshTier::core,

@@ -19,7 +19,8 @@ K8sKindTable deploymentsTable()
 
 K8sKindDescriptor deploymentsKind()
 {
-    return describeKind<kube::Deployment>({.resource = K8sResource::deployments,
+    return describeKind<kube::Deployment>(
+        {.resource = K8sResource::deployments,
          .api = {QStringLiteral("apps"), QStringLiteral("v1"), QStringLiteral("deployments")},
          .logName = QStringLiteral("deps"),
          .tier = K8sRefreshTier::core,

@@ -46,11 +46,11 @@ K8sKindTable eventsTable()
 K8sKindDescriptor eventsKind()
 {
     return describeKind<kube::KubeEvent>({.resource = K8sResource::events,
-         .api = {{}, QStringLiteral("v1"), QStringLiteral("events")},
-         .logName = QStringLiteral("events"),
-         .tier = K8sRefreshTier::core,
-         .watched = true,
-         .table = eventsTable()});
+                                          .api = {{}, QStringLiteral("v1"), QStringLiteral("events")},
+                                          .logName = QStringLiteral("events"),
+                                          .tier = K8sRefreshTier::core,
+                                          .watched = true,
+                                          .table = eventsTable()});
 }
 
 } // namespace obre

@@ -38,12 +38,12 @@ K8sKindTable jobsTable()
 K8sKindDescriptor jobsKind()
 {
     return describeKind<kube::Job>({.resource = K8sResource::jobs,
-         .api = {QStringLiteral("batch"), QStringLiteral("v1"), QStringLiteral("jobs")},
-         .logName = QStringLiteral("jobs"),
-         .tier = K8sRefreshTier::core,
-         .watched = true,
-         .editsInYaml = true,
-         .table = jobsTable()});
+                                    .api = {QStringLiteral("batch"), QStringLiteral("v1"), QStringLiteral("jobs")},
+                                    .logName = QStringLiteral("jobs"),
+                                    .tier = K8sRefreshTier::core,
+                                    .watched = true,
+                                    .editsInYaml = true,
+                                    .table = jobsTable()});
 }
 
 } // namespace obre

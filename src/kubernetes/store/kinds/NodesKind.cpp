@@ -44,12 +44,12 @@ K8sKindTable nodesTable()
 K8sKindDescriptor nodesKind()
 {
     return describeKind<kube::Node>({.resource = K8sResource::nodes,
-         .api = {{}, QStringLiteral("v1"), QStringLiteral("nodes"), false},
-         .logName = QStringLiteral("nodes"),
-         .tier = K8sRefreshTier::core,
-         .watched = true,
-         .editsInYaml = true,
-         .table = nodesTable()});
+                                     .api = {{}, QStringLiteral("v1"), QStringLiteral("nodes"), false},
+                                     .logName = QStringLiteral("nodes"),
+                                     .tier = K8sRefreshTier::core,
+                                     .watched = true,
+                                     .editsInYaml = true,
+                                     .table = nodesTable()});
 }
 
 } // namespace obre

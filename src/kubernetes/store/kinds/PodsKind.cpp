@@ -75,12 +75,12 @@ K8sKindTable podsTable()
 K8sKindDescriptor podsKind()
 {
     return describeKind<kube::Pod>({.resource = K8sResource::pods,
-         .api = {{}, QStringLiteral("v1"), QStringLiteral("pods")},
-         .logName = QStringLiteral("pods"),
-         .tier = K8sRefreshTier::core,
-         .watched = true,
-         .editsInYaml = true,
-         .table = podsTable()});
+                                    .api = {{}, QStringLiteral("v1"), QStringLiteral("pods")},
+                                    .logName = QStringLiteral("pods"),
+                                    .tier = K8sRefreshTier::core,
+                                    .watched = true,
+                                    .editsInYaml = true,
+                                    .table = podsTable()});
 }
 
 } // namespace obre

@@ -19,7 +19,8 @@ K8sKindTable replicaSetsTable()
 
 K8sKindDescriptor replicaSetsKind()
 {
-    return describeKind<kube::ReplicaSet>({.resource = K8sResource::replicaSets,
+    return describeKind<kube::ReplicaSet>(
+        {.resource = K8sResource::replicaSets,
          .api = {QStringLiteral("apps"), QStringLiteral("v1"), QStringLiteral("replicasets")},
          .logName = QStringLiteral("rs"),
          .tier = K8sRefreshTier::core,

@@ -42,12 +42,12 @@ K8sKindTable servicesTable()
 K8sKindDescriptor servicesKind()
 {
     return describeKind<kube::Service>({.resource = K8sResource::services,
-         .api = {{}, QStringLiteral("v1"), QStringLiteral("services")},
-         .logName = QStringLiteral("svcs"),
-         .tier = K8sRefreshTier::core,
-         .watched = true,
-         .editsInYaml = true,
-         .table = servicesTable()});
+                                        .api = {{}, QStringLiteral("v1"), QStringLiteral("services")},
+                                        .logName = QStringLiteral("svcs"),
+                                        .tier = K8sRefreshTier::core,
+                                        .watched = true,
+                                        .editsInYaml = true,
+                                        .table = servicesTable()});
 }
 
 } // namespace obre

@@ -19,7 +19,8 @@ K8sKindTable statefulSetsTable()
 
 K8sKindDescriptor statefulSetsKind()
 {
-    return describeKind<kube::StatefulSet>({.resource = K8sResource::statefulSets,
+    return describeKind<kube::StatefulSet>(
+        {.resource = K8sResource::statefulSets,
          .api = {QStringLiteral("apps"), QStringLiteral("v1"), QStringLiteral("statefulsets")},
          .logName = QStringLiteral("sts"),
          .tier = K8sRefreshTier::core,
