@@ -19,9 +19,9 @@ namespace obre {
 
 // Where a kind's objects live on the API server: "/api/v1/pods", "/apis/apps/v1/deployments".
 struct K8sApiResource {
-    QString group; // empty for the core group
-    QString version;
-    QString plural; // empty for a kind the API does not list (applications, Helm releases)
+    QString group{}; // empty for the core group
+    QString version{};
+    QString plural{}; // empty for a kind the API does not list (applications, Helm releases)
     bool namespaced = true;
 
     QString groupVersion() const { return group.isEmpty() ? version : group + QLatin1Char('/') + version; }
@@ -68,35 +68,35 @@ QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> c
 struct K8sKindDescriptor {
     // The key. A built-in page names its case; a kind without one is given a new value when it
     // is registered, with `title`, `icon` and `section` (no section: no page of its own).
-    std::optional<K8sResource> resource;
-    K8sApiResource api;
+    std::optional<K8sResource> resource{};
+    K8sApiResource api{};
     // The word of the refresh's log lines ("pods", "deps", "pvcs").
-    QString logName;
+    QString logName{};
     K8sRefreshTier tier = K8sRefreshTier::further;
     // Kept current between refreshes by a cluster-wide watch stream.
     bool watched = false;
     // The YAML panel reads and writes its objects.
     bool editsInYaml = false;
     // The workspace table of its page, if it has one.
-    std::optional<K8sKindTable> table;
+    std::optional<K8sKindTable> table{};
     // The starting manifest of a new object; a built-in page's comes from K8sSampleManifests.
-    std::function<std::optional<QString>()> sample;
+    std::function<std::optional<QString>()> sample{};
     // For a kind without a built-in case; read from the page vocabulary otherwise.
-    QString title;
-    QString icon;
-    std::optional<K8sSection> section;
+    QString title{};
+    QString icon{};
+    std::optional<K8sSection> section{};
     // The API's kind name ("Pod"); the model's `kind` when empty.
-    QString kind;
+    QString kind{};
     // A listing other than the API list of `api` (Helm releases).
-    std::function<QCoro::Task<K8sFetchedList>(std::shared_ptr<KubernetesAPIClient>)> fetch;
+    std::function<QCoro::Task<K8sFetchedList>(std::shared_ptr<KubernetesAPIClient>)> fetch{};
 
     // Filled in by `describeKind<T>`.
     std::type_index modelType = typeid(void);
     int listSlot = -1;
     std::function<QCoro::Task<bool>(KubernetesStore &, QUuid, std::shared_ptr<void> items, KubernetesStore::K8sKeep,
                                     std::function<bool()> stale)>
-        publish;
-    std::function<std::unique_ptr<K8sWatchHandle>(KubernetesStore *, QUuid, KubernetesWatchEngine *)> startWatch;
+        publish{};
+    std::function<std::unique_ptr<K8sWatchHandle>(KubernetesStore *, QUuid, KubernetesWatchEngine *)> startWatch{};
 };
 
 namespace detail {
