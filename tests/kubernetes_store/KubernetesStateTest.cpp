@@ -1,4 +1,8 @@
 #include "TestRegistry.h"
+#include "kubernetes/models/ClusterRoleBinding.h"
+#include "kubernetes/models/KubernetesApplication.h"
+#include "kubernetes/models/Metrics.h"
+#include "kubernetes/models/Pod.h"
 
 #include "kubernetes/models/CustomResourceDefinition.h"
 #include "kubernetes/store/K8sKindRegistry.h"
@@ -85,16 +89,16 @@ private slots:
         QCOMPARE(kinds.size(), 41);
         int watched = 0;
         QSet<K8sResource> keys;
-        QSet<int> slots;
+        QSet<int> listSlots;
         for (const K8sKindDescriptor *kind : kinds) {
             keys.insert(*kind->resource);
-            slots.insert(kind->listSlot);
+            listSlots.insert(kind->listSlot);
             QCOMPARE(K8sKindRegistry::shared().find(*kind->resource), kind);
             QVERIFY2(!kind->logName.isEmpty(), qPrintable(title(*kind->resource)));
             watched += kind->watched ? 1 : 0;
         }
         QCOMPARE(keys.size(), kinds.size());
-        QCOMPARE(slots.size(), kinds.size());
+        QCOMPARE(listSlots.size(), kinds.size());
         QCOMPARE(watched, 8);
         QCOMPARE(k8sKindOf<kube::ClusterRoleBinding>(), K8sResource::clusterRoleBindings);
         QCOMPARE(k8sKindOf<kube::KubernetesApplication>(), K8sResource::applications);
@@ -257,7 +261,3 @@ private slots:
 
 OBRE_TEST(KubernetesStateTest)
 #include "KubernetesStateTest.moc"
-#include "kubernetes/models/ClusterRoleBinding.h"
-#include "kubernetes/models/KubernetesApplication.h"
-#include "kubernetes/models/Metrics.h"
-#include "kubernetes/models/Pod.h"

@@ -1,4 +1,6 @@
 #include "TestRegistry.h"
+#include "kubernetes/models/KubeNamespace.h"
+#include "kubernetes/models/Pod.h"
 
 #include "../kubernetes_client/KubernetesClientFixture.h"
 #include "ManualMainQueue.h"
@@ -444,5 +446,3 @@ private slots:
 
 OBRE_TEST(KubernetesStoreConnectTest)
 #include "KubernetesStoreConnectTest.moc"
-#include "kubernetes/models/KubeNamespace.h"
-#include "kubernetes/models/Pod.h"

@@ -2,6 +2,11 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/HelmRelease.h"
+#include "kubernetes/models/Node.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/models/Service.h"
 #include "kubernetes/ui/ClusterStatusDot.h"
 #include "kubernetes/ui/K8sBottomDrawer.h"
 #include "kubernetes/ui/K8sCommandPalette.h"
@@ -432,8 +437,3 @@ private slots:
 
 OBRE_TEST(WorkspacePanelsTest)
 #include "WorkspacePanelsTest.moc"
-#include "kubernetes/models/Deployment.h"
-#include "kubernetes/models/HelmRelease.h"
-#include "kubernetes/models/Node.h"
-#include "kubernetes/models/Pod.h"
-#include "kubernetes/models/Service.h"

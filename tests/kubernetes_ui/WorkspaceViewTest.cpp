@@ -2,6 +2,10 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/ApplicationGrouping.h"
+#include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/models/Service.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
@@ -326,7 +330,3 @@ private slots:
 
 OBRE_TEST(WorkspaceViewTest)
 #include "WorkspaceViewTest.moc"
-#include "kubernetes/models/ConfigMap.h"
-#include "kubernetes/models/Deployment.h"
-#include "kubernetes/models/Pod.h"
-#include "kubernetes/models/Service.h"
