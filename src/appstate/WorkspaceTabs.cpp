@@ -67,7 +67,7 @@ qsizetype WorkspaceTabs::indexOfTab(const QUuid &id) const
 qsizetype WorkspaceTabs::indexOfTab(const QUuid &id, TabKind kind) const
 {
     for (qsizetype i = 0; i < m_activeTabs.size(); ++i)
-        if (m_activeTabs.at(i).id == id && m_activeTabs.at(i).kind == kind)
+        if (m_activeTabs.at(i).id == id && m_activeTabs.at(i).kind() == kind)
             return i;
     return -1;
 }
