@@ -201,7 +201,7 @@ private slots:
             pods.append(pod);
         }
         store.mergeListing(cluster.id, pods);
-        store.setKindLoad(cluster.id, K8sKind::pods, {K8sKindLoad::State::loaded, {}});
+        store.setKindLoad(cluster.id, K8sResource::pods, {K8sKindLoad::State::loaded, {}});
 
         state.activateKubernetesCluster(cluster.id, K8sResource::overview);
         KubernetesClusterWorkspaceView *workspace = nullptr;
@@ -222,7 +222,7 @@ private slots:
         QVERIFY(workspace->currentPage() != page);
 
         const auto tab = std::find_if(state.tabs().activeTabs().cbegin(), state.tabs().activeTabs().cend(),
-                                      [](const WorkspaceTab &t) { return t.kind == TabKind::kubernetes; });
+                                      [](const WorkspaceTab &t) { return t.kind() == TabKind::kubernetes; });
         QVERIFY(tab != state.tabs().activeTabs().cend());
         QCOMPARE(chipBadgeText(*tab, ChipDensity::regular), "DEV");
     }

@@ -143,7 +143,7 @@ private slots:
                 s.lastError = lastError;
         });
         if (podsLoaded)
-            store.setKindLoad(record.id, K8sKind::pods, {K8sKindLoad::State::loaded, {}});
+            store.setKindLoad(record.id, K8sResource::pods, {K8sKindLoad::State::loaded, {}});
         const auto notice = overviewNotice(store.state(record.id));
         QCOMPARE(notice ? notice->title : QString(), title);
         QCOMPARE(notice ? notice->detail : QString(), detail);

@@ -532,10 +532,10 @@ const WorkspaceTab *ContentView::sectionContentTab(SectionContent content) const
     const QString viewName = sectionContentView(content);
     const std::optional<QUuid> selected = m_appState->tabs().selectedTabId();
     for (const WorkspaceTab &tab : m_appState->tabs().activeTabs()) {
-        if (viewName.isEmpty() || TabKindRegistry::builtIn().of(tab.kind).viewName != viewName)
+        if (viewName.isEmpty() || TabKindRegistry::builtIn().of(tab.kind()).viewName != viewName)
             continue;
         const bool shown = content == SectionContent::clusterWorkspace
-            ? tab.kind == TabKind::kubernetes && tab.clusterId() == m_selectedK8sClusterId
+            ? tab.kind() == TabKind::kubernetes && tab.clusterId() == m_selectedK8sClusterId
             : tab.id == selected;
         if (shown)
             return &tab;

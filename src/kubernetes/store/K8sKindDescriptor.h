@@ -33,9 +33,9 @@ struct K8sApiResource {
 
 // When a refresh lists a kind.
 enum class K8sRefreshTier {
-    core,      // requested at once, first; a failure other than "forbidden" fails the refresh
-    further,   // one after another once the core kinds are in; a failure keeps the cached list
-    metrics,   // after the applications are grouped, like `further`
+    core,      // requested at once, first; the refresh fails when not one of them could be read
+    further,   // one after another once the core kinds are in
+    metrics,   // last, like `further`
     grouped,   // made from other kinds' lists, not listed (applications)
     notListed, // kept only where something else puts it
 };

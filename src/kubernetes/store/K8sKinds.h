@@ -6,6 +6,7 @@ namespace obre {
 
 // The built-in kinds, one function each, registered in K8sKindRegistry::shared().
 // Kinds with a table of their own, one file each.
+K8sKindDescriptor applicationsKind();
 K8sKindDescriptor podsKind();
 K8sKindDescriptor deploymentsKind();
 K8sKindDescriptor statefulSetsKind();
@@ -16,7 +17,8 @@ K8sKindDescriptor cronJobsKind();
 K8sKindDescriptor nodesKind();
 K8sKindDescriptor servicesKind();
 K8sKindDescriptor eventsKind();
-// Kinds shown by name, namespace and age (BasicKinds.cpp).
+// Kinds shown by name, namespace and age, one file per API group (CoreKinds.cpp, StorageKinds.cpp,
+// NetworkingKinds.cpp, RbacKinds.cpp, PolicyKinds.cpp, ControlKinds.cpp).
 K8sKindDescriptor configMapsKind();
 K8sKindDescriptor secretsKind();
 K8sKindDescriptor pvsKind();
@@ -47,7 +49,6 @@ K8sKindDescriptor replicationControllersKind();
 K8sKindDescriptor helmReleasesKind();
 K8sKindDescriptor nodeMetricsKind();
 K8sKindDescriptor podMetricsKind();
-K8sKindDescriptor applicationsKind();
 K8sKindDescriptor crdsKind();
 
 // A workload kind shown by name, namespace, ready replicas out of the desired ones, and age.
