@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(view.currentPage(), page);
         const QAbstractItemModel &rows = *page->proxy();
         QCOMPARE(rows.rowCount(), 2);
-        QCOMPARE(rows.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Colour"));
+        QCOMPARE(rows.headerData(2, Qt::Horizontal).toString(), QStringLiteral("COLOUR"));
         QStringList shown;
         for (int row = 0; row < rows.rowCount(); ++row)
             shown << rows.index(row, 0).data().toString() + u'/' + rows.index(row, 2).data().toString();
