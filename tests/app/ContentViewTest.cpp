@@ -353,7 +353,7 @@ private slots:
         const Session shell = apptest::localSession("shell");
         apptest::openTerminalTab(*state, shell);
         for (const char *path : {"/", "/etc", "/etc/ssh"})
-            state->recordTerminalDirectory(shell.id, path);
+            state->terminals().recordDirectory(shell.id, path);
         const SessionToolbarValues v = SessionToolbarValues::from(*state);
         QVERIFY(v.canGoBack && !v.canGoForward);
         QCOMPARE(v.backTip, QString("Go back to /etc"));

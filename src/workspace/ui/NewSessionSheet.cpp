@@ -663,7 +663,7 @@ QWidget *NewSessionSheet::buildFooter()
 
 QWidget *NewSessionSheet::buildKubernetesPane()
 {
-    QPointer<KubernetesStore> store = m_appState.kubernetesStore();
+    QPointer<KubernetesStore> store = m_appState.services().kubernetesStore;
     auto importer = [store](const QString &yaml, const QString &context, EnvironmentID environment,
                             InlineKubernetesImport::Done done) {
         if (!store) {

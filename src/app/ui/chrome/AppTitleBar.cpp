@@ -171,14 +171,12 @@ void AppTitleBar::showStrip(TitleBarStrip strip)
         return;
     m_stripKind = strip;
     delete m_strip.data();
-    const char *name = strip == TitleBarStrip::sessionTabs ? "ChromeTabStrip"
-        : strip == TitleBarStrip::runbookSteps             ? "RunbookAppTitleBarTabStrip"
-                                                           : nullptr;
+    const std::optional<ViewKey> view = strip == TitleBarStrip::sessionTabs ? std::optional(ViewKey::chromeTabStrip)
+        : strip == TitleBarStrip::runbookSteps ? std::optional(ViewKey::runbookTitleBarTabStrip)
+                                               : std::nullopt;
     // A strip not built yet leaves the title bar empty.
     const ViewRegistry &views = ViewRegistry::builtIn();
-    m_strip = name && views.hasContent(QString::fromLatin1(name))
-        ? views.make(QString::fromLatin1(name), nullptr, this)
-        : nullptr;
+    m_strip = view && views.hasContent(*view) ? views.make(*view, nullptr, this) : nullptr;
     if (m_strip)
         m_stripHolder->addWidget(m_strip, 1);
 }

@@ -90,7 +90,8 @@ SessionToolbar::SessionToolbar(AppState &state, QWidget *parent)
         return SessionToolbarActions::completions(*m_state, m_values, directory);
     });
 
-    connect(&state, &AppState::modelChanged, this, &SessionToolbar::refresh);
+    connect(&state.terminals(), &TerminalTabs::directoryChanged, this, &SessionToolbar::refresh);
+    connect(&state.files(), &FileBrowsers::directoryChanged, this, &SessionToolbar::refresh);
     connect(&state.tabs(), &WorkspaceTabs::selectedTabIdChanged, this, &SessionToolbar::refresh);
     connect(&state.tabs(), &WorkspaceTabs::activeTabsChanged, this, &SessionToolbar::refresh);
     connect(&state.tabs(), &WorkspaceTabs::splitStateChanged, this, &SessionToolbar::refresh);
