@@ -44,7 +44,7 @@ class ContentViewTest : public QObject {
         OBREIdentityState identity{nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
                                    [] { return QDateTime::currentDateTimeUtc(); },
                                    OBREIdentityState::Phase::authenticated(signedIn())};
-        MainWindow window{identity, {{}, &apptest::makeAppState}};
+        MainWindow window{identity, {{}, &apptest::makeAppState, apptest::services()}};
 
         static OBREIdentitySession signedIn()
         {

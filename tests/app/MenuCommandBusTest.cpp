@@ -68,7 +68,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, name);
         QMenuBar bar;
-        buildMenuBar(bar, [] {}, [] {});
+        buildMenuBar(bar, NotificationCenter::shared(), [] {}, [] {});
         QStringList posted;
         QObject owner;
         connect(&NotificationCenter::shared(), &NotificationCenter::posted, &owner,
@@ -145,7 +145,7 @@ private slots:
         edit.setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), &edit);
         QMenuBar bar;
-        buildMenuBar(bar, [] {}, [] {});
+        buildMenuBar(bar, NotificationCenter::shared(), [] {}, [] {});
         action(bar, "Select All")->trigger();
         QCOMPARE(edit.selectedText(), QString("hello"));
     }

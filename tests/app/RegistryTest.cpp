@@ -1,9 +1,11 @@
+#include "AppTestSupport.h"
 #include "TestRegistry.h"
 
 #include "app/SidebarSections.h"
 #include "app/TabKinds.h"
 #include "app/TabStripRules.h"
 #include "app/WorkspaceLayers.h"
+#include "app/ui/ContentView.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/ViewRegistry.h"
 #include "platform/ui/Symbols.h"
@@ -32,6 +34,7 @@ class RegistryTest : public QObject {
 private slots:
     void everyTabKindIsRegisteredOnceWithItsView()
     {
+        const auto window = apptest::makeContentView();
         const TabKindRegistry &kinds = TabKindRegistry::builtIn();
         QCOMPARE(kinds.all().size(), qsizetype(allTabKinds.size()));
         const QStringList symbols = Symbols::knownNames();
@@ -59,7 +62,8 @@ private slots:
             // Every kind but the terminal (the terminal stack's panes) has a view to make.
             if (descriptor->placement == TabPlacement::terminalStack)
                 continue;
-            QWidget parent;
+            // Views are made inside a window's content, whose model gives them their services.
+            QWidget parent(window.get());
             QWidget *made = ViewRegistry::builtIn().makeTabView(tab, &parent);
             QVERIFY2(made, qPrintable(toRaw(kind)));
             QCOMPARE(made->parentWidget(), &parent);
@@ -132,6 +136,7 @@ private slots:
     // the cluster workspace and remote desktop are their tab kinds' views.
     void everySectionContentHasItsView()
     {
+        const auto window = apptest::makeContentView();
         QVERIFY(!sectionContentView(SectionContent::none));
         QSet<QString> names;
         for (SectionContent content : allSectionContents) {
@@ -141,7 +146,7 @@ private slots:
             QVERIFY2(key, qPrintable(toRaw(content)));
             const QString name = viewName(*key);
             names.insert(name);
-            QWidget parent;
+            QWidget parent(window.get());
             QWidget *made = ViewRegistry::builtIn().make(*key, nullptr, &parent);
             QVERIFY2(made, qPrintable(name));
             QCOMPARE(made->parentWidget(), &parent);

@@ -196,7 +196,7 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
     });
     connectModel();
     // The sidebar and dashboard toggles are View menu items (Alt+arrows belong to terminals).
-    NotificationCenter &center = NotificationCenter::shared();
+    NotificationCenter &center = *m_appState->services().notifications;
     center.observe(toggleSidebarRequested, this, [this](const QVariantMap &) { toggleSidebarShortcut(); });
     center.observe(toggleDashboardRequested, this, [this](const QVariantMap &) { toggleDashboardShortcut(); });
     // Ctrl+Shift+F is the Edit menu's, so a focused terminal never takes it.
@@ -339,7 +339,7 @@ void ContentView::buildChrome()
     m_dashboardOverlay = dashboardPanel(440, m_workspaceStack);
     stack->overlay = m_dashboardOverlay;
 
-    m_consolePanel = new ConsolePanelView(AppLogger::shared(), this);
+    m_consolePanel = new ConsolePanelView(*m_appState->services().logger, this);
     column->addWidget(m_consolePanel);
 
     // Sidebar footer: the account chip and the settings button.
@@ -403,11 +403,11 @@ void ContentView::connectModel()
         handleConnectivitySelection();
         refresh();
     });
-    KubernetesStore &k8s = KubernetesStore::shared();
+    KubernetesStore &k8s = *m_appState->services().kubernetesStore;
     connect(&k8s, &KubernetesStore::pendingYAMLTabRequestChanged, this, &ContentView::handlePendingYAMLTabRequest);
     connect(&k8s, &KubernetesStore::showImportSheetChanged, this, &ContentView::refresh);
-    connect(&TunnelsStore::shared(), &TunnelsStore::tunnelsChanged, this, &ContentView::refresh);
-    connect(&AppLogger::shared(), &AppLogger::isVisibleChanged, this, &ContentView::refresh);
+    connect(m_appState->services().tunnelsStore, &TunnelsStore::tunnelsChanged, this, &ContentView::refresh);
+    connect(m_appState->services().logger, &AppLogger::isVisibleChanged, this, &ContentView::refresh);
     connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString &key) {
         // Terminals follow the font size the toolbar's zoom sets.
         if (key == QLatin1String(MenuBarCommandsObserver::bookmarksBarKey) || key == terminalFontSizeKey)
@@ -420,7 +420,7 @@ bool ContentView::hasSelectedTunnelRecord() const
     const std::optional<ConnectivitySelection> &selection = m_appState->navigation().selectedConnectivity();
     if (!selection || selection->kind != ConnectivitySelection::Kind::ssh)
         return false; // saved port forwards are not kept by the Kubernetes store yet
-    const QList<TunnelConfig> &tunnels = TunnelsStore::shared().tunnels();
+    const QList<TunnelConfig> &tunnels = m_appState->services().tunnelsStore->tunnels();
     return std::any_of(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == selection->id; });
 }
 
@@ -476,7 +476,7 @@ void ContentView::refreshWorkspace()
     const AppState &s = *m_appState;
     m_toolbarGroup->setVisible(m_layers.toolbarGroup);
     m_bookmarksBar->setVisible(m_layers.bookmarksBar);
-    m_consolePanel->setVisible(m_layers.consolePanel && AppLogger::shared().isVisible());
+    m_consolePanel->setVisible(m_layers.consolePanel && m_appState->services().logger->isVisible());
 
     // Terminal layer: hidden, never rebuilt, when the layer is absent.
     TerminalStackInputs terminal;
@@ -601,8 +601,8 @@ void ContentView::refreshOverlays()
         [this](std::function<void()> close) {
             return new NewSessionSheet(*m_appState, m_appState->navigation().editingSession(), close);
         });
-    modal(m_kubernetesImportModal, KubernetesStore::shared().showImportSheet(), ViewKey::kubernetesImportSheet,
-          [] { KubernetesStore::shared().setShowImportSheet(false); });
+    modal(m_kubernetesImportModal, m_appState->services().kubernetesStore->showImportSheet(),
+          ViewKey::kubernetesImportSheet, [this] { m_appState->services().kubernetesStore->setShowImportSheet(false); });
     modal(m_sshImportModal, s.navigation().isImportingSSH(), ViewKey::sshImportWizard,
           [this] { m_appState->navigation().setImportingSSH(false); });
     modal(m_screenshotImportModal, s.navigation().isImportingSSHFromImage(), ViewKey::sshScreenshotImportWizard,
@@ -678,7 +678,7 @@ void ContentView::refreshSelectedTabShortcut()
 void ContentView::toggleSidebarShortcut()
 {
     const bool visible = m_appState->navigation().isSidebarVisible();
-    SidebarPerfTrace::shared().begin(QStringLiteral("⌥← shortcut → ") + QLatin1String(visible ? "hide" : "show"));
+    m_appState->services().perfTrace->begin(QStringLiteral("⌥← shortcut → ") + QLatin1String(visible ? "hide" : "show"));
     m_appState->navigation().setSidebarVisible(!visible);
 }
 
@@ -787,7 +787,7 @@ void ContentView::handleNavigationRequests()
 {
     Navigation &navigation = m_appState->navigation();
     if (const std::optional<TunnelNavigation> request = navigation.take<TunnelNavigation>()) {
-        const QList<TunnelConfig> &tunnels = TunnelsStore::shared().tunnels();
+        const QList<TunnelConfig> &tunnels = m_appState->services().tunnelsStore->tunnels();
         const QUuid id = request->tunnelId;
         if (std::any_of(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == id; })) {
             navigation.setSidebarSection(SidebarSection::tunnels);
@@ -817,7 +817,7 @@ void ContentView::handleConnectivitySelection()
 
 void ContentView::handlePendingYAMLTabRequest()
 {
-    KubernetesStore &store = KubernetesStore::shared();
+    KubernetesStore &store = *m_appState->services().kubernetesStore;
     const std::optional<K8sYAMLTabRequest> request = store.pendingYAMLTabRequest();
     if (!request)
         return;
@@ -829,7 +829,7 @@ void ContentView::selectCluster(const std::optional<QUuid> &clusterId)
 {
     m_selectedK8sClusterId = clusterId;
     if (clusterId) {
-        const QList<KubernetesClusterRecord> &clusters = KubernetesStore::shared().clusters();
+        const QList<KubernetesClusterRecord> &clusters = m_appState->services().kubernetesStore->clusters();
         const auto record = std::find_if(clusters.cbegin(), clusters.cend(),
                                          [&](const KubernetesClusterRecord &r) { return r.id == *clusterId; });
         if (record != clusters.cend())

@@ -116,17 +116,20 @@ const ViewRegistry &ViewRegistry::builtIn()
         ViewRegistry r;
         // Built views register here, before the placeholders fill the remaining names.
         r.add(ViewKey::sessionListPanel, [](auto *, QWidget *parent) {
-            auto *panel = new SessionListPanel(windowModel(parent), nullptr, parent);
-            panel->setShareMenu([panel](QMenu &menu, const Session &session) {
-                addSessionShareMenu(menu, session, SharedInventoryState::shared(), panel);
+            AppState &model = windowModel(parent);
+            auto *panel = new SessionListPanel(model, nullptr, parent);
+            panel->setShareMenu([panel, sharedInventory = model.services().sharedInventory](QMenu &menu,
+                                                                                          const Session &session) {
+                addSessionShareMenu(menu, session, sharedInventory ? sharedInventory() : nullptr, panel);
             });
             return panel;
         });
         r.add(ViewKey::sharedSSHHostsSection, [](auto *, QWidget *parent) {
             AppState &model = windowModel(parent);
+            const auto &sharedInventory = model.services().sharedInventory;
             return new SharedSSHHostsSection(
-                SharedInventoryState::shared(), [&model](const Session &session) { model.openSession(session); },
-                parent);
+                sharedInventory ? sharedInventory() : nullptr,
+                [&model](const Session &session) { model.openSession(session); }, parent);
         });
         r.add(ViewKey::filesWorkspace, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             return new FilesWorkspacePane(*tab, findWindowModel(parent), parent);
@@ -145,8 +148,11 @@ const ViewRegistry &ViewRegistry::builtIn()
         r.add(ViewKey::kubernetesClusterWorkspace,
               [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
                   const auto *data = tab ? std::get_if<KubernetesTabData>(&tab->data) : nullptr;
+                  AppState *model = findWindowModel(parent);
+                  if (!model)
+                      return nullptr;
                   QPointer<QWidget> anchor = parent;
-                  auto services = KubernetesClusterWorkspaceView::sharedServices([anchor] {
+                  auto services = KubernetesClusterWorkspaceView::windowServices(model->services(), [anchor] {
                       for (QObject *object = anchor; object; object = object->parent())
                           if (auto *content = qobject_cast<ContentView *>(object))
                               content->appState().navigation().setDashboardVisible(true);

@@ -184,7 +184,7 @@ NewSessionSheet::NewSessionSheet(AppState &appState, std::optional<Session> edit
 
 NewSessionSheet::NewSessionSheet(AppState &appState, std::optional<Session> editing, std::function<void()> onClose,
                                  QWidget *parent)
-    : NewSessionSheet(appState, std::move(editing), std::move(onClose), TunnelsStore::shared(), parent)
+    : NewSessionSheet(appState, std::move(editing), std::move(onClose), *appState.services().tunnelsStore, parent)
 {
 }
 

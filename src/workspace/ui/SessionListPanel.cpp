@@ -194,8 +194,8 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
                                    KubernetesStore *kubernetes)
     : QWidget(parent)
     , m_appState(appState)
-    , m_reachability(reachability ? reachability : &ReachabilityCoordinator::shared())
-    , m_kubernetes(kubernetes ? kubernetes : &KubernetesStore::shared())
+    , m_reachability(reachability ? reachability : m_appState.services().reachability)
+    , m_kubernetes(kubernetes ? kubernetes : m_appState.services().kubernetesStore)
     , m_onSelectCluster([this](const std::optional<QUuid> &id) {
         for (const KubernetesClusterRecord &cluster : m_kubernetes->clusters()) {
             if (id && cluster.id == *id)
@@ -357,7 +357,7 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     connect(&appState.files(), &FileBrowsers::sessionFilesOpenChanged, this, &SessionListPanel::refreshInputs);
     for (auto signal : {&Navigation::sidebarSectionChanged, &Navigation::selectedConnectivityChanged})
         connect(&appState.navigation(), signal, this, &SessionListPanel::refreshInputs);
-    setTunnelSources(TunnelsStore::shared(), TunnelManager::shared());
+    setTunnelSources(*m_appState.services().tunnelsStore, *m_appState.services().tunnelManager);
 }
 
 void SessionListPanel::setTunnelSources(TunnelsStore &tunnels, TunnelManager &manager)

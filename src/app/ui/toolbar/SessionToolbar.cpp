@@ -82,7 +82,7 @@ SessionToolbar::SessionToolbar(AppState &state, QWidget *parent)
     m_addressBar->model().onNavigate = [this](const QString &path) {
         if (m_state)
             SessionToolbarActions::navigateToPath(
-                *m_state, m_values, path, [](const QUuid &id) { return ShellPrompts::shared().showsPrompt(id); });
+                *m_state, m_values, path, [this](const QUuid &id) { return m_state->services().shellPrompts->showsPrompt(id); });
     };
     m_addressBar->model().setCompleter([this](const QString &directory) {
         if (!m_state)
