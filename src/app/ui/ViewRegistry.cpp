@@ -7,6 +7,7 @@
 #include "app/ui/chrome/ChromeTabStrip.h"
 #include "app/ui/chrome/FilesWorkspacePane.h"
 #include "app/ui/chrome/SplitToolbarButton.h"
+#include "appstate/AppState.h"
 #include "workspace/ui/GlobalSearchActions.h"
 #include "workspace/ui/GlobalSearchModal.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"

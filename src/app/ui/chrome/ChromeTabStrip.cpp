@@ -7,6 +7,7 @@
 #include "appstate/AppState.h"
 #include "appstate/TabTitles.h"
 #include "core/Diagnostics.h"
+#include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>

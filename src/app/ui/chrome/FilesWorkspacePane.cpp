@@ -22,7 +22,7 @@ FilesWorkspacePane::FilesWorkspacePane(const WorkspaceTab &tab, const AppState *
     layout->setContentsMargins(0, 0, 0, 0);
     const bool sftp = kind.navigation == TabNavigation::remoteDirectories;
     if (sftp && state) {
-        const FileBrowserState &files = state->files();
+        const FileBrowsers &files = state->files();
         const auto found = files.sftpAttachments.constFind(tab.id);
         const SFTPAttachment *attachment = found != files.sftpAttachments.cend() ? &*found : nullptr;
         const bool active = state->tabs().selectedTabId() == tab.id;
