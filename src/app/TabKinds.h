@@ -32,7 +32,7 @@ inline constexpr std::array<TabPlacement, 4> keptAlivePlacements{TabPlacement::f
 // What the session toolbar's back, forward and address bar follow while a tab of the kind is
 // selected.
 enum class TabNavigation {
-    terminalDirectories, // the directories of the session's terminal
+    terminalDirectories, // the directories of the session's terminal (kinds without their own)
     remoteDirectories,   // the directories of the session's remote file browser
     localDirectories,    // the folders of this computer's file browser
     webPages,            // the pages of the tab's web view
@@ -80,8 +80,8 @@ struct TabKindDescriptor {
     // section alone.
     std::function<QList<WorkspaceBreadcrumbItem>(const WorkspaceTab &)> breadcrumbs;
 
-    // A file browser of a session: its chip says "(Files)", it neither reloads nor duplicates,
-    // and it offers the terminal of its host.
+    // A file browser of a session: its chip says "(Files)", it does not reload, and its menu
+    // offers the terminal of its host.
     bool browsesFiles() const { return opens == TabOpening::sessionBrowser; }
     // Opened from an address, the tab has no session of its own: its chip shows the page's
     // title without an environment badge or subgroup.

@@ -2,6 +2,7 @@
 
 #include "core/SidebarPerfTrace.h"
 #include "files/MonacoHostStore.h"
+#include "identity/IdentityState.h" // SharedInventoryState.h needs the complete type
 #include "identity/SharedInventoryState.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
