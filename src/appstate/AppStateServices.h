@@ -37,7 +37,7 @@ class YAMLDocumentCache;
 // The services a window's AppState works with, and that its views reach through it
 // (AppState::services()). shared() names the application's own; tests replace any of them.
 struct AppStateServices {
-    StorageManager storage;
+    StorageManager storage = StorageManager();
     TunnelsStore *tunnelsStore = nullptr;
     TunnelManager *tunnelManager = nullptr;
     KubernetesStore *kubernetesStore = nullptr;
