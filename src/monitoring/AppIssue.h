@@ -155,9 +155,9 @@ struct HealthCheckReport {
     QList<HealthCheckItem> checks;
 };
 
-} // namespace obre
-
-inline size_t qHash(const obre::AppIssue &issue, size_t seed = 0) noexcept
+inline size_t qHash(const AppIssue &issue, size_t seed = 0) noexcept
 {
-    return qHash(issue.id, seed);
+    return ::qHash(issue.id, seed);
 }
+
+} // namespace obre

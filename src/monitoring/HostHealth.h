@@ -76,9 +76,9 @@ QHash<MonitoringHealthState, int> hostHealthCounts(const QList<Session> &session
 // "45s", "12m", "3h", "2d" (minutes from 90 s, hours from 90 min).
 QString compactDurationText(double seconds);
 
-} // namespace obre
-
-inline size_t qHash(obre::MonitoringHealthState state, size_t seed = 0) noexcept
+inline size_t qHash(MonitoringHealthState state, size_t seed = 0) noexcept
 {
     return ::qHash(int(state), seed);
 }
+
+} // namespace obre

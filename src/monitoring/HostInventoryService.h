@@ -36,6 +36,12 @@ public:
     InventoryProbeState state(const QUuid &id) const { return m_probeStates.value(id); }
     bool isProbing(const QUuid &id) const { return m_tasks.contains(id); }
     int runningProbes() const { return int(m_tasks.size()); }
+    // The ssh child of the session's running probe; 0 when none runs.
+    qint64 probeProcessId(const QUuid &id) const
+    {
+        const HostProbeRun *run = m_tasks.run(id);
+        return run ? run->processId() : 0;
+    }
 
     // Starts a probe unless one runs or the inventory is younger than a week; a session
     // that is not SSH becomes unavailable.
