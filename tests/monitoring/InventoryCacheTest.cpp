@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace obre;
 
 namespace {
@@ -73,7 +75,9 @@ private slots:
         QCOMPARE(stored.value(key).toObject().value(QStringLiteral("probedAt")).toDouble(),
                  double(cachedAt.toSecsSinceEpoch() - referenceDateOffsetSeconds));
         QVERIFY(!stored.value(key).toObject().contains(QStringLiteral("kernel")));
-        QCOMPARE(QFile::permissions(path) & 0x0777, QFile::ReadOwner | QFile::WriteOwner);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
 
         HostInventoryService reloaded(path);
         QCOMPARE(reloaded.inventories().value(id), inventory(id));
