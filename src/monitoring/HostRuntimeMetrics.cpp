@@ -2,6 +2,8 @@
 
 #include "monitoring/KeyValueOutput.h"
 
+#include <QHash>
+
 namespace obre {
 
 namespace {
@@ -25,15 +27,40 @@ QList<TopProcess> topProcesses(const std::optional<QString> &text)
     QList<TopProcess> list;
     if (!text)
         return list;
-    for (const QStringView piece : QStringView(*text).split(u';', Qt::SkipEmptyParts)) {
-        const auto parts = piece.split(u'|', Qt::SkipEmptyParts);
-        if (parts.size() != 2)
+    const QStringView all(*text);
+    list.reserve(all.count(u';') + 1);
+    QHash<QStringView, QString> names;
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf(u';', start);
+        if (end < 0)
+            end = all.size();
+        // Empty pieces between bars are dropped; the rest must be exactly name and number.
+        QStringView parts[2];
+        int count = 0;
+        for (qsizetype at = start; at < end && count <= 2;) {
+            qsizetype bar = all.indexOf(u'|', at);
+            if (bar < 0 || bar > end)
+                bar = end;
+            if (bar > at) {
+                if (count < 2)
+                    parts[count] = all.sliced(at, bar - at);
+                ++count;
+            }
+            at = bar + 1;
+        }
+        start = end + 1;
+        if (count != 2)
             continue;
         const auto cpu = KeyValueOutput::parseNumber(parts[1]);
         if (!cpu)
             continue;
-        const qsizetype slash = parts[0].lastIndexOf(u'/');
-        list.append({parts[0].sliced(slash + 1).toString(), *cpu});
+        const QStringView name = parts[0].sliced(parts[0].lastIndexOf(u'/') + 1);
+        // Workers of one program share a name; they share its text too.
+        auto known = names.constFind(name);
+        if (known == names.constEnd())
+            known = names.insert(name, name.toString());
+        list.emplaceBack(*known, *cpu);
     }
     return list;
 }

@@ -48,6 +48,9 @@ struct TopProcess {
     double cpuPercent = 0;
     bool operator==(const TopProcess &) const = default;
 };
+} // namespace obre
+Q_DECLARE_TYPEINFO(obre::TopProcess, Q_RELOCATABLE_TYPE);
+namespace obre {
 
 // One metrics reading of one host.
 struct HostRuntimeMetrics {

@@ -1,5 +1,6 @@
 #include "monitoring/KeyValueOutput.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -78,13 +79,27 @@ std::optional<double> KeyValueOutput::parseNumber(QStringView text)
 {
     if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
         return std::nullopt;
-    // Letters would let "inf", "nan" and hexadecimal forms through.
-    for (const QChar c : text)
-        if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
+    // Only the characters of a decimal number: letters would let "inf", "nan" and
+    // hexadecimal forms through, and a decimal comma must not read as anything.
+    char buffer[64] = {};
+    if (text.size() >= qsizetype(sizeof buffer))
+        return std::nullopt;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
             return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+        buffer[i] = char(c);
+    }
+    if (buffer[0] == '+') { // from_chars takes no plus sign
+        if (text.size() == 1 || buffer[1] == '-' || buffer[1] == '+')
+            return std::nullopt;
+        start = 1;
+    }
+    double value = 0;
+    const char *end = buffer + text.size();
+    const auto [stop, error] = std::from_chars(buffer + start, end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
