@@ -8,9 +8,30 @@ namespace {
 
 using Plain = DrilldownState::Plain;
 
-std::any parsed(const QString &output)
+// Marks the key probing and runs the script; its sections or its failure land under the key.
+template<typename Key>
+void startSections(DashboardDrilldownService *service, const HostProbeEnvironment &environment,
+                   ProbeTasks<Key> &tasks, QHash<Key, DrilldownState> &states, QHash<Key, DrilldownSections> &data,
+                   const Key &key, const Session &session, const QString &script, std::chrono::milliseconds timeout)
 {
-    return std::any(DrilldownSections::parse(output));
+    states.insert(key, DrilldownState::plain(Plain::probing));
+    emit service->sectionsChanged();
+    tasks.start(key, [&](quint64 generation) {
+        return std::make_unique<HostProbeRun>(
+            HostProbeKind::drilldown, session, script, timeout, environment,
+            [](const QString &output) { return std::any(DrilldownSections::parse(output)); },
+            [service, &tasks, &states, &data, key, generation](HostProbeOutcome outcome) {
+                if (!tasks.finish(key, generation))
+                    return;
+                if (outcome.failure) {
+                    states.insert(key, DrilldownState::failed(outcome.failure->message));
+                } else {
+                    data.insert(key, std::any_cast<DrilldownSections>(std::move(outcome.parsed)));
+                    states.insert(key, DrilldownState::plain(Plain::available));
+                }
+                emit service->sectionsChanged();
+            });
+    });
 }
 
 } // namespace
@@ -52,23 +73,8 @@ void DashboardDrilldownService::probe(const Session &session, DashboardDrilldown
     const DrilldownState current = m_states.value(key);
     if (current.is(Plain::probing) || current.is(Plain::available))
         return;
-    m_states.insert(key, DrilldownState::plain(Plain::probing));
-    emit sectionsChanged();
-    m_tasks.start(key, [&](quint64 generation) {
-        return std::make_unique<HostProbeRun>(
-            HostProbeKind::drilldown, session, drilldownScript(kind), m_environment.drilldownTimeout, m_environment,
-            parsed, [this, key, generation](HostProbeOutcome outcome) {
-                if (!m_tasks.finish(key, generation))
-                    return;
-                if (outcome.failure) {
-                    m_states.insert(key, DrilldownState::failed(outcome.failure->message));
-                } else {
-                    m_sections.insert(key, std::any_cast<DrilldownSections>(std::move(outcome.parsed)));
-                    m_states.insert(key, DrilldownState::plain(Plain::available));
-                }
-                emit sectionsChanged();
-            });
-    });
+    startSections(this, m_environment, m_tasks, m_states, m_sections, key, session, drilldownScript(kind),
+                  m_environment.drilldownTimeout);
 }
 
 void DashboardDrilldownService::refresh(const Session &session, DashboardDrilldownKind kind)
@@ -87,23 +93,8 @@ void DashboardDrilldownService::probeDiskUsage(const Session &session)
     const QUuid id = session.id;
     if (m_duStates.value(id).is(Plain::probing))
         return;
-    m_duStates.insert(id, DrilldownState::plain(Plain::probing));
-    emit sectionsChanged();
-    m_duTasks.start(id, [&](quint64 generation) {
-        return std::make_unique<HostProbeRun>(
-            HostProbeKind::drilldown, session, ProbeScripts::diskUsage(), m_environment.diskUsageTimeout, m_environment,
-            parsed, [this, id, generation](HostProbeOutcome outcome) {
-                if (!m_duTasks.finish(id, generation))
-                    return;
-                if (outcome.failure) {
-                    m_duStates.insert(id, DrilldownState::failed(outcome.failure->message));
-                } else {
-                    m_duData.insert(id, std::any_cast<DrilldownSections>(std::move(outcome.parsed)));
-                    m_duStates.insert(id, DrilldownState::plain(Plain::available));
-                }
-                emit sectionsChanged();
-            });
-    });
+    startSections(this, m_environment, m_duTasks, m_duStates, m_duData, id, session, ProbeScripts::diskUsage(),
+                  m_environment.diskUsageTimeout);
 }
 
 } // namespace obre

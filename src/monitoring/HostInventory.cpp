@@ -35,7 +35,12 @@ QDateTime fromReferenceSeconds(double seconds)
 
 QString HostInventory::ageText(const QDateTime &now) const
 {
-    const qint64 age = probedAt.secsTo(now);
+    return probeAgeText(probedAt, now);
+}
+
+QString probeAgeText(const QDateTime &at, const QDateTime &now)
+{
+    const qint64 age = at.secsTo(now);
     if (age < 60)
         return QStringLiteral("just now");
     if (age < 3600)

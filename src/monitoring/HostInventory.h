@@ -96,6 +96,9 @@ struct InventoryProbeState {
     bool operator==(const InventoryProbeState &) const = default;
 };
 
+// "just now" under a minute (or in the future), "12m ago" under an hour, else "72h ago".
+QString probeAgeText(const QDateTime &at, const QDateTime &now);
+
 // The seconds between the reference date of stored dates and the Unix epoch.
 inline constexpr qint64 referenceDateOffsetSeconds = 978307200;
 

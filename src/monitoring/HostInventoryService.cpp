@@ -111,15 +111,9 @@ void HostInventoryService::copyState(const QUuid &from, const QUuid &to)
 {
     if (from == to)
         return;
-    if (const auto it = m_inventories.constFind(from); it != m_inventories.constEnd())
-        m_inventories.insert(to, *it);
-    else
-        m_inventories.remove(to);
+    copyEntry(m_inventories, from, to);
     emit inventoriesChanged();
-    if (const auto it = m_probeStates.constFind(from); it != m_probeStates.constEnd())
-        m_probeStates.insert(to, *it);
-    else
-        m_probeStates.remove(to);
+    copyEntry(m_probeStates, from, to);
     emit probeStatesChanged();
 }
 

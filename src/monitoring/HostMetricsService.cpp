@@ -136,15 +136,21 @@ void HostMetricsService::copyState(const QUuid &from, const QUuid &to)
 {
     if (from == to)
         return;
-    if (const auto it = m_states.constFind(from); it != m_states.constEnd())
-        m_states.insert(to, *it);
-    else
-        m_states.remove(to);
+    copyEntry(m_states, from, to);
     if (const auto it = m_failureCauses.constFind(from); it != m_failureCauses.constEnd())
         m_failureCauses.insert(to, *it);
     if (const auto it = m_histories.constFind(from); it != m_histories.constEnd())
         m_histories.insert(to, *it);
     emit metricsChanged();
+}
+
+void HostMetricsService::seed(const QUuid &id, MetricsProbeState state, std::optional<ConnectivityFailureCause> cause)
+{
+    if (cause)
+        m_failureCauses.insert(id, *cause);
+    else
+        m_failureCauses.remove(id);
+    setState(id, std::move(state));
 }
 
 } // namespace obre

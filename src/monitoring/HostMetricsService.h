@@ -50,6 +50,8 @@ public:
     // Stops the session's probe and drops its state, cause and history.
     void forget(const QUuid &id);
     void copyState(const QUuid &from, const QUuid &to);
+    // A state learned elsewhere (another window's service, tests), with its failure cause.
+    void seed(const QUuid &id, MetricsProbeState state, std::optional<ConnectivityFailureCause> cause);
 
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 

@@ -1,5 +1,6 @@
 #include "monitoring/HostRuntimeMetrics.h"
 
+#include "monitoring/HostInventory.h"
 #include "monitoring/KeyValueOutput.h"
 
 #include <QHash>
@@ -84,12 +85,7 @@ bool HostRuntimeMetrics::hasNoFigures() const
 
 QString HostRuntimeMetrics::ageText(const QDateTime &now) const
 {
-    const qint64 age = collectedAt.secsTo(now);
-    if (age < 60)
-        return QStringLiteral("just now");
-    if (age < 3600)
-        return QStringLiteral("%1m ago").arg(age / 60);
-    return QStringLiteral("%1h ago").arg(age / 3600);
+    return probeAgeText(collectedAt, now);
 }
 
 QString UnsupportedHost::message() const

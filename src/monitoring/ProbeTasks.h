@@ -57,4 +57,14 @@ private:
     quint64 m_lastGeneration = 0;
 };
 
+// The target's entry becomes a copy of the source's, or goes when the source has none.
+template<typename Map, typename Key>
+void copyEntry(Map &map, const Key &from, const Key &to)
+{
+    if (const auto it = map.constFind(from); it != map.constEnd())
+        map.insert(to, *it);
+    else
+        map.remove(to);
+}
+
 } // namespace obre
