@@ -7,6 +7,7 @@
 #include "model/SubgroupColorKey.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostInventoryService.h"
+#include "monitoring/HostMetricsService.h"
 #include "platform/MainQueue.h"
 #include "tunnels/TunnelManager.h"
 #include "web/OBRETLSProxyManager.h"
@@ -62,6 +63,8 @@ void AppState::forgetSessionCaches(const QUuid &sessionId)
         m_services.fingerprints->removeFingerprint(sessionId);
     if (m_services.hostInventory)
         m_services.hostInventory->forget(sessionId);
+    if (m_services.hostMetrics)
+        m_services.hostMetrics->forget(sessionId);
 }
 
 void AppState::deleteSessionTunnels(const Session &session)

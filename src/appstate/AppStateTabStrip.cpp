@@ -15,9 +15,9 @@ void AppState::duplicateTab(const WorkspaceTab &tab)
     Session twin = tab.session;
     twin.id = QUuid::createUuid();
     if (m_services.hostInventory)
-        m_services.hostInventory->copyInventory(tab.session.id, twin.id);
+        m_services.hostInventory->copyState(tab.session.id, twin.id);
     if (m_services.hostMetrics)
-        m_services.hostMetrics->copyMetrics(tab.session.id, twin.id);
+        m_services.hostMetrics->copyState(tab.session.id, twin.id);
 
     const qsizetype position = m_tabs->indexOfTab(tab.id);
     m_tabs->addTab(WorkspaceTab::make(twin.id, twin, TabKind::terminal),

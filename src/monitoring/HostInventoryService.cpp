@@ -1,57 +1,133 @@
 #include "monitoring/HostInventoryService.h"
 
+#include "core/Diagnostics.h"
+#include "logging/AppLogger.h"
+#include "monitoring/ProbeScripts.h"
+#include "platform/AppPaths.h"
+
 namespace obre {
 
 HostInventoryService &HostInventoryService::shared()
 {
-    static HostInventoryService *instance = new HostInventoryService;
+    static auto *instance = new HostInventoryService(AppPaths::dataFile(QStringLiteral("inventory_cache.json")));
     return *instance;
 }
 
-HostInventoryService::HostInventoryService(QObject *parent)
+HostInventoryService::HostInventoryService(const QString &cachePath, HostProbeEnvironment environment,
+                                           QObject *parent)
     : QObject(parent)
+    , m_environment(std::move(environment))
+{
+    if (cachePath.isEmpty())
+        return;
+    m_cache.emplace(cachePath);
+    const InventoryCache::Loaded loaded = m_cache->load();
+    m_inventories = loaded.inventories;
+    for (auto it = m_inventories.constBegin(); it != m_inventories.constEnd(); ++it)
+        m_probeStates.insert(it.key(), InventoryProbeState::available(*it));
+}
+
+HostInventoryService::HostInventoryService(QObject *parent)
+    : HostInventoryService(QString(), {}, parent)
 {
 }
 
-void HostInventoryService::setInventory(const QUuid &sessionId, const HostInventory &inventory)
+void HostInventoryService::setState(const QUuid &id, InventoryProbeState state)
 {
-    m_inventories.insert(sessionId, inventory);
-    emit inventoriesChanged();
-}
-
-void HostInventoryService::setProbeState(const QUuid &sessionId, HostProbeState state)
-{
-    m_probeStates.insert(sessionId, state);
+    const auto it = m_probeStates.constFind(id);
+    if (it != m_probeStates.constEnd() && *it == state)
+        return;
+    m_probeStates.insert(id, std::move(state));
     emit probeStatesChanged();
 }
 
-void HostInventoryService::registerProbe(const QUuid &sessionId, Cancel cancel)
+void HostInventoryService::probe(const Session &session)
 {
-    m_probeTasks.insert(sessionId, std::move(cancel));
+    const QUuid id = session.id;
+    if (session.type != SessionType::ssh) {
+        setState(id, InventoryProbeState::plain(InventoryProbeState::Plain::unavailable));
+        return;
+    }
+    if (m_tasks.contains(id))
+        return;
+    if (const HostInventory *known = state(id).inventory(); known && known->probedAt.secsTo(m_now()) < maxAgeSeconds)
+        return;
+    setState(id, InventoryProbeState::plain(InventoryProbeState::Plain::probing));
+    m_tasks.start(id, [&](quint64 generation) {
+        return std::make_unique<HostProbeRun>(
+            HostProbeKind::inventory, session, ProbeScripts::inventory(), m_environment.inventoryTimeout,
+            m_environment,
+            [id, now = m_now()](const QString &output) { return std::any(HostInventory::parse(output, id, now)); },
+            [this, session, generation](HostProbeOutcome outcome) {
+                if (m_tasks.finish(session.id, generation))
+                    applyOutcome(session, std::move(outcome));
+            });
+    });
 }
 
-void HostInventoryService::forget(const QUuid &sessionId)
+void HostInventoryService::applyOutcome(const Session &session, HostProbeOutcome outcome)
 {
-    if (const Cancel cancel = m_probeTasks.take(sessionId))
-        cancel();
-    if (m_inventories.remove(sessionId))
+    if (outcome.failure) {
+        setState(session.id, InventoryProbeState::failed(outcome.failure->message));
+        AppLogger::shared().warning(
+            QStringLiteral("Host probe failed for '%1': %2").arg(session.name, outcome.failure->message), LogSource::system);
+        return;
+    }
+    HostInventory inventory = std::any_cast<HostInventory>(std::move(outcome.parsed));
+    inventory.probedAt = m_now();
+    m_inventories.insert(session.id, inventory);
+    emit inventoriesChanged();
+    setState(session.id, InventoryProbeState::available(inventory));
+    saveCache();
+    QString line = QStringLiteral("Host probe '%1': %2").arg(session.name, inventory.osSummary());
+    if (inventory.architecture)
+        line += QStringLiteral(" [%1]").arg(*inventory.architecture);
+    AppLogger::shared().info(line, LogSource::system);
+}
+
+void HostInventoryService::refresh(const Session &session)
+{
+    m_tasks.cancel(session.id);
+    if (m_inventories.remove(session.id))
         emit inventoriesChanged();
-    if (m_probeStates.remove(sessionId))
+    if (m_probeStates.remove(session.id))
         emit probeStatesChanged();
+    probe(session);
 }
 
-void HostInventoryService::copyInventory(const QUuid &from, const QUuid &to)
+void HostInventoryService::forget(const QUuid &id)
+{
+    m_tasks.cancel(id);
+    if (m_inventories.remove(id))
+        emit inventoriesChanged();
+    if (m_probeStates.remove(id))
+        emit probeStatesChanged();
+    if (m_cache)
+        m_cache->forget(id);
+    saveCache();
+}
+
+void HostInventoryService::copyState(const QUuid &from, const QUuid &to)
 {
     if (from == to)
         return;
-    if (const auto inventory = m_inventories.constFind(from); inventory != m_inventories.constEnd()) {
-        m_inventories.insert(to, *inventory);
-        emit inventoriesChanged();
-    }
-    if (const auto state = m_probeStates.constFind(from); state != m_probeStates.constEnd()) {
-        m_probeStates.insert(to, *state);
-        emit probeStatesChanged();
-    }
+    copyEntry(m_inventories, from, to);
+    emit inventoriesChanged();
+    copyEntry(m_probeStates, from, to);
+    emit probeStatesChanged();
+}
+
+void HostInventoryService::setInventory(const QUuid &id, const HostInventory &inventory)
+{
+    m_inventories.insert(id, inventory);
+    emit inventoriesChanged();
+    setState(id, InventoryProbeState::available(inventory));
+}
+
+void HostInventoryService::saveCache()
+{
+    if (m_cache && !m_cache->save(m_inventories))
+        diagnostic(u"probe", QStringLiteral("inventory cache not written: %1").arg(m_cache->path()));
 }
 
 } // namespace obre

@@ -4,9 +4,9 @@ namespace obre {
 
 namespace {
 
-QString field(const HostInventory *inventory, const QString &key)
+QString field(const std::optional<QString> &value)
 {
-    return inventory ? inventory->fields.value(key).toLower() : QString();
+    return value.value_or(QString()).toLower();
 }
 
 bool containsAny(const QString &text, std::initializer_list<const char *> words)
@@ -20,8 +20,8 @@ std::optional<HostPlatformBadge> hostPlatformBadge(const HostInventory *inventor
 {
     if (!inventory)
         return std::nullopt;
-    const QString distro = field(inventory, QStringLiteral("distro"));
-    const QString kernel = field(inventory, QStringLiteral("kernel"));
+    const QString distro = inventory ? field(inventory->distro) : QString();
+    const QString kernel = inventory ? field(inventory->kernel) : QString();
     const auto badge = [](const char *display, const char *asset, const char *symbol, const char *colour) {
         return HostPlatformBadge{QLatin1String(asset), QLatin1String(symbol), QLatin1String(colour),
                                  QLatin1String(display)};
@@ -62,7 +62,7 @@ std::optional<HostPlatformBadge> hostPlatformBadge(const HostInventory *inventor
 
 std::optional<QString> distroIconAssetName(const HostInventory *inventory)
 {
-    const QString distro = field(inventory, QStringLiteral("distro"));
+    const QString distro = inventory ? field(inventory->distro) : QString();
     if (distro.isEmpty())
         return std::nullopt;
     struct Row {

@@ -131,7 +131,7 @@ private slots:
 
         Session ubuntu = apptest::sshSession("web", "web.example", 22, "ops");
         HostInventory inventory;
-        inventory.fields.insert("distro", "Ubuntu 24.04");
+        inventory.distro = "Ubuntu 24.04";
         HostInventoryService::shared().setInventory(ubuntu.id, inventory);
         state->openSFTPTab(ubuntu);
         QCOMPARE(describe(breadcrumbItems(*state)),

@@ -130,8 +130,11 @@ private slots:
     {
         LetterTabs t("ABC");
         const WorkspaceTab b = t.w.state->tabs().activeTabs().at(1);
-        t.w.inventory.setInventory(b.session.id, HostInventory{{{"cpu", "4"}}});
-        t.w.metrics.lastFailureCauses.insert(b.session.id, "timeout");
+        HostInventory known;
+        known.id = b.session.id;
+        known.cpuCores = 4;
+        t.w.inventory.setInventory(b.session.id, known);
+        t.w.metrics.seed(b.session.id, MetricsProbeState::failed("Connection timed out"), ConnectivityFailureCause::timeout);
         const QList<Session> saved = t.w.state->inventory().sessions();
 
         t.w.state->duplicateTab(b);
@@ -143,7 +146,8 @@ private slots:
         QCOMPARE(t.w.state->tabs().selectedTabId(), std::optional<QUuid>(twin.id));
         QCOMPARE(t.w.state->inventory().sessions(), saved);
         QCOMPARE(t.w.inventory.inventories().value(twin.id), t.w.inventory.inventories().value(b.session.id));
-        QCOMPARE(t.w.metrics.lastFailureCauses.value(twin.id), QStringLiteral("timeout"));
+        QCOMPARE(t.w.metrics.failureCause(twin.id), std::optional(ConnectivityFailureCause::timeout));
+        QCOMPARE(t.w.metrics.state(twin.id), t.w.metrics.state(b.session.id));
     }
 
     void duplicateIgnoresOtherKindsAndAppendsForAGoneTab()

@@ -46,8 +46,10 @@ void InventoryWindow::fillCaches()
 {
     for (const Session &session : state->inventory().sessions()) {
         fingerprints.fingerprint(session);
-        inventory.setInventory(session.id, HostInventory{{{QStringLiteral("cpu"), QStringLiteral("8")}}});
-        inventory.setProbeState(session.id, HostProbeState::available);
+        HostInventory known;
+        known.id = session.id;
+        known.cpuCores = 8;
+        inventory.setInventory(session.id, known);
     }
 }
 

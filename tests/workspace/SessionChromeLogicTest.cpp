@@ -31,9 +31,9 @@ HostInventory inventory(const QString &distro, const QString &kernel = {})
 {
     HostInventory inv;
     if (!distro.isEmpty())
-        inv.fields.insert("distro", distro);
+        inv.distro = distro;
     if (!kernel.isEmpty())
-        inv.fields.insert("kernel", kernel);
+        inv.kernel = kernel;
     return inv;
 }
 

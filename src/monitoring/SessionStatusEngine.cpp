@@ -1,0 +1,82 @@
+#include "monitoring/SessionStatusEngine.h"
+
+#include "monitoring/HostInventoryService.h"
+
+namespace obre {
+
+ClusterConnectionVisualState visualState(const InventoryProbeState &state)
+{
+    using Plain = InventoryProbeState::Plain;
+    if (state.inventory())
+        return ClusterConnectionVisualState::healthy;
+    if (state.failure())
+        return ClusterConnectionVisualState::disconnected;
+    if (state.is(Plain::probing))
+        return ClusterConnectionVisualState::connecting;
+    return ClusterConnectionVisualState::unknown;
+}
+
+SessionStatusEngine &SessionStatusEngine::shared()
+{
+    static auto *instance = new SessionStatusEngine(HostInventoryService::shared());
+    return *instance;
+}
+
+SessionStatusEngine::SessionStatusEngine(HostInventoryService &inventory, QObject *parent)
+    : QObject(parent)
+    , m_inventory(&inventory)
+{
+    connect(&inventory, &HostInventoryService::probeStatesChanged, this, &SessionStatusEngine::applyInventory);
+    applyInventory();
+}
+
+std::optional<ClusterConnectionVisualState> SessionStatusEngine::status(const QUuid &id) const
+{
+    const auto it = m_statuses.constFind(id);
+    if (it == m_statuses.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void SessionStatusEngine::applyInventory()
+{
+    if (!m_inventory)
+        return;
+    bool changed = false;
+    const auto &states = m_inventory->probeStates();
+    for (auto it = states.constBegin(); it != states.constEnd(); ++it) {
+        if (m_owners.value(it.key(), SessionStatusSource::inventory) != SessionStatusSource::inventory)
+            continue;
+        const ClusterConnectionVisualState state = visualState(*it);
+        if (const auto current = status(it.key()); current && *current == state)
+            continue;
+        m_statuses.insert(it.key(), state);
+        m_owners.insert(it.key(), SessionStatusSource::inventory);
+        changed = true;
+    }
+    if (changed)
+        emit statusesChanged();
+}
+
+void SessionStatusEngine::setStatus(ClusterConnectionVisualState state, const QUuid &id, SessionStatusSource source)
+{
+    m_owners.insert(id, source);
+    if (const auto current = status(id); current && *current == state)
+        return;
+    m_statuses.insert(id, state);
+    emit statusesChanged();
+}
+
+void SessionStatusEngine::removeStatus(const QUuid &id, SessionStatusSource source)
+{
+    if (m_owners.value(id) != source)
+        return;
+    m_owners.remove(id);
+    m_statuses.remove(id);
+    emit statusesChanged();
+    applyInventory();
+}
+
+} // namespace obre
+
+#include "moc_SessionStatusEngine.cpp"

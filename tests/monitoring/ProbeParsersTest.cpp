@@ -1,0 +1,206 @@
+#include "TestRegistry.h"
+#include "monitoring/DashboardDrilldown.h"
+#include "monitoring/HostInventory.h"
+#include "monitoring/HostRuntimeMetrics.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace obre;
+
+namespace {
+
+const QUuid parsedHostId = QUuid::fromString(QStringLiteral("{5d0c3a9e-1111-4222-8333-944455556666}"));
+const QDateTime parsedAt = QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00Z"), Qt::ISODate);
+
+QString fixture(const QString &name)
+{
+    QFile file(QStringLiteral(OBRE_MONITORING_FIXTURES "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+HostRuntimeMetrics metrics(const QString &output)
+{
+    const auto m = parseMetrics(output, parsedHostId, parsedAt);
+    if (!m)
+        qFatal("unexpected unsupported host");
+    return *m;
+}
+
+} // namespace
+
+// What the inventory, metrics and drill-down parsers make of the scripts' output: the
+// outputs captured from the sshd fixture (C locale and a decimal-comma locale) and the
+// edge cases that matter.
+class ProbeParsersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void inventoryFields_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("cpuModel");
+        QTest::addColumn<qint64>("cores");
+        QTest::addColumn<double>("ramGB");
+        QTest::newRow("FreeBSD stays unknown") << "OS_FAMILY:FreeBSD\nKERNEL:14.0" << "unknown" << "" << qint64(-1) << -1.0;
+        QTest::newRow("Darwin") << "OS_FAMILY:Darwin" << "macos" << "" << qint64(-1) << -1.0;
+        QTest::newRow("no OS_FAMILY") << "KERNEL:6.1" << "unknown" << "" << qint64(-1) << -1.0;
+        QTest::newRow("colon in the CPU model, trimmed cores")
+            << "OS_FAMILY:Linux\r\nCPU_MODEL:  Xeon @ 2:40GHz \nCPU_CORES:8 \nRAM_KB:1048576" << "linux"
+            << "Xeon @ 2:40GHz" << qint64(8) << 1.0;
+        QTest::newRow("words, zero memory") << "OS_FAMILY:linux\nCPU_CORES:eight\nRAM_KB:0" << "linux" << ""
+                                            << qint64(-1) << -1.0;
+        QTest::newRow("later key wins, empty RAM") << "OS_FAMILY:Linux\nCPU_CORES:2\nCPU_CORES:+4\nRAM_KB:" << "linux"
+                                                    << "" << qint64(4) << -1.0;
+    }
+    void inventoryFields()
+    {
+        QFETCH(QString, output);
+        const HostInventory inv = HostInventory::parse(output, parsedHostId, parsedAt);
+        QFETCH(QString, family);
+        QCOMPARE(hostOSFamilies.toRaw(inv.osFamily), family);
+        QFETCH(QString, cpuModel);
+        QFETCH(qint64, cores);
+        QFETCH(double, ramGB);
+        QCOMPARE(inv.cpuModel.value_or(QString()), cpuModel);
+        QCOMPARE(inv.cpuCores.value_or(-1), cores);
+        QCOMPARE(inv.ramGB.value_or(-1.0), ramGB);
+        QCOMPARE(inv.deviceKind, HostDeviceKind::server);
+    }
+
+    void capturedInventory()
+    {
+        const HostInventory inv = HostInventory::parse(fixture(QStringLiteral("inventory-linux.txt")), parsedHostId, parsedAt);
+        QCOMPARE(inv.osFamily, HostOSFamily::linux);
+        QVERIFY(inv.kernel && inv.architecture && inv.cpuModel && inv.distro);
+        QVERIFY(inv.cpuCores.value_or(0) > 0);
+        QVERIFY(inv.ramGB.value_or(0) > 0);
+        QVERIFY2(inv.diskSummary && inv.diskSummary->contains(QStringLiteral(" total, ")), qPrintable(inv.diskSummary.value_or(QString())));
+        QCOMPARE(inv.diskSummary->count(QLatin1Char(',')), 1); // decimal points, never commas
+        QCOMPARE(inv.gpuModel.value_or(QString()), QStringLiteral("NVIDIA Corporation GA100 [A100 PCIe 40GB]"));
+    }
+
+    void inventoryTexts()
+    {
+        HostInventory inv;
+        inv.probedAt = parsedAt;
+        QCOMPARE(inv.ageText(parsedAt.addSecs(30)), QStringLiteral("just now"));
+        QCOMPARE(inv.ageText(parsedAt.addSecs(90)), QStringLiteral("1m ago"));
+        QCOMPARE(inv.ageText(parsedAt.addSecs(26 * 3600)), QStringLiteral("26h ago"));
+        QCOMPARE(inv.ageText(parsedAt.addSecs(-100)), QStringLiteral("just now"));
+        inv.osFamily = HostOSFamily::linux;
+        QCOMPARE(inv.osSummary(), QStringLiteral("linux"));
+        inv.distro = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
+        QCOMPARE(inv.osSummary(), QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
+        inv.kernel = QStringLiteral("6.1.0");
+        QCOMPARE(inv.osSummary(), QStringLiteral("Debian GNU/Linux 12 (bookworm) / 6.1.0"));
+        QVERIFY(!inv.cpuSummary());
+        inv.cpuModel = QStringLiteral("EPYC");
+        inv.cpuCores = 16;
+        QCOMPARE(inv.cpuSummary().value_or(QString()), QStringLiteral("EPYC (16 cores)"));
+    }
+
+    void metricsFigures()
+    {
+        HostRuntimeMetrics m = metrics(QStringLiteral("RAM_TOTAL_KB:16777216\nRAM_AVAIL_KB:4194304\nCPU_USAGE_PCT:N/A\n"
+                                                      "DISK_PHYS_COUNT:two\nDISK_CONTAINER_COUNT:+3\n"
+                                                      "TOP_PROCS:a|1.5;b|x;c|2.0;usr/bin/tool|3.0;a|b|1.0;"));
+        QCOMPARE(m.ramTotalGB.value_or(-1), 16.0);
+        QCOMPARE(m.ramUsedGB.value_or(-1), 12.0);
+        QCOMPARE(m.ramPercent().value_or(-1), 75.0);
+        QVERIFY(!m.cpuUsagePercent);
+        QCOMPARE(m.diskPhysicalCount, 0);
+        QCOMPARE(m.diskContainerCount, 3);
+        QCOMPARE(m.topProcesses, (QList<TopProcess>{{"a", 1.5}, {"c", 2.0}, {"tool", 3.0}}));
+
+        m = metrics(QStringLiteral("RAM_TOTAL_KB:\nRAM_AVAIL_KB:5\nCPU_USAGE_PCT:"));
+        QVERIFY(!m.ramTotalGB && !m.ramUsedGB && !m.cpuUsagePercent);
+        m = metrics(QStringLiteral("RAM_TOTAL_KB:1048576"));
+        QCOMPARE(m.ramTotalGB.value_or(-1), 1.0);
+        QVERIFY(!m.ramUsedGB);
+        QVERIFY(metrics(QString()).hasNoFigures());
+    }
+
+    void metricsGpu_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("kind"); // index into GpuInfo's variant
+        QTest::addColumn<QString>("driver");
+        QTest::newRow("smi, driver from the module") << "GPU_SMI_OK:1\nGPU_SMI_DRIVER:\nGPU_NVIDIA_DRV:535.1" << 2 << "535.1";
+        QTest::newRow("pci without driver") << "GPU_SMI_OK:0\nGPU_NVIDIA_PCI:GA100\nGPU_NVIDIA_DRV:" << 0 << "";
+        QTest::newRow("pci with driver") << "GPU_SMI_OK:0\nGPU_NVIDIA_PCI:GA100\nGPU_NVIDIA_DRV:535.1" << 1 << "535.1";
+        QTest::newRow("true is not 1") << "GPU_SMI_OK:true" << 4 << "";
+        QTest::newRow("kubernetes only") << "GPU_SMI_OK:0\nGPU_K8S_ALLOC:4" << 3 << "";
+    }
+    void metricsGpu()
+    {
+        QFETCH(QString, output);
+        QFETCH(int, kind);
+        QFETCH(QString, driver);
+        const HostRuntimeMetrics m = metrics(output);
+        QCOMPARE(int(m.gpuInfo.value.index()), kind);
+        if (const auto *smi = std::get_if<GpuInfo::SmiAvailable>(&m.gpuInfo.value))
+            QCOMPARE(smi->driverVersion.value_or(QString()), driver);
+        if (const auto *d = std::get_if<GpuInfo::DriverNoTools>(&m.gpuInfo.value))
+            QCOMPARE(d->driverVersion.value_or(QString()), driver);
+    }
+
+    // A host that is neither Linux nor macOS is unsupported, not an empty reading.
+    void metricsUnsupportedHost()
+    {
+        const auto reading = parseMetrics(QStringLiteral("OS_FAMILY:FreeBSD\nCPU_USAGE_PCT:\nDISK_PHYS_COUNT:0"), parsedHostId);
+        QVERIFY(!reading);
+        QCOMPARE(reading.error().system, QStringLiteral("FreeBSD"));
+        QVERIFY(parseMetrics(QStringLiteral("OS_FAMILY:Darwin"), parsedHostId).has_value());
+    }
+
+    // The C-locale capture reads whole; the decimal-comma capture (what a host without the
+    // C locale prints) never turns "0,5" into 5: such figures are dropped, not misread.
+    void capturedMetrics()
+    {
+        const HostRuntimeMetrics c = metrics(fixture(QStringLiteral("metrics-linux.txt")));
+        QVERIFY(c.cpuUsagePercent && c.ramPercent() && c.diskPercent());
+        QVERIFY(!c.topProcesses.isEmpty());
+        QVERIFY(c.loadAverage && c.uptime);
+        const QString commaText = fixture(QStringLiteral("metrics-comma.txt"));
+        QVERIFY2(commaText.contains(QRegularExpression(QStringLiteral("\\|[0-9]+,[0-9];"))), "capture lacks decimal commas");
+        const HostRuntimeMetrics comma = metrics(commaText);
+        for (const TopProcess &p : comma.topProcesses)
+            QVERIFY2(p.cpuPercent <= 100 * 64, qPrintable(p.name));
+        QVERIFY(comma.topProcesses.size() < c.topProcesses.size() || comma.topProcesses.isEmpty());
+    }
+
+    void drilldownSections()
+    {
+        const DrilldownSections s = DrilldownSections::parse(
+            QStringLiteral("noise\n__DD__A\n1\n2\n__DD__B\n__DD__END\n3"), parsedAt);
+        QCOMPARE(s.sections.size(), 2);
+        QCOMPARE(s.sections.value(QStringLiteral("A")), QStringLiteral("1\n2"));
+        QCOMPARE(s.sections.value(QStringLiteral("B")), QString());
+        QVERIFY(!s.section(QStringLiteral("B")));
+
+        const DrilldownSections cr = DrilldownSections::parse(QStringLiteral("__DD__CPU_INFO\r\n\n x\n\n y \n\n__DD__CPU_INFO\r\nz"));
+        QCOMPARE(cr.sections.value(QStringLiteral("CPU_INFO\r")), QStringLiteral("z"));
+        const DrilldownSections inner = DrilldownSections::parse(QStringLiteral("__DD__X\n\n a\n\n b \n\n"));
+        QCOMPARE(inner.sections.value(QStringLiteral("X")), QStringLiteral("a\n\n b"));
+        QVERIFY(DrilldownSections::parse(QStringLiteral("no markers")).sections.isEmpty());
+    }
+
+    void capturedDrilldowns()
+    {
+        const DrilldownSections cpu = DrilldownSections::parse(fixture(QStringLiteral("drilldown-cpu.txt")));
+        QVERIFY(cpu.section(QStringLiteral("CPU_INFO")).value_or(QString()).contains(QStringLiteral("Architecture:")));
+        QVERIFY(cpu.section(QStringLiteral("CPU_LOAD")));
+        QVERIFY(cpu.section(QStringLiteral("CPU_PROCS")).value_or(QString()).startsWith(QStringLiteral("USER")));
+        const DrilldownSections thermals = DrilldownSections::parse(fixture(QStringLiteral("drilldown-thermals.txt")));
+        QVERIFY(thermals.section(QStringLiteral("THERM_NVIDIA")).value_or(QString()).contains(QStringLiteral("A100")));
+        QVERIFY(thermals.section(QStringLiteral("THERM_SENSORS")).value_or(QString()).contains(QStringLiteral("°C")));
+        QVERIFY(thermals.section(QStringLiteral("THERM_IPMI")));
+    }
+};
+
+OBRE_TEST(ProbeParsersTest)
+#include "ProbeParsersTest.moc"
