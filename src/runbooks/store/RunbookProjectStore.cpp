@@ -306,8 +306,10 @@ RunbookIOResult<> RunbookProjectStore::savePipeline(const RunbookPipeline &pipel
     return {};
 }
 
-RunbookIOResult<RunbookProject> RunbookProjectStore::duplicateProject(const RunbookProject &project)
+RunbookIOResult<RunbookProject> RunbookProjectStore::duplicateProject(const RunbookProject &listed)
 {
+    // The caller may hand in an entry of the list, which the steps below replace.
+    const RunbookProject project = listed;
     const auto pipeline = loadPipeline(project);
     if (!pipeline)
         return std::unexpected(pipeline.error());
@@ -326,8 +328,9 @@ RunbookIOResult<RunbookProject> RunbookProjectStore::duplicateProject(const Runb
     return copy;
 }
 
-RunbookIOResult<> RunbookProjectStore::deleteProject(const RunbookProject &project)
+RunbookIOResult<> RunbookProjectStore::deleteProject(const RunbookProject &listed)
 {
+    const RunbookProject project = listed;
     if (auto removed = RunbookProjectIO::removeIfPresent(project.folderPath); !removed)
         return removed;
     QList<RunbookProject> projects = m_projects;
