@@ -171,7 +171,9 @@ private slots:
         ConsoleDiagnosticsScope console;
         StoreFixture f;
         const RunbookProject good = f.create(QStringLiteral("Good"));
+        f.clock = f.clock.addSecs(1);
         const RunbookProject broken = f.create(QStringLiteral("Broken"));
+        f.clock = f.clock.addSecs(1);
         const RunbookProject other = f.create(QStringLiteral("Other"));
         writeFile(broken.filePath(QStringLiteral("metadata.json")),
                   mutated(readFile(broken.filePath(QStringLiteral("metadata.json"))), QStringLiteral("lifecycleStage"), ""));
@@ -310,6 +312,29 @@ private slots:
         QVERIFY(f.store->deleteProject(keep));
         QVERIFY(f.store->projects().isEmpty());
         QVERIFY(f.library().entries.isEmpty());
+    }
+
+    void listChangesAreAuditedOnce()
+    {
+        StoreFixture f;
+        QList<RunbookProjectAuditRecord> records;
+        f.store->setAuditHook([&](const RunbookProjectAuditRecord &r) { records << r; });
+        const RunbookProject project = f.create(QStringLiteral("Audit me"));
+        const auto copy = f.store->duplicateProject(project);
+        QVERIFY(copy);
+        writeFile(project.filePath(QStringLiteral("pipeline.json")), "[");
+        QVERIFY(!f.store->duplicateProject(project));
+        QVERIFY(f.store->deleteProject(*copy));
+
+        QStringList actions;
+        for (const auto &r : records)
+            actions << r.action + (r.error ? QStringLiteral(" failed") : QString());
+        QCOMPARE(actions, (QStringList{QStringLiteral("runbook_created"), QStringLiteral("runbook_duplicated"),
+                                       QStringLiteral("runbook_duplicated failed"), QStringLiteral("runbook_deleted")}));
+        QCOMPARE(records[0].projectId, project.id);
+        QCOMPARE(records[1].projectId, copy->id);
+        QCOMPARE(records[1].projectName, QStringLiteral("Audit me Copy"));
+        QCOMPARE(records[3].projectId, copy->id);
     }
 
     void errorsCarryTheirTexts()

@@ -1,6 +1,7 @@
 #include "runbooks/store/RunbookProjectStore.h"
 
 #include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
 #include "model/JsonFields.h"
 #include "model/StorageManager.h"
 #include "runbooks/model/RunbookCoding.h"
@@ -76,8 +77,39 @@ void sortNewestFirst(QList<RunbookProject> &projects)
 RunbookProjectStore &RunbookProjectStore::shared()
 {
     // The migration of first-generation runbooks runs after this first load once it exists.
-    static RunbookProjectStore *store = new RunbookProjectStore();
+    static RunbookProjectStore *store = [] {
+        auto *s = new RunbookProjectStore();
+        s->setAuditHook([](const RunbookProjectAuditRecord &record) {
+            const QString what = record.action == u"runbook_created"      ? QStringLiteral("created")
+                                 : record.action == u"runbook_duplicated" ? QStringLiteral("duplicated")
+                                                                          : QStringLiteral("deleted");
+            AuditLogStore::shared().log(
+                AuditCategory::runbook, record.action, record.error ? AuditSeverity::warning : AuditSeverity::info,
+                AuditTargetType::runbook,
+                record.projectId.isNull() ? std::nullopt : std::optional<QUuid>(record.projectId), record.projectName,
+                std::nullopt, std::nullopt, std::nullopt,
+                QStringLiteral("Runbook \"%1\" %2").arg(record.projectName, record.error ? QStringLiteral("not ") + what : what),
+                {}, record.error ? AuditResult::failure : AuditResult::success, record.error);
+        });
+        return s;
+    }();
     return *store;
+}
+
+template<typename T>
+T RunbookProjectStore::audited(const QString &action, const QUuid &id, const QString &name, T result)
+{
+    if (!m_audit)
+        return result;
+    RunbookProjectAuditRecord record{action, id, name, std::nullopt};
+    if constexpr (std::is_same_v<T, RunbookIOResult<RunbookProject>>) {
+        if (result)
+            record = {action, result->id, result->metadata.name, std::nullopt};
+    }
+    if (!result)
+        record.error = result.error().description();
+    m_audit(record);
+    return result;
 }
 
 RunbookProjectStore::RunbookProjectStore(RootProvider root, Clock clock, QObject *parent)
@@ -201,6 +233,15 @@ RunbookIOResult<RunbookProject> RunbookProjectStore::createProject(const QString
                                                                    RunbookEnvironmentPolicy environmentPolicy,
                                                                    RunbookSource source)
 {
+    return audited(QStringLiteral("runbook_created"), {}, name,
+                   makeProject(name, description, category, riskLevel, environmentPolicy, source));
+}
+
+RunbookIOResult<RunbookProject> RunbookProjectStore::makeProject(const QString &name, const QString &description,
+                                                                   RunbookCategory category, RunbookRiskLevel riskLevel,
+                                                                   RunbookEnvironmentPolicy environmentPolicy,
+                                                                   RunbookSource source)
+{
     const auto root = m_root();
     if (!root)
         return std::unexpected(RunbookIOError::rootUnavailable());
@@ -310,11 +351,17 @@ RunbookIOResult<RunbookProject> RunbookProjectStore::duplicateProject(const Runb
 {
     // The caller may hand in an entry of the list, which the steps below replace.
     const RunbookProject project = listed;
+    return audited(QStringLiteral("runbook_duplicated"), {}, project.metadata.name + QStringLiteral(" Copy"),
+                   makeDuplicate(project));
+}
+
+RunbookIOResult<RunbookProject> RunbookProjectStore::makeDuplicate(const RunbookProject &project)
+{
     const auto pipeline = loadPipeline(project);
     if (!pipeline)
         return std::unexpected(pipeline.error());
     const RunbookMetadata &source = project.metadata;
-    auto copy = createProject(source.name + QStringLiteral(" Copy"), source.description, source.category,
+    auto copy = makeProject(source.name + QStringLiteral(" Copy"), source.description, source.category,
                               source.riskLevel, source.environmentPolicy, RunbookSource::custom);
     if (!copy)
         return copy;
@@ -331,6 +378,11 @@ RunbookIOResult<RunbookProject> RunbookProjectStore::duplicateProject(const Runb
 RunbookIOResult<> RunbookProjectStore::deleteProject(const RunbookProject &listed)
 {
     const RunbookProject project = listed;
+    return audited(QStringLiteral("runbook_deleted"), project.id, project.metadata.name, removeProject(project));
+}
+
+RunbookIOResult<> RunbookProjectStore::removeProject(const RunbookProject &project)
+{
     if (auto removed = RunbookProjectIO::removeIfPresent(project.folderPath); !removed)
         return removed;
     QList<RunbookProject> projects = m_projects;

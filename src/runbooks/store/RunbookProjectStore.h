@@ -36,6 +36,15 @@ struct UnreadableRunbookProject {
     bool operator==(const UnreadableRunbookProject &) const = default;
 };
 
+// One user-visible change of the project list, for the audit log: "runbook_created",
+// "runbook_duplicated" or "runbook_deleted", the project, and the error when it failed.
+struct RunbookProjectAuditRecord {
+    QString action;
+    QUuid projectId; // null when no project was made
+    QString projectName;
+    std::optional<QString> error;
+};
+
 // The runbook projects on disk: lists, creates, updates, duplicates and deletes them and keeps
 // "library.json" in step with the list. Lives on the UI thread; its files are small and are
 // read and written there.
@@ -44,6 +53,7 @@ class RunbookProjectStore : public QObject {
 public:
     using RootProvider = std::function<std::optional<QString>()>;
     using Clock = std::function<QDateTime()>;
+    using AuditHook = std::function<void(const RunbookProjectAuditRecord &)>;
 
     static inline const QString projectsFolderName = QStringLiteral("projects");
     static inline const QString metadataFileName = QStringLiteral("metadata.json");
@@ -92,6 +102,10 @@ public:
     // Rewrites "library.json" from the list; a failure is logged and changes nothing else.
     void writeLibraryIndex();
 
+    // Where creations, duplicates and deletions are recorded (the audit log for the shared
+    // store; nowhere by default).
+    void setAuditHook(AuditHook hook) { m_audit = std::move(hook); }
+
     // The project of an id, when listed.
     std::optional<RunbookProject> project(const QUuid &id) const;
 
@@ -107,8 +121,18 @@ private:
     RunbookIOResult<> writeOver(const QString &path, const QByteArray &bytes,
                                 const std::function<bool(const QByteArray &)> &readsBack);
 
+    RunbookIOResult<RunbookProject> makeProject(const QString &name, const QString &description,
+                                                RunbookCategory category, RunbookRiskLevel riskLevel,
+                                                RunbookEnvironmentPolicy environmentPolicy, RunbookSource source);
+    RunbookIOResult<RunbookProject> makeDuplicate(const RunbookProject &project);
+    RunbookIOResult<> removeProject(const RunbookProject &project);
+    // Hands the outcome to the audit hook and returns it.
+    template<typename T>
+    T audited(const QString &action, const QUuid &id, const QString &name, T result);
+
     RootProvider m_root;
     Clock m_clock;
+    AuditHook m_audit;
     QList<RunbookProject> m_projects;
     std::optional<QDateTime> m_lastLoadedAt;
     std::optional<QString> m_loadError;
