@@ -1,27 +1,11 @@
 #include "runbooks/model/SecretRef.h"
 
+#include "core/BlankText.h"
 #include "runbooks/model/RunbookCoding.h"
 
 namespace obre {
 
 namespace {
-
-// Blanks and tabs: the Unicode space separators and the tab, not line breaks.
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // No "/" at either end, no run of them inside.
 QString normalisedSlashes(const QString &text)
@@ -42,7 +26,7 @@ QString normalisedSlashes(const QString &text)
 
 std::optional<SecretRef> SecretRef::parse(const QString &text)
 {
-    const QString trimmed = trimmedBlanks(text);
+    const QString trimmed = trimBlanks(text);
     const qsizetype hash = trimmed.lastIndexOf(u'#');
     if (hash < 0)
         return std::nullopt;
