@@ -1,5 +1,6 @@
 // Group names, subgroups and the colour shown for a session.
 #include "appstate/Inventory.h"
+#include "core/BlankText.h"
 #include "model/SubgroupColorKey.h"
 
 #include "logging/AppLogger.h"
@@ -11,23 +12,6 @@
 namespace obre {
 
 namespace {
-
-// Spaces and tabs, not line breaks.
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // Code-point order, no locale.
 QStringList sortedPlain(const QSet<QString> &names)

@@ -1,5 +1,7 @@
 #include "terminal/ContextObservation.h"
 
+#include "core/BlankText.h"
+
 #include <QRegularExpression>
 
 namespace obre {
@@ -33,25 +35,6 @@ QString ShellIntegrationMarker::phaseRaw(Phase phase)
     }
     return {};
 }
-
-namespace {
-
-// Spaces and tabs, Unicode space separators included; line breaks stay.
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QStringView trimmedBlanks(QStringView text)
-{
-    while (!text.isEmpty() && isBlank(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && isBlank(text.back()))
-        text.chop(1);
-    return text;
-}
-
-} // namespace
 
 std::optional<ParsedUserHost> parseUserHost(const QString &text)
 {

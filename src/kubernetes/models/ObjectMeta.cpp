@@ -99,18 +99,6 @@ QStringList sortedDistinct(QStringList texts)
     return texts;
 }
 
-QString trimBlanks(const QString &text)
-{
-    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString shortListText(const QStringList &texts, qsizetype shown)
 {
     QString text = texts.mid(0, shown).join(QStringLiteral(", "));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BlankText.h"
 #include "core/JsonObjectWriter.h"
 #include "core/JsonReader.h"
 
@@ -165,8 +166,6 @@ Labels labelsOf(const std::optional<ObjectMeta> &metadata);
 QString labelPairsText(const std::optional<Labels> &labels);
 // Each text once, in code-point order.
 QStringList sortedDistinct(QStringList texts);
-// Without the blanks (space separators and tabs) at both ends; line breaks stay.
-QString trimBlanks(const QString &text);
 // The first `shown` texts joined with ", ", then " +" and the number left out.
 QString shortListText(const QStringList &texts, qsizetype shown);
 QString namespaceOrDefault(const std::optional<ObjectMeta> &metadata);

@@ -1,0 +1,57 @@
+#include "runbooks/model/RunbookVocabulary.h"
+
+namespace obre {
+
+static_assert(runbookRuntimes.inDeclarationOrder() && runbookRuntimeCapabilities.inDeclarationOrder());
+
+QString displayName(RunbookRuntime runtime)
+{
+    return runbookRuntimes.displayName(runtime);
+}
+
+QString colorHex(RunbookRuntime runtime)
+{
+    static constexpr std::array<const char *, runbookRuntimes.size()> colors{
+        "#4ADE80", "#3B82F6", "#0EA5E9", "#A78BFA", "#EF4444", "#22D3EE", "#38BDF8", "#4ADE80", "#00ADD8",
+    };
+    return QLatin1StringView(colors[std::size_t(runtime)]);
+}
+
+RunbookCapabilities compatibleCapabilities(RunbookRuntime runtime)
+{
+    using C = RunbookRuntimeCapability;
+    switch (runtime) {
+    case RunbookRuntime::bash:
+        return {C::linuxHost, C::macOSHost, C::windowsHost, C::operatorLocal};
+    case RunbookRuntime::python:
+        return {C::linuxHost, C::macOSHost, C::operatorLocal};
+    case RunbookRuntime::powershell:
+        return {C::windowsHost, C::operatorLocal};
+    case RunbookRuntime::terraform:
+    case RunbookRuntime::ansible:
+        return {C::operatorLocal};
+    case RunbookRuntime::kubectl:
+    case RunbookRuntime::helm:
+        return {C::kubernetesCluster};
+    case RunbookRuntime::local:
+        return {C::operatorLocal, C::macOSHost};
+    case RunbookRuntime::go:
+        return {C::operatorLocal, C::linuxHost, C::macOSHost};
+    }
+    return {};
+}
+
+RunbookCapabilities capabilitiesForRuntimes(RunbookRuntimes runtimes)
+{
+    RunbookCapabilities all;
+    for (RunbookRuntime runtime : runtimes.values(runbookRuntimes))
+        all |= compatibleCapabilities(runtime);
+    return all;
+}
+
+QString displayName(RunbookRunStatus status)
+{
+    return runbookRunStatuses.displayName(status);
+}
+
+} // namespace obre

@@ -1,0 +1,98 @@
+#include "runbooks/store/RunbookProjectIO.h"
+
+#include "logging/AppLogger.h"
+#include "model/JsonFields.h"
+#include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+namespace obre {
+
+QString RunbookIOError::description() const
+{
+    switch (kind) {
+    case Case::pathExistsButIsNotADirectory:
+        return QStringLiteral("Expected a directory at ") + path + QStringLiteral(" but found a file.");
+    case Case::projectFolderUnavailable:
+        return QStringLiteral("Runbook project folder for ") + json::uuidText(id) + QStringLiteral(" is missing.");
+    case Case::malformedProjectDirectory:
+        return QStringLiteral("Runbook project at ") + path + QStringLiteral(" is malformed: ") + reason;
+    case Case::runbooksRootUnavailable:
+        return QStringLiteral("Could not resolve Application Support / OBRE / Runbooks/.");
+    case Case::fileSystem:
+        return reason;
+    case Case::unreadable:
+        return QStringLiteral("%1 could not be read: %2").arg(path, reason);
+    }
+    return reason;
+}
+
+namespace RunbookProjectIO {
+
+std::optional<QString> runbooksRoot()
+{
+    if (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).isEmpty())
+        return std::nullopt;
+    const QString root = AppPaths::dataDirectory() + QStringLiteral("/Runbooks");
+    (void)ensureDirectory(root);
+    return root;
+}
+
+RunbookIOResult<QString> ensureDirectory(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return path;
+    if (info.exists() || info.isSymLink())
+        return std::unexpected(RunbookIOError::notADirectory(path));
+    if (!QDir().mkpath(path))
+        return std::unexpected(RunbookIOError::fileSystem(QStringLiteral("Could not create the folder ") + path));
+    return path;
+}
+
+RunbookIOResult<> writeProtected(const QByteArray &bytes, const QString &path)
+{
+    const QFileInfo info(path);
+    if (auto folder = ensureDirectory(info.absolutePath()); !folder)
+        return std::unexpected(folder.error());
+    if (auto written = AtomicFile::replace(path, bytes); !written)
+        return std::unexpected(RunbookIOError::fileSystem(written.error()));
+    // The temporary file was made 0600 before it took the name; this only tells of a file
+    // system that does not keep modes.
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 0777) != 0600)
+        AppLogger::shared().error(QStringLiteral("RunbookProjectIO: 0600 clamp failed on ") + info.fileName()
+                                      + QStringLiteral(": mode is %1").arg(st.st_mode & 0777, 3, 8, QLatin1Char('0'))
+                                      + QStringLiteral(" — file may be world/group-readable"),
+                                  LogSource::storage);
+    return {};
+}
+
+RunbookIOResult<> removeIfPresent(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    const bool removed = info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
+    if (!removed)
+        return std::unexpected(RunbookIOError::fileSystem(QStringLiteral("Could not remove ") + path));
+    return {};
+}
+
+RunbookIOResult<> moveReplacing(const QString &source, const QString &destination)
+{
+    (void)removeIfPresent(destination);
+    if (!QDir().rename(source, destination))
+        return std::unexpected(
+            RunbookIOError::fileSystem(QStringLiteral("Could not move %1 to %2").arg(source, destination)));
+    return {};
+}
+
+} // namespace RunbookProjectIO
+} // namespace obre

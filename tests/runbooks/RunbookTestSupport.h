@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+namespace obre::test {
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray runbookFixture(const QString &name)
+{
+    return readFile(QStringLiteral(OBRE_RUNBOOK_FIXTURES "/") + name);
+}
+
+inline int modeOf(const QString &path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+// The value at a dotted path ("steps.0.condition") replaced by `value`, or removed when
+// `value` is undefined.
+inline QJsonValue withValueAt(const QJsonValue &root, QStringList path, const QJsonValue &value)
+{
+    if (path.isEmpty())
+        return value;
+    const QString step = path.takeFirst();
+    bool isIndex = false;
+    const int index = step.toInt(&isIndex);
+    if (isIndex && root.isArray()) {
+        QJsonArray array = root.toArray();
+        if (path.isEmpty() && value.isUndefined())
+            array.removeAt(index);
+        else
+            array[index] = withValueAt(array[index], path, value);
+        return array;
+    }
+    QJsonObject object = root.toObject();
+    if (path.isEmpty() && value.isUndefined())
+        object.remove(step);
+    else
+        object.insert(step, withValueAt(object.value(step), path, value));
+    return object;
+}
+
+// `json` is a JSON text, or empty to remove the key.
+inline QByteArray mutated(const QByteArray &document, const QString &path, const QByteArray &json)
+{
+    const QJsonValue value =
+        json.isEmpty() ? QJsonValue(QJsonValue::Undefined)
+                       : QJsonDocument::fromJson("[" + json + "]").array().first();
+    const QJsonValue root = QJsonDocument::fromJson(document).object();
+    return QJsonDocument(withValueAt(root, path.split(u'.'), value).toObject()).toJson();
+}
+
+} // namespace obre::test
