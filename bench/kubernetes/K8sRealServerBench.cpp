@@ -151,7 +151,7 @@ int main(int argc, char **argv)
     std::printf("longest UI turn until then:      %.1f ms (target <= 16)\n", longestTurn);
     std::printf("filter keystroke:                %.1f ms, %lld rows match\n", filterMs, qlonglong(matched));
     std::printf("persistentvolumes:               %s\n",
-                qPrintable(store.state(record.id).load(K8sKind::pvs).displayText()));
+                qPrintable(store.state(record.id).load(K8sResource::pvs).displayText()));
     std::printf("memory: before %.0f MB, published %.0f MB (+%.0f MB, target < +400)\n", mb(rssBefore),
                 mb(rssPublished), mb(rssPublished - rssBefore));
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 // The cluster workspace over 20,000 pods: the time until the pods table is on screen after
 // the data is in the store, per filter keystroke, and per sort. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_workspace
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sResourceTableView.h"

@@ -8,6 +8,9 @@
 #include "BenchCluster.h"
 #include "BenchMeters.h"
 #include "KubernetesTestServer.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/KubeEvent.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/store/KubernetesStore.h"
 
@@ -117,8 +120,8 @@ int main(int argc, char **argv)
 
     qint64 applied = 0;
     QObject::connect(&store, &KubernetesStore::kindRowsChanged,
-                     [&](const QUuid &, K8sKind kind, const K8sRowChanges &c) {
-                         if (kind == K8sKind::pods)
+                     [&](const QUuid &, K8sResource kind, const K8sRowChanges &c) {
+                         if (kind == K8sResource::pods)
                              applied += c.inserted.size() + c.changed.size();
                      });
 

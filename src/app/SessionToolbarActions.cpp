@@ -157,7 +157,7 @@ QFuture<QList<RemotePathSuggestion>> completions(AppState &state, const SessionT
     const bool hasBrowserListing = browser && browser->complete;
     diagnostic(u"AC",
                QStringLiteral("requestCompletions prefix='%1' tabKind=%2 sftpCB=%3")
-                   .arg(query, tab ? toRaw(tab->kind) : QStringLiteral("nil"),
+                   .arg(query, tab ? toRaw(tab->kind()) : QStringLiteral("nil"),
                         hasBrowserListing ? QStringLiteral("true") : QStringLiteral("false")));
 
     if (hasBrowserListing) {

@@ -23,9 +23,9 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
             selected = &tab;
             break;
         }
-    const TabKindDescriptor *kind = selected ? &TabKindRegistry::builtIn().of(selected->kind) : nullptr;
+    const TabKindDescriptor *kind = selected ? &TabKindRegistry::builtIn().of(selected->kind()) : nullptr;
     if (selected) {
-        v.selectedTabKind = selected->kind;
+        v.selectedTabKind = selected->kind();
         v.navigation = kind->navigation;
         v.selectedTabSessionId = selected->session.id;
     }

@@ -38,7 +38,7 @@ int chipLeadingPadding(ChipDensity density, bool isPinned)
 
 QString chipBadgeText(const WorkspaceTab &tab, ChipDensity density)
 {
-    if (TabKindRegistry::builtIn().of(tab.kind).showsPageInChip())
+    if (TabKindRegistry::builtIn().of(tab.kind()).showsPageInChip())
         return {};
     // A cluster's tab carries a placeholder session; its badge is the cluster's environment.
     const KubernetesTabData *cluster = tab.kubernetes();
@@ -70,7 +70,7 @@ QString chipTooltip(const WorkspaceTab &tab)
     if (!tab.session.subgroup.isEmpty())
         parts << tab.session.subgroup + u'/';
     parts << info.title;
-    if (TabKindRegistry::builtIn().of(tab.kind).browsesFiles())
+    if (TabKindRegistry::builtIn().of(tab.kind()).browsesFiles())
         parts << QStringLiteral("(Files)");
     if (info.detail && !info.detail->isEmpty())
         parts << u'(' + *info.detail + u')';
@@ -81,7 +81,7 @@ QString chipTooltip(const WorkspaceTab &tab)
 
 QString tabSymbol(const WorkspaceTab &tab)
 {
-    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind);
+    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind());
     return kind.chipSymbol ? kind.chipSymbol(tab) : kind.icon;
 }
 
@@ -147,7 +147,7 @@ QList<TabMenuItem> tabMenuItems(const WorkspaceTab &tab, qsizetype index, qsizet
                                 const std::optional<QString> &nestedHost)
 {
     using A = TabMenuAction;
-    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind);
+    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind());
     const SessionType type = tab.session.type;
     const bool fileTab = kind.browsesFiles();
     QList<TabMenuItem> items;
@@ -184,7 +184,7 @@ QStringList prodShellsEndedBy(TabMenuAction action, const QList<WorkspaceTab> &t
 {
     QStringList names;
     const auto consider = [&](const WorkspaceTab &tab) {
-        if (TabKindRegistry::builtIn().of(tab.kind).isTerminal && tab.session.type == SessionType::ssh
+        if (TabKindRegistry::builtIn().of(tab.kind()).isTerminal && tab.session.type == SessionType::ssh
             && tab.session.isProduction())
             names << tab.session.name;
     };
@@ -202,7 +202,7 @@ QStringList prodShellsEndedBy(TabMenuAction action, const QList<WorkspaceTab> &t
 
 QString tabTint(const WorkspaceTab &tab, const QString &groupColor)
 {
-    const QString &tint = TabKindRegistry::builtIn().of(tab.kind).chipTint;
+    const QString &tint = TabKindRegistry::builtIn().of(tab.kind()).chipTint;
     return tint.isEmpty() ? groupColor : tint;
 }
 
@@ -231,7 +231,7 @@ QList<QUuid> splitCandidates(const QList<WorkspaceTab> &tabs, const SplitPaneSta
     for (const WorkspaceTab &tab : tabs) {
         if (tab.id == split.leftSessionId)
             continue;
-        const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind);
+        const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind());
         bool offered = false;
         switch (split.mode) {
         case SplitPaneMode::terminal:

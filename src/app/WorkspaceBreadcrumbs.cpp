@@ -95,7 +95,7 @@ QList<WorkspaceBreadcrumbItem> breadcrumbItems(const AppState &state)
     const std::optional<WorkspaceTab> selected = state.tabs().selectedTab();
     if (!selected)
         return {sectionCrumb(state.navigation().sidebarSection())};
-    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(selected->kind);
+    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(selected->kind());
     if (kind.breadcrumbs)
         return kind.breadcrumbs(*selected);
     return {sectionCrumb(SidebarSection::sessions)};

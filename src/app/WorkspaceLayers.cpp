@@ -127,9 +127,9 @@ WorkspaceInputs WorkspaceInputs::from(const AppState &state, bool showSessionBoo
     WorkspaceInputs in;
     in.section = state.navigation().sidebarSection();
     for (const WorkspaceTab &tab : state.tabs().activeTabs()) {
-        in.tabKinds.append(tab.kind);
+        in.tabKinds.append(tab.kind());
         if (!in.selectedKind && state.tabs().selectedTabId() == tab.id)
-            in.selectedKind = tab.kind;
+            in.selectedKind = tab.kind();
     }
     in.hasSplit = state.tabs().splitState().has_value();
     in.selectedTabInSplit = state.tabs().isSelectedTabInSplit();

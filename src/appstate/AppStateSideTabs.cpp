@@ -18,7 +18,7 @@ QString loggableURL(const QUrl &url)
 
 bool isFileBrowserTab(const WorkspaceTab &tab)
 {
-    return isFileBrowser(tab.kind);
+    return isFileBrowser(tab.kind());
 }
 
 bool isAllowedMonitoringSection(MonitoringTarget::Kind target, MonitoringSection section)

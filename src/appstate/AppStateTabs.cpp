@@ -44,7 +44,7 @@ void AppState::closeTab(QUuid id, bool force)
         m_files->forgetRemote(sessionId);
     if (closed.holds<LocalFilesTabData>())
         m_files->forgetLocal(sessionId);
-    if (isFileBrowser(closed.kind)) {
+    if (isFileBrowser(closed.kind())) {
         const bool fileTabLeft = std::any_of(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(),
                                              [&](const WorkspaceTab &tab) { return tab.isFileTab(sessionId); });
         if (!fileTabLeft)

@@ -22,7 +22,7 @@ void WorkspaceTabs::addTab(const WorkspaceTab &tab, std::optional<qsizetype> pos
 
 bool WorkspaceTabs::updateTab(const WorkspaceTab &tab)
 {
-    const qsizetype index = indexOfTab(tab.id, tab.kind);
+    const qsizetype index = indexOfTab(tab.id, tab.kind());
     if (index < 0)
         return false;
     QList<WorkspaceTab> tabs = m_activeTabs;
@@ -67,7 +67,7 @@ qsizetype WorkspaceTabs::indexOfTab(const QUuid &id) const
 qsizetype WorkspaceTabs::indexOfTab(const QUuid &id, TabKind kind) const
 {
     for (qsizetype i = 0; i < m_activeTabs.size(); ++i)
-        if (m_activeTabs.at(i).id == id && m_activeTabs.at(i).kind == kind)
+        if (m_activeTabs.at(i).id == id && m_activeTabs.at(i).kind() == kind)
             return i;
     return -1;
 }
@@ -200,7 +200,7 @@ std::optional<Session> WorkspaceTabs::selectedSFTPSession() const
 
 bool WorkspaceTabs::isSelected(const WorkspaceTab &tab, TabKind kind) const
 {
-    return m_selectedTabId == tab.id && tab.kind == kind;
+    return m_selectedTabId == tab.id && tab.kind() == kind;
 }
 
 void WorkspaceTabs::setWebPageTitle(const QString &title, const QUuid &tabId)

@@ -49,7 +49,6 @@ WorkspaceTab WorkspaceTab::make(const QUuid &id, const Session &session, TabKind
     WorkspaceTab tab;
     tab.id = id;
     tab.session = session;
-    tab.kind = kind;
     tab.data = emptyData(kind);
     return tab;
 }
@@ -114,11 +113,11 @@ std::optional<QString> WorkspaceTab::kubernetesDetail() const
 TabDisplayInfo WorkspaceTab::displayInfo() const
 {
     // Kubernetes tabs and text files say what they show; every other kind shows its session.
-    if (kind == TabKind::kubernetes || kind == TabKind::kubernetesYAML) {
+    if (kind() == TabKind::kubernetes || kind() == TabKind::kubernetesYAML) {
         const KubernetesClusterRef *ref = cluster();
         return {kubernetesTitle(), ref ? ref->environmentLabel.value_or(QString()) : QString(), kubernetesDetail()};
     }
-    if (kind == TabKind::localTextFile) {
+    if (kind() == TabKind::localTextFile) {
         const LocalTextFileTabData *text = textFile();
         if (!text || !text->path)
             return {session.name, QString(), std::nullopt};
@@ -145,7 +144,7 @@ TabDisplayInfo WorkspaceTab::displayInfo() const
 
 bool WorkspaceTab::isFileTab(const QUuid &sessionId) const
 {
-    return session.id == sessionId && isFileBrowser(kind);
+    return session.id == sessionId && isFileBrowser(kind());
 }
 
 bool isFileBrowser(TabKind kind)

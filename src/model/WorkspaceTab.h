@@ -159,13 +159,15 @@ static_assert(tabKinds.inDeclarationOrder());
 static_assert(tabDataFollowsTabKinds(std::make_index_sequence<std::variant_size_v<TabData>>()),
               "TabData alternatives follow TabKind's order");
 
-// One open tab of the main window: an id, a kind and the kind's own data. A session's own
-// tab carries the session's id.
+// One open tab of the main window: an id and its kind's own data, which names the kind. A
+// session's own tab carries the session's id.
 struct WorkspaceTab {
     QUuid id;
     Session session; // the tab's own copy; a placeholder when the content is no saved session
-    TabKind kind = TabKind::terminal;
     TabData data;
+
+    // The kind of the data it holds, so the two never disagree.
+    TabKind kind() const { return TabKind(data.index()); }
 
     // A tab of the kind with empty data of that kind.
     static WorkspaceTab make(const QUuid &id, const Session &session, TabKind kind);

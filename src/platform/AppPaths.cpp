@@ -1,5 +1,7 @@
 #include "AppPaths.h"
 
+#include "core/Diagnostics.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -50,7 +52,8 @@ QString runtimeDirectory()
     for (const QString &dir : std::as_const(candidates)) {
         if (ensurePrivateDirectory(dir))
             return dir;
-        qWarning("[AppPaths] %s is not a private folder of this user; not used", qPrintable(dir));
+        diagnostic(lcDiagnostics(), QtWarningMsg, u"AppPaths",
+                   dir + QStringLiteral(" is not a private folder of this user; not used"));
     }
     // Neither could be made ours: a fresh folder of this process's own.
     static const QString fallback = [] {

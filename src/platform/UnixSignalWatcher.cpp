@@ -1,5 +1,7 @@
 #include "UnixSignalWatcher.h"
 
+#include "core/Diagnostics.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -28,7 +30,7 @@ UnixSignalWatcher::UnixSignalWatcher(const QList<int> &watched, QObject *parent)
     , m_signals(watched)
 {
     if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        qWarning("[Signals] Cannot watch Unix signals");
+        diagnostic(lcDiagnostics(), QtWarningMsg, u"Signals", QStringLiteral("Cannot watch Unix signals"));
         m_signals.clear();
         return;
     }

@@ -26,33 +26,7 @@ QString tabText(const std::optional<QUuid> &tab)
 
 QList<K8sResource> inlineTreeChildren(K8sSection section)
 {
-    using enum K8sResource;
-    switch (section) {
-    case K8sSection::workloads:
-        return {overview, pods,    deployments, daemonSets, statefulSets, replicaSets, replicationControllers,
-                jobs,     cronJobs};
-    case K8sSection::config:
-        return {configMaps,     secrets, resourceQuotas,   limitRanges,       hpas, pdbs, priorityClasses,
-                runtimeClasses, leases,  mutatingWebhooks, validatingWebhooks};
-    case K8sSection::network:
-        return {services, endpointSlices, endpoints, ingresses, ingressClasses, networkPolicies, portForwards};
-    case K8sSection::storage:
-        return {pvcs, pvs, storageClasses};
-    case K8sSection::helm:
-        return {helmCharts, helmReleases};
-    case K8sSection::access:
-        return {serviceAccounts, clusterRoles, roles, clusterRoleBindings, roleBindings};
-    case K8sSection::crds:
-        return {crdDefinitions};
-    case K8sSection::overview:
-    case K8sSection::applications:
-    case K8sSection::nodes:
-    case K8sSection::namespaces:
-    case K8sSection::events:
-    case K8sSection::issues:
-        break;
-    }
-    return {};
+    return resources(section);
 }
 
 bool isSelected(const std::optional<KubernetesNavigationSelection> &selection, const QUuid &clusterId,

@@ -79,7 +79,7 @@ bool isRowActive(const SessionListInputs &inputs, const Session &session)
     if (!inputs.selectedTab)
         return false;
     const WorkspaceTab &tab = *inputs.selectedTab;
-    if (tab.kind != sessionTabKind(session.type))
+    if (tab.kind() != sessionTabKind(session.type))
         return false;
     switch (session.type) {
     case SessionType::web:

@@ -349,7 +349,7 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
     case OpenTabKindRole:
         if (row.kind == RowKind::session && m_inputs.selectedTab
             && connectionKey(m_inputs.selectedTab->session) == connectionKey(*session))
-            return int(m_inputs.selectedTab->kind);
+            return int(m_inputs.selectedTab->kind());
         return {};
     case RunningRole:
         return row.kind == RowKind::sessionConnectivity ? runningTunnels(session->id) : 0;

@@ -152,7 +152,7 @@ private slots:
         view->selectCluster(cluster.id);
         QVERIFY(view->selectedK8sClusterId());
         for (const WorkspaceTab &tab : QList<WorkspaceTab>(state.tabs().activeTabs()))
-            if (tab.kind == TabKind::kubernetes)
+            if (tab.kind() == TabKind::kubernetes)
                 state.closeTab(tab.id, true);
         QCOMPARE(view->selectedK8sClusterId(), std::nullopt);
 
@@ -201,7 +201,7 @@ private slots:
             pods.append(pod);
         }
         store.mergeListing(cluster.id, pods);
-        store.setKindLoad(cluster.id, K8sKind::pods, {K8sKindLoad::State::loaded, {}});
+        store.setKindLoad(cluster.id, K8sResource::pods, {K8sKindLoad::State::loaded, {}});
 
         state.activateKubernetesCluster(cluster.id, K8sResource::overview);
         KubernetesClusterWorkspaceView *workspace = nullptr;
@@ -222,7 +222,7 @@ private slots:
         QVERIFY(workspace->currentPage() != page);
 
         const auto tab = std::find_if(state.tabs().activeTabs().cbegin(), state.tabs().activeTabs().cend(),
-                                      [](const WorkspaceTab &t) { return t.kind == TabKind::kubernetes; });
+                                      [](const WorkspaceTab &t) { return t.kind() == TabKind::kubernetes; });
         QVERIFY(tab != state.tabs().activeTabs().cend());
         QCOMPARE(chipBadgeText(*tab, ChipDensity::regular), "DEV");
     }
@@ -246,7 +246,7 @@ private slots:
                                       [&](const WorkspaceTab &t) { return t.id == *state.tabs().selectedTabId(); });
         QVERIFY(tab != state.tabs().activeTabs().end());
         QCOMPARE(tab->session.id, shell.id);
-        QCOMPARE(tab->kind, TabKind::terminal);
+        QCOMPARE(tab->kind(), TabKind::terminal);
     }
 
     void shortcutsAndNarrowWindow()
@@ -336,7 +336,7 @@ private slots:
         open->click();
         QCOMPARE(state.tabs().activeTabs().size(), 1);
         QCOMPARE(state.tabs().activeTabs().first().session.type, SessionType::local);
-        QCOMPARE(state.tabs().activeTabs().first().kind, TabKind::terminal);
+        QCOMPARE(state.tabs().activeTabs().first().kind(), TabKind::terminal);
         QCOMPARE(view->terminalStack().shown(), TerminalStackView::Shown::panes);
     }
 

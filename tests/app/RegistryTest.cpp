@@ -93,6 +93,17 @@ private slots:
         QCOMPARE(registry.find(TabKind::rdp), nullptr);
     }
 
+    // Views that act on a window's model are not made outside a window, with or without a parent.
+    void windowViewsAreNotMadeOutsideAWindow()
+    {
+        QWidget orphan;
+        for (const ViewKey key : {ViewKey::sessionListPanel, ViewKey::sharedSSHHostsSection,
+                                  ViewKey::globalSearchModal, ViewKey::chromeTabStrip}) {
+            QCOMPARE(ViewRegistry::builtIn().make(key, nullptr, &orphan), nullptr);
+            QCOMPARE(ViewRegistry::builtIn().make(key, nullptr, nullptr), nullptr);
+        }
+    }
+
     void everySectionIsRegisteredOnceAndHasContent()
     {
         const SidebarSectionRegistry &sections = SidebarSectionRegistry::builtIn();

@@ -58,7 +58,7 @@ private slots:
 
         const auto tabOf = [&](const QUuid &session, TabKind kind) -> std::optional<QUuid> {
             for (const WorkspaceTab &tab : state->tabs().activeTabs())
-                if (tab.session.id == session && tab.kind == kind)
+                if (tab.session.id == session && tab.kind() == kind)
                     return tab.id;
             return std::nullopt;
         };

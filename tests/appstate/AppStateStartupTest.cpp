@@ -60,7 +60,7 @@ private slots:
 
         QCOMPARE(state->tabs().activeTabs().size(), 1);
         QCOMPARE(state->tabs().activeTabs().first().id, local.id);
-        QCOMPARE(state->tabs().activeTabs().first().kind, TabKind::terminal);
+        QCOMPARE(state->tabs().activeTabs().first().kind(), TabKind::terminal);
         QCOMPARE(state->tabs().selectedTabId(), local.id);
 
         const auto saved = AppSavedData::decode(h.readConfig());

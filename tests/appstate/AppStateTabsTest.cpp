@@ -381,7 +381,7 @@ private slots:
 
         QCOMPARE(w.state->tabs().activeTabs().size(), 2);
         const WorkspaceTab tab = w.state->tabs().activeTabs().last();
-        QCOMPARE(tab.kind, TabKind::kubernetes);
+        QCOMPARE(tab.kind(), TabKind::kubernetes);
         QCOMPARE(tab.cluster()->environmentLabel, std::optional<QString>(QStringLiteral("PROD")));
         QCOMPARE(tab.cluster()->displayName, std::optional<QString>(QStringLiteral("prod-eu")));
         QCOMPARE(tab.session.environment, EnvironmentID::dev);

@@ -222,7 +222,14 @@ private slots:
             QCOMPARE(tab.web() != nullptr, kind == TabKind::web);
             QCOMPARE(tab.cluster() != nullptr, kind == TabKind::kubernetes || kind == TabKind::kubernetesYAML);
             QCOMPARE(tab.textFile() != nullptr, kind == TabKind::localTextFile);
+            QCOMPARE(tab.kind(), kind);
         }
+        // The kind is the data's: replacing the data changes it, and no tab can hold data of
+        // another kind than it says.
+        WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), Session(), TabKind::terminal);
+        tab.data = KubernetesTabData{};
+        QCOMPARE(tab.kind(), TabKind::kubernetes);
+        QCOMPARE(WorkspaceTab::make(QUuid::createUuid(), Session(), TabKind(99)).kind(), TabKind::terminal);
         WorkspaceTab a = WorkspaceTab::make(QUuid::createUuid(), Session(), TabKind::web);
         WorkspaceTab b = a;
         b.web()->pageTitle = QStringLiteral("Grafana");

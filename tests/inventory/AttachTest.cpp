@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(attachment.attachedAtSeq, std::optional<quint64>(7));
         const WorkspaceTab tab = a.w.state->tabs().activeTabs().last();
         QCOMPARE(tab.id, *first);
-        QCOMPARE(tab.kind, TabKind::sftp);
+        QCOMPARE(tab.kind(), TabKind::sftp);
         QCOMPARE(tab.session.host, QStringLiteral("db.internal"));
         QCOMPARE(tab.session.username, QStringLiteral("root"));
         QCOMPARE(a.w.state->tabs().selectedTabId(), std::optional<QUuid>(*first));

@@ -197,7 +197,7 @@ private slots:
         w.state->openSFTPTab(w.local());
         QCOMPARE(w.state->tabs().activeTabs().size(), 3);
         w.state->openLocalFilesTab(w.local());
-        QCOMPARE(w.state->tabs().activeTabs().last().kind, TabKind::localFiles);
+        QCOMPARE(w.state->tabs().activeTabs().last().kind(), TabKind::localFiles);
     }
 
     void sessionsButtonReturnsToTerminals()

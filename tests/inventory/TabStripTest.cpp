@@ -139,7 +139,7 @@ private slots:
         const WorkspaceTab twin = t.w.state->tabs().activeTabs().at(2);
         QVERIFY(twin.id != b.id);
         QCOMPARE(twin.session.id, twin.id);
-        QCOMPARE(twin.kind, TabKind::terminal);
+        QCOMPARE(twin.kind(), TabKind::terminal);
         QCOMPARE(t.w.state->tabs().selectedTabId(), std::optional<QUuid>(twin.id));
         QCOMPARE(t.w.state->inventory().sessions(), saved);
         QCOMPARE(t.w.inventory.inventories().value(twin.id), t.w.inventory.inventories().value(b.session.id));

@@ -1,6 +1,8 @@
 #include "DiagnosticCapture.h"
 #include "IssueFixtures.h"
 #include "TestRegistry.h"
+#include "kubernetes/models/Job.h"
+#include "kubernetes/models/Pod.h"
 
 #include "kubernetes/issues/KubernetesIssueDetector.h"
 #include "kubernetes/workspace/ClusterHealth.h"

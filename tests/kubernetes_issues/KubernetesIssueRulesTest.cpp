@@ -1,5 +1,9 @@
 #include "IssueFixtures.h"
 #include "TestRegistry.h"
+#include "kubernetes/models/Job.h"
+#include "kubernetes/models/Node.h"
+#include "kubernetes/models/PersistentVolumeClaim.h"
+#include "kubernetes/models/Pod.h"
 
 #include "kubernetes/issues/KubernetesIssueRules.h"
 

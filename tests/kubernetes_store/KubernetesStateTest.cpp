@@ -1,5 +1,11 @@
 #include "TestRegistry.h"
+#include "kubernetes/models/ClusterRoleBinding.h"
+#include "kubernetes/models/KubernetesApplication.h"
+#include "kubernetes/models/Metrics.h"
+#include "kubernetes/models/Pod.h"
 
+#include "kubernetes/models/CustomResourceDefinition.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 
 #include <QSignalSpy>
@@ -70,26 +76,36 @@ private slots:
         QCOMPARE(state.summary.podCount, 0);
         QCOMPARE(state.activeNamespace, "all");
         QVERIFY(!state.lastError && !state.isLoading && !state.lastRefreshed && !state.providerDiagnostic);
-        for (K8sKind kind : allK8sKinds()) {
-            QCOMPARE(state.rows(kind).size(), 0);
-            QCOMPARE(state.load(kind).state, K8sKindLoad::State::notLoaded);
+        for (const K8sKindDescriptor *kind : K8sKindRegistry::shared().kinds()) {
+            QCOMPARE(state.rows(*kind->resource).size(), 0);
+            QCOMPARE(state.load(*kind->resource).state, K8sKindLoad::State::notLoaded);
         }
         QVERIFY(!store.hasState(id));
     }
 
     void kindTableIsComplete()
     {
-        QCOMPARE(allK8sKinds().size(), 41);
+        const auto kinds = K8sKindRegistry::shared().kinds();
+        QCOMPARE(kinds.size(), 41);
         int watched = 0;
-        for (K8sKind kind : allK8sKinds()) {
-            QCOMPARE(k8sKindFromRaw(toRaw(kind)), kind);
-            watched += isWatched(kind) ? 1 : 0;
-            if (const auto resource = resourceOf(kind))
-                QCOMPARE(kindOf(*resource), kind);
+        QSet<K8sResource> keys;
+        QSet<int> listSlots;
+        for (const K8sKindDescriptor *kind : kinds) {
+            keys.insert(*kind->resource);
+            listSlots.insert(kind->listSlot);
+            QCOMPARE(K8sKindRegistry::shared().find(*kind->resource), kind);
+            QVERIFY2(!kind->logName.isEmpty(), qPrintable(title(*kind->resource)));
+            watched += kind->watched ? 1 : 0;
         }
+        QCOMPARE(keys.size(), kinds.size());
+        QCOMPARE(listSlots.size(), kinds.size());
         QCOMPARE(watched, 8);
-        QCOMPARE(k8sKindOf<kube::ClusterRoleBinding>, K8sKind::clusterRoleBindings);
-        QCOMPARE(k8sKindOf<kube::KubernetesApplication>, K8sKind::applications);
+        QCOMPARE(k8sKindOf<kube::ClusterRoleBinding>(), K8sResource::clusterRoleBindings);
+        QCOMPARE(k8sKindOf<kube::KubernetesApplication>(), K8sResource::applications);
+        QCOMPARE(K8sKindRegistry::shared().of<kube::CustomResourceDefinition>()->resource, K8sResource::crdDefinitions);
+        // The metrics are kinds of the live state without a page of their own.
+        QCOMPARE(allK8sResources().size(), 43);
+        QVERIFY(!allK8sResources().contains(k8sKindOf<kube::NodeMetrics>()));
     }
 
     void updateStateCreatesEntryAndTellsOnce()
@@ -102,8 +118,8 @@ private slots:
         QCOMPARE(told.count(), 2);
         QVERIFY(store.state(id).isLoading);
         QCOMPARE(store.state(id).activeNamespace, "all");
-        store.setKindLoad(id, K8sKind::secrets, {K8sKindLoad::State::noAccess, {}});
-        QCOMPARE(store.state(id).load(K8sKind::secrets).displayText(), "no access");
+        store.setKindLoad(id, K8sResource::secrets, {K8sKindLoad::State::noAccess, {}});
+        QCOMPARE(store.state(id).load(K8sResource::secrets).displayText(), "no access");
     }
 
     void listingMergesByIdAndTellsOnlyDifferences()
@@ -151,10 +167,10 @@ private slots:
         store.queueUpsert(id, pod("d", "d"));
         store.queueUpsert(id, pod("d", "d", "2")); // inserted, then changed: inserted
         store.queueUpsert(id, pod("a", "a", "2"));
-        store.queueRemoval(id, K8sKind::pods, "b");
+        store.queueRemoval(id, K8sResource::pods, "b");
         store.queueUpsert(id, pod("e", "e"));
-        store.queueRemoval(id, K8sKind::pods, "e"); // never seen by a view
-        store.queueRemoval(id, K8sKind::pods, "nope");
+        store.queueRemoval(id, K8sResource::pods, "e"); // never seen by a view
+        store.queueRemoval(id, K8sResource::pods, "nope");
         QCOMPARE(store.state(id).list<kube::Pod>().size(), 3); // nothing applied before the batch
         QVERIFY(told.wait(60000));
         QCOMPARE(told.count(), 1);
@@ -162,7 +178,7 @@ private slots:
         QCOMPARE(changes.inserted, QStringList{"d"});
         QCOMPARE(changes.changed, QStringList{"a"});
         QCOMPARE(changes.removed, QStringList{"b"});
-        QCOMPARE(idsOf(store.state(id).rows(K8sKind::pods)), QStringList({"a", "c", "d"}));
+        QCOMPARE(idsOf(store.state(id).rows(K8sResource::pods)), QStringList({"a", "c", "d"}));
     }
 
     // A watch's whole listing lands a slice per turn: views hear of each slice and end up with
@@ -181,7 +197,7 @@ private slots:
 
         store.queueUpsert(id, pod("p250", "p250-new", "7"));
         store.queueUpsert(id, pod("w", "w"));
-        store.queueRemoval(id, K8sKind::pods, "p3");
+        store.queueRemoval(id, K8sResource::pods, "p3");
         store.flushQueuedChanges();
         const auto &list = store.state(id).list<kube::Pod>();
         QVERIFY(QTest::qWaitFor([&] { return !list.find("gone"); }, 60000));
@@ -204,7 +220,7 @@ private slots:
         store.mergeRelisted<kube::Pod>(id, pods("old", 300));
         store.mergeRelisted<kube::Pod>(id, pods("new", 3));
         QTest::qWait(200);
-        QCOMPARE(idsOf(store.state(id).rows(K8sKind::pods)), QStringList({"new0", "new1", "new2"}));
+        QCOMPARE(idsOf(store.state(id).rows(K8sResource::pods)), QStringList({"new0", "new1", "new2"}));
         QCOMPARE(followed({}, told), QStringList({"new0", "new1", "new2"}));
     }
 

@@ -1,4 +1,7 @@
 #include "TestRegistry.h"
+#include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/models/KubeNamespace.h"
+#include "kubernetes/models/Pod.h"
 
 #include "../kubernetes_client/KubernetesClientFixture.h"
 #include "ManualMainQueue.h"
@@ -95,8 +98,8 @@ private slots:
         QVERIFY(state.list<kube::Pod>().size() > 0);
         QCOMPARE(state.list<kube::KubeNamespace>().size(), 3);
         QCOMPARE(state.summary.podCount, state.list<kube::Pod>().size());
-        QCOMPARE(state.load(K8sKind::secrets).displayText(), "no access");
-        QCOMPARE(state.load(K8sKind::pods).state, K8sKindLoad::State::loaded);
+        QCOMPARE(state.load(K8sResource::secrets).displayText(), "no access");
+        QCOMPARE(state.load(K8sResource::pods).state, K8sKindLoad::State::loaded);
         QVERIFY(!state.lastError);
         QCOMPARE(f.store.runtime(f.record.id)->watchCount(), 8);
         const auto events = f.diagnostics.events(f.record.id);
@@ -129,16 +132,16 @@ private slots:
         QVERIFY(*state.lastRefreshed >= before);
         QVERIFY(state.list<kube::Pod>().find(QStringLiteral("uid-late")));
         QCOMPARE(state.list<kube::KubeNamespace>().size(), 3);
-        QCOMPARE(state.load(K8sKind::pods).state, K8sKindLoad::State::loaded);
-        QCOMPARE(state.load(K8sKind::cronJobs).state, K8sKindLoad::State::notServed);
-        QCOMPARE(state.load(K8sKind::cronJobs).displayText(), "not served by this server");
-        QCOMPARE(state.load(K8sKind::configMaps).state, K8sKindLoad::State::failed);
-        QVERIFY2(state.load(K8sKind::configMaps).displayText().startsWith("HTTP 500"),
-                 qPrintable(state.load(K8sKind::configMaps).displayText()));
+        QCOMPARE(state.load(K8sResource::pods).state, K8sKindLoad::State::loaded);
+        QCOMPARE(state.load(K8sResource::cronJobs).state, K8sKindLoad::State::notServed);
+        QCOMPARE(state.load(K8sResource::cronJobs).displayText(), "not served by this server");
+        QCOMPARE(state.load(K8sResource::configMaps).state, K8sKindLoad::State::failed);
+        QVERIFY2(state.load(K8sResource::configMaps).displayText().startsWith("HTTP 500"),
+                 qPrintable(state.load(K8sResource::configMaps).displayText()));
         QCOMPARE(state.list<kube::ConfigMap>().size(), configMaps);
-        QCOMPARE(state.load(K8sKind::replicaSets).state, K8sKindLoad::State::failed);
-        QVERIFY2(state.load(K8sKind::replicaSets).displayText().contains("timed out"),
-                 qPrintable(state.load(K8sKind::replicaSets).displayText()));
+        QCOMPARE(state.load(K8sResource::replicaSets).state, K8sKindLoad::State::failed);
+        QVERIFY2(state.load(K8sResource::replicaSets).displayText().contains("timed out"),
+                 qPrintable(state.load(K8sResource::replicaSets).displayText()));
         QCOMPARE(state.summary.podCount, state.list<kube::Pod>().size());
 
         // Not one core kind answers: the refresh fails as a whole and says why.
@@ -203,14 +206,14 @@ private slots:
         StoreFixture f(server.params());
         f.connect();
         QVERIFY(f.waitForRefresh());
-        const K8sKindLoad failed = f.state().load(K8sKind::pods);
+        const K8sKindLoad failed = f.state().load(K8sResource::pods);
         QCOMPARE(failed.state, K8sKindLoad::State::failed);
         QVERIFY2(failed.displayText().startsWith("HTTP 500: "), qPrintable(failed.displayText()));
 
         server.server.failResource.clear();
         run(f.store.refresh(f.record.id));
         QVERIFY(f.waitForRefresh());
-        QCOMPARE(f.state().load(K8sKind::pods).state, K8sKindLoad::State::loaded);
+        QCOMPARE(f.state().load(K8sResource::pods).state, K8sKindLoad::State::loaded);
         QVERIFY(f.state().list<kube::Pod>().size() > 0);
     }
 
@@ -236,14 +239,14 @@ private slots:
         });
         int podNotices = 0;
         QObject::connect(&f.store, &KubernetesStore::kindRowsChanged, &f.store,
-                         [&](const QUuid &, K8sKind kind) { podNotices += kind == K8sKind::pods; });
+                         [&](const QUuid &, K8sResource kind) { podNotices += kind == K8sResource::pods; });
         f.connect();
         QVERIFY(f.waitForRefresh());
         QCOMPARE(podsWhenPublished, serverPods);
         QVERIFY(podNotices > 1);
         QVERIFY(!f.state().isLoading);
         QCOMPARE(f.state().summary.podCount, serverPods);
-        QCOMPARE(f.state().load(K8sKind::pods).state, K8sKindLoad::State::loaded);
+        QCOMPARE(f.state().load(K8sResource::pods).state, K8sKindLoad::State::loaded);
         QCOMPARE(publications, 1);
     }
 

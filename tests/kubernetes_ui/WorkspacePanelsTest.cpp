@@ -2,6 +2,11 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/HelmRelease.h"
+#include "kubernetes/models/Node.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/models/Service.h"
 #include "kubernetes/ui/ClusterStatusDot.h"
 #include "kubernetes/ui/K8sBottomDrawer.h"
 #include "kubernetes/ui/K8sCommandPalette.h"
@@ -138,7 +143,7 @@ private slots:
                 s.lastError = lastError;
         });
         if (podsLoaded)
-            store.setKindLoad(record.id, K8sKind::pods, {K8sKindLoad::State::loaded, {}});
+            store.setKindLoad(record.id, K8sResource::pods, {K8sKindLoad::State::loaded, {}});
         const auto notice = overviewNotice(store.state(record.id));
         QCOMPARE(notice ? notice->title : QString(), title);
         QCOMPARE(notice ? notice->detail : QString(), detail);

@@ -1,6 +1,8 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/ui/K8sBottomDrawer.h"
 #include "kubernetes/ui/K8sClusterIssuesPanel.h"

@@ -2,6 +2,10 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/ApplicationGrouping.h"
+#include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/models/Service.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
@@ -111,7 +115,7 @@ private slots:
         const int row = page->model()->rowOf(QStringLiteral("new-uid"));
         QCOMPARE(page->model()->rowAt(row).texts.at(3), QStringLiteral("Failed"));
 
-        f.store.queueRemoval(f.record.id, K8sKind::pods, f.pod(QStringLiteral("web-7d4b9c6f5-2xkqp"))->id());
+        f.store.queueRemoval(f.record.id, K8sResource::pods, f.pod(QStringLiteral("web-7d4b9c6f5-2xkqp"))->id());
         f.store.flushQueuedChanges();
         QCOMPARE(removed.size(), 1);
         QCOMPARE(page->proxy()->rowCount(), 7);

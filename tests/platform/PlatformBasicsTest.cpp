@@ -1,3 +1,4 @@
+#include "DiagnosticCapture.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "platform/AppPaths.h"
@@ -170,6 +171,23 @@ private slots:
         QCOMPARE(info.st_uid, ::geteuid());
         QCOMPARE(info.st_mode & 0777, 0700u);
         QVERIFY(!AppPaths::controlSocketPath("obre-ssh", {"x"}).startsWith(taken));
+    }
+
+    // A runtime folder that cannot be made is passed over, and said so on the diagnostics path.
+    void anUnusableRuntimeFolderIsTold()
+    {
+        QTemporaryDir runtime;
+        QFile blocker(runtime.path() + "/obre");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", savedRuntime); });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QStringList lines;
+        test::TaggedLineCapture capture(u"AppPaths", lines);
+        QVERIFY(AppPaths::runtimeDirectory() != blocker.fileName());
+        QCOMPARE(lines,
+                 QStringList{"[AppPaths] " + blocker.fileName() + " is not a private folder of this user; not used"});
     }
 
     void controlSocketNamesAreSanitised()

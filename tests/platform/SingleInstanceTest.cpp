@@ -1,4 +1,5 @@
 #include "platform/SingleInstance.h"
+#include "DiagnosticCapture.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "platform/UnixSignalWatcher.h"
@@ -124,6 +125,18 @@ private slots:
         struct sigaction after { };
         ::sigaction(SIGUSR1, nullptr, &after);
         QCOMPARE(reinterpret_cast<void *>(after.sa_handler), reinterpret_cast<void *>(before.sa_handler));
+    }
+
+    // Only one watcher may own the signal pipe; a second says so on the diagnostics path.
+    void aSecondWatcherIsRefusedOnTheDiagnosticsPath()
+    {
+        QStringList lines;
+        test::TaggedLineCapture capture(u"Signals", lines);
+        UnixSignalWatcher first({SIGUSR1});
+        UnixSignalWatcher second({SIGUSR2});
+        QVERIFY(first.isValid());
+        QVERIFY(!second.isValid());
+        QCOMPARE(lines, QStringList{"[Signals] Cannot watch Unix signals"});
     }
 };
 

@@ -355,6 +355,12 @@ bool KubernetesTestServer::loadFixture(const QString &name)
     return true;
 }
 
+void KubernetesTestServer::addKind(const QString &group, const QString &version, const QString &kind,
+                                   const QString &plural, bool namespaced)
+{
+    m_kinds.append({group, version, kind, plural, namespaced});
+}
+
 const KubernetesTestServer::Kind *KubernetesTestServer::findKind(const QString &groupVersion,
                                                                  const QString &plural) const
 {

@@ -72,6 +72,10 @@ public:
     bool blockEvictions = false;        // evictions answer 429 (a disruption budget)
     int versionStatus = 0;              // > 0: "/version" answers this status (a sick server)
 
+    // Serves one more kind (a custom resource) beside the built-in ones.
+    void addKind(const QString &group, const QString &version, const QString &kind, const QString &plural,
+                 bool namespaced);
+
     // The objects.
     qint64 resourceVersion() const { return m_resourceVersion; }
     // Adds or replaces an object (by apiVersion, kind, namespace and name); watches see it.

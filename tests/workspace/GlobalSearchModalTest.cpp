@@ -290,7 +290,7 @@ private slots:
         s.run(target);
         QCOMPARE(s.w.state->navigation().sidebarSection(), SidebarSection::sessions);
         QVERIFY(s.selectedTab());
-        QCOMPARE(s.selectedTab()->kind, TabKind::web);
+        QCOMPARE(s.selectedTab()->kind(), TabKind::web);
         QCOMPARE(s.selectedTab()->session.id, web.id);
 
         // A web address that cannot open leaves the selection where it was.
@@ -309,7 +309,7 @@ private slots:
         s.run(target);
         // Opening the cluster's tab brings the sessions sidebar back beside it.
         QCOMPARE(s.w.state->navigation().sidebarSection(), SidebarSection::sessions);
-        QCOMPARE(s.selectedTab()->kind, TabKind::kubernetes);
+        QCOMPARE(s.selectedTab()->kind(), TabKind::kubernetes);
         QCOMPARE(s.selectedTab()->id, s.cluster.id);
     }
 
@@ -377,7 +377,7 @@ private slots:
         const Session desk = typed("desk", SessionType::rdp, "10.0.0.5");
         s.w.seed({desk});
         s.run(problem(Kind::rdpSession, desk.id));
-        QCOMPARE(s.selectedTab()->kind, TabKind::rdp);
+        QCOMPARE(s.selectedTab()->kind(), TabKind::rdp);
     }
 
     // Detected Kubernetes issues are the search's problems: running one opens the cluster its
@@ -427,7 +427,7 @@ private slots:
         QCOMPARE(s.w.state->tabs().activeTabs().size(), tabs);
         s.run(hits[1].target);
         QCOMPARE(s.selectedTab()->id, s.cluster.id);
-        QCOMPARE(s.selectedTab()->kind, TabKind::kubernetes);
+        QCOMPARE(s.selectedTab()->kind(), TabKind::kubernetes);
     }
 };
 

@@ -169,7 +169,7 @@ private slots:
         const QRect rect = list.rectOf(files);
         panel.clickRow(files, {}, ClusterRowPainter::filesCloseButton(rect).center());
         QVERIFY(std::none_of(w.state->tabs().activeTabs().cbegin(), w.state->tabs().activeTabs().cend(),
-                             [](const WorkspaceTab &t) { return t.kind == TabKind::sftp; }));
+                             [](const WorkspaceTab &t) { return t.kind() == TabKind::sftp; }));
     }
 
     void sessionRowStarAndOpenTabBadge()

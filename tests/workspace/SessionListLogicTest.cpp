@@ -151,7 +151,7 @@ private slots:
         QVERIFY(!isRowActive(inputs, web));
         inputs.selectedTab->session = web;
         QVERIFY(!isRowActive(inputs, web)); // a terminal tab is not the web session's
-        inputs.selectedTab->kind = TabKind::web;
+        inputs.selectedTab->data = WebTabData{};
         QVERIFY(isRowActive(inputs, web));
     }
 

@@ -55,14 +55,14 @@ private slots:
         // Local shell: no Connect, no favourite, no Delete; its Open Files is the local browser.
         QCOMPARE(texts(panel, rowOf(w.local())), (QStringList{"New Session…", "Open Terminal", "Open Files"}));
         QVERIFY(choose(panel, rowOf(w.local()), "Open Files"));
-        QCOMPARE(w.state->tabs().selectedTab()->kind, TabKind::localFiles);
+        QCOMPARE(w.state->tabs().selectedTab()->kind(), TabKind::localFiles);
 
         // SSH: Open Files is the remote browser; Web has Connect and no Open Files.
         QVERIFY(choose(panel, rowOf(ssh), "Open Files"));
-        QCOMPARE(w.state->tabs().selectedTab()->kind, TabKind::sftp);
+        QCOMPARE(w.state->tabs().selectedTab()->kind(), TabKind::sftp);
         QVERIFY(!texts(panel, rowOf(web)).contains("Open Files"));
         QVERIFY(choose(panel, rowOf(web), "Connect"));
-        QCOMPARE(w.state->tabs().selectedTab()->kind, TabKind::web);
+        QCOMPARE(w.state->tabs().selectedTab()->kind(), TabKind::web);
         // The organisation's sharing items join SSH sessions' menus only.
         QList<QUuid> shared;
         panel.setShareMenu([&](QMenu &menu, const Session &session) {

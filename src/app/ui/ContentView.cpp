@@ -92,7 +92,7 @@ public:
         QSet<QUuid> open;
         bool shows = false;
         for (const WorkspaceTab &tab : tabs) {
-            if (!m_kinds.contains(tab.kind))
+            if (!m_kinds.contains(tab.kind()))
                 continue;
             open.insert(tab.id);
             QPointer<QWidget> &view = m_views[tab.id];
@@ -484,7 +484,7 @@ void ContentView::refreshWorkspace()
     // Terminal layer: hidden, never rebuilt, when the layer is absent.
     TerminalStackInputs terminal;
     for (const WorkspaceTab &tab : s.tabs().activeTabs())
-        if (TabKindRegistry::builtIn().of(tab.kind).placement == TabPlacement::terminalStack)
+        if (TabKindRegistry::builtIn().of(tab.kind()).placement == TabPlacement::terminalStack)
             terminal.terminalTabs.append(tab);
     terminal.hasAnyTabs = !s.tabs().activeTabs().isEmpty();
     terminal.selectedTabId = s.tabs().selectedTabId();
@@ -533,7 +533,7 @@ const WorkspaceTab *ContentView::sectionContentTab(SectionContent content) const
     const std::optional<ViewKey> view = sectionContentView(content);
     const std::optional<QUuid> selected = m_appState->tabs().selectedTabId();
     for (const WorkspaceTab &tab : m_appState->tabs().activeTabs()) {
-        if (TabKindRegistry::builtIn().of(tab.kind).view != view)
+        if (TabKindRegistry::builtIn().of(tab.kind()).view != view)
             continue;
         const bool shown = content == SectionContent::clusterWorkspace
             ? tab.clusterId() == m_selectedK8sClusterId
@@ -762,12 +762,12 @@ void ContentView::syncClusterSelection(const std::optional<QUuid> &tabId)
                        .arg(shortId(tab->id), before, shortId(m_selectedK8sClusterId)));
     } else if (!m_selectedK8sClusterId) {
         diagnostic(u"K8sNav",
-                   QStringLiteral("tabSync non-K8s (kind=%1) no change (cid already nil)").arg(toRaw(tab->kind)));
+                   QStringLiteral("tabSync non-K8s (kind=%1) no change (cid already nil)").arg(toRaw(tab->kind())));
     } else {
         m_selectedK8sClusterId.reset();
         diagnostic(u"K8sNav",
                    QStringLiteral("tabSync non-K8s (kind=%1) beforeCid=%2 → selectedK8sClusterId=nil")
-                       .arg(toRaw(tab->kind), before));
+                       .arg(toRaw(tab->kind()), before));
     }
     refresh();
 }

@@ -101,15 +101,6 @@ AppState *findWindowModel(QObject *object)
     return object ? &static_cast<ContentView *>(object)->appState() : nullptr;
 }
 
-// The model of the window a sidebar view is made in.
-AppState &windowModel(QWidget *parent)
-{
-    QObject *object = parent;
-    while (!qobject_cast<ContentView *>(object))
-        object = object->parent();
-    return static_cast<ContentView *>(object)->appState();
-}
-
 } // namespace
 
 const ViewRegistry &ViewRegistry::builtIn()
@@ -117,8 +108,12 @@ const ViewRegistry &ViewRegistry::builtIn()
     static const ViewRegistry registry = [] {
         ViewRegistry r;
         // Built views register here, before the placeholders fill the remaining names.
-        r.add(ViewKey::sessionListPanel, [](auto *, QWidget *parent) {
-            AppState &model = windowModel(parent);
+        // Views that act on the window's model are made only inside a window.
+        r.add(ViewKey::sessionListPanel, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            if (!state)
+                return nullptr;
+            AppState &model = *state;
             auto *panel = new SessionListPanel(model, nullptr, parent);
             panel->setShareMenu([panel, sharedInventory = model.services().sharedInventory](QMenu &menu,
                                                                                           const Session &session) {
@@ -126,8 +121,11 @@ const ViewRegistry &ViewRegistry::builtIn()
             });
             return panel;
         });
-        r.add(ViewKey::sharedSSHHostsSection, [](auto *, QWidget *parent) {
-            AppState &model = windowModel(parent);
+        r.add(ViewKey::sharedSSHHostsSection, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            if (!state)
+                return nullptr;
+            AppState &model = *state;
             const auto &sharedInventory = model.services().sharedInventory;
             return new SharedSSHHostsSection(
                 sharedInventory ? sharedInventory() : nullptr,
@@ -145,8 +143,10 @@ const ViewRegistry &ViewRegistry::builtIn()
             AppState *state = findWindowModel(parent);
             return state ? new SplitToolbarButton(*state, parent) : nullptr;
         });
-        r.add(ViewKey::globalSearchModal,
-              [](auto *, QWidget *parent) { return makeWindowGlobalSearch(windowModel(parent), parent); });
+        r.add(ViewKey::globalSearchModal, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            return state ? makeWindowGlobalSearch(*state, parent) : nullptr;
+        });
         r.add(ViewKey::kubernetesClusterWorkspace,
               [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
                   const auto *data = tab ? std::get_if<KubernetesTabData>(&tab->data) : nullptr;
@@ -199,7 +199,7 @@ QWidget *ViewRegistry::make(ViewKey key, const WorkspaceTab *tab, QWidget *paren
 
 QWidget *ViewRegistry::makeTabView(const WorkspaceTab &tab, QWidget *parent) const
 {
-    return make(TabKindRegistry::builtIn().of(tab.kind).view, &tab, parent);
+    return make(TabKindRegistry::builtIn().of(tab.kind()).view, &tab, parent);
 }
 
 } // namespace obre

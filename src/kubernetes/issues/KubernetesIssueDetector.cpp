@@ -1,6 +1,10 @@
 #include "kubernetes/issues/KubernetesIssueDetector.h"
 
 #include "core/Diagnostics.h"
+#include "kubernetes/models/Job.h"
+#include "kubernetes/models/Node.h"
+#include "kubernetes/models/PersistentVolumeClaim.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/store/KubernetesStore.h"
 
 #include <algorithm>

@@ -1,6 +1,10 @@
 #include "kubernetes/issues/KubernetesIssueRules.h"
 
 #include "core/OBRETime.h"
+#include "kubernetes/models/Job.h"
+#include "kubernetes/models/Node.h"
+#include "kubernetes/models/PersistentVolumeClaim.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/PolicyRule.h"
 
 namespace obre::kube {
@@ -16,7 +15,6 @@ struct ClusterRoleAggregationRule {
 
 struct ClusterRole : RuleSummaries<ClusterRole> {
     static constexpr auto kind = "ClusterRole";
-    static constexpr auto resource = K8sResource::clusterRoles;
 
     std::optional<ObjectMeta> metadata;
     std::optional<QList<PolicyRule>> rules;

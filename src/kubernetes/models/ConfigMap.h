@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -8,7 +7,6 @@ namespace obre::kube {
 // `binaryData` holds base64 texts, undecoded.
 struct ConfigMap {
     static constexpr auto kind = "ConfigMap";
-    static constexpr auto resource = K8sResource::configMaps;
 
     std::optional<ObjectMeta> metadata;
     std::optional<Labels> data;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -32,7 +31,6 @@ struct CronJobStatus {
 
 struct CronJob {
     static constexpr auto kind = "CronJob";
-    static constexpr auto resource = K8sResource::cronJobs;
 
     std::optional<ObjectMeta> metadata;
     std::optional<CronJobSpec> spec;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -45,7 +44,6 @@ struct CRDSpec {
 // The part of a definition needed to find and list its resources; the schema is not kept.
 struct CustomResourceDefinition {
     static constexpr auto kind = "CustomResourceDefinition";
-    static constexpr auto resource = K8sResource::crdDefinitions;
 
     std::optional<ObjectMeta> metadata;
     std::optional<CRDSpec> spec;

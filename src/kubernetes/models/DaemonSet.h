@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -26,7 +25,6 @@ struct DaemonSetStatus {
 
 struct DaemonSet {
     static constexpr auto kind = "DaemonSet";
-    static constexpr auto resource = K8sResource::daemonSets;
 
     std::optional<ObjectMeta> metadata;
     std::optional<DaemonSetSpec> spec;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/Pod.h"
 
 namespace obre::kube {
@@ -64,7 +63,6 @@ struct DeploymentStatus {
 
 struct Deployment {
     static constexpr auto kind = "Deployment";
-    static constexpr auto resource = K8sResource::deployments;
 
     std::optional<ObjectMeta> metadata;
     std::optional<DeploymentSpec> spec;

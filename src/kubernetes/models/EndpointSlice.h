@@ -48,7 +48,6 @@ struct EndpointSliceEndpoint {
 
 struct EndpointSlice {
     static constexpr auto kind = "EndpointSlice";
-    static constexpr auto resource = K8sResource::endpointSlices;
 
     std::optional<ObjectMeta> metadata;
     std::optional<QString> addressType;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -62,7 +61,6 @@ struct EndpointSubset {
 
 struct Endpoints {
     static constexpr auto kind = "Endpoints";
-    static constexpr auto resource = K8sResource::endpoints;
 
     std::optional<ObjectMeta> metadata;
     std::optional<QList<EndpointSubset>> subsets;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/Secret.h"
 
 #include <QUuid>
@@ -10,7 +9,6 @@ namespace obre::kube {
 // One Helm release as the workspace shows it, built from one of Helm's release Secrets
 // (one per stored revision; they are not merged).
 struct HelmRelease {
-    static constexpr auto resource = K8sResource::helmReleases;
 
     QUuid id; // new for every value built
     QString name;

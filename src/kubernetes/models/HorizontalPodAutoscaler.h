@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -178,7 +177,6 @@ struct HPAStatus {
 
 struct HorizontalPodAutoscaler {
     static constexpr auto kind = "HorizontalPodAutoscaler";
-    static constexpr auto resource = K8sResource::hpas;
 
     std::optional<ObjectMeta> metadata;
     std::optional<HPASpec> spec;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/Service.h"
 
 namespace obre::kube {
@@ -84,7 +83,6 @@ struct IngressStatus {
 
 struct Ingress {
     static constexpr auto kind = "Ingress";
-    static constexpr auto resource = K8sResource::ingresses;
 
     std::optional<ObjectMeta> metadata;
     std::optional<IngressSpec> spec;

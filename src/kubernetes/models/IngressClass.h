@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -30,7 +29,6 @@ struct IngressClassSpec {
 
 struct IngressClass {
     static constexpr auto kind = "IngressClass";
-    static constexpr auto resource = K8sResource::ingressClasses;
 
     std::optional<ObjectMeta> metadata;
     std::optional<IngressClassSpec> spec;

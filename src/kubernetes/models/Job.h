@@ -35,7 +35,6 @@ struct JobStatus {
 
 struct Job {
     static constexpr auto kind = "Job";
-    static constexpr auto resource = K8sResource::jobs;
 
     std::optional<ObjectMeta> metadata;
     std::optional<JobSpec> spec;

@@ -104,32 +104,81 @@ constexpr std::array<const char *, resources.size()> icons{
 
 static_assert(resources.inDeclarationOrder() && std::size_t(R::issues) + 1 == resources.size());
 
+struct Added {
+    QString title;
+    QString icon;
+    std::optional<K8sSection> section;
+};
+
+QList<Added> &added()
+{
+    static QList<Added> list;
+    return list;
+}
+
+const Added *addedOf(K8sResource resource)
+{
+    const auto at = qsizetype(resource) - qsizetype(resources.size());
+    return at >= 0 && at < added().size() ? &added().at(at) : nullptr;
+}
+
 } // namespace
 
 QString title(K8sResource resource)
 {
+    if (const Added *page = addedOf(resource))
+        return page->title;
     return resources.toRaw(resource);
 }
 
 QString toRaw(K8sResource resource)
 {
-    return resources.toRaw(resource);
+    return title(resource);
 }
 
 std::optional<K8sResource> k8sResourceFromRaw(QStringView raw)
 {
-    return resources.fromRaw(raw);
+    if (const auto resource = resources.fromRaw(raw))
+        return resource;
+    for (qsizetype i = 0; i < added().size(); ++i) {
+        if (added().at(i).section && added().at(i).title == raw)
+            return K8sResource(qsizetype(resources.size()) + i);
+    }
+    return std::nullopt;
 }
 
 QString icon(K8sResource resource)
 {
+    if (const Added *page = addedOf(resource))
+        return page->icon;
     return QLatin1StringView(icons[std::size_t(resource)]);
 }
 
 QList<K8sResource> allK8sResources()
 {
     const auto values = resources.values();
-    return QList<K8sResource>(values.begin(), values.end());
+    QList<K8sResource> all(values.begin(), values.end());
+    for (qsizetype i = 0; i < added().size(); ++i) {
+        if (added().at(i).section)
+            all.append(K8sResource(qsizetype(resources.size()) + i));
+    }
+    return all;
+}
+
+K8sResource addK8sResource(const QString &title, const QString &icon, std::optional<K8sSection> section)
+{
+    added().append({title, icon, section});
+    return K8sResource(qsizetype(resources.size()) + added().size() - 1);
+}
+
+QList<K8sResource> addedK8sResources(K8sSection section)
+{
+    QList<K8sResource> pages;
+    for (qsizetype i = 0; i < added().size(); ++i) {
+        if (added().at(i).section == section)
+            pages.append(K8sResource(qsizetype(resources.size()) + i));
+    }
+    return pages;
 }
 
 } // namespace obre

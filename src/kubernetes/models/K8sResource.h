@@ -8,6 +8,8 @@
 
 namespace obre {
 
+enum class K8sSection;
+
 // The pages of the cluster workspace's navigation, in the order of `allK8sResources()`.
 enum class K8sResource {
     overview,
@@ -62,6 +64,14 @@ QString toRaw(K8sResource resource);
 std::optional<K8sResource> k8sResourceFromRaw(QStringView raw);
 // The symbol name of its icon.
 QString icon(K8sResource resource);
+// Every page: the cases above in order, then the pages of kinds registered later.
 QList<K8sResource> allK8sResources();
+
+// A value beyond the cases above for a kind registered later (`K8sKindRegistry::add`). With a
+// section it is a page of that section, after its built-in pages; without one, a kind of the
+// live state only. UI thread, before the value is used.
+K8sResource addK8sResource(const QString &title, const QString &icon, std::optional<K8sSection> section);
+// The pages added to `section`, in the order they were added.
+QList<K8sResource> addedK8sResources(K8sSection section);
 
 } // namespace obre

@@ -97,7 +97,7 @@ std::optional<K8sResource> directResource(K8sSection section)
 
 QList<K8sResource> resources(K8sSection section)
 {
-    return info(section).resources;
+    return info(section).resources + addedK8sResources(section);
 }
 
 } // namespace obre

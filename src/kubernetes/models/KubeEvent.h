@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -17,7 +16,6 @@ struct EventSource {
 // A core/v1 Event. Timestamps stay the API's text.
 struct KubeEvent {
     static constexpr auto kind = "Event";
-    static constexpr auto resource = K8sResource::events;
 
     std::optional<ObjectMeta> metadata;
     std::optional<ObjectReference> involvedObject;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -12,7 +11,6 @@ struct NamespaceStatus {
 
 struct KubeNamespace {
     static constexpr auto kind = "Namespace";
-    static constexpr auto resource = K8sResource::namespaces;
 
     std::optional<ObjectMeta> metadata;
     std::optional<NamespaceStatus> status;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -23,7 +22,6 @@ struct LeaseSpec {
 
 struct Lease {
     static constexpr auto kind = "Lease";
-    static constexpr auto resource = K8sResource::leases;
 
     std::optional<ObjectMeta> metadata;
     std::optional<LeaseSpec> spec;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -31,7 +30,6 @@ struct LimitRangeSpec {
 
 struct LimitRange {
     static constexpr auto kind = "LimitRange";
-    static constexpr auto resource = K8sResource::limitRanges;
 
     std::optional<ObjectMeta> metadata;
     std::optional<LimitRangeSpec> spec;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -71,7 +70,6 @@ struct NetworkPolicySpec {
 
 struct NetworkPolicy {
     static constexpr auto kind = "NetworkPolicy";
-    static constexpr auto resource = K8sResource::networkPolicies;
 
     std::optional<ObjectMeta> metadata;
     std::optional<NetworkPolicySpec> spec;

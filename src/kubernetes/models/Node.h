@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -94,7 +93,6 @@ struct NodeStatus {
 
 struct Node {
     static constexpr auto kind = "Node";
-    static constexpr auto resource = K8sResource::nodes;
 
     std::optional<ObjectMeta> metadata;
     std::optional<NodeSpec> spec;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -32,7 +31,6 @@ struct PVStatus {
 
 struct PersistentVolume {
     static constexpr auto kind = "PersistentVolume";
-    static constexpr auto resource = K8sResource::pvs;
 
     std::optional<ObjectMeta> metadata;
     std::optional<PVSpec> spec;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -30,7 +29,6 @@ struct PVCStatus {
 
 struct PersistentVolumeClaim {
     static constexpr auto kind = "PersistentVolumeClaim";
-    static constexpr auto resource = K8sResource::pvcs;
 
     std::optional<ObjectMeta> metadata;
     std::optional<PVCSpec> spec;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kubernetes/models/Container.h"
-#include "kubernetes/models/K8sResource.h"
 
 namespace obre::kube {
 
@@ -103,7 +102,6 @@ struct PodTemplateSpec {
 
 struct Pod {
     static constexpr auto kind = "Pod";
-    static constexpr auto resource = K8sResource::pods;
 
     std::optional<ObjectMeta> metadata;
     std::optional<PodSpec> spec;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -51,7 +50,6 @@ struct PDBStatus {
 
 struct PodDisruptionBudget {
     static constexpr auto kind = "PodDisruptionBudget";
-    static constexpr auto resource = K8sResource::pdbs;
 
     std::optional<ObjectMeta> metadata;
     std::optional<PDBSpec> spec;

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
 
 struct PriorityClass {
     static constexpr auto kind = "PriorityClass";
-    static constexpr auto resource = K8sResource::priorityClasses;
 
     std::optional<ObjectMeta> metadata;
     std::optional<qint64> value;

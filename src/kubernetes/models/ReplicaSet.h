@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -23,7 +22,6 @@ struct ReplicaSetStatus {
 // The owning deployment is found through the owner references.
 struct ReplicaSet {
     static constexpr auto kind = "ReplicaSet";
-    static constexpr auto resource = K8sResource::replicaSets;
 
     std::optional<ObjectMeta> metadata;
     std::optional<ReplicaSetSpec> spec;

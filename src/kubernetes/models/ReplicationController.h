@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/Pod.h"
 
 namespace obre::kube {
@@ -35,7 +34,6 @@ struct ReplicationControllerStatus {
 
 struct ReplicationController {
     static constexpr auto kind = "ReplicationController";
-    static constexpr auto resource = K8sResource::replicationControllers;
 
     std::optional<ObjectMeta> metadata;
     std::optional<ReplicationControllerSpec> spec;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 #include "kubernetes/models/Quantity.h"
 
@@ -35,7 +34,6 @@ struct QuotaUsage {
 
 struct ResourceQuota {
     static constexpr auto kind = "ResourceQuota";
-    static constexpr auto resource = K8sResource::resourceQuotas;
 
     std::optional<ObjectMeta> metadata;
     std::optional<ResourceQuotaSpec> spec;

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/PolicyRule.h"
 
 namespace obre::kube {
 
 struct Role : RuleSummaries<Role> {
     static constexpr auto kind = "Role";
-    static constexpr auto resource = K8sResource::roles;
 
     std::optional<ObjectMeta> metadata;
     std::optional<QList<PolicyRule>> rules;

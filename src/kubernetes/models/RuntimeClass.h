@@ -1,13 +1,11 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
 
 struct RuntimeClass {
     static constexpr auto kind = "RuntimeClass";
-    static constexpr auto resource = K8sResource::runtimeClasses;
 
     std::optional<ObjectMeta> metadata;
     std::optional<QString> handler;

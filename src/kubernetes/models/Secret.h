@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -9,7 +8,6 @@ namespace obre::kube {
 // value decodes it there.
 struct Secret {
     static constexpr auto kind = "Secret";
-    static constexpr auto resource = K8sResource::secrets;
 
     std::optional<ObjectMeta> metadata;
     std::optional<QString> type;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -66,7 +65,6 @@ struct ServiceStatus {
 
 struct Service {
     static constexpr auto kind = "Service";
-    static constexpr auto resource = K8sResource::services;
 
     std::optional<ObjectMeta> metadata;
     std::optional<ServiceSpec> spec;

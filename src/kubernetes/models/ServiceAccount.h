@@ -1,13 +1,11 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
 
 struct ServiceAccount {
     static constexpr auto kind = "ServiceAccount";
-    static constexpr auto resource = K8sResource::serviceAccounts;
 
     std::optional<ObjectMeta> metadata;
     std::optional<QList<ObjectReference>> secrets;

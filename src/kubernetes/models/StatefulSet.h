@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
@@ -29,7 +28,6 @@ struct StatefulSetStatus {
 
 struct StatefulSet {
     static constexpr auto kind = "StatefulSet";
-    static constexpr auto resource = K8sResource::statefulSets;
 
     std::optional<ObjectMeta> metadata;
     std::optional<StatefulSetSpec> spec;

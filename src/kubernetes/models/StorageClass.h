@@ -1,13 +1,11 @@
 #pragma once
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 namespace obre::kube {
 
 struct StorageClass {
     static constexpr auto kind = "StorageClass";
-    static constexpr auto resource = K8sResource::storageClasses;
 
     std::optional<ObjectMeta> metadata;
     std::optional<QString> provisioner;

@@ -6,11 +6,25 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <optional>
 
 namespace obre {
+
+namespace detail {
+inline std::atomic<int> nextK8sListSlot{0};
+} // namespace detail
+
+// Where a cluster's live state keeps the list of `T`: one slot per model type, given out on
+// first use.
+template<typename T>
+int k8sListSlot()
+{
+    static const int slot = detail::nextK8sListSlot++;
+    return slot;
+}
 
 // What a view needs of any kind's list without knowing its element type.
 class K8sObjectRows {
@@ -19,6 +33,9 @@ public:
     virtual qsizetype size() const = 0;
     virtual QString idAt(qsizetype row) const = 0;
     virtual std::optional<qsizetype> rowOf(const QString &id) const = 0;
+    virtual bool remove(const QString &id) = 0;
+    // A copy sharing the objects.
+    virtual std::unique_ptr<K8sObjectRows> clone() const = 0;
     bool contains(const QString &id) const { return rowOf(id).has_value(); }
 };
 
@@ -113,7 +130,9 @@ public:
         return Upsert::inserted;
     }
 
-    bool remove(const QString &id)
+    std::unique_ptr<K8sObjectRows> clone() const override { return std::make_unique<K8sObjectList>(*this); }
+
+    bool remove(const QString &id) override
     {
         const auto it = m_index.find(id);
         if (it == m_index.end())

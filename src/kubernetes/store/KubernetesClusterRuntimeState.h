@@ -4,14 +4,17 @@
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/ClusterSummary.h"
-#include "kubernetes/store/K8sKind.h"
+#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/store/K8sObjectList.h"
 
 #include <QDateTime>
 #include <QString>
 
-#include <array>
+#include <QHash>
+#include <QList>
+
 #include <optional>
+#include <vector>
 
 namespace obre {
 
@@ -28,14 +31,39 @@ struct K8sKindLoad {
     bool operator==(const K8sKindLoad &) const = default;
 };
 
-namespace detail {
-template<typename Models>
-struct ObjectListsOf;
-template<typename... T>
-struct ObjectListsOf<std::tuple<T...>> {
-    using type = std::tuple<K8sObjectList<T>...>;
+// The registered kind whose objects decode as `T` (K8sKindRegistry).
+K8sResource k8sKindOfSlot(int listSlot);
+template<typename T>
+K8sResource k8sKindOf()
+{
+    return k8sKindOfSlot(k8sListSlot<T>());
+}
+// Kept current between full refreshes by a watch stream.
+bool k8sKindIsWatched(K8sResource kind);
+
+// One slot of a state's lists; copies of a state copy the lists (sharing their objects).
+class K8sListHolder {
+public:
+    K8sListHolder() = default;
+    K8sListHolder(const K8sListHolder &other)
+        : m_list(other.m_list ? other.m_list->clone() : nullptr)
+    {
+    }
+    K8sListHolder(K8sListHolder &&) noexcept = default;
+    K8sListHolder &operator=(const K8sListHolder &other)
+    {
+        if (this != &other)
+            m_list = other.m_list ? other.m_list->clone() : nullptr;
+        return *this;
+    }
+    K8sListHolder &operator=(K8sListHolder &&) noexcept = default;
+
+    K8sObjectRows *get() const { return m_list.get(); }
+    void reset(std::unique_ptr<K8sObjectRows> list) { m_list = std::move(list); }
+
+private:
+    std::unique_ptr<K8sObjectRows> m_list;
 };
-} // namespace detail
 
 // Everything known of one connected (or once connected) cluster. A cluster the store holds
 // no state for reads as a default-constructed value.
@@ -50,39 +78,40 @@ struct KubernetesClusterRuntimeState {
     // The live kubeconfig names another server for the context; the imported one is still used.
     std::optional<KubeconfigDrift> kubeconfigDrift;
 
-    template<K8sKind Kind>
-    const K8sObjectList<K8sModelOf<Kind>> &list() const
-    {
-        return std::get<int(Kind)>(m_lists);
-    }
+    // The list of every object of model type `T`; empty before any arrived.
     template<typename T>
     const K8sObjectList<T> &list() const
     {
-        return list<k8sKindOf<T>>();
+        const int slot = k8sListSlot<T>();
+        if (slot < int(m_lists.size()) && m_lists[slot].get())
+            return static_cast<const K8sObjectList<T> &>(*m_lists[slot].get());
+        static const K8sObjectList<T> empty;
+        return empty;
     }
-    const K8sObjectRows &rows(K8sKind kind) const;
+    // The list of a registered kind, whatever its model type.
+    const K8sObjectRows &rows(K8sResource kind) const;
 
-    const K8sKindLoad &load(K8sKind kind) const { return m_loads[std::size_t(kind)]; }
+    const K8sKindLoad &load(K8sResource kind) const;
 
 private:
     friend class KubernetesStore;
     friend class K8sStateWriter;
 
-    template<K8sKind Kind>
-    K8sObjectList<K8sModelOf<Kind>> &mutableList()
-    {
-        return std::get<int(Kind)>(m_lists);
-    }
     template<typename T>
     K8sObjectList<T> &mutableList()
     {
-        return mutableList<k8sKindOf<T>>();
+        const int slot = k8sListSlot<T>();
+        if (slot >= int(m_lists.size()))
+            m_lists.resize(slot + 1);
+        if (!m_lists[slot].get())
+            m_lists[slot].reset(std::make_unique<K8sObjectList<T>>());
+        return static_cast<K8sObjectList<T> &>(*m_lists[slot].get());
     }
 
-    bool removeObject(K8sKind kind, const QString &id);
+    bool removeObject(K8sResource kind, const QString &id);
 
-    typename detail::ObjectListsOf<K8sKindModels>::type m_lists;
-    std::array<K8sKindLoad, k8sKindCount> m_loads;
+    std::vector<K8sListHolder> m_lists; // by list slot
+    QHash<K8sResource, K8sKindLoad> m_loads;
 };
 
 } // namespace obre

@@ -43,13 +43,13 @@ void KubernetesStore::updateState(const QUuid &clusterId,
     emit clusterStateChanged(clusterId);
 }
 
-void KubernetesStore::setKindLoad(const QUuid &clusterId, K8sKind kind, const K8sKindLoad &load)
+void KubernetesStore::setKindLoad(const QUuid &clusterId, K8sResource kind, const K8sKindLoad &load)
 {
-    mutableState(clusterId).m_loads[std::size_t(kind)] = load;
+    mutableState(clusterId).m_loads.insert(kind, load);
     emit clusterStateChanged(clusterId);
 }
 
-void KubernetesStore::queueRemoval(const QUuid &clusterId, K8sKind kind, const QString &objectId)
+void KubernetesStore::queueRemoval(const QUuid &clusterId, K8sResource kind, const QString &objectId)
 {
     enqueue({clusterId, kind, objectId, {}});
 }
@@ -67,7 +67,7 @@ void KubernetesStore::flushQueuedChanges()
     if (m_queue.isEmpty())
         return;
     // Each (cluster, kind) is told once, in the order its first change arrived.
-    QList<std::pair<QUuid, K8sKind>> order;
+    QList<std::pair<QUuid, K8sResource>> order;
     QHash<std::pair<QUuid, int>, K8sRowChangeSet> sets;
     const QList<QueuedChange> queue = std::exchange(m_queue, {});
     for (const QueuedChange &change : queue) {

@@ -3,6 +3,7 @@
 #include "kubernetes/client/KubernetesConnectionParams.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/store/K8sRowChanges.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
@@ -95,7 +96,7 @@ public:
     // Changes the fields other than the lists in one step; tells `clusterStateChanged` once.
     // Creates the cluster's state when it has none.
     void updateState(const QUuid &clusterId, const std::function<void(KubernetesClusterRuntimeState &)> &change);
-    void setKindLoad(const QUuid &clusterId, K8sKind kind, const K8sKindLoad &load);
+    void setKindLoad(const QUuid &clusterId, K8sResource kind, const K8sKindLoad &load);
 
     // Replaces a kind's list with a fresh listing, keeping the rows of objects that stayed and
     // telling only what differs (objects whose resource version is unchanged are not told).
@@ -120,7 +121,7 @@ public:
     // Queues one object change; applied and told with the next batch.
     template<typename T>
     void queueUpsert(const QUuid &clusterId, T object);
-    void queueRemoval(const QUuid &clusterId, K8sKind kind, const QString &objectId);
+    void queueRemoval(const QUuid &clusterId, K8sResource kind, const QString &objectId);
     // Applies and tells every queued change now.
     void flushQueuedChanges();
     // The shortest time between two batches (100 ms; tests and benchmarks may change it).
@@ -208,7 +209,7 @@ public:
     QCoro::Task<> recheckProvider(QUuid clusterId);
     KubernetesClusterRecord::CloudProvider providerName(const QUuid &clusterId) const;
 
-    // The watch streams of the eight watched kinds, cluster-wide.
+    // The watch streams of the watched kinds, cluster-wide.
     std::vector<std::unique_ptr<K8sWatchHandle>> startWatches(const QUuid &clusterId, KubernetesWatchEngine *engine);
     K8sConnectionDiagnostics &diagnostics() const;
 
@@ -235,7 +236,7 @@ signals:
     void selectedClusterIdChanged();
     void storeFileProblemChanged();
     void clusterStateChanged(const QUuid &clusterId);
-    void kindRowsChanged(const QUuid &clusterId, obre::K8sKind kind, const obre::K8sRowChanges &changes);
+    void kindRowsChanged(const QUuid &clusterId, obre::K8sResource kind, const obre::K8sRowChanges &changes);
     void clusterStateRemoved(const QUuid &clusterId);
     void clustersChanged();
     void navSelectionChanged();
@@ -263,7 +264,7 @@ private:
                         K8sRowChangeSet &changes);
     ClusterRuntime &makeRuntime(const KubernetesClusterRecord &record);
     void handleStateChange(const QUuid &clusterId, const ClusterConnectionStatus &status);
-    void noteWatchedChange(const QUuid &clusterId, K8sKind kind, const QString &objectId);
+    void noteWatchedChange(const QUuid &clusterId, K8sResource kind, const QString &objectId);
     QCoro::Task<> runRefresh(QUuid clusterId, std::shared_ptr<Refresh> refresh);
     QCoro::Task<> checkProvider(QUuid clusterId, KubernetesClusterRecord::CloudProvider provider);
 
@@ -285,7 +286,7 @@ private:
     QHash<QUuid, KubernetesClusterRuntimeState> m_states;
     struct QueuedChange {
         QUuid clusterId;
-        K8sKind kind;
+        K8sResource kind;
         QString objectId;                                                              // removals
         std::function<void(KubernetesClusterRuntimeState &, K8sRowChangeSet &)> apply; // upserts
     };
@@ -348,8 +349,8 @@ void KubernetesStore::removeUnlisted(KubernetesClusterRuntimeState &state, const
 template<typename T>
 void KubernetesStore::mergeListing(const QUuid &clusterId, QList<T> items, const QSet<QString> &keep)
 {
-    constexpr K8sKind kind = k8sKindOf<T>;
-    if (isWatched(kind))
+    const K8sResource kind = k8sKindOf<T>();
+    if (k8sKindIsWatched(kind))
         noteWatchedChange(clusterId, kind, {});
     const K8sKeep kept = [&keep](const QString &id) { return keep.contains(id); };
     KubernetesClusterRuntimeState &state = mutableState(clusterId);
@@ -366,7 +367,7 @@ template<typename T>
 QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T> items, K8sKeep keep,
                                                         std::function<bool()> stale)
 {
-    constexpr K8sKind kind = k8sKindOf<T>;
+    const K8sResource kind = k8sKindOf<T>();
     QSet<QString> listed;
     listed.reserve(items.size());
     qsizetype next = 0;
@@ -396,7 +397,7 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
 template<typename T>
 void KubernetesStore::mergeRelisted(const QUuid &clusterId, QList<T> items)
 {
-    constexpr K8sKind kind = k8sKindOf<T>;
+    const K8sResource kind = k8sKindOf<T>();
     noteWatchedChange(clusterId, kind, {}); // before this one is known: it stops older ones
     const std::pair key{clusterId, int(kind)};
     auto relisting = std::make_shared<Relisting>();
@@ -405,7 +406,7 @@ void KubernetesStore::mergeRelisted(const QUuid &clusterId, QList<T> items)
     mutableState(clusterId); // from here on, a state gone means the cluster went
     QPointer<KubernetesStore> self(this);
     auto merging = [](QPointer<KubernetesStore> self, QUuid clusterId, QList<T> items,
-                      std::shared_ptr<Relisting> relisting) -> QCoro::Task<> {
+                      std::shared_ptr<Relisting> relisting, K8sResource kind) -> QCoro::Task<> {
         const std::pair key{clusterId, int(kind)};
         // Made outside the co_await: g++ 12 frees the captures of a lambda made inside one twice.
         K8sKeep keep = [relisting](const QString &id) { return relisting->touched.contains(id); };
@@ -419,13 +420,13 @@ void KubernetesStore::mergeRelisted(const QUuid &clusterId, QList<T> items)
             self->m_relistings.remove(key);
         relisting->landed.finish();
     };
-    merging(self, clusterId, std::move(items), std::move(relisting));
+    merging(self, clusterId, std::move(items), std::move(relisting), kind);
 }
 
 template<typename T>
 void KubernetesStore::queueUpsert(const QUuid &clusterId, T object)
 {
-    QueuedChange change{clusterId, k8sKindOf<T>, k8sObjectId(object), {}};
+    QueuedChange change{clusterId, k8sKindOf<T>(), k8sObjectId(object), {}};
     change.apply = [object = std::move(object)](KubernetesClusterRuntimeState &state,
                                                 K8sRowChangeSet &changes) mutable {
         auto &list = state.template mutableList<T>();

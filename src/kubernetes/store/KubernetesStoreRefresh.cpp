@@ -4,8 +4,20 @@
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/client/KubernetesWatchEngine.h"
 #include "kubernetes/models/ApplicationGrouping.h"
-#include "kubernetes/models/KubeList.h"
+#include "kubernetes/models/DaemonSet.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/HelmRelease.h"
+#include "kubernetes/models/Ingress.h"
+#include "kubernetes/models/KubeNamespace.h"
+#include "kubernetes/models/KubernetesApplication.h"
+#include "kubernetes/models/Node.h"
+#include "kubernetes/models/PersistentVolumeClaim.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/models/Service.h"
+#include "kubernetes/models/ServiceAccount.h"
+#include "kubernetes/models/StatefulSet.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/K8sStoreLog.h"
 #include "logging/AppLogger.h"
 
@@ -33,96 +45,7 @@ struct KubernetesStore::Refresh {
 
 namespace {
 
-// One kind's list as a refresh read it: its objects and version, or why it could not be read;
-// neither when the kind was left to its watch.
-template<typename T>
-struct Fetched {
-    QString path;
-    std::optional<QList<T>> items;
-    QString resourceVersion;
-    std::optional<KubernetesError> error;
-    bool skipped = false;
-};
-
 using Client = std::shared_ptr<KubernetesAPIClient>;
-
-bool isExpired(const KubernetesError &error)
-{
-    return error.kind == KubernetesError::Kind::httpError && error.status == 410;
-}
-
-// One cluster-wide list, read in pages as kubectl reads it (a continue token that expired
-// meanwhile starts it again in one piece), each page decoded off the UI thread.
-// Whether a kind, by its list's path, is left to its watch.
-using LeftToWatch = std::function<bool(const QString &path)>;
-
-template<typename T>
-QCoro::Task<Fetched<T>> fetchList(Client client, QString path, LeftToWatch leftToWatch = {})
-{
-    const bool skip = leftToWatch && leftToWatch(path);
-    Fetched<T> fetched{path, std::nullopt, {}, std::nullopt, skip};
-    if (skip)
-        co_return fetched;
-    if (!client) {
-        fetched.error = KubernetesError::noConnection();
-        co_return fetched;
-    }
-    QList<T> items;
-    QString next;
-    bool paged = true;
-    for (;;) {
-        K8sQuery query;
-        if (paged)
-            query.append({QStringLiteral("limit"), QString::number(KubernetesStore::listPageSize)});
-        if (!next.isEmpty())
-            query.append({QStringLiteral("continue"), next});
-        K8sResult<K8sBody> body = co_await client->getJson(path, query);
-        if (!body && !next.isEmpty() && isExpired(body.error())) {
-            paged = false;
-            next.clear();
-            items.clear();
-            continue;
-        }
-        if (!body) {
-            fetched.error = body.error();
-            co_return fetched;
-        }
-        QFuture<std::expected<kube::KubeList<T>, json::DecodeError>> decoding =
-            QtConcurrent::run([data = std::move(body->data)]() mutable { return kube::decodeList<T>(std::move(data)); });
-        co_await decoding;
-        auto list = decoding.takeResult();
-        if (!list) {
-            fetched.error = KubernetesError::decodingFailed(list.error().description());
-            co_return fetched;
-        }
-        if (items.isEmpty())
-            items = std::move(list->items);
-        else
-            items.append(std::move(list->items));
-        const auto &meta = list->metadata;
-        fetched.resourceVersion = meta && meta->resourceVersion ? *meta->resourceVersion : QString();
-        next = paged && meta && meta->continueToken ? *meta->continueToken : QString();
-        if (next.isEmpty())
-            break;
-    }
-    fetched.items = std::move(items);
-    co_return fetched;
-}
-
-QCoro::Task<Fetched<kube::HelmRelease>> fetchHelm(Client client)
-{
-    Fetched<kube::HelmRelease> fetched;
-    if (!client) {
-        fetched.error = KubernetesError::noConnection();
-        co_return fetched;
-    }
-    auto releases = co_await client->listHelmReleases(std::nullopt);
-    if (!releases)
-        fetched.error = releases.error();
-    else
-        fetched.items = std::move(*releases);
-    co_return fetched;
-}
 
 bool isForbidden(const KubernetesError &error)
 {
@@ -141,21 +64,20 @@ K8sKindLoad failedLoad(const KubernetesError &error)
     return {K8sKindLoad::State::failed, error.description()};
 }
 
-// What one refresh listed, published at its end; false when it went stale meanwhile.
+// What one refresh listed, published at its end.
 struct Listing {
-    std::function<QCoro::Task<bool>(KubernetesStore &, const QUuid &, KubernetesStore::K8sKeep, std::function<bool()>)>
-        publish;
-    K8sKind kind;
+    const K8sKindDescriptor *kind;
+    std::shared_ptr<void> items; // QList<T>
 };
 
-template<typename T>
-Listing listingOf(QList<T> items)
+QList<const K8sKindDescriptor *> kindsIn(K8sRefreshTier tier)
 {
-    return {[items = std::move(items)](KubernetesStore &store, const QUuid &id, KubernetesStore::K8sKeep keep,
-                                       std::function<bool()> stale) mutable {
-                return store.mergeListingInSlices<T>(id, std::move(items), std::move(keep), std::move(stale));
-            },
-            k8sKindOf<T>};
+    QList<const K8sKindDescriptor *> kinds;
+    for (const K8sKindDescriptor *kind : K8sKindRegistry::shared().kinds()) {
+        if (kind->tier == tier && kind->fetch)
+            kinds.append(kind);
+    }
+    return kinds;
 }
 
 // The lists applications are grouped from, as the state holds them once published. Copies of
@@ -235,7 +157,7 @@ QCoro::Task<> KubernetesStore::nextTurn()
     co_await done;
 }
 
-void KubernetesStore::noteWatchedChange(const QUuid &clusterId, K8sKind kind, const QString &objectId)
+void KubernetesStore::noteWatchedChange(const QUuid &clusterId, K8sResource kind, const QString &objectId)
 {
     // A listing being merged leaves alone what events changed meanwhile; a newer one stops it.
     if (objectId.isEmpty())
@@ -268,72 +190,52 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
 
     // A kind whose watch keeps it current is left to the watch, unless the refresh lists all.
     const bool everything = refresh->scope == K8sRefreshScope::everything;
-    const LeftToWatch kept = [everything, engine](const QString &path) {
-        return !everything && engine && engine->isFollowing(KubernetesWatchEngine::watchKey(path, {}, {}));
+    auto leftToWatch = [everything, engine](const K8sKindDescriptor &kind) {
+        return !everything && kind.watched && engine
+            && engine->isFollowing(KubernetesWatchEngine::watchKey(kind.api.listPath(), {}, {}));
     };
 
     // The core kinds, requested at once.
-    auto pods = fetchList<kube::Pod>(client, QStringLiteral("/api/v1/pods"), kept);
-    auto deployments = fetchList<kube::Deployment>(client, QStringLiteral("/apis/apps/v1/deployments"), kept);
-    auto statefulSets = fetchList<kube::StatefulSet>(client, QStringLiteral("/apis/apps/v1/statefulsets"), kept);
-    auto daemonSets = fetchList<kube::DaemonSet>(client, QStringLiteral("/apis/apps/v1/daemonsets"), kept);
-    auto replicaSets = fetchList<kube::ReplicaSet>(client, QStringLiteral("/apis/apps/v1/replicasets"), kept);
-    auto jobs = fetchList<kube::Job>(client, QStringLiteral("/apis/batch/v1/jobs"), kept);
-    auto cronJobs = fetchList<kube::CronJob>(client, QStringLiteral("/apis/batch/v1/cronjobs"), kept);
-    auto nodes = fetchList<kube::Node>(client, QStringLiteral("/api/v1/nodes"), kept);
-    auto namespaces = fetchList<kube::KubeNamespace>(client, QStringLiteral("/api/v1/namespaces"), kept);
-    auto services = fetchList<kube::Service>(client, QStringLiteral("/api/v1/services"), kept);
-    auto events = fetchList<kube::KubeEvent>(client, QStringLiteral("/api/v1/events"), kept);
-    auto configMaps = fetchList<kube::ConfigMap>(client, QStringLiteral("/api/v1/configmaps"), kept);
-    auto secrets = fetchList<kube::Secret>(client, QStringLiteral("/api/v1/secrets"), kept);
-    auto pvs = fetchList<kube::PersistentVolume>(client, QStringLiteral("/api/v1/persistentvolumes"), kept);
+    std::vector<std::pair<const K8sKindDescriptor *, QCoro::Task<K8sFetchedList>>> core;
+    for (const K8sKindDescriptor *kind : kindsIn(K8sRefreshTier::core)) {
+        if (!leftToWatch(*kind))
+            core.emplace_back(kind, kind->fetch(client));
+    }
 
     // A disconnect, reconnect or deletion since the refresh began: what it listed is stale.
     auto superseded = [&] {
         return !self || !m_states.contains(clusterId) || m_connectionEpoch.value(clusterId) != refresh->epoch;
     };
     QList<Listing> listings;
-    QList<std::pair<K8sKind, K8sKindLoad>> loads;
+    QList<std::pair<K8sResource, K8sKindLoad>> loads;
     std::optional<KubernetesError> firstFailure;
     int listed = 0;
     QStringList coreWords;
+    auto keepCached = [&](const K8sKindDescriptor &kind, const KubernetesError &error) {
+        debugLog(QStringLiteral("[K8sFetch] WARN %1 failed (%2) — keeping cached %3")
+                     .arg(kind.logName, error.description())
+                     .arg(self ? state(clusterId).rows(*kind.resource).size() : 0),
+                 K8sDebugLog::Level::warn);
+        loads.append({*kind.resource, failedLoad(error)});
+    };
     // Each kind stands alone: a list that failed marks its kind and keeps its last good list;
     // one that was read is published and, for a watched kind, starts its watch from its version.
-    auto take = [&]<typename T>(Fetched<T> fetched, const QString &word) {
-        constexpr K8sKind kind = k8sKindOf<T>;
-        if (fetched.skipped)
-            return;
-        if (fetched.items) {
-            ++listed;
-            coreWords.append(QStringLiteral("%1=%2").arg(word).arg(fetched.items->size()));
-            loads.append({kind, {K8sKindLoad::State::loaded, {}}});
-            if (isWatched(kind) && engine && !superseded())
-                engine->startFrom(KubernetesWatchEngine::watchKey(fetched.path, {}, {}), fetched.resourceVersion);
-            listings.append(listingOf<T>(std::move(*fetched.items)));
+    auto take = [&](const K8sKindDescriptor &kind, K8sFetchedList fetched) {
+        if (fetched.error) {
+            if (!firstFailure)
+                firstFailure = fetched.error;
+            keepCached(kind, *fetched.error);
             return;
         }
-        debugLog(QStringLiteral("[K8sFetch] WARN %1 failed (%2) — keeping cached %3")
-                     .arg(word, fetched.error->description())
-                     .arg(self ? state(clusterId).rows(kind).size() : 0),
-                 K8sDebugLog::Level::warn);
-        if (!firstFailure)
-            firstFailure = fetched.error;
-        loads.append({kind, failedLoad(*fetched.error)});
+        ++listed;
+        coreWords.append(QStringLiteral("%1=%2").arg(kind.logName).arg(fetched.size));
+        loads.append({*kind.resource, {K8sKindLoad::State::loaded, {}}});
+        if (kind.watched && engine && !superseded())
+            engine->startFrom(KubernetesWatchEngine::watchKey(kind.api.listPath(), {}, {}), fetched.resourceVersion);
+        listings.append({&kind, std::move(fetched.items)});
     };
-    take(co_await pods, QStringLiteral("pods"));
-    take(co_await deployments, QStringLiteral("deps"));
-    take(co_await statefulSets, QStringLiteral("sts"));
-    take(co_await daemonSets, QStringLiteral("ds"));
-    take(co_await replicaSets, QStringLiteral("rs"));
-    take(co_await jobs, QStringLiteral("jobs"));
-    take(co_await cronJobs, QStringLiteral("cj"));
-    take(co_await nodes, QStringLiteral("nodes"));
-    take(co_await namespaces, QStringLiteral("ns"));
-    take(co_await services, QStringLiteral("svcs"));
-    take(co_await events, QStringLiteral("events"));
-    take(co_await configMaps, QStringLiteral("configmaps"));
-    take(co_await secrets, QStringLiteral("secrets"));
-    take(co_await pvs, QStringLiteral("pvs"));
+    for (auto &[kind, fetching] : core)
+        take(*kind, co_await std::move(fetching));
     if (superseded())
         co_return;
 
@@ -345,7 +247,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
                                     LogSource::kubernetes);
         debugLog(QStringLiteral("[K8sFetch] REFRESH FAILED: %1").arg(description), K8sDebugLog::Level::error);
         for (const auto &[kind, load] : std::as_const(loads))
-            mutableState(clusterId).m_loads[std::size_t(kind)] = load;
+            mutableState(clusterId).m_loads.insert(kind, load);
         updateState(clusterId, [&](KubernetesClusterRuntimeState &s) {
             s.isLoading = false;
             s.lastError = description;
@@ -355,55 +257,22 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     debugLog(QStringLiteral("[K8sFetch] core OK %1").arg(coreWords.join(QLatin1Char(' '))));
 
     // The further kinds, one after another; each keeps its list when it fails.
-    auto row = [&]<typename T>(Fetched<T> fetched) {
-        constexpr K8sKind kind = k8sKindOf<T>;
-        const QString label = toRaw(kind);
-        if (fetched.skipped)
-            return;
-        if (fetched.items) {
-            debugLog(QStringLiteral("[K8sFetch] OK  %1=%2").arg(label).arg(fetched.items->size()));
-            loads.append({kind, {K8sKindLoad::State::loaded, {}}});
-            listings.append(listingOf<T>(std::move(*fetched.items)));
+    auto row = [&](const K8sKindDescriptor &kind, K8sFetchedList fetched) {
+        if (fetched.error) {
+            keepCached(kind, *fetched.error);
             return;
         }
-        debugLog(QStringLiteral("[K8sFetch] WARN %1 failed (%2) — keeping cached %3")
-                     .arg(label, fetched.error->description())
-                     .arg(self ? state(clusterId).rows(kind).size() : 0),
-                 K8sDebugLog::Level::warn);
-        loads.append({kind, failedLoad(*fetched.error)});
+        debugLog(QStringLiteral("[K8sFetch] OK  %1=%2").arg(kind.logName).arg(fetched.size));
+        loads.append({*kind.resource, {K8sKindLoad::State::loaded, {}}});
+        listings.append({&kind, std::move(fetched.items)});
     };
-    row(co_await fetchList<kube::Ingress>(client, QStringLiteral("/apis/networking.k8s.io/v1/ingresses")));
-    row(co_await fetchList<kube::IngressClass>(client, QStringLiteral("/apis/networking.k8s.io/v1/ingressclasses")));
-    row(co_await fetchList<kube::Endpoints>(client, QStringLiteral("/api/v1/endpoints")));
-    row(co_await fetchList<kube::EndpointSlice>(client, QStringLiteral("/apis/discovery.k8s.io/v1/endpointslices")));
-    row(co_await fetchList<kube::NetworkPolicy>(client, QStringLiteral("/apis/networking.k8s.io/v1/networkpolicies")));
-    row(co_await fetchList<kube::PersistentVolumeClaim>(client, QStringLiteral("/api/v1/persistentvolumeclaims")));
-    row(co_await fetchHelm(client));
-    row(co_await fetchList<kube::ServiceAccount>(client, QStringLiteral("/api/v1/serviceaccounts")));
-    row(co_await fetchList<kube::Role>(client, QStringLiteral("/apis/rbac.authorization.k8s.io/v1/roles")));
-    row(co_await fetchList<kube::ClusterRole>(client,
-                                              QStringLiteral("/apis/rbac.authorization.k8s.io/v1/clusterroles")));
-    row(co_await fetchList<kube::RoleBinding>(client,
-                                              QStringLiteral("/apis/rbac.authorization.k8s.io/v1/rolebindings")));
-    row(co_await fetchList<kube::ClusterRoleBinding>(
-        client, QStringLiteral("/apis/rbac.authorization.k8s.io/v1/clusterrolebindings")));
-    row(co_await fetchList<kube::Lease>(client, QStringLiteral("/apis/coordination.k8s.io/v1/leases")));
-    row(co_await fetchList<kube::PriorityClass>(client, QStringLiteral("/apis/scheduling.k8s.io/v1/priorityclasses")));
-    row(co_await fetchList<kube::RuntimeClass>(client, QStringLiteral("/apis/node.k8s.io/v1/runtimeclasses")));
-    row(co_await fetchList<kube::StorageClass>(client, QStringLiteral("/apis/storage.k8s.io/v1/storageclasses")));
-    row(co_await fetchList<kube::MutatingWebhookConfiguration>(
-        client, QStringLiteral("/apis/admissionregistration.k8s.io/v1/mutatingwebhookconfigurations")));
-    row(co_await fetchList<kube::ValidatingWebhookConfiguration>(
-        client, QStringLiteral("/apis/admissionregistration.k8s.io/v1/validatingwebhookconfigurations")));
-    row(co_await fetchList<kube::HorizontalPodAutoscaler>(
-        client, QStringLiteral("/apis/autoscaling/v2/horizontalpodautoscalers")));
-    row(co_await fetchList<kube::PodDisruptionBudget>(client, QStringLiteral("/apis/policy/v1/poddisruptionbudgets")));
-    row(co_await fetchList<kube::ResourceQuota>(client, QStringLiteral("/api/v1/resourcequotas")));
-    row(co_await fetchList<kube::LimitRange>(client, QStringLiteral("/api/v1/limitranges")));
-    row(co_await fetchList<kube::ReplicationController>(client, QStringLiteral("/api/v1/replicationcontrollers")));
+    for (const K8sKindDescriptor *kind : kindsIn(K8sRefreshTier::further)) {
+        if (!leftToWatch(*kind))
+            row(*kind, co_await kind->fetch(client));
+    }
     const QDateTime finished = QDateTime::currentDateTimeUtc();
-    row(co_await fetchList<kube::NodeMetrics>(client, QStringLiteral("/apis/metrics.k8s.io/v1beta1/nodes")));
-    row(co_await fetchList<kube::PodMetrics>(client, QStringLiteral("/apis/metrics.k8s.io/v1beta1/pods")));
+    for (const K8sKindDescriptor *kind : kindsIn(K8sRefreshTier::metrics))
+        row(*kind, co_await kind->fetch(client));
     if (superseded())
         co_return;
 
@@ -411,7 +280,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     // cluster never holds the window, leaving alone what watch events decided while the
     // refresh ran; a kind a watch listed whole meanwhile keeps the watch's newer listing.
     auto publish = [&](Listing &listing) -> QCoro::Task<bool> {
-        const int kind = int(listing.kind);
+        const int kind = int(*listing.kind->resource);
         if (refresh->relisted.contains(kind))
             co_return true;
         m_relistings.remove({clusterId, kind}); // this listing is the newer one
@@ -422,7 +291,8 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
         std::function<bool()> stale = [refresh, kind, superseded] {
             return superseded() || refresh->relisted.contains(kind);
         };
-        QCoro::Task<bool> publishing = listing.publish(*this, clusterId, std::move(keep), std::move(stale));
+        QCoro::Task<bool> publishing =
+            listing.kind->publish(*this, clusterId, std::move(listing.items), std::move(keep), std::move(stale));
         co_await publishing;
         co_return !superseded();
     };
@@ -441,7 +311,8 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     co_await grouping;
     if (superseded())
         co_return;
-    Listing applications = listingOf<kube::KubernetesApplication>(grouping.takeResult());
+    Listing applications{K8sKindRegistry::shared().of<kube::KubernetesApplication>(),
+                         std::make_shared<QList<kube::KubernetesApplication>>(grouping.takeResult())};
     QCoro::Task<bool> publishingApplications = publish(applications);
     const bool published = co_await publishingApplications;
     if (!published)
@@ -458,7 +329,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
         }
     }
     for (const auto &[kind, load] : std::as_const(loads))
-        mutableState(clusterId).m_loads[std::size_t(kind)] = load;
+        mutableState(clusterId).m_loads.insert(kind, load);
     updateState(clusterId, [&](KubernetesClusterRuntimeState &s) {
         s.summary = kube::ClusterSummary::summarize(
             s.list<kube::Node>(), s.list<kube::Pod>(), s.list<kube::KubeNamespace>().size(),

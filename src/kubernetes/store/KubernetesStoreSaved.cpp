@@ -1,6 +1,8 @@
 #include "kubernetes/store/KubernetesStore.h"
 
 #include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/models/KubeNamespace.h"
+#include "kubernetes/models/Pod.h"
 #include "logging/AppLogger.h"
 
 #include <QCoreApplication>

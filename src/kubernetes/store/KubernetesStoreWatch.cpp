@@ -4,6 +4,7 @@
 #include "kubernetes/client/KubernetesWatchEngine.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -11,55 +12,14 @@
 
 namespace obre {
 
-namespace {
-
-template<typename T>
-std::unique_ptr<K8sWatchHandle> watchKind(KubernetesStore *store, const QUuid &clusterId, KubernetesWatchEngine *engine,
-                                          const QString &path)
-{
-    QPointer<KubernetesStore> self(store);
-    // The refresh lists the kind and gives the watch its list's version.
-    return engine->watch<T>(
-        path, std::nullopt, std::nullopt,
-        [self, clusterId](K8sWatchBatch<T> &&batch) {
-        if (!self || !self->hasState(clusterId))
-            return;
-        if (batch.relisted)
-            self->mergeRelisted<T>(clusterId, std::move(*batch.relisted));
-        for (K8sWatchEvent<T> &event : batch.events) {
-            switch (event.type) {
-            case K8sWatchEventType::added:
-            case K8sWatchEventType::modified:
-                self->queueUpsert<T>(clusterId, std::move(event.object));
-                break;
-            case K8sWatchEventType::deleted:
-                self->queueRemoval(clusterId, k8sKindOf<T>, k8sObjectId(event.object));
-                break;
-            case K8sWatchEventType::bookmark:
-            case K8sWatchEventType::error:
-                break;
-            }
-        }
-        },
-        K8sWatchStart::givenVersion);
-}
-
-} // namespace
-
 std::vector<std::unique_ptr<K8sWatchHandle>> KubernetesStore::startWatches(const QUuid &clusterId,
                                                                            KubernetesWatchEngine *engine)
 {
     std::vector<std::unique_ptr<K8sWatchHandle>> handles;
-    handles.push_back(watchKind<kube::Pod>(this, clusterId, engine, QStringLiteral("/api/v1/pods")));
-    handles.push_back(
-        watchKind<kube::Deployment>(this, clusterId, engine, QStringLiteral("/apis/apps/v1/deployments")));
-    handles.push_back(
-        watchKind<kube::StatefulSet>(this, clusterId, engine, QStringLiteral("/apis/apps/v1/statefulsets")));
-    handles.push_back(watchKind<kube::DaemonSet>(this, clusterId, engine, QStringLiteral("/apis/apps/v1/daemonsets")));
-    handles.push_back(watchKind<kube::Job>(this, clusterId, engine, QStringLiteral("/apis/batch/v1/jobs")));
-    handles.push_back(watchKind<kube::Node>(this, clusterId, engine, QStringLiteral("/api/v1/nodes")));
-    handles.push_back(watchKind<kube::Service>(this, clusterId, engine, QStringLiteral("/api/v1/services")));
-    handles.push_back(watchKind<kube::KubeEvent>(this, clusterId, engine, QStringLiteral("/api/v1/events")));
+    for (const K8sKindDescriptor *kind : K8sKindRegistry::shared().kinds()) {
+        if (kind->startWatch)
+            handles.push_back(kind->startWatch(this, clusterId, engine));
+    }
     return handles;
 }
 

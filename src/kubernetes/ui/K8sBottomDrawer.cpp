@@ -1,11 +1,12 @@
 #include "kubernetes/ui/K8sBottomDrawer.h"
 
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sDrawerPanels.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sApiPaths.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
-#include "kubernetes/workspace/K8sKindTable.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "platform/ui/Symbols.h"
 
@@ -241,7 +242,7 @@ void K8sBottomDrawer::showYamlOfInspected()
     const K8sInspectedObject &inspected = *m_services.inspector->inspected();
     if (inspected.clusterId != m_clusterId)
         return;
-    const K8sKindTable *kind = K8sKindTables::builtIn().of(inspected.resource);
+    const K8sKindTable *kind = K8sKindRegistry::shared().table(inspected.resource);
     const void *object = m_services.inspector->objectPointer();
     if (!kind || !object)
         return;

@@ -1,6 +1,6 @@
 #include "kubernetes/ui/K8sCreateButton.h"
 
-#include "kubernetes/models/K8sSampleManifests.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sCreateRequest.h"
@@ -27,8 +27,8 @@ K8sCreateButton::K8sCreateButton(K8sWorkspaceState &state, QWidget *parent)
 void K8sCreateButton::update()
 {
     const K8sResource resource = m_state.selectedResource();
-    const bool offered = kube::K8sSampleManifests::yaml(resource).has_value();
-    setToolTip(QStringLiteral("Create %1").arg(kube::K8sSampleManifests::kindName(resource)));
+    const bool offered = K8sKindRegistry::shared().sample(resource).has_value();
+    setToolTip(QStringLiteral("Create %1").arg(K8sKindRegistry::shared().kindName(resource)));
     setVisible(offered);
 }
 

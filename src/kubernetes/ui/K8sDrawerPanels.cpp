@@ -1,5 +1,6 @@
 #include "kubernetes/ui/K8sDrawerPanels.h"
 
+#include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sPortForwards.h"
@@ -87,8 +88,8 @@ K8sDrawerEventsPanel::K8sDrawerEventsPanel(KubernetesStore &store, const QUuid &
     m_faces = faces(this, k8sDrawerEmptyState(QStringLiteral("bell.fill"), QStringLiteral("No events"), this), m_list);
     for (const auto &[column, width] : {std::pair{0, 70}, {1, 140}, {2, 240}, {3, 50}, {4, 50}})
         m_list->setColumnWidth(column, width);
-    connect(&m_store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &id, K8sKind kind) {
-        if (id != m_clusterId || kind != k8sKindOf<kube::KubeEvent> || m_reloadPending)
+    connect(&m_store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &id, K8sResource kind) {
+        if (id != m_clusterId || kind != K8sResource::events || m_reloadPending)
             return;
         // Batches come up to ten a second; the list is rebuilt at most as often.
         m_reloadPending = true;

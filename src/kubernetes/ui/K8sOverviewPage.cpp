@@ -1,5 +1,7 @@
 #include "kubernetes/ui/K8sOverviewPage.h"
 
+#include "kubernetes/models/KubeEvent.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"

@@ -1,7 +1,8 @@
 #include "kubernetes/ui/K8sWorkspaceState.h"
 
+#include "kubernetes/models/KubeNamespace.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "kubernetes/workspace/K8sKindTable.h"
 #include "kubernetes/workspace/WorkspaceRules.h"
 
 namespace obre {
@@ -86,7 +87,7 @@ qsizetype K8sWorkspaceState::resourceCount(K8sResource resource) const
     inputs.selectedNamespace = m_namespace;
     const KubernetesClusterRuntimeState &state = clusterState();
     inputs.objects = [&state](K8sResource kind, const std::optional<QString> &namespaceName) -> qsizetype {
-        const K8sKindTable *table = K8sKindTables::builtIn().of(kind);
+        const K8sKindTable *table = K8sKindRegistry::shared().table(kind);
         return table && table->count ? table->count(state, namespaceName) : 0;
     };
     if (portForwardCount)

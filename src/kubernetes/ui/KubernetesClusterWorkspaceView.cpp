@@ -5,6 +5,7 @@
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/StatefulSet.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sBottomDrawer.h"
 #include "kubernetes/ui/K8sClusterIssuesPanel.h"
@@ -135,10 +136,10 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     connect(m_state, &K8sWorkspaceState::filterTextChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
     connect(m_state, &K8sWorkspaceState::namespaceChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
     connect(m_state, &K8sWorkspaceState::clusterChanged, this, &KubernetesClusterWorkspaceView::scheduleOverviewReload);
-    connect(m_services.store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &id, K8sKind kind) {
+    connect(m_services.store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &id, K8sResource kind) {
         if (id != m_state->clusterId())
             return;
-        if (kindOf(m_state->selectedResource()) == kind)
+        if (m_state->selectedResource() == kind)
             m_toolbar->updateCount();
         scheduleOverviewReload();
     });
@@ -186,7 +187,7 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
     if (QWidget *made = m_made.value(resource))
         return made;
     QWidget *page = nullptr;
-    if (const K8sKindTable *kind = K8sKindTables::builtIn().of(resource)) {
+    if (const K8sKindTable *kind = K8sKindRegistry::shared().table(resource)) {
         auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), *kind, m_pages);
         connect(kindPage->table(), &K8sResourceTableView::rowActivated, this,
                 [this, resource](const QString &id) { openInInspector(resource, id); });
@@ -283,7 +284,7 @@ void KubernetesClusterWorkspaceView::showRowMenu(K8sResource resource, const QSt
 void KubernetesClusterWorkspaceView::runRowAction(K8sResource resource, const QString &id, int action)
 {
     using A = K8sRowMenuEntry::Action;
-    const K8sKindTable *kind = K8sKindTables::builtIn().of(resource);
+    const K8sKindTable *kind = K8sKindRegistry::shared().table(resource);
     const void *object = kind ? kind->find(m_state->clusterState(), id) : nullptr;
     if (!object)
         return;

@@ -1,6 +1,6 @@
 #include "kubernetes/workspace/K8sCreateRequest.h"
 
-#include "kubernetes/models/K8sSampleManifests.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/workspace/K8sApiPaths.h"
 
 namespace obre {
@@ -8,14 +8,14 @@ namespace obre {
 std::optional<K8sYAMLTabRequest> k8sCreateRequest(K8sResource resource, const KubernetesClusterRecord &cluster,
                                                   const QString &selectedNamespace)
 {
-    const std::optional<QString> sample = kube::K8sSampleManifests::yaml(resource);
+    const std::optional<QString> sample = K8sKindRegistry::shared().sample(resource);
     if (!sample)
         return std::nullopt;
     const QString namespaceName = selectedNamespace == u"all" ? QStringLiteral("default") : selectedNamespace;
     K8sYAMLTabRequest request;
     request.clusterId = cluster.id;
     request.clusterName = cluster.nickname.value_or(cluster.clusterName);
-    request.resourceKind = kube::K8sSampleManifests::kindName(resource);
+    request.resourceKind = K8sKindRegistry::shared().kindName(resource);
     request.namespace_ = namespaceName;
     request.isCreate = true;
     request.templateText = sample;

@@ -1,6 +1,6 @@
 #include "kubernetes/workspace/K8sInspectorStore.h"
 
-#include "kubernetes/workspace/K8sKindTable.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 
 namespace obre {
 
@@ -25,7 +25,7 @@ const void *K8sInspectorStore::objectPointer() const
 {
     if (!m_inspected)
         return nullptr;
-    const K8sKindTable *table = K8sKindTables::builtIn().of(m_inspected->resource);
+    const K8sKindTable *table = K8sKindRegistry::shared().table(m_inspected->resource);
     return table ? table->find(m_store.state(m_inspected->clusterId), m_inspected->id) : nullptr;
 }
 
@@ -46,9 +46,9 @@ void K8sInspectorStore::clear()
     emit inspectedChanged();
 }
 
-void K8sInspectorStore::follow(const QUuid &clusterId, K8sKind kind, const K8sRowChanges &changes)
+void K8sInspectorStore::follow(const QUuid &clusterId, K8sResource kind, const K8sRowChanges &changes)
 {
-    if (!m_inspected || m_inspected->clusterId != clusterId || kindOf(m_inspected->resource) != kind)
+    if (!m_inspected || m_inspected->clusterId != clusterId || m_inspected->resource != kind)
         return;
     const QString &id = m_inspected->id;
     if (changes.reset || changes.changed.contains(id) || changes.removed.contains(id) || changes.inserted.contains(id))

@@ -12,7 +12,6 @@ namespace obre {
 
 class KubernetesStore;
 struct K8sRowChanges;
-enum class K8sKind;
 
 // The object the inspector shows, named by cluster, kind and id rather than copied: readers
 // take the object from the store's live list each time, so refreshes and watch events show
@@ -53,7 +52,7 @@ signals:
     void selectedIdChanged();
 
 private:
-    void follow(const QUuid &clusterId, K8sKind kind, const K8sRowChanges &changes);
+    void follow(const QUuid &clusterId, K8sResource kind, const K8sRowChanges &changes);
 
     KubernetesStore &m_store;
     std::optional<K8sInspectedObject> m_inspected;
@@ -67,7 +66,7 @@ private:
 template<class T>
 const T *obre::K8sInspectorStore::object() const
 {
-    if (!m_inspected || m_inspected->resource != T::resource)
+    if (!m_inspected || m_inspected->resource != k8sKindOf<T>())
         return nullptr;
     return m_store.state(m_inspected->clusterId).template list<T>().find(m_inspected->id);
 }

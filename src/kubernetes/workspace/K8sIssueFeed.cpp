@@ -8,9 +8,10 @@ namespace obre {
 
 namespace {
 
-bool issueRulesRead(K8sKind kind)
+bool issueRulesRead(K8sResource kind)
 {
-    return kind == K8sKind::pods || kind == K8sKind::jobs || kind == K8sKind::nodes || kind == K8sKind::pvcs;
+    using enum K8sResource;
+    return kind == pods || kind == jobs || kind == nodes || kind == pvcs;
 }
 
 KubernetesIssueRef issueRef(const K8sDetectedIssue &issue)
@@ -36,7 +37,7 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
     connect(&store, &KubernetesStore::clusterStateChanged, this, &K8sIssueFeed::schedule);
     connect(&store, &KubernetesStore::clusterStateRemoved, this, &K8sIssueFeed::schedule);
     connect(&store, &KubernetesStore::clustersChanged, this, &K8sIssueFeed::schedule);
-    connect(&store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &, K8sKind kind) {
+    connect(&store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &, K8sResource kind) {
         if (issueRulesRead(kind))
             schedule();
     });

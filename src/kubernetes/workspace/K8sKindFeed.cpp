@@ -11,10 +11,9 @@ K8sKindFeed::K8sKindFeed(KubernetesStore &store, const QUuid &clusterId, K8sReso
     , m_clusterId(clusterId)
     , m_model(model)
 {
-    if (const auto kind = kindOf(model.kind().resource))
-        m_kind = int(*kind);
+    m_kind = int(model.kind().resource);
     connect(&store, &KubernetesStore::kindRowsChanged, this,
-            [this](const QUuid &clusterId, K8sKind kind, const K8sRowChanges &changes) {
+            [this](const QUuid &clusterId, K8sResource kind, const K8sRowChanges &changes) {
                 apply(clusterId, int(kind), changes);
             });
     connect(&store, &KubernetesStore::clusterStateRemoved, this, [this](const QUuid &clusterId) {

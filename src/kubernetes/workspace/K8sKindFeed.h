@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kubernetes/workspace/K8sKindTable.h"
+#include "kubernetes/store/K8sKindTable.h"
 
 #include <QObject>
 #include <QUuid>

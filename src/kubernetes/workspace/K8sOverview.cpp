@@ -1,5 +1,12 @@
 #include "kubernetes/workspace/K8sOverview.h"
 
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/HelmRelease.h"
+#include "kubernetes/models/KubeNamespace.h"
+#include "kubernetes/models/Node.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/models/Service.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
 namespace obre {
@@ -74,9 +81,11 @@ QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state)
 
 std::optional<K8sOverviewNotice> overviewNotice(const KubernetesClusterRuntimeState &state)
 {
-    for (const K8sKind kind : allK8sKinds())
-        if (state.load(kind).state == K8sKindLoad::State::loaded || state.rows(kind).size() > 0)
+    for (const K8sKindDescriptor *kind : K8sKindRegistry::shared().kinds()) {
+        const K8sResource resource = *kind->resource;
+        if (state.load(resource).state == K8sKindLoad::State::loaded || state.rows(resource).size() > 0)
             return std::nullopt;
+    }
     using Kind = ClusterConnectionStatus::Kind;
     const ClusterConnectionStatus &status = state.connectionStatus;
     switch (status.kind) {

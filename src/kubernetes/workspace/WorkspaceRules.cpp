@@ -1,5 +1,6 @@
 #include "kubernetes/workspace/WorkspaceRules.h"
 
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 
 namespace obre {
@@ -67,8 +68,11 @@ K8sCountRule countRule(K8sResource resource)
         return K8sCountRule::portForwards;
     case R::issues:
         return K8sCountRule::issues;
-    default:
-        return K8sCountRule::inNamespace;
+    default: {
+        // A cluster-scoped kind is counted whole.
+        const K8sKindDescriptor *kind = K8sKindRegistry::shared().find(resource);
+        return kind && !kind->api.namespaced ? K8sCountRule::all : K8sCountRule::inNamespace;
+    }
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/K8sResource.h"
-#include "kubernetes/workspace/K8sKindTable.h"
+#include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 
 #include <QString>

@@ -158,7 +158,7 @@ void AppTitleBar::refresh()
     std::optional<TabKind> selectedKind;
     if (const std::optional<QUuid> id = s.tabs().selectedTabId())
         if (const WorkspaceTab *tab = s.tabs().tab(*id))
-            selectedKind = tab->kind;
+            selectedKind = tab->kind();
     m_layout = titleBarLayout({s.navigation().sidebarSection(), s.navigation().isSidebarVisible(), selectedKind});
     static_cast<WindowButtons *>(m_windowButtons)->setButtonsShown(!WindowDragController::usesSystemFrame());
     m_showSidebarBox->setVisible(m_layout.showsShowSidebarButton);

@@ -12,7 +12,7 @@ namespace obre {
 FilesWorkspacePane::FilesWorkspacePane(const WorkspaceTab &tab, const AppState *state, QWidget *parent)
     : QWidget(parent)
 {
-    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind);
+    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind());
     setObjectName(viewName(kind.view));
     setAutoFillBackground(true);
     QPalette dark = palette();

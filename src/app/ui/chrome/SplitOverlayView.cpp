@@ -147,7 +147,7 @@ QRect SplitOverlayView::placePaneView(int side, const WorkspaceTab *tab, const Q
 {
     PaneView &pane = m_panes[std::size_t(side)];
     const bool ownView =
-        tab && splitPaneBody(TabKindRegistry::builtIn().of(tab->kind).placement) == SplitPaneBody::tabView;
+        tab && splitPaneBody(TabKindRegistry::builtIn().of(tab->kind()).placement) == SplitPaneBody::tabView;
     const QString suffix = side == 0 ? QStringLiteral("-SFL") : QStringLiteral("-SFR");
     const QString identity = ownView ? tab->id.toString(QUuid::WithoutBraces).toUpper() + suffix : QString();
     if (identity != pane.identity || !pane.view) {

@@ -1,5 +1,5 @@
 #include "kubernetes/models/Pod.h"
-#include "kubernetes/workspace/K8sKinds.h"
+#include "kubernetes/store/K8sKinds.h"
 
 namespace obre {
 
@@ -54,7 +54,9 @@ K8sRow podRow(const kube::Pod &pod, const QDateTime &now)
 
 } // namespace
 
-K8sKindTable podsKind()
+namespace {
+
+K8sKindTable podsTable()
 {
     return K8sKindTable::of<kube::Pod>(QStringLiteral("No pods found"), K8sFilterRule::namespaceAndSearch,
                                        {{QStringLiteral("Name"), 300},
@@ -66,6 +68,19 @@ K8sKindTable podsKind()
                                         {QStringLiteral("IP"), 110},
                                         {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}},
                                        &podRow);
+}
+
+} // namespace
+
+K8sKindDescriptor podsKind()
+{
+    return describeKind<kube::Pod>({.resource = K8sResource::pods,
+                                    .api = {{}, QStringLiteral("v1"), QStringLiteral("pods")},
+                                    .logName = QStringLiteral("pods"),
+                                    .tier = K8sRefreshTier::core,
+                                    .watched = true,
+                                    .editsInYaml = true,
+                                    .table = podsTable()});
 }
 
 } // namespace obre

@@ -1,5 +1,5 @@
 #include "kubernetes/models/Node.h"
-#include "kubernetes/workspace/K8sKinds.h"
+#include "kubernetes/store/K8sKinds.h"
 
 namespace obre {
 
@@ -26,7 +26,9 @@ K8sRow nodeRow(const kube::Node &node, const QDateTime &now)
 
 } // namespace
 
-K8sKindTable nodesKind()
+namespace {
+
+K8sKindTable nodesTable()
 {
     return K8sKindTable::of<kube::Node>(QStringLiteral("No nodes found"), K8sFilterRule::searchOnly,
                                         {{QStringLiteral("Name"), 280},
@@ -35,6 +37,19 @@ K8sKindTable nodesKind()
                                          {QStringLiteral("Version"), 110},
                                          {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}},
                                         &nodeRow);
+}
+
+} // namespace
+
+K8sKindDescriptor nodesKind()
+{
+    return describeKind<kube::Node>({.resource = K8sResource::nodes,
+                                     .api = {{}, QStringLiteral("v1"), QStringLiteral("nodes"), false},
+                                     .logName = QStringLiteral("nodes"),
+                                     .tier = K8sRefreshTier::core,
+                                     .watched = true,
+                                     .editsInYaml = true,
+                                     .table = nodesTable()});
 }
 
 } // namespace obre

@@ -1,5 +1,5 @@
 #include "kubernetes/models/Job.h"
-#include "kubernetes/workspace/K8sKinds.h"
+#include "kubernetes/store/K8sKinds.h"
 
 namespace obre {
 
@@ -21,7 +21,9 @@ K8sRow jobRow(const kube::Job &job, const QDateTime &now)
 
 } // namespace
 
-K8sKindTable jobsKind()
+namespace {
+
+K8sKindTable jobsTable()
 {
     return K8sKindTable::of<kube::Job>(QStringLiteral("No Jobs found"), K8sFilterRule::namespaceAndSearch,
                                        {{QStringLiteral("Name"), 320},
@@ -29,6 +31,19 @@ K8sKindTable jobsKind()
                                         {QStringLiteral("Completions"), 100, Qt::AlignRight | Qt::AlignVCenter},
                                         {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}},
                                        &jobRow);
+}
+
+} // namespace
+
+K8sKindDescriptor jobsKind()
+{
+    return describeKind<kube::Job>({.resource = K8sResource::jobs,
+                                    .api = {QStringLiteral("batch"), QStringLiteral("v1"), QStringLiteral("jobs")},
+                                    .logName = QStringLiteral("jobs"),
+                                    .tier = K8sRefreshTier::core,
+                                    .watched = true,
+                                    .editsInYaml = true,
+                                    .table = jobsTable()});
 }
 
 } // namespace obre

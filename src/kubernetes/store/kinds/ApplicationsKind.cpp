@@ -1,5 +1,5 @@
 #include "kubernetes/models/KubernetesApplication.h"
-#include "kubernetes/workspace/K8sKinds.h"
+#include "kubernetes/store/K8sKinds.h"
 
 namespace obre {
 
@@ -64,12 +64,9 @@ K8sRow applicationRow(const KubernetesApplication &app, const QDateTime &now)
     return row;
 }
 
-} // namespace
-
-K8sKindTable applicationsKind()
+K8sKindTable applicationsTable()
 {
     K8sKindTable table;
-    table.resource = K8sResource::applications;
     table.emptyText = QStringLiteral("No applications found");
     table.filter = K8sFilterRule::namespaceAndSearch;
     table.columns = {{QStringLiteral("Name"), 280},
@@ -92,6 +89,17 @@ K8sKindTable applicationsKind()
     };
     // The workspace counts no applications (no count capsule); count stays unset.
     return table;
+}
+
+} // namespace
+
+K8sKindDescriptor applicationsKind()
+{
+    // Grouped from other kinds' lists by the refresh, not listed.
+    return describeKind<KubernetesApplication>({.resource = K8sResource::applications,
+                                                .logName = QStringLiteral("applications"),
+                                                .tier = K8sRefreshTier::grouped,
+                                                .table = applicationsTable()});
 }
 
 } // namespace obre

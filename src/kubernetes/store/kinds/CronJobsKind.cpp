@@ -1,5 +1,5 @@
 #include "kubernetes/models/CronJob.h"
-#include "kubernetes/workspace/K8sKinds.h"
+#include "kubernetes/store/K8sKinds.h"
 
 namespace obre {
 
@@ -24,7 +24,9 @@ K8sRow cronJobRow(const kube::CronJob &cronJob, const QDateTime &now)
 
 } // namespace
 
-K8sKindTable cronJobsKind()
+namespace {
+
+K8sKindTable cronJobsTable()
 {
     return K8sKindTable::of<kube::CronJob>(QStringLiteral("No CronJobs found"), K8sFilterRule::namespaceAndSearch,
                                            {{QStringLiteral("Name"), 280},
@@ -34,6 +36,19 @@ K8sKindTable cronJobsKind()
                                             {QStringLiteral("Active"), 60, Qt::AlignRight | Qt::AlignVCenter},
                                             {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}},
                                            &cronJobRow);
+}
+
+} // namespace
+
+K8sKindDescriptor cronJobsKind()
+{
+    return describeKind<kube::CronJob>(
+        {.resource = K8sResource::cronJobs,
+         .api = {QStringLiteral("batch"), QStringLiteral("v1"), QStringLiteral("cronjobs")},
+         .logName = QStringLiteral("cj"),
+         .tier = K8sRefreshTier::core,
+         .editsInYaml = true,
+         .table = cronJobsTable()});
 }
 
 } // namespace obre

@@ -1,23 +1,55 @@
 #pragma once
 
-#include "kubernetes/workspace/K8sKindTable.h"
+#include "kubernetes/store/K8sKindDescriptor.h"
 
 namespace obre {
 
-// One function per kind file.
-K8sKindTable applicationsKind();
-K8sKindTable podsKind();
-K8sKindTable deploymentsKind();
-K8sKindTable statefulSetsKind();
-K8sKindTable daemonSetsKind();
-K8sKindTable replicaSetsKind();
-K8sKindTable jobsKind();
-K8sKindTable cronJobsKind();
-K8sKindTable servicesKind();
-K8sKindTable nodesKind();
-K8sKindTable eventsKind();
-// The kinds shown by name, namespace and age.
-QList<K8sKindTable> basicKinds();
+// The built-in kinds, one function each, registered in K8sKindRegistry::shared().
+// Kinds with a table of their own, one file each.
+K8sKindDescriptor applicationsKind();
+K8sKindDescriptor podsKind();
+K8sKindDescriptor deploymentsKind();
+K8sKindDescriptor statefulSetsKind();
+K8sKindDescriptor daemonSetsKind();
+K8sKindDescriptor replicaSetsKind();
+K8sKindDescriptor jobsKind();
+K8sKindDescriptor cronJobsKind();
+K8sKindDescriptor nodesKind();
+K8sKindDescriptor servicesKind();
+K8sKindDescriptor eventsKind();
+// Kinds shown by name, namespace and age, one file per API group (CoreKinds.cpp, StorageKinds.cpp,
+// NetworkingKinds.cpp, RbacKinds.cpp, PolicyKinds.cpp, ControlKinds.cpp).
+K8sKindDescriptor configMapsKind();
+K8sKindDescriptor secretsKind();
+K8sKindDescriptor pvsKind();
+K8sKindDescriptor namespacesKind();
+K8sKindDescriptor ingressesKind();
+K8sKindDescriptor ingressClassesKind();
+K8sKindDescriptor endpointsKind();
+K8sKindDescriptor endpointSlicesKind();
+K8sKindDescriptor networkPoliciesKind();
+K8sKindDescriptor pvcsKind();
+K8sKindDescriptor serviceAccountsKind();
+K8sKindDescriptor rolesKind();
+K8sKindDescriptor clusterRolesKind();
+K8sKindDescriptor roleBindingsKind();
+K8sKindDescriptor clusterRoleBindingsKind();
+K8sKindDescriptor leasesKind();
+K8sKindDescriptor priorityClassesKind();
+K8sKindDescriptor runtimeClassesKind();
+K8sKindDescriptor storageClassesKind();
+K8sKindDescriptor mutatingWebhooksKind();
+K8sKindDescriptor validatingWebhooksKind();
+K8sKindDescriptor hpasKind();
+K8sKindDescriptor pdbsKind();
+K8sKindDescriptor resourceQuotasKind();
+K8sKindDescriptor limitRangesKind();
+K8sKindDescriptor replicationControllersKind();
+// Kinds without a table (StateOnlyKinds.cpp).
+K8sKindDescriptor helmReleasesKind();
+K8sKindDescriptor nodeMetricsKind();
+K8sKindDescriptor podMetricsKind();
+K8sKindDescriptor crdsKind();
 
 // A workload kind shown by name, namespace, ready replicas out of the desired ones, and age.
 template<class T>

@@ -1,5 +1,5 @@
 #include "kubernetes/models/KubeEvent.h"
-#include "kubernetes/workspace/K8sKinds.h"
+#include "kubernetes/store/K8sKinds.h"
 
 namespace obre {
 
@@ -27,7 +27,9 @@ K8sRow eventRow(const kube::KubeEvent &event, const QDateTime &now)
 
 } // namespace
 
-K8sKindTable eventsKind()
+namespace {
+
+K8sKindTable eventsTable()
 {
     return K8sKindTable::of<kube::KubeEvent>(QStringLiteral("No events"), K8sFilterRule::events,
                                              {{QStringLiteral("Type"), 80},
@@ -37,6 +39,18 @@ K8sKindTable eventsKind()
                                               {QStringLiteral("Count"), 60, Qt::AlignRight | Qt::AlignVCenter},
                                               {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}},
                                              &eventRow);
+}
+
+} // namespace
+
+K8sKindDescriptor eventsKind()
+{
+    return describeKind<kube::KubeEvent>({.resource = K8sResource::events,
+                                          .api = {{}, QStringLiteral("v1"), QStringLiteral("events")},
+                                          .logName = QStringLiteral("events"),
+                                          .tier = K8sRefreshTier::core,
+                                          .watched = true,
+                                          .table = eventsTable()});
 }
 
 } // namespace obre

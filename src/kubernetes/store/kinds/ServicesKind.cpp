@@ -1,5 +1,5 @@
 #include "kubernetes/models/Service.h"
-#include "kubernetes/workspace/K8sKinds.h"
+#include "kubernetes/store/K8sKinds.h"
 
 namespace obre {
 
@@ -22,7 +22,9 @@ K8sRow serviceRow(const kube::Service &service, const QDateTime &now)
 
 } // namespace
 
-K8sKindTable servicesKind()
+namespace {
+
+K8sKindTable servicesTable()
 {
     return K8sKindTable::of<kube::Service>(QStringLiteral("No services found"), K8sFilterRule::namespaceAndSearch,
                                            {{QStringLiteral("Name"), 240},
@@ -33,6 +35,19 @@ K8sKindTable servicesKind()
                                             {QStringLiteral("Ports"), 160},
                                             {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}},
                                            &serviceRow);
+}
+
+} // namespace
+
+K8sKindDescriptor servicesKind()
+{
+    return describeKind<kube::Service>({.resource = K8sResource::services,
+                                        .api = {{}, QStringLiteral("v1"), QStringLiteral("services")},
+                                        .logName = QStringLiteral("svcs"),
+                                        .tier = K8sRefreshTier::core,
+                                        .watched = true,
+                                        .editsInYaml = true,
+                                        .table = servicesTable()});
 }
 
 } // namespace obre

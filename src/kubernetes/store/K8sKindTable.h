@@ -4,7 +4,6 @@
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,7 +44,7 @@ struct K8sRow {
 // A kind's table: its columns, empty-state text, filter rule and the row of one object.
 // The object is handed type-erased; `modelType` says which model the row function reads.
 struct K8sKindTable {
-    K8sResource resource = K8sResource::pods;
+    K8sResource resource = K8sResource::pods; // the kind's key, set when it is registered
     QString emptyText;
     K8sFilterRule filter = K8sFilterRule::namespaceAndSearch;
     QList<K8sColumn> columns;
@@ -73,7 +72,6 @@ struct K8sKindTable {
     static K8sKindTable of(QString emptyText, K8sFilterRule filter, QList<K8sColumn> columns, RowOf rowOf)
     {
         K8sKindTable table;
-        table.resource = T::resource;
         table.emptyText = std::move(emptyText);
         table.filter = filter;
         table.columns = std::move(columns);
@@ -104,21 +102,6 @@ struct K8sKindTable {
     // The table of a kind without columns of its own: name, namespace (for namespaced kinds), age.
     template<class T>
     static K8sKindTable basic(QString emptyText, K8sFilterRule filter);
-};
-
-// The tables of the kinds the workspace shows, one per kind, each from its own kind file.
-class K8sKindTables {
-public:
-    static const K8sKindTables &builtIn();
-
-    // False, and nothing changes, when the kind has a table already.
-    bool add(K8sKindTable table);
-    const K8sKindTable *of(K8sResource resource) const;
-    QList<K8sResource> resources() const { return m_order; }
-
-private:
-    QHash<K8sResource, K8sKindTable> m_tables;
-    QList<K8sResource> m_order;
 };
 
 // Helpers the kind files share.

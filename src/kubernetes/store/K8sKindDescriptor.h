@@ -1,0 +1,196 @@
+#pragma once
+
+#include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/client/KubernetesWatchEngine.h"
+#include "kubernetes/models/K8sSection.h"
+#include "kubernetes/models/KubeList.h"
+#include "kubernetes/store/K8sKindTable.h"
+#include "kubernetes/store/KubernetesStore.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <typeindex>
+
+namespace obre {
+
+// Where a kind's objects live on the API server: "/api/v1/pods", "/apis/apps/v1/deployments".
+struct K8sApiResource {
+    QString group{}; // empty for the core group
+    QString version{};
+    QString plural{}; // empty for a kind the API does not list (applications, Helm releases)
+    bool namespaced = true;
+
+    QString groupVersion() const { return group.isEmpty() ? version : group + QLatin1Char('/') + version; }
+    // Every object of the kind, cluster-wide.
+    QString listPath() const;
+    // One object ("" namespace for a cluster-scoped kind).
+    QString objectPath(const QString &namespaceName, const QString &name) const;
+};
+
+// When a refresh lists a kind.
+enum class K8sRefreshTier {
+    core,      // requested at once, first; the refresh fails when not one of them could be read
+    further,   // one after another once the core kinds are in
+    metrics,   // last, like `further`
+    grouped,   // made from other kinds' lists, not listed (applications)
+    notListed, // kept only where something else puts it
+};
+
+// One listing of a kind, its element type erased (a `QList<T>` behind `items`).
+struct K8sFetchedList {
+    std::shared_ptr<void> items;
+    qsizetype size = 0;
+    std::optional<KubernetesError> error;
+    QString resourceVersion; // the list's, where a watch of the kind starts from
+};
+
+// One page of a list, decoded on a worker thread into the list its fetch collects.
+struct K8sListPage {
+    std::optional<QString> error; // the page did not decode
+    QString resourceVersion;
+    QString continueToken;
+};
+using K8sPageDecoder = std::function<K8sListPage(QByteArray body, void *items)>;
+
+// A cluster-wide list read in pages as kubectl reads it (a continue token that expired
+// meanwhile starts it again in one piece), each page decoded off the UI thread.
+QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> client, QString path,
+                                          std::function<std::shared_ptr<void>()> newList,
+                                          std::function<qsizetype(const void *items)> sizeOf, K8sPageDecoder decode);
+
+// Everything the program knows of one Kubernetes kind. The store's lists, refresh and watches,
+// the API paths, the identity of an object path, the navigation and the workspace's tables read
+// it from `K8sKindRegistry`; a kind file fills in the first part and `describeKind<T>` the rest.
+struct K8sKindDescriptor {
+    // The key. A built-in page names its case; a kind without one is given a new value when it
+    // is registered, with `title`, `icon` and `section` (no section: no page of its own).
+    std::optional<K8sResource> resource{};
+    K8sApiResource api{};
+    // The word of the refresh's log lines ("pods", "deps", "pvcs").
+    QString logName{};
+    K8sRefreshTier tier = K8sRefreshTier::further;
+    // Kept current between refreshes by a cluster-wide watch stream.
+    bool watched = false;
+    // The YAML panel reads and writes its objects.
+    bool editsInYaml = false;
+    // The workspace table of its page, if it has one.
+    std::optional<K8sKindTable> table{};
+    // The starting manifest of a new object; a built-in page's comes from K8sSampleManifests.
+    std::function<std::optional<QString>()> sample{};
+    // For a kind without a built-in case; read from the page vocabulary otherwise.
+    QString title{};
+    QString icon{};
+    std::optional<K8sSection> section{};
+    // The API's kind name ("Pod"); the model's `kind` when empty.
+    QString kind{};
+    // A listing other than the API list of `api` (Helm releases).
+    std::function<QCoro::Task<K8sFetchedList>(std::shared_ptr<KubernetesAPIClient>)> fetch{};
+
+    // Filled in by `describeKind<T>`.
+    std::type_index modelType = typeid(void);
+    int listSlot = -1;
+    std::function<QCoro::Task<bool>(KubernetesStore &, QUuid, std::shared_ptr<void> items, KubernetesStore::K8sKeep,
+                                    std::function<bool()> stale)>
+        publish{};
+    std::function<std::unique_ptr<K8sWatchHandle>(KubernetesStore *, QUuid, KubernetesWatchEngine *)> startWatch{};
+};
+
+namespace detail {
+
+template<typename T>
+QCoro::Task<K8sFetchedList> fetchK8sList(std::shared_ptr<KubernetesAPIClient> client, QString path)
+{
+    return fetchK8sPages(
+        std::move(client), std::move(path), [] { return std::make_shared<QList<T>>(); },
+        [](const void *items) { return static_cast<const QList<T> *>(items)->size(); },
+        [](QByteArray body, void *items) {
+            auto list = kube::decodeList<T>(std::move(body));
+            if (!list)
+                return K8sListPage{list.error().description(), {}, {}};
+            static_cast<QList<T> *>(items)->append(std::move(list->items));
+            const auto &meta = list->metadata;
+            return K8sListPage{std::nullopt, meta && meta->resourceVersion ? *meta->resourceVersion : QString(),
+                               meta && meta->continueToken ? *meta->continueToken : QString()};
+        });
+}
+
+template<typename T>
+std::unique_ptr<K8sWatchHandle> watchK8sKind(KubernetesStore *store, const QUuid &clusterId,
+                                             KubernetesWatchEngine *engine, const QString &path, K8sResource kind)
+{
+    QPointer<KubernetesStore> self(store);
+    // The refresh lists the kind and gives the watch its list's version.
+    return engine->watch<T>(
+        path, std::nullopt, std::nullopt,
+        [self, clusterId, kind](K8sWatchBatch<T> &&batch) {
+        if (!self || !self->hasState(clusterId))
+            return;
+        if (batch.relisted)
+            self->mergeRelisted<T>(clusterId, std::move(*batch.relisted));
+        for (K8sWatchEvent<T> &event : batch.events) {
+            switch (event.type) {
+            case K8sWatchEventType::added:
+            case K8sWatchEventType::modified:
+                self->queueUpsert<T>(clusterId, std::move(event.object));
+                break;
+            case K8sWatchEventType::deleted:
+                self->queueRemoval(clusterId, kind, k8sObjectId(event.object));
+                break;
+            case K8sWatchEventType::bookmark:
+            case K8sWatchEventType::error:
+                break;
+            }
+        }
+        },
+        K8sWatchStart::givenVersion);
+}
+
+} // namespace detail
+
+// A kind whose objects decode as `T`.
+template<typename T>
+K8sKindDescriptor describeKind(K8sKindDescriptor descriptor)
+{
+    descriptor.modelType = typeid(T);
+    descriptor.listSlot = k8sListSlot<T>();
+    if constexpr (requires {
+                      {
+                          T::kind
+                          } -> std::convertible_to<const char *>;
+                  }) {
+        if (descriptor.kind.isEmpty())
+            descriptor.kind = QLatin1StringView(T::kind);
+    }
+    // Kinds the program makes itself (applications, Helm releases) do not decode from the API.
+    constexpr bool decodable = json::FieldRecord<T> || requires(json::ObjectReader & reader)
+    {
+        T::read(reader);
+    };
+    if constexpr (decodable) {
+        if (!descriptor.fetch && !descriptor.api.plural.isEmpty()) {
+            descriptor.fetch = [path = descriptor.api.listPath()](std::shared_ptr<KubernetesAPIClient> client) {
+                return detail::fetchK8sList<T>(std::move(client), path);
+            };
+        }
+    }
+    descriptor.publish = [](KubernetesStore &store, QUuid clusterId, std::shared_ptr<void> items,
+                            KubernetesStore::K8sKeep keep, std::function<bool()> stale) {
+        return store.mergeListingInSlices<T>(clusterId, std::move(*std::static_pointer_cast<QList<T>>(items)),
+                                             std::move(keep), std::move(stale));
+    };
+    if constexpr (decodable) {
+        if (descriptor.watched) {
+            descriptor.startWatch = [path = descriptor.api.listPath()](KubernetesStore *store, QUuid clusterId,
+                                                                       KubernetesWatchEngine *engine) {
+                return detail::watchK8sKind<T>(store, clusterId, engine, path, k8sKindOf<T>());
+            };
+        }
+    }
+    return descriptor;
+}
+
+} // namespace obre

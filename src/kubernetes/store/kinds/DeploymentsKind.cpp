@@ -1,0 +1,32 @@
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/store/K8sKinds.h"
+
+namespace obre {
+
+namespace {
+
+K8sKindTable deploymentsTable()
+{
+    return replicaKind<kube::Deployment>(
+        QStringLiteral("No deployments found"),
+        +[](const kube::Deployment &o) -> qint64 {
+            return o.status && o.status->readyReplicas ? *o.status->readyReplicas : 0;
+        },
+        +[](const kube::Deployment &o) -> qint64 { return o.spec && o.spec->replicas ? *o.spec->replicas : 0; });
+}
+
+} // namespace
+
+K8sKindDescriptor deploymentsKind()
+{
+    return describeKind<kube::Deployment>(
+        {.resource = K8sResource::deployments,
+         .api = {QStringLiteral("apps"), QStringLiteral("v1"), QStringLiteral("deployments")},
+         .logName = QStringLiteral("deps"),
+         .tier = K8sRefreshTier::core,
+         .watched = true,
+         .editsInYaml = true,
+         .table = deploymentsTable()});
+}
+
+} // namespace obre

@@ -1,0 +1,31 @@
+#include "kubernetes/models/ReplicaSet.h"
+#include "kubernetes/store/K8sKinds.h"
+
+namespace obre {
+
+namespace {
+
+K8sKindTable replicaSetsTable()
+{
+    return replicaKind<kube::ReplicaSet>(
+        QStringLiteral("No ReplicaSets found"),
+        +[](const kube::ReplicaSet &o) -> qint64 {
+            return o.status && o.status->readyReplicas ? *o.status->readyReplicas : 0;
+        },
+        +[](const kube::ReplicaSet &o) -> qint64 { return o.spec && o.spec->replicas ? *o.spec->replicas : 0; });
+}
+
+} // namespace
+
+K8sKindDescriptor replicaSetsKind()
+{
+    return describeKind<kube::ReplicaSet>(
+        {.resource = K8sResource::replicaSets,
+         .api = {QStringLiteral("apps"), QStringLiteral("v1"), QStringLiteral("replicasets")},
+         .logName = QStringLiteral("rs"),
+         .tier = K8sRefreshTier::core,
+         .editsInYaml = true,
+         .table = replicaSetsTable()});
+}
+
+} // namespace obre
