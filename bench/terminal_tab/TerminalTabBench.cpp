@@ -7,7 +7,9 @@
 // subtracted. Memory: one idle terminal view holding 10,000 lines
 // of 200-column scrollback, against an empty one. Starts its own Xvfb when DISPLAY is unset.
 #include "platform/terminal/ui/TerminalView.h"
+#include "security/KeychainCredentialStore.h"
 #include "terminal/TerminalLauncher.h"
+#include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalAppearance.h"
 #include "terminal/ui/TerminalTabView.h"
@@ -149,7 +151,8 @@ double catInTab(const QString &file)
     inputs.fontSize = 11;
     // The shell reports its directory at each prompt: the first report means it has started.
     inputs.onPwdChange = [&](const QString &) { prompted = true; };
-    TerminalTabView tab(localSession(), inputs, [&](TerminalTabView::Sender s) { sender = s; });
+    TerminalTabView tab(localSession(), {&TerminalPreferences::shared(), &KeychainCredentialStore::shared(), {}},
+                        inputs, [&](TerminalTabView::Sender s) { sender = s; });
     PasswordAwareTerminalView *view = tab.terminalView();
     tab.resize(view->sizeForGrid(kColumns, kRows));
     tab.show();
@@ -210,7 +213,7 @@ private:
 double catInBareView(const QString &file)
 {
     MarkerView view;
-    applyFont(view, 11); // the tab's font, so both paint the same area
+    applyFont(view, 11, TerminalPreferences::shared().fontFamily()); // the tab's font, so both paint the same area
     view.resize(view.sizeForGrid(kColumns, kRows));
     view.show();
     pump(300);

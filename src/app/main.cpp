@@ -13,18 +13,28 @@
 #include "kubernetes/ui/ExecPluginConfirmation.h"
 #include "kubernetes/workspace/K8sPortForwards.h"
 #include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
 #include "logging/ConsoleDiagnostics.h"
+#include "logging/SIEMKeychain.h"
+#include "logging/SIEMSettings.h"
+#include "logging/SyslogExporter.h"
 #include "model/LegacyMigration.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/SingleInstance.h"
 #include "platform/UnixSignalWatcher.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/LocalAuthDialog.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/WheelFocusGuard.h"
 #include "security/HostTrustManager.h"
+#include "security/KeychainCredentialStore.h"
+#include "security/SecurityPolicy.h"
+#include "security/VaultClient.h"
+#include "security/VaultSettings.h"
 #include "security/ui/HostTrustAlertPresenter.h"
 #include "terminal/SSHControlMasters.h"
 #include "terminal/TerminalFonts.h"
+#include "terminal/TerminalPreferences.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -78,6 +88,18 @@ void routeCallbacks(obre::OBREIdentityState &identity, const QStringList &argume
     std::fflush(stdout);
     obre::AppLogger::shared().error(line, obre::LogSource::security);
     std::abort();
+}
+
+// What the Settings window works on: the application's own services.
+obre::SettingsWindow::Services settingsServices()
+{
+    static obre::SIEMKeychain siemKeychain;
+    return {&obre::SecurityPolicy::shared(),     &obre::KeychainCredentialStore::shared(),
+            &obre::UserDefaults::standard(),     &obre::AuditLogStore::shared(),
+            &obre::AppLogger::shared(),          &obre::SIEMSettings::shared(),
+            &obre::SyslogExporter::shared(),     &siemKeychain,
+            &obre::VaultSettings::shared(),      obre::VaultClient::sharedNetwork(),
+            &obre::TerminalPreferences::shared()};
 }
 
 } // namespace
@@ -140,7 +162,7 @@ int main(int argc, char **argv)
     obre::LocalAuthenticator::setShared(std::make_unique<obre::PasswordAuthenticator>());
     obre::HostTrustManager::setPresenter(new obre::HostTrustAlertPresenter);
 
-    obre::MainWindow window(identity, {{}, {}, obre::AppStateServices::shared()});
+    obre::MainWindow window(identity, {{}, {}, obre::AppStateServices::shared(), settingsServices()});
     // Sign-out and quit also end the SSH connections the user's terminals kept open.
     QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding,
                      [] { obre::SSHControlMasters::shared().endAll(); });

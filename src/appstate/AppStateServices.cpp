@@ -7,6 +7,7 @@
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/webui/KubernetesWebUIService.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
@@ -21,10 +22,11 @@
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "rdp/RDPSessionManager.h"
+#include "security/KeychainCredentialStore.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "terminal/ShellPrompts.h"
+#include "terminal/TerminalPreferences.h"
 #include "tunnels/TunnelManager.h"
-#include "kubernetes/webui/KubernetesWebUIService.h"
 #include "web/OBRETLSProxyManager.h"
 #include "workspace/SessionFingerprintService.h"
 
@@ -51,6 +53,8 @@ AppStateServices AppStateServices::shared()
     services.logger = &AppLogger::shared();
     services.perfTrace = &SidebarPerfTrace::shared();
     services.shellPrompts = &ShellPrompts::shared();
+    services.terminalPreferences = &TerminalPreferences::shared();
+    services.credentials = &KeychainCredentialStore::shared();
     services.reachability = &ReachabilityCoordinator::shared();
     services.sharedInventory = &SharedInventoryState::shared;
     services.kubernetesIssues = &KubernetesIssueList::shared();

@@ -11,6 +11,7 @@ namespace obre {
 class AppLogger;
 class AuditLogStore;
 class HostInventoryService;
+class KeychainCredentialStore;
 class HostMetricsService;
 class K8sConnectionDiagnostics;
 class K8sInspectorStore;
@@ -30,6 +31,7 @@ class SessionFingerprintService;
 class SharedInventoryState;
 class ShellPrompts;
 class SidebarPerfTrace;
+class TerminalPreferences;
 class TunnelManager;
 class TunnelsStore;
 class YAMLDocumentCache;
@@ -58,6 +60,8 @@ struct AppStateServices {
     AppLogger *logger = nullptr;
     SidebarPerfTrace *perfTrace = nullptr;
     ShellPrompts *shellPrompts = nullptr;
+    TerminalPreferences *terminalPreferences = nullptr;
+    KeychainCredentialStore *credentials = nullptr; // the saved sudo passwords
     ReachabilityCoordinator *reachability = nullptr;
     // The signed-in account's shared inventory, asked when needed: none while signed out.
     std::function<SharedInventoryState *()> sharedInventory;

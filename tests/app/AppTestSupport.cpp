@@ -1,6 +1,17 @@
 #include "AppTestSupport.h"
 
 #include "app/ui/ContentView.h"
+#include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
+#include "logging/SIEMKeychain.h"
+#include "logging/SIEMSettings.h"
+#include "logging/SyslogExporter.h"
+#include "platform/UserDefaults.h"
+#include "security/KeychainCredentialStore.h"
+#include "security/SecurityPolicy.h"
+#include "security/VaultClient.h"
+#include "security/VaultSettings.h"
+#include "terminal/TerminalPreferences.h"
 
 #include <QDir>
 #include <QWidget>
@@ -12,6 +23,17 @@ AppStateServices services()
     AppStateServices services = AppStateServices::shared();
     services.purgeLegacySSHPasswords = {};
     return services;
+}
+
+SettingsWindow::Services settingsServices()
+{
+    static SIEMKeychain siemKeychain;
+    return {&SecurityPolicy::shared(),     &KeychainCredentialStore::shared(),
+            &UserDefaults::standard(),     &AuditLogStore::shared(),
+            &AppLogger::shared(),          &SIEMSettings::shared(),
+            &SyslogExporter::shared(),     &siemKeychain,
+            &VaultSettings::shared(),      VaultClient::sharedNetwork(),
+            &TerminalPreferences::shared()};
 }
 
 std::unique_ptr<AppState> makeAppState()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/SettingsWindow.h"
 #include "appstate/AppState.h"
 #include "model/Session.h"
 #include "model/WorkspaceTab.h"
@@ -19,6 +20,8 @@ std::unique_ptr<ContentView> makeContentView();
 
 // The application's services, without the start-up purge of old passwords.
 AppStateServices services();
+// The application's own services for the Settings window, over the test home's files.
+SettingsWindow::Services settingsServices();
 // A window model over the test home's files, without touching the keychain. It opens with
 // the local session's terminal tab, as the program does.
 std::unique_ptr<AppState> makeAppState();

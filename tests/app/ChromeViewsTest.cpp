@@ -220,7 +220,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QList<QWindow *> moved;
         bool accept = true;
-        WindowDragController &drag = WindowDragController::shared();
+        auto &drag = *new WindowDragController(*view, AppLogger::shared());
+        QCOMPARE(WindowDragController::of(view->findChild<AppTitleBar *>()), &drag);
         drag.setSystemMove([&](QWindow *window) {
             moved << window;
             return accept;
@@ -261,7 +262,6 @@ private slots:
         QCOMPARE(needed.size(), 1);
         QVERIFY(WindowDragController::usesSystemFrame());
         QVERIFY(test::consoleMentions("does not let OBRE move its window"));
-        drag.setSystemMove([](QWindow *window) { return window->startSystemMove(); });
     }
 };
 

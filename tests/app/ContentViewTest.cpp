@@ -44,7 +44,7 @@ class ContentViewTest : public QObject {
         OBREIdentityState identity{nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
                                    [] { return QDateTime::currentDateTimeUtc(); },
                                    OBREIdentityState::Phase::authenticated(signedIn())};
-        MainWindow window{identity, {{}, &apptest::makeAppState, apptest::services()}};
+        MainWindow window{identity, {{}, &apptest::makeAppState, apptest::services(), apptest::settingsServices()}};
 
         static OBREIdentitySession signedIn()
         {

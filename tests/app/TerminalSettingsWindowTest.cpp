@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "ClippedWidgets.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
@@ -16,7 +17,7 @@ private slots:
     // The Settings window's second tab is the Terminal page, after Security.
     void theTerminalPageFollowsSecurity()
     {
-        SettingsWindow window;
+        SettingsWindow window(apptest::settingsServices());
         QCOMPARE(window.count(), 2);
         QCOMPARE(window.tabText(0), QString("Security"));
         QCOMPARE(window.tabText(1), QString("Terminal"));
@@ -48,7 +49,7 @@ private slots:
         QFETCH(QSize, size);
         if (!qEnvironmentVariableIsSet("OBRE_CHECK_CLIPPING"))
             QSKIP("The Security page still squeezes its Vault fields; on with OBRE_CHECK_CLIPPING=1 until mended.");
-        SettingsWindow window;
+        SettingsWindow window(apptest::settingsServices());
         window.setCurrentIndex(page);
         window.resize(size);
         window.show();

@@ -3,6 +3,7 @@
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "VaultTestServer.h"
+#include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/Keychain.h"
 #include "platform/LocalAuthenticator.h"
@@ -72,7 +73,8 @@ struct PageRig {
                                           defaults.get(),
                                           &audit,
                                           [](QWidget *parent) { return new QWidget(parent); },
-                                          [](QWidget *parent) { return new QWidget(parent); }};
+                                          [](QWidget *parent) { return new QWidget(parent); },
+                                          &AppLogger::shared()};
         page = std::make_unique<SecuritySettingsView>(parts);
         page->resize(620, 2400); // every control on screen
         page->show();

@@ -9,6 +9,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"
+#include "security/KeychainCredentialStore.h"
 #include "security/SecurityPolicy.h"
 #include "terminal/ProdTerminalGate.h"
 #include "terminal/SSHConnectGate.h"
@@ -192,7 +193,7 @@ private slots:
 
         const Session session = sessionOf(SessionType(type), EnvironmentID::dev, "127.0.0.1", freeLoopbackPort());
         TerminalSession terminal;
-        launchTerminal(session, terminal, {}, {});
+        launchTerminal(session, terminal, {}, {}, KeychainCredentialStore::shared());
         const auto screen = [&terminal] {
             const TerminalScreen &s = terminal.engine().screen();
             return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});

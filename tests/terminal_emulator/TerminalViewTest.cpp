@@ -434,12 +434,15 @@ private slots:
     }
 
     // A character outside the font is rasterised once: every later paint, and every other cell
-    // with the same character and colour, takes it from the cache.
+    // with the same character and colour, takes it from the cache; a view handed the same
+    // cache (as the window's terminals are) draws it without rasterising it again.
     void repeatedEmojiComesFromTheGlyphCache()
     {
         auto view = makeView(20, 3);
-        TerminalGlyphCache &cache = TerminalGlyphCache::shared();
-        cache.clear();
+        auto shared = std::make_shared<TerminalGlyphCache>();
+        view->setGlyphCache(shared);
+        TerminalGlyphCache &cache = view->glyphCache();
+        QCOMPARE(&cache, shared.get());
         view->receive("\x1b[?25l\xf0\x9f\x9a\x80 \xf0\x9f\x9a\x80\r\n\xf0\x9f\x9a\x80");
         QTest::qWait(40);
         view->viewport()->grab();
@@ -449,6 +452,14 @@ private slots:
         view->viewport()->grab();
         QCOMPARE(cache.misses(), 1u);
         QCOMPARE(cache.hits(), hits + 3);
+
+        auto other = makeView(20, 3);
+        QVERIFY(&other->glyphCache() != shared.get());
+        other->setGlyphCache(shared);
+        other->receive("\x1b[?25l\xf0\x9f\x9a\x80");
+        QTest::qWait(40);
+        other->viewport()->grab();
+        QCOMPARE(cache.misses(), 1u);
     }
 
     // A flood is parsed on a worker thread; whoever looks at the terminal afterwards sees all of

@@ -1,3 +1,4 @@
+#include "AppTerminalServices.h"
 #include "RunProgram.h"
 #include "SshdFixture.h"
 #include "TestRegistry.h"
@@ -111,7 +112,8 @@ private slots:
     void tabsLogInArmTheBridgeAndShareOneMaster()
     {
         TerminalTabView::Sender firstSender;
-        auto first = std::make_unique<TerminalTabView>(m_session, TerminalTabView::Inputs{.isActive = true},
+        auto first = std::make_unique<TerminalTabView>(m_session, test::appTerminalServices(),
+                                                       TerminalTabView::Inputs{.isActive = true},
                                                        [&](TerminalTabView::Sender s) { firstSender = std::move(s); });
         first->resize(900, 400);
         first->show();
@@ -139,7 +141,8 @@ private slots:
         QCOMPARE(connectionsTo(m_sshd->port()), 1);
 
         // A second tab to the same host, port and user: its own session folder, no new connection.
-        auto second = std::make_unique<TerminalTabView>(m_session, TerminalTabView::Inputs{.isActive = false},
+        auto second = std::make_unique<TerminalTabView>(m_session, test::appTerminalServices(),
+                                                        TerminalTabView::Inputs{.isActive = false},
                                                         [](TerminalTabView::Sender) {});
         second->resize(900, 400);
         second->show();

@@ -58,7 +58,8 @@ private slots:
         UserDefaults defaults(test::makeTestFolder("follow") + "/OBRE.conf");
         TerminalPreferences preferences(defaults);
         PasswordAwareTerminalView view;
-        applyFont(view, 13, preferences.fontFamily());
+        view.setPreferences(preferences);
+        applyFont(view, 13, view.fontFamily());
         applyTerminalAppearance(view, preferences);
         followTerminalPreferences(view, preferences);
         view.applyFontPointSize(18); // the user's zoom

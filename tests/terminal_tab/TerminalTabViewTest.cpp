@@ -1,4 +1,5 @@
 #include "terminal/ui/TerminalTabView.h"
+#include "AppTerminalServices.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "platform/UserDefaults.h"
@@ -71,7 +72,8 @@ private slots:
         inputs.onPwdChange = [&](const QString &path) { directories << path; };
         std::optional<TerminalContextStack> stack;
         TerminalTabView tab(
-            localSession(), inputs, [&](TerminalTabView::Sender s) { sender = std::move(s); },
+            localSession(), test::appTerminalServices(), inputs,
+            [&](TerminalTabView::Sender s) { sender = std::move(s); },
             [&](const TerminalContextStack &s) { stack = s; });
         tab.resize(800, 400);
         tab.show();
@@ -114,7 +116,7 @@ private slots:
         auto *layout = new QVBoxLayout(&pane);
         layout->setContentsMargins(0, 0, 0, 0);
         pane.resize(420, 300);
-        auto *tab = new TerminalTabView(localSession(), {.isActive = true}, {});
+        auto *tab = new TerminalTabView(localSession(), test::appTerminalServices(), {.isActive = true}, {});
         layout->addWidget(tab);
         QTest::qWait(300);
         pane.show();
@@ -129,7 +131,8 @@ private slots:
     void closingTheTabEndsTheChildProcessGroup()
     {
         TerminalTabView::Sender sender;
-        auto *tab = new TerminalTabView(localSession(), {}, [&](TerminalTabView::Sender s) { sender = std::move(s); });
+        auto *tab = new TerminalTabView(localSession(), test::appTerminalServices(), {},
+                                        [&](TerminalTabView::Sender s) { sender = std::move(s); });
         tab->show();
         PasswordAwareTerminalView *view = tab->terminalView();
         const pid_t shell = view->processId();
@@ -371,7 +374,8 @@ private slots:
     {
         QWidget window;
         auto *other = new QLineEdit(&window);
-        TerminalTabView tab(localSession(), {.isActive = false, .fontSize = 13}, {}, {}, &window);
+        TerminalTabView tab(localSession(), test::appTerminalServices(), {.isActive = false, .fontSize = 13}, {}, {},
+                            &window);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));

@@ -24,11 +24,12 @@
 #include "model/TunnelsStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/terminal/ui/TerminalGlyphCache.h"
 #include "platform/ui/Symbols.h"
 #include "terminal/TerminalPreferences.h"
+#include "terminal/ui/LocalTerminalCommandRunner.h"
 #include "terminal/ui/ProdTerminalGateView.h"
 #include "terminal/ui/TerminalLauncher.h"
-#include "terminal/ui/LocalTerminalCommandRunner.h"
 #include "terminal/ui/TerminalTabView.h"
 #include "workspace/ui/NewSessionSheet.h"
 
@@ -174,6 +175,8 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
     , m_appState(std::move(appState))
     , m_identity(identity)
     , m_options(std::move(options))
+    , m_terminalServices{m_appState->services().terminalPreferences, m_appState->services().credentials,
+                         std::make_shared<TerminalGlyphCache>()}
 {
     setObjectName(QStringLiteral("ContentView"));
     setAutoFillBackground(true);
@@ -251,7 +254,7 @@ QWidget *ContentView::makeTerminalPane(const Session &session, QWidget *parent)
             const TerminalStackInputs &in = m_terminalStack->inputs();
             const bool visible = terminalLayout(in, id, m_terminalStack->width(), m_terminalStack->height()).isVisible;
             return new TerminalTabView(
-                session, terminalTabInputs(id, visible && isTerminalActive(in, id), visible),
+                session, m_terminalServices, terminalTabInputs(id, visible && isTerminalActive(in, id), visible),
                 [state, id](TerminalTabView::Sender sender) {
                     if (state)
                         state->terminals().registerSender(id, std::move(sender));

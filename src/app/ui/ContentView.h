@@ -99,6 +99,8 @@ private:
     std::unique_ptr<AppState> m_appState;
     OBREIdentityState *m_identity;
     Options m_options;
+    // What the window's terminal tabs work with; they share one glyph cache.
+    TerminalServices m_terminalServices;
     MenuBarCommandsObserver *m_menuObserver = nullptr;
 
     std::optional<QUuid> m_selectedK8sClusterId;

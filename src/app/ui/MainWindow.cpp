@@ -23,22 +23,23 @@ MainWindow::MainWindow(OBREIdentityState &identity, Options options, QWidget *pa
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("OBRE"));
-    buildMenuBar(*menuBar(), *options.services.notifications, &openAboutWindow, &openSettingsWindow);
+    const auto openSettings = [settings = options.settings] { openSettingsWindow(settings); };
+    buildMenuBar(*menuBar(), *options.services.notifications, &openAboutWindow, openSettings);
     m_root = new AuthenticatedRoot(
         identity,
-        [options](OBREIdentityState &state, QWidget *parent) -> QWidget * {
+        [options, openSettings](OBREIdentityState &state, QWidget *parent) -> QWidget * {
             auto model = options.makeAppState ? options.makeAppState() : std::make_unique<AppState>(options.services);
-            return new ContentView(std::move(model), &state, {options.paneFactory, &openSettingsWindow}, parent);
+            return new ContentView(std::move(model), &state, {options.paneFactory, openSettings}, parent);
         },
         [](OBREIdentityState &state, QWidget *parent) -> QWidget * { return new AuthWelcomeView(state, parent); },
         this);
     setCentralWidget(m_root);
     // The window draws its own title bar; the window system moves it from there.
-    WindowDragController &drag = WindowDragController::shared();
-    drag.adoptWindow(this);
-    connect(&drag, &WindowDragController::systemFrameNeeded, this, [this] {
+    auto *drag = new WindowDragController(*this, *options.services.logger);
+    drag->adoptWindow();
+    connect(drag, &WindowDragController::systemFrameNeeded, this, [this, drag] {
         const bool shown = isVisible();
-        WindowDragController::shared().adoptWindow(this);
+        drag->adoptWindow();
         if (shown)
             show();
     });

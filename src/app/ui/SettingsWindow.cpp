@@ -1,31 +1,45 @@
 #include "app/ui/SettingsWindow.h"
 
 #include "app/ui/MainWindow.h"
+#include "logging/ui/SIEMSettingsSection.h"
 #include "platform/ui/Symbols.h"
-#include "security/SecurityPolicy.h"
 #include "security/ui/SecuritySettingsView.h"
+#include "security/ui/VaultSettingsSection.h"
 #include "terminal/ui/TerminalSettingsView.h"
 
 #include <QPointer>
 
 namespace obre {
 
-SettingsWindow::SettingsWindow(QWidget *parent)
+SettingsWindow::SettingsWindow(const Services &services, QWidget *parent)
     : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("obre-settings"));
     setWindowTitle(QStringLiteral("Settings"));
-    addTab(new SecuritySettingsView(SecurityPolicy::shared(), this), Symbols::icon(QStringLiteral("lock.shield")),
+    SecuritySettingsView::Parts security{
+        services.policy,
+        services.credentials,
+        services.defaults,
+        services.audit,
+        [services](QWidget *parent) {
+            return new SIEMSettingsSection(*services.siem, *services.syslog, *services.siemKeychain, parent);
+        },
+        [services](QWidget *parent) {
+            return new VaultSettingsSection(*services.vault, services.vaultNetwork, parent);
+        },
+        services.logger};
+    addTab(new SecuritySettingsView(std::move(security), this), Symbols::icon(QStringLiteral("lock.shield")),
            QStringLiteral("Security"));
-    addTab(new TerminalSettingsView(this), Symbols::icon(QStringLiteral("terminal")), QStringLiteral("Terminal"));
+    addTab(new TerminalSettingsView(*services.terminalPreferences, this), Symbols::icon(QStringLiteral("terminal")),
+           QStringLiteral("Terminal"));
     resize(640, 460);
 }
 
-void openSettingsWindow()
+void openSettingsWindow(const SettingsWindow::Services &services)
 {
     static QPointer<SettingsWindow> window;
     if (!window) {
-        window = new SettingsWindow;
+        window = new SettingsWindow(services);
         window->setAttribute(Qt::WA_DeleteOnClose);
         placeOverMainWindow(*window);
     }

@@ -23,14 +23,14 @@ void save(QWidget *parent, const QString &text, const QString &prefix)
 }
 } // namespace
 
-void exportLogs(QWidget *parent)
+void exportLogs(QWidget *parent, const AppLogger &logger)
 {
-    save(parent, AppLogger::exportText(AppLogger::shared().logs()), QStringLiteral("obre-"));
+    save(parent, AppLogger::exportText(logger.logs()), QStringLiteral("obre-"));
 }
 
-void exportSecurityLogs(QWidget *parent)
+void exportSecurityLogs(QWidget *parent, const AppLogger &logger)
 {
-    const QList<LogMessage> security = AppLogger::shared().securityLogs();
+    const QList<LogMessage> security = logger.securityLogs();
     if (security.isEmpty()) {
         QMessageBox box(parent);
         box.setText(QStringLiteral("No Security Events"));

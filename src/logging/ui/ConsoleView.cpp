@@ -216,7 +216,7 @@ QWidget *ConsoleView::makeHeader()
     auto *exportButton = iconButton(QStringLiteral("square.and.arrow.down"), grey, 11,
                                     QStringLiteral("Export all logs to file"), header);
     exportButton->setObjectName(QStringLiteral("ConsoleExportButton"));
-    connect(exportButton, &QToolButton::clicked, this, [this] { ConsoleExport::exportLogs(this); });
+    connect(exportButton, &QToolButton::clicked, this, [this] { ConsoleExport::exportLogs(this, m_logger); });
     row->addWidget(exportButton);
 
     auto *clear = new QToolButton(header);

@@ -29,12 +29,6 @@ const QColor amberWarning(0xF5, 0x9E, 0x0B);
 const QColor successGreen(0x4A, 0xDE, 0x80);
 const QColor failureRed(0xF8, 0x71, 0x71);
 
-SIEMKeychain &sharedSIEMKeychain()
-{
-    static SIEMKeychain keychain;
-    return keychain;
-}
-
 QLineEdit *roundedField(const QString &placeholder, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
@@ -71,11 +65,6 @@ void bindText(QLineEdit *field, const QString &value, const std::function<void(c
     QObject::connect(field, &QLineEdit::textEdited, field, write);
 }
 } // namespace
-
-SIEMSettingsSection::SIEMSettingsSection(QWidget *parent)
-    : SIEMSettingsSection(SIEMSettings::shared(), SyslogExporter::shared(), sharedSIEMKeychain(), parent)
-{
-}
 
 SIEMSettingsSection::SIEMSettingsSection(SIEMSettings &settings, SyslogExporter &exporter, SIEMKeychain &keychain,
                                          QWidget *parent)

@@ -24,8 +24,6 @@ class SIEMSettingsSection : public QWidget {
 public:
     enum class TestStatus { idle, testing, success, failure };
 
-    // Without arguments: the shared settings, exporter and keychain item.
-    explicit SIEMSettingsSection(QWidget *parent = nullptr);
     SIEMSettingsSection(SIEMSettings &settings, SyslogExporter &exporter, SIEMKeychain &keychain,
                         QWidget *parent = nullptr);
     ~SIEMSettingsSection() override;

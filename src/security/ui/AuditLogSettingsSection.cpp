@@ -65,11 +65,12 @@ int AuditLogSettingsSection::shownRetention(const UserDefaults &defaults)
     return days ? *days : AuditLogStore::retentionForever;
 }
 
-AuditLogSettingsSection::AuditLogSettingsSection(UserDefaults &defaults, AuditLogStore &audit, WeakenPrompt prompt,
-                                                 QWidget *parent)
+AuditLogSettingsSection::AuditLogSettingsSection(UserDefaults &defaults, AuditLogStore &audit, AppLogger &logger,
+                                                 WeakenPrompt prompt, QWidget *parent)
     : QWidget(parent)
     , m_defaults(defaults)
     , m_audit(audit)
+    , m_logger(logger)
     , m_prompt(std::move(prompt))
 {
     setObjectName(QStringLiteral("AuditLogSettingsSection"));
@@ -134,8 +135,7 @@ void AuditLogSettingsSection::changeSwitch(const Switch &entry, bool on)
         write(entry, true);
         recordChange(QStringLiteral("audit_setting_changed"),
                      QStringLiteral("Audit setting '%1' enabled").arg(entry.label), AuditSeverity::info, details);
-        AppLogger::shared().activity(QStringLiteral("Security policy: '%1' enabled.").arg(entry.label),
-                                     LogSource::security);
+        m_logger.activity(QStringLiteral("Security policy: '%1' enabled.").arg(entry.label), LogSource::security);
         return;
     }
     // Stays on until confirmed; the change is recorded while recording still runs.
@@ -154,8 +154,7 @@ void AuditLogSettingsSection::changeRetention(int days)
     const QString label = m_retention->currentText();
     recordChange(QStringLiteral("audit_retention_changed"), QStringLiteral("Audit log retention set to %1").arg(label),
                  AuditSeverity::info, {{QStringLiteral("retentionDays"), QString::number(days)}});
-    AppLogger::shared().activity(QStringLiteral("Security policy: 'Retention' set to %1.").arg(label),
-                                 LogSource::security);
+    m_logger.activity(QStringLiteral("Security policy: 'Retention' set to %1.").arg(label), LogSource::security);
 }
 
 void AuditLogSettingsSection::recordChange(const QString &action, const QString &message, AuditSeverity severity,

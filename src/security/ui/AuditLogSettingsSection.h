@@ -15,6 +15,7 @@ class QLabel;
 
 namespace obre {
 
+class AppLogger;
 class AuditLogStore;
 class UserDefaults;
 
@@ -27,7 +28,7 @@ public:
     // Asks for a confirmation before a recording is switched off.
     using WeakenPrompt = std::function<void(WeakenRequest)>;
 
-    AuditLogSettingsSection(UserDefaults &defaults, AuditLogStore &audit, WeakenPrompt prompt,
+    AuditLogSettingsSection(UserDefaults &defaults, AuditLogStore &audit, AppLogger &logger, WeakenPrompt prompt,
                             QWidget *parent = nullptr);
 
     struct Switch {
@@ -52,6 +53,7 @@ private:
 
     UserDefaults &m_defaults;
     AuditLogStore &m_audit;
+    AppLogger &m_logger;
     WeakenPrompt m_prompt;
     std::vector<QCheckBox *> m_boxes;
     QLabel *m_terminalCaption = nullptr;

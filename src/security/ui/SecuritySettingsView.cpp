@@ -3,7 +3,6 @@
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "logging/ui/ConsoleExport.h"
-#include "logging/ui/SIEMSettingsSection.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/SettingsFormParts.h"
 #include "platform/ui/Symbols.h"
@@ -11,7 +10,6 @@
 #include "security/SecurityPolicy.h"
 #include "security/ui/AuditLogSettingsSection.h"
 #include "security/ui/CredentialManagementView.h"
-#include "security/ui/VaultSettingsSection.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
@@ -24,17 +22,7 @@ namespace obre {
 namespace {
 const QString blockName = QStringLiteral("Block unverified trust for protected environments");
 const QString keyOnlyName = QStringLiteral("Force key-only authentication");
-
-SecuritySettingsView::Parts sharedParts(SecurityPolicy &policy)
-{
-    return {&policy, &KeychainCredentialStore::shared(), &UserDefaults::standard(), &AuditLogStore::shared(), {}, {}};
-}
 } // namespace
-
-SecuritySettingsView::SecuritySettingsView(SecurityPolicy &policy, QWidget *parent)
-    : SecuritySettingsView(sharedParts(policy), parent)
-{
-}
 
 SecuritySettingsView::SecuritySettingsView(Parts parts, QWidget *parent)
     : QScrollArea(parent)
@@ -73,7 +61,7 @@ void SecuritySettingsView::build()
     connect(m_hostTrust, &QCheckBox::clicked, this, [this](bool on) {
         if (on) {
             m_policy.setBlockUnverifiedTrustForProtected(true);
-            AppLogger::shared().activity(
+            m_parts.logger->activity(
                 QStringLiteral("Security policy: '%1' re-enabled — posture restored.").arg(blockName),
                 LogSource::security);
             return;
@@ -100,9 +88,9 @@ void SecuritySettingsView::build()
     m_keyOnly->setObjectName(QStringLiteral("KeyOnlySwitch"));
     connect(m_keyOnly, &QCheckBox::clicked, this, [this](bool on) {
         m_policy.setForceKeyOnlyAuthentication(on);
-        AppLogger::shared().activity(QStringLiteral("Security policy: '%1' %2.")
-                                         .arg(keyOnlyName, on ? QStringLiteral("enabled") : QStringLiteral("disabled")),
-                                     LogSource::security);
+        m_parts.logger->activity(QStringLiteral("Security policy: '%1' %2.")
+                                     .arg(keyOnlyName, on ? QStringLiteral("enabled") : QStringLiteral("disabled")),
+                                 LogSource::security);
     });
     auth.content->addWidget(m_keyOnly);
     for (const char *line :
@@ -131,7 +119,8 @@ void SecuritySettingsView::build()
     exportButton->setFlat(true);
     exportButton->setStyleSheet(QStringLiteral("QPushButton { color: #3B82F6; text-align: left; border: none; }"));
     exportButton->setCursor(Qt::PointingHandCursor);
-    connect(exportButton, &QPushButton::clicked, this, [this] { ConsoleExport::exportSecurityLogs(this); });
+    connect(exportButton, &QPushButton::clicked, this,
+            [this] { ConsoleExport::exportSecurityLogs(this, *m_parts.logger); });
     trail.content->addWidget(exportButton, 0, Qt::AlignLeft);
     trail.content->addWidget(SettingsForm::caption(
         QStringLiteral("Exports all events logged to the Security source from the current in-memory log buffer. "
@@ -144,20 +133,19 @@ void SecuritySettingsView::build()
     auto history =
         SettingsForm::section(QStringLiteral("History / Audit Log"), QStringLiteral("clock.arrow.circlepath"), form);
     history.content->addWidget(new AuditLogSettingsSection(
-        *m_parts.defaults, *m_parts.audit, [this](WeakenRequest request) { requestWeaken(request); }, history.widget));
+        *m_parts.defaults, *m_parts.audit, *m_parts.logger, [this](WeakenRequest request) { requestWeaken(request); },
+        history.widget));
     column->addWidget(history.widget);
 
     // 6. SIEM export.
     auto siem =
         SettingsForm::section(QStringLiteral("SIEM / Syslog Export"), QStringLiteral("arrow.up.forward.app"), form);
-    siem.content->addWidget(m_parts.makeSIEMSection ? m_parts.makeSIEMSection(siem.widget)
-                                                    : new SIEMSettingsSection(siem.widget));
+    siem.content->addWidget(m_parts.makeSIEMSection(siem.widget));
     column->addWidget(siem.widget);
 
     // 7. Vault, with its own header.
     auto vault = SettingsForm::section(QStringLiteral("HashiCorp Vault"), QStringLiteral("lock.rectangle.stack"), form);
-    vault.content->addWidget(m_parts.makeVaultSection ? m_parts.makeVaultSection(vault.widget)
-                                                      : new VaultSettingsSection(vault.widget));
+    vault.content->addWidget(m_parts.makeVaultSection(vault.widget));
     column->addWidget(vault.widget);
     column->addStretch(1);
     setWidget(page);
@@ -182,10 +170,9 @@ void SecuritySettingsView::confirmWeaken(const WeakenRequest &request)
 {
     if (request.apply)
         request.apply();
-    AppLogger::shared().warning(
-        QStringLiteral("Security policy: '%1' DISABLED by operator — security posture weakened.")
-            .arg(request.settingName),
-        LogSource::security);
+    m_parts.logger->warning(QStringLiteral("Security policy: '%1' DISABLED by operator — security posture weakened.")
+                                .arg(request.settingName),
+                            LogSource::security);
     m_pendingWeaken.reset();
 }
 

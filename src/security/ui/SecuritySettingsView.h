@@ -14,6 +14,7 @@ class QNetworkAccessManager;
 
 namespace obre {
 
+class AppLogger;
 class AuditLogStore;
 class KeychainCredentialStore;
 class SIEMSettingsSection;
@@ -27,18 +28,18 @@ class VaultSettingsSection;
 class SecuritySettingsView : public QScrollArea {
     Q_OBJECT
 public:
-    // What the page works on; tests pass their own, the window passes the shared ones.
+    // What the page works on: the settings window's services, or a test's own.
     struct Parts {
         SecurityPolicy *policy = nullptr;
         KeychainCredentialStore *credentials = nullptr;
         UserDefaults *defaults = nullptr;
         AuditLogStore *audit = nullptr;
-        std::function<QWidget *(QWidget *)> makeSIEMSection;  // default: the shared settings
-        std::function<QWidget *(QWidget *)> makeVaultSection; // default: the shared settings
+        std::function<QWidget *(QWidget *)> makeSIEMSection;
+        std::function<QWidget *(QWidget *)> makeVaultSection;
+        AppLogger *logger = nullptr;
     };
 
-    explicit SecuritySettingsView(SecurityPolicy &policy, QWidget *parent = nullptr);
-    SecuritySettingsView(Parts parts, QWidget *parent = nullptr);
+    explicit SecuritySettingsView(Parts parts, QWidget *parent = nullptr);
 
     const std::optional<WeakenRequest> &pendingWeaken() const { return m_pendingWeaken; }
     QMessageBox *weakenAlert() const { return m_alert; }

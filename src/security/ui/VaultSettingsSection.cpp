@@ -35,11 +35,6 @@ void setGlyph(QLabel *label, const QString &name, const QColor &tint)
 
 } // namespace
 
-VaultSettingsSection::VaultSettingsSection(QWidget *parent)
-    : VaultSettingsSection(VaultSettings::shared(), VaultClient::sharedNetwork(), parent)
-{
-}
-
 VaultSettingsSection::VaultSettingsSection(VaultSettings &settings, QNetworkAccessManager *network, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)

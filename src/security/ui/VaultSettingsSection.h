@@ -21,7 +21,6 @@ class VaultSettingsSection : public QWidget {
 public:
     enum class TestState { ok, failed, idle, running };
 
-    explicit VaultSettingsSection(QWidget *parent = nullptr);
     VaultSettingsSection(VaultSettings &settings, QNetworkAccessManager *network, QWidget *parent = nullptr);
 
     TestState testState() const { return m_testState; }

@@ -222,10 +222,15 @@ void PasswordAwareTerminalView::zoomBy(double step)
         applyFontPointSize(next);
 }
 
+QString PasswordAwareTerminalView::fontFamily() const
+{
+    return m_preferences ? m_preferences->fontFamily() : TerminalPreferences::defaultFontFamily;
+}
+
 void PasswordAwareTerminalView::applyFontPointSize(double points)
 {
     trace(QStringLiteral("applyFontPointSize.IN  target=%1").arg(points, 0, 'f', 2));
-    applyFont(*this, points);
+    applyFont(*this, points, fontFamily());
     trace(QStringLiteral("applyFontPointSize.afterFontSet"));
     UserDefaults::standard().setValue(terminalFontSizeKey, points);
     trace(QStringLiteral("applyFontPointSize.afterDefaultsWrite"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/terminal/ui/TerminalView.h"
+#include "terminal/TerminalPreferences.h"
 #include "terminal/TerminalSession.h"
 #include "terminal/ui/TerminalSearchBarView.h"
 
@@ -40,6 +41,9 @@ public:
     static constexpr double maximumFontSize = 32;
     static constexpr double resetFontSize = 13;
     double fontPointSize() const { return terminalFont().pointSizeF(); }
+    // The preferences whose font family the zoom keeps; without them, the default family.
+    void setPreferences(TerminalPreferences &preferences) { m_preferences = &preferences; }
+    QString fontFamily() const;
 
     // How long a start waits for the view's size when nobody lays it out.
     static constexpr int placementWaitMs = 2000;
@@ -81,6 +85,7 @@ private:
 
     QPointer<TerminalSearchBarView> m_searchBar;
     QPointer<TerminalSession> m_placing; // the session whose starts this view's size gates
+    QPointer<TerminalPreferences> m_preferences;
 };
 
 // The time since the latest zoom gesture in any terminal, as the trace lines show it.

@@ -25,18 +25,16 @@ inline const QStringList terminalFallbackFonts = {QStringLiteral("SFMono-Regular
                                                   QStringLiteral("Liberation Mono"), QStringLiteral("Noto Sans Mono")};
 
 // Sets the terminal font at the size, chosen as above among the installed fonts.
-void applyFont(TerminalView &view, double pointSize,
-               const QString &family = TerminalPreferences::shared().fontFamily());
+void applyFont(TerminalView &view, double pointSize, const QString &family);
 QFont terminalFontFor(const QString &family, double pointSize);
 
 // Theme colours, the 16-colour palette, the cursor style and Alt as Meta.
-void applyTerminalAppearance(TerminalView &view,
-                             const TerminalPreferences &preferences = TerminalPreferences::shared());
+void applyTerminalAppearance(TerminalView &view, const TerminalPreferences &preferences);
 TerminalView::CursorStyle cursorStyleFor(TerminalPreferences::CursorShape shape, bool blink);
 
 // Keeps the view in step with the preferences for as long as both live: a theme, cursor or
 // key change is applied at once; a font family change keeps the view's own (zoomed) size, a
 // font size change sets it.
-void followTerminalPreferences(TerminalView &view, TerminalPreferences &preferences = TerminalPreferences::shared());
+void followTerminalPreferences(TerminalView &view, TerminalPreferences &preferences);
 
 } // namespace obre

@@ -2,7 +2,6 @@
 #include "terminal/ui/TerminalRemoteFeatures.h"
 
 #include "platform/UserDefaults.h"
-#include "security/KeychainCredentialStore.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/TerminalSession.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
@@ -21,20 +20,25 @@ double storedTerminalFontSize()
 
 void launchTerminal(const Session &session, TerminalSession &terminal,
                     std::function<void(const QString &path)> onPwdChange,
-                    std::function<void(const TerminalContextStack &)> onContextStack)
+                    std::function<void(const TerminalContextStack &)> onContextStack,
+                    KeychainCredentialStore &credentials)
 {
     prepareTerminal(session, terminal, std::move(onPwdChange));
-    attachRemoteFeatures(terminal, session, std::move(onContextStack), KeychainCredentialStore::shared(),
-                         UserDefaults::standard(), [] { return QApplication::activeWindow(); });
+    attachRemoteFeatures(terminal, session, std::move(onContextStack), credentials, UserDefaults::standard(),
+                         [] { return QApplication::activeWindow(); });
     launchThroughGates(session, terminal);
 }
 
-PasswordAwareTerminalView *makeTerminalView(TerminalSession &terminal, double fontSize, QWidget *parent)
+PasswordAwareTerminalView *makeTerminalView(TerminalSession &terminal, double fontSize,
+                                            const TerminalServices &services, QWidget *parent)
 {
     auto *view = new PasswordAwareTerminalView(parent);
-    applyFont(*view, fontSize);
-    applyTerminalAppearance(*view);
-    followTerminalPreferences(*view);
+    if (services.glyphs)
+        view->setGlyphCache(services.glyphs);
+    view->setPreferences(*services.preferences);
+    applyFont(*view, fontSize, view->fontFamily());
+    applyTerminalAppearance(*view, *services.preferences);
+    followTerminalPreferences(*view, *services.preferences);
     new TerminalScrollToBottomButton(*view);
     view->attachSession(&terminal);
     return view;

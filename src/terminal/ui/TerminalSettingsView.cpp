@@ -63,11 +63,6 @@ QWidget *labelledRow(const QString &label, QWidget *control, QWidget *parent)
 
 } // namespace
 
-TerminalSettingsView::TerminalSettingsView(QWidget *parent)
-    : TerminalSettingsView(TerminalPreferences::shared(), parent)
-{
-}
-
 TerminalSettingsView::TerminalSettingsView(TerminalPreferences &preferences, QWidget *parent)
     : QScrollArea(parent)
     , m_preferences(preferences)

@@ -24,8 +24,7 @@ class TerminalThemePreview;
 class TerminalSettingsView : public QScrollArea {
     Q_OBJECT
 public:
-    explicit TerminalSettingsView(QWidget *parent = nullptr);
-    TerminalSettingsView(TerminalPreferences &preferences, QWidget *parent = nullptr);
+    explicit TerminalSettingsView(TerminalPreferences &preferences, QWidget *parent = nullptr);
 
     static inline const QStringList fontFamilies = {QStringLiteral("MesloLGS NF"), QStringLiteral("SF Mono"),
                                                     QStringLiteral("Menlo"), QStringLiteral("Monaco"),

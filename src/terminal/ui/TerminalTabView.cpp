@@ -16,7 +16,7 @@ namespace obre {
 
 Q_DECLARE_LOGGING_CATEGORY(lcTerminalZoom)
 
-TerminalTabView::TerminalTabView(const Session &session, const Inputs &inputs,
+TerminalTabView::TerminalTabView(const Session &session, const TerminalServices &services, const Inputs &inputs,
                                  std::function<void(Sender)> onRegisterSender,
                                  std::function<void(const TerminalContextStack &)> onContextStack, QWidget *parent)
     : QWidget(parent)
@@ -35,11 +35,11 @@ TerminalTabView::TerminalTabView(const Session &session, const Inputs &inputs,
     // A usual grid until the window lays the view out, so that early notices and a child
     // started before then don't see a sliver of a terminal.
     m_terminal->resize(24, 80);
-    m_view = makeTerminalView(*m_terminal, inputs.fontSize, this);
+    m_view = makeTerminalView(*m_terminal, inputs.fontSize, services, this);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
     launchTerminal(session, *m_terminal, inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr,
-                   std::move(onContextStack));
+                   std::move(onContextStack), *services.credentials);
 
     if (onRegisterSender) {
         QPointer<TerminalSession> terminal = m_terminal;
@@ -99,7 +99,7 @@ void TerminalTabView::update(const Inputs &inputs)
                          .arg(qint64(gettid()))
                          .arg(m_view->fontPointSize(), 0, 'f', 2)
                          .arg(inputs.fontSize, 0, 'f', 2));
-        applyFont(*m_view, inputs.fontSize);
+        applyFont(*m_view, inputs.fontSize, m_view->fontFamily());
         if (tracing)
             zoomLine(QStringLiteral("main=%1 tid=%2 updateNSView: applyFont returned — pv.pt now %3")
                          .arg(QLatin1String(main ? "Y" : "N"))

@@ -3,6 +3,7 @@
 #include "model/Session.h"
 #include "terminal/TerminalContext.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalLauncher.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -32,7 +33,8 @@ public:
 
     // onRegisterSender is called once, with a function that types into the child as if typed;
     // it does nothing once the tab is gone.
-    TerminalTabView(const Session &session, const Inputs &inputs, std::function<void(Sender)> onRegisterSender,
+    TerminalTabView(const Session &session, const TerminalServices &services, const Inputs &inputs,
+                    std::function<void(Sender)> onRegisterSender,
                     std::function<void(const TerminalContextStack &)> onContextStack = {}, QWidget *parent = nullptr);
     ~TerminalTabView() override;
 

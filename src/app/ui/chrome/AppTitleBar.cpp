@@ -36,7 +36,7 @@ public:
         };
         add("#FF5F57", QStringLiteral("Close"), [](QWidget *w) { w->close(); });
         add("#FEBC2E", QStringLiteral("Minimise"), [](QWidget *w) { w->showMinimized(); });
-        add("#28C840", QStringLiteral("Maximise"), [](QWidget *w) { WindowDragController::shared().zoom(w); });
+        add("#28C840", QStringLiteral("Maximise"), &WindowDragController::zoom);
         row->addStretch();
     }
 
@@ -137,8 +137,19 @@ AppTitleBar::AppTitleBar(AppState &state, QWidget *parent)
     connect(&navigation, &Navigation::sessionListIsCollapsedChanged, this, &AppTitleBar::refresh);
     connect(m_state.services().logger, &AppLogger::isVisibleChanged, this, &AppTitleBar::refresh);
     connect(m_state.services().kubernetesStore, &KubernetesStore::isDrawerOpenChanged, this, &AppTitleBar::refresh);
-    connect(&WindowDragController::shared(), &WindowDragController::systemFrameNeeded, this, &AppTitleBar::refresh);
     refresh();
+}
+
+void AppTitleBar::showEvent(QShowEvent *event)
+{
+    // The bar is in its window by the time it shows, and a drag (the only way the window
+    // system can refuse) needs it shown.
+    if (!m_followsDrag)
+        if (WindowDragController *drag = WindowDragController::of(this)) {
+            m_followsDrag = true;
+            connect(drag, &WindowDragController::systemFrameNeeded, this, &AppTitleBar::refresh);
+        }
+    QWidget::showEvent(event);
 }
 
 void AppTitleBar::refresh()

@@ -32,6 +32,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void pressToggle(PanelToggle toggle);
@@ -41,6 +42,7 @@ private:
     AppState &m_state;
     TitleBarLayout m_layout;
     bool m_hasLayout = false;
+    bool m_followsDrag = false;
     QWidget *m_windowButtons;
     QWidget *m_showSidebarBox;
     UtilButton *m_showSidebar;

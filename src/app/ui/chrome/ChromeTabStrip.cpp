@@ -344,18 +344,20 @@ void ChromeTabStrip::mousePressEvent(QMouseEvent *event)
 {
     // The strip's empty stretch is part of the title area.
     if (event->button() == Qt::LeftButton)
-        WindowDragController::shared().pressed(this, event);
+        if (WindowDragController *drag = WindowDragController::of(this))
+            drag->pressed(this, event);
 }
 
 void ChromeTabStrip::mouseMoveEvent(QMouseEvent *event)
 {
-    WindowDragController::shared().dragged(this, event);
+    if (WindowDragController *drag = WindowDragController::of(this))
+        drag->dragged(this, event);
 }
 
 void ChromeTabStrip::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
-        WindowDragController::shared().zoom(this);
+        WindowDragController::zoom(this);
 }
 
 void ChromeTabStrip::startDrag(const QUuid &tabId)

@@ -17,16 +17,20 @@ bool refusedThisRun = false;
 
 } // namespace
 
-WindowDragController &WindowDragController::shared()
-{
-    static WindowDragController *controller = new WindowDragController;
-    return *controller;
-}
-
-WindowDragController::WindowDragController()
-    : m_move([](QWindow *window) { return window->startSystemMove(); })
+WindowDragController::WindowDragController(QWidget &window, AppLogger &logger)
+    : QObject(&window)
+    , m_window(window)
+    , m_logger(logger)
+    , m_move([](QWindow *window) { return window->startSystemMove(); })
     , m_resize([](QWindow *window, Qt::Edges edges) { return window->startSystemResize(edges); })
 {
+    setObjectName(QStringLiteral("WindowDragController"));
+}
+
+WindowDragController *WindowDragController::of(const QWidget *widget)
+{
+    return widget ? widget->window()->findChild<WindowDragController *>(QString(), Qt::FindDirectChildrenOnly)
+                  : nullptr;
 }
 
 bool WindowDragController::usesSystemFrame()
@@ -58,7 +62,7 @@ void WindowDragController::beginMove(QWidget *from)
     if (refusedThisRun)
         return;
     refusedThisRun = true;
-    AppLogger::shared().warning(
+    m_logger.warning(
         QStringLiteral("The window system does not let OBRE move its window; the system title bar is used instead."),
         LogSource::system);
     emit systemFrameNeeded();
@@ -70,11 +74,11 @@ void WindowDragController::zoom(QWidget *from)
     window->setWindowState(window->windowState() ^ Qt::WindowMaximized);
 }
 
-void WindowDragController::adoptWindow(QWidget *window)
+void WindowDragController::adoptWindow()
 {
-    window->setWindowFlag(Qt::FramelessWindowHint, !usesSystemFrame());
+    m_window.setWindowFlag(Qt::FramelessWindowHint, !usesSystemFrame());
     if (!m_installed) {
-        m_installed = true; // once per process
+        m_installed = true;
         qApp->installEventFilter(this);
     }
 }
@@ -85,8 +89,8 @@ bool WindowDragController::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
     QWidget *window = static_cast<QWidget *>(watched)->window();
-    if (mouse->button() != Qt::LeftButton || !(window->windowFlags() & Qt::FramelessWindowHint) || window->isMaximized()
-        || !window->windowHandle())
+    if (window != &m_window || mouse->button() != Qt::LeftButton || !(window->windowFlags() & Qt::FramelessWindowHint)
+        || window->isMaximized() || !window->windowHandle())
         return false;
     // The frameless window's edges resize it, as a frame's would.
     const QPoint at = window->mapFromGlobal(mouse->globalPosition().toPoint());
@@ -112,7 +116,8 @@ WindowDragRegion::WindowDragRegion(QWidget *parent)
 void WindowDragRegion::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        WindowDragController::shared().pressed(this, event);
+        if (WindowDragController *drag = WindowDragController::of(this))
+            drag->pressed(this, event);
         event->accept();
         return;
     }
@@ -121,14 +126,15 @@ void WindowDragRegion::mousePressEvent(QMouseEvent *event)
 
 void WindowDragRegion::mouseMoveEvent(QMouseEvent *event)
 {
-    WindowDragController::shared().dragged(this, event);
+    if (WindowDragController *drag = WindowDragController::of(this))
+        drag->dragged(this, event);
     QWidget::mouseMoveEvent(event);
 }
 
 void WindowDragRegion::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        WindowDragController::shared().zoom(this);
+        WindowDragController::zoom(this);
         event->accept();
         return;
     }

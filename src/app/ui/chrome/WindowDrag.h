@@ -10,13 +10,20 @@ class QWindow;
 
 namespace obre {
 
-// Moves and resizes the window on behalf of its own title area: the window system does the
+class AppLogger;
+
+// Moves and resizes one window on behalf of its own title area: the window system does the
 // moving (QWindow::startSystemMove), so it snaps and tiles as every other window. Where the
 // window system refuses, the window gets its system frame back for the rest of the run.
+// The window owns its controller; the drag zones inside it find it through of().
 class WindowDragController : public QObject {
     Q_OBJECT
 public:
-    static WindowDragController &shared();
+    // Becomes a child of `window`; the refusal warning goes to `logger`.
+    WindowDragController(QWidget &window, AppLogger &logger);
+
+    // The controller of the window `widget` is in; none for a window without one.
+    static WindowDragController *of(const QWidget *widget);
 
     // The window system's move and resize requests; tests put recorders in their place.
     using SystemMove = std::function<bool(QWindow *)>;
@@ -33,15 +40,15 @@ public:
     // Asks the window system to move `from`'s window now.
     void beginMove(QWidget *from);
     // A double click in a drag zone: maximise, or back.
-    void zoom(QWidget *from);
+    static void zoom(QWidget *from);
 
     // Whether the window shows the system's frame: by the setting, or since the window
     // system refused a move.
     static bool usesSystemFrame();
     static constexpr const char *systemFrameKey = "obre.window.useSystemFrame";
-    // Sets the window's frame flags to match (a top-level window, before it is shown or
-    // re-shown by the caller) and takes the edge presses of a frameless one.
-    void adoptWindow(QWidget *window);
+    // Sets the window's frame flags to match (before it is shown or re-shown by the caller)
+    // and takes the edge presses of a frameless one.
+    void adoptWindow();
 
 signals:
     void systemFrameNeeded();
@@ -50,7 +57,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    WindowDragController();
+    QWidget &m_window;
+    AppLogger &m_logger;
     SystemMove m_move;
     SystemResize m_resize;
     bool m_installed = false;

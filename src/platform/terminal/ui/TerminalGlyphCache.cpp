@@ -4,12 +4,6 @@
 
 namespace obre {
 
-TerminalGlyphCache &TerminalGlyphCache::shared()
-{
-    static TerminalGlyphCache cache;
-    return cache;
-}
-
 quint32 TerminalGlyphCache::faceId(const QString &fontKey)
 {
     const auto [it, added] = m_faces.emplace(fontKey.toStdString(), quint32(m_faces.size() + 1));

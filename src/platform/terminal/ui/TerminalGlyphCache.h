@@ -9,8 +9,9 @@
 namespace obre {
 
 // Rasterised glyphs of the characters a terminal cannot draw straight from its own font (other
-// scripts, colour emoji, combining marks), each cut to the cells it occupies. Shared by every
-// terminal view, so a character is drawn once per face and colour, not on every paint.
+// scripts, colour emoji, combining marks), each cut to the cells it occupies. Shared by the
+// terminal views of a window, so a character is drawn once per face and colour, not on every
+// paint.
 class TerminalGlyphCache {
 public:
     struct Key {
@@ -21,8 +22,6 @@ public:
         quint8 cells = 1;
         bool operator==(const Key &) const = default;
     };
-
-    static TerminalGlyphCache &shared();
 
     // A small number for a font, its size and style and the cell size, the same for equal inputs.
     quint32 faceId(const QString &fontKey);

@@ -262,14 +262,35 @@ void TerminalView::setTerminalFont(const QFont &font)
                 && face.raw.glyphIndexesForChars(&ch, 1, &glyph, &count))
                 face.ascii[c] = glyph;
         }
-        face.cacheId =
-            TerminalGlyphCache::shared().faceId(QStringLiteral("%1|%2|%3|%4")
-                                                    .arg(fonts[i]->key(), QString::number(m_cellWidth),
-                                                         QString::number(m_cellHeight), QString::number(m_ascent)));
     }
+    updateFaceIds();
     updateGrid();
     updateGeometry();
     viewport()->update();
+}
+
+void TerminalView::setGlyphCache(std::shared_ptr<TerminalGlyphCache> cache)
+{
+    m_glyphCache = std::move(cache);
+    updateFaceIds();
+    viewport()->update();
+}
+
+TerminalGlyphCache &TerminalView::glyphCache()
+{
+    if (!m_glyphCache)
+        m_glyphCache = std::make_shared<TerminalGlyphCache>();
+    return *m_glyphCache;
+}
+
+void TerminalView::updateFaceIds()
+{
+    const QFont *fonts[4] = {&m_font, &m_boldFont, &m_italicFont, &m_boldItalicFont};
+    for (int i = 0; i < 4; ++i)
+        m_faces[size_t(i)].cacheId =
+            glyphCache().faceId(QStringLiteral("%1|%2|%3|%4")
+                                    .arg(fonts[i]->key(), QString::number(m_cellWidth), QString::number(m_cellHeight),
+                                         QString::number(m_ascent)));
 }
 
 void TerminalView::updateMetrics()
@@ -604,7 +625,7 @@ const QImage &TerminalView::clusterImage(int face, const TerminalLine &line, int
         key.marks = line.combiningAt(col);
     key.color = color;
     key.cells = cell.width == 2 ? 2 : 1;
-    return TerminalGlyphCache::shared().glyph(key, [&] {
+    return glyphCache().glyph(key, [&] {
         const qreal dpr = viewport()->devicePixelRatioF();
         QImage image(QSize(int(std::ceil(key.cells * m_cellWidth * dpr)), int(std::ceil(m_cellHeight * dpr))),
                      QImage::Format_ARGB32_Premultiplied);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,8 @@
 class QClipboard;
 
 namespace obre {
+
+class TerminalGlyphCache;
 
 // The terminal emulator's view of a session (PtySession): paints the engine's screen and
 // scrollback, turns keys, mouse and pastes into what the child expects, and selects, copies
@@ -70,6 +73,10 @@ public:
     // Appearance.
     void setTerminalFont(const QFont &font);
     QFont terminalFont() const { return m_font; }
+    // The glyphs drawn for characters outside the font: the view's own until it is handed
+    // one that other views share (the window's terminals share one).
+    void setGlyphCache(std::shared_ptr<TerminalGlyphCache> cache);
+    TerminalGlyphCache &glyphCache();
     void setBackgroundColor(const QColor &color);
     void setForegroundColor(const QColor &color);
     void setCursorColor(const QColor &color);
@@ -241,9 +248,11 @@ private:
         QRawFont raw;
         std::array<quint32, 128> ascii{};
         std::unordered_map<char32_t, quint32> others;
-        quint32 cacheId = 0; // the face in the shared glyph cache
+        quint32 cacheId = 0; // the face in the glyph cache
     };
     std::array<Face, 4> m_faces;
+    std::shared_ptr<TerminalGlyphCache> m_glyphCache;
+    void updateFaceIds();
     // Reused by every paint, so painting allocates nothing per frame.
     std::vector<quint32> m_glyphs;
     std::vector<QPointF> m_positions;
