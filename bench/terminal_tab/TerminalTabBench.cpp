@@ -7,7 +7,9 @@
 // subtracted. Memory: one idle terminal view holding 10,000 lines
 // of 200-column scrollback, against an empty one. Starts its own Xvfb when DISPLAY is unset.
 #include "platform/terminal/ui/TerminalView.h"
+#include "terminal/SudoPromptDetector.h"
 #include "terminal/TerminalLauncher.h"
+#include "terminal/TerminalSession.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalAppearance.h"
 #include "terminal/ui/TerminalTabView.h"
@@ -352,6 +354,38 @@ QString ratio(std::optional<double> ours, std::optional<double> theirs)
     return ours && theirs && *ours > 0 ? QString::asprintf("%5.2f×", *theirs / *ours) : QStringLiteral("   —  ");
 }
 
+// UI-thread CPU of handing a text to a session in the pieces a flood arrives in (the pty's
+// reads drained together), with the taps a tab sets (context detector, prompt detection,
+// working-directory reports) and with none; best of `runs`. Parsing on the worker is not
+// counted, so the difference is the taps' own cost, whatever the machine's load.
+void tapsCost(const char *name, const QByteArray &text, int runs)
+{
+    constexpr qsizetype kPiece = 52 * 1024;
+    const auto feed = [&](PtySession &session) {
+        const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        for (qsizetype at = 0; at < text.size(); at += kPiece)
+            session.receive(QByteArrayView(text).sliced(at, std::min(kPiece, text.size() - at)));
+        const double seconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+        session.settle();
+        return seconds;
+    };
+    double bare = 1e9, tapped = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        {
+            PtySession session;
+            bare = std::min(bare, feed(session));
+        }
+        TerminalSession session;
+        session.setContextDetector(std::make_unique<TerminalContextDetector>(QUuid::createUuid()));
+        SudoPromptDetector prompts;
+        session.setPromptHandler([&](const QString &chunk) { prompts.detect(chunk); });
+        session.setOnPwdChange([](const QString &) {});
+        tapped = std::min(tapped, feed(session));
+    }
+    std::printf("%-8s UI-thread CPU in %lld KB pieces: bare session %.3f s, with the tab's taps %.3f s (taps %.3f s)\n",
+                name, kPiece / 1024, bare, tapped, tapped - bare);
+}
+
 void memoryOfIdleScrollback()
 {
     const size_t before = heapInUse();
@@ -436,11 +470,17 @@ int main(int argc, char **argv)
         std::printf("%-8s %8s %10s %10s %10s %10s %14s\n", "file", "MB", "OBRE tab", "bare view", "alacritty", "xterm",
                     "alacritty/tab");
         // For profiling: OBRE_BENCH_ONLY=tab (or bare) measures that on the mixed file (the ASCII
-        // one with OBRE_BENCH_INPUT=ascii) and nothing else.
+        // one with OBRE_BENCH_INPUT=ascii) and nothing else; =taps only the taps' CPU time.
         const QByteArray only = qgetenv("OBRE_BENCH_ONLY");
+        if (only.isEmpty() || only == "taps") {
+            tapsCost("mixed", mixed, runs);
+            tapsCost("ascii", asciiOnly(mixed), runs);
+        }
         const bool onlyTab = only == "tab" || only == "bare";
         const QByteArray onlyInput = qgetenv("OBRE_BENCH_INPUT");
         for (const Input &input : inputs) {
+            if (only == "taps")
+                break;
             if (onlyTab && !onlyInput.isEmpty() && onlyInput != input.name)
                 continue;
             if (onlyTab) {
@@ -479,7 +519,7 @@ int main(int argc, char **argv)
                         tabCpu.processCpu, tabCpu.uiCpu, bareCpu.processCpu, bareCpu.uiCpu);
             std::fflush(stdout);
         }
-        if (!onlyTab)
+        if (only.isEmpty())
             memoryOfIdleScrollback();
     }
     if (xvfb) {

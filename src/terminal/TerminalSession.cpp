@@ -75,7 +75,7 @@ bool TerminalSession::mayHoldWorkingDirectory(QByteArrayView bytes) const
     // the chunk's last bytes, for the next chunk to complete. An escape sequence of any other
     // kind at either end (coloured output is full of them) needs no text.
     static constexpr QByteArrayView opener("\x1b]7;");
-    if (memmem(bytes.data(), size_t(bytes.size()), opener.data(), size_t(opener.size())) != nullptr)
+    if (indexOfByRareByte(bytes, opener, 1) >= 0)
         return true;
     for (qsizetype length = 1; length < opener.size() && length <= bytes.size(); ++length)
         if (bytes.last(length) == opener.first(length))
