@@ -8,8 +8,10 @@
 // of 200-column scrollback, against an empty one. Starts its own Xvfb when DISPLAY is unset.
 #include "platform/terminal/ui/TerminalView.h"
 #include "security/KeychainCredentialStore.h"
+#include "terminal/SudoPromptDetector.h"
 #include "terminal/TerminalLauncher.h"
 #include "terminal/TerminalPreferences.h"
+#include "terminal/TerminalSession.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalAppearance.h"
 #include "terminal/ui/TerminalTabView.h"
@@ -27,9 +29,11 @@
 
 #include <malloc.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -114,6 +118,53 @@ void pump(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Runs the event loop until `done` holds or the time is up. It sleeps between events rather
+// than spinning, so the waiting takes no core from the parser, the shell or the X server.
+void waitFor(const std::function<bool()> &done, int ms)
+{
+    QTimer wake; // the loop looks at the clock at least this often
+    wake.start(50);
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// One measured run: its wall time, and the CPU time the process (every thread) and its UI
+// thread spent meanwhile; unlike the wall time these hardly move with the machine's load.
+struct Run {
+    double seconds = 0;
+    double processCpu = 0;
+    double uiCpu = 0;
+};
+
+class RunClock {
+public:
+    RunClock()
+        : m_process(cpuSeconds(CLOCK_PROCESS_CPUTIME_ID))
+        , m_ui(cpuSeconds(CLOCK_THREAD_CPUTIME_ID))
+    {
+        m_wall.start();
+    }
+    Run stop() const
+    {
+        return {m_wall.nsecsElapsed() / 1e9, cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - m_process,
+                cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - m_ui};
+    }
+
+private:
+    QElapsedTimer m_wall;
+    double m_process;
+    double m_ui;
+};
+
 Session localSession()
 {
     Session session;
@@ -123,11 +174,16 @@ Session localSession()
     return session;
 }
 
-// Whether the marker the shell prints after cat is in the chunk or across its junction with
-// the one before; only the chunk's end is looked at, as the marker comes last.
-bool sawMarker(QByteArray &tail, QByteArrayView chunk)
+// What the shell prints after cat (the command line holds "$((1+1))", not the "2").
+const QByteArray kDoneMarker("OBRE_2_DONE");
+// What the shell prints once it takes commands, before the clock starts.
+const QByteArray kReadyMarker("OBRE_1_READY");
+const QByteArray kReadyCommand("echo OBRE_$((0+1))_READY\r");
+
+// Whether the marker is in the chunk or across its junction with the one before; only the
+// chunk's end is looked at, as the marker comes last.
+bool sawMarker(QByteArray &tail, QByteArrayView chunk, const QByteArray &marker)
 {
-    static const QByteArray marker("OBRE_2_DONE");
     const QByteArray window = tail + chunk.last(std::min<qsizetype>(chunk.size(), 512)).toByteArray();
     tail = window.right(marker.size());
     return window.contains(marker);
@@ -140,9 +196,9 @@ void parsedAndPainted(TerminalView &view, PtySession &session)
     view.viewport()->repaint();
 }
 
-// Seconds from typing the command until the marker the shell prints after cat has arrived,
-// been parsed and been painted.
-double catInTab(const QString &file)
+// From typing the command until the marker the shell prints after cat has arrived, been
+// parsed and been painted.
+Run catInTab(const QString &file)
 {
     TerminalTabView::Sender sender;
     bool prompted = false;
@@ -156,39 +212,49 @@ double catInTab(const QString &file)
     PasswordAwareTerminalView *view = tab.terminalView();
     tab.resize(view->sizeForGrid(kColumns, kRows));
     tab.show();
-    QElapsedTimer startup;
-    startup.start();
-    while (!prompted && startup.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    pump(200);
+    waitFor([&] { return prompted; }, 30000);
+    // The clock starts once the shell has answered a command: its start-up is over.
     QByteArray tail;
-    bool done = false;
-    view->terminalSession()->setOnPtyBytesObserved([&](QByteArrayView bytes) { done = done || sawMarker(tail, bytes); });
-    QElapsedTimer timer;
-    timer.start();
+    const QByteArray *marker = &kReadyMarker;
+    bool seen = false;
+    view->terminalSession()->setOnPtyBytesObserved(
+        [&](QByteArrayView bytes) { seen = seen || sawMarker(tail, bytes, *marker); });
+    sender(QString::fromLatin1(kReadyCommand));
+    waitFor([&] { return seen; }, 30000);
+    pump(200);
+    tail.clear();
+    marker = &kDoneMarker;
+    seen = false;
+    const RunClock clock;
     sender("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");
-    while (!done && timer.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitFor([&] { return seen; }, 600000);
     parsedAndPainted(*view, *view->terminalSession());
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const Run run = clock.stop();
     if (view->columns() != kColumns || view->rows() != kRows)
         std::fprintf(stderr, "grid was %dx%d\n", view->columns(), view->rows());
-    return seconds;
+    return run;
 }
 
 // The same in the emulator's bare view (no tab, no output taps), for the taps' share.
 class MarkerSession : public PtySession {
 public:
     bool done = false;
+    void expect(const QByteArray &marker)
+    {
+        m_marker = marker;
+        m_tail.clear();
+        done = false;
+    }
 
 protected:
     void dataReceived(QByteArrayView bytes) override
     {
         PtySession::dataReceived(bytes);
-        done = done || sawMarker(m_tail, bytes);
+        done = done || sawMarker(m_tail, bytes, m_marker);
     }
 
 private:
+    QByteArray m_marker = kDoneMarker;
     QByteArray m_tail;
 };
 
@@ -210,7 +276,7 @@ private:
     MarkerSession *m_session;
 };
 
-double catInBareView(const QString &file)
+Run catInBareView(const QString &file)
 {
     MarkerView view;
     applyFont(view, 11, TerminalPreferences::shared().fontFamily()); // the tab's font, so both paint the same area
@@ -220,15 +286,17 @@ double catInBareView(const QString &file)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TERM", "xterm-256color");
     if (!view.startProcess("/bin/bash", {"--noprofile", "--norc", "-i"}, environment))
-        return 0;
-    pump(500);
-    QElapsedTimer timer;
-    timer.start();
+        return {};
+    view.markerSession().expect(kReadyMarker);
+    view.sendText(QString::fromLatin1(kReadyCommand));
+    waitFor([&] { return view.done(); }, 30000);
+    pump(200);
+    view.markerSession().expect(kDoneMarker);
+    const RunClock clock;
     view.sendText("cat '" + file + "'; echo OBRE_$((1+1))_DONE\r");
-    while (!view.done() && timer.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitFor([&] { return view.done(); }, 600000);
     parsedAndPainted(view, view.markerSession());
-    return timer.nsecsElapsed() / 1e9;
+    return clock.stop();
 }
 
 // Wall time of a terminal program that runs the command and exits with it.
@@ -289,6 +357,38 @@ QString ratio(std::optional<double> ours, std::optional<double> theirs)
     return ours && theirs && *ours > 0 ? QString::asprintf("%5.2f×", *theirs / *ours) : QStringLiteral("   —  ");
 }
 
+// UI-thread CPU of handing a text to a session in the pieces a flood arrives in (the pty's
+// reads drained together), with the taps a tab sets (context detector, prompt detection,
+// working-directory reports) and with none; best of `runs`. Parsing on the worker is not
+// counted, so the difference is the taps' own cost, whatever the machine's load.
+void tapsCost(const char *name, const QByteArray &text, int runs)
+{
+    constexpr qsizetype kPiece = 52 * 1024;
+    const auto feed = [&](PtySession &session) {
+        const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        for (qsizetype at = 0; at < text.size(); at += kPiece)
+            session.receive(QByteArrayView(text).sliced(at, std::min(kPiece, text.size() - at)));
+        const double seconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+        session.settle();
+        return seconds;
+    };
+    double bare = 1e9, tapped = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        {
+            PtySession session;
+            bare = std::min(bare, feed(session));
+        }
+        TerminalSession session;
+        session.setContextDetector(std::make_unique<TerminalContextDetector>(QUuid::createUuid()));
+        SudoPromptDetector prompts;
+        session.setPromptHandler([&](const QString &chunk) { prompts.detect(chunk); });
+        session.setOnPwdChange([](const QString &) {});
+        tapped = std::min(tapped, feed(session));
+    }
+    std::printf("%-8s UI-thread CPU in %lld KB pieces: bare session %.3f s, with the tab's taps %.3f s (taps %.3f s)\n",
+                name, kPiece / 1024, bare, tapped, tapped - bare);
+}
+
 void memoryOfIdleScrollback()
 {
     const size_t before = heapInUse();
@@ -343,6 +443,11 @@ int main(int argc, char **argv)
     {
         QApplication app(argc, argv);
         QTemporaryDir dir;
+        // The tab's shell reads the rc file of the user's home, where the bare view's reads
+        // none: an empty home keeps the user's prompt hooks (pyenv and the like, which can
+        // take longer than the cat itself) out of both.
+        QDir().mkpath(dir.filePath("home"));
+        qputenv("HOME", QFile::encodeName(dir.filePath("home")));
         TerminalLaunchConfig::shared().local = {.useBundledShellConfiguration = true,
                                                 .configurationDirectory = dir.filePath("shell"),
                                                 .shell = "/bin/bash"};
@@ -368,26 +473,42 @@ int main(int argc, char **argv)
         std::printf("%-8s %8s %10s %10s %10s %10s %14s\n", "file", "MB", "OBRE tab", "bare view", "alacritty", "xterm",
                     "alacritty/tab");
         // For profiling: OBRE_BENCH_ONLY=tab (or bare) measures that on the mixed file (the ASCII
-        // one with OBRE_BENCH_INPUT=ascii) and nothing else.
+        // one with OBRE_BENCH_INPUT=ascii) and nothing else; =taps only the taps' CPU time.
         const QByteArray only = qgetenv("OBRE_BENCH_ONLY");
+        if (only.isEmpty() || only == "taps") {
+            tapsCost("mixed", mixed, runs);
+            tapsCost("ascii", asciiOnly(mixed), runs);
+        }
         const bool onlyTab = only == "tab" || only == "bare";
         const QByteArray onlyInput = qgetenv("OBRE_BENCH_INPUT");
         for (const Input &input : inputs) {
+            if (only == "taps")
+                break;
             if (onlyTab && !onlyInput.isEmpty() && onlyInput != input.name)
                 continue;
             if (onlyTab) {
-                std::printf("%-8s %s %7.2f s\n", input.name, only.constData(),
-                            only == "tab" ? catInTab(input.file) : catInBareView(input.file));
+                for (int i = 0; i < runs; ++i) {
+                    const Run run = only == "tab" ? catInTab(input.file) : catInBareView(input.file);
+                    std::printf("%-8s %s %7.2f s   CPU: process %6.2f s, UI thread %6.2f s\n", input.name,
+                                only.constData(), run.seconds, run.processCpu, run.uiCpu);
+                    std::fflush(stdout);
+                }
                 break;
             }
             // Interleaved, so that a change in the machine's load weighs on all alike.
             double tab = 1e9, bare = 1e9;
+            Run tabCpu{1e9, 1e9, 1e9}, bareCpu{1e9, 1e9, 1e9};
+            const auto best = [](Run &kept, const Run &run) {
+                kept.processCpu = std::min(kept.processCpu, run.processCpu);
+                kept.uiCpu = std::min(kept.uiCpu, run.uiCpu);
+                return run.seconds;
+            };
             OtherTerminal alacrittyRuns{"alacritty",
                                         {"-o", "window.dimensions.columns=200", "-o", "window.dimensions.lines=50"}};
             for (int i = 0; i < runs; ++i) {
-                tab = std::min(tab, catInTab(input.file));
+                tab = std::min(tab, best(tabCpu, catInTab(input.file)));
                 alacrittyRuns.run(input.file);
-                bare = std::min(bare, catInBareView(input.file));
+                bare = std::min(bare, best(bareCpu, catInBareView(input.file)));
             }
             OtherTerminal xtermRuns{"xterm", {"-geometry", "200x50"}};
             for (int i = 0; i < xtermRunCount; ++i)
@@ -397,9 +518,11 @@ int main(int argc, char **argv)
             std::printf("%-8s %8.1f %10s %10s %10s %10s %14s\n", input.name, QFileInfo(input.file).size() / 1048576.0,
                         qPrintable(seconds(tab)), qPrintable(seconds(bare)), qPrintable(seconds(alacritty)),
                         qPrintable(seconds(xterm)), qPrintable(ratio(tab, alacritty)));
+            std::printf("%-8s CPU, best: tab %.2f s (UI thread %.2f s), bare view %.2f s (UI thread %.2f s)\n", "",
+                        tabCpu.processCpu, tabCpu.uiCpu, bareCpu.processCpu, bareCpu.uiCpu);
             std::fflush(stdout);
         }
-        if (!onlyTab)
+        if (only.isEmpty())
             memoryOfIdleScrollback();
     }
     if (xvfb) {

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace obre {
 
 QString toString(IdentityConfidence confidence)
@@ -65,11 +67,40 @@ std::optional<PromptyKind> promptyKindOfLine(const QString &line)
     return std::nullopt;
 }
 
+namespace {
+
+// Whether "ssh" is in the text, looked for at eight places at a time: every line of output
+// is searched, and most hold none.
+bool holdsSsh(QByteArrayView text)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 lows = 0x7f7f7f7f7f7f7f7full;
+    // The high bit of each byte of the word that equals c (exact: no carry crosses a byte).
+    const auto equal = [](quint64 word, char c) {
+        const quint64 x = word ^ (ones * quint8(c));
+        return ~(((x & lows) + lows) | x | lows);
+    };
+    const char *data = text.data();
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+    for (; at + 10 <= size; at += 8) {
+        quint64 first, second, third;
+        std::memcpy(&first, data + at, 8);
+        std::memcpy(&second, data + at + 1, 8);
+        std::memcpy(&third, data + at + 2, 8);
+        if (equal(first, 's') & equal(second, 's') & equal(third, 'h'))
+            return true;
+    }
+    return memmem(data + at, size_t(size - at), "ssh", 3) != nullptr;
+}
+
+} // namespace
+
 bool mayBePromptyLine(QByteArrayView line)
 {
     // What each pattern of promptyKindOfLine needs: the start of the line, or "ssh" in it.
     return line.startsWith("Connection to ") || line.startsWith("Last login: ") || line.startsWith("Welcome to ")
-        || line.startsWith("logout") || line.indexOf(QByteArrayView("ssh")) >= 0;
+        || line.startsWith("logout") || holdsSsh(line);
 }
 
 ContextObservation ContextObservation::windowTitle(quint64 seq, const QString &raw)

@@ -109,9 +109,13 @@ QString SudoPromptDetector::promptUser(const QString &text)
 
 SudoPromptKind SudoPromptDetector::detect(const QString &text)
 {
-    m_buffer += text;
-    if (m_buffer.size() > window)
-        m_buffer = m_buffer.right(window);
+    if (text.size() >= window) {
+        m_buffer = text.right(window);
+    } else {
+        m_buffer += text;
+        if (m_buffer.size() > window)
+            m_buffer.remove(0, m_buffer.size() - window);
+    }
     const QString plain = stripped(m_buffer);
     static const QRegularExpression otp(
         QStringLiteral("(verification code|one[- ]?time|2fa|otp|authenticator|token|passcode)"),

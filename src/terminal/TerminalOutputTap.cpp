@@ -86,20 +86,34 @@ QList<WorkingDirectoryReport> Osc7Parser::feed(const QString &text)
     return reports;
 }
 
+qsizetype indexOfByRareByte(QByteArrayView haystack, QByteArrayView needle, qsizetype anchor, qsizetype from)
+{
+    const char *data = haystack.data();
+    const qsizetype size = haystack.size();
+    for (qsizetype at = from + anchor; at < size;) {
+        const void *found = memchr(data + at, needle[anchor], size_t(size - at));
+        if (!found)
+            return -1;
+        const qsizetype start = static_cast<const char *>(found) - data - anchor;
+        if (start + needle.size() <= size && haystack.sliced(start, needle.size()) == needle)
+            return start;
+        at = start + anchor + 1;
+    }
+    return -1;
+}
+
 bool alternateScreenAfter(QByteArrayView chunk, bool before)
 {
-    // Private-mode sequences are rare in output, so walk their common prefix with memmem.
-    static constexpr char prefix[] = "\x1b[?";
+    // Private-mode sequences are rare in output: walk their common prefix by its "?".
+    static constexpr QByteArrayView prefix("\x1b[?");
     qsizetype enter = -1;
     qsizetype exit = -1;
-    const char *data = chunk.data();
     const qsizetype size = chunk.size();
     qsizetype from = 0;
     while (from < size) {
-        const void *found = memmem(data + from, size_t(size - from), prefix, 3);
-        if (!found)
+        const qsizetype at = indexOfByRareByte(chunk, prefix, 2, from);
+        if (at < 0)
             break;
-        const qsizetype at = static_cast<const char *>(found) - data;
         const QByteArrayView rest = chunk.sliced(at + 3);
         for (const QByteArrayView mode : {QByteArrayView("1049"), QByteArrayView("1047"), QByteArrayView("47")}) {
             if (rest.size() > mode.size() && rest.startsWith(mode)) {

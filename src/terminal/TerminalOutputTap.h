@@ -34,6 +34,11 @@ private:
     QString m_buffer;
 };
 
+// Where `needle` first starts in `haystack` at or after `from`, or -1. memchr looks for the
+// needle's byte at `anchor`, one that output seldom holds: much faster than a general search
+// over output full of escape sequences.
+qsizetype indexOfByRareByte(QByteArrayView haystack, QByteArrayView needle, qsizetype anchor, qsizetype from = 0);
+
 // Whether the child is on the alternate screen after a decoded chunk, judged by the last
 // enter and leave sequences (1049, 1047, 47) within that chunk alone.
 bool alternateScreenAfter(const QString &chunk, bool before);

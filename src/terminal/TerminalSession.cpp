@@ -44,7 +44,7 @@ void TerminalSession::dataReceived(QByteArrayView bytes)
     // the chunk's end is all the text needed.
     const QString &text = decoded(wantsOsc7 ? bytes : promptTail(bytes));
     if (wantsPrompts)
-        m_promptHandler(text);
+        m_promptHandler(text.size() > promptTailBytes ? text.right(promptTailBytes) : text);
     if (m_onPwdChange)
         handleOsc7(text);
 }
@@ -70,12 +70,22 @@ const QString &TerminalSession::decoded(QByteArrayView bytes)
 
 bool TerminalSession::mayHoldWorkingDirectory(QByteArrayView bytes) const
 {
-    // A report starts with ESC: one in the chunk's last bytes may open a report that the next
-    // chunk completes, and one kept from before may be waiting for its end.
-    static constexpr char opener[] = "\x1b]7;";
-    const QByteArrayView end = bytes.last(std::min<qsizetype>(bytes.size(), 3));
-    return m_osc7.buffer().contains(QChar(0x1b)) || end.contains('\x1b')
-        || memmem(bytes.data(), size_t(bytes.size()), opener, 4) != nullptr;
+    // A report starts with its opener: one in the chunk; one across the chunk's start and the
+    // text the parser kept (which holds a report still waiting for its end); or one begun by
+    // the chunk's last bytes, for the next chunk to complete. An escape sequence of any other
+    // kind at either end (coloured output is full of them) needs no text.
+    static constexpr QByteArrayView opener("\x1b]7;");
+    if (indexOfByRareByte(bytes, opener, 1) >= 0)
+        return true;
+    for (qsizetype length = 1; length < opener.size() && length <= bytes.size(); ++length)
+        if (bytes.last(length) == opener.first(length))
+            return true;
+    const QString &kept = m_osc7.buffer();
+    if (!kept.contains(QChar(0x1b)))
+        return false;
+    QByteArray junction = kept.toUtf8();
+    junction.append(bytes.first(std::min<qsizetype>(bytes.size(), opener.size() - 1)));
+    return junction.contains(opener);
 }
 
 void TerminalSession::handleOsc7(const QString &text)

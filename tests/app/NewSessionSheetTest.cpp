@@ -166,8 +166,6 @@ private slots:
     {
         QFETCH(QSize, size);
         QFETCH(QString, environment);
-        if (!qEnvironmentVariableIsSet("OBRE_CHECK_CLIPPING"))
-            QSKIP("The form still clips three texts at both sizes; on with OBRE_CHECK_CLIPPING=1 until mended.");
         auto view = makeView();
         view->resize(size);
         AppState &state = view->appState();
@@ -176,8 +174,11 @@ private slots:
         QTRY_VERIFY(sheet(*view));
         part<QPushButton>(*view, "environment." + environment)->click();
         QVERIFY(part<QPushButton>(*view, "kind.ssh"));
-        QTRY_COMPARE(test::clippedWidgets(*sheet(*view)), QStringList());
-        grab(*view, QStringLiteral("sheet-%1-%2x%3.png").arg(environment).arg(size.width()).arg(size.height()));
+        const auto shot = qScopeGuard([&] {
+            grab(*view, QStringLiteral("sheet-%1-%2x%3.png").arg(environment).arg(size.width()).arg(size.height()));
+        });
+        QTRY_VERIFY2(test::clippedWidgets(*sheet(*view)).isEmpty(),
+                     qPrintable(test::clippedWidgets(*sheet(*view)).join(QStringLiteral(", "))));
     }
 
     // In the smallest window the refused save used to leave its message below the fold.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace obre;
@@ -47,8 +48,6 @@ private slots:
     {
         QFETCH(int, page);
         QFETCH(QSize, size);
-        if (!qEnvironmentVariableIsSet("OBRE_CHECK_CLIPPING"))
-            QSKIP("The Security page still squeezes its Vault fields; on with OBRE_CHECK_CLIPPING=1 until mended.");
         SettingsWindow window(apptest::settingsServices());
         window.setCurrentIndex(page);
         window.resize(size);
@@ -56,16 +55,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *scroll = qobject_cast<QScrollArea *>(window.widget(page));
         QVERIFY(scroll && scroll->widget());
-        QTRY_COMPARE(test::clippedWidgets(*scroll->widget()), QStringList());
-        test::saveShot(window, QStringLiteral("settings-%1-%2x%3")
-                                   .arg(window.tabText(page).toLower())
-                                   .arg(size.width())
-                                   .arg(size.height()));
-        // The whole page, as it scrolls.
-        test::saveShot(*scroll->widget(), QStringLiteral("settings-%1-%2x%3-page")
-                                              .arg(window.tabText(page).toLower())
-                                              .arg(size.width())
-                                              .arg(size.height()));
+        const auto shots = qScopeGuard([&] {
+            test::saveShot(window, QStringLiteral("settings-%1-%2x%3")
+                                       .arg(window.tabText(page).toLower())
+                                       .arg(size.width())
+                                       .arg(size.height()));
+            // The whole page, as it scrolls.
+            test::saveShot(*scroll->widget(), QStringLiteral("settings-%1-%2x%3-page")
+                                                  .arg(window.tabText(page).toLower())
+                                                  .arg(size.width())
+                                                  .arg(size.height()));
+        });
+        QTRY_VERIFY2(test::clippedWidgets(*scroll->widget()).isEmpty(),
+                     qPrintable(test::clippedWidgets(*scroll->widget()).join(QStringLiteral(", "))));
     }
 };
 

@@ -212,6 +212,25 @@ private slots:
             QCOMPARE(detector.detect(text), kind);
         }
 
+        // The detector keeps exactly the last window of characters, given in one piece, in
+        // small pieces or in a piece larger than the window after small ones.
+        const QString announced = QStringLiteral("Current password for ops");
+        for (const qsizetype after : {SudoPromptDetector::window - announced.size(), SudoPromptDetector::window - 5}) {
+            const QString text = announced + QString(after, QLatin1Char('x'));
+            const SudoPromptKind expected =
+                text.size() <= SudoPromptDetector::window ? SudoPromptKind::passwdChange : SudoPromptKind::none;
+            SudoPromptDetector whole;
+            QCOMPARE(whole.detect(text), expected);
+            SudoPromptDetector pieces;
+            SudoPromptKind last = SudoPromptKind::none;
+            for (qsizetype at = 0; at < text.size(); at += 100)
+                last = pieces.detect(text.mid(at, 100));
+            QCOMPARE(last, expected);
+            SudoPromptDetector large;
+            large.detect(QStringLiteral("password"));
+            QCOMPARE(large.detect(QString(50, QLatin1Char('y')) + text), expected);
+        }
+
         // Nothing stored for this host: offered once per host and user.
         Session other = m_session;
         other.host = "db9";

@@ -1,4 +1,5 @@
 #include "terminal/TerminalContextDetector.h"
+#include "terminal/ContextObservation.h"
 #include "TestRegistry.h"
 #include "platform/PtyProcess.h"
 
@@ -147,6 +148,25 @@ private slots:
         for (qsizetype i = 0; i < bytes.size(); ++i)
             single << QByteArrayView(bytes).sliced(i, 1);
         QCOMPARE(run(single), expected);
+    }
+
+    // The cheap test that lets a line reach the patterns finds "ssh" at every place of lines
+    // of every length, and nothing in near misses.
+    void promptyLinesAreFoundWhereverSshStands()
+    {
+        for (qsizetype length = 3; length <= 40; ++length) {
+            for (qsizetype at = 0; at + 3 <= length; ++at) {
+                QByteArray line(length, 'x');
+                line.replace(at, 3, "ssh");
+                QVERIFY2(mayBePromptyLine(line), line.constData());
+                line.replace(at, 3, "sSh");
+                QVERIFY2(!mayBePromptyLine(line), line.constData());
+            }
+            QVERIFY(!mayBePromptyLine(QByteArray(length, 's') + "\xc3\xa9h s h sh \x1b[0m"));
+        }
+        QVERIFY(mayBePromptyLine("\xe2\x82\xac ops@web1:~$ ssh db1"));
+        QVERIFY(mayBePromptyLine("logout"));
+        QVERIFY(!mayBePromptyLine(""));
     }
 
     void numbersAreUsedWithoutACallback()

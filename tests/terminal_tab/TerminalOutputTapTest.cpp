@@ -67,6 +67,32 @@ private slots:
         QTest::newRow("47 enter") << "\x1b[?47h" << false << true;
         QTest::newRow("1047 leave") << "\x1b[?1047l" << true << false;
         QTest::newRow("mixed kinds, enter last") << "\x1b[?47l x \x1b[?1047h" << false << true;
+        QTest::newRow("among question marks and other modes")
+            << "why? \x1b?[?\x1b[?25l\x1b[?1049h? \x1b[?" << false << true;
+        QTest::newRow("cut before its final byte") << "\x1b[?1049" << true << true;
+    }
+
+    // The search the taps walk output with, by the needle's seldom-seen byte.
+    void searchByRareByte_data()
+    {
+        QTest::addColumn<QByteArray>("haystack");
+        QTest::addColumn<qsizetype>("from");
+        QTest::addColumn<qsizetype>("at");
+        QTest::newRow("at the start") << QByteArray("\x1b]7;file://h/") << qsizetype(0) << qsizetype(0);
+        QTest::newRow("at the very end") << QByteArray("abc\x1b]7;") << qsizetype(0) << qsizetype(3);
+        QTest::newRow("after false anchors") << QByteArray("]]a]7;\x1b]\x1b]7\x1b]7;x") << qsizetype(0) << qsizetype(11);
+        QTest::newRow("cut short") << QByteArray("x\x1b]7") << qsizetype(0) << qsizetype(-1);
+        QTest::newRow("none") << QByteArray("plain [text] here") << qsizetype(0) << qsizetype(-1);
+        QTest::newRow("from past the first") << QByteArray("\x1b]7;a\x1b]7;b") << qsizetype(1) << qsizetype(5);
+        QTest::newRow("empty") << QByteArray() << qsizetype(0) << qsizetype(-1);
+    }
+    void searchByRareByte()
+    {
+        QFETCH(QByteArray, haystack);
+        QFETCH(qsizetype, from);
+        QFETCH(qsizetype, at);
+        QCOMPARE(indexOfByRareByte(haystack, QByteArrayView("\x1b]7;"), 1, from), at);
+        QCOMPARE(haystack.indexOf("\x1b]7;", from), at);
     }
     void alternateScreen()
     {

@@ -220,6 +220,31 @@ private slots:
         QVERIFY(seen.endsWith("Password: "));
     }
 
+    // Coloured output cut anywhere: a working-directory report split at any byte, after
+    // chunks that end inside colour sequences, is reported once; the prompt handler is given
+    // only the end of each large chunk, on the path that reads the whole chunk for the report too.
+    void workingDirectoryReportsSurviveEveryCut()
+    {
+        TerminalSession terminal;
+        QStringList paths;
+        terminal.setOnPwdChange([&](const QString &p) { paths << p; });
+        qsizetype longest = 0;
+        terminal.setPromptHandler([&](const QString &text) { longest = std::max(longest, text.size()); });
+        QByteArray colour;
+        while (colour.size() < 40000)
+            colour += "\x1b[32mINFO\x1b[0m request handled\r\n";
+        const QByteArray report = "\x1b]7;file://web1/srv/app\x07";
+        const QByteArray stream = colour + "\x1b[1m" + report + "\x1b[0m$ ";
+        for (qsizetype cut = colour.size() - 12; cut < stream.size(); ++cut) {
+            paths.clear();
+            terminal.receive(QByteArrayView(stream).first(cut));
+            terminal.receive(QByteArrayView(stream).sliced(cut));
+            QCoreApplication::processEvents();
+            QVERIFY2(paths == QStringList{"/srv/app"}, qPrintable(QString::number(cut)));
+        }
+        QVERIFY(longest > 0 && longest <= 3 * SudoPromptDetector::window);
+    }
+
     void outputHooksRunInOrderAndOsc7OnlyWhenAsked()
     {
         TerminalSession terminal;

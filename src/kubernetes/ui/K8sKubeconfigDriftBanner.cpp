@@ -42,6 +42,16 @@ K8sKubeconfigDriftBanner::K8sKubeconfigDriftBanner(K8sWorkspaceState &state, QWi
     texts->addWidget(m_message);
     texts->addWidget(m_problem);
     row->addLayout(texts, 1);
+    // Drawn in the strip's own warning tint, as the workspace draws its other tinted buttons.
+    m_accept->setCursor(Qt::PointingHandCursor);
+    m_accept->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 11px; font-weight: 500;"
+                                           " padding: 4px 10px; background: %2; border: 0.5px solid %3;"
+                                           " border-radius: 5px; }"
+                                           "QPushButton:hover { background: %4; }"
+                                           "QPushButton:pressed { background: %5; }")
+                                .arg(k8sstyle::warning.name(), k8sstyle::css(k8sstyle::warning, 0.12),
+                                     k8sstyle::css(k8sstyle::warning, 0.4), k8sstyle::css(k8sstyle::warning, 0.2),
+                                     k8sstyle::css(k8sstyle::warning, 0.28)));
     m_accept->setToolTip(QStringLiteral("Take the live kubeconfig's server for this cluster and connect again"));
     row->addWidget(m_accept, 0, Qt::AlignVCenter);
     connect(m_accept, &QPushButton::clicked, this, &K8sKubeconfigDriftBanner::acceptRequested);

@@ -49,7 +49,11 @@ void SecuritySettingsView::build()
     outer->setContentsMargins(16, 16, 16, 16);
     auto *form = new QWidget(page);
     form->setFixedWidth(540);
-    outer->addWidget(form, 0, Qt::AlignHCenter | Qt::AlignTop);
+    // Centred by stretches, not by alignment: the page's height is then worked out for the
+    // form's own width, and its wrapped captions and fields get the height they need.
+    outer->addStretch(1);
+    outer->addWidget(form);
+    outer->addStretch(1);
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);

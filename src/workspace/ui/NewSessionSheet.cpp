@@ -29,6 +29,7 @@ namespace {
 
 using namespace workspaceColors;
 const QString localGrey = QStringLiteral("#8E8E93");
+constexpr QSize sheetSize(520, 720);
 
 struct KindPresentation {
     SessionType type;
@@ -173,7 +174,8 @@ NewSessionSheet::NewSessionSheet(AppState &appState, std::optional<Session> edit
         if (const std::optional<EnvironmentID> proposed =
                 std::exchange(appState.navigation().pendingNewSessionEnvironment, std::nullopt))
             m_form.environment = *proposed;
-    setFixedSize(520, 720);
+    // The sheet's own size where the window has room, smaller (its form scrolls) where not.
+    setMaximumSize(sheetSize);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#NewSessionSheet { background: %1; }").arg(surface));
     m_layout = new QVBoxLayout(this);
@@ -186,6 +188,11 @@ NewSessionSheet::NewSessionSheet(AppState &appState, std::optional<Session> edit
                                  QWidget *parent)
     : NewSessionSheet(appState, std::move(editing), std::move(onClose), *appState.services().tunnelsStore, parent)
 {
+}
+
+QSize NewSessionSheet::sizeHint() const
+{
+    return sheetSize;
 }
 
 QString NewSessionSheet::accentColorHex() const
@@ -296,7 +303,7 @@ QWidget *NewSessionSheet::buildEnvironmentSection()
     for (EnvironmentID environment : allEnvironments) {
         const QString color = environmentColorHex(environment);
         const bool selected = environment == m_form.environment;
-        auto *card = new QPushButton;
+        auto *card = new sheetParts::CardButton;
         card->setObjectName(QStringLiteral("environment.") + toRaw(environment));
         card->setCursor(Qt::PointingHandCursor);
         card->setMinimumHeight(74);
@@ -379,7 +386,7 @@ QWidget *NewSessionSheet::buildTypeSection()
     cards->setSpacing(12);
     const QString accent = accentColorHex();
     const auto card = [&](const QString &objectName, const QIcon &icon, const QString &label, bool selected) {
-        auto *button = new QPushButton;
+        auto *button = new sheetParts::CardButton;
         button->setObjectName(objectName);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 8px; }"

@@ -28,6 +28,7 @@ public:
     NewSessionSheet(AppState &appState, std::optional<Session> editing, std::function<void()> onClose,
                     QWidget *parent = nullptr);
 
+    QSize sizeHint() const override;
     const SessionForm &form() const { return m_form; }
     void save(bool connect);
     // Runs onClose, or closes the widget when there is none.

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QLayout>
 
 namespace obre::sheetParts {
 
@@ -34,6 +35,33 @@ QLabel *symbol(const QString &name, const QString &color, int size)
     label->setPixmap(Symbols::icon(name, QColor(color)).pixmap(size, size));
     label->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     return label;
+}
+
+CardButton::CardButton()
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QSize CardButton::sizeHint() const
+{
+    return layout() ? layout()->totalSizeHint().expandedTo(minimumSize()) : QPushButton::sizeHint();
+}
+
+QSize CardButton::minimumSizeHint() const
+{
+    return layout() ? layout()->totalMinimumSize() : QPushButton::minimumSizeHint();
+}
+
+bool CardButton::hasHeightForWidth() const
+{
+    return layout() && layout()->hasHeightForWidth();
+}
+
+int CardButton::heightForWidth(int width) const
+{
+    return layout() ? std::max(layout()->totalHeightForWidth(width), minimumHeight()) : -1;
 }
 
 } // namespace obre::sheetParts

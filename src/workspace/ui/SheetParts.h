@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPushButton>
 #include <QString>
 
 class QLabel;
@@ -14,5 +15,16 @@ QString alpha(const QString &hex, double opacity);
 QLabel *text(const QString &value, int pixelSize, const QString &color, QFont::Weight weight = QFont::Normal);
 // A symbol drawn at a size in a colour.
 QLabel *symbol(const QString &name, const QString &color, int size);
+
+// A button drawn as a card of labels in its own layout: it asks for the room those labels
+// need, at the width it gets, rather than a push button's one line of text.
+class CardButton : public QPushButton {
+public:
+    CardButton();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+};
 
 } // namespace obre::sheetParts

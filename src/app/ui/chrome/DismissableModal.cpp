@@ -21,7 +21,9 @@ ModalOverlay::ModalOverlay(QWidget *content, std::function<void()> onDismiss, QW
     row->addStretch();
     content->setParent(this);
     content->setAutoFillBackground(true);
-    content->setStyleSheet(QStringLiteral("background: #232427; border-radius: 8px;"));
+    // A form that styles itself keeps its look: this style would reach every widget inside it.
+    if (content->styleSheet().isEmpty())
+        content->setStyleSheet(QStringLiteral("background: #232427; border-radius: 8px;"));
     content->setMinimumSize(420, 260);
     row->addWidget(content);
     row->addStretch();
