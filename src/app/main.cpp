@@ -5,6 +5,8 @@
 #include "app/ui/chrome/UpdateNotices.h"
 #include "app/update/Updater.h"
 #include "core/Diagnostics.h"
+#include "files/editor/MonacoHostStore.h"
+#include "files/editor/ui/EditorUrlSchemeHandler.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
@@ -86,6 +88,7 @@ int main(int argc, char **argv)
     // WebEngine's sandbox cannot run as root; anyone else keeps it.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    obre::EditorUrlSchemeHandler::registerScheme();
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("OBRE"));
@@ -162,6 +165,8 @@ int main(int argc, char **argv)
 
     const int code = app.exec();
     window.saveWindowGeometry();
+    // Editor pages go while the web engine is still there.
+    obre::MonacoHostStore::shared().hosts.clear();
     obre::SSHControlMasters::shared().endAll().waitForFinished();
     obre::LocalAuthenticator::setShared(nullptr);
     obre::diagnostic(u"App", QStringLiteral("Exited cleanly"));

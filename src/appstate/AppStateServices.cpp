@@ -1,6 +1,6 @@
 #include "appstate/AppStateServices.h"
 
-#include "files/MonacoHostStore.h"
+#include "files/editor/MonacoHostStore.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AuditLogStore.h"

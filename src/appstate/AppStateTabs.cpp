@@ -2,7 +2,8 @@
 // and file browsers.
 #include "appstate/AppState.h"
 
-#include "files/MonacoHostStore.h"
+#include "files/LocalTextFile.h"
+#include "files/editor/MonacoHostStore.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "platform/MainQueue.h"
 #include "rdp/RDPSessionManager.h"
@@ -125,7 +126,7 @@ void AppState::releaseClosedTab(const WorkspaceTab &tab)
     case TabKind::kubernetesYAML: {
         const KubernetesYAMLTabData &editor = *tab.yaml();
         if (editor.isCreate) {
-            m_services.editorHosts->removeHost(QStringLiteral("yaml-create-") + upperUuid(tab.id));
+            m_services.editorHosts->releaseHost(QStringLiteral("yaml-create-") + upperUuid(tab.id));
             break;
         }
         const QString path = editor.path.value_or(QString());
@@ -137,10 +138,13 @@ void AppState::releaseClosedTab(const WorkspaceTab &tab)
                         [&](const WorkspaceTab &other) { return other.showsYAMLDocument(clusterId, path); });
         if (stillShown)
             break;
-        m_services.editorHosts->removeHost(QStringLiteral("yaml-res-") + upperUuid(clusterId) + path);
+        m_services.editorHosts->releaseHost(QStringLiteral("yaml-res-") + upperUuid(clusterId) + path);
         m_services.yamlDocuments->entries.remove({clusterId, path});
         break;
     }
+    case TabKind::localTextFile:
+        m_services.editorHosts->releaseHost(LocalTextFile::editorKey(tab.textFile()->path.value_or(QString())));
+        break;
     default: // the other kinds hold nothing outside the model
         break;
     }

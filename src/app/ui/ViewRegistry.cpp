@@ -9,6 +9,8 @@
 #include "app/ui/chrome/ChromeTabStrip.h"
 #include "app/ui/chrome/FilesWorkspacePane.h"
 #include "app/ui/chrome/SplitToolbarButton.h"
+#include "files/editor/MonacoHostStore.h"
+#include "files/ui/LocalTextFileTabView.h"
 #include "workspace/ui/GlobalSearchActions.h"
 #include "workspace/ui/GlobalSearchModal.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
@@ -33,7 +35,6 @@ QString notAvailableSentence(const QString &viewName)
         {u"WebWorkspaceView"_s, u"Web tabs are not available yet."_s},
         {u"HostDashboardWorkspaceView"_s, u"Host dashboards are not available yet."_s},
         {u"KubernetesYAMLTabView"_s, u"YAML tabs are not available yet."_s},
-        {u"LocalTextFileTabView"_s, u"The text editor is not available yet."_s},
         {u"RDPSessionView"_s, u"Remote desktop is not available yet."_s},
         {u"SFTPBrowserView"_s, u"The remote file browser is not available yet."_s},
         {u"LocalFileBrowserView"_s, u"The local file browser is not available yet."_s},
@@ -136,6 +137,9 @@ const ViewRegistry &ViewRegistry::builtIn()
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);
               });
+        r.add(QStringLiteral("LocalTextFileTabView"), [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+            return tab ? new LocalTextFileTabView(*tab, MonacoHostStore::shared(), parent) : nullptr;
+        });
         r.add(QStringLiteral("FilesPlaceholder"), [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
         // Terminal panes are the terminal stack's own.
         for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
