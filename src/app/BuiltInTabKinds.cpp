@@ -14,7 +14,7 @@ using Item = WorkspaceBreadcrumbItem;
 using Crumbs = QList<WorkspaceBreadcrumbItem>;
 
 TabKindDescriptor described(TabKind kind, const char *title, const char *icon, TabOpening opens, TabPlacement placement,
-                            bool showsSessionToolbar, const char *viewName)
+                            bool showsSessionToolbar, ViewKey view)
 {
     TabKindDescriptor d;
     d.kind = kind;
@@ -23,7 +23,7 @@ TabKindDescriptor described(TabKind kind, const char *title, const char *icon, T
     d.opens = opens;
     d.placement = placement;
     d.showsSessionToolbar = showsSessionToolbar;
-    d.viewName = QString::fromUtf8(viewName);
+    d.view = view;
     return d;
 }
 
@@ -47,7 +47,10 @@ QString localName(const Session &s)
 TabKindDescriptor terminalTabKind()
 {
     TabKindDescriptor d = described(TabKind::terminal, "Terminal", "terminal", TabOpening::savedSession,
-                                    TabPlacement::terminalStack, true, "TerminalTabView");
+                                    TabPlacement::terminalStack, true, ViewKey::terminalTab);
+    d.isTerminal = true;
+    d.splits = true;
+    d.duplicates = true;
     d.chipSymbol = [](const WorkspaceTab &tab) { return SessionBookmarks::kindSymbol(tab.session.type); };
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
         return {sectionCrumb(SidebarSection::sessions), environmentCrumb(t.session), sessionCrumb(t.session, false),
@@ -59,7 +62,10 @@ TabKindDescriptor terminalTabKind()
 TabKindDescriptor sftpTabKind()
 {
     TabKindDescriptor d = described(TabKind::sftp, "SFTP", "externaldrive", TabOpening::sessionBrowser,
-                                    TabPlacement::files, true, "FilesWorkspaceView");
+                                    TabPlacement::files, true, ViewKey::filesWorkspace);
+    d.paneView = ViewKey::sftpBrowser;
+    d.navigation = TabNavigation::remoteDirectories;
+    d.splits = true;
     d.chipSymbol = symbol("folder.fill");
     d.chipTint = QStringLiteral("#64B5F6");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
@@ -71,7 +77,10 @@ TabKindDescriptor sftpTabKind()
 TabKindDescriptor localFilesTabKind()
 {
     TabKindDescriptor d = described(TabKind::localFiles, "Local Files", "folder", TabOpening::sessionBrowser,
-                                    TabPlacement::files, true, "FilesWorkspaceView");
+                                    TabPlacement::files, true, ViewKey::filesWorkspace);
+    d.paneView = ViewKey::localFileBrowser;
+    d.navigation = TabNavigation::localDirectories;
+    d.splits = true;
     d.chipSymbol = symbol("folder.fill");
     d.chipTint = QStringLiteral("#8E8E93");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
@@ -85,7 +94,9 @@ TabKindDescriptor localFilesTabKind()
 TabKindDescriptor webTabKind()
 {
     TabKindDescriptor d =
-        described(TabKind::web, "Web", "globe", TabOpening::address, TabPlacement::web, true, "WebWorkspaceView");
+        described(TabKind::web, "Web", "globe", TabOpening::address, TabPlacement::web, true, ViewKey::webWorkspace);
+    d.navigation = TabNavigation::webPages;
+    d.splits = true;
     d.chipSymbol = symbol("globe");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
         QString title = QStringLiteral("Web Tab");
@@ -106,7 +117,9 @@ TabKindDescriptor webTabKind()
 TabKindDescriptor dashboardTabKind()
 {
     TabKindDescriptor d = described(TabKind::dashboard, "Dashboard", "chart.bar", TabOpening::hostMonitoring,
-                                    TabPlacement::dashboards, true, "HostDashboardWorkspaceView");
+                                    TabPlacement::dashboards, true, ViewKey::hostDashboardWorkspace);
+    d.splits = true;
+    d.duplicates = true;
     d.chipSymbol = symbol("chart.bar.fill");
     d.chipTint = QStringLiteral("#A78BFA");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
@@ -121,7 +134,9 @@ TabKindDescriptor dashboardTabKind()
 TabKindDescriptor kubernetesTabKind()
 {
     TabKindDescriptor d = described(TabKind::kubernetes, "Kubernetes", "shippingbox", TabOpening::cluster,
-                                    TabPlacement::clusterWorkspace, false, "KubernetesClusterWorkspaceView");
+                                    TabPlacement::clusterWorkspace, false, ViewKey::kubernetesClusterWorkspace);
+    d.duplicates = true;
+    d.showsClusterDrawer = true;
     d.chipSymbol = symbol("square.3.layers.3d");
     d.chipTint = QStringLiteral("#38BDF8");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
@@ -135,7 +150,8 @@ TabKindDescriptor kubernetesTabKind()
 TabKindDescriptor kubernetesYAMLTabKind()
 {
     TabKindDescriptor d = described(TabKind::kubernetesYAML, "YAML", "doc.text", TabOpening::resource,
-                                    TabPlacement::yamlEditors, false, "KubernetesYAMLTabView");
+                                    TabPlacement::yamlEditors, false, ViewKey::kubernetesYAMLTab);
+    d.duplicates = true;
     d.chipSymbol = symbol("doc.text");
     d.chipTint = QStringLiteral("#38BDF8");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
@@ -155,7 +171,8 @@ TabKindDescriptor kubernetesYAMLTabKind()
 TabKindDescriptor rdpTabKind()
 {
     TabKindDescriptor d = described(TabKind::rdp, "Remote Desktop", "display", TabOpening::savedSession,
-                                    TabPlacement::rdpSession, false, "RDPSessionView");
+                                    TabPlacement::rdpSession, false, ViewKey::rdpSession);
+    d.duplicates = true;
     d.chipSymbol = symbol("display");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
         return {sectionCrumb(SidebarSection::sessions),

@@ -13,7 +13,8 @@ TabKindDescriptor localTextFileTabKind()
     d.icon = QStringLiteral("doc.plaintext");
     d.opens = TabOpening::localFile;
     d.placement = TabPlacement::textFiles;
-    d.viewName = QStringLiteral("LocalTextFileTabView");
+    d.view = ViewKey::localTextFileTab;
+    d.duplicates = true;
     d.chipSymbol = [](const WorkspaceTab &) { return QStringLiteral("doc.plaintext"); };
     d.chipTint = QStringLiteral("#8E8E93");
     d.breadcrumbs = [](const WorkspaceTab &t) -> QList<WorkspaceBreadcrumbItem> {
