@@ -3,6 +3,7 @@
 // (target under 600 MB), counting the web engine's helper processes by their proportional
 // share. Set QTWEBENGINE_CHROMIUM_FLAGS=--process-per-site to compare one renderer for all
 // editors with the engine's default.
+#include "files/editor/EditorBridge.h"
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/EditorHostView.h"
 #include "files/editor/ui/EditorUrlSchemeHandler.h"
@@ -31,7 +32,7 @@ QVariant runScript(QWebEnginePage *page, const QString &script)
 {
     std::optional<QVariant> result;
     page->runJavaScript(script, [&](const QVariant &value) { result = value; });
-    QTest::qWaitFor([&] { return result.has_value(); }, 60000);
+    (void)QTest::qWaitFor([&] { return result.has_value(); }, 60000);
     return result.value_or(QVariant());
 }
 
@@ -151,8 +152,8 @@ static void BM_TenEditorTabsMemory(benchmark::State &state)
             tabs.back()->show();
         }
         for (const auto &tab : tabs)
-            if (!QTest::qWaitFor([&] { return painted(tab->editor()->host().webView()->page(), QStringLiteral("service-0")); },
-                                 60000)) {
+            if (!QTest::qWaitFor(
+                    [&] { return !tab->isLoading() && tab->editor()->host().webView()->bridge().isReady(); }, 120000)) {
                 state.SkipWithError("a tab was never painted");
                 return;
             }

@@ -26,11 +26,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The scheme is declared before the application object exists; the engine's sandbox cannot
-// run as root (CI).
+// The scheme is declared before the application object exists.
 const bool engineReady = [] {
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     EditorUrlSchemeHandler::registerScheme();
     return true;
 }();
@@ -75,6 +72,18 @@ WorkspaceTab textTab(const QString &path)
     return tab;
 }
 
+// Shows the tab and waits until its file is loaded and its text painted; none on a hang.
+QWebEnginePage *showLoaded(LocalTextFileTabView &view, QSize size, const QString &fragment)
+{
+    QSignalSpy ready(view.editor(), &EditorHostView::ready);
+    view.resize(size);
+    view.show();
+    if (!QTest::qWaitFor([&] { return !ready.isEmpty() && !view.isLoading(); }, pageDeadline))
+        return nullptr;
+    QWebEnginePage *page = view.editor()->host().webView()->page();
+    return waitForPaintedText(page, fragment) ? page : nullptr;
+}
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -98,14 +107,8 @@ private slots:
         const QString path = makeFile(dir, QStringLiteral("secret.yaml"), "token: abc\n", 0600);
         MonacoHostStore store;
         LocalTextFileTabView view(textTab(path), store);
-        QSignalSpy ready(view.editor(), &EditorHostView::ready);
-        view.resize(900, 500);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), pageDeadline);
-        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), pageDeadline);
-        QWebEnginePage *page = view.editor()->host().webView()->page();
-        QVERIFY(waitForPaintedText(page, QStringLiteral("token")));
+        QWebEnginePage *page = showLoaded(view, QSize(900, 500), QStringLiteral("token"));
+        QVERIFY(page);
         QCOMPARE(runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().getLanguageId()")).toString(),
                  QStringLiteral("yaml"));
         QVERIFY(!view.isDirty());
@@ -144,12 +147,8 @@ private slots:
         const QString path = makeFile(dir, QStringLiteral("notes.txt"), "keep me\n", 0644);
         MonacoHostStore store;
         LocalTextFileTabView view(textTab(path), store);
-        QSignalSpy ready(view.editor(), &EditorHostView::ready);
-        view.resize(700, 400);
-        view.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && !view.isLoading(), pageDeadline);
-        QWebEnginePage *page = view.editor()->host().webView()->page();
-        QVERIFY(waitForPaintedText(page, QStringLiteral("keep")));
+        QWebEnginePage *page = showLoaded(view, QSize(700, 400), QStringLiteral("keep"));
+        QVERIFY(page);
         runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().setValue('typed'); true"));
         QTRY_VERIFY_WITH_TIMEOUT(view.isDirty(), pageDeadline);
         runScript(page, QStringLiteral("(function(){var d=window.obreEditor.dispatch;"
@@ -250,11 +249,8 @@ private slots:
         const QString path = makeFile(dir, name, bytes, mode_t(mode));
         MonacoHostStore store;
         LocalTextFileTabView view(textTab(path), store);
-        view.resize(900, 420);
-        view.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), pageDeadline);
-        QWebEnginePage *page = view.editor()->host().webView()->page();
-        QVERIFY(waitForPaintedText(page, fragment));
+        QWebEnginePage *page = showLoaded(view, QSize(900, 420), fragment);
+        QVERIFY(page);
         if (::geteuid() != 0)
             QCOMPARE(view.isWritable(), (mode & 0200) != 0);
         // Colours come a moment after the text: the page tokenizes in idle time.
