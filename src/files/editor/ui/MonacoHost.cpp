@@ -4,6 +4,7 @@
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/EditorWebView.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace obre {
@@ -14,6 +15,13 @@ MonacoHost::MonacoHost(QString key, QObject *parent)
     , m_webView(new EditorWebView)
 {
     m_engine.attach(&m_webView->bridge());
+    // The shared store outlives the application object: its pages go while the web engine,
+    // which registered its own clean-up before this one, is still there.
+    static const bool releasedAtExit = [] {
+        qAddPostRoutine([] { MonacoHostStore::shared().hosts.clear(); });
+        return true;
+    }();
+    Q_UNUSED(releasedAtExit);
     m_webView->onProcessTerminated = [this] { recover(); };
     // A page that came up again ends the run of reloads.
     auto previous = std::move(m_webView->bridge().onTransport);
