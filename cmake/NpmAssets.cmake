@@ -31,3 +31,28 @@ add_custom_command(
   VERBATIM)
 
 add_custom_target(obre_assets ALL DEPENDS ${OBRE_NPM_STAMP} ${OBRE_ICONS_RCC})
+
+# The code editor's assets folder: the page from web/editor under "obre/" and Monaco's AMD
+# build under "vs/", served to the editor's web view by its URL scheme.
+set(OBRE_EDITOR_ASSETS_DIR ${PROJECT_BINARY_DIR}/EditorAssets)
+set(OBRE_MONACO_STAMP ${OBRE_EDITOR_ASSETS_DIR}/vs/.obre-stamp)
+file(GLOB OBRE_EDITOR_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/editor/*)
+add_custom_command(
+  OUTPUT ${OBRE_MONACO_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${OBRE_EDITOR_ASSETS_DIR}/vs
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${OBRE_NPM_DIR}/node_modules/monaco-editor/min/vs
+          ${OBRE_EDITOR_ASSETS_DIR}/vs
+  COMMAND ${CMAKE_COMMAND} -E touch ${OBRE_MONACO_STAMP}
+  DEPENDS ${OBRE_NPM_STAMP}
+  COMMENT "Copying Monaco into the editor assets"
+  VERBATIM)
+set(OBRE_EDITOR_PAGE_STAMP ${OBRE_EDITOR_ASSETS_DIR}/obre/.obre-stamp)
+add_custom_command(
+  OUTPUT ${OBRE_EDITOR_PAGE_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${OBRE_EDITOR_ASSETS_DIR}/obre
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/web/editor ${OBRE_EDITOR_ASSETS_DIR}/obre
+  COMMAND ${CMAKE_COMMAND} -E touch ${OBRE_EDITOR_PAGE_STAMP}
+  DEPENDS ${OBRE_EDITOR_PAGE_FILES}
+  COMMENT "Copying the editor page into the editor assets"
+  VERBATIM)
+add_custom_target(obre_editor_assets ALL DEPENDS ${OBRE_MONACO_STAMP} ${OBRE_EDITOR_PAGE_STAMP})

@@ -5,7 +5,6 @@
 
 #include "workspace/SessionBookmarks.h"
 
-#include <QFileInfo>
 
 namespace obre {
 
@@ -165,26 +164,6 @@ TabKindDescriptor kubernetesYAMLTabKind()
         return {sectionCrumb(SidebarSection::sessions), clusterItem,
                 inertCrumb(QStringLiteral("k8s-yaml-") + idText(t.id), kind + QStringLiteral(" · ") + name,
                            QStringLiteral("doc.text"), true)};
-    };
-    return d;
-}
-
-TabKindDescriptor localTextFileTabKind()
-{
-    TabKindDescriptor d = described(TabKind::localTextFile, "Text File", "doc.plaintext", TabOpening::localFile,
-                                    TabPlacement::textFiles, false, ViewKey::localTextFileTab);
-    d.duplicates = true;
-    d.chipSymbol = symbol("doc.plaintext");
-    d.chipTint = QStringLiteral("#8E8E93");
-    d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
-        const LocalTextFileTabData *file = t.textFile();
-        const QString title = file && file->path && !file->path->isEmpty() ? QFileInfo(*file->path).fileName()
-                                                                           : QStringLiteral("Untitled");
-        return {
-            sectionCrumb(SidebarSection::sessions),
-            inertCrumb(QStringLiteral("local-mac"), QStringLiteral("My Computer"), QStringLiteral("applelogo"), false),
-            inertCrumb(QStringLiteral("local-text-file-") + idText(t.id), title, QStringLiteral("doc.plaintext"),
-                       true)};
     };
     return d;
 }

@@ -6,6 +6,8 @@
 #include "app/update/Updater.h"
 #include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
+#include "files/editor/MonacoHostStore.h"
+#include "files/editor/ui/EditorUrlSchemeHandler.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
@@ -109,6 +111,7 @@ int main(int argc, char **argv)
     // WebEngine's sandbox cannot run as root; anyone else keeps it.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    obre::EditorUrlSchemeHandler::registerScheme();
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("OBRE"));
@@ -185,6 +188,8 @@ int main(int argc, char **argv)
 
     const int code = app.exec();
     window.saveWindowGeometry();
+    // Editor pages go while the web engine is still there.
+    obre::MonacoHostStore::shared().hosts.clear();
     obre::SSHControlMasters::shared().endAll().waitForFinished();
     obre::LocalAuthenticator::setShared(nullptr);
     obre::diagnostic(u"App", QStringLiteral("Exited cleanly"));

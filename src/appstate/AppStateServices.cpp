@@ -1,7 +1,7 @@
 #include "appstate/AppStateServices.h"
 
 #include "core/SidebarPerfTrace.h"
-#include "files/MonacoHostStore.h"
+#include "files/editor/MonacoHostStore.h"
 #include "identity/IdentityState.h" // SharedInventoryState.h needs the complete type
 #include "identity/SharedInventoryState.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"

@@ -3,7 +3,8 @@
 #include "appstate/AppState.h"
 
 #include "core/Overloaded.h"
-#include "files/MonacoHostStore.h"
+#include "files/LocalTextFile.h"
+#include "files/editor/MonacoHostStore.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "rdp/RDPSessionManager.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
@@ -96,6 +97,9 @@ void AppState::releaseClosedTab(const WorkspaceTab &tab)
                    },
                    [&](const RDPTabData &) { m_services.rdpSessions->closeSession(tab.id); },
                    [&](const KubernetesYAMLTabData &editor) { releaseYAMLEditor(tab.id, editor); },
+                   [&](const LocalTextFileTabData &file) {
+                       m_services.editorHosts->releaseHost(LocalTextFile::editorKey(file.path.value_or(QString())));
+                   },
                    [](const auto &) {}, // the other kinds hold nothing outside the model
                },
                tab.data);
@@ -104,7 +108,7 @@ void AppState::releaseClosedTab(const WorkspaceTab &tab)
 void AppState::releaseYAMLEditor(const QUuid &tabId, const KubernetesYAMLTabData &editor)
 {
     if (editor.isCreate) {
-        m_services.editorHosts->removeHost(QStringLiteral("yaml-create-") + upperUuid(tabId));
+        m_services.editorHosts->releaseHost(QStringLiteral("yaml-create-") + upperUuid(tabId));
         return;
     }
     const QString path = editor.path.value_or(QString());
@@ -116,7 +120,7 @@ void AppState::releaseYAMLEditor(const QUuid &tabId, const KubernetesYAMLTabData
                     [&](const WorkspaceTab &other) { return other.showsYAMLDocument(clusterId, path); });
     if (stillShown)
         return;
-    m_services.editorHosts->removeHost(QStringLiteral("yaml-res-") + upperUuid(clusterId) + path);
+    m_services.editorHosts->releaseHost(QStringLiteral("yaml-res-") + upperUuid(clusterId) + path);
     m_services.yamlDocuments->entries.remove({clusterId, path});
 }
 

@@ -3,7 +3,7 @@
 #include "ManualMainQueue.h"
 
 #include "appstate/AppState.h"
-#include "files/MonacoHostStore.h"
+#include "files/editor/MonacoHostStore.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace obre::test {
 
@@ -28,6 +29,10 @@ TestRegistrar::TestRegistrar(const char *name, TestFactory make)
 int main(int argc, char **argv)
 {
     obre::test::TestHome home;
+    // Views that hold a web page (the code editor) start the web engine, whose sandbox cannot
+    // run as root (CI); the program makes the same exception.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     app.setApplicationName("OBRE");

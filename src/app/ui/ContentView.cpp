@@ -495,13 +495,14 @@ void ContentView::refreshWorkspace()
     m_terminalStack->setInputs(terminal);
     m_terminalStack->setVisible(m_layers.terminalLayer);
 
-    const QList<WorkspaceTab> none;
     const QList<WorkspaceTab> &tabs = s.tabs().activeTabs();
     // While the selected tab is a side of the split, the split's panes show it: the layers
-    // keep their views and show none.
+    // keep their views and show none. A layer that is not shown keeps its views too, so a
+    // tab's unsaved work survives a visit to another section.
     const std::optional<QUuid> selected = s.tabs().isSelectedTabInSplit() ? std::nullopt : s.tabs().selectedTabId();
     for (TabLayer *layer : std::as_const(m_tabLayers))
-        layer->setVisible(layer->sync(m_layers.showsTabs(layer->placement()) ? tabs : none, selected));
+        layer->setVisible(
+            layer->sync(tabs, m_layers.showsTabs(layer->placement()) ? selected : std::optional<QUuid>()));
 
     // The web view belongs to the selected web tab: another tab gets a new view.
     const std::optional<QUuid> webTab = m_layers.webLayer ? selected : std::nullopt;

@@ -8,6 +8,8 @@
 #include "app/ui/chrome/FilesWorkspacePane.h"
 #include "app/ui/chrome/SplitToolbarButton.h"
 #include "appstate/AppState.h"
+#include "files/editor/MonacoHostStore.h"
+#include "files/ui/LocalTextFileTabView.h"
 #include "workspace/ui/GlobalSearchActions.h"
 #include "workspace/ui/GlobalSearchModal.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
@@ -38,8 +40,6 @@ QString notAvailableSentence(ViewKey key)
         return u"Host dashboards are not available yet."_s;
     case ViewKey::kubernetesYAMLTab:
         return u"YAML tabs are not available yet."_s;
-    case ViewKey::localTextFileTab:
-        return u"The text editor is not available yet."_s;
     case ViewKey::rdpSession:
         return u"Remote desktop is not available yet."_s;
     case ViewKey::sftpBrowser:
@@ -162,6 +162,15 @@ const ViewRegistry &ViewRegistry::builtIn()
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);
               });
+        // The window's own editor hosts: a closed tab's host goes with it.
+        r.add(ViewKey::localTextFileTab, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+            AppState *model = findWindowModel(parent);
+            if (!tab)
+                return nullptr;
+            return new LocalTextFileTabView(
+                *tab, model && model->services().editorHosts ? *model->services().editorHosts : MonacoHostStore::shared(),
+                parent);
+        });
         r.add(ViewKey::filesPlaceholder, [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
         // Terminal panes are the terminal stack's own: their kind's view is made by no one.
         const TabKindRegistry &kinds = TabKindRegistry::builtIn();

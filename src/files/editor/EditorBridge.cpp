@@ -1,0 +1,92 @@
+#include "files/editor/EditorBridge.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+EditorBridge::EditorBridge(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString EditorBridge::dispatchScript(const OutboundCommand &command)
+{
+    return u"window.obreEditor.dispatch("_s + encodedJSON(command) + u");"_s;
+}
+
+void EditorBridge::attach(ScriptRunner runner)
+{
+    if (m_attached)
+        return;
+    m_runner = std::move(runner);
+    m_attached = true;
+}
+
+void EditorBridge::detach()
+{
+    if (!m_attached)
+        return;
+    m_attached = false;
+    m_runner = nullptr;
+    onTransport = nullptr;
+    onSemantic = nullptr;
+    m_pending.clear();
+}
+
+void EditorBridge::send(const OutboundCommand &command)
+{
+    if (!m_attached)
+        return;
+    if (m_ready)
+        deliver(command);
+    else
+        m_pending.append(command);
+}
+
+void EditorBridge::deliver(const OutboundCommand &command)
+{
+    if (!m_attached || !m_runner)
+        return;
+    QPointer<EditorBridge> self(this);
+    m_runner(dispatchScript(command), [self](const std::optional<QString> &error) {
+        if (!error)
+            return;
+        // Reported later, never from inside the caller's send.
+        QTimer::singleShot(0, self, [self, reason = u"evaluateJavaScript: "_s + *error] {
+            if (self && self->onTransport)
+                self->onTransport(EditorEvent::DecodeFailed{reason});
+        });
+    });
+}
+
+void EditorBridge::receive(const QVariant &body)
+{
+    const EditorInboundEvent event = readInboundMessage(body);
+    if (const auto *transport = std::get_if<EditorTransportEvent>(&event)) {
+        const bool ready = std::holds_alternative<EditorEvent::BridgeReady>(*transport);
+        if (ready)
+            m_ready = true;
+        if (onTransport)
+            onTransport(*transport);
+        if (ready && m_attached && m_ready) {
+            const QList<OutboundCommand> queued = std::exchange(m_pending, {});
+            for (const OutboundCommand &command : queued)
+                deliver(command);
+        }
+        return;
+    }
+    if (onSemantic)
+        onSemantic(std::get<EditorSemanticEvent>(event));
+}
+
+void EditorBridge::pageLoadStarted()
+{
+    m_ready = false;
+}
+
+} // namespace obre
+
+#include "moc_EditorBridge.cpp"

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "files/editor/EditorProtocol.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace obre {
+
+// The application's end of the channel to one editor page: reads what the page posts into
+// events for two handlers, and turns commands into calls of the page's dispatch function,
+// holding them back, in order, until the page says it is ready. UI thread only.
+class EditorBridge : public QObject {
+    Q_OBJECT
+public:
+    // Runs one script in the page and reports the evaluation's error text, or none. It may
+    // never report (a page that went away).
+    using ScriptRunner =
+        std::function<void(const QString &script, std::function<void(const std::optional<QString> &error)> done)>;
+
+    explicit EditorBridge(QObject *parent = nullptr);
+
+    // The page's script call for a command: "window.obreEditor.dispatch(<envelope>);".
+    static QString dispatchScript(const OutboundCommand &command);
+
+    void attach(ScriptRunner runner);
+    // Drops the handlers and the held-back commands; the ready flag stays.
+    void detach();
+    bool isAttached() const { return m_attached; }
+    bool isReady() const { return m_ready; }
+    qsizetype pendingCount() const { return m_pending.size(); }
+
+    // Evaluated now when the page is ready, held back before that, dropped when detached.
+    void send(const OutboundCommand &command);
+    // One message body the page posted.
+    void receive(const QVariant &body);
+    // The page is loading again (a reload, or after its process died): what is sent from now
+    // waits for the new page's ready message instead of reaching a page that cannot run it.
+    void pageLoadStarted();
+
+    std::function<void(const EditorTransportEvent &)> onTransport;
+    std::function<void(const EditorSemanticEvent &)> onSemantic;
+
+private:
+    void deliver(const OutboundCommand &command);
+
+    ScriptRunner m_runner;
+    QList<OutboundCommand> m_pending;
+    bool m_attached = false;
+    bool m_ready = false;
+};
+
+} // namespace obre

@@ -1,0 +1,166 @@
+#include "files/editor/EditorProtocol.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <cmath>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template<class... Ts>
+struct overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+struct Encoded {
+    QString kind;
+    QJsonObject payload;
+};
+
+Encoded encode(const OutboundCommand &command)
+{
+    namespace C = EditorCommand;
+    return std::visit(
+        overloaded{
+            [](const C::Ping &c) { return Encoded{u"ping"_s, {{u"nonce"_s, c.nonce}}}; },
+            [](const C::SetContent &c) {
+                return Encoded{u"setContent"_s, {{u"text"_s, c.text}, {u"language"_s, c.language}}};
+            },
+            [](const C::SetMode &c) { return Encoded{u"setMode"_s, {{u"mode"_s, editorModes.toRaw(c.mode)}}}; },
+            [](const C::SetTheme &c) { return Encoded{u"setTheme"_s, {{u"id"_s, c.id}}}; },
+            [](const C::SetMinimapVisible &c) { return Encoded{u"setMinimapVisible"_s, {{u"visible"_s, c.visible}}}; },
+            [](const C::Find &c) { return Encoded{u"find"_s, {{u"query"_s, c.query}}}; },
+            [](const C::Goto &c) {
+                return Encoded{u"goto"_s, {{u"line"_s, double(c.line)}, {u"column"_s, double(c.column)}}};
+            },
+            [](const C::SetModel &c) {
+                return Encoded{u"setModel"_s,
+                               {{u"uri"_s, c.uri},
+                                {u"text"_s, c.text},
+                                {u"language"_s, c.language},
+                                {u"readOnly"_s, c.readOnly}}};
+            },
+            [](const C::SetReadOnly &c) { return Encoded{u"setReadOnly"_s, {{u"readOnly"_s, c.readOnly}}}; },
+            [](const C::RequestContent &c) { return Encoded{u"requestContent"_s, {{u"nonce"_s, c.nonce}}}; },
+            [](const C::FoldAll &) { return Encoded{u"foldAll"_s, {}}; },
+            [](const C::UnfoldAll &) { return Encoded{u"unfoldAll"_s, {}}; },
+        },
+        command);
+}
+
+// JSON numbers are doubles here: an integer is one without a fraction, in range.
+std::optional<qint64> integer(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (std::floor(number) != number || std::abs(number) > 9007199254740992.0)
+        return std::nullopt;
+    return qint64(number);
+}
+
+std::optional<QString> string(const QJsonValue &value)
+{
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+std::optional<bool> boolean(const QJsonValue &value)
+{
+    return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
+}
+
+EditorTransportEvent payloadFailed(const QString &kind)
+{
+    return EditorEvent::DecodeFailed{u"payload for "_s + kind};
+}
+
+} // namespace
+
+QString messageKind(const OutboundCommand &command)
+{
+    return encode(command).kind;
+}
+
+QString encodedJSON(const OutboundCommand &command)
+{
+    Encoded encoded = encode(command);
+    const QJsonObject envelope{{u"protocolVersion"_s, double(EditorProtocol::version)},
+                               {u"messageKind"_s, encoded.kind},
+                               {u"payload"_s, encoded.payload}};
+    return QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+}
+
+EditorInboundEvent readInboundMessage(const QVariant &body)
+{
+    namespace E = EditorEvent;
+    if (body.typeId() != QMetaType::QString)
+        return EditorTransportEvent{E::DecodeFailed{u"body is not a String"_s}};
+    const QByteArray bytes = body.toString().toUtf8();
+    if (bytes.size() > EditorProtocol::maxInboundBytes)
+        return EditorTransportEvent{E::PayloadTooLarge{bytes.size()}};
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return EditorTransportEvent{E::DecodeFailed{u"envelope: "_s + error.errorString()}};
+    if (!document.isObject())
+        return EditorTransportEvent{E::DecodeFailed{u"envelope: not a JSON object"_s}};
+    const QJsonObject envelope = document.object();
+    const std::optional<qint64> version = integer(envelope.value(u"protocolVersion"));
+    if (!version)
+        return EditorTransportEvent{E::DecodeFailed{u"envelope: \"protocolVersion\" is not an integer"_s}};
+    const std::optional<QString> kind = string(envelope.value(u"messageKind"));
+    if (!kind)
+        return EditorTransportEvent{E::DecodeFailed{u"envelope: \"messageKind\" is not a string"_s}};
+    if (*version != EditorProtocol::version)
+        return EditorTransportEvent{E::ProtocolMismatch{*version}};
+
+    const QJsonValue payloadValue = envelope.value(u"payload");
+    const QJsonObject payload = payloadValue.toObject();
+    const bool hasPayload = payloadValue.isObject();
+
+    if (*kind == u"bridgeReady") {
+        const std::optional<qint64> stated = hasPayload ? integer(payload.value(u"protocolVersion")) : std::nullopt;
+        return EditorTransportEvent{E::BridgeReady{stated.value_or(1)}};
+    }
+    if (*kind == u"jsConsoleError") {
+        const std::optional<QString> message = string(payload.value(u"message"));
+        const QJsonValue source = payload.value(u"source");
+        if (!hasPayload || !message || !(source.isUndefined() || source.isNull() || source.isString()))
+            return payloadFailed(*kind);
+        return EditorTransportEvent{E::JSConsoleError{*message, string(source)}};
+    }
+    if (*kind == u"pong")
+        return EditorSemanticEvent{E::Pong{string(payload.value(u"nonce")).value_or(QString())}};
+    if (*kind == u"selectionChanged") {
+        const auto line = integer(payload.value(u"line"));
+        const auto column = integer(payload.value(u"column"));
+        const auto hasSelection = boolean(payload.value(u"hasSelection"));
+        if (!hasPayload || !line || !column || !hasSelection)
+            return payloadFailed(*kind);
+        return EditorSemanticEvent{E::SelectionChanged{*line, *column, *hasSelection}};
+    }
+    if (*kind == u"contentChanged") {
+        const auto text = string(payload.value(u"text"));
+        const auto revision = integer(payload.value(u"revision"));
+        const QJsonValue nonce = payload.value(u"nonce");
+        if (!hasPayload || !text || !revision || !(nonce.isUndefined() || nonce.isNull() || nonce.isString()))
+            return payloadFailed(*kind);
+        return EditorSemanticEvent{E::ContentChanged{*text, *revision, string(nonce)}};
+    }
+    if (*kind == u"findUpdated") {
+        const auto matches = integer(payload.value(u"matches"));
+        const auto current = integer(payload.value(u"current"));
+        if (!hasPayload || !matches || !current)
+            return payloadFailed(*kind);
+        return EditorSemanticEvent{E::FindUpdated{*matches, *current}};
+    }
+    return EditorTransportEvent{E::UnknownMessageKind{*kind}};
+}
+
+} // namespace obre

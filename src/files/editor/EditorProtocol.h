@@ -1,0 +1,97 @@
+#pragma once
+
+#include "files/editor/EditorLanguage.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <variant>
+
+namespace obre {
+
+// The messages between the application and the editor page: one JSON envelope each,
+// {"protocolVersion": 1, "messageKind": …, "payload": {…}}.
+namespace EditorProtocol {
+inline constexpr qint64 version = 1;
+// Inbound messages larger than this many UTF-8 bytes are refused unread. An edit or an
+// answer carries the whole document, so the limit leaves room for the largest file the
+// editor opens for editing, escaped.
+inline constexpr qsizetype maxInboundBytes = 64 * 1'048'576;
+} // namespace EditorProtocol
+
+// Commands, application to page.
+namespace EditorCommand {
+struct Ping { QString nonce; bool operator==(const Ping &) const = default; };
+struct SetContent { QString text; QString language; bool operator==(const SetContent &) const = default; };
+struct SetMode { EditorMode mode; bool operator==(const SetMode &) const = default; };
+struct SetTheme { QString id; bool operator==(const SetTheme &) const = default; };
+struct SetMinimapVisible { bool visible; bool operator==(const SetMinimapVisible &) const = default; };
+struct Find { QString query; bool operator==(const Find &) const = default; };
+struct Goto { qint64 line; qint64 column; bool operator==(const Goto &) const = default; };
+struct SetModel {
+    QString uri;
+    QString text;
+    QString language; // the page's identifier
+    bool readOnly;
+    bool operator==(const SetModel &) const = default;
+};
+struct SetReadOnly { bool readOnly; bool operator==(const SetReadOnly &) const = default; };
+struct RequestContent { QString nonce; bool operator==(const RequestContent &) const = default; };
+struct FoldAll { bool operator==(const FoldAll &) const = default; };
+struct UnfoldAll { bool operator==(const UnfoldAll &) const = default; };
+} // namespace EditorCommand
+
+using OutboundCommand =
+    std::variant<EditorCommand::Ping, EditorCommand::SetContent, EditorCommand::SetMode, EditorCommand::SetTheme,
+                 EditorCommand::SetMinimapVisible, EditorCommand::Find, EditorCommand::Goto, EditorCommand::SetModel,
+                 EditorCommand::SetReadOnly, EditorCommand::RequestContent, EditorCommand::FoldAll,
+                 EditorCommand::UnfoldAll>;
+
+// Events about the document.
+namespace EditorEvent {
+struct Pong { QString nonce; bool operator==(const Pong &) const = default; };
+struct SelectionChanged {
+    qint64 line;
+    qint64 column;
+    bool hasSelection;
+    bool operator==(const SelectionChanged &) const = default;
+};
+struct ContentChanged {
+    QString text;
+    qint64 revision;
+    std::optional<QString> nonce;
+    bool operator==(const ContentChanged &) const = default;
+};
+struct FindUpdated { qint64 matches; qint64 current; bool operator==(const FindUpdated &) const = default; };
+
+// Events about the channel.
+struct BridgeReady { qint64 protocolVersion; bool operator==(const BridgeReady &) const = default; };
+struct JSConsoleError {
+    QString message;
+    std::optional<QString> source;
+    bool operator==(const JSConsoleError &) const = default;
+};
+struct DecodeFailed { QString reason; bool operator==(const DecodeFailed &) const = default; };
+struct UnknownMessageKind { QString kind; bool operator==(const UnknownMessageKind &) const = default; };
+struct ProtocolMismatch { qint64 received; bool operator==(const ProtocolMismatch &) const = default; };
+struct PayloadTooLarge { qint64 bytes; bool operator==(const PayloadTooLarge &) const = default; };
+} // namespace EditorEvent
+
+using EditorSemanticEvent = std::variant<EditorEvent::Pong, EditorEvent::SelectionChanged,
+                                         EditorEvent::ContentChanged, EditorEvent::FindUpdated>;
+using EditorTransportEvent =
+    std::variant<EditorEvent::BridgeReady, EditorEvent::JSConsoleError, EditorEvent::DecodeFailed,
+                 EditorEvent::UnknownMessageKind, EditorEvent::ProtocolMismatch, EditorEvent::PayloadTooLarge>;
+// Reading one inbound message gives exactly one of these.
+using EditorInboundEvent = std::variant<EditorTransportEvent, EditorSemanticEvent>;
+
+// The command's wire name ("setModel").
+QString messageKind(const OutboundCommand &command);
+// The envelope text of the command: compact JSON, every payload member written.
+QString encodedJSON(const OutboundCommand &command);
+// One message body as the page posted it (a string of JSON text) read into one event; no
+// body can fail in any other way.
+EditorInboundEvent readInboundMessage(const QVariant &body);
+
+} // namespace obre

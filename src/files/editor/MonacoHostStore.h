@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace obre {
+
+// Editor hosts (a page and its engine) kept alive across tab switches, by key, until their
+// owner releases them. The store knows them only as objects, so the window model can release
+// a closed tab's host without knowing views. UI thread only.
+class MonacoHostStore {
+public:
+    static MonacoHostStore &shared();
+
+    // The host kept under the key, made by `make` when there is none.
+    std::shared_ptr<QObject> host(const QString &key, const std::function<std::shared_ptr<QObject>()> &make);
+    // The key's host goes away once nothing else holds it; nothing happens without one.
+    void releaseHost(const QString &key) { hosts.remove(key); }
+
+    QHash<QString, std::shared_ptr<QObject>> hosts;
+};
+
+} // namespace obre

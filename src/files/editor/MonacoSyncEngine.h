@@ -1,0 +1,80 @@
+#pragma once
+
+#include "files/editor/EditorBridge.h"
+#include "files/editor/EditorLanguage.h"
+#include "files/editor/EditorText.h"
+#include "files/editor/EditorTheme.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <optional>
+
+class QTimer;
+
+namespace obre {
+
+// What a host wants the editor to show.
+struct EditorDocument {
+    QString text;
+    EditorLanguage language = EditorLanguage::plainText;
+    bool isEditable = true;
+    std::optional<QString> uri; // the document's model address on the page ("obre-monaco://…")
+
+    bool operator==(const EditorDocument &) const = default;
+};
+
+// Keeps one editor page in step with its host: remembers what it last sent and sends only
+// the difference; the page's edits come back to the host without echoing to the page.
+// UI thread only.
+class MonacoSyncEngine : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds defaultContentTimeout{3000};
+
+    explicit MonacoSyncEngine(QObject *parent = nullptr);
+    ~MonacoSyncEngine() override;
+
+    void attach(EditorBridge *bridge);
+    // Takes the handlers off the bridge and fails every open content request.
+    void detach();
+    // Brings the page to the document. `controller`, when given, is wired to this engine.
+    void update(const EditorDocument &document, OBREEditorController *controller,
+                std::function<void(const QString &)> onContentChange, std::function<void()> onReady);
+    // Sent with the next update when it differs from the theme last sent.
+    void setTheme(const EditorTheme &theme);
+    // Forgets everything sent (the page went away); open content requests fail.
+    void reset();
+    // The page's current text, or an error: no bridge, no answer in time, the page reset.
+    void requestContent(EditorTextCompletion completion);
+
+    void setContentTimeout(std::chrono::milliseconds timeout) { m_contentTimeout = timeout; }
+    std::optional<QString> editorText() const { return m_editorText; }
+
+private:
+    void handleTransport(const EditorTransportEvent &event);
+    void handleSemantic(const EditorSemanticEvent &event);
+    void send(const OutboundCommand &command);
+    void failPending(EditorTextError error);
+
+    QPointer<EditorBridge> m_bridge;
+    std::optional<QString> m_editorText;
+    std::optional<EditorLanguage> m_lastSentLanguage;
+    std::optional<QString> m_lastSentURI;
+    std::optional<bool> m_lastSentReadOnly;
+    bool m_modelEstablished = false;
+    std::optional<EditorTheme> m_theme;
+    std::optional<QString> m_lastSentThemeId;
+    std::function<void(const QString &)> m_onContentChange;
+    std::function<void()> m_onReady;
+    struct PendingRequest {
+        EditorTextCompletion completion;
+        QTimer *timer = nullptr;
+    };
+    QHash<QString, PendingRequest> m_pending;
+    std::chrono::milliseconds m_contentTimeout = defaultContentTimeout;
+};
+
+} // namespace obre

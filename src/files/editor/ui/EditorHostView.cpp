@@ -1,0 +1,102 @@
+#include "files/editor/ui/EditorHostView.h"
+
+#include "files/editor/MonacoHostStore.h"
+#include "files/editor/ui/EditorWebView.h"
+#include "files/editor/ui/MonacoHost.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace obre {
+
+EditorHostView::EditorHostView(std::shared_ptr<MonacoHost> host, QWidget *parent)
+    : QWidget(parent)
+    , m_host(std::move(host))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(m_host.get(), &MonacoHost::pageReloaded, this, [this] {
+        if (m_host->webView() && m_host->webView()->parentWidget() == this)
+            sync();
+    });
+    mount();
+}
+
+EditorHostView::~EditorHostView()
+{
+    // The page stays with its host, not with this view.
+    if (EditorWebView *page = m_host->webView(); page && page->parentWidget() == this) {
+        page->hide();
+        page->setParent(nullptr);
+    }
+}
+
+void EditorHostView::mount()
+{
+    EditorWebView *page = m_host->webView();
+    if (!page || page->parentWidget() == this)
+        return;
+    layout()->addWidget(page);
+    page->show();
+    setFocusProxy(page);
+}
+
+void EditorHostView::setDocument(const EditorDocument &document)
+{
+    m_document = document;
+    m_hasDocument = true;
+    mount();
+    sync();
+}
+
+// Nothing goes to the page before the host view says what to show: a page borrowed from
+// another view keeps its document until then.
+void EditorHostView::sync()
+{
+    if (!m_hasDocument)
+        return;
+    m_host->engine().setTheme(EditorTheme::forWindowLightness(palette().window().color().lightness()));
+    QPointer<EditorHostView> self(this);
+    m_host->engine().update(
+        m_document, &m_controller,
+        [self](const QString &text) {
+            if (!self)
+                return;
+            self->m_document.text = text;
+            emit self->contentChanged(text);
+        },
+        [self] {
+            if (self)
+                emit self->ready();
+        });
+}
+
+void EditorHostView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        sync();
+}
+
+// Another view with the same key may have borrowed the page meanwhile.
+void EditorHostView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    mount();
+    sync();
+}
+
+PersistentMonacoView::PersistentMonacoView(const QString &hostKey, MonacoHostStore &store, QWidget *parent)
+    : EditorHostView(MonacoHost::forKey(store, hostKey), parent)
+{
+}
+
+OBRECodeEditor::OBRECodeEditor(QWidget *parent)
+    : EditorHostView(std::make_shared<MonacoHost>(QString()), parent)
+{
+}
+
+} // namespace obre
+
+#include "moc_EditorHostView.cpp"

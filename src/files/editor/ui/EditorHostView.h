@@ -1,0 +1,65 @@
+#pragma once
+
+#include "files/editor/EditorText.h"
+#include "files/editor/MonacoSyncEngine.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace obre {
+
+class MonacoHost;
+class MonacoHostStore;
+
+// A code editor in a widget: give it the document to show, hear the user's edits, ask it
+// for the current text. It sends the page only what changed.
+class EditorHostView : public QWidget {
+    Q_OBJECT
+public:
+    ~EditorHostView() override;
+
+    // Shows the document; sends nothing when nothing changed.
+    void setDocument(const EditorDocument &document);
+    const EditorDocument &document() const { return m_document; }
+    // The page's current text, or why there is none (never the empty text in its place).
+    void currentText(EditorTextCompletion completion) const { m_controller.currentText(std::move(completion)); }
+    MonacoHost &host() const { return *m_host; }
+
+signals:
+    // The user's edit made the text this.
+    void contentChanged(const QString &text);
+    // The page is ready (again, after a reload).
+    void ready();
+
+protected:
+    EditorHostView(std::shared_ptr<MonacoHost> host, QWidget *parent);
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void mount();
+    void sync();
+
+    std::shared_ptr<MonacoHost> m_host;
+    EditorDocument m_document;
+    bool m_hasDocument = false;
+    OBREEditorController m_controller;
+};
+
+// An editor whose page outlives the view: kept by the host store under its key until the
+// key is released, so switching tabs keeps its state.
+class PersistentMonacoView : public EditorHostView {
+    Q_OBJECT
+public:
+    PersistentMonacoView(const QString &hostKey, MonacoHostStore &store, QWidget *parent = nullptr);
+};
+
+// An editor that lives and dies with its view.
+class OBRECodeEditor : public EditorHostView {
+    Q_OBJECT
+public:
+    explicit OBRECodeEditor(QWidget *parent = nullptr);
+};
+
+} // namespace obre

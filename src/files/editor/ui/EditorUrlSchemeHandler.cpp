@@ -1,0 +1,52 @@
+#include "files/editor/ui/EditorUrlSchemeHandler.h"
+
+#include "files/editor/EditorAssetResolver.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+namespace obre {
+
+EditorUrlSchemeHandler::EditorUrlSchemeHandler(std::optional<QString> assetsRoot, QObject *parent)
+    : QWebEngineUrlSchemeHandler(parent)
+    , m_assetsRoot(std::move(assetsRoot))
+{
+}
+
+void EditorUrlSchemeHandler::registerScheme()
+{
+    if (QWebEngineUrlScheme::schemeByName(EditorAssets::scheme).name() == EditorAssets::scheme)
+        return;
+    QWebEngineUrlScheme scheme(EditorAssets::scheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // Secure and standard, so the page's workers and modules load from it like from a site;
+    // nothing of it reaches the network.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
+                    | QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+void EditorUrlSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
+{
+    const EditorAssets::Resolution resolution = EditorAssets::resolve(job->requestUrl(), m_assetsRoot);
+    const auto *allow = std::get_if<EditorAssets::Allow>(&resolution);
+    if (!allow) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    QFile file(allow->filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto *body = new QBuffer(job);
+    body->setData(file.readAll());
+    body->open(QIODevice::ReadOnly);
+    job->reply(allow->mimeType.toUtf8(), body);
+}
+
+} // namespace obre
+
+#include "moc_EditorUrlSchemeHandler.cpp"

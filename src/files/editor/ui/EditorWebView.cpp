@@ -1,0 +1,171 @@
+#include "files/editor/ui/EditorWebView.h"
+
+#include "core/Diagnostics.h"
+#include "files/editor/EditorAssetResolver.h"
+#include "files/editor/EditorBridge.h"
+#include "files/editor/ui/EditorUrlSchemeHandler.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The page posts JSON text with window.obreBridgePost(text); until the channel is up the
+// texts wait, in order.
+constexpr auto channelShim = R"JS(
+(function () {
+  var endpoint = null, waiting = [];
+  window.obreBridgePost = function (text) {
+    if (endpoint) { endpoint.post(text); } else { waiting.push(text); }
+  };
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    endpoint = channel.objects.obreBridge;
+    waiting.forEach(function (text) { endpoint.post(text); });
+    waiting = [];
+  });
+})();
+)JS";
+
+QWebEngineScript pageScript(const QString &name, const QString &source)
+{
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+class EditorPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    // The page shows only itself: no navigation away, no new windows.
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        return !isMainFrame || url.scheme() == QLatin1StringView(EditorAssets::scheme);
+    }
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override
+    {
+        if (level == ErrorMessageLevel || qEnvironmentVariableIsSet("OBRE_DEBUG_EDITOR"))
+            diagnostic(u"Editor", u"%1 (%2:%3)"_s.arg(message, source).arg(line));
+    }
+};
+
+} // namespace
+
+EditorChannelEndpoint::EditorChannelEndpoint(EditorBridge &bridge, QObject *parent)
+    : QObject(parent)
+    , m_bridge(bridge)
+{
+}
+
+void EditorChannelEndpoint::post(const QVariant &body)
+{
+    m_bridge.receive(body);
+}
+
+QWebEngineProfile &EditorWebView::profile()
+{
+    // Made once and kept to the end: pages still alive at exit must not outlive it.
+    static QWebEngineProfile *shared = [] {
+        auto *profile = new QWebEngineProfile();
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile->installUrlSchemeHandler(EditorAssets::scheme,
+                                         new EditorUrlSchemeHandler(EditorAssets::locateRoot(), profile));
+        return profile;
+    }();
+    return *shared;
+}
+
+EditorWebView::EditorWebView(QWidget *parent)
+    : QWidget(parent)
+    , m_view(new QWebEngineView(this))
+    , m_bridge(new EditorBridge(this))
+{
+    auto *page = new EditorPage(&profile(), m_view);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    page->setBackgroundColor(QColor(0x19, 0x1A, 0x1B));
+    // On the page, not the profile: a renderer started after a crash gets the page's scripts.
+    static const QString channelLibrary = [] {
+        QFile file(u":/qtwebchannel/qwebchannel.js"_s);
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }();
+    page->scripts().insert(pageScript(u"qwebchannel"_s, channelLibrary));
+    page->scripts().insert(pageScript(u"obre-channel-shim"_s, QString::fromUtf8(channelShim)));
+    m_view->setPage(page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+
+    auto *channel = new QWebChannel(page);
+    channel->registerObject(u"obreBridge"_s, new EditorChannelEndpoint(*m_bridge, channel));
+    page->setWebChannel(channel);
+
+    QPointer<QWebEnginePage> weakPage(page);
+    m_bridge->attach([weakPage](const QString &script, auto done) {
+        if (!weakPage)
+            return;
+        const QString guarded = u"(function(){try{"_s + script
+            + u"return null;}catch(e){return String(e && e.message || e);}})()"_s;
+        weakPage->runJavaScript(guarded, QWebEngineScript::MainWorld, [done](const QVariant &result) {
+            if (result.typeId() == QMetaType::QString)
+                done(result.toString());
+            else
+                done(std::nullopt);
+        });
+    });
+    connect(page, &QWebEnginePage::loadStarted, this, [this] { m_bridge->pageLoadStarted(); });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                m_bridge->pageLoadStarted();
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                diagnostic(u"Editor", u"The editor page's process ended (status %1, code %2)"_s.arg(int(status)).arg(code));
+                if (onProcessTerminated)
+                    onProcessTerminated();
+            });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+    loadEditorPage();
+}
+
+EditorWebView::~EditorWebView()
+{
+    m_bridge->detach();
+}
+
+QWebEnginePage *EditorWebView::page() const
+{
+    return m_view->page();
+}
+
+void EditorWebView::loadEditorPage()
+{
+    m_bridge->pageLoadStarted();
+    m_view->page()->load(EditorAssets::pageUrl());
+}
+
+} // namespace obre
+
+#include "moc_EditorWebView.cpp"

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace obre {
+
+class EditorBridge;
+
+// What the page reaches through the web channel under "obreBridge".
+class EditorChannelEndpoint : public QObject {
+    Q_OBJECT
+public:
+    explicit EditorChannelEndpoint(EditorBridge &bridge, QObject *parent = nullptr);
+
+    // One message as the page posted it: JSON text.
+    Q_INVOKABLE void post(const QVariant &body);
+
+private:
+    EditorBridge &m_bridge;
+};
+
+// One web view showing the editor page, with the page's bridge. UI thread only.
+class EditorWebView : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditorWebView(QWidget *parent = nullptr);
+    ~EditorWebView() override;
+
+    // The profile every editor page shares: nothing stored on disk, the editor scheme served.
+    static QWebEngineProfile &profile();
+
+    EditorBridge &bridge() const { return *m_bridge; }
+    QWebEnginePage *page() const;
+    // Loads the editor page again; what is sent meanwhile waits for it to say it is ready.
+    void loadEditorPage();
+    // Called after the page's process ended other than normally.
+    std::function<void()> onProcessTerminated;
+
+private:
+    QWebEngineView *m_view = nullptr;
+    EditorBridge *m_bridge = nullptr;
+};
+
+} // namespace obre

@@ -1,0 +1,65 @@
+#include "files/editor/ui/MonacoHost.h"
+
+#include "core/Diagnostics.h"
+#include "files/editor/MonacoHostStore.h"
+#include "files/editor/ui/EditorWebView.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace obre {
+
+MonacoHost::MonacoHost(QString key, QObject *parent)
+    : QObject(parent)
+    , m_key(std::move(key))
+    , m_webView(new EditorWebView)
+{
+    m_engine.attach(&m_webView->bridge());
+    // The shared store outlives the application object: its pages go while the web engine,
+    // which registered its own clean-up before this one, is still there.
+    static const bool releasedAtExit = [] {
+        qAddPostRoutine([] { MonacoHostStore::shared().hosts.clear(); });
+        return true;
+    }();
+    Q_UNUSED(releasedAtExit);
+    m_webView->onProcessTerminated = [this] { recover(); };
+    // A page that came up again ends the run of reloads.
+    auto previous = std::move(m_webView->bridge().onTransport);
+    m_webView->bridge().onTransport = [this, previous](const EditorTransportEvent &event) {
+        if (std::holds_alternative<EditorEvent::BridgeReady>(event))
+            m_reloadsInARow = 0;
+        if (previous)
+            previous(event);
+    };
+}
+
+MonacoHost::~MonacoHost()
+{
+    m_engine.detach();
+    delete m_webView.data();
+}
+
+std::shared_ptr<MonacoHost> MonacoHost::forKey(MonacoHostStore &store, const QString &key)
+{
+    return std::static_pointer_cast<MonacoHost>(
+        store.host(key, [&key] { return std::static_pointer_cast<QObject>(std::make_shared<MonacoHost>(key)); }));
+}
+
+void MonacoHost::recover()
+{
+    m_engine.reset();
+    if (m_reloadsInARow >= maxReloadsInARow) {
+        diagnostic(u"Editor", QStringLiteral("The editor page of %1 keeps failing; it is not loaded again").arg(m_key));
+        return;
+    }
+    ++m_reloadsInARow;
+    // Not from inside the engine's report of the dead process.
+    QTimer::singleShot(0, this, [this] {
+        m_webView->loadEditorPage();
+        emit pageReloaded();
+    });
+}
+
+} // namespace obre
+
+#include "moc_MonacoHost.cpp"

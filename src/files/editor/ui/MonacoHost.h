@@ -1,0 +1,46 @@
+#pragma once
+
+#include "files/editor/MonacoSyncEngine.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace obre {
+
+class EditorWebView;
+class MonacoHostStore;
+
+// An editor page and its engine, kept together; views borrow the page while they show it.
+// When the page's process dies the host reloads it, a few times at most in a row.
+class MonacoHost : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int maxReloadsInARow = 3;
+
+    explicit MonacoHost(QString key, QObject *parent = nullptr);
+    ~MonacoHost() override;
+
+    // The store's host for the key, made when there is none.
+    static std::shared_ptr<MonacoHost> forKey(MonacoHostStore &store, const QString &key);
+
+    const QString &key() const { return m_key; }
+    EditorWebView *webView() const { return m_webView; }
+    MonacoSyncEngine &engine() { return m_engine; }
+    int reloadsInARow() const { return m_reloadsInARow; }
+
+signals:
+    // The page was loaded again after its process died; the engine sent nothing to it yet.
+    void pageReloaded();
+
+private:
+    void recover();
+
+    QString m_key;
+    MonacoSyncEngine m_engine;
+    QPointer<EditorWebView> m_webView;
+    int m_reloadsInARow = 0;
+};
+
+} // namespace obre

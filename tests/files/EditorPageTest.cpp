@@ -1,0 +1,269 @@
+// The editor page in a real web engine: readiness, text both ways, saving through the page,
+// a page that does not answer, a page whose process dies, and pictures of the tab.
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "files/editor/MonacoHostStore.h"
+#include "files/editor/ui/EditorHostView.h"
+#include "files/editor/ui/EditorUrlSchemeHandler.h"
+#include "files/editor/ui/EditorWebView.h"
+#include "files/editor/ui/MonacoHost.h"
+#include "files/ui/LocalTextFileTabView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace obre;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The scheme is declared before the application object exists.
+const bool engineReady = [] {
+    EditorUrlSchemeHandler::registerScheme();
+    return true;
+}();
+
+constexpr int pageDeadline = 60000; // catches a hang only
+
+QVariant runScript(QWebEnginePage *page, const QString &script)
+{
+    std::optional<QVariant> result;
+    page->runJavaScript(script, [&](const QVariant &value) { result = value; });
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, pageDeadline))
+        return QStringLiteral("no result");
+    return *result;
+}
+
+// True once the page's editor shows text on screen.
+bool waitForPaintedText(QWebEnginePage *page, const QString &fragment)
+{
+    const QString probe = QStringLiteral("(function(){var v=document.querySelector('.view-lines');"
+                                         "return !!v && v.textContent.indexOf(%1) >= 0;})()")
+                              .arg(QStringLiteral("'") + fragment + QStringLiteral("'"));
+    return QTest::qWaitFor([&] { return runScript(page, probe).toBool(); }, pageDeadline);
+}
+
+QString makeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes, mode_t mode)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    file.close();
+    ::chmod(QFile::encodeName(path).constData(), mode);
+    return path;
+}
+
+WorkspaceTab textTab(const QString &path)
+{
+    Session session;
+    session.name = QStringLiteral("My Computer");
+    WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), session, TabKind::localTextFile);
+    tab.textFile()->path = path;
+    return tab;
+}
+
+// Shows the tab and waits until its file is loaded and its text painted; none on a hang.
+QWebEnginePage *showLoaded(LocalTextFileTabView &view, QSize size, const QString &fragment)
+{
+    QSignalSpy ready(view.editor(), &EditorHostView::ready);
+    view.resize(size);
+    view.show();
+    if (!QTest::qWaitFor([&] { return !ready.isEmpty() && !view.isLoading(); }, pageDeadline))
+        return nullptr;
+    QWebEnginePage *page = view.editor()->host().webView()->page();
+    return waitForPaintedText(page, fragment) ? page : nullptr;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+} // namespace
+
+class EditorPageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(engineReady); }
+
+    // ready → text set → an edit made in the page → the tab marks it → Ctrl+S saves it,
+    // keeping the file's mode.
+    void editAndSaveThroughThePage()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir, QStringLiteral("secret.yaml"), "token: abc\n", 0600);
+        MonacoHostStore store;
+        LocalTextFileTabView view(textTab(path), store);
+        QWebEnginePage *page = showLoaded(view, QSize(900, 500), QStringLiteral("token"));
+        QVERIFY(page);
+        QCOMPARE(runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().getLanguageId()")).toString(),
+                 QStringLiteral("yaml"));
+        QVERIFY(!view.isDirty());
+
+        runScript(page, QStringLiteral("monaco.editor.getEditors()[0].executeEdits('test',"
+                                       "[{range: new monaco.Range(1,1,1,1), text: '# edited\\n'}]); true"));
+        QTRY_VERIFY_WITH_TIMEOUT(view.isDirty(), pageDeadline);
+        QCOMPARE(view.editedText(), QStringLiteral("# edited\ntoken: abc\n"));
+
+        QSignalSpy saved(&view, &LocalTextFileTabView::saveFinished);
+        view.activateWindow();
+        view.editor()->setFocus();
+        QTest::keyClick(&view, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), pageDeadline);
+        QCOMPARE(saved.first().first().toBool(), true);
+        QCOMPARE(contents(path), QByteArray("# edited\ntoken: abc\n"));
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QVERIFY(!view.isDirty());
+        QCOMPARE(view.saveStatus(), std::optional<QString>(QStringLiteral("Saved")));
+
+        // Clearing the whole document saves an empty file: empty is a text, not a failure.
+        runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().setValue(''); true"));
+        QTRY_VERIFY_WITH_TIMEOUT(view.isDirty(), pageDeadline);
+        saved.clear();
+        view.save();
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), pageDeadline);
+        QCOMPARE(contents(path), QByteArray());
+    }
+
+    // A page that never answers: the request fails, nothing is written.
+    void contentRequestWithoutAnswerFails()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir, QStringLiteral("notes.txt"), "keep me\n", 0644);
+        MonacoHostStore store;
+        LocalTextFileTabView view(textTab(path), store);
+        QWebEnginePage *page = showLoaded(view, QSize(700, 400), QStringLiteral("keep"));
+        QVERIFY(page);
+        runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().setValue('typed'); true"));
+        QTRY_VERIFY_WITH_TIMEOUT(view.isDirty(), pageDeadline);
+        runScript(page, QStringLiteral("(function(){var d=window.obreEditor.dispatch;"
+                                       "window.obreEditor.dispatch=function(e){if(e.messageKind!=='requestContent')d(e);};"
+                                       "return true;})()"));
+        view.editor()->host().engine().setContentTimeout(300ms);
+
+        std::optional<EditorTextResult> result;
+        view.editor()->currentText([&](const EditorTextResult &text) { result = text; });
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), pageDeadline);
+        QCOMPARE(*result, EditorTextResult(std::unexpected(EditorTextError::noAnswer)));
+
+        QSignalSpy saved(&view, &LocalTextFileTabView::saveFinished);
+        view.save();
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), pageDeadline);
+        QCOMPARE(saved.first().first().toBool(), false);
+        QCOMPARE(view.saveStatus(), std::optional<QString>(QStringLiteral("Save failed: The editor did not answer.")));
+        QCOMPARE(contents(path), QByteArray("keep me\n"));
+        QVERIFY(view.isDirty());
+    }
+
+    // The page's process dies: the host loads it again and the document comes back.
+    void recoversFromACrashedPage()
+    {
+        MonacoHostStore store;
+        PersistentMonacoView editor(QStringLiteral("crash-test"), store);
+        QSignalSpy ready(&editor, &EditorHostView::ready);
+        editor.resize(600, 300);
+        editor.show();
+        editor.setDocument({QStringLiteral("echo survived"), EditorLanguage::shell, true, QStringLiteral("obre-monaco://crash")});
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), pageDeadline);
+        QWebEnginePage *page = editor.host().webView()->page();
+        QVERIFY(waitForPaintedText(page, QStringLiteral("survived")));
+
+        QSignalSpy reloaded(&editor.host(), &MonacoHost::pageReloaded);
+        const qint64 pid = page->renderProcessPid();
+        QVERIFY(pid > 0);
+        ready.clear();
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), pageDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), pageDeadline);
+        QVERIFY(waitForPaintedText(page, QStringLiteral("survived")));
+        std::optional<EditorTextResult> text;
+        editor.currentText([&](const EditorTextResult &t) { text = t; });
+        QTRY_VERIFY_WITH_TIMEOUT(text.has_value(), pageDeadline);
+        QCOMPARE(*text, EditorTextResult(QStringLiteral("echo survived")));
+        QCOMPARE(editor.host().reloadsInARow(), 0);
+    }
+
+    // A persistent editor keeps its page across views; releasing the key ends it.
+    void hostsOutliveViewsUntilReleased()
+    {
+        MonacoHostStore store;
+        QPointer<EditorWebView> page;
+        {
+            PersistentMonacoView first(QStringLiteral("k"), store);
+            page = first.host().webView();
+        }
+        QVERIFY(page);
+        QVERIFY(!page->parentWidget());
+        {
+            PersistentMonacoView second(QStringLiteral("k"), store);
+            QCOMPARE(second.host().webView(), page.data());
+            PersistentMonacoView third(QStringLiteral("k"), store);
+            QCOMPARE(page->parentWidget(), &third); // the one made last shows it
+        }
+        store.releaseHost(QStringLiteral("k"));
+        QVERIFY(!page);
+    }
+
+    // Pictures of a YAML and a shell file open in the tab.
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("fragment");
+        QTest::newRow("yaml") << "deployment.yaml"
+                              << QByteArray("apiVersion: apps/v1\nkind: Deployment\nmetadata:\n  name: web\n"
+                                            "  labels:\n    app: web\nspec:\n  replicas: 3\n  template:\n"
+                                            "    spec:\n      containers:\n        - name: web\n"
+                                            "          image: nginx:1.25\n          ports:\n"
+                                            "            - containerPort: 80\n")
+                              << 0644 << "Deployment";
+        QTest::newRow("shell") << "rotate-logs.sh"
+                               << QByteArray("#!/usr/bin/env bash\nset -euo pipefail\n\n# Keep a week of logs.\n"
+                                             "for f in /var/log/app/*.log; do\n  gzip -9 \"$f\"\ndone\n"
+                                             "find /var/log/app -name '*.gz' -mtime +7 -delete\necho \"done\"\n")
+                               << 0444 << "pipefail";
+    }
+    void screenshots()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, mode);
+        QFETCH(QString, fragment);
+        QTemporaryDir dir;
+        const QString path = makeFile(dir, name, bytes, mode_t(mode));
+        MonacoHostStore store;
+        LocalTextFileTabView view(textTab(path), store);
+        QWebEnginePage *page = showLoaded(view, QSize(900, 420), fragment);
+        QVERIFY(page);
+        if (::geteuid() != 0)
+            QCOMPARE(view.isWritable(), (mode & 0200) != 0);
+        // Colours come a moment after the text: the page tokenizes in idle time.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return runScript(page, QStringLiteral("!!document.querySelector('.view-lines span span:not(.mtk1)')"))
+                    .toBool();
+            },
+            pageDeadline));
+        QTest::qWait(300); // the compositor's next frame
+        test::saveShot(view, QStringLiteral("local-text-file-") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+};
+
+OBRE_TEST(EditorPageTest)
+#include "EditorPageTest.moc"

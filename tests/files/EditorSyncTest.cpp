@@ -1,0 +1,240 @@
+// The bridge and the sync engine against a page stand-in that records the scripts it is given.
+#include "TestRegistry.h"
+
+#include "files/editor/EditorBridge.h"
+#include "files/editor/MonacoSyncEngine.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace obre;
+
+namespace {
+
+// Records each dispatched envelope's kind and payload; answers evaluation with `error`.
+struct FakePage {
+    QStringList kinds;
+    QList<QJsonObject> payloads;
+    std::optional<QString> error;
+
+    EditorBridge::ScriptRunner runner()
+    {
+        return [this](const QString &script, auto done) {
+            const QString prefix = QStringLiteral("window.obreEditor.dispatch(");
+            const QString json = script.mid(prefix.size(), script.size() - prefix.size() - 2);
+            const QJsonObject envelope = QJsonDocument::fromJson(json.toUtf8()).object();
+            kinds << envelope.value(u"messageKind").toString();
+            payloads << envelope.value(u"payload").toObject();
+            done(error);
+        };
+    }
+};
+
+QString ready()
+{
+    return QStringLiteral(R"({"protocolVersion":1,"messageKind":"bridgeReady","payload":{"protocolVersion":1}})");
+}
+
+QString answer(const QString &text, const QString &nonce)
+{
+    QJsonObject payload{{"text", text}, {"revision", 1}};
+    if (!nonce.isEmpty())
+        payload.insert("nonce", nonce);
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"protocolVersion", 1}, {"messageKind", "contentChanged"}, {"payload", payload}})
+            .toJson(QJsonDocument::Compact));
+}
+
+EditorDocument doc(const QString &text, EditorLanguage language = EditorLanguage::yaml, bool editable = true,
+                   std::optional<QString> uri = QStringLiteral("obre-monaco://a"))
+{
+    return {text, language, editable, uri};
+}
+
+struct Rig {
+    FakePage page;
+    EditorBridge bridge;
+    MonacoSyncEngine engine;
+    QStringList edits;
+
+    Rig()
+    {
+        bridge.attach(page.runner());
+        engine.attach(&bridge);
+    }
+    void update(const EditorDocument &d, OBREEditorController *controller = nullptr)
+    {
+        engine.update(d, controller, [this](const QString &t) { edits << t; }, nullptr);
+    }
+};
+
+} // namespace
+
+class EditorSyncTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Held back until the page says it is ready, then sent in order.
+    void commandsWaitForReadiness()
+    {
+        Rig r;
+        QStringList seenAtReady;
+        r.bridge.onTransport = [&](const EditorTransportEvent &) { seenAtReady = r.page.kinds; };
+        r.bridge.send(EditorCommand::SetModel{"", "a", "yaml", false});
+        r.bridge.send(EditorCommand::SetContent{"b", "yaml"});
+        QVERIFY(r.page.kinds.isEmpty());
+        r.bridge.receive(ready());
+        QVERIFY(seenAtReady.isEmpty()); // the handler hears of readiness first
+        QCOMPARE(r.page.kinds, (QStringList{"setModel", "setContent"}));
+        QVERIFY(r.bridge.isReady());
+
+        r.bridge.detach();
+        r.bridge.send(EditorCommand::SetReadOnly{true});
+        QCOMPARE(r.page.kinds.size(), 2);
+        QCOMPARE(r.bridge.pendingCount(), 0);
+    }
+
+    // A reload (or a crash) makes the bridge wait again for the new page, instead of sending
+    // to a page that cannot run the commands yet.
+    void reloadHoldsCommandsAgain()
+    {
+        Rig r;
+        r.bridge.receive(ready());
+        r.bridge.send(EditorCommand::SetReadOnly{true});
+        QCOMPARE(r.page.kinds.size(), 1);
+        r.bridge.pageLoadStarted();
+        r.bridge.send(EditorCommand::SetReadOnly{false});
+        QCOMPARE(r.page.kinds.size(), 1);
+        QCOMPARE(r.bridge.pendingCount(), 1);
+        r.bridge.receive(QStringLiteral(R"({"protocolVersion":2,"messageKind":"bridgeReady","payload":{}})"));
+        QVERIFY(!r.bridge.isReady());
+        r.bridge.receive(ready());
+        QCOMPARE(r.page.kinds, (QStringList{"setReadOnly", "setReadOnly"}));
+    }
+
+    void evaluationErrorsAreReported()
+    {
+        Rig r;
+        r.page.error = QStringLiteral("dispatch is not a function");
+        QStringList reasons;
+        r.bridge.receive(ready());
+        r.bridge.onTransport = [&](const EditorTransportEvent &e) {
+            if (const auto *failed = std::get_if<EditorEvent::DecodeFailed>(&e))
+                reasons << failed->reason;
+        };
+        r.bridge.send(EditorCommand::FoldAll{});
+        QTRY_COMPARE(reasons, QStringList{"evaluateJavaScript: dispatch is not a function"});
+    }
+
+    // The engine sends only what changed.
+    void sendsTheDifference()
+    {
+        Rig r;
+        r.bridge.receive(ready());
+        r.update(doc("a: 1"));
+        QCOMPARE(r.page.kinds, QStringList{"setModel"});
+        QCOMPARE(r.page.payloads.last().value("language").toString(), QStringLiteral("yaml"));
+        r.update(doc("a: 1"));
+        QCOMPARE(r.page.kinds.size(), 1);
+        r.update(doc("a: 1", EditorLanguage::yaml, false));
+        QCOMPARE(r.page.kinds.last(), QStringLiteral("setReadOnly"));
+        QCOMPARE(r.page.kinds.size(), 2);
+        // yaml and helm share the page's identifier, yet the language changed.
+        r.update(doc("a: 1", EditorLanguage::helm, false));
+        QCOMPARE(r.page.kinds.last(), QStringLiteral("setContent"));
+        QCOMPARE(r.page.kinds.size(), 3);
+        r.update(doc("a: 1", EditorLanguage::helm, false, std::nullopt));
+        QCOMPARE(r.page.kinds.last(), QStringLiteral("setModel"));
+        QCOMPARE(r.page.payloads.last().value("uri").toString(), QString());
+
+        // An edit in the page reaches the host and does not come back.
+        r.bridge.receive(answer("a: 2", QString()));
+        QCOMPARE(r.edits, QStringList{"a: 2"});
+        const qsizetype sent = r.page.kinds.size();
+        r.update(doc("a: 2", EditorLanguage::helm, false, std::nullopt));
+        QCOMPARE(r.page.kinds.size(), sent);
+
+        r.engine.reset();
+        r.update(doc("a: 2", EditorLanguage::helm, false, std::nullopt));
+        QCOMPARE(r.page.kinds.last(), QStringLiteral("setModel"));
+    }
+
+    void updateBeforeAttachDoesNothing()
+    {
+        FakePage page;
+        EditorBridge bridge;
+        bridge.attach(page.runner());
+        bridge.receive(ready());
+        MonacoSyncEngine engine;
+        engine.update(doc("x"), nullptr, nullptr, nullptr);
+        QVERIFY(page.kinds.isEmpty());
+    }
+
+    // "The document is empty" is an answer; no answer is an error nobody can save.
+    void contentRequests()
+    {
+        Rig r;
+        r.bridge.receive(ready());
+        r.update(doc("x"));
+        OBREEditorController controller;
+        QList<EditorTextResult> results;
+        controller.currentText([&](const EditorTextResult &t) { results << t; });
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0], EditorTextResult(std::unexpected(EditorTextError::noEditor)));
+
+        r.update(doc("x"), &controller);
+        controller.currentText([&](const EditorTextResult &t) { results << t; });
+        controller.currentText([&](const EditorTextResult &t) { results << t; });
+        QCOMPARE(r.page.kinds.count("requestContent"), 2);
+        const QString first = r.page.payloads.at(r.page.kinds.lastIndexOf("requestContent") - 1).value("nonce").toString();
+        const QString second = r.page.payloads.last().value("nonce").toString();
+        QVERIFY(first != second);
+        QCOMPARE(first.size(), 36);
+        r.bridge.receive(answer("", second));
+        r.bridge.receive(answer("whole", first));
+        QCOMPARE(results.size(), 3);
+        QCOMPARE(results[1], EditorTextResult(QString()));
+        QCOMPARE(results[2], EditorTextResult(QStringLiteral("whole")));
+        QVERIFY(r.edits.isEmpty());
+
+        // No answer in time: an error; the late answer is taken as an edit.
+        r.engine.setContentTimeout(std::chrono::milliseconds(50));
+        controller.currentText([&](const EditorTextResult &t) { results << t; });
+        const QString late = r.page.payloads.last().value("nonce").toString();
+        QTRY_COMPARE(results.size(), 4);
+        QCOMPARE(results[3], EditorTextResult(std::unexpected(EditorTextError::noAnswer)));
+        r.bridge.receive(answer("late", late));
+        QCOMPARE(r.edits, QStringList{"late"});
+
+        // Reset and detach fail what is open.
+        controller.currentText([&](const EditorTextResult &t) { results << t; });
+        r.engine.reset();
+        QCOMPARE(results.size(), 5);
+        QCOMPARE(results[4], EditorTextResult(std::unexpected(EditorTextError::pageReset)));
+        controller.currentText([&](const EditorTextResult &t) { results << t; });
+        r.engine.detach();
+        QCOMPARE(results.size(), 6);
+        QCOMPARE(results[5], EditorTextResult(std::unexpected(EditorTextError::pageReset)));
+    }
+
+    void controllerOfAGoneEngineFailsAtOnce()
+    {
+        FakePage page;
+        EditorBridge bridge;
+        bridge.attach(page.runner());
+        OBREEditorController controller;
+        {
+            MonacoSyncEngine engine;
+            engine.attach(&bridge);
+            engine.update(doc("x"), &controller, nullptr, nullptr);
+        }
+        std::optional<EditorTextResult> result;
+        controller.currentText([&](const EditorTextResult &t) { result = t; });
+        QVERIFY(result);
+        QCOMPARE(*result, EditorTextResult(std::unexpected(EditorTextError::noEditor)));
+    }
+};
+
+OBRE_TEST(EditorSyncTest)
+#include "EditorSyncTest.moc"

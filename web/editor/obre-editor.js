@@ -1,0 +1,205 @@
+// The editor page: Monaco driven by the application through JSON envelopes
+// {"protocolVersion": 1, "messageKind", "payload"}. Commands arrive through
+// window.obreEditor.dispatch(envelope); messages leave as JSON text through
+// window.obreBridgePost(text), which the application's channel shim provides.
+(function () {
+  'use strict';
+
+  var PROTOCOL = 1;
+  var editor = null;
+  var revision = 0;
+  var applying = 0;       // >0 while the application's own text is being set
+  var changeTimer = null;
+
+  function post(kind, payload) {
+    var text = JSON.stringify({ protocolVersion: PROTOCOL, messageKind: kind, payload: payload || {} });
+    if (typeof window.obreBridgePost === 'function') {
+      window.obreBridgePost(text);
+    }
+  }
+
+  window.addEventListener('error', function (event) {
+    var payload = { message: String(event.message || 'error') };
+    if (event.filename) {
+      payload.source = event.filename + ':' + event.lineno;
+    }
+    post('jsConsoleError', payload);
+  });
+  window.addEventListener('unhandledrejection', function (event) {
+    post('jsConsoleError', { message: String(event.reason && event.reason.message || event.reason) });
+  });
+
+  function currentText() {
+    var model = editor.getModel();
+    return model ? model.getValue() : '';
+  }
+
+  // Edits reach the application a moment after typing stops; a large document waits longer,
+  // since each message carries the whole text.
+  function scheduleContentChanged() {
+    if (changeTimer !== null) {
+      clearTimeout(changeTimer);
+    }
+    var model = editor.getModel();
+    var delay = model && model.getValueLength() > 1000000 ? 400 : 120;
+    changeTimer = setTimeout(flushContentChanged, delay);
+  }
+
+  function flushContentChanged() {
+    if (changeTimer !== null) {
+      clearTimeout(changeTimer);
+      changeTimer = null;
+    }
+    post('contentChanged', { text: currentText(), revision: revision });
+  }
+
+  function withApplying(action) {
+    applying++;
+    try {
+      action();
+    } finally {
+      applying--;
+    }
+  }
+
+  function languageOrPlain(language) {
+    var known = monaco.languages.getLanguages().some(function (entry) { return entry.id === language; });
+    return known ? language : 'plaintext';
+  }
+
+  function setModel(payload) {
+    var uri = payload.uri ? monaco.Uri.parse(payload.uri) : undefined;
+    var existing = uri ? monaco.editor.getModel(uri) : null;
+    var old = editor.getModel();
+    withApplying(function () {
+      var model = existing || monaco.editor.createModel(payload.text, languageOrPlain(payload.language), uri);
+      if (existing) {
+        existing.setValue(payload.text);
+        monaco.editor.setModelLanguage(existing, languageOrPlain(payload.language));
+      }
+      editor.setModel(model);
+      editor.updateOptions({ readOnly: !!payload.readOnly });
+      if (old && old !== model) {
+        old.dispose();
+      }
+    });
+    revision++;
+  }
+
+  function setContent(payload) {
+    var model = editor.getModel();
+    if (!model) {
+      setModel({ uri: '', text: payload.text, language: payload.language, readOnly: false });
+      return;
+    }
+    withApplying(function () {
+      if (model.getValue() !== payload.text) {
+        model.setValue(payload.text);
+      }
+      monaco.editor.setModelLanguage(model, languageOrPlain(payload.language));
+    });
+    revision++;
+  }
+
+  function find(query) {
+    var model = editor.getModel();
+    var matches = model && query ? model.findMatches(query, false, false, false, null, false) : [];
+    if (matches.length > 0) {
+      editor.setSelection(matches[0].range);
+      editor.revealRangeInCenter(matches[0].range);
+    }
+    post('findUpdated', { matches: matches.length, current: matches.length > 0 ? 1 : 0 });
+  }
+
+  function dispatch(envelope) {
+    if (!envelope || envelope.protocolVersion !== PROTOCOL) {
+      return;
+    }
+    var p = envelope.payload || {};
+    switch (envelope.messageKind) {
+      case 'ping': post('pong', { nonce: p.nonce }); break;
+      case 'setModel': setModel(p); break;
+      case 'setContent': setContent(p); break;
+      case 'setReadOnly': editor.updateOptions({ readOnly: !!p.readOnly }); break;
+      case 'setMode': editor.updateOptions({ readOnly: p.mode !== 'editable' }); break;
+      case 'setTheme':
+        monaco.editor.setTheme(p.id === 'obre-light' ? 'obre-light' : 'obre-dark');
+        document.body.classList.toggle('light', p.id === 'obre-light');
+        break;
+      case 'setMinimapVisible': editor.updateOptions({ minimap: { enabled: !!p.visible } }); break;
+      case 'find': find(p.query); break;
+      case 'goto':
+        editor.setPosition({ lineNumber: p.line, column: p.column });
+        editor.revealLineInCenter(p.line);
+        break;
+      case 'requestContent':
+        post('contentChanged', { text: currentText(), revision: revision, nonce: p.nonce });
+        break;
+      case 'foldAll': editor.trigger('obre', 'editor.foldAll'); break;
+      case 'unfoldAll': editor.trigger('obre', 'editor.unfoldAll'); break;
+      default: break;
+    }
+  }
+
+  function defineThemes() {
+    monaco.editor.defineTheme('obre-dark', {
+      base: 'vs-dark',
+      inherit: true,
+      rules: [],
+      colors: {
+        'editor.background': '#191A1B',
+        'editor.foreground': '#E8E8E8',
+        'editorLineNumber.foreground': '#6E6E6E',
+        'editorLineNumber.activeForeground': '#A0A0A0',
+        'editor.lineHighlightBackground': '#212225',
+        'editor.lineHighlightBorder': '#00000000',
+        'editorCursor.foreground': '#64B5F6',
+        'editor.selectionBackground': '#34373F',
+        'editorIndentGuide.background1': '#34373F',
+        'editorWidget.background': '#191A1B',
+        'editorWidget.border': '#34373F',
+        'scrollbarSlider.background': '#34373F80'
+      }
+    });
+    monaco.editor.defineTheme('obre-light', {
+      base: 'vs',
+      inherit: true,
+      rules: [],
+      colors: { 'editor.background': '#FFFFFF' }
+    });
+  }
+
+  require.config({ paths: { vs: '../vs' } });
+  require(['vs/editor/editor.main'], function () {
+    defineThemes();
+    editor = monaco.editor.create(document.getElementById('editor'), {
+      model: null,
+      theme: 'obre-dark',
+      automaticLayout: true,
+      readOnly: true,
+      fontSize: 12,
+      scrollBeyondLastLine: false,
+      minimap: { enabled: true },
+      renderWhitespace: 'selection',
+      contextmenu: true
+    });
+    editor.onDidChangeModelContent(function () {
+      revision++;
+      if (applying === 0) {
+        scheduleContentChanged();
+      }
+    });
+    editor.onDidChangeCursorSelection(function (event) {
+      var s = event.selection;
+      post('selectionChanged', {
+        line: s.positionLineNumber,
+        column: s.positionColumn,
+        hasSelection: !s.isEmpty()
+      });
+    });
+    window.obreEditor = { dispatch: dispatch };
+    post('bridgeReady', { protocolVersion: PROTOCOL });
+  }, function (error) {
+    post('jsConsoleError', { message: 'editor failed to load: ' + String(error && error.message || error) });
+  });
+})();
