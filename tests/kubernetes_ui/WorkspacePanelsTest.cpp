@@ -403,7 +403,7 @@ private slots:
         QTemporaryDir folder;
         const QString kubectl = folder.filePath(QStringLiteral("kubectl"));
         QVERIFY(writeExecutable(kubectl, "#!/bin/sh\nexec sleep 600\n"));
-        K8sPortForwards forwards(f.store,
+        KubernetesPortForwardManager forwards(f.store,
                                  {[](const QUuid &) { return std::optional<QString>(QStringLiteral("/dev/null")); },
                                   [kubectl] { return std::optional<QString>(kubectl); }});
         auto &view = f.open();

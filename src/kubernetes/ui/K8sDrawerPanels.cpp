@@ -2,7 +2,7 @@
 
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
-#include "kubernetes/workspace/K8sPortForwards.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHeaderView>
@@ -132,7 +132,7 @@ void K8sDrawerEventsPanel::reload()
     m_faces->setCurrentIndex(sorted.isEmpty() ? 0 : 1);
 }
 
-K8sDrawerPortForwardsPanel::K8sDrawerPortForwardsPanel(K8sPortForwards &forwards, const QUuid &clusterId,
+K8sDrawerPortForwardsPanel::K8sDrawerPortForwardsPanel(KubernetesPortForwardManager &forwards, const QUuid &clusterId,
                                                        QWidget *parent)
     : QWidget(parent)
     , m_forwards(forwards)
@@ -145,7 +145,7 @@ K8sDrawerPortForwardsPanel::K8sDrawerPortForwardsPanel(K8sPortForwards &forwards
         this,
         k8sDrawerEmptyState(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("No active port forwards"), this),
         m_list);
-    connect(&m_forwards, &K8sPortForwards::changed, this, &K8sDrawerPortForwardsPanel::reload);
+    connect(&m_forwards, &KubernetesPortForwardManager::changed, this, &K8sDrawerPortForwardsPanel::reload);
     reload();
 }
 

@@ -2,7 +2,7 @@
 
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
-#include "kubernetes/workspace/K8sPortForwards.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "platform/ui/Symbols.h"
 
 #include <QFormLayout>
@@ -14,7 +14,7 @@
 
 namespace obre {
 
-K8sAddPortForwardSheet::K8sAddPortForwardSheet(K8sWorkspaceState &state, K8sPortForwards &forwards, QWidget *parent)
+K8sAddPortForwardSheet::K8sAddPortForwardSheet(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, QWidget *parent)
     : QDialog(parent)
     , m_state(state)
     , m_forwards(forwards)
@@ -93,7 +93,7 @@ bool K8sAddPortForwardSheet::add()
     return true;
 }
 
-K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, K8sPortForwards &forwards, Confirm confirm,
+K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, Confirm confirm,
                                                QWidget *parent)
     : QWidget(parent)
     , m_state(state)
@@ -113,7 +113,7 @@ K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, K8sPort
     m_rows->setSpacing(4);
     column->addLayout(m_rows);
     column->addStretch(1);
-    connect(&forwards, &K8sPortForwards::changed, this, &K8sPortForwardsSection::reload);
+    connect(&forwards, &KubernetesPortForwardManager::changed, this, &K8sPortForwardsSection::reload);
     reload();
 }
 

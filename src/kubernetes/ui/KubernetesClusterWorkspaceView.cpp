@@ -26,7 +26,7 @@
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
-#include "kubernetes/workspace/K8sPortForwards.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "kubernetes/workspace/K8sRowMenu.h"
 #include "model/ui/ConfirmationDialogs.h"
@@ -63,7 +63,7 @@ KubernetesClusterWorkspaceView::sharedServices(std::function<void()> showInspect
     Services services;
     services.store = &KubernetesStore::shared();
     services.inspector = &K8sInspectorStore::shared();
-    services.portForwards = &K8sPortForwards::shared();
+    services.portForwards = &KubernetesPortForwardManager::shared();
     services.showInspector = std::move(showInspector);
     services.client = [](const QUuid &clusterId) { return KubernetesStore::shared().apiClient(clusterId); };
     services.refresh = [](const QUuid &clusterId) { (void)KubernetesStore::shared().refresh(clusterId); };
@@ -116,9 +116,9 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     column->addWidget(m_body, 1);
 
     if (m_services.portForwards) {
-        K8sPortForwards *forwards = m_services.portForwards;
+        KubernetesPortForwardManager *forwards = m_services.portForwards;
         m_state->portForwardCount = [forwards, clusterId] { return forwards->forwards(clusterId).size(); };
-        connect(forwards, &K8sPortForwards::changed, m_toolbar, &K8sWorkspaceToolbar::updateCount);
+        connect(forwards, &KubernetesPortForwardManager::changed, m_toolbar, &K8sWorkspaceToolbar::updateCount);
     }
 
     connect(m_header, &K8sWorkspaceHeader::paletteRequested, this, &KubernetesClusterWorkspaceView::togglePalette);

@@ -4,7 +4,7 @@
 #include "appstate/AppState.h"
 #include "core/SidebarPerfTrace.h"
 #include "platform/ui/Symbols.h"
-#include "tunnels/TunnelManager.h"
+#include "tunnels/ConnectivityRegistry.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -144,7 +144,7 @@ ActivityRail::ActivityRail(AppState &state, std::function<void()> onSearch, QWid
         layout->addWidget(button);
     }
     layout->addStretch();
-    connect(&TunnelManager::shared(), &TunnelManager::lifecycleStatesChanged, this, &ActivityRail::refresh);
+    connect(&ConnectivityRegistry::shared(), &ConnectivityRegistry::unifiedChanged, this, &ActivityRail::refresh);
     refresh();
 }
 
@@ -152,7 +152,8 @@ void ActivityRail::refresh()
 {
     RailInputs in;
     in.section = m_state.navigation().sidebarSection();
-    in.tunnelStates = TunnelManager::shared().lifecycleStates.values();
+    for (const UnifiedTunnel &tunnel : ConnectivityRegistry::shared().unified())
+        in.tunnelStates.append(tunnel.state);
     const QList<RailItem> items = railItems(in);
     for (qsizetype i = 0; i < items.size() && i < m_buttons.size(); ++i)
         m_buttons[i]->setItem(items[i]);
