@@ -155,10 +155,11 @@ void K8sDrawerPortForwardsPanel::reload()
     const QList<kube::KubernetesPortForward> forwards = m_forwards.forwards(m_clusterId);
     for (const kube::KubernetesPortForward &forward : forwards) {
         const bool running = m_forwards.isRunning(forward.id);
+        const qint64 port = m_forwards.listeningPort(forward.id).value_or(forward.localPort);
         auto *item = new QTreeWidgetItem(
             m_list,
             {running ? QStringLiteral("Running") : QStringLiteral("Stopped"), forward.label,
-             QStringLiteral("localhost:%1").arg(forward.localPort),
+             QStringLiteral("localhost:%1").arg(port),
              QStringLiteral("%1/%2:%3").arg(forward.targetKind, forward.targetName).arg(forward.remotePort),
              forward.namespaceName});
         item->setForeground(0, running ? k8sstyle::healthy : k8sstyle::secondary);

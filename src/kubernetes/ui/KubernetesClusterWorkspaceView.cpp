@@ -32,6 +32,7 @@
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
 
+#include <QLineEdit>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
