@@ -8,6 +8,7 @@
 #include "security/AskpassSetup.h"
 #include "terminal/ConnectivityFailureCause.h"
 #include "tunnels/ListeningPorts.h"
+#include "tunnels/LocalPortAllocator.h"
 #include "tunnels/SshTunnelCommand.h"
 
 #include <QTimer>
@@ -219,6 +220,14 @@ void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, H
     const auto arguments = sshTunnelArguments(tunnel, session, trust, knownHosts);
     if (!arguments) {
         failStart(id, label, arguments.error().description());
+        return;
+    }
+
+    // ssh listens on every address "localhost" has, and with one of them free it neither
+    // fails nor says so: a local port taken on 127.0.0.1 is refused here.
+    if (tunnel.type != TunnelForwardingType::remote && !isReachableFromNetwork(tunnel)
+        && !LocalPortAllocator::canBind(portFromText(tunnel.localPort))) {
+        failStart(id, label, QStringLiteral("Local port %1 is already in use.").arg(tunnel.localPort));
         return;
     }
 

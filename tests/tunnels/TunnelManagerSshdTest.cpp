@@ -322,7 +322,8 @@ private slots:
     void sigtermThenSigkill()
     {
         const QString ssh = m_folder.filePath("stubborn-ssh");
-        QVERIFY(writeExecutable(ssh, "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 1; done\n"));
+        const QString ready = ssh + "-ready";
+        QVERIFY(writeExecutable(ssh, "#!/bin/sh\ntrap '' TERM\ntouch \"$0-ready\"\nwhile :; do sleep 1; done\n"));
         TunnelManager::Environment e = environment();
         e.sshProgram = ssh;
         e.killGrace = std::chrono::milliseconds(300);
@@ -332,6 +333,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
         QPointer<ProcessRunner> child = manager.activeProcesses.value(tunnel.id);
         QVERIFY(child);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready), hang); // SIGTERM is ignored from here on
         QSignalSpy finished(child.data(), &ProcessRunner::finished);
         QElapsedTimer clock;
         clock.start();

@@ -275,7 +275,8 @@ void KubernetesPortForwardManager::readOutput(ProcessRunner *child, const QByteA
         const kube::KubernetesPortForward forward = running->forward;
         const int port = *running->listeningPort;
         setState(forward.id, TunnelLifecycleState::active());
-        m_store.upsertPortForward(forward);
+        if (find(forward.id))
+            m_store.upsertPortForward(forward);
         const QString route = QStringLiteral("%1 :%2 → %3:%4").arg(forward.label).arg(port).arg(forward.targetName).arg(
             forward.remotePort);
         AppLogger::shared().activity(QStringLiteral("Port forward started: ") + route, LogSource::kubernetes);
@@ -323,7 +324,7 @@ void KubernetesPortForwardManager::handleExit(ProcessRunner *child, const Proces
     m_running.remove(id);
     kube::KubernetesPortForward saved = running.forward;
     saved.isRunning = false;
-    if (running.listeningPort)
+    if (running.listeningPort && find(id)) // a deleted forward (or cluster) stays deleted
         m_store.upsertPortForward(saved);
     const bool stoppedByUser = m_userStopped.remove(id) || result.exit == ProcessExit::cancelled;
 
