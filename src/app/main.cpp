@@ -171,9 +171,13 @@ int main(int argc, char **argv)
     obre::HostTrustManager::setPresenter(new obre::HostTrustAlertPresenter);
 
     obre::MainWindow window(identity);
-    // Sign-out and quit also end the SSH connections the user's terminals kept open.
-    QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding,
-                     [] { obre::SSHControlMasters::shared().endAll(); });
+    // Sign-out and quit also end the user's tunnels and port forwards and the SSH connections
+    // the terminals kept open.
+    QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding, [] {
+        obre::TunnelManager::shared().stopAll();
+        obre::KubernetesPortForwardManager::shared().stopAll();
+        obre::SSHControlMasters::shared().endAll();
+    });
     obre::installUpdater(window, obre::Updater::shared());
     window.restoreWindowGeometry();
     routeCallbacks(identity, app.arguments().mid(1));

@@ -386,6 +386,14 @@ void TunnelManager::stop(const QUuid &tunnelId, bool markConfigStopped)
     }
 }
 
+void TunnelManager::stopAll()
+{
+    const QList<QUuid> ids = lifecycleStates.keys();
+    for (const QUuid &id : ids)
+        if (state(id).isRunning())
+            stop(id, true);
+}
+
 void TunnelManager::forget(const QUuid &tunnelId)
 {
     m_pendingStarts.remove(tunnelId);

@@ -72,6 +72,8 @@ public:
     // with markConfigStopped the saved tunnel's isRunning becomes false too. One audit event
     // for a stop that ended something.
     virtual void stop(const QUuid &tunnelId, bool markConfigStopped);
+    // Stops every tunnel that runs or is starting (sign-out, quit).
+    void stopAll();
     // Drops every trace of a tunnel (after a stop).
     void forget(const QUuid &tunnelId);
 

@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "security/SecurityPolicy.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -22,7 +23,7 @@ using namespace obre::test;
 
 namespace {
 
-constexpr int hang = 60000; // deadlines only catch hangs
+constexpr int forwardHang = 60000; // deadlines only catch hangs
 
 // A stand-in for kubectl, found on PATH: writes its arguments to $OBRE_STUB_ARGS and
 // behaves as $OBRE_STUB_KUBECTL says: "listen" (prints where it forwards from, then echoes
@@ -136,7 +137,7 @@ class KubernetesPortForwardManagerTest : public QObject {
         socket.connectToHost(QHostAddress::LocalHost, quint16(port));
         const QByteArray payload(100000, 'k');
         socket.write(payload);
-        QDeadlineTimer deadline(hang);
+        QDeadlineTimer deadline(forwardHang);
         while (got.size() < payload.size() && !deadline.hasExpired()) {
             QSignalSpy ready(&socket, &QTcpSocket::readyRead);
             if (socket.state() == QAbstractSocket::UnconnectedState)
@@ -149,6 +150,7 @@ class KubernetesPortForwardManagerTest : public QObject {
 private slots:
     void initTestCase()
     {
+        QVERIFY(QDir().mkpath(m_folder.filePath("bin")));
         QVERIFY(writeExecutable(m_folder.filePath("bin/kubectl"), stubKubectl));
         m_path = qgetenv("PATH");
         qputenv("PATH", m_folder.filePath("bin").toLocal8Bit() + ':' + m_path);
@@ -172,7 +174,7 @@ private slots:
         const int port = freePort();
         const kube::KubernetesPortForward forward = add(*w, port);
         QVERIFY(w->forwards->start(forward.id, w->cluster.contextName));
-        QTRY_COMPARE_WITH_TIMEOUT(w->forwards->state(forward.id).state, TunnelLifecycleState::Case::active, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(w->forwards->state(forward.id).state, TunnelLifecycleState::Case::active, forwardHang);
         QCOMPARE(arguments().last(), QStringLiteral("port-forward --kubeconfig /snapshots/one.yaml --context shop-ctx "
                                                  "--namespace shop service/frontend %1:80")
                                       .arg(port));
@@ -182,14 +184,14 @@ private slots:
         QVERIFY(echoes(port));
         QVERIFY(echoes(port));
         QVERIFY(w->store.portForwards().last().isRunning);
-        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.started", forward.id), 1, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.started", forward.id), 1, forwardHang);
 
         w->forwards->stop(forward.id);
         QCOMPARE(w->forwards->state(forward.id), TunnelLifecycleState::stopped());
-        QTRY_VERIFY_WITH_TIMEOUT(!w->store.portForwards().last().isRunning, hang);
-        QTRY_VERIFY_WITH_TIMEOUT(w->forwards->findChildren<ProcessRunner *>().isEmpty(), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->store.portForwards().last().isRunning, forwardHang);
+        QTRY_VERIFY_WITH_TIMEOUT(w->forwards->findChildren<ProcessRunner *>().isEmpty(), forwardHang);
         QCOMPARE(w->forwards->state(forward.id), TunnelLifecycleState::stopped());
-        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", forward.id), 1, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", forward.id), 1, forwardHang);
     }
 
     // How a forward ends, by what kubectl does.
@@ -211,8 +213,8 @@ private slots:
         auto w = world();
         const kube::KubernetesPortForward forward = add(*w, freePort());
         QVERIFY(w->forwards->start(forward.id, w->cluster.contextName));
-        QTRY_VERIFY_WITH_TIMEOUT(w->forwards->findChildren<ProcessRunner *>().isEmpty(), hang);
-        QTRY_COMPARE_WITH_TIMEOUT(w->forwards->state(forward.id), state, hang);
+        QTRY_VERIFY_WITH_TIMEOUT(w->forwards->findChildren<ProcessRunner *>().isEmpty(), forwardHang);
+        QTRY_COMPARE_WITH_TIMEOUT(w->forwards->state(forward.id), state, forwardHang);
         QCOMPARE(auditCount("tunnel.failed", forward.id), state.state == TunnelLifecycleState::Case::failed ? 1 : 0);
     }
 
@@ -243,13 +245,13 @@ private slots:
         QVERIFY(w->forwards->start(forward.id, w->cluster.contextName));
         QCOMPARE(w->forwards->state(forward.id), TunnelLifecycleState::starting());
         // The stub ignores SIGTERM before it writes its arguments.
-        QTRY_COMPARE_WITH_TIMEOUT(arguments().size(), runs + 1, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(arguments().size(), runs + 1, forwardHang);
         const QList<ProcessRunner *> children = w->forwards->findChildren<ProcessRunner *>();
         QCOMPARE(children.size(), 1);
         QSignalSpy finished(children.first(), &ProcessRunner::finished);
-        QTRY_VERIFY_WITH_TIMEOUT(children.first()->isRunning(), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(children.first()->isRunning(), forwardHang);
         w->forwards->stop(forward.id);
-        QVERIFY(finished.wait(hang));
+        QVERIFY(finished.wait(forwardHang));
         QCOMPARE(finished.first().first().value<ProcessResult>().exit, ProcessExit::cancelled);
         QCOMPARE(w->forwards->state(forward.id), TunnelLifecycleState::stopped());
     }
@@ -268,7 +270,7 @@ private slots:
         w->store.setClusters({w->cluster});
         const kube::KubernetesPortForward forward = add(*w, freePort());
         QVERIFY(w->forwards->start(forward.id, w->cluster.contextName));
-        QTRY_COMPARE_WITH_TIMEOUT(w->forwards->state(forward.id), TunnelLifecycleState::stopped(), hang);
+        QTRY_COMPARE_WITH_TIMEOUT(w->forwards->state(forward.id), TunnelLifecycleState::stopped(), forwardHang);
         QCOMPARE(refuse.reasons, QStringList{QStringLiteral("Start PROD port forward 'web'")});
         QVERIFY(w->forwards->findChildren<ProcessRunner *>().isEmpty());
     }

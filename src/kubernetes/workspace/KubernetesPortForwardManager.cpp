@@ -382,6 +382,14 @@ void KubernetesPortForwardManager::stopForwards(const QList<QUuid> &forwardIds)
         stop(id);
 }
 
+void KubernetesPortForwardManager::stopAll()
+{
+    const QList<QUuid> ids = m_states.keys();
+    for (const QUuid &id : ids)
+        if (isRunning(id))
+            stop(id);
+}
+
 void KubernetesPortForwardManager::forget(const QUuid &forwardId)
 {
     m_pendingStarts.remove(forwardId);

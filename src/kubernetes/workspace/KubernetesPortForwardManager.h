@@ -81,6 +81,8 @@ public:
     // The store hands a deleted cluster's forwards here: each kubectl is told to end before
     // the cluster's snapshot goes.
     void stopForwards(const QList<QUuid> &forwardIds);
+    // Stops every forward that runs or is starting (sign-out, quit).
+    void stopAll();
     // Drops every trace of a forward; sends no signal to a child.
     void forget(const QUuid &forwardId);
 
