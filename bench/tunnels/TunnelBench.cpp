@@ -205,7 +205,7 @@ void BM_PlainSshLocalForward(benchmark::State &state)
             const int port = freePort();
             ProcessSpec spec;
             spec.program = QStringLiteral("/usr/bin/ssh");
-            spec.arguments = world->sshd.sshBaseArguments();
+            spec.arguments = world->sshd.sshBaseArguments() + world->sshd.sshKeyArguments();
             spec.arguments << "-N" << "-L" << QStringLiteral("%1:127.0.0.1:%2").arg(port).arg(destination)
                            << world->sshd.userName() + "@" + world->sshd.host();
             spec.output = ProcessOutput::none;

@@ -442,7 +442,9 @@ private slots:
                                                                QStringLiteral("frontend"), 8080, 80,
                                                                QStringLiteral("web"));
         QWidget list;
-        list.setStyleSheet(QStringLiteral("background: #111213;"));
+        list.setObjectName(QStringLiteral("rows"));
+        list.setAttribute(Qt::WA_StyledBackground);
+        list.setStyleSheet(QStringLiteral("#rows { background: #111213; }"));
         auto *column = new QVBoxLayout(&list);
         column->setSpacing(4);
         auto *active = new KubernetesPortForwardRow(forward, S::active(), 8080, &list);
