@@ -4,7 +4,7 @@
 #include "appstate/AppState.h"
 #include "core/SidebarPerfTrace.h"
 #include "platform/ui/Symbols.h"
-#include "tunnels/ConnectivityRegistry.h"
+#include "tunnels/TunnelManager.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -144,7 +144,7 @@ ActivityRail::ActivityRail(AppState &state, std::function<void()> onSearch, QWid
         layout->addWidget(button);
     }
     layout->addStretch();
-    connect(&ConnectivityRegistry::shared(), &ConnectivityRegistry::unifiedChanged, this, &ActivityRail::refresh);
+    connect(m_state.services().tunnelManager, &TunnelManager::lifecycleStatesChanged, this, &ActivityRail::refresh);
     refresh();
 }
 
@@ -152,8 +152,7 @@ void ActivityRail::refresh()
 {
     RailInputs in;
     in.section = m_state.navigation().sidebarSection();
-    for (const UnifiedTunnel &tunnel : ConnectivityRegistry::shared().unified())
-        in.tunnelStates.append(tunnel.state);
+    in.tunnelStates = m_state.services().tunnelManager->lifecycleStates.values();
     const QList<RailItem> items = railItems(in);
     for (qsizetype i = 0; i < items.size() && i < m_buttons.size(); ++i)
         m_buttons[i]->setItem(items[i]);
@@ -173,7 +172,7 @@ void ActivityRail::select(const RailItem &item)
 void ActivityRail::toggleSidebar()
 {
     const bool visible = m_state.navigation().isSidebarVisible();
-    SidebarPerfTrace::shared().begin(QStringLiteral("ActivityRail toggle → ")
+    m_state.services().perfTrace->begin(QStringLiteral("ActivityRail toggle → ")
                                      + (visible ? QStringLiteral("hide") : QStringLiteral("show")));
     m_state.navigation().setSidebarVisible(!visible);
 }
