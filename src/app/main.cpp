@@ -13,7 +13,7 @@
 #include "identity/ui/SystemBrowser.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/ExecPluginConfirmation.h"
-#include "kubernetes/workspace/K8sPortForwards.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "logging/ConsoleDiagnostics.h"
@@ -37,8 +37,12 @@
 #include "terminal/SSHControlMasters.h"
 #include "terminal/TerminalFonts.h"
 #include "terminal/TerminalPreferences.h"
+#include "tunnels/ConnectivityRegistry.h"
+#include "tunnels/TunnelManager.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include <csignal>
@@ -58,6 +62,22 @@ void routeCallbacks(obre::OBREIdentityState &identity, const QStringList &argume
     for (const QString &argument : arguments)
         if (argument.startsWith(QLatin1String("obre:"), Qt::CaseInsensitive))
             identity.handleCallbackURL(QUrl(argument, QUrl::StrictMode));
+}
+
+// A tunnel about to listen on an address other machines can reach is started only when the
+// user agrees; asked once per tunnel and address in a run.
+QCoro::Task<bool> confirmNetworkExposure(QString label, QString bindAddress)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Start Tunnel Reachable from the Network?"),
+                    QStringLiteral("Tunnel '%1' will listen on %2. Other machines on the network will be able to "
+                                   "connect to it.")
+                        .arg(label, bindAddress),
+                    QMessageBox::Cancel, QApplication::activeWindow());
+    QPushButton *start = box.addButton(QStringLiteral("Start Tunnel"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    const bool agreed = box.clickedButton() == start;
+    co_return agreed;
 }
 
 // The last word of an exception nobody caught: its type, text and call stack, on standard
@@ -156,9 +176,20 @@ int main(int argc, char **argv)
         obre::KubernetesStore::Environment kubernetes;
         kubernetes.confirmExecPlugin = obre::confirmExecPlugin;
         kubernetes.stopPortForwards = [](const QList<QUuid> &ids) {
-            obre::K8sPortForwards::shared().stopForwards(ids);
+            obre::KubernetesPortForwardManager::shared().stopForwards(ids);
         };
         obre::KubernetesStore::shared().setEnvironment(std::move(kubernetes));
+    }
+    // Every forward of every engine in one list, for the tunnel views and the activity rail.
+    {
+        obre::ConnectivityRegistry &registry = obre::ConnectivityRegistry::shared();
+        obre::KubernetesPortForwardManager &forwards = obre::KubernetesPortForwardManager::shared();
+        registry.addSource([&forwards] { return forwards.unifiedTunnels(); });
+        registry.watch(&obre::KubernetesStore::shared(), &obre::KubernetesStore::portForwardsChanged);
+        registry.watch(&forwards, &obre::KubernetesPortForwardManager::changed);
+        obre::TunnelManager::Environment tunnels;
+        tunnels.confirmNetworkExposure = confirmNetworkExposure;
+        obre::TunnelManager::shared().setEnvironment(std::move(tunnels));
     }
     std::set_terminate(&logUncaughtException);
 
@@ -166,14 +197,19 @@ int main(int argc, char **argv)
     obre::HostTrustManager::setPresenter(new obre::HostTrustAlertPresenter);
 
     obre::MainWindow window(identity, {{}, {}, obre::AppStateServices::shared(), settingsServices()});
-    // Sign-out and quit also end the SSH connections the user's terminals kept open.
-    QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding,
-                     [] { obre::SSHControlMasters::shared().endAll(); });
+    // Sign-out and quit also end the user's tunnels and port forwards and the SSH connections
+    // the terminals kept open.
+    QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding, [] {
+        obre::TunnelManager::shared().stopAll();
+        obre::KubernetesPortForwardManager::shared().stopAll();
+        obre::SSHControlMasters::shared().endAll();
+    });
     obre::installUpdater(window, obre::Updater::shared());
     window.restoreWindowGeometry();
     routeCallbacks(identity, app.arguments().mid(1));
     window.show();
     obre::diagnostic(u"App", QStringLiteral("Window shown"));
+    obre::ConnectivityRegistry::shared().wireUp();
 
     QObject::connect(&instance, &obre::SingleInstance::argumentsReceived, &window,
                      [&window, &identity](const QStringList &arguments) {

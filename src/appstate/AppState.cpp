@@ -108,9 +108,7 @@ void AppState::stopZombieTunnelRuntimes()
                                         .arg(id.toString(QUuid::WithoutBraces).toUpper()),
                                     LogSource::tunnels);
         manager.stop(id, true);
-        manager.lifecycleStates.remove(id);
-        manager.userStoppedTunnels.remove(id);
-        manager.activeProcesses.remove(id);
+        manager.forget(id);
     }
 }
 

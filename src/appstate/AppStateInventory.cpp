@@ -369,9 +369,7 @@ void AppState::deleteTunnel(const QUuid &id)
     SignalBatch::Scope batch(m_batch);
     TunnelManager &manager = *m_services.tunnelManager;
     manager.stop(id, false);
-    manager.lifecycleStates.remove(id);
-    manager.userStoppedTunnels.remove(id);
-    manager.activeProcesses.remove(id);
+    manager.forget(id);
 
     TunnelsStore &store = *m_services.tunnelsStore;
     QString label = id.toString(QUuid::WithoutBraces).toUpper();

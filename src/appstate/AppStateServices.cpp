@@ -11,7 +11,7 @@
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
-#include "kubernetes/workspace/K8sPortForwards.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
@@ -59,7 +59,7 @@ AppStateServices AppStateServices::shared()
     services.sharedInventory = &SharedInventoryState::shared;
     services.kubernetesIssues = &KubernetesIssueList::shared();
     services.kubernetesInspector = &K8sInspectorStore::shared();
-    services.kubernetesPortForwards = &K8sPortForwards::shared();
+    services.kubernetesPortForwards = &KubernetesPortForwardManager::shared();
     services.kubernetesDiagnostics = &K8sConnectionDiagnostics::shared();
     services.kubernetesOperations = &K8sOperations::shared();
     services.kubernetesPerf = &K8sPerfMonitor::shared();

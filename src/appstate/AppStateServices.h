@@ -17,7 +17,7 @@ class K8sConnectionDiagnostics;
 class K8sInspectorStore;
 class K8sOperations;
 class K8sPerfMonitor;
-class K8sPortForwards;
+class KubernetesPortForwardManager;
 class KubernetesIssueList;
 class KubernetesStore;
 class KubernetesWebUIService;
@@ -67,7 +67,7 @@ struct AppStateServices {
     std::function<SharedInventoryState *()> sharedInventory;
     KubernetesIssueList *kubernetesIssues = nullptr;
     K8sInspectorStore *kubernetesInspector = nullptr;
-    K8sPortForwards *kubernetesPortForwards = nullptr;
+    KubernetesPortForwardManager *kubernetesPortForwards = nullptr;
     K8sConnectionDiagnostics *kubernetesDiagnostics = nullptr;
     K8sOperations *kubernetesOperations = nullptr;
     K8sPerfMonitor *kubernetesPerf = nullptr;

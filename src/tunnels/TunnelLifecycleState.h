@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 
 namespace obre {
 
-// Where a tunnel the manager tracks stands.
+// Where a forward of any engine stands.
 struct TunnelLifecycleState {
     enum class Case { starting, active, reconnecting, failed, stopped };
 
@@ -13,8 +14,19 @@ struct TunnelLifecycleState {
     QString reason;  // failed
 
     static TunnelLifecycleState stopped() { return {}; }
+    static TunnelLifecycleState starting() { return {Case::starting, 0, {}}; }
+    static TunnelLifecycleState active() { return {Case::active, 0, {}}; }
+    static TunnelLifecycleState failed(const QString &reason) { return {Case::failed, 0, reason}; }
+
+    // starting, active or reconnecting: a start of it is a duplicate.
+    bool isRunning() const { return state == Case::starting || state == Case::active || state == Case::reconnecting; }
 
     bool operator==(const TunnelLifecycleState &) const = default;
 };
+
+inline size_t qHash(const TunnelLifecycleState &s, size_t seed = 0)
+{
+    return qHashMulti(seed, int(s.state), s.attempt, s.reason);
+}
 
 } // namespace obre

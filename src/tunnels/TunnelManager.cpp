@@ -1,10 +1,39 @@
 #include "tunnels/TunnelManager.h"
 
 #include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
+#include "model/KnownHosts.h"
 #include "model/TunnelsStore.h"
 #include "platform/ProcessRunner.h"
+#include "security/AskpassSetup.h"
+#include "terminal/ConnectivityFailureCause.h"
+#include "tunnels/ListeningPorts.h"
+#include "tunnels/LocalPortAllocator.h"
+#include "tunnels/SshTunnelCommand.h"
+
+#include <QTimer>
 
 namespace obre {
+
+namespace {
+
+constexpr qsizetype errorTail = 64 * 1024; // enough for the classifier and the reason
+
+QString tagOf(const QString &label)
+{
+    return QStringLiteral("tunnel[%1]").arg(label);
+}
+
+bool isErrorLine(const QString &line)
+{
+    const QString lower = line.toLower();
+    for (const char *word : {"error", "failed", "refused", "warning"})
+        if (lower.contains(QLatin1StringView(word)))
+            return true;
+    return false;
+}
+
+} // namespace
 
 TunnelManager &TunnelManager::shared()
 {
@@ -13,41 +42,377 @@ TunnelManager &TunnelManager::shared()
 }
 
 TunnelManager::TunnelManager(TunnelsStore &store, QObject *parent)
-    : QObject(parent)
-    , m_store(store)
+    : TunnelManager(store, Environment{}, parent)
 {
 }
 
-void TunnelManager::start(const TunnelConfig &, const std::optional<Session> &)
+TunnelManager::TunnelManager(TunnelsStore &store, Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_environment(std::move(environment))
 {
-    // Supervised ssh processes come with the tunnel runner itself.
+}
+
+TunnelManager::~TunnelManager()
+{
+    // The runners are children: their destruction ends each child's group. Nothing here
+    // should react to those ends any more.
+    for (const QPointer<ProcessRunner> &child : std::as_const(activeProcesses))
+        if (child)
+            child->disconnect(this);
+}
+
+QString TunnelManager::labelOf(const QUuid &id) const
+{
+    for (const TunnelConfig &tunnel : m_store.tunnels())
+        if (tunnel.id == id)
+            return tunnel.label;
+    return id.toString(QUuid::WithoutBraces);
+}
+
+void TunnelManager::setState(const QUuid &id, const TunnelLifecycleState &state)
+{
+    const auto it = lifecycleStates.constFind(id);
+    if (it != lifecycleStates.cend() && *it == state)
+        return;
+    lifecycleStates.insert(id, state);
+    emit lifecycleStatesChanged();
+}
+
+void TunnelManager::setRunningFlag(const QUuid &id, bool running)
+{
+    QList<TunnelConfig> tunnels = m_store.tunnels();
+    for (TunnelConfig &tunnel : tunnels)
+        if (tunnel.id == id) {
+            if (tunnel.isRunning != running) {
+                tunnel.isRunning = running;
+                m_store.setTunnels(tunnels);
+            }
+            return;
+        }
+}
+
+void TunnelManager::audit(const QString &action, const QUuid &id, const QString &label, bool failure,
+                          const QString &message, QMap<QString, QString> details, std::optional<QString> error)
+{
+    AuditLogStore &log = m_environment.audit ? *m_environment.audit : AuditLogStore::shared();
+    details.insert(QStringLiteral("source"), QStringLiteral("ssh"));
+    log.log(AuditCategory::tunnel, action, failure ? AuditSeverity::warning : AuditSeverity::info,
+            AuditTargetType::tunnel, id, label, std::nullopt, std::nullopt, std::nullopt, message, details,
+            failure ? AuditResult::failure : AuditResult::success, std::move(error));
+}
+
+void TunnelManager::start(const TunnelConfig &tunnel, const std::optional<Session> &session)
+{
+    const QString &label = tunnel.label;
+    if (state(tunnel.id).isRunning()) {
+        AppLogger::shared().warning(
+            QStringLiteral("Tunnel '%1' is already running — ignoring duplicate start.").arg(label),
+            LogSource::tunnels);
+        return;
+    }
+    if (!session) {
+        setState(tunnel.id, TunnelLifecycleState::failed(QStringLiteral("No SSH session found for this tunnel.")));
+        AppLogger::shared().error(QStringLiteral("Cannot start tunnel '%1': no SSH session found.").arg(label),
+                                  LogSource::tunnels);
+        return;
+    }
+    const quint64 generation = m_nextGeneration++;
+    m_pendingStarts.insert(tunnel.id, generation);
+    setState(tunnel.id, TunnelLifecycleState::starting());
+    audit(QStringLiteral("tunnel.start_requested"), tunnel.id, label, false,
+          QStringLiteral("Tunnel '%1' start requested").arg(label), {});
+    QCoro::connect(runStart(tunnel, *session, generation), this, [] {});
+}
+
+bool TunnelManager::startIsCurrent(const QUuid &id, quint64 generation) const
+{
+    return m_pendingStarts.value(id) == generation;
+}
+
+QCoro::Task<> TunnelManager::runStart(TunnelConfig tunnel, Session session, quint64 generation)
+{
+    const QPointer<TunnelManager> self(this);
+    const QUuid id = tunnel.id;
+    const QString label = tunnel.label;
+
+    const auto host = ArgumentValidator::host(session.host);
+    const auto port = ArgumentValidator::sessionPort(session);
+    if (!host || !port) {
+        failStart(id, label, (!host ? host.error() : port.error()).description());
+        co_return;
+    }
+    std::function<QCoro::Task<HostTrustDecision>(QString, qint64, EnvironmentID)> verify =
+        m_environment.verifyHostTrust;
+    if (!verify)
+        verify = &HostTrustManager::verifyHostTrust;
+    const HostTrustDecision trust = co_await verify(*host, *port, session.environment);
+    if (!self || !startIsCurrent(id, generation))
+        co_return; // stopped while the question was open: the stop said so
+    if (trust == HostTrustDecision::rejected) {
+        m_pendingStarts.remove(id);
+        setState(id, TunnelLifecycleState::stopped());
+        AppLogger::shared().warning(QStringLiteral("Tunnel '%1' cancelled — host not trusted.").arg(label),
+                                    LogSource::tunnels);
+        co_return;
+    }
+
+    if (isReachableFromNetwork(tunnel)) {
+        const QPair<QUuid, QString> key{id, tunnel.bindAddress.trimmed()};
+        if (!m_exposureConfirmed.contains(key)) {
+            bool agreed = false;
+            if (m_environment.confirmNetworkExposure) {
+                agreed = co_await m_environment.confirmNetworkExposure(label, key.second);
+                if (!self || !startIsCurrent(id, generation))
+                    co_return;
+            }
+            if (!agreed) {
+                m_pendingStarts.remove(id);
+                setState(id, TunnelLifecycleState::stopped());
+                AppLogger::shared().warning(
+                    QStringLiteral("Tunnel '%1' not started — it would be reachable from the network on %2.")
+                        .arg(label, key.second),
+                    LogSource::tunnels);
+                co_return;
+            }
+            m_exposureConfirmed.insert(key);
+        }
+    }
+
+    if (session.isProduction()) {
+        const bool approved = co_await m_environment.prodGate.approve(QStringLiteral("Start PROD tunnel '%1'").arg(label));
+        if (!self || !startIsCurrent(id, generation))
+            co_return;
+        if (!approved) {
+            m_pendingStarts.remove(id);
+            setState(id, TunnelLifecycleState::stopped());
+            AppLogger::shared().warning(
+                QStringLiteral("Tunnel '%1' not started — PROD authentication was not approved.").arg(label),
+                LogSource::tunnels);
+            co_return;
+        }
+        AuditLogStore &log = m_environment.audit ? *m_environment.audit : AuditLogStore::shared();
+        log.log(AuditCategory::security, QStringLiteral("prod_auth_approved"), AuditSeverity::info,
+                AuditTargetType::tunnel, id, label, session.sidebarGroupName(), std::nullopt, std::nullopt,
+                QStringLiteral("PROD authentication approved for tunnel '%1'").arg(label), {}, AuditResult::success);
+    }
+
+    m_pendingStarts.remove(id);
+    launch(tunnel, session, trust);
+}
+
+void TunnelManager::failStart(const QUuid &id, const QString &label, const QString &message)
+{
+    m_pendingStarts.remove(id);
+    setState(id, TunnelLifecycleState::failed(message));
+    AppLogger::shared().error(QStringLiteral("Tunnel '%1' failed to start: %2").arg(label, message),
+                              LogSource::tunnels);
+    audit(QStringLiteral("tunnel.start_failed"), id, label, true,
+          QStringLiteral("Tunnel '%1' failed to start: %2").arg(label, message), {});
+}
+
+void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust)
+{
+    const QUuid id = tunnel.id;
+    const QString label = tunnel.label;
+    const QString knownHosts =
+        m_environment.knownHostsPath.isEmpty() ? appKnownHostsPath() : m_environment.knownHostsPath;
+    const auto arguments = sshTunnelArguments(tunnel, session, trust, knownHosts);
+    if (!arguments) {
+        failStart(id, label, arguments.error().description());
+        return;
+    }
+
+    // ssh listens on every address "localhost" has, and with one of them free it neither
+    // fails nor says so: a local port taken on 127.0.0.1 is refused here.
+    if (tunnel.type != TunnelForwardingType::remote && !isReachableFromNetwork(tunnel)
+        && !LocalPortAllocator::canBind(portFromText(tunnel.localPort))) {
+        failStart(id, label, QStringLiteral("Local port %1 is already in use.").arg(tunnel.localPort));
+        return;
+    }
+
+    const QString tag = tagOf(label);
+    const AskpassSetup askpass = AskpassSetup::make(QString(), tag);
+    ProcessSpec spec;
+    spec.program = m_environment.sshProgram;
+    spec.arguments = *arguments;
+    spec.environment = askpass.processEnvironment();
+    spec.output = ProcessOutput::separate; // ssh -N writes nothing on standard output
+    spec.keepOutput = false;
+    spec.killGrace = m_environment.killGrace;
+    auto *child = new ProcessRunner(spec, this);
+    askpass.cleanupWhenFinished(*child, tag);
+    m_errors.insert(child, {});
+    m_launched.insert(child, tunnel);
+    connect(child, &ProcessRunner::standardErrorReady, this,
+            [this, child, label](const QByteArray &chunk) { readErrors(child, label, chunk); });
+    const QPointer<ProcessRunner> guard(child);
+    connect(child, &ProcessRunner::finished, this,
+            [this, id, label, child](const ProcessResult &result) { handleExit(id, label, child, result); });
+
+    const QString target = tunnel.destinationAddress.isEmpty()
+        ? tunnel.targetSessionName
+        : tunnel.destinationAddress + QLatin1Char(':') + tunnel.destinationPort;
+    AppLogger::shared().activity(
+        QStringLiteral("Starting tunnel '%1': :%2 → %3 via %4").arg(label, tunnel.localPort, target, session.name),
+        LogSource::tunnels);
+
+    activeProcesses.insert(id, child);
+    child->start();
+    if (!guard || !child->isRunning())
+        return; // it failed to start: handleExit has said so
+    if (tunnel.type == TunnelForwardingType::remote)
+        becomeActive(id, child); // the listening side is the server's; ssh ends the child when it fails
+    else
+        watchForListening(id, child, portFromText(tunnel.localPort));
+}
+
+void TunnelManager::watchForListening(const QUuid &id, ProcessRunner *child, int port)
+{
+    auto *poll = new QTimer(child);
+    poll->setInterval(m_environment.listenPoll);
+    connect(poll, &QTimer::timeout, this, [this, id, child, poll, port] {
+        if (!child->isRunning() || activeProcesses.value(id) != child) {
+            poll->deleteLater();
+            return;
+        }
+        if (listeningPorts(child->processId()).contains(port)) {
+            poll->deleteLater();
+            becomeActive(id, child);
+        }
+    });
+    poll->start();
+}
+
+void TunnelManager::becomeActive(const QUuid &id, ProcessRunner *child)
+{
+    if (activeProcesses.value(id) != child)
+        return;
+    m_listening.insert(child);
+    const QString label = m_launched.value(child).label;
+    setState(id, TunnelLifecycleState::active());
+    setRunningFlag(id, true);
+    AppLogger::shared().activity(QStringLiteral("Tunnel '%1' is running.").arg(label), LogSource::tunnels);
+    const QString localPort = m_launched.value(child).localPort;
+    audit(QStringLiteral("tunnel.started"), id, label, false, QStringLiteral("Tunnel '%1' is running").arg(label),
+          {{QStringLiteral("localPort"), localPort}});
+}
+
+void TunnelManager::readErrors(ProcessRunner *child, const QString &label, const QByteArray &chunk)
+{
+    if (m_errors.contains(child)) {
+        QByteArray &buffer = m_errors[child];
+        buffer.append(chunk);
+        if (buffer.size() > errorTail)
+            buffer.remove(0, buffer.size() - errorTail);
+    }
+    // Lines are split per chunk, as they arrive.
+    const QString text = QString::fromUtf8(chunk);
+    for (const QString &piece : text.split(QLatin1Char('\n'))) {
+        const QString line = piece.trimmed();
+        if (line.isEmpty())
+            continue;
+        const QString entry = QStringLiteral("[%1] %2").arg(label, line);
+        if (isErrorLine(line))
+            AppLogger::shared().error(entry, LogSource::tunnels);
+        else
+            AppLogger::shared().info(entry, LogSource::tunnels);
+    }
+}
+
+void TunnelManager::handleExit(const QUuid &id, const QString &label, ProcessRunner *child, const ProcessResult &result)
+{
+    const QString errorText = QString::fromUtf8(m_errors.take(child));
+    const TunnelConfig launched = m_launched.take(child);
+    const bool wasListening = m_listening.remove(child);
+    child->deleteLater();
+    if (activeProcesses.value(id) != child)
+        return; // an older child of the tunnel, or one already forgotten
+    activeProcesses.remove(id);
+    setRunningFlag(id, false);
+    const bool stoppedByUser = userStoppedTunnels.remove(id) || result.exit == ProcessExit::cancelled;
+    if (!lifecycleStates.contains(id))
+        return;
+
+    if (result.exit == ProcessExit::failedToStart) {
+        failStart(id, label, classifyConnectivityFailure(result.errorText, -1, label).message);
+        return;
+    }
+    const int status = result.exit == ProcessExit::exited ? result.exitCode : 255;
+    if (stoppedByUser || status == 0) {
+        setState(id, TunnelLifecycleState::stopped());
+        AppLogger::shared().activity(QStringLiteral("Tunnel '%1' stopped cleanly.").arg(label), LogSource::tunnels);
+        if (!stoppedByUser) // a user stop has written its one event already
+            audit(QStringLiteral("tunnel.stopped"), id, label, false, QStringLiteral("Tunnel '%1' stopped").arg(label),
+                  {});
+        return;
+    }
+
+    const auto classified = classifyConnectivityFailure(errorText, status, label);
+    if (!wasListening) {
+        // It never came up: the start failed (a forward ssh could not set up among the causes).
+        failStart(id, label, forwardFailureReason(errorText, launched).value_or(classified.message));
+        return;
+    }
+    setState(id, TunnelLifecycleState::failed(classified.message));
+    const QString line = QStringLiteral("Tunnel '%1' exited (%2): %3").arg(label).arg(status).arg(classified.message);
+    if (isNetworkLevel(classified.cause))
+        AppLogger::shared().warning(line, LogSource::tunnels);
+    else
+        AppLogger::shared().error(line, LogSource::tunnels);
+    AppLogger::shared().info(classified.detail, LogSource::tunnels);
+    audit(QStringLiteral("tunnel.failed"), id, label, true,
+          QStringLiteral("Tunnel '%1' exited unexpectedly: %2").arg(label, classified.message), {}, classified.detail);
 }
 
 void TunnelManager::stop(const QUuid &tunnelId, bool markConfigStopped)
 {
-    if (const QPointer<ProcessRunner> process = activeProcesses.take(tunnelId); process) {
+    const QString label = labelOf(tunnelId);
+    const bool pending = m_pendingStarts.remove(tunnelId) > 0;
+    const QPointer<ProcessRunner> child = activeProcesses.value(tunnelId);
+    if (child && child->isRunning()) {
         userStoppedTunnels.insert(tunnelId);
-        process->cancel();
-        QString label;
-        for (const TunnelConfig &tunnel : m_store.tunnels())
-            if (tunnel.id == tunnelId)
-                label = tunnel.label;
-        AppLogger::shared().activity(QStringLiteral("Stopped tunnel '%1'.").arg(label), LogSource::tunnels);
+        child->cancel(); // SIGTERM to its group, SIGKILL after the grace
     } else {
         userStoppedTunnels.remove(tunnelId);
     }
-    lifecycleStates.insert(tunnelId, TunnelLifecycleState::stopped());
-    emit lifecycleStatesChanged();
-
-    if (markConfigStopped) {
-        QList<TunnelConfig> tunnels = m_store.tunnels();
-        for (TunnelConfig &tunnel : tunnels)
-            if (tunnel.id == tunnelId && tunnel.isRunning) {
-                tunnel.isRunning = false;
-                m_store.setTunnels(tunnels);
-                break;
-            }
+    setState(tunnelId, TunnelLifecycleState::stopped());
+    if (markConfigStopped)
+        setRunningFlag(tunnelId, false);
+    if (child || pending) {
+        AppLogger::shared().activity(QStringLiteral("Stopped tunnel '%1'.").arg(label), LogSource::tunnels);
+        audit(QStringLiteral("tunnel.stopped"), tunnelId, label, false,
+              QStringLiteral("Tunnel '%1' stopped by user").arg(label), {});
     }
+}
+
+void TunnelManager::stopAll()
+{
+    const QList<QUuid> ids = lifecycleStates.keys();
+    for (const QUuid &id : ids)
+        if (state(id).isRunning())
+            stop(id, true);
+}
+
+void TunnelManager::forget(const QUuid &tunnelId)
+{
+    m_pendingStarts.remove(tunnelId);
+    userStoppedTunnels.remove(tunnelId);
+    activeProcesses.remove(tunnelId);
+    if (lifecycleStates.remove(tunnelId) > 0)
+        emit lifecycleStatesChanged();
+}
+
+UnifiedTunnel TunnelManager::unifiedTunnel(const TunnelConfig &tunnel) const
+{
+    return UnifiedTunnel{tunnel.id,
+                         tunnel.label,
+                         portFromText(tunnel.localPort),
+                         tunnel.bindAddress,
+                         state(tunnel.id),
+                         std::nullopt,
+                         SshTunnelMetadata{tunnel.targetSessionId, tunnel.targetSessionName, tunnel.type,
+                                           tunnel.ownerKind}};
 }
 
 } // namespace obre

@@ -2,7 +2,12 @@
 
 #include "model/Session.h"
 #include "model/TunnelConfig.h"
+#include "security/HostTrustManager.h"
+#include "tunnels/ProdForwardGate.h"
 #include "tunnels/TunnelLifecycleState.h"
+#include "tunnels/UnifiedTunnel.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QHash>
 #include <QObject>
@@ -10,37 +15,99 @@
 #include <QSet>
 #include <QUuid>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace obre {
 
+class AuditLogStore;
 class ProcessRunner;
+struct ProcessResult;
 class TunnelsStore;
 
-// Runs saved tunnels as supervised ssh child processes. UI thread only.
+// Runs saved tunnels as supervised ssh children ("-N" and one forward). A start passes the
+// duplicate, session, host-trust, network-exposure and PROD gates in that order; the child
+// is `active` once its forward listens (a remote forward: once launched), and a forward ssh
+// cannot set up ends it as a failed start. Its error lines reach the console as they come;
+// its exit is classified. Nothing restarts a tunnel by itself. UI thread only.
 class TunnelManager : public QObject {
     Q_OBJECT
 public:
+    struct Environment {
+        // HostTrustManager::verifyHostTrust when empty.
+        std::function<QCoro::Task<HostTrustDecision>(QString host, qint64 port, EnvironmentID environment)>
+            verifyHostTrust;
+        // Asked once per tunnel and bind address in a run before a forward that other machines
+        // can reach starts; true when the user goes ahead. Refused when empty.
+        std::function<QCoro::Task<bool>(QString label, QString bindAddress)> confirmNetworkExposure;
+        ProdForwardGate prodGate;
+        AuditLogStore *audit = nullptr; // the shared audit log when null
+        QString sshProgram = QStringLiteral("/usr/bin/ssh");
+        QString knownHostsPath; // appKnownHostsPath() when empty
+        // Between SIGTERM and SIGKILL on a stop.
+        std::chrono::milliseconds killGrace{400};
+        // How often a started forward is looked for among the child's listening sockets.
+        std::chrono::milliseconds listenPoll{10};
+    };
+
     static TunnelManager &shared();
 
     explicit TunnelManager(TunnelsStore &store, QObject *parent = nullptr);
+    TunnelManager(TunnelsStore &store, Environment environment, QObject *parent = nullptr);
+    ~TunnelManager() override;
 
-    // One entry per tunnel the manager tracks.
+    void setEnvironment(Environment environment) { m_environment = std::move(environment); }
+
+    TunnelSource source() const { return TunnelSource::ssh; }
+
+    // One entry per tunnel the manager tracks; none reads as stopped.
     QHash<QUuid, TunnelLifecycleState> lifecycleStates;
     QHash<QUuid, QPointer<ProcessRunner>> activeProcesses;
     QSet<QUuid> userStoppedTunnels;
 
-    // Starts the tunnel's ssh child process through the session, unless its checks refuse.
+    // Starts the tunnel's ssh child through the session, unless a gate refuses.
     virtual void start(const TunnelConfig &tunnel, const std::optional<Session> &session);
-    // Stops the tunnel's process if one runs and marks it stopped; with markConfigStopped
-    // the saved tunnel's isRunning becomes false too.
+    // Ends the tunnel's child, or the start still waiting at its gates, and marks it stopped;
+    // with markConfigStopped the saved tunnel's isRunning becomes false too. One audit event
+    // for a stop that ended something.
     virtual void stop(const QUuid &tunnelId, bool markConfigStopped);
+    // Stops every tunnel that runs or is starting (sign-out, quit).
+    void stopAll();
+    // Drops every trace of a tunnel (after a stop).
+    void forget(const QUuid &tunnelId);
+
+    TunnelLifecycleState state(const QUuid &tunnelId) const { return lifecycleStates.value(tunnelId); }
+    // The tunnel as the unified list shows it.
+    UnifiedTunnel unifiedTunnel(const TunnelConfig &tunnel) const;
 
 signals:
     void lifecycleStatesChanged();
 
 private:
+    QCoro::Task<> runStart(TunnelConfig tunnel, Session session, quint64 generation);
+    bool startIsCurrent(const QUuid &id, quint64 generation) const;
+    void launch(const TunnelConfig &tunnel, const Session &session, HostTrustDecision trust);
+    void watchForListening(const QUuid &id, ProcessRunner *child, int port);
+    void becomeActive(const QUuid &id, ProcessRunner *child);
+    void readErrors(ProcessRunner *child, const QString &label, const QByteArray &chunk);
+    void handleExit(const QUuid &id, const QString &label, ProcessRunner *child, const ProcessResult &result);
+    void failStart(const QUuid &id, const QString &label, const QString &message);
+    void setState(const QUuid &id, const TunnelLifecycleState &state);
+    void setRunningFlag(const QUuid &id, bool running);
+    QString labelOf(const QUuid &id) const;
+    void audit(const QString &action, const QUuid &id, const QString &label, bool failure, const QString &message,
+               QMap<QString, QString> details, std::optional<QString> error = std::nullopt);
+
     TunnelsStore &m_store;
+    Environment m_environment;
+    // Starts waiting at their gates, by tunnel, with the generation each was given.
+    QHash<QUuid, quint64> m_pendingStarts;
+    quint64 m_nextGeneration = 1;
+    QSet<QPair<QUuid, QString>> m_exposureConfirmed;
+    QHash<ProcessRunner *, QByteArray> m_errors; // each child's error output so far (its tail)
+    QHash<ProcessRunner *, TunnelConfig> m_launched; // what each child was started for
+    QSet<ProcessRunner *> m_listening;           // children whose forward is up
 };
 
 } // namespace obre

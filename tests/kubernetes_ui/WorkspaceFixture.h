@@ -15,7 +15,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
-#include "kubernetes/workspace/K8sPortForwards.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +55,7 @@ inline QJsonArray fixtureCluster(const QString &name = QStringLiteral("small-clu
 struct WorkspaceFixture {
     KubernetesStore store;
     K8sInspectorStore inspector{store};
-    K8sPortForwards forwards{store,
+    KubernetesPortForwardManager forwards{store,
                              {[this](const QUuid &) { return snapshot; }, [] { return std::optional<QString>(); }}};
     KubernetesClusterRecord record;
     std::optional<QString> snapshot;

@@ -1,4 +1,5 @@
 #include "RunProgram.h"
+#include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
@@ -12,6 +13,7 @@
 #include "kubernetes/ui/K8sCommandPalette.h"
 #include "kubernetes/ui/K8sPortForwardsSection.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
+#include "kubernetes/ui/KubernetesPortForwardRow.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "kubernetes/workspace/K8sOverview.h"
@@ -27,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace obre;
 using namespace obre::test;
@@ -408,7 +411,7 @@ private slots:
         QTemporaryDir folder;
         const QString kubectl = folder.filePath(QStringLiteral("kubectl"));
         QVERIFY(writeExecutable(kubectl, "#!/bin/sh\nexec sleep 600\n"));
-        K8sPortForwards forwards(f.store,
+        KubernetesPortForwardManager forwards(f.store,
                                  {[](const QUuid &) { return std::optional<QString>(QStringLiteral("/dev/null")); },
                                   [kubectl] { return std::optional<QString>(kubectl); }});
         auto &view = f.open();
@@ -432,6 +435,43 @@ private slots:
         QVERIFY(!forwards.isRunning(added->id));
         QVERIFY(forwards.forwards(f.record.id).isEmpty());
         QVERIFY(ended.wait(hang)); // the child is gone, not left running
+    }
+
+    // A row shows the port kubectl listens on while it runs, the failure reason when it
+    // failed, and Stop or Start by its state.
+    void portForwardRowsShowStateAndPort()
+    {
+        using S = TunnelLifecycleState;
+        const auto forward = kube::KubernetesPortForward::make(QUuid::createUuid(), QStringLiteral("shop"),
+                                                               QStringLiteral("shop"), QStringLiteral("service"),
+                                                               QStringLiteral("frontend"), 8080, 80,
+                                                               QStringLiteral("web"));
+        QWidget list;
+        list.setObjectName(QStringLiteral("rows"));
+        list.setAttribute(Qt::WA_StyledBackground);
+        list.setStyleSheet(QStringLiteral("#rows { background: #111213; }"));
+        auto *column = new QVBoxLayout(&list);
+        column->setSpacing(4);
+        auto *active = new KubernetesPortForwardRow(forward, S::active(), 8080, &list);
+        auto *starting = new KubernetesPortForwardRow(forward, S::starting(), std::nullopt, &list);
+        auto *failed = new KubernetesPortForwardRow(
+            forward, S::failed(QStringLiteral("kubectl exited with code 1: error: services \"frontend\" not found")),
+            std::nullopt, &list);
+        auto *stopped = new KubernetesPortForwardRow(forward, S::stopped(), std::nullopt, &list);
+        for (QWidget *row : {active, starting, failed, stopped})
+            column->addWidget(row);
+        list.resize(520, list.sizeHint().height());
+        list.show();
+        QCOMPARE(active->routeLabel()->text(), QStringLiteral(":8080 → frontend:80"));
+        QCOMPARE(active->toggleButton()->text(), QStringLiteral("Stop"));
+        QCOMPARE(starting->toggleButton()->text(), QStringLiteral("Stop"));
+        QCOMPARE(stopped->toggleButton()->text(), QStringLiteral("Start"));
+        QVERIFY(failed->findChild<QLabel *>(QStringLiteral("PortForwardFailure")));
+        bool stopAsked = false;
+        active->onStop = [&] { stopAsked = true; };
+        active->toggleButton()->click();
+        QVERIFY(stopAsked);
+        test::saveShot(list, QStringLiteral("kubernetes-port-forward-rows"));
     }
 };
 

@@ -2,7 +2,7 @@
 #include "TestRegistry.h"
 
 #include "kubernetes/store/KubernetesStore.h"
-#include "kubernetes/workspace/K8sPortForwards.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 
@@ -35,7 +35,7 @@ private slots:
         KubernetesClusterRecord kept;
         kept.contextName = kept.clusterName = QStringLiteral("kept");
         store.setClusters({doomed, kept});
-        K8sPortForwards forwards(store,
+        KubernetesPortForwardManager forwards(store,
                                  {[](const QUuid &) { return std::optional<QString>(QStringLiteral("/dev/null")); },
                                   [kubectl] { return std::optional<QString>(kubectl); }});
         UserDefaults defaults(folder.filePath(QStringLiteral("defaults.ini")));

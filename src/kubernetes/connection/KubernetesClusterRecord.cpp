@@ -20,11 +20,6 @@ constexpr EnumTable cloudProviders{std::array{
     EnumEntry{CloudProvider::generic, "generic"},
 }};
 
-constexpr EnumTable webUISchemes{std::array{
-    EnumEntry{WebUIScheme::http, "http"},
-    EnumEntry{WebUIScheme::https, "https"},
-}};
-
 struct EnvironmentTable {
     std::optional<EnvironmentID> fromRaw(QStringView raw) const { return obre::fromRaw<EnvironmentID>(raw); }
 };

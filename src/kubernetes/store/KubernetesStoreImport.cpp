@@ -1,5 +1,6 @@
 #include "kubernetes/store/KubernetesStore.h"
 
+#include "kubernetes/connection/CloudProviderDetection.h"
 #include "kubernetes/connection/KubeConfig.h"
 #include "kubernetes/connection/KubeconfigFiles.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
@@ -15,25 +16,6 @@ namespace obre {
 namespace {
 
 using Provider = KubernetesClusterRecord::CloudProvider;
-
-Provider detectProvider(const QString &context, const QString &cluster, const QString &server,
-                        const std::optional<QString> &execCommand)
-{
-    const QString host = server.toLower();
-    const QString exec = execCommand.value_or(QString());
-    if (context.startsWith(QStringLiteral("gke_")) || host.contains(QStringLiteral("container.googleapis.com"))
-        || exec.endsWith(QStringLiteral("gke-gcloud-auth-plugin")))
-        return Provider::gke;
-    if (host.contains(QStringLiteral(".eks.amazonaws.com")) || context.contains(QStringLiteral(":eks:"))
-        || exec.endsWith(QStringLiteral("aws-iam-authenticator")))
-        return Provider::eks;
-    if (host.contains(QStringLiteral(".azmk8s.io")) || context.contains(QStringLiteral("-aks"))
-        || cluster.contains(QStringLiteral("-aks")) || exec.endsWith(QStringLiteral("kubelogin")))
-        return Provider::aks;
-    if (host.contains(QStringLiteral("openshift")) || context.contains(QStringLiteral("openshift")))
-        return Provider::openshift;
-    return Provider::generic;
-}
 
 struct Planned {
     KubernetesClusterRecord record;
@@ -97,7 +79,7 @@ QCoro::Task<KubernetesStore::ImportResult> KubernetesStore::importClusters(QStri
         plan.record.namespace_ =
             context->context.namespace_.isEmpty() ? QStringLiteral("default") : context->context.namespace_;
         plan.record.environmentId = environment;
-        plan.record.cloudProvider = detectProvider(name, cluster->name, server, execCommand);
+        plan.record.cloudProvider = detectCloudProvider(name, cluster->name, server, execCommand);
         plan.snapshot = *snapshot;
         AppLogger::shared().info(
             QStringLiteral("[K8sImport] context='%1' server='%2' exec='%3' → provider=%4")

@@ -1,5 +1,6 @@
 #include "kubernetes/store/KubernetesStore.h"
 
+#include "kubernetes/connection/CloudProviderDetection.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/client/KubernetesWatchEngine.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
@@ -26,26 +27,7 @@ std::vector<std::unique_ptr<K8sWatchHandle>> KubernetesStore::startWatches(const
 // ---- Providers ----
 
 namespace {
-
 using Provider = KubernetesClusterRecord::CloudProvider;
-
-Provider detectCloudProvider(const KubernetesClusterRecord &record)
-{
-    const QString context = record.contextName;
-    const QString server = record.serverURL.toLower();
-    if (context.startsWith(QStringLiteral("gke_")) || server.contains(QStringLiteral("container.googleapis.com")))
-        return Provider::gke;
-    if (server.endsWith(QStringLiteral(".eks.amazonaws.com")) || server.contains(QStringLiteral(".eks.amazonaws.com"))
-        || context.contains(QStringLiteral(":eks:")))
-        return Provider::eks;
-    if (server.contains(QStringLiteral(".azmk8s.io")) || context.contains(QStringLiteral("-aks"))
-        || record.clusterName.contains(QStringLiteral("-aks")))
-        return Provider::aks;
-    if (server.contains(QStringLiteral("openshift")) || context.contains(QStringLiteral("openshift")))
-        return Provider::openshift;
-    return Provider::generic;
-}
-
 } // namespace
 
 KubernetesClusterRecord::CloudProvider KubernetesStore::providerName(const QUuid &clusterId) const
@@ -53,7 +35,9 @@ KubernetesClusterRecord::CloudProvider KubernetesStore::providerName(const QUuid
     const auto record = cluster(clusterId);
     if (!record)
         return Provider::generic;
-    return record->cloudProvider != Provider::generic ? record->cloudProvider : detectCloudProvider(*record);
+    if (record->cloudProvider != Provider::generic)
+        return record->cloudProvider;
+    return detectCloudProvider(record->contextName, record->clusterName, record->serverURL, std::nullopt);
 }
 
 void KubernetesStore::validateProviderDependencies(const QUuid &clusterId, Provider provider)

@@ -17,7 +17,7 @@ namespace obre {
 
 class K8sInspectorStore;
 class K8sLogStreamer;
-class K8sPortForwards;
+class KubernetesPortForwardManager;
 class KubernetesAPIClient;
 class KubernetesStore;
 
@@ -57,7 +57,7 @@ public:
     struct Services {
         KubernetesStore *store = nullptr;
         K8sInspectorStore *inspector = nullptr;
-        K8sPortForwards *portForwards = nullptr;
+        KubernetesPortForwardManager *portForwards = nullptr;
         // The API client of a connected cluster; null when it is not connected.
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
         K8sYamlPanel::TypedConfirmation confirm;

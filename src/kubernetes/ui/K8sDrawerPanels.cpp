@@ -3,7 +3,7 @@
 #include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
-#include "kubernetes/workspace/K8sPortForwards.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHeaderView>
@@ -133,7 +133,7 @@ void K8sDrawerEventsPanel::reload()
     m_faces->setCurrentIndex(sorted.isEmpty() ? 0 : 1);
 }
 
-K8sDrawerPortForwardsPanel::K8sDrawerPortForwardsPanel(K8sPortForwards &forwards, const QUuid &clusterId,
+K8sDrawerPortForwardsPanel::K8sDrawerPortForwardsPanel(KubernetesPortForwardManager &forwards, const QUuid &clusterId,
                                                        QWidget *parent)
     : QWidget(parent)
     , m_forwards(forwards)
@@ -146,7 +146,7 @@ K8sDrawerPortForwardsPanel::K8sDrawerPortForwardsPanel(K8sPortForwards &forwards
         this,
         k8sDrawerEmptyState(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("No active port forwards"), this),
         m_list);
-    connect(&m_forwards, &K8sPortForwards::changed, this, &K8sDrawerPortForwardsPanel::reload);
+    connect(&m_forwards, &KubernetesPortForwardManager::changed, this, &K8sDrawerPortForwardsPanel::reload);
     reload();
 }
 
@@ -156,10 +156,11 @@ void K8sDrawerPortForwardsPanel::reload()
     const QList<kube::KubernetesPortForward> forwards = m_forwards.forwards(m_clusterId);
     for (const kube::KubernetesPortForward &forward : forwards) {
         const bool running = m_forwards.isRunning(forward.id);
+        const qint64 port = m_forwards.listeningPort(forward.id).value_or(forward.localPort);
         auto *item = new QTreeWidgetItem(
             m_list,
             {running ? QStringLiteral("Running") : QStringLiteral("Stopped"), forward.label,
-             QStringLiteral("localhost:%1").arg(forward.localPort),
+             QStringLiteral("localhost:%1").arg(port),
              QStringLiteral("%1/%2:%3").arg(forward.targetKind, forward.targetName).arg(forward.remotePort),
              forward.namespaceName});
         item->setForeground(0, running ? k8sstyle::healthy : k8sstyle::secondary);

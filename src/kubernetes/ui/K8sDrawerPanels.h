@@ -8,7 +8,7 @@ class QTreeWidget;
 
 namespace obre {
 
-class K8sPortForwards;
+class KubernetesPortForwardManager;
 class KubernetesStore;
 
 // The drawer's Events tab: the cluster's events, newest first, warnings tinted.
@@ -31,12 +31,12 @@ private:
 class K8sDrawerPortForwardsPanel : public QWidget {
     Q_OBJECT
 public:
-    K8sDrawerPortForwardsPanel(K8sPortForwards &forwards, const QUuid &clusterId, QWidget *parent = nullptr);
+    K8sDrawerPortForwardsPanel(KubernetesPortForwardManager &forwards, const QUuid &clusterId, QWidget *parent = nullptr);
     QTreeWidget *list() const { return m_list; }
     void reload();
 
 private:
-    K8sPortForwards &m_forwards;
+    KubernetesPortForwardManager &m_forwards;
     QUuid m_clusterId;
     QStackedWidget *m_faces;
     QTreeWidget *m_list;

@@ -1,8 +1,10 @@
 #include "kubernetes/ui/K8sPortForwardsSection.h"
 
+#include "kubernetes/ui/KubernetesPortForwardRow.h"
+
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
-#include "kubernetes/workspace/K8sPortForwards.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "platform/ui/Symbols.h"
 
 #include <QFormLayout>
@@ -14,7 +16,7 @@
 
 namespace obre {
 
-K8sAddPortForwardSheet::K8sAddPortForwardSheet(K8sWorkspaceState &state, K8sPortForwards &forwards, QWidget *parent)
+K8sAddPortForwardSheet::K8sAddPortForwardSheet(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, QWidget *parent)
     : QDialog(parent)
     , m_state(state)
     , m_forwards(forwards)
@@ -93,7 +95,7 @@ bool K8sAddPortForwardSheet::add()
     return true;
 }
 
-K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, K8sPortForwards &forwards, Confirm confirm,
+K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, Confirm confirm,
                                                QWidget *parent)
     : QWidget(parent)
     , m_state(state)
@@ -113,7 +115,7 @@ K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, K8sPort
     m_rows->setSpacing(4);
     column->addLayout(m_rows);
     column->addStretch(1);
-    connect(&forwards, &K8sPortForwards::changed, this, &K8sPortForwardsSection::reload);
+    connect(&forwards, &KubernetesPortForwardManager::changed, this, &K8sPortForwardsSection::reload);
     reload();
 }
 
@@ -144,32 +146,11 @@ void K8sPortForwardsSection::reload()
         return;
     }
     for (const kube::KubernetesPortForward &forward : forwards) {
-        auto *row = new QWidget(this);
-        row->setObjectName(QStringLiteral("K8sPortForwardRow"));
-        row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(QStringLiteral("#K8sPortForwardRow { background: #1E1E1E; border-radius: 6px; }"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(10, 6, 10, 6);
-        const bool running = m_forwards.isRunning(forward.id);
-        auto *dot = new QLabel(QStringLiteral("●"), row);
-        dot->setStyleSheet(QStringLiteral("color: %1;").arg(running ? u"#34C759" : u"#6E6E6E"));
-        line->addWidget(dot);
-        auto *text = new QLabel(forward.summaryText(), row);
-        text->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 11px;"));
-        line->addWidget(text, 1);
-        auto *toggle = new QPushButton(running ? QStringLiteral("Stop") : QStringLiteral("Start"), row);
-        auto *remove = new QPushButton(Symbols::icon(QStringLiteral("trash"), k8sstyle::error), QString(), row);
-        remove->setToolTip(QStringLiteral("Delete"));
-        line->addWidget(toggle);
-        line->addWidget(remove);
         const QUuid id = forward.id;
-        connect(toggle, &QPushButton::clicked, this, [this, id] {
-            if (m_forwards.isRunning(id))
-                m_forwards.stop(id);
-            else
-                startForward(id);
-        });
-        connect(remove, &QPushButton::clicked, this, [this, id] { deleteForward(id); });
+        auto *row = new KubernetesPortForwardRow(forward, m_forwards.state(id), m_forwards.listeningPort(id), this);
+        row->onStart = [this, id] { startForward(id); };
+        row->onStop = [this, id] { m_forwards.stop(id); };
+        row->onDelete = [this, id] { deleteForward(id); };
         m_rows->addWidget(row);
     }
 }

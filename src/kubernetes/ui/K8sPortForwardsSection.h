@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 namespace obre {
 
-class K8sPortForwards;
+class KubernetesPortForwardManager;
 class K8sWorkspaceState;
 
 // The "Add Port Forward" sheet: label, namespace, kind, name and the two ports. "Add" keeps
@@ -22,7 +22,7 @@ class K8sWorkspaceState;
 class K8sAddPortForwardSheet : public QDialog {
     Q_OBJECT
 public:
-    K8sAddPortForwardSheet(K8sWorkspaceState &state, K8sPortForwards &forwards, QWidget *parent = nullptr);
+    K8sAddPortForwardSheet(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, QWidget *parent = nullptr);
 
     void setForm(const PortForwardForm &form);
     PortForwardForm form() const;
@@ -32,7 +32,7 @@ public:
 
 private:
     K8sWorkspaceState &m_state;
-    K8sPortForwards &m_forwards;
+    KubernetesPortForwardManager &m_forwards;
     QLineEdit *m_label, *m_namespace, *m_kind, *m_name, *m_local, *m_remote;
     QLabel *m_error;
 };
@@ -46,7 +46,7 @@ public:
     using Confirm = std::function<void(const QString &title, const QString &message, const QString &confirmTitle,
                                        std::function<void()> onConfirm)>;
 
-    K8sPortForwardsSection(K8sWorkspaceState &state, K8sPortForwards &forwards, Confirm confirm,
+    K8sPortForwardsSection(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, Confirm confirm,
                            QWidget *parent = nullptr);
 
     void reload();
@@ -59,7 +59,7 @@ signals:
 
 private:
     K8sWorkspaceState &m_state;
-    K8sPortForwards &m_forwards;
+    KubernetesPortForwardManager &m_forwards;
     Confirm m_confirm;
     QVBoxLayout *m_rows;
     QLabel *m_message;

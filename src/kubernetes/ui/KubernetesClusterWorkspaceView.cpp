@@ -28,12 +28,13 @@
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
-#include "kubernetes/workspace/K8sPortForwards.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "kubernetes/workspace/K8sRowMenu.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
 
+#include <QLineEdit>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -117,9 +118,9 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     column->addWidget(m_body, 1);
 
     if (m_services.portForwards) {
-        K8sPortForwards *forwards = m_services.portForwards;
+        KubernetesPortForwardManager *forwards = m_services.portForwards;
         m_state->portForwardCount = [forwards, clusterId] { return forwards->forwards(clusterId).size(); };
-        connect(forwards, &K8sPortForwards::changed, m_toolbar, &K8sWorkspaceToolbar::updateCount);
+        connect(forwards, &KubernetesPortForwardManager::changed, m_toolbar, &K8sWorkspaceToolbar::updateCount);
     }
 
     connect(m_header, &K8sWorkspaceHeader::paletteRequested, this, &KubernetesClusterWorkspaceView::togglePalette);

@@ -28,7 +28,7 @@ class K8sCommandPalette;
 class K8sInspectorStore;
 class K8sKindPage;
 class K8sOverviewPage;
-class K8sPortForwards;
+class KubernetesPortForwardManager;
 class KubernetesAPIClient;
 class K8sWorkspaceHeader;
 class K8sWorkspaceState;
@@ -45,7 +45,7 @@ public:
     struct Services {
         KubernetesStore *store = nullptr;
         K8sInspectorStore *inspector = nullptr;
-        K8sPortForwards *portForwards = nullptr;
+        KubernetesPortForwardManager *portForwards = nullptr;
         // Shows the window's inspector panel (when hidden).
         std::function<void()> showInspector;
         // The API client of a connected cluster, null otherwise.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EnumTable.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUrl>
@@ -9,7 +11,19 @@ namespace obre {
 
 enum class KubernetesWebUIResourceKind { ingress, service, pod };
 
+// Stored and decoded as these texts only (letter case counts).
+inline constexpr EnumTable kubernetesWebUIResourceKinds{std::array{
+    EnumEntry{KubernetesWebUIResourceKind::ingress, "ingress"},
+    EnumEntry{KubernetesWebUIResourceKind::service, "service"},
+    EnumEntry{KubernetesWebUIResourceKind::pod, "pod"},
+}};
+
 enum class WebUIScheme { http, https };
+
+inline constexpr EnumTable webUISchemes{std::array{
+    EnumEntry{WebUIScheme::http, "http"},
+    EnumEntry{WebUIScheme::https, "https"},
+}};
 
 // How a cluster web UI is reached: a direct address, or a kubectl port forward to a service.
 struct WebUIAccessStrategy {

@@ -1,0 +1,430 @@
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
+
+#include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
+#include "kubernetes/connection/KubernetesClusterRecord.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
+#include "platform/ProcessRunner.h"
+#include "security/ArgumentValidator.h"
+#include "tunnels/LocalPortAllocator.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace obre {
+
+namespace {
+
+constexpr qsizetype keptErrorLines = 8;
+
+} // namespace
+
+QString PortForwardStartError::description() const
+{
+    switch (kind) {
+    case Kind::noSnapshot:
+        return QStringLiteral("This cluster has no saved kubeconfig snapshot. Import its kubeconfig again to start "
+                              "port forwards.");
+    case Kind::noKubectl:
+        return QStringLiteral("kubectl was not found.");
+    case Kind::badArgument:
+        return QStringLiteral("The forward's target or context cannot be passed to kubectl.");
+    case Kind::unknownForward:
+        return QStringLiteral("The port forward no longer exists.");
+    case Kind::portInUse:
+        return QStringLiteral("Local port %1 is already in use on this computer. Choose another local port for this "
+                              "forward.")
+            .arg(port);
+    }
+    return {};
+}
+
+KubernetesPortForwardManager &KubernetesPortForwardManager::shared()
+{
+    static auto *forwards = [] {
+        Environment environment;
+        environment.snapshotPath = [](const QUuid &clusterId) -> std::optional<QString> {
+            const QString path = KubeconfigSnapshot::filePath(clusterId);
+            return QFileInfo::exists(path) ? std::optional<QString>(path) : std::nullopt;
+        };
+        environment.kubectl = [] { return K8sDebugLog::kubectlPath(); };
+        return new KubernetesPortForwardManager(KubernetesStore::shared(), environment);
+    }();
+    return *forwards;
+}
+
+KubernetesPortForwardManager::KubernetesPortForwardManager(KubernetesStore &store, Environment environment,
+                                                           QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_environment(std::move(environment))
+{
+    connect(&store, &KubernetesStore::portForwardsChanged, this, &KubernetesPortForwardManager::changed);
+}
+
+KubernetesPortForwardManager::~KubernetesPortForwardManager()
+{
+    // The runners are children: deleting them ends each kubectl's group.
+    for (const Running &running : std::as_const(m_running))
+        running.child->disconnect(this);
+}
+
+std::optional<kube::KubernetesPortForward> KubernetesPortForwardManager::find(const QUuid &forwardId) const
+{
+    for (const kube::KubernetesPortForward &forward : m_store.portForwards())
+        if (forward.id == forwardId)
+            return forward;
+    return std::nullopt;
+}
+
+QList<kube::KubernetesPortForward> KubernetesPortForwardManager::forwards(const QUuid &clusterId) const
+{
+    QList<kube::KubernetesPortForward> result;
+    for (const kube::KubernetesPortForward &forward : m_store.portForwards())
+        if (forward.clusterId == clusterId)
+            result.append(forward);
+    return result;
+}
+
+std::expected<kube::KubernetesPortForward, PortForwardFormError>
+KubernetesPortForwardManager::add(const KubernetesClusterRecord &cluster, const PortForwardForm &form)
+{
+    const auto fields = validatePortForwardForm(form);
+    if (!fields)
+        return std::unexpected(fields.error());
+    const auto forward =
+        kube::KubernetesPortForward::make(cluster.id, cluster.clusterName, fields->namespaceName, fields->targetKind,
+                                          fields->targetName, fields->localPort, fields->remotePort, fields->label);
+    m_store.upsertPortForward(forward); // tells `changed`; a failed write is the store's to report
+    return forward;
+}
+
+void KubernetesPortForwardManager::remove(const QUuid &forwardId)
+{
+    stop(forwardId);
+    forget(forwardId);
+    if (find(forwardId))
+        m_store.removePortForward(forwardId);
+}
+
+qsizetype KubernetesPortForwardManager::runningCount() const
+{
+    return std::count_if(m_states.cbegin(), m_states.cend(), [](const TunnelLifecycleState &s) { return s.isRunning(); });
+}
+
+std::optional<int> KubernetesPortForwardManager::listeningPort(const QUuid &forwardId) const
+{
+    const auto it = m_running.constFind(forwardId);
+    return it == m_running.cend() ? std::nullopt : it->listeningPort;
+}
+
+void KubernetesPortForwardManager::setState(const QUuid &id, const TunnelLifecycleState &state)
+{
+    const auto it = m_states.constFind(id);
+    if (it != m_states.cend() && *it == state)
+        return;
+    m_states.insert(id, state);
+    emit changed();
+}
+
+void KubernetesPortForwardManager::fail(const QUuid &id, const QString &reason, const QString &line)
+{
+    setState(id, TunnelLifecycleState::failed(reason));
+    AppLogger::shared().warning(line, LogSource::kubernetes);
+}
+
+void KubernetesPortForwardManager::audit(const QString &action, const QUuid &id, const QString &targetName,
+                                         bool failure, const QString &message, QMap<QString, QString> details)
+{
+    AuditLogStore &log = m_environment.audit ? *m_environment.audit : AuditLogStore::shared();
+    details.insert(QStringLiteral("source"), QStringLiteral("kubernetes"));
+    log.log(AuditCategory::tunnel, action, failure ? AuditSeverity::warning : AuditSeverity::info,
+            AuditTargetType::tunnel, id, targetName, std::nullopt, std::nullopt, std::nullopt, message, details,
+            failure ? AuditResult::failure : AuditResult::success);
+}
+
+std::expected<void, PortForwardStartError> KubernetesPortForwardManager::start(const QUuid &forwardId,
+                                                                               const QString &contextName)
+{
+    using K = PortForwardStartError::Kind;
+    const auto forward = find(forwardId);
+    if (!forward)
+        return std::unexpected(PortForwardStartError{K::unknownForward});
+    if (isRunning(forwardId)) {
+        AppLogger::shared().warning(
+            QStringLiteral("Port forward '%1' is already running — ignoring duplicate start.").arg(forward->label),
+            LogSource::kubernetes);
+        return {};
+    }
+    const auto refuse = [&](PortForwardStartError error) -> std::expected<void, PortForwardStartError> {
+        fail(forwardId, error.description(),
+             QStringLiteral("Port forward '%1' not started: %2").arg(forward->label, error.description()));
+        return std::unexpected(error);
+    };
+    const auto snapshot = m_environment.snapshotPath ? m_environment.snapshotPath(forward->clusterId) : std::nullopt;
+    if (!snapshot)
+        return refuse({K::noSnapshot});
+    const auto kubectl = m_environment.kubectl ? m_environment.kubectl() : std::nullopt;
+    if (!kubectl)
+        return refuse({K::noKubectl});
+    const QString target = forward->targetKind.toLower() + QLatin1Char('/') + forward->targetName;
+    const auto localPort = ArgumentValidator::port(forward->localPort);
+    if (!ArgumentValidator::value(target, QStringLiteral("target"))
+        || !ArgumentValidator::value(forward->namespaceName, QStringLiteral("namespace"))
+        || !ArgumentValidator::value(contextName, QStringLiteral("context")) || !localPort
+        || !ArgumentValidator::port(forward->remotePort))
+        return refuse({K::badArgument});
+    // kubectl listens on 127.0.0.1 (and ::1); a port taken there would have it fail late or
+    // not at all, so the saved port is checked first and never swapped for another silently.
+    if (!LocalPortAllocator::canBind(*localPort))
+        return refuse({K::portInUse, *localPort});
+
+    const QStringList arguments{QStringLiteral("port-forward"),
+                                QStringLiteral("--kubeconfig"),
+                                *snapshot,
+                                QStringLiteral("--context"),
+                                contextName,
+                                QStringLiteral("--namespace"),
+                                forward->namespaceName,
+                                target,
+                                QStringLiteral("%1:%2").arg(*localPort).arg(forward->remotePort)};
+    setState(forwardId, TunnelLifecycleState::starting());
+    const auto cluster = m_store.cluster(forward->clusterId);
+    if (cluster && cluster->environmentId == EnvironmentID::prod) {
+        const quint64 generation = m_nextGeneration++;
+        m_pendingStarts.insert(forwardId, generation);
+        QCoro::connect(passProdGate(*forward, arguments, *kubectl, generation), this, [] {});
+        return {};
+    }
+    launch(*forward, arguments, *kubectl);
+    return {};
+}
+
+QCoro::Task<> KubernetesPortForwardManager::passProdGate(kube::KubernetesPortForward forward, QStringList arguments,
+                                                         QString kubectl, quint64 generation)
+{
+    const QPointer<KubernetesPortForwardManager> self(this);
+    const bool approved =
+        co_await m_environment.prodGate.approve(QStringLiteral("Start PROD port forward '%1'").arg(forward.label));
+    if (!self || m_pendingStarts.value(forward.id) != generation)
+        co_return; // stopped meanwhile
+    m_pendingStarts.remove(forward.id);
+    if (!approved) {
+        setState(forward.id, TunnelLifecycleState::stopped());
+        AppLogger::shared().warning(
+            QStringLiteral("Port forward '%1' not started — PROD authentication was not approved.").arg(forward.label),
+            LogSource::kubernetes);
+        co_return;
+    }
+    launch(forward, arguments, kubectl);
+}
+
+void KubernetesPortForwardManager::launch(const kube::KubernetesPortForward &forward, const QStringList &arguments,
+                                          const QString &kubectl)
+{
+    ProcessSpec spec;
+    spec.program = kubectl;
+    spec.arguments = arguments;
+    spec.output = ProcessOutput::separate;
+    spec.keepOutput = false; // every line is read as it comes, nothing accumulates
+    spec.killGrace = m_environment.killGrace;
+    auto *child = new ProcessRunner(spec, this);
+    Running running;
+    running.child = child;
+    running.forward = forward;
+    running.forward.isRunning = true;
+    running.startedAt = QDateTime::currentDateTimeUtc();
+    m_running.insert(forward.id, running);
+    m_userStopped.remove(forward.id);
+    connect(child, &ProcessRunner::standardOutputReady, this,
+            [this, child](const QByteArray &chunk) { readOutput(child, chunk); });
+    connect(child, &ProcessRunner::standardErrorReady, this,
+            [this, child](const QByteArray &chunk) { readErrors(child, chunk); });
+    connect(child, &ProcessRunner::finished, this,
+            [this, child](const ProcessResult &result) { handleExit(child, result); });
+    child->start();
+}
+
+KubernetesPortForwardManager::Running *KubernetesPortForwardManager::runningOf(ProcessRunner *child)
+{
+    for (Running &running : m_running)
+        if (running.child == child)
+            return &running;
+    return nullptr;
+}
+
+void KubernetesPortForwardManager::readOutput(ProcessRunner *child, const QByteArray &chunk)
+{
+    Running *running = runningOf(child);
+    if (!running)
+        return;
+    running->output.append(chunk);
+    // "Forwarding from 127.0.0.1:8080 -> 80" once per address; "Handling connection for
+    // 8080" for every connection after that, read and dropped.
+    static const QRegularExpression forwarding(QStringLiteral(R"(^Forwarding from [^\s]*:(\d+) -> \d+)"));
+    qsizetype end;
+    while ((end = running->output.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(running->output.left(end)).trimmed();
+        running->output.remove(0, end + 1);
+        const QRegularExpressionMatch match = forwarding.match(line);
+        if (!match.hasMatch() || running->listeningPort)
+            continue;
+        running->listeningPort = match.captured(1).toInt();
+        const kube::KubernetesPortForward forward = running->forward;
+        const int port = *running->listeningPort;
+        setState(forward.id, TunnelLifecycleState::active());
+        if (find(forward.id))
+            m_store.upsertPortForward(forward);
+        const QString route = QStringLiteral("%1 :%2 → %3:%4").arg(forward.label).arg(port).arg(forward.targetName).arg(
+            forward.remotePort);
+        AppLogger::shared().activity(QStringLiteral("Port forward started: ") + route, LogSource::kubernetes);
+        audit(QStringLiteral("tunnel.started"), forward.id, forward.summaryText(), false,
+              QStringLiteral("Started port forward '%1' :%2 → %3:%4")
+                  .arg(forward.label)
+                  .arg(port)
+                  .arg(forward.targetName)
+                  .arg(forward.remotePort),
+              {{QStringLiteral("cluster"), forward.clusterName},
+               {QStringLiteral("namespace"), forward.namespaceName},
+               {QStringLiteral("target"), forward.targetName},
+               {QStringLiteral("localPort"), QString::number(port)},
+               {QStringLiteral("remotePort"), QString::number(forward.remotePort)}});
+        return;
+    }
+    if (running->output.size() > 4096) // a line without end: keep only its tail
+        running->output = running->output.right(1024);
+}
+
+void KubernetesPortForwardManager::readErrors(ProcessRunner *child, const QByteArray &chunk)
+{
+    Running *running = runningOf(child);
+    if (!running)
+        return;
+    for (const QString &piece : QString::fromUtf8(chunk).split(QLatin1Char('\n'))) {
+        const QString line = piece.trimmed();
+        if (line.isEmpty())
+            continue;
+        running->errors.append(line.left(500));
+        if (running->errors.size() > keptErrorLines)
+            running->errors.removeFirst();
+    }
+}
+
+void KubernetesPortForwardManager::handleExit(ProcessRunner *child, const ProcessResult &result)
+{
+    child->deleteLater();
+    Running *found = runningOf(child);
+    if (!found)
+        return; // an older child of a forward that was stopped or forgotten
+    const Running running = *found;
+    const QUuid id = running.forward.id;
+    const QString &label = running.forward.label;
+    m_running.remove(id);
+    kube::KubernetesPortForward saved = running.forward;
+    saved.isRunning = false;
+    if (running.listeningPort && find(id)) // a deleted forward (or cluster) stays deleted
+        m_store.upsertPortForward(saved);
+    const bool stoppedByUser = m_userStopped.remove(id) || result.exit == ProcessExit::cancelled;
+
+    if (result.exit == ProcessExit::failedToStart) {
+        fail(id, result.errorText, QStringLiteral("kubectl port-forward failed: ") + result.errorText);
+        return;
+    }
+    if (stoppedByUser || (result.exit == ProcessExit::exited && result.exitCode == 0)) {
+        setState(id, TunnelLifecycleState::stopped());
+        AppLogger::shared().activity(QStringLiteral("Port forward '%1' stopped cleanly.").arg(label),
+                                     LogSource::kubernetes);
+        return;
+    }
+    QString reason = result.exit == ProcessExit::exited
+        ? QStringLiteral("kubectl exited with code %1").arg(result.exitCode)
+        : QStringLiteral("kubectl ended unexpectedly");
+    // kubectl's own last words say why ("unable to listen on port", "pods not found", ...).
+    for (qsizetype i = running.errors.size() - 1; i >= 0; --i) {
+        const QString &line = running.errors.at(i);
+        if (line.contains(QLatin1StringView("error"), Qt::CaseInsensitive) || i == 0) {
+            reason += QStringLiteral(": ") + line;
+            break;
+        }
+    }
+    const QString message = QStringLiteral("Port forward '%1' exited unexpectedly: %2").arg(label, reason);
+    fail(id, reason, message);
+    audit(QStringLiteral("tunnel.failed"), id, label, true, message, {});
+}
+
+void KubernetesPortForwardManager::stop(const QUuid &forwardId)
+{
+    const bool pending = m_pendingStarts.remove(forwardId) > 0;
+    const auto it = m_running.constFind(forwardId);
+    if (it == m_running.cend() && !pending) {
+        m_userStopped.remove(forwardId);
+        setState(forwardId, TunnelLifecycleState::stopped());
+        return;
+    }
+    QString label;
+    if (it != m_running.cend()) {
+        label = it->forward.label;
+        m_userStopped.insert(forwardId);
+        it->child->cancel(); // SIGTERM to its group, SIGKILL after the grace
+    } else if (const auto forward = find(forwardId)) {
+        label = forward->label;
+    }
+    setState(forwardId, TunnelLifecycleState::stopped());
+    audit(QStringLiteral("tunnel.stopped"), forwardId, label, false,
+          QStringLiteral("Stopped port forward '%1'").arg(label), {});
+}
+
+void KubernetesPortForwardManager::stopForwards(const QList<QUuid> &forwardIds)
+{
+    for (const QUuid &id : forwardIds)
+        stop(id);
+}
+
+void KubernetesPortForwardManager::stopAll()
+{
+    const QList<QUuid> ids = m_states.keys();
+    for (const QUuid &id : ids)
+        if (isRunning(id))
+            stop(id);
+}
+
+void KubernetesPortForwardManager::forget(const QUuid &forwardId)
+{
+    m_pendingStarts.remove(forwardId);
+    m_userStopped.remove(forwardId);
+    if (const auto it = m_running.find(forwardId); it != m_running.end()) {
+        it->child->disconnect(this);
+        connect(it->child, &ProcessRunner::finished, it->child, &QObject::deleteLater);
+        m_running.erase(it);
+    }
+    if (m_states.remove(forwardId) > 0)
+        emit changed();
+}
+
+UnifiedTunnel KubernetesPortForwardManager::unifiedTunnel(const kube::KubernetesPortForward &forward) const
+{
+    const auto running = m_running.constFind(forward.id);
+    const bool live = running != m_running.cend();
+    return UnifiedTunnel{forward.id,
+                         forward.label,
+                         int(live && running->listeningPort ? *running->listeningPort : forward.localPort),
+                         QStringLiteral("127.0.0.1"),
+                         state(forward.id),
+                         live ? std::optional<QDateTime>(running->startedAt) : std::nullopt,
+                         KubernetesForwardMetadata{forward.clusterId, forward.clusterName, forward.namespaceName,
+                                                   forward.targetKind, forward.targetName}};
+}
+
+QList<UnifiedTunnel> KubernetesPortForwardManager::unifiedTunnels() const
+{
+    QList<UnifiedTunnel> list;
+    for (const kube::KubernetesPortForward &forward : m_store.portForwards())
+        list.append(unifiedTunnel(forward));
+    return list;
+}
+
+} // namespace obre
+
+#include "moc_KubernetesPortForwardManager.cpp"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace obre {
+
+// Free loopback ports (40000…49999) for the forwards and proxies the program opens for
+// itself, kept apart by an in-memory reservation. Hand-out and release: UI thread only.
+class LocalPortAllocator {
+public:
+    static constexpr int firstPort = 40000;
+    static constexpr int portCount = 10000;
+
+    static LocalPortAllocator &shared();
+
+    // A free port of the range, now reserved; nothing when none is free.
+    std::optional<int> allocate();
+    void release(int port);
+    bool isReserved(int port) const { return m_reserved.contains(port); }
+
+    // Whether a TCP connection to 127.0.0.1:port completes within the time; any thread.
+    static bool isPortOpen(int port, int timeoutMs);
+    // Whether a stream socket could be bound to address:port at this moment (no options set).
+    static bool canBind(int port, const QString &address = QStringLiteral("127.0.0.1"));
+
+    // Tests replace the random start offset (0…9999).
+    void setStartOffset(std::function<int()> offset) { m_startOffset = std::move(offset); }
+
+private:
+    QSet<int> m_reserved;
+    std::function<int()> m_startOffset;
+};
+
+} // namespace obre

@@ -1,0 +1,280 @@
+#include "RunProgram.h"
+#include "TestRegistry.h"
+
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "logging/AuditLogStore.h"
+#include "platform/LocalAuthenticator.h"
+#include "platform/ProcessRunner.h"
+#include "platform/UserDefaults.h"
+#include "security/SecurityPolicy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+constexpr int forwardHang = 60000; // deadlines only catch hangs
+
+// A stand-in for kubectl, found on PATH: writes its arguments to $OBRE_STUB_ARGS and
+// behaves as $OBRE_STUB_KUBECTL says: "listen" (prints where it forwards from, then echoes
+// each connection), "chatty" (the same after 600 KB of connection lines), "fail" (kubectl's
+// own error and exit 1), "exit0", or "hang" (never listens, ignores SIGTERM).
+constexpr const char *stubKubectl = R"PY(#!/usr/bin/env python3
+import os, signal, socket, sys, time
+mode = os.environ.get("OBRE_STUB_KUBECTL", "listen")
+if mode == "hang":
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
+with open(os.environ["OBRE_STUB_ARGS"], "a") as log:
+    log.write(" ".join(sys.argv[1:]) + "\n")
+local, remote = sys.argv[-1].split(":")
+if mode == "fail":
+    sys.stderr.write("error: unable to forward port because pod is not running. Current status=Pending\n")
+    sys.exit(1)
+if mode == "exit0":
+    sys.exit(0)
+if mode == "hang":
+    while True:
+        time.sleep(1)
+server = socket.socket()
+server.bind(("127.0.0.1", int(local)))
+server.listen(8)
+print("Forwarding from 127.0.0.1:%s -> %s" % (local, remote), flush=True)
+print("Forwarding from [::1]:%s -> %s" % (local, remote), flush=True)
+if mode == "chatty":
+    for _ in range(20000):
+        print("Handling connection for %s" % local)
+    sys.stdout.flush()
+while True:
+    peer, _ = server.accept()
+    print("Handling connection for %s" % local, flush=True)
+    data = peer.recv(65536)
+    while data:
+        peer.sendall(data)
+        data = peer.recv(65536)
+    peer.close()
+)PY";
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class KubernetesPortForwardManagerTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QByteArray m_path;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<AuditLogStore> m_audit;
+
+    struct World {
+        QTemporaryDir folder;
+        KubernetesStore store;
+        KubernetesClusterRecord cluster;
+        std::unique_ptr<KubernetesPortForwardManager> forwards;
+    };
+
+    std::unique_ptr<World> world(const KubernetesPortForwardManager::Environment &extra = {})
+    {
+        auto w = std::make_unique<World>();
+        w->store.load(KubernetesStoreFile(w->folder.path()));
+        w->cluster.contextName = w->cluster.clusterName = QStringLiteral("shop-ctx");
+        w->store.setClusters({w->cluster});
+        KubernetesPortForwardManager::Environment environment(
+            [](const QUuid &) { return std::optional<QString>(QStringLiteral("/snapshots/one.yaml")); },
+            [] {
+                const QString found = QStandardPaths::findExecutable(QStringLiteral("kubectl"));
+                return found.isEmpty() ? std::nullopt : std::optional<QString>(found);
+            });
+        environment.audit = m_audit.get();
+        environment.prodGate = extra.prodGate;
+        environment.killGrace = std::chrono::milliseconds(300);
+        w->forwards = std::make_unique<KubernetesPortForwardManager>(w->store, environment);
+        return w;
+    }
+
+    kube::KubernetesPortForward add(World &w, int localPort)
+    {
+        const auto added = w.forwards->add(w.cluster, {QStringLiteral("web"), QString::number(localPort),
+                                                       QStringLiteral("80"), QStringLiteral("shop"),
+                                                       QStringLiteral("Service"), QStringLiteral("frontend")});
+        return added.value_or(kube::KubernetesPortForward{});
+    }
+
+    qsizetype auditCount(const QString &action, const QUuid &id) const
+    {
+        return std::count_if(m_audit->recentEvents().cbegin(), m_audit->recentEvents().cend(),
+                             [&](const AuditEvent &e) { return e.action == action && e.targetId == id; });
+    }
+
+    QStringList arguments() const
+    {
+        QFile log(m_folder.filePath("args"));
+        log.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Writes a payload to the port and waits, with the event loop running, for it to come back.
+    static bool echoes(int port)
+    {
+        QTcpSocket socket;
+        QByteArray got;
+        connect(&socket, &QTcpSocket::readyRead, &socket, [&] { got += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        const QByteArray payload(100000, 'k');
+        socket.write(payload);
+        QDeadlineTimer deadline(forwardHang);
+        while (got.size() < payload.size() && !deadline.hasExpired()) {
+            QSignalSpy ready(&socket, &QTcpSocket::readyRead);
+            if (socket.state() == QAbstractSocket::UnconnectedState)
+                return false;
+            ready.wait(200);
+        }
+        return got == payload;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir().mkpath(m_folder.filePath("bin")));
+        QVERIFY(writeExecutable(m_folder.filePath("bin/kubectl"), stubKubectl));
+        m_path = qgetenv("PATH");
+        qputenv("PATH", m_folder.filePath("bin").toLocal8Bit() + ':' + m_path);
+        qputenv("OBRE_STUB_ARGS", m_folder.filePath("args").toLocal8Bit());
+        m_defaults = std::make_unique<UserDefaults>(m_folder.filePath("defaults.ini"));
+        m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
+    }
+    void cleanupTestCase()
+    {
+        qputenv("PATH", m_path);
+        qunsetenv("OBRE_STUB_KUBECTL");
+    }
+
+    // The forward runs with the cluster's snapshot and context, becomes active when kubectl
+    // says where it listens, shows that port, keeps reading a flood of output (kubectl would
+    // block on a full pipe otherwise) and stops with one audit event.
+    void startChattyForwardAndStop()
+    {
+        qputenv("OBRE_STUB_KUBECTL", "chatty");
+        auto w = world();
+        const int port = freePort();
+        const kube::KubernetesPortForward forward = add(*w, port);
+        QVERIFY(w->forwards->start(forward.id, w->cluster.contextName));
+        QTRY_COMPARE_WITH_TIMEOUT(w->forwards->state(forward.id).state, TunnelLifecycleState::Case::active, forwardHang);
+        QCOMPARE(arguments().last(), QStringLiteral("port-forward --kubeconfig /snapshots/one.yaml --context shop-ctx "
+                                                 "--namespace shop service/frontend %1:80")
+                                      .arg(port));
+        QCOMPARE(w->forwards->listeningPort(forward.id), port);
+        QCOMPARE(w->forwards->unifiedTunnel(forward).localPort, port);
+        QVERIFY(w->forwards->unifiedTunnel(forward).startedAt);
+        QVERIFY(echoes(port));
+        QVERIFY(echoes(port));
+        QVERIFY(w->store.portForwards().last().isRunning);
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.started", forward.id), 1, forwardHang);
+
+        w->forwards->stop(forward.id);
+        QCOMPARE(w->forwards->state(forward.id), TunnelLifecycleState::stopped());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->store.portForwards().last().isRunning, forwardHang);
+        QTRY_VERIFY_WITH_TIMEOUT(w->forwards->findChildren<ProcessRunner *>().isEmpty(), forwardHang);
+        QCOMPARE(w->forwards->state(forward.id), TunnelLifecycleState::stopped());
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", forward.id), 1, forwardHang);
+    }
+
+    // How a forward ends, by what kubectl does.
+    void exits_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<TunnelLifecycleState>("state");
+        QTest::newRow("kubectl's own error") << QByteArray("fail")
+                                             << TunnelLifecycleState::failed(
+                                                    "kubectl exited with code 1: error: unable to forward port because "
+                                                    "pod is not running. Current status=Pending");
+        QTest::newRow("clean exit") << QByteArray("exit0") << TunnelLifecycleState::stopped();
+    }
+    void exits()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(TunnelLifecycleState, state);
+        qputenv("OBRE_STUB_KUBECTL", mode);
+        auto w = world();
+        const kube::KubernetesPortForward forward = add(*w, freePort());
+        QVERIFY(w->forwards->start(forward.id, w->cluster.contextName));
+        QTRY_VERIFY_WITH_TIMEOUT(w->forwards->findChildren<ProcessRunner *>().isEmpty(), forwardHang);
+        QTRY_COMPARE_WITH_TIMEOUT(w->forwards->state(forward.id), state, forwardHang);
+        QCOMPARE(auditCount("tunnel.failed", forward.id), state.state == TunnelLifecycleState::Case::failed ? 1 : 0);
+    }
+
+    // A saved port something else holds fails the start with a message naming the port; no
+    // kubectl runs, and no other port is taken silently.
+    void busySavedPort()
+    {
+        qputenv("OBRE_STUB_KUBECTL", "listen");
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+        auto w = world();
+        const kube::KubernetesPortForward forward = add(*w, holder.serverPort());
+        const auto started = w->forwards->start(forward.id, w->cluster.contextName);
+        QVERIFY(!started);
+        QCOMPARE(started.error().kind, PortForwardStartError::Kind::portInUse);
+        QCOMPARE(w->forwards->state(forward.id).state, TunnelLifecycleState::Case::failed);
+        QVERIFY(w->forwards->state(forward.id).reason.contains(QString::number(holder.serverPort())));
+        QVERIFY(w->forwards->findChildren<ProcessRunner *>().isEmpty());
+    }
+
+    // A kubectl that never listens and ignores SIGTERM is killed after the grace.
+    void hangIsKilled()
+    {
+        qputenv("OBRE_STUB_KUBECTL", "hang");
+        auto w = world();
+        const kube::KubernetesPortForward forward = add(*w, freePort());
+        const qsizetype runs = arguments().size();
+        QVERIFY(w->forwards->start(forward.id, w->cluster.contextName));
+        QCOMPARE(w->forwards->state(forward.id), TunnelLifecycleState::starting());
+        // The stub ignores SIGTERM before it writes its arguments.
+        QTRY_COMPARE_WITH_TIMEOUT(arguments().size(), runs + 1, forwardHang);
+        const QList<ProcessRunner *> children = w->forwards->findChildren<ProcessRunner *>();
+        QCOMPARE(children.size(), 1);
+        QSignalSpy finished(children.first(), &ProcessRunner::finished);
+        QTRY_VERIFY_WITH_TIMEOUT(children.first()->isRunning(), forwardHang);
+        w->forwards->stop(forward.id);
+        QVERIFY(finished.wait(forwardHang));
+        QCOMPARE(finished.first().first().value<ProcessResult>().exit, ProcessExit::cancelled);
+        QCOMPARE(w->forwards->state(forward.id), TunnelLifecycleState::stopped());
+    }
+
+    // A forward to a PROD cluster waits for the PROD gate; refused, nothing runs.
+    void prodForwardsPassTheGate()
+    {
+        qputenv("OBRE_STUB_KUBECTL", "listen");
+        FakeLocalAuthenticator refuse(LocalAuthResult::Refused);
+        SecurityPolicy policy(*m_defaults);
+        policy.setRequireLocalAuthForProtected(true);
+        KubernetesPortForwardManager::Environment gated;
+        gated.prodGate = ProdForwardGate{&policy, &refuse};
+        auto w = world(gated);
+        w->cluster.environmentId = EnvironmentID::prod;
+        w->store.setClusters({w->cluster});
+        const kube::KubernetesPortForward forward = add(*w, freePort());
+        QVERIFY(w->forwards->start(forward.id, w->cluster.contextName));
+        QTRY_COMPARE_WITH_TIMEOUT(w->forwards->state(forward.id), TunnelLifecycleState::stopped(), forwardHang);
+        QCOMPARE(refuse.reasons, QStringList{QStringLiteral("Start PROD port forward 'web'")});
+        QVERIFY(w->forwards->findChildren<ProcessRunner *>().isEmpty());
+    }
+};
+
+OBRE_TEST(KubernetesPortForwardManagerTest)
+#include "KubernetesPortForwardManagerTest.moc"

@@ -1,0 +1,349 @@
+#include "RunProgram.h"
+#include "SshdFixture.h"
+#include "TestExpected.h"
+#include "TestRegistry.h"
+
+#include "logging/AuditLogStore.h"
+#include "model/TunnelsStore.h"
+#include "platform/ProcessRunner.h"
+#include "platform/UserDefaults.h"
+#include "tunnels/TunnelManager.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QPromise>
+#include <QQueue>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoroFuture>
+
+#include <memory>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+constexpr int hang = 60000; // deadlines only catch hangs
+
+// Echoes every byte back, on 127.0.0.1; counts the connections it saw.
+class EchoServer : public QTcpServer {
+public:
+    EchoServer()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *peer = nextPendingConnection()) {
+                ++connections;
+                connect(peer, &QTcpSocket::readyRead, peer, [peer] { peer->write(peer->readAll()); });
+                connect(peer, &QTcpSocket::disconnected, peer, &QObject::deleteLater);
+            }
+        });
+    }
+    int connections = 0;
+};
+
+// Sends `payload` to 127.0.0.1:port (after an optional preamble exchange, e.g. a SOCKS
+// handshake) and answers what came back. Waits run the event loop, so the echo server and
+// the manager keep working meanwhile.
+QByteArray roundTrip(quint16 port, const QByteArray &payload, const QList<QPair<QByteArray, int>> &preamble = {})
+{
+    QTcpSocket socket;
+    QSignalSpy connected(&socket, &QTcpSocket::connected);
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!connected.wait(5000))
+        return {};
+    const auto exchange = [&socket](const QByteArray &send, qsizetype count) {
+        socket.write(send);
+        QByteArray got;
+        const QDeadlineTimer deadline(hang);
+        while (got.size() < count && !deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+            if (socket.bytesAvailable()) {
+                got += socket.read(count - got.size());
+                continue;
+            }
+            QSignalSpy ready(&socket, &QTcpSocket::readyRead);
+            ready.wait(int(qMax<qint64>(1, deadline.remainingTime())));
+        }
+        return got;
+    };
+    for (const auto &[send, answer] : preamble)
+        if (exchange(send, answer).size() != answer)
+            return {};
+    return exchange(payload, payload.size());
+}
+
+QByteArray socksConnect(quint16 target)
+{
+    QByteArray request("\x05\x01\x00\x01\x7f\x00\x00\x01", 8);
+    request.append(char(target >> 8)).append(char(target & 0xff));
+    return request;
+}
+
+QCoro::Task<HostTrustDecision> trusted(QString, qint64, EnvironmentID)
+{
+    co_return HostTrustDecision::alreadyTrusted;
+}
+
+QCoro::Task<HostTrustDecision> refused(QString, qint64, EnvironmentID)
+{
+    co_return HostTrustDecision::rejected;
+}
+
+// The decision once the future has it; `answered` is set just before the waiting start
+// resumes (in the same call).
+QCoro::Task<HostTrustDecision> awaitDecision(QFuture<HostTrustDecision> future, std::shared_ptr<bool> answered)
+{
+    const HostTrustDecision decision = co_await future;
+    *answered = true;
+    co_return decision;
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class TunnelManagerSshdTest : public QObject {
+    Q_OBJECT
+
+    SshdFixture m_sshd;
+    std::unique_ptr<ProcessRunner> m_agent;
+    QTemporaryDir m_folder;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<AuditLogStore> m_audit;
+    TunnelsStore m_store;
+
+    TunnelManager::Environment environment()
+    {
+        TunnelManager::Environment e;
+        e.verifyHostTrust = trusted;
+        e.knownHostsPath = m_sshd.knownHostsPath();
+        e.audit = m_audit.get();
+        return e;
+    }
+
+    Session session() const
+    {
+        Session s;
+        s.name = QStringLiteral("fixture");
+        s.host = m_sshd.host();
+        s.port = m_sshd.port();
+        s.username = m_sshd.userName();
+        return s;
+    }
+
+    TunnelConfig saved(TunnelForwardingType type, int local, int destination)
+    {
+        TunnelConfig t;
+        t.label = QStringLiteral("t%1").arg(local);
+        t.type = type;
+        t.localPort = QString::number(local);
+        t.destinationAddress = QStringLiteral("127.0.0.1");
+        t.destinationPort = QString::number(destination);
+        QList<TunnelConfig> all = m_store.tunnels();
+        all.append(t);
+        m_store.setTunnels(all);
+        return t;
+    }
+
+    qsizetype auditCount(const QString &action, const QUuid &id) const
+    {
+        return std::count_if(m_audit->recentEvents().cbegin(), m_audit->recentEvents().cend(),
+                             [&](const AuditEvent &e) { return e.action == action && e.targetId == id; });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const auto started = m_sshd.start();
+        QVERIFY2(started, errorText(started));
+        // The fixture's client key through an agent, as an operator's key reaches ssh.
+        const QString socket = m_folder.filePath("agent.sock");
+        ProcessSpec agent;
+        agent.program = QStringLiteral("ssh-agent");
+        agent.arguments = {"-D", "-a", socket};
+        agent.output = ProcessOutput::none;
+        m_agent = std::make_unique<ProcessRunner>(agent);
+        m_agent->start();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), hang);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SSH_AUTH_SOCK", socket);
+        const ProgramResult added = runProgram("ssh-add", {m_sshd.clientKeyPath()}, {{}, env});
+        QVERIFY2(added.ok(), qPrintable(added.describe()));
+        qputenv("SSH_AUTH_SOCK", socket.toLocal8Bit());
+        m_defaults = std::make_unique<UserDefaults>(m_folder.filePath("defaults.ini"));
+        m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
+    }
+
+    void cleanupTestCase()
+    {
+        qunsetenv("SSH_AUTH_SOCK");
+        m_agent.reset(); // ends the agent's group
+        m_sshd.stop();
+    }
+
+    // Real -L, -R and -D forwards carry bytes to a local echo server and back; a stop ends
+    // the child and writes one audit event.
+    void forwardsCarryBytes_data()
+    {
+        QTest::addColumn<TunnelForwardingType>("type");
+        QTest::newRow("local") << TunnelForwardingType::local;
+        QTest::newRow("remote") << TunnelForwardingType::remote;
+        QTest::newRow("dynamic") << TunnelForwardingType::dynamic;
+    }
+    void forwardsCarryBytes()
+    {
+        QFETCH(TunnelForwardingType, type);
+        EchoServer echo;
+        QVERIFY(echo.isListening());
+        TunnelManager manager(m_store, environment());
+        const TunnelConfig tunnel = saved(type, freePort(), echo.serverPort());
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        QTRY_VERIFY_WITH_TIMEOUT(m_store.tunnels().last().isRunning, hang);
+
+        QByteArray payload(256 * 1024, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(payload.data()), payload.size() / 4);
+        const quint16 port = quint16(tunnel.localPort.toInt());
+        QList<QPair<QByteArray, int>> socks;
+        if (type == TunnelForwardingType::dynamic)
+            socks = {{QByteArray("\x05\x01\x00", 3), 2}, {socksConnect(echo.serverPort()), 10}};
+        // A remote forward listens on the server's side once ssh has asked for it.
+        QTRY_COMPARE_WITH_TIMEOUT(roundTrip(port, payload, socks), payload, hang);
+        QVERIFY(echo.connections >= 1);
+
+        QPointer<ProcessRunner> child = manager.activeProcesses.value(tunnel.id);
+        QVERIFY(child);
+        const qint64 pid = child->processId();
+        manager.stop(tunnel.id, true);
+        QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.activeProcesses.contains(tunnel.id), hang);
+        QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", tunnel.id), 1, hang);
+        QCOMPARE(auditCount("tunnel.started", tunnel.id), 1);
+        QVERIFY(!m_store.tunnels().last().isRunning);
+    }
+
+    // A local port something else holds is a failed start, never an active tunnel.
+    void busyLocalPortFailsTheStart()
+    {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+        TunnelManager manager(m_store, environment());
+        const TunnelConfig tunnel = saved(TunnelForwardingType::local, holder.serverPort(), 9);
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::failed, hang);
+        QCOMPARE(manager.state(tunnel.id).reason, QStringLiteral("Local port %1 is already in use.").arg(holder.serverPort()));
+        QCOMPARE(auditCount("tunnel.started", tunnel.id), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.start_failed", tunnel.id), 1, hang);
+        QVERIFY(!m_store.tunnels().last().isRunning);
+    }
+
+    void hostTrustCancelStartsNothing()
+    {
+        TunnelManager::Environment e = environment();
+        e.verifyHostTrust = refused;
+        TunnelManager manager(m_store, e);
+        const TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), 9);
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id), TunnelLifecycleState::stopped(), hang);
+        QVERIFY(manager.activeProcesses.isEmpty());
+        QVERIFY(manager.findChildren<ProcessRunner *>().isEmpty());
+    }
+
+    // A stop while the trust question is open ends the start: nothing is launched when it is
+    // answered, and the stop is audited once.
+    void stopDuringHostTrustPreventsTheStart()
+    {
+        auto answer = std::make_shared<QPromise<HostTrustDecision>>();
+        answer->start();
+        TunnelManager::Environment e = environment();
+        auto answered = std::make_shared<bool>(false);
+        e.verifyHostTrust = [answer, answered](QString, qint64, EnvironmentID) {
+            return awaitDecision(answer->future(), answered);
+        };
+        TunnelManager manager(m_store, e);
+        const TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), 9);
+        manager.start(tunnel, session());
+        QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::starting());
+        manager.stop(tunnel.id, true);
+        QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
+        answer->addResult(HostTrustDecision::alreadyTrusted);
+        answer->finish();
+        QTRY_VERIFY_WITH_TIMEOUT(*answered, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", tunnel.id), 1, hang);
+        QVERIFY(manager.findChildren<ProcessRunner *>().isEmpty());
+        QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
+        QCOMPARE(auditCount("tunnel.start_requested", tunnel.id), 1);
+    }
+
+    // Without a key the server accepts, the start fails with the classifier's reason.
+    void keyOnlyFailure()
+    {
+        const QByteArray agent = qgetenv("SSH_AUTH_SOCK");
+        qunsetenv("SSH_AUTH_SOCK");
+        TunnelManager manager(m_store, environment());
+        const TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), 9);
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::failed, hang);
+        qputenv("SSH_AUTH_SOCK", agent);
+        QVERIFY2(manager.state(tunnel.id).reason.startsWith("SSH key not accepted"),
+                 qPrintable(manager.state(tunnel.id).reason));
+    }
+
+    // The server going away ends an active tunnel as failed (classified), audited once.
+    void unexpectedExitIsClassified()
+    {
+        TunnelManager manager(m_store, environment());
+        const TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), 9);
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        m_sshd.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::failed, hang);
+        QVERIFY(!manager.state(tunnel.id).reason.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.failed", tunnel.id), 1, hang);
+        QCOMPARE(auditCount("tunnel.stopped", tunnel.id), 0);
+        const auto restarted = m_sshd.start();
+        QVERIFY2(restarted, errorText(restarted));
+    }
+
+    // A child that ignores SIGTERM is killed after the grace.
+    void sigtermThenSigkill()
+    {
+        const QString ssh = m_folder.filePath("stubborn-ssh");
+        const QString ready = ssh + "-ready";
+        QVERIFY(writeExecutable(ssh, "#!/bin/sh\ntrap '' TERM\ntouch \"$0-ready\"\nwhile :; do sleep 1; done\n"));
+        TunnelManager::Environment e = environment();
+        e.sshProgram = ssh;
+        e.killGrace = std::chrono::milliseconds(300);
+        TunnelManager manager(m_store, e);
+        const TunnelConfig tunnel = saved(TunnelForwardingType::remote, freePort(), 9);
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        QPointer<ProcessRunner> child = manager.activeProcesses.value(tunnel.id);
+        QVERIFY(child);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready), hang); // SIGTERM is ignored from here on
+        QSignalSpy finished(child.data(), &ProcessRunner::finished);
+        QElapsedTimer clock;
+        clock.start();
+        manager.stop(tunnel.id, true);
+        QVERIFY(finished.wait(hang));
+        QVERIFY(clock.elapsed() >= 250); // it outlived SIGTERM until SIGKILL came
+        QCOMPARE(finished.first().first().value<ProcessResult>().exit, ProcessExit::cancelled);
+        QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
+    }
+};
+
+OBRE_TEST(TunnelManagerSshdTest)
+#include "TunnelManagerSshdTest.moc"

@@ -1,0 +1,298 @@
+#include "TestRegistry.h"
+
+#include "model/TunnelsStore.h"
+#include "tunnels/ConnectivityRegistry.h"
+#include "tunnels/LocalPortAllocator.h"
+#include "tunnels/SshTunnelCommand.h"
+#include "tunnels/TunnelManager.h"
+#include "tunnels/TunnelPresetStore.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+
+namespace {
+
+TunnelConfig tunnel(TunnelForwardingType type, const QString &bind, const QString &local, const QString &destination,
+                    const QString &destinationPort)
+{
+    TunnelConfig t;
+    t.label = QStringLiteral("db");
+    t.type = type;
+    t.bindAddress = bind;
+    t.localPort = local;
+    t.destinationAddress = destination;
+    t.destinationPort = destinationPort;
+    return t;
+}
+
+Session session(const QString &host, const QString &user, qint64 port)
+{
+    Session s;
+    s.name = QStringLiteral("bastion");
+    s.host = host;
+    s.username = user;
+    s.port = port;
+    return s;
+}
+
+TunnelPreset preset(const QString &name, TunnelForwardingType type = TunnelForwardingType::local)
+{
+    TunnelPreset p;
+    p.name = name;
+    p.type = type;
+    p.label = name;
+    p.localPort = QStringLiteral("08080");
+    p.destinationAddress = QStringLiteral("db");
+    p.destinationPort = QStringLiteral("5432");
+    return p;
+}
+
+} // namespace
+
+class TunnelRulesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void forwardArguments_data()
+    {
+        using T = TunnelForwardingType;
+        QTest::addColumn<TunnelConfig>("tunnel");
+        QTest::addColumn<QStringList>("expected"); // empty: refused
+        QTest::newRow("loopback bind is left out")
+            << tunnel(T::local, "127.0.0.1", "8080", "db", "5432") << QStringList{"-L", "8080:db:5432"};
+        QTest::newRow("another bind goes first")
+            << tunnel(T::local, "0.0.0.0", "8080", "db", "5432") << QStringList{"-L", "0.0.0.0:8080:db:5432"};
+        QTest::newRow("empty bind") << tunnel(T::local, "", "8080", "db", "5432") << QStringList{"-L", "8080:db:5432"};
+        QTest::newRow("remote") << tunnel(T::remote, "", "9000", "localhost", "3000")
+                                << QStringList{"-R", "9000:localhost:3000"};
+        QTest::newRow("dynamic ignores the destination")
+            << tunnel(T::dynamic, "", "1080", "-oProxyCommand=x", "") << QStringList{"-D", "1080"};
+        // Values from the shared inventory and the direct-host fields reach ssh only checked.
+        QTest::newRow("destination as an option") << tunnel(T::local, "", "8080", "-oProxyCommand=x", "1")
+                                                  << QStringList{};
+        QTest::newRow("destination with a colon") << tunnel(T::local, "", "8080", "db:22:evil", "1") << QStringList{};
+        QTest::newRow("local port with text") << tunnel(T::local, "", "80 80", "db", "1") << QStringList{};
+        QTest::newRow("port out of range") << tunnel(T::local, "", "70000", "db", "1") << QStringList{};
+        QTest::newRow("bind with a space") << tunnel(T::local, "0.0.0.0 ", "8080", "db", "1") << QStringList{};
+    }
+    void forwardArguments()
+    {
+        QFETCH(TunnelConfig, tunnel);
+        QFETCH(QStringList, expected);
+        const auto arguments = sshForwardArguments(tunnel);
+        QCOMPARE(arguments.value_or(QStringList{}), expected);
+    }
+
+    void commandLine()
+    {
+        const TunnelConfig t = tunnel(TunnelForwardingType::local, "127.0.0.1", "8080", "db", "5432");
+        const auto line = sshTunnelArguments(t, session("bastion.example", "ops", 2222),
+                                             HostTrustDecision::acceptedUnverified, "/k");
+        QVERIFY(line);
+        QCOMPARE(*line, (QStringList{"-N", "-o", "StrictHostKeyChecking=accept-new", "-o", "UserKnownHostsFile=/k",
+                                     "-o", "ServerAliveInterval=60", "-o", "ConnectTimeout=15", "-o",
+                                     "ForwardAgent=no", "-o", "ForwardX11=no", "-o", "BatchMode=yes", "-o",
+                                     "ExitOnForwardFailure=yes", "-p", "2222", "-L", "8080:db:5432", "--",
+                                     "ops@bastion.example"}));
+        const auto noPort = sshTunnelArguments(t, session("h", "u", 0), HostTrustDecision::alreadyTrusted, "/k");
+        QVERIFY(noPort && !noPort->contains("-p") && noPort->contains("StrictHostKeyChecking=yes"));
+        QVERIFY(!sshTunnelArguments(t, session("-oProxyCommand=touch /tmp/x", "u", 22),
+                                    HostTrustDecision::alreadyTrusted, "/k"));
+        QVERIFY(!sshTunnelArguments(t, session("h", "-lroot", 22), HostTrustDecision::alreadyTrusted, "/k"));
+    }
+
+    void reachableFromNetwork()
+    {
+        for (const char *bind : {"", "127.0.0.1", "127.0.0.2", "localhost", "::1"})
+            QVERIFY2(!isReachableFromNetwork(tunnel(TunnelForwardingType::local, bind, "1", "d", "1")), bind);
+        for (const char *bind : {"0.0.0.0", "192.168.1.4", "*"})
+            QVERIFY2(isReachableFromNetwork(tunnel(TunnelForwardingType::local, bind, "1", "d", "1")), bind);
+    }
+
+    void forwardFailureReasons()
+    {
+        const TunnelConfig local = tunnel(TunnelForwardingType::local, "", "8080", "db", "5432");
+        QCOMPARE(forwardFailureReason("bind [127.0.0.1]:8080: Address already in use\r\n"
+                                      "channel_setup_fwd_listener_tcpip: cannot listen to port: 8080\n"
+                                      "Could not request local forwarding.\n",
+                                      local),
+                 QStringLiteral("Local port 8080 is already in use."));
+        QCOMPARE(forwardFailureReason("Error: remote port forwarding failed for listen port 9000\n",
+                                      tunnel(TunnelForwardingType::remote, "", "9000", "d", "1")),
+                 QStringLiteral("ssh could not set up the forward: Error: remote port forwarding failed for listen "
+                                "port 9000"));
+        QCOMPARE(forwardFailureReason("Permission denied (publickey).\n", local), std::nullopt);
+    }
+
+    void unifiedModel()
+    {
+        QCOMPARE(tunnelSources.fromRaw(u"kubernetesWebUI"), TunnelSource::kubernetesWebUI);
+        QCOMPARE(tunnelSources.fromRaw(u"Kubernetes"), std::nullopt);
+        QVERIFY(TunnelLifecycleState::failed("a") != TunnelLifecycleState::failed("b"));
+        QCOMPARE(TunnelLifecycleState::stopped(), TunnelLifecycleState::stopped());
+        for (const auto &[text, port] : std::initializer_list<std::pair<const char *, int>>{
+                 {"8080", 8080}, {"", 0}, {"80 80", 0}, {" 8080", 0}, {"+8080", 8080}, {"x", 0}})
+            QCOMPARE(portFromText(QString::fromLatin1(text)), port);
+
+        TunnelsStore store;
+        TunnelManager manager(store);
+        TunnelConfig saved = tunnel(TunnelForwardingType::local, "", "8080", "db", "5432");
+        saved.targetSessionName = QStringLiteral("bastion");
+        const UnifiedTunnel entry = manager.unifiedTunnel(saved);
+        QCOMPARE(entry.state, TunnelLifecycleState::stopped());
+        QCOMPARE(entry.localPort, 8080);
+        QCOMPARE(entry.startedAt, std::nullopt);
+        QCOMPARE(entry.source(), TunnelSource::ssh);
+        QCOMPARE(entry.ssh()->sessionId, std::nullopt);
+        UnifiedTunnel active = entry;
+        active.state = TunnelLifecycleState::active();
+        QVERIFY(active != entry);
+        QVERIFY(qHash(active) != qHash(entry));
+    }
+
+    void portAllocator()
+    {
+        LocalPortAllocator allocator;
+        allocator.setStartOffset([] { return 9999; });
+        QTcpServer taken;
+        const bool holding = taken.listen(QHostAddress::LocalHost, 49999);
+        const auto first = allocator.allocate();
+        QVERIFY(first);
+        if (holding)
+            QCOMPARE(*first, 40000); // 49999 is busy: the walk wraps
+        const auto second = allocator.allocate();
+        QVERIFY(second && *second != *first);
+        allocator.release(*first);
+        QVERIFY(!allocator.isReserved(*first));
+
+        if (holding) {
+            QVERIFY(LocalPortAllocator::isPortOpen(taken.serverPort(), 0));
+            QVERIFY(!LocalPortAllocator::canBind(taken.serverPort()));
+        }
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const int closedPort = closed.serverPort();
+        closed.close();
+        QVERIFY(!LocalPortAllocator::isPortOpen(closedPort, 250));
+    }
+
+    void presetsRoundTrip()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("tunnel_presets.json");
+        {
+            TunnelPresetStore store(path);
+            QVERIFY(store.presets().isEmpty());
+            QVERIFY(!QFile::exists(path)); // nothing written until a save
+            store.setPresets({preset("one"), preset("two", TunnelForwardingType::dynamic)});
+            QCOMPARE(store.save(), std::nullopt);
+        }
+        QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        TunnelPresetStore again(path);
+        QCOMPARE(again.presets().size(), 2);
+        QCOMPARE(again.presets()[0].name, "one");
+        QCOMPARE(again.presets()[0].localPort, "08080");
+        const QJsonArray written = QJsonDocument::fromJson([&] {
+                                       QFile f(path);
+                                       f.open(QIODevice::ReadOnly);
+                                       return f.readAll();
+                                   }()).array();
+        QCOMPARE(written[1].toObject()["type"].toString(), "Dynamic");
+        QCOMPARE(written[0].toObject().size(), 14);
+    }
+
+    // One preset without "targetSessionName" costs only itself: it is skipped, reported and
+    // written back as it was by the next save.
+    void presetWithABadElement()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("tunnel_presets.json");
+        QJsonObject bad = preset("bad").toJson();
+        bad.remove("targetSessionName");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonArray{preset("good").toJson(), bad}).toJson());
+        file.close();
+
+        TunnelPresetStore store(path);
+        QCOMPARE(store.presets().size(), 1);
+        QCOMPARE(store.presets()[0].name, "good");
+        QVERIFY(store.loadProblem() && store.loadProblem()->contains("targetSessionName"));
+        store.setPresets({});
+        QCOMPARE(store.save(), std::nullopt);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonArray kept = QJsonDocument::fromJson(file.readAll()).array();
+        QCOMPARE(kept, QJsonArray{bad});
+    }
+
+    void presetFileThatIsNoList()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("tunnel_presets.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"truncated\": [");
+        file.close();
+        TunnelPresetStore store(path);
+        QVERIFY(store.presets().isEmpty());
+        QVERIFY(store.loadProblem());
+        store.setPresets({preset("new")});
+        QVERIFY(store.save()); // refused: the user's file stays
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("{\"truncated\": ["));
+    }
+
+    void registry()
+    {
+        TunnelsStore store;
+        TunnelManager manager(store);
+        TunnelConfig a = tunnel(TunnelForwardingType::local, "", "1", "d", "1");
+        a.targetSessionId = QUuid::createUuid();
+        TunnelConfig direct = tunnel(TunnelForwardingType::local, "", "2", "d", "1");
+        direct.useDirectHost = true;
+        store.setTunnels({a, direct});
+        ConnectivityRegistry registry(store, manager);
+        registry.setDebounce(std::chrono::milliseconds(20));
+        UnifiedTunnel other;
+        other.id = QUuid::createUuid();
+        other.metadata = KubernetesForwardMetadata{};
+        QList<UnifiedTunnel> extra{other};
+        registry.addSource([&extra] { return extra; });
+        QSignalSpy changed(&registry, &ConnectivityRegistry::unifiedChanged);
+        QVERIFY(registry.unified().isEmpty()); // not wired yet
+
+        const qsizetype subscriptions = registry.subscriptionCount();
+        registry.wireUp();
+        registry.wireUp();
+        QCOMPARE(registry.subscriptionCount(), subscriptions);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(registry.unified().size(), 3);
+        QCOMPARE(registry.unified().last().source(), TunnelSource::kubernetes);
+        QCOMPARE(registry.tunnels(*a.targetSessionId).size(), 1);
+
+        // A burst on one source is one rebuild, showing the last state.
+        manager.lifecycleStates.insert(a.id, TunnelLifecycleState::starting());
+        emit manager.lifecycleStatesChanged();
+        manager.lifecycleStates.insert(a.id, TunnelLifecycleState::failed("x"));
+        emit manager.lifecycleStatesChanged();
+        manager.lifecycleStates.insert(a.id, TunnelLifecycleState::active());
+        emit manager.lifecycleStatesChanged();
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(registry.unified().first().state, TunnelLifecycleState::active());
+
+        // A rebuild that finds nothing new publishes nothing.
+        registry.rebuild();
+        QCOMPARE(changed.size(), 2);
+    }
+};
+
+OBRE_TEST(TunnelRulesTest)
+#include "TunnelRulesTest.moc"
