@@ -45,7 +45,9 @@ QString csvQuote(const QString &field)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString csvRow(const AuditEvent &e)
+} // namespace
+
+QString AuditLogStore::csvRow(const AuditEvent &e)
 {
     const QStringList fields{
         AuditEvent::formatTimestamp(e.timestamp),
@@ -67,7 +69,6 @@ QString csvRow(const AuditEvent &e)
         quoted << csvQuote(f);
     return quoted.join(QLatin1Char(','));
 }
-} // namespace
 
 AuditIdentity AuditIdentity::current()
 {
@@ -243,6 +244,7 @@ void AuditLogStore::clear()
     if (m_writer)
         m_writer->clear();
     emit recentEventsChanged();
+    emit logCleared();
     const QString who = m_identity.fullUserName.isEmpty()
         ? m_identity.userName
         : m_identity.fullUserName + QLatin1String(" (") + m_identity.userName + QLatin1String(")");
@@ -251,6 +253,15 @@ void AuditLogStore::clear()
         QStringLiteral("Audit log cleared by %1 at %2")
             .arg(who, AuditEvent::formatTimestamp(QDateTime::currentDateTimeUtc())),
         {}, AuditResult::success);
+}
+
+void AuditLogStore::snapshotFile(std::function<void(int fd, qint64 size)> done)
+{
+    if (!m_writer) {
+        done(-1, 0);
+        return;
+    }
+    m_writer->snapshot(std::move(done));
 }
 
 void AuditLogStore::waitForWrites()
