@@ -49,6 +49,13 @@ ActivityLog::ActivityLog(AuditLogStore &store, QObject *parent)
     reindex();
 }
 
+ActivityLog &ActivityLog::of(AuditLogStore &store)
+{
+    if (auto *kept = store.findChild<ActivityLog *>(QString(), Qt::FindDirectChildrenOnly))
+        return *kept;
+    return *new ActivityLog(store, &store);
+}
+
 ActivityLog::~ActivityLog()
 {
     if (m_indexCancel)

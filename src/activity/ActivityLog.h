@@ -21,6 +21,9 @@ class ActivityLog : public QObject {
     Q_OBJECT
 public:
     explicit ActivityLog(AuditLogStore &store, QObject *parent = nullptr);
+    // The one kept with the store, made on first use: the Activity view and the sidebar share
+    // its index of the file and its counts.
+    static ActivityLog &of(AuditLogStore &store);
     ~ActivityLog() override;
 
     // Whether the whole log file is covered yet (else only the held events are).

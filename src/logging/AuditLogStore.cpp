@@ -237,7 +237,7 @@ void AuditLogStore::setSiemHandOff(SiemHandOff handOff)
     m_siem = std::move(handOff);
 }
 
-void AuditLogStore::clear()
+void AuditLogStore::clear(std::optional<qint64> clearedEvents)
 {
     ++m_generation;
     m_recentEvents.clear();
@@ -252,7 +252,9 @@ void AuditLogStore::clear()
         std::nullopt, QStringLiteral("Audit log"), std::nullopt, std::nullopt, std::nullopt,
         QStringLiteral("Audit log cleared by %1 at %2")
             .arg(who, AuditEvent::formatTimestamp(QDateTime::currentDateTimeUtc())),
-        {}, AuditResult::success);
+        clearedEvents ? QMap<QString, QString>{{QStringLiteral("clearedEvents"), QString::number(*clearedEvents)}}
+                      : QMap<QString, QString>{},
+        AuditResult::success);
 }
 
 void AuditLogStore::snapshotFile(std::function<void(int fd, qint64 size)> done)

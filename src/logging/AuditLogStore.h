@@ -72,8 +72,9 @@ public:
     // One event's CSV line: twelve quoted fields, no line feed.
     static QString csvRow(const AuditEvent &event);
 
-    // Empties the list and the file; the new file starts with an event saying so.
-    void clear();
+    // Empties the list and the file; the new file starts with an event saying so, with the
+    // number of events cleared when the caller knows it.
+    void clear(std::optional<qint64> clearedEvents = std::nullopt);
 
     // The stored boolean under key, or fallback when nothing is stored.
     bool boolSetting(const QString &key, bool fallback) const;

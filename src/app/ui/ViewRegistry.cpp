@@ -1,5 +1,8 @@
 #include "app/ui/ViewRegistry.h"
 
+#include "activity/HistoryFilters.h"
+#include "activity/ui/HistoryMainView.h"
+#include "activity/ui/HistorySidebarPanel.h"
 #include "app/SidebarSections.h"
 #include "app/TabKinds.h"
 #include "app/WorkspaceLayers.h"
@@ -15,6 +18,8 @@
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
 #include "workspace/ui/SessionListPanel.h"
 
 #include <QMenu>
@@ -49,8 +54,6 @@ QString notAvailableSentence(const QString &viewName)
         {u"IssuesMainView"_s, u"Issues are not available yet."_s},
         {u"MonitoringSidebarView"_s, u"Monitoring is not available yet."_s},
         {u"MonitoringWorkspaceView"_s, u"Monitoring is not available yet."_s},
-        {u"HistorySidebarPanel"_s, u"History is not available yet."_s},
-        {u"HistoryMainView"_s, u"History is not available yet."_s},
         {u"KubernetesSidebarPanel"_s, u"The cluster list is not available yet."_s},
         {u"RightDashboardContainer"_s, u"The dashboard is not available yet."_s},
         {u"KubernetesImportSheet"_s, u"Importing clusters is not available yet."_s},
@@ -136,6 +139,14 @@ const ViewRegistry &ViewRegistry::builtIn()
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);
               });
+        r.add(QStringLiteral("HistoryMainView"), [](auto *, QWidget *parent) -> QWidget * {
+            return new HistoryMainView(HistoryFilters::of(windowModel(parent).navigation()), AuditLogStore::shared(),
+                                       UserDefaults::standard(), parent);
+        });
+        r.add(QStringLiteral("HistorySidebarPanel"), [](auto *, QWidget *parent) -> QWidget * {
+            return new HistorySidebarPanel(HistoryFilters::of(windowModel(parent).navigation()), AuditLogStore::shared(),
+                                           parent);
+        });
         r.add(QStringLiteral("FilesPlaceholder"), [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
         // Terminal panes are the terminal stack's own.
         for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
