@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 namespace obre::ActivityStyle {
@@ -29,6 +30,10 @@ inline QFont textFont(qreal points, QFont::Weight weight = QFont::Normal)
     f.setWeight(weight);
     return f;
 }
+
+// The image of the Kubernetes category: the bundled logo where the resources have one, else
+// the Kubernetes section's symbol in `tint`.
+QIcon kubernetesMark(const QColor &tint);
 
 // The colour of a result's word in the rows.
 QColor resultColor(int result);

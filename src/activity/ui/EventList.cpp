@@ -5,6 +5,7 @@
 #include "activity/ui/LogColumns.h"
 #include "platform/ui/Symbols.h"
 
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -72,11 +73,17 @@ void paintBadge(QPainter &p, const QRect &r, AuditCategory category)
     fill.setAlphaF(kubernetes ? 0.15f : 0.18f);
     p.fillPath(shape, fill);
     if (kubernetes)
-        QIcon(QStringLiteral(":/assets/KubernetesLogo.svg")).paint(&p, r.adjusted(4, 4, -4, -4));
+        kubernetesMark(tint).paint(&p, r.adjusted(6, 6, -6, -6));
     else
         Symbols::icon(iconName(category), tint).paint(&p, r.adjusted(8, 8, -8, -8));
 }
 } // namespace
+
+QIcon ActivityStyle::kubernetesMark(const QColor &tint)
+{
+    const QString logo = QStringLiteral(":/assets/KubernetesLogo.svg");
+    return QFile::exists(logo) ? QIcon(logo) : Symbols::icon(QStringLiteral("shippingbox"), tint);
+}
 
 QColor ActivityStyle::resultColor(int result)
 {

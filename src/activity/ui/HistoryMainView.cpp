@@ -224,7 +224,11 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     m_list->setMouseTracking(true);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSpacing(0);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; }").arg(QLatin1StringView(background)));
+    m_list->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; }"
+                                         "QScrollBar:vertical { width: 8px; background: transparent; border: none; }"
+                                         "QScrollBar::handle:vertical { background: %2; border-radius: 4px; }"
+                                         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
+                              .arg(QLatin1StringView(background), QLatin1StringView(border)));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->installEventFilter(this);
     listPageColumn->addWidget(m_list, 1);

@@ -101,7 +101,7 @@ protected:
         const QRect icon(m_left, (height() - 16) / 2, 16, 16);
         if (m_symbol == QLatin1String("square.3.layers.3d")) {
             p.setOpacity(0.75);
-            QPixmap logo = QIcon(QStringLiteral(":/assets/KubernetesLogo.svg")).pixmap(16, 16);
+            QPixmap logo = kubernetesMark(hex(secondary)).pixmap(16, 16);
             QImage grey = logo.toImage().convertToFormat(QImage::Format_Grayscale8);
             p.drawImage(icon, grey);
             p.setOpacity(1);
@@ -201,8 +201,11 @@ void HistorySidebarPanel::rebuild()
     auto *scroll = new QScrollArea(m_content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
-                              .arg(QLatin1StringView(background)));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }"
+                                         "QScrollBar:vertical { width: 6px; background: transparent; border: none; }"
+                                         "QScrollBar::handle:vertical { background: %2; border-radius: 3px; }"
+                                         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
+                              .arg(QLatin1StringView(background), QLatin1StringView(border)));
     auto *list = new QWidget;
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(8, 0, 8, 8);
