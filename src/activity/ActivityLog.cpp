@@ -6,16 +6,29 @@
 #include <QPointer>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace obre {
+
+namespace {
+// Indexing a large log keeps its threads busy for seconds: queries (on the global pool) get
+// threads of their own. Kept for the life of the process, so no work outlives it.
+QThreadPool *indexPool()
+{
+    static QThreadPool *const pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+        return made;
+    }();
+    return pool;
+}
+} // namespace
 
 ActivityLog::ActivityLog(AuditLogStore &store, QObject *parent)
     : QObject(parent)
     , m_store(store)
 {
-    // Indexing a large log keeps its threads busy for seconds: queries get threads of their own.
-    m_indexPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
     m_changes.setSingleShot(true);
     m_changes.setInterval(150);
     connect(&m_changes, &QTimer::timeout, this, &ActivityLog::runQuery);
@@ -63,7 +76,6 @@ ActivityLog::~ActivityLog()
     if (m_queryCancel)
         m_queryCancel->store(true);
     m_watcher.waitForFinished();
-    m_indexPool.waitForDone();
 }
 
 void ActivityLog::reindex()
@@ -79,9 +91,9 @@ void ActivityLog::reindex()
         return;
     QPointer<ActivityLog> self(this);
     auto cancel = m_indexCancel;
-    QThreadPool *pool = &m_indexPool;
-    m_store.snapshotFile([self, cancel, generation, pool](int fd, qint64 size) {
-        // On the writer's thread: the indexing itself goes to the pool.
+    m_store.snapshotFile([self, cancel, generation](int fd, qint64 size) {
+        // On the writer's thread: the indexing itself goes to its pool.
+        QThreadPool *pool = indexPool();
         auto index = [fd, size, cancel, pool] { return AuditLogFileIndex::build(fd, size, cancel.get(), pool); };
         QFuture<std::shared_ptr<const AuditLogFileIndex>> future = QtConcurrent::run(pool, index);
         future.then(QtFuture::Launch::Sync, [self, cancel, generation](std::shared_ptr<const AuditLogFileIndex> file) {

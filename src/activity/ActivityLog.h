@@ -4,7 +4,6 @@
 
 #include <QFutureWatcher>
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -56,7 +55,6 @@ private:
     bool m_indexing = false;
     quint64 m_indexGeneration = 0;
     std::shared_ptr<std::atomic<bool>> m_indexCancel;
-    QThreadPool m_indexPool;
 
     ActivityFilter m_filter;
     ActivitySortColumn m_column = ActivitySortColumn::date;

@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QString>
 
+class QPainter;
+
 namespace obre::ActivityStyle {
 
 inline QColor hex(const char *text, qreal opacity = 1.0)
@@ -34,6 +36,10 @@ inline QFont textFont(qreal points, QFont::Weight weight = QFont::Normal)
 // The image of the Kubernetes category: the bundled logo where the resources have one, else
 // the Kubernetes section's symbol in `tint`.
 QIcon kubernetesMark(const QColor &tint);
+
+// A rounded rectangle filled with `fill` and, when `line` is valid, outlined inside its edge.
+void paintRounded(QPainter &p, const QRectF &rect, qreal radius, const QColor &fill, const QColor &line = {},
+                  qreal lineWidth = 1);
 
 // The colour of a result's word in the rows.
 QColor resultColor(int result);

@@ -66,18 +66,27 @@ QString timestampText(const QDateTime &time)
 void paintBadge(QPainter &p, const QRect &r, AuditCategory category)
 {
     const QColor tint = color(category);
-    QPainterPath shape;
-    shape.addRoundedRect(r, 6, 6);
     QColor fill = tint;
     const bool kubernetes = category == AuditCategory::kubernetes;
     fill.setAlphaF(kubernetes ? 0.15f : 0.18f);
-    p.fillPath(shape, fill);
+    paintRounded(p, r, 6, fill);
     if (kubernetes)
         kubernetesMark(tint).paint(&p, r.adjusted(6, 6, -6, -6));
     else
         Symbols::icon(iconName(category), tint).paint(&p, r.adjusted(8, 8, -8, -8));
 }
 } // namespace
+
+void ActivityStyle::paintRounded(QPainter &p, const QRectF &rect, qreal radius, const QColor &fill, const QColor &line,
+                                 qreal lineWidth)
+{
+    const qreal inset = line.isValid() ? lineWidth / 2 : 0;
+    QPainterPath shape;
+    shape.addRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);
+    p.fillPath(shape, fill);
+    if (line.isValid())
+        p.strokePath(shape, QPen(line, lineWidth));
+}
 
 QIcon ActivityStyle::kubernetesMark(const QColor &tint)
 {
@@ -315,12 +324,8 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const AuditEvent &e = *found;
     const bool selected = m_model.selectedId() == e.id;
     const bool hovered = option.state & QStyle::State_MouseOver;
-    const QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(card, 6, 6);
-    p.fillPath(shape, selected ? hex(accent, 0.09) : hovered ? hex("#23262C") : hex(background));
-    p.setPen(QPen(selected ? hex(accent, 0.35) : hovered ? hex("#3A3D45") : hex(border), 1));
-    p.drawPath(shape);
+    paintRounded(p, option.rect, 6, selected ? hex(accent, 0.09) : hovered ? hex("#23262C") : hex(background),
+                 selected ? hex(accent, 0.35) : hovered ? hex("#3A3D45") : hex(border));
 
     // The summary line: fixed columns from the right, the subject takes what is left.
     const QRect line(option.rect.left(), option.rect.top(), option.rect.width(), kSummaryHeight);
@@ -433,9 +438,7 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             p.setFont(heading);
             p.setPen(hex(muted));
             p.drawText(QPoint(14, d.detailsRect.top() - 8), QStringLiteral("DETAILS"));
-            QPainterPath box;
-            box.addRoundedRect(d.detailsRect, 5, 5);
-            p.fillPath(box, hex(background, 0.6));
+            paintRounded(p, d.detailsRect, 5, hex(background, 0.6));
             int y = d.detailsRect.top() + 3;
             for (auto it = e.details.cbegin(); it != e.details.cend(); ++it, y += 20) {
                 p.setFont(textFont(11, QFont::Medium));
@@ -452,11 +455,7 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         for (const auto &[rect, label, symbol] :
              {std::tuple{d.copyJson, QStringLiteral("Copy JSON"), QStringLiteral("doc.on.doc")},
               std::tuple{d.copySummary, QStringLiteral("Copy Summary"), QStringLiteral("text.quote")}}) {
-            QPainterPath pill;
-            pill.addRoundedRect(QRectF(rect).adjusted(0.25, 0.25, -0.25, -0.25), 5, 5);
-            p.fillPath(pill, hex(background));
-            p.setPen(QPen(hex(border), 0.5));
-            p.drawPath(pill);
+            paintRounded(p, rect, 5, hex(background), hex(border), 0.5);
             Symbols::icon(symbol, hex(primary)).paint(&p, QRect(rect.left() + 10, rect.center().y() - 5, 11, 11));
             p.setFont(textFont(11, QFont::Medium));
             p.setPen(hex(primary));

@@ -24,7 +24,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -68,17 +67,11 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        p.fillPath(shape, hex(background));
-        p.setPen(QPen(hex(border), 1));
-        p.drawPath(shape);
+        paintRounded(p, rect(), 10, hex(background), hex(border));
         const QRect badge(14, 14, 28, 28);
-        QPainterPath badgeShape;
-        badgeShape.addRoundedRect(badge, 6, 6);
         QColor fill = m_tint;
         fill.setAlphaF(0.18f);
-        p.fillPath(badgeShape, fill);
+        paintRounded(p, badge, 6, fill);
         Symbols::icon(m_symbol, m_tint).paint(&p, badge.adjusted(7, 7, -7, -7));
         const QList<int> buckets(m_buckets.begin(), m_buckets.end());
         paintSparkline(p, QRectF(width() - 14 - 60, 19, 60, 18), buckets, m_tint);

@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,13 +48,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        p.fillPath(shape, m_active ? hex(accent, 0.12) : hex(background, 0.5));
-        if (m_active) {
-            p.setPen(QPen(hex(accent, 0.5), 1));
-            p.drawPath(shape);
-        }
+        paintRounded(p, rect(), 6, m_active ? hex(accent, 0.12) : hex(background, 0.5),
+                     m_active ? hex(accent, 0.5) : QColor());
         p.setFont(textFont(17, QFont::DemiBold));
         p.setPen(m_count > 0 ? m_tint : hex(secondary));
         p.drawText(QRect(0, 6, width(), 22), Qt::AlignCenter, QString::number(m_count));
@@ -92,12 +86,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 6, 6);
-        if (m_selected)
-            p.fillPath(shape, hex(accent, 0.10));
-        else if (underMouse())
-            p.fillPath(shape, hex(hover));
+        if (m_selected || underMouse())
+            paintRounded(p, rect(), 6, m_selected ? hex(accent, 0.10) : hex(hover));
         const QRect icon(m_left, (height() - 16) / 2, 16, 16);
         if (m_symbol == QLatin1String("square.3.layers.3d")) {
             p.setOpacity(0.75);
