@@ -133,8 +133,10 @@ private slots:
         QCOMPARE(HistoryStore::shared().hosts().value(0), QString("db1.example.org"));
         QCOMPARE(HistoryStore::shared().usernames().value(0), QString("postgres"));
         QCOMPARE(UserDefaults::standard().stringListValue("history.hosts")->value(0), QString("db1.example.org"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed sheet goes
         state.navigation().setAddingSession(true);
         QTRY_VERIFY(sheet(*view));
+        QTRY_VERIFY(part<QLineEdit>(*view, "host") && part<QLineEdit>(*view, "host")->text().isEmpty());
         auto *host = part<QLineEdit>(*view, "host");
         host->setFocus();
         QTRY_VERIFY(host->hasFocus());

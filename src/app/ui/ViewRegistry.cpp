@@ -88,6 +88,13 @@ AppState &windowModel(QWidget *parent)
     return static_cast<ContentView *>(object)->appState();
 }
 
+// The history filters of the window a view is made in (of the parent outside a window).
+HistoryFilters &historyFilters(QWidget *parent)
+{
+    AppState *state = findWindowModel(parent);
+    return HistoryFilters::of(state ? static_cast<QObject &>(state->navigation()) : *parent);
+}
+
 } // namespace
 
 const ViewRegistry &ViewRegistry::builtIn()
@@ -140,12 +147,11 @@ const ViewRegistry &ViewRegistry::builtIn()
                                                             services, parent);
               });
         r.add(QStringLiteral("HistoryMainView"), [](auto *, QWidget *parent) -> QWidget * {
-            return new HistoryMainView(HistoryFilters::of(windowModel(parent).navigation()), AuditLogStore::shared(),
+            return new HistoryMainView(historyFilters(parent), AuditLogStore::shared(),
                                        UserDefaults::standard(), parent);
         });
         r.add(QStringLiteral("HistorySidebarPanel"), [](auto *, QWidget *parent) -> QWidget * {
-            return new HistorySidebarPanel(HistoryFilters::of(windowModel(parent).navigation()), AuditLogStore::shared(),
-                                           parent);
+            return new HistorySidebarPanel(historyFilters(parent), AuditLogStore::shared(), parent);
         });
         r.add(QStringLiteral("FilesPlaceholder"), [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
         // Terminal panes are the terminal stack's own.
