@@ -15,7 +15,7 @@ using Item = WorkspaceBreadcrumbItem;
 using Crumbs = QList<WorkspaceBreadcrumbItem>;
 
 TabKindDescriptor described(TabKind kind, const char *title, const char *icon, TabOpening opens, TabPlacement placement,
-                            bool showsSessionToolbar, const char *viewName)
+                            bool showsSessionToolbar, ViewKey view)
 {
     TabKindDescriptor d;
     d.kind = kind;
@@ -24,7 +24,7 @@ TabKindDescriptor described(TabKind kind, const char *title, const char *icon, T
     d.opens = opens;
     d.placement = placement;
     d.showsSessionToolbar = showsSessionToolbar;
-    d.viewName = QString::fromUtf8(viewName);
+    d.view = view;
     return d;
 }
 
@@ -48,7 +48,10 @@ QString localName(const Session &s)
 TabKindDescriptor terminalTabKind()
 {
     TabKindDescriptor d = described(TabKind::terminal, "Terminal", "terminal", TabOpening::savedSession,
-                                    TabPlacement::terminalStack, true, "TerminalTabView");
+                                    TabPlacement::terminalStack, true, ViewKey::terminalTab);
+    d.isTerminal = true;
+    d.splits = true;
+    d.duplicates = true;
     d.chipSymbol = [](const WorkspaceTab &tab) { return SessionBookmarks::kindSymbol(tab.session.type); };
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
         return {sectionCrumb(SidebarSection::sessions), environmentCrumb(t.session), sessionCrumb(t.session, false),
@@ -60,7 +63,10 @@ TabKindDescriptor terminalTabKind()
 TabKindDescriptor sftpTabKind()
 {
     TabKindDescriptor d = described(TabKind::sftp, "SFTP", "externaldrive", TabOpening::sessionBrowser,
-                                    TabPlacement::files, true, "FilesWorkspaceView");
+                                    TabPlacement::files, true, ViewKey::filesWorkspace);
+    d.paneView = ViewKey::sftpBrowser;
+    d.navigation = TabNavigation::remoteDirectories;
+    d.splits = true;
     d.chipSymbol = symbol("folder.fill");
     d.chipTint = QStringLiteral("#64B5F6");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
@@ -72,7 +78,10 @@ TabKindDescriptor sftpTabKind()
 TabKindDescriptor localFilesTabKind()
 {
     TabKindDescriptor d = described(TabKind::localFiles, "Local Files", "folder", TabOpening::sessionBrowser,
-                                    TabPlacement::files, true, "FilesWorkspaceView");
+                                    TabPlacement::files, true, ViewKey::filesWorkspace);
+    d.paneView = ViewKey::localFileBrowser;
+    d.navigation = TabNavigation::localDirectories;
+    d.splits = true;
     d.chipSymbol = symbol("folder.fill");
     d.chipTint = QStringLiteral("#8E8E93");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
@@ -86,7 +95,9 @@ TabKindDescriptor localFilesTabKind()
 TabKindDescriptor webTabKind()
 {
     TabKindDescriptor d =
-        described(TabKind::web, "Web", "globe", TabOpening::address, TabPlacement::web, true, "WebWorkspaceView");
+        described(TabKind::web, "Web", "globe", TabOpening::address, TabPlacement::web, true, ViewKey::webWorkspace);
+    d.navigation = TabNavigation::webPages;
+    d.splits = true;
     d.chipSymbol = symbol("globe");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
         QString title = QStringLiteral("Web Tab");
@@ -107,7 +118,9 @@ TabKindDescriptor webTabKind()
 TabKindDescriptor dashboardTabKind()
 {
     TabKindDescriptor d = described(TabKind::dashboard, "Dashboard", "chart.bar", TabOpening::hostMonitoring,
-                                    TabPlacement::dashboards, true, "HostDashboardWorkspaceView");
+                                    TabPlacement::dashboards, true, ViewKey::hostDashboardWorkspace);
+    d.splits = true;
+    d.duplicates = true;
     d.chipSymbol = symbol("chart.bar.fill");
     d.chipTint = QStringLiteral("#A78BFA");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
@@ -122,7 +135,9 @@ TabKindDescriptor dashboardTabKind()
 TabKindDescriptor kubernetesTabKind()
 {
     TabKindDescriptor d = described(TabKind::kubernetes, "Kubernetes", "shippingbox", TabOpening::cluster,
-                                    TabPlacement::clusterWorkspace, false, "KubernetesClusterWorkspaceView");
+                                    TabPlacement::clusterWorkspace, false, ViewKey::kubernetesClusterWorkspace);
+    d.duplicates = true;
+    d.showsClusterDrawer = true;
     d.chipSymbol = symbol("square.3.layers.3d");
     d.chipTint = QStringLiteral("#38BDF8");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
@@ -136,7 +151,8 @@ TabKindDescriptor kubernetesTabKind()
 TabKindDescriptor kubernetesYAMLTabKind()
 {
     TabKindDescriptor d = described(TabKind::kubernetesYAML, "YAML", "doc.text", TabOpening::resource,
-                                    TabPlacement::yamlEditors, false, "KubernetesYAMLTabView");
+                                    TabPlacement::yamlEditors, false, ViewKey::kubernetesYAMLTab);
+    d.duplicates = true;
     d.chipSymbol = symbol("doc.text");
     d.chipTint = QStringLiteral("#38BDF8");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
@@ -156,7 +172,8 @@ TabKindDescriptor kubernetesYAMLTabKind()
 TabKindDescriptor localTextFileTabKind()
 {
     TabKindDescriptor d = described(TabKind::localTextFile, "Text File", "doc.plaintext", TabOpening::localFile,
-                                    TabPlacement::textFiles, false, "LocalTextFileTabView");
+                                    TabPlacement::textFiles, false, ViewKey::localTextFileTab);
+    d.duplicates = true;
     d.chipSymbol = symbol("doc.plaintext");
     d.chipTint = QStringLiteral("#8E8E93");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
@@ -175,7 +192,8 @@ TabKindDescriptor localTextFileTabKind()
 TabKindDescriptor rdpTabKind()
 {
     TabKindDescriptor d = described(TabKind::rdp, "Remote Desktop", "display", TabOpening::savedSession,
-                                    TabPlacement::rdpSession, false, "RDPSessionView");
+                                    TabPlacement::rdpSession, false, ViewKey::rdpSession);
+    d.duplicates = true;
     d.chipSymbol = symbol("display");
     d.breadcrumbs = [](const WorkspaceTab &t) -> Crumbs {
         return {sectionCrumb(SidebarSection::sessions),

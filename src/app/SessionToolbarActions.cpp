@@ -14,11 +14,6 @@ namespace obre::SessionToolbarActions {
 
 namespace {
 
-bool isKind(const SessionToolbarValues &values, TabKind kind)
-{
-    return values.selectedTabKind == kind;
-}
-
 WebViewControl *activeWebView(AppState &state)
 {
     const std::shared_ptr<WebTabState> &web = state.webMirror().activeWebState();
@@ -53,7 +48,7 @@ namespace {
 
 void step(AppState &state, const SessionToolbarValues &values, bool back)
 {
-    if (isKind(values, TabKind::web)) {
+    if (values.isWebTab()) {
         if (WebViewControl *view = activeWebView(state))
             back ? view->goBack() : view->goForward();
         return;
@@ -61,10 +56,10 @@ void step(AppState &state, const SessionToolbarValues &values, bool back)
     if (!values.selectedTabSessionId)
         return;
     const QUuid id = *values.selectedTabSessionId;
-    if (isKind(values, TabKind::sftp))
-        back ? state.navigateSFTPBack(id) : state.navigateSFTPForward(id);
+    if (values.isSFTPTab())
+        back ? state.files().navigateBack(id) : state.files().navigateForward(id);
     else
-        back ? state.navigateTerminalBack(id) : state.navigateTerminalForward(id);
+        back ? state.terminals().navigateBack(id) : state.terminals().navigateForward(id);
 }
 
 } // namespace
@@ -81,7 +76,7 @@ void goForward(AppState &state, const SessionToolbarValues &values)
 
 void reloadOrReconnect(AppState &state, const SessionToolbarValues &values)
 {
-    if (isKind(values, TabKind::web)) {
+    if (values.isWebTab()) {
         const std::shared_ptr<WebTabState> &web = state.webMirror().activeWebState();
         if (!web || !web->webView)
             return;
@@ -91,7 +86,7 @@ void reloadOrReconnect(AppState &state, const SessionToolbarValues &values)
             web->webView->reload();
         return;
     }
-    if (isKind(values, TabKind::sftp)) {
+    if (values.isSFTPTab()) {
         if (!values.selectedTabSessionId)
             return;
         if (const RemoteBrowserRuntime *browser = state.files().remoteBrowser(*values.selectedTabSessionId);
@@ -105,10 +100,10 @@ void reloadOrReconnect(AppState &state, const SessionToolbarValues &values)
 
 void toggleFavorite(AppState &state, const SessionToolbarValues &values)
 {
-    if (isKind(values, TabKind::web))
+    if (values.isWebTab())
         return;
     const std::optional<Session> session =
-        isKind(values, TabKind::sftp) ? state.tabs().selectedSFTPSession() : state.tabs().selectedTerminalSession();
+        values.isSFTPTab() ? state.tabs().selectedSFTPSession() : state.tabs().selectedTerminalSession();
     if (session)
         state.toggleFavorite(*session);
 }
@@ -116,7 +111,7 @@ void toggleFavorite(AppState &state, const SessionToolbarValues &values)
 std::optional<QUrl> externalAddress(const AppState &state, const SessionToolbarValues &values)
 {
     std::optional<QUrl> url = state.webMirror().activeWebURL();
-    if (!url && isKind(values, TabKind::web))
+    if (!url && values.isWebTab())
         if (const std::optional<WorkspaceTab> tab = state.tabs().selectedTab(); tab && tab->web())
             url = tab->web()->url;
     if (!url)
@@ -129,10 +124,10 @@ std::optional<QUrl> externalAddress(const AppState &state, const SessionToolbarV
 NavigateOutcome navigateToPath(AppState &state, const SessionToolbarValues &values, const QString &path,
                                const PromptCheck &atPrompt)
 {
-    if (isKind(values, TabKind::web) || !values.selectedTabSessionId || hasControlCharacter(path))
+    if (values.isWebTab() || !values.selectedTabSessionId || hasControlCharacter(path))
         return NavigateOutcome::nothing;
     const QUuid id = *values.selectedTabSessionId;
-    if (isKind(values, TabKind::sftp)) {
+    if (values.isSFTPTab()) {
         const RemoteBrowserRuntime *browser = state.files().remoteBrowser(id);
         if (!browser || !browser->navigate)
             return NavigateOutcome::nothing;
@@ -180,7 +175,7 @@ QFuture<QList<RemotePathSuggestion>> completions(AppState &state, const SessionT
         });
         return promise->future();
     }
-    if (isKind(values, TabKind::sftp)) {
+    if (values.isSFTPTab()) {
         diagnostic(u"AC", QStringLiteral("isSFTP=true but no callback yet — returning empty"));
         return ready({});
     }

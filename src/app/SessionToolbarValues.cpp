@@ -23,8 +23,10 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
             selected = &tab;
             break;
         }
+    const TabKindDescriptor *kind = selected ? &TabKindRegistry::builtIn().of(selected->kind) : nullptr;
     if (selected) {
         v.selectedTabKind = selected->kind;
+        v.navigation = kind->navigation;
         v.selectedTabSessionId = selected->session.id;
     }
     v.hasSplit = state.tabs().splitState().has_value();
@@ -32,8 +34,8 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
     const ActiveWebMirror &web = state.webMirror();
     v.activeWebIsLoading = web.activeWebIsLoading();
 
-    const bool isWeb = selected && selected->kind == TabKind::web;
-    const bool isSFTP = selected && selected->kind == TabKind::sftp;
+    const bool isWeb = v.isWebTab();
+    const bool isSFTP = v.isSFTPTab();
     std::optional<QUrl> pageURL = web.activeWebURL();
     if (!pageURL && isWeb)
         pageURL = selected->web() ? selected->web()->url : std::nullopt;
@@ -67,7 +69,7 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
     if (!v.canGoForward)
         v.forwardTip = QStringLiteral("No forward directory");
 
-    if (selected && (isSFTP || selected->kind == TabKind::terminal))
+    if (selected && (isSFTP || kind->isTerminal))
         v.addressBarSession = selected->session;
     if (sessionId) {
         const std::optional<QString> path =
@@ -81,7 +83,7 @@ SessionToolbarValues SessionToolbarValues::from(const AppState &state)
                 v.isFavorite = saved.isFavorite;
                 break;
             }
-    if (selected && selected->kind == TabKind::localFiles && sessionId
+    if (selected && kind->navigation == TabNavigation::localDirectories && sessionId
         && state.files().localFilePaths.contains(*sessionId))
         v.localFilePath = state.files().localFilePaths[*sessionId].toLocalFile();
     return v;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TabKinds.h"
 #include "model/Session.h"
 #include "model/WorkspaceTab.h"
 #include "web/WebSecurityState.h"
@@ -19,6 +20,8 @@ class AppState;
 // address bar's inputs.
 struct SessionToolbarValues {
     std::optional<TabKind> selectedTabKind;
+    // What back, forward and the address bar follow: the selected kind's.
+    TabNavigation navigation = TabNavigation::terminalDirectories;
     std::optional<QUuid> selectedTabSessionId;
     bool canGoBack = false;
     bool canGoForward = false;
@@ -41,8 +44,8 @@ struct SessionToolbarValues {
     QString reloadIcon() const;
     QString reloadTip() const;
     bool canReload() const;
-    bool isSFTPTab() const { return selectedTabKind == TabKind::sftp; }
-    bool isWebTab() const { return selectedTabKind == TabKind::web; }
+    bool isSFTPTab() const { return selectedTabKind && navigation == TabNavigation::remoteDirectories; }
+    bool isWebTab() const { return selectedTabKind && navigation == TabNavigation::webPages; }
 
     // Every field but the session, which compares by id: the window redraws the toolbar
     // only when this changes.

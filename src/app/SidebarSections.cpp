@@ -7,15 +7,14 @@ namespace obre {
 namespace {
 
 SidebarSectionDescriptor section(SidebarSection section, const char *title, const char *icon,
-                                 std::initializer_list<const char *> views, bool showsSessionTabs = false,
+                                 std::initializer_list<ViewKey> views, bool showsSessionTabs = false,
                                  RailButton rail = RailButton::none)
 {
     SidebarSectionDescriptor d;
     d.section = section;
     d.title = QString::fromLatin1(title);
     d.icon = QString::fromLatin1(icon);
-    for (const char *view : views)
-        d.sidebarViews.append(QString::fromLatin1(view));
+    d.sidebarViews = views;
     d.showsSessionTabs = showsSessionTabs;
     d.rail = rail;
     return d;
@@ -26,24 +25,25 @@ SidebarSectionDescriptor section(SidebarSection section, const char *title, cons
 const SidebarSectionRegistry &SidebarSectionRegistry::builtIn()
 {
     using S = SidebarSection;
+    using V = ViewKey;
     static const SidebarSectionRegistry registry = [] {
         SidebarSectionRegistry r;
-        r.add(section(S::sessions, "Sessions", "server.rack", {"SessionListPanel", "SharedSSHHostsSection"}, true,
+        r.add(section(S::sessions, "Sessions", "server.rack", {V::sessionListPanel, V::sharedSSHHostsSection}, true,
                       RailButton::section));
-        r.add(section(S::files, "File Browser", "folder", {"SessionListPanel"}, true));
-        r.add(section(S::tunnels, "Tunnels", "arrow.left.arrow.right", {"TunnelsSidebarPanel"}, false,
+        r.add(section(S::files, "File Browser", "folder", {V::sessionListPanel}, true));
+        r.add(section(S::tunnels, "Tunnels", "arrow.left.arrow.right", {V::tunnelsSidebarPanel}, false,
                       RailButton::section));
         r.add(section(S::runbooks, "Runbooks (legacy)", "point.3.connected.trianglepath.dotted",
-                      {"AutomationOperationCatalogView"}));
+                      {V::automationOperationCatalog}));
         r.add(section(S::runbooksV2, "Runbooks", "gearshape.arrow.trianglehead.2.clockwise.rotate.90", {}, false,
                       RailButton::section));
-        r.add(section(S::issues, "Issues", "exclamationmark.triangle.fill", {"IssuesSidebarPanel"}, false,
+        r.add(section(S::issues, "Issues", "exclamationmark.triangle.fill", {V::issuesSidebarPanel}, false,
                       RailButton::tool));
-        r.add(section(S::monitoring, "Monitoring", "chart.bar.xaxis", {"MonitoringSidebarView"}, false,
+        r.add(section(S::monitoring, "Monitoring", "chart.bar.xaxis", {V::monitoringSidebar}, false,
                       RailButton::section));
         r.add(
-            section(S::history, "History", "clock.arrow.circlepath", {"HistorySidebarPanel"}, false, RailButton::tool));
-        r.add(section(S::kubernetes, "Kubernetes", "shippingbox", {"KubernetesSidebarPanel"}));
+            section(S::history, "History", "clock.arrow.circlepath", {V::historySidebarPanel}, false, RailButton::tool));
+        r.add(section(S::kubernetes, "Kubernetes", "shippingbox", {V::kubernetesSidebarPanel}));
         return r;
     }();
     return registry;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/ViewKeys.h"
 #include "model/WorkspaceTab.h"
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace obre {
 
@@ -17,9 +17,9 @@ struct SidebarSectionDescriptor {
     SidebarSection section = SidebarSection::sessions;
     QString title; // the sidebar's heading
     QString icon;  // symbol name on the activity rail
-    // The views of its sidebar column, top to bottom; placeholders of those names until
-    // they are built. None: the section shows the activity rail alone.
-    QStringList sidebarViews;
+    // The views of its sidebar column, top to bottom; placeholders until they are built.
+    // None: the section shows the activity rail alone.
+    QList<ViewKey> sidebarViews;
     // The workspace shows the session tabs (terminals, browsers, tab layers) under it.
     bool showsSessionTabs = false;
     RailButton rail = RailButton::none;

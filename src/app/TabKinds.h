@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ViewKeys.h"
 #include "app/WorkspaceBreadcrumbs.h"
 #include "model/WorkspaceTab.h"
 
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace obre {
 
@@ -26,6 +28,15 @@ enum class TabPlacement {
 // The placements that keep one view alive per open tab, bottom to top.
 inline constexpr std::array<TabPlacement, 4> keptAlivePlacements{TabPlacement::files, TabPlacement::dashboards,
                                                                  TabPlacement::yamlEditors, TabPlacement::textFiles};
+
+// What the session toolbar's back, forward and address bar follow while a tab of the kind is
+// selected.
+enum class TabNavigation {
+    terminalDirectories, // the directories of the session's terminal (kinds without their own)
+    remoteDirectories,   // the directories of the session's remote file browser
+    localDirectories,    // the folders of this computer's file browser
+    webPages,            // the pages of the tab's web view
+};
 
 // How a tab of the kind comes to be opened.
 enum class TabOpening {
@@ -47,7 +58,20 @@ struct TabKindDescriptor {
     TabOpening opens = TabOpening::savedSession;
     TabPlacement placement = TabPlacement::terminalStack;
     bool showsSessionToolbar = false;
-    QString viewName; // the view shown for a tab; a placeholder of that name until it is built
+    ViewKey view = ViewKey::terminalTab; // the view shown for a tab; a placeholder until it is built
+    // The view inside the tab's pane, where the kind's view holds one (the file browsers).
+    std::optional<ViewKey> paneView;
+    // Its panes are terminals: they split with other terminals, offer the files of their
+    // host, reconnect and end a live shell when closed.
+    bool isTerminal = false;
+    TabNavigation navigation = TabNavigation::terminalDirectories;
+    // Offered by "Split View with This Tab" and by the split chooser's tab mode.
+    bool splits = false;
+    // "Duplicate Session" is enabled on its tabs.
+    bool duplicates = false;
+    // While a tab of the kind is selected, the title bar's bottom toggle drives the
+    // Kubernetes drawer instead of the console.
+    bool showsClusterDrawer = false;
     // The tab strip's chip: its symbol (absent: the kind's icon) and tint (empty: the colour
     // of the session's group).
     std::function<QString(const WorkspaceTab &)> chipSymbol;
@@ -55,6 +79,13 @@ struct TabKindDescriptor {
     // Where a selected tab of the kind sits, for the breadcrumb bar; absent: the sessions
     // section alone.
     std::function<QList<WorkspaceBreadcrumbItem>(const WorkspaceTab &)> breadcrumbs;
+
+    // A file browser of a session: its chip says "(Files)", it does not reload, and its menu
+    // offers the terminal of its host.
+    bool browsesFiles() const { return opens == TabOpening::sessionBrowser; }
+    // Opened from an address, the tab has no session of its own: its chip shows the page's
+    // title without an environment badge or subgroup.
+    bool showsPageInChip() const { return opens == TabOpening::address; }
 };
 
 // The registered tab kinds, one descriptor each.

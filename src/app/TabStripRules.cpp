@@ -38,7 +38,7 @@ int chipLeadingPadding(ChipDensity density, bool isPinned)
 
 QString chipBadgeText(const WorkspaceTab &tab, ChipDensity density)
 {
-    if (tab.kind == TabKind::web)
+    if (TabKindRegistry::builtIn().of(tab.kind).showsPageInChip())
         return {};
     // A cluster's tab carries a placeholder session; its badge is the cluster's environment.
     const KubernetesTabData *cluster = tab.kubernetes();
@@ -70,7 +70,7 @@ QString chipTooltip(const WorkspaceTab &tab)
     if (!tab.session.subgroup.isEmpty())
         parts << tab.session.subgroup + u'/';
     parts << info.title;
-    if (tab.kind == TabKind::sftp || tab.kind == TabKind::localFiles)
+    if (TabKindRegistry::builtIn().of(tab.kind).browsesFiles())
         parts << QStringLiteral("(Files)");
     if (info.detail && !info.detail->isEmpty())
         parts << u'(' + *info.detail + u')';
@@ -147,29 +147,29 @@ QList<TabMenuItem> tabMenuItems(const WorkspaceTab &tab, qsizetype index, qsizet
                                 const std::optional<QString> &nestedHost)
 {
     using A = TabMenuAction;
-    const TabKind kind = tab.kind;
+    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind);
     const SessionType type = tab.session.type;
-    const bool fileTab = kind == TabKind::sftp || kind == TabKind::localFiles;
+    const bool fileTab = kind.browsesFiles();
     QList<TabMenuItem> items;
     const auto add = [&](A action, const QString &title, const char *symbol, bool enabled = true,
                          bool destructive = false) {
         items.append({action, title, QString::fromLatin1(symbol), enabled, destructive});
     };
     add(A::newTabToTheRight, QStringLiteral("New Tab to the Right"), "rectangle.badge.plus");
-    if (kind == TabKind::terminal || fileTab || kind == TabKind::web || kind == TabKind::dashboard)
+    if (kind.splits)
         add(A::splitView, QStringLiteral("Split View with This Tab"), "rectangle.split.2x1");
     items.append({A::separator, {}, {}, true, false});
     add(A::reload, QStringLiteral("Reload"), "arrow.clockwise", type == SessionType::ssh && !fileTab);
-    if (kind == TabKind::terminal && type == SessionType::ssh) {
+    if (kind.isTerminal && type == SessionType::ssh) {
         add(A::openFiles, QStringLiteral("Open Files for This Host"), "folder");
         if (nestedHost)
             add(A::attachFiles, QStringLiteral("Attach Files to ") + *nestedHost, "folder.badge.plus");
-    } else if (kind == TabKind::terminal && type == SessionType::local) {
+    } else if (kind.isTerminal && type == SessionType::local) {
         add(A::openLocalFiles, QStringLiteral("Open Files for This Computer"), "folder");
     } else if (fileTab) {
         add(A::openTerminal, QStringLiteral("Open Terminal for This Host"), "terminal");
     }
-    add(A::duplicate, QStringLiteral("Duplicate Session"), "plus.square.on.square", !fileTab && kind != TabKind::web);
+    add(A::duplicate, QStringLiteral("Duplicate Session"), "plus.square.on.square", kind.duplicates);
     add(A::togglePin, isPinned ? QStringLiteral("Unpin Tab") : QStringLiteral("Pin Tab"),
         isPinned ? "pin.slash" : "pin");
     items.append({A::separator, {}, {}, true, false});
@@ -184,7 +184,8 @@ QStringList prodShellsEndedBy(TabMenuAction action, const QList<WorkspaceTab> &t
 {
     QStringList names;
     const auto consider = [&](const WorkspaceTab &tab) {
-        if (tab.kind == TabKind::terminal && tab.session.type == SessionType::ssh && tab.session.isProduction())
+        if (TabKindRegistry::builtIn().of(tab.kind).isTerminal && tab.session.type == SessionType::ssh
+            && tab.session.isProduction())
             names << tab.session.name;
     };
     if (index < 0 || index >= tabs.size())
@@ -230,18 +231,18 @@ QList<QUuid> splitCandidates(const QList<WorkspaceTab> &tabs, const SplitPaneSta
     for (const WorkspaceTab &tab : tabs) {
         if (tab.id == split.leftSessionId)
             continue;
+        const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind);
         bool offered = false;
         switch (split.mode) {
         case SplitPaneMode::terminal:
-            offered = tab.kind == TabKind::terminal
-                && (tab.session.type == SessionType::ssh || tab.session.type == SessionType::local);
+            offered =
+                kind.isTerminal && (tab.session.type == SessionType::ssh || tab.session.type == SessionType::local);
             break;
         case SplitPaneMode::sftp:
-            offered = tab.kind == TabKind::sftp;
+            offered = kind.navigation == TabNavigation::remoteDirectories;
             break;
         case SplitPaneMode::tab:
-            offered = tab.kind == TabKind::terminal || tab.kind == TabKind::sftp || tab.kind == TabKind::localFiles
-                || tab.kind == TabKind::web || tab.kind == TabKind::dashboard;
+            offered = kind.splits;
             break;
         }
         if (offered)

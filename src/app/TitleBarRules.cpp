@@ -1,5 +1,7 @@
 #include "app/TitleBarRules.h"
 
+#include "app/TabKinds.h"
+
 namespace obre {
 
 TitleBarLayout titleBarLayout(const TitleBarInputs &in)
@@ -15,7 +17,7 @@ TitleBarLayout titleBarLayout(const TitleBarInputs &in)
                                : TitleBarStrip::none;
     if (runbookMode)
         layout.bottomToggle = PanelToggle::runbookBottomPanel;
-    else if (in.selectedKind == TabKind::kubernetes)
+    else if (in.selectedKind && TabKindRegistry::builtIn().of(*in.selectedKind).showsClusterDrawer)
         layout.bottomToggle = PanelToggle::kubernetesDrawer;
     else
         layout.bottomToggle = PanelToggle::console;

@@ -146,19 +146,19 @@ namespace {
 
 // Beside the table, by value: the cluster workspace and the remote desktop are the views of
 // the tab kinds placed there.
-constexpr std::array<const char *, sectionContents.size()> sectionContentViews{
-    "",
-    "KubernetesClusterWorkspaceView",
-    "RDPSessionView",
-    "FilesPlaceholder",
-    "TunnelWizardView",
-    "TunnelDetailsView",
-    "TunnelLiveDashboardView",
-    "AutomationWorkspaceView",
-    "RunbooksV2Root",
-    "IssuesMainView",
-    "MonitoringWorkspaceView",
-    "HistoryMainView",
+constexpr std::array<std::optional<ViewKey>, sectionContents.size()> sectionContentViews{
+    std::nullopt,
+    ViewKey::kubernetesClusterWorkspace,
+    ViewKey::rdpSession,
+    ViewKey::filesPlaceholder,
+    ViewKey::tunnelWizard,
+    ViewKey::tunnelDetails,
+    ViewKey::tunnelLiveDashboard,
+    ViewKey::automationWorkspace,
+    ViewKey::runbooksV2Root,
+    ViewKey::issuesMain,
+    ViewKey::monitoringWorkspace,
+    ViewKey::historyMain,
 };
 static_assert(sectionContents.inDeclarationOrder());
 
@@ -169,9 +169,9 @@ QString toRaw(SectionContent content)
     return sectionContents.toRaw(content);
 }
 
-QString sectionContentView(SectionContent content)
+std::optional<ViewKey> sectionContentView(SectionContent content)
 {
-    return QLatin1StringView(sectionContentViews[std::size_t(content)]);
+    return sectionContentViews[std::size_t(content)];
 }
 
 QString toRaw(DashboardPlacement placement)

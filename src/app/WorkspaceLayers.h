@@ -66,9 +66,9 @@ inline constexpr EnumTable sectionContents{std::array{
 }};
 inline constexpr auto allSectionContents = sectionContents.values();
 
-// The name the view registry makes the content's view under (a placeholder of that name until
-// the view is built); empty for none.
-QString sectionContentView(SectionContent content);
+// The key the view registry makes the content's view under (a placeholder until the view is
+// built); none for none.
+std::optional<ViewKey> sectionContentView(SectionContent content);
 
 // Where the dashboard panel stands: beside the workspace stack, or over it.
 enum class DashboardPlacement { none, beside, overlay };

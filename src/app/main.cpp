@@ -4,6 +4,7 @@
 #include "app/ui/ProductMark.h"
 #include "app/ui/chrome/UpdateNotices.h"
 #include "app/update/Updater.h"
+#include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
@@ -139,7 +140,7 @@ int main(int argc, char **argv)
     obre::LocalAuthenticator::setShared(std::make_unique<obre::PasswordAuthenticator>());
     obre::HostTrustManager::setPresenter(new obre::HostTrustAlertPresenter);
 
-    obre::MainWindow window(identity);
+    obre::MainWindow window(identity, {{}, {}, obre::AppStateServices::shared()});
     // Sign-out and quit also end the SSH connections the user's terminals kept open.
     QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding,
                      [] { obre::SSHControlMasters::shared().endAll(); });

@@ -24,6 +24,8 @@ AppState::AppState(AppStateServices services, QObject *parent)
     , m_inventory(new Inventory(m_batch, m_services.storage, m_services.tunnelsStore, this))
     , m_tabs(new WorkspaceTabs(m_batch, this))
     , m_navigation(new Navigation(m_batch, this))
+    , m_terminals(new TerminalTabs(m_batch, *m_tabs, m_services.mainQueue, this))
+    , m_files(new FileBrowsers(m_batch, *m_tabs, this))
     , m_web(new ActiveWebMirror(this))
 {
     m_tabs->setSelectionReaction([this](const WorkspaceTab &) {

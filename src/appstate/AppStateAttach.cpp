@@ -2,10 +2,10 @@
 // reached with ssh from the tab's own host.
 #include "appstate/AppState.h"
 
+#include "appstate/TerminalEndpoint.h"
 #include "core/Diagnostics.h"
 #include "logging/AppLogger.h"
 #include "security/ArgumentValidator.h"
-#include "terminal/SSHControlSocket.h"
 
 namespace obre {
 
@@ -23,60 +23,9 @@ bool sameMachine(const RuntimeIdentity &a, const RuntimeIdentity &b)
 
 } // namespace
 
-std::optional<SshHop> AppState::terminalEndpointHop(const WorkspaceTab *tab) const
-{
-    if (!tab)
-        return std::nullopt;
-    const Session &session = tab->session;
-    const auto port = ArgumentValidator::sessionPort(session);
-    if (!port)
-        return std::nullopt;
-    SshHop hop;
-    hop.host = session.host;
-    if (!session.username.isEmpty())
-        hop.user = session.username;
-    hop.port = *port;
-    hop.strictHostKeyChecking = QStringLiteral("accept-new");
-    // The socket under which the terminal's own ssh keeps its master connection.
-    hop.pinnedControlPath = sshControlSocketPath(session.host, session.port, session.username);
-    return hop;
-}
-
-QSet<QString> AppState::terminalHostAliases(const WorkspaceTab *tab) const
-{
-    QSet<QString> aliases;
-    if (!tab)
-        return aliases;
-    if (!tab->session.name.isEmpty())
-        aliases.insert(tab->session.name);
-    if (!tab->session.host.isEmpty())
-        aliases.insert(tab->session.host);
-    return aliases;
-}
-
-QString AppState::hopDiagnosticLine(qsizetype index, const SshHop &hop)
-{
-    QString line = QStringLiteral("  [%1] ").arg(index);
-    if (hop.user)
-        line += *hop.user + QLatin1Char('@');
-    line += hop.host + QLatin1Char(':') + QString::number(hop.port) + QStringLiteral(" strict=")
-        + hop.strictHostKeyChecking;
-    if (hop.pinnedControlPath)
-        line += QStringLiteral(" pinnedControlPath=YES");
-    return line;
-}
-
-QStringList AppState::hopDiagnosticLines(const QList<SshHop> &hops)
-{
-    QStringList lines;
-    for (qsizetype i = 0; i < hops.size(); ++i)
-        lines.append(hopDiagnosticLine(i, hops.at(i)));
-    return lines;
-}
-
 std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabId)
 {
-    const std::optional<TerminalContextStack> stackEntry = m_terminals.contextStack(terminalTabId);
+    const std::optional<TerminalContextStack> stackEntry = m_terminals->contextStack(terminalTabId);
     if (!stackEntry)
         return std::unexpected(AttachError::of(AttachError::Kind::noStackForSession));
     const TerminalContextStack stack = *stackEntry;
@@ -92,7 +41,7 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
     }
 
     const RuntimeIdentity identity(top);
-    for (const SFTPAttachment &existing : m_files.sftpAttachments) {
+    for (const SFTPAttachment &existing : m_files->sftpAttachments) {
         if (!existing.lifecycle.orphaned && sameMachine(existing.runtimeIdentity, identity)) {
             const QUuid existingId = existing.id;
             m_tabs->setSelectedTabId(existingId);
@@ -137,7 +86,7 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
                QStringLiteral("PRE-store attachment attachmentId=%1 transportDesc=%2 transportEndpointHost='%3' "
                               "originTerminalSessionId=%4 identityPrimary='%5' dictCountBefore=%6")
                    .arg(shortUuid(id), description, last.host, shortUuid(terminalTabId), identity.primaryHost,
-                        QString::number(m_files.sftpAttachments.size())));
+                        QString::number(m_files->sftpAttachments.size())));
 
     const QList<SshHop> hops = transport->chain;
     const QString target = (last.user ? *last.user + QLatin1Char('@') : QString()) + last.host + QLatin1Char(':')
@@ -152,17 +101,17 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
                         last.host));
 
     SignalBatch::Scope batch(m_batch);
-    setSFTPAttachment(id, attachment);
-    const SFTPAttachment stored = m_files.sftpAttachments.value(id);
+    m_files->setAttachment(id, attachment);
+    const SFTPAttachment stored = m_files->sftpAttachments.value(id);
     diagnostic(u"SFTP-DIAG-C",
                QStringLiteral("POST-store attachment containsKey=%1 storedTransportDesc=%2 "
                               "storedTransportEndpointHost='%3' dictCountAfter=%4")
-                   .arg(m_files.sftpAttachments.contains(id) ? QStringLiteral("true") : QStringLiteral("false"),
+                   .arg(m_files->sftpAttachments.contains(id) ? QStringLiteral("true") : QStringLiteral("false"),
                         stored.transport.logDescription(), stored.transportEndpoint.host,
-                        QString::number(m_files.sftpAttachments.size())));
+                        QString::number(m_files->sftpAttachments.size())));
 
-    if (!m_files.sftpAttachmentStateByIdentity.contains(identity))
-        setSFTPAttachmentState(identity, SFTPState{QStringLiteral("/"), DirHistory{}});
+    if (!m_files->sftpAttachmentStateByIdentity.contains(identity))
+        m_files->setAttachmentState(identity, SFTPState{QStringLiteral("/"), DirHistory{}});
     openAttachedSFTPTab(attachment);
     return id;
 }
@@ -183,7 +132,7 @@ void AppState::openAttachedSFTPTab(const SFTPAttachment &attachment)
 
     m_tabs->addTab(WorkspaceTab::make(attachment.id, machine, TabKind::sftp));
     m_tabs->setSelectedTabId(attachment.id);
-    setSessionFileBrowserOpen(machine.id, true);
+    m_files->setSessionFilesOpen(machine.id, true);
     if (m_navigation->sidebarSection() != SidebarSection::sessions)
         m_navigation->setSidebarSection(SidebarSection::sessions);
 }

@@ -97,7 +97,7 @@ void AppState::addSession(const Session &session)
     AppLogger::shared().activity(QStringLiteral("Created %1 session '%2' [%3]")
                                      .arg(toRaw(session.type), session.name, session.sidebarGroupName()),
                                  LogSource::sessions);
-    save();
+    m_inventory->save();
 }
 
 void AppState::moveSession(const QUuid &id, const QString &group, const QString &subgroup)
@@ -141,7 +141,7 @@ void AppState::moveSession(const QUuid &id, const QString &group, const QString 
                             {QStringLiteral("to"), displayName(moved.environment)}});
     if (m_services.fingerprints)
         m_services.fingerprints->removeFingerprint(id);
-    save();
+    m_inventory->save();
 }
 
 void AppState::deleteSession(const Session &session)
@@ -162,7 +162,7 @@ void AppState::deleteSession(const Session &session)
     recordSessionAudit(QStringLiteral("session_deleted"), session,
                        QStringLiteral("Session '%1' deleted").arg(session.name));
     forgetSessionCaches(session.id);
-    save();
+    m_inventory->save();
 }
 
 void AppState::updateSession(const Session &session)
@@ -184,7 +184,7 @@ void AppState::updateSession(const Session &session)
             m_tabs->updateTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
             const auto sftp =
                 std::find_if(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(), [&](const WorkspaceTab &tab) {
-                    return tab.session.id == session.id && tab.kind == TabKind::sftp;
+                    return tab.session.id == session.id && tab.holds<SFTPTabData>();
                 });
             if (sftp != m_tabs->activeTabs().cend())
                 m_tabs->updateTab(WorkspaceTab::make(sftp->id, session, TabKind::sftp));
@@ -210,7 +210,7 @@ void AppState::updateSession(const Session &session)
     if (!old || old->host != session.host || old->port != session.port || old->username != session.username)
         if (m_services.hostInventory)
             m_services.hostInventory->forget(session.id);
-    save();
+    m_inventory->save();
 }
 
 void AppState::toggleFavorite(const Session &session)
@@ -226,7 +226,7 @@ void AppState::toggleFavorite(const Session &session)
     AppLogger::shared().activity(
         QStringLiteral("%1 '%2'").arg(starred ? QStringLiteral("Starred") : QStringLiteral("Unstarred"), session.name),
         LogSource::sessions);
-    save();
+    m_inventory->save();
 }
 
 Session AppState::duplicateSession(const Session &session)
@@ -243,7 +243,7 @@ Session AppState::duplicateSession(const Session &session)
                                  LogSource::sessions);
     recordSessionAudit(QStringLiteral("session_duplicated"), session,
                        QStringLiteral("Session '%1' duplicated as '%2'").arg(session.name, copy.name));
-    save();
+    m_inventory->save();
     return copy;
 }
 
@@ -334,7 +334,7 @@ void AppState::deleteGroup(const QString &group)
 
     AppLogger::shared().activity(QStringLiteral("Deleted group '%1' (%2)").arg(group, sessionCountText(count)),
                                  LogSource::sessions);
-    save();
+    m_inventory->save();
 }
 
 void AppState::deleteSubgroup(const QString &subgroup, const QString &group)
@@ -358,7 +358,7 @@ void AppState::deleteSubgroup(const QString &subgroup, const QString &group)
     AppLogger::shared().activity(
         QStringLiteral("Deleted subgroup '%1' from %2 (%3)").arg(subgroup, group, sessionCountText(count)),
         LogSource::sessions);
-    save();
+    m_inventory->save();
 }
 
 void AppState::deleteTunnel(const QUuid &id)
@@ -407,7 +407,7 @@ void AppState::deleteAllTunnels()
     for (const QUuid &id : ids)
         deleteTunnel(id);
     stopZombieTunnelRuntimes();
-    save();
+    m_inventory->save();
 }
 
 } // namespace obre

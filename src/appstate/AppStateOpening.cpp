@@ -3,6 +3,7 @@
 #include "appstate/AppState.h"
 
 #include "core/Diagnostics.h"
+#include "core/Overloaded.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AppLogger.h"
 #include "model/NotificationNames.h"
@@ -21,19 +22,6 @@ QString shortId(const QUuid &id)
 }
 
 } // namespace
-
-Session AppState::placeholderSession(const QUuid &id, const QString &name)
-{
-    Session placeholder;
-    placeholder.id = id;
-    placeholder.name = name;
-    placeholder.port = 22;
-    placeholder.type = SessionType::local;
-    placeholder.colorHex = QStringLiteral("#4A90D9");
-    placeholder.group = QStringLiteral("DEV");
-    placeholder.environment = EnvironmentID::dev;
-    return placeholder;
-}
 
 void AppState::focusSessionTab(const QUuid &id)
 {
@@ -131,10 +119,8 @@ void AppState::reconnectSession(const Session &session)
     if (saved != m_inventory->sessions().cend()) {
         m_tabs->updateTab(WorkspaceTab::make(id, *saved, TabKind::terminal));
     }
-    m_terminals.restart(id);
-    notify(&AppState::reconnectTokensChanged);
-    if (const auto browser = m_files.remoteBrowsers.find(id); browser != m_files.remoteBrowsers.end())
-        browser->history.reset();
+    m_terminals->restart(id);
+    m_files->restartRemoteHistory(id);
     m_tabs->setSelectedTabId(id);
     m_tabs->selectedTabDidChange();
     AppLogger::shared().activity(QStringLiteral("Reconnecting '%1'\u2026").arg(session.name), LogSource::sessions);
@@ -145,31 +131,25 @@ void AppState::reloadSelectedTab()
     const std::optional<WorkspaceTab> tab = m_tabs->selectedTab();
     if (!tab)
         return;
-    switch (tab->kind) {
-    case TabKind::terminal:
-        reconnectSession(tab->session);
-        return;
-    case TabKind::sftp:
-        if (const RemoteBrowserRuntime *browser = m_files.remoteBrowser(tab->session.id); browser && browser->refresh)
-            browser->refresh();
-        return;
-    case TabKind::web: {
-        const std::shared_ptr<WebTabState> state = m_web->webStatesByTabId().value(tab->id);
-        if (!state || !state->webView)
-            return;
-        if (state->isLoading())
-            state->webView->stopLoading();
-        else
-            state->webView->reload();
-        return;
-    }
-    case TabKind::kubernetesYAML:
-        m_services.notifications->post(NotificationNames::k8sYAMLTabRefreshRequested,
-                                       {{NotificationNames::tabIdKey, QVariant::fromValue(tab->id)}});
-        return;
-    default: // the other kinds have nothing to reload
-        return;
-    }
+    std::visit(Overloaded{
+                   [&](const TerminalTabData &) { reconnectSession(tab->session); },
+                   [&](const SFTPTabData &) { m_files->refreshRemote(tab->session.id); },
+                   [&](const WebTabData &) {
+                       const std::shared_ptr<WebTabState> state = m_web->webStatesByTabId().value(tab->id);
+                       if (!state || !state->webView)
+                           return;
+                       if (state->isLoading())
+                           state->webView->stopLoading();
+                       else
+                           state->webView->reload();
+                   },
+                   [&](const KubernetesYAMLTabData &) {
+                       m_services.notifications->post(NotificationNames::k8sYAMLTabRefreshRequested,
+                                                      {{NotificationNames::tabIdKey, QVariant::fromValue(tab->id)}});
+                   },
+                   [](const auto &) {}, // the other kinds have nothing to reload
+               },
+               tab->data);
 }
 
 void AppState::navigate(const TopologyNodeDestination &destination)

@@ -1,8 +1,18 @@
 #include "appstate/AppStateServices.h"
 
+#include "core/SidebarPerfTrace.h"
 #include "files/MonacoHostStore.h"
+#include "identity/IdentityState.h" // SharedInventoryState.h needs the complete type
+#include "identity/SharedInventoryState.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sOperations.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
+#include "kubernetes/workspace/K8sPortForwards.h"
+#include "kubernetes/workspace/KubernetesIssueList.h"
+#include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "model/LegacyMigration.h"
 #include "model/TunnelsStore.h"
@@ -11,6 +21,8 @@
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "rdp/RDPSessionManager.h"
+#include "terminal/ReachabilityCoordinator.h"
+#include "terminal/ShellPrompts.h"
 #include "tunnels/TunnelManager.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
 #include "web/OBRETLSProxyManager.h"
@@ -36,6 +48,17 @@ AppStateServices AppStateServices::shared()
     services.hostInventory = &HostInventoryService::shared();
     services.hostMetrics = &HostMetricsService::shared();
     services.purgeLegacySSHPasswords = &obre::purgeLegacySSHPasswords;
+    services.logger = &AppLogger::shared();
+    services.perfTrace = &SidebarPerfTrace::shared();
+    services.shellPrompts = &ShellPrompts::shared();
+    services.reachability = &ReachabilityCoordinator::shared();
+    services.sharedInventory = &SharedInventoryState::shared;
+    services.kubernetesIssues = &KubernetesIssueList::shared();
+    services.kubernetesInspector = &K8sInspectorStore::shared();
+    services.kubernetesPortForwards = &K8sPortForwards::shared();
+    services.kubernetesDiagnostics = &K8sConnectionDiagnostics::shared();
+    services.kubernetesOperations = &K8sOperations::shared();
+    services.kubernetesPerf = &K8sPerfMonitor::shared();
     return services;
 }
 

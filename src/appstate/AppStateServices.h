@@ -8,9 +8,16 @@
 
 namespace obre {
 
+class AppLogger;
 class AuditLogStore;
 class HostInventoryService;
 class HostMetricsService;
+class K8sConnectionDiagnostics;
+class K8sInspectorStore;
+class K8sOperations;
+class K8sPerfMonitor;
+class K8sPortForwards;
+class KubernetesIssueList;
 class KubernetesStore;
 class KubernetesWebUIService;
 class MainQueue;
@@ -18,15 +25,19 @@ class MonacoHostStore;
 class NotificationCenter;
 class OBRETLSProxyManager;
 class RDPSessionManager;
+class ReachabilityCoordinator;
 class SessionFingerprintService;
+class SharedInventoryState;
+class ShellPrompts;
+class SidebarPerfTrace;
 class TunnelManager;
 class TunnelsStore;
 class YAMLDocumentCache;
 
-// The services a window's AppState works with. shared() names the application's own;
-// tests replace any of them.
+// The services a window's AppState works with, and that its views reach through it
+// (AppState::services()). shared() names the application's own; tests replace any of them.
 struct AppStateServices {
-    StorageManager storage;
+    StorageManager storage = StorageManager();
     TunnelsStore *tunnelsStore = nullptr;
     TunnelManager *tunnelManager = nullptr;
     KubernetesStore *kubernetesStore = nullptr;
@@ -42,6 +53,20 @@ struct AppStateServices {
     HostInventoryService *hostInventory = nullptr;
     HostMetricsService *hostMetrics = nullptr;
     std::function<void()> purgeLegacySSHPasswords;
+
+    // Only the window's views use these.
+    AppLogger *logger = nullptr;
+    SidebarPerfTrace *perfTrace = nullptr;
+    ShellPrompts *shellPrompts = nullptr;
+    ReachabilityCoordinator *reachability = nullptr;
+    // The signed-in account's shared inventory, asked when needed: none while signed out.
+    std::function<SharedInventoryState *()> sharedInventory;
+    KubernetesIssueList *kubernetesIssues = nullptr;
+    K8sInspectorStore *kubernetesInspector = nullptr;
+    K8sPortForwards *kubernetesPortForwards = nullptr;
+    K8sConnectionDiagnostics *kubernetesDiagnostics = nullptr;
+    K8sOperations *kubernetesOperations = nullptr;
+    K8sPerfMonitor *kubernetesPerf = nullptr;
 
     static AppStateServices shared();
 };

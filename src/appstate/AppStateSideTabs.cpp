@@ -1,5 +1,5 @@
 // Tabs that are not a saved session's own: web pages, cluster web UIs, file browsers, YAML
-// editors and local text files, their titles, and the monitoring page.
+// editors and local text files, and the monitoring page.
 #include "appstate/AppState.h"
 
 #include "logging/AppLogger.h"
@@ -8,21 +8,6 @@
 namespace obre {
 
 namespace {
-
-bool isGenericPageTitle(const QString &lowered)
-{
-    static const QSet<QString> generic{QString(),
-                                       QStringLiteral("login"),
-                                       QStringLiteral("web login"),
-                                       QStringLiteral("index"),
-                                       QStringLiteral("home"),
-                                       QStringLiteral("untitled"),
-                                       QStringLiteral("welcome"),
-                                       QStringLiteral("dashboard"),
-                                       QStringLiteral("loading\u2026"),
-                                       QStringLiteral("loading")};
-    return generic.contains(lowered);
-}
 
 // The address without its user and password, fit for the console log.
 QString loggableURL(const QUrl &url)
@@ -33,58 +18,33 @@ QString loggableURL(const QUrl &url)
 
 bool isFileBrowserTab(const WorkspaceTab &tab)
 {
-    return tab.kind == TabKind::sftp || tab.kind == TabKind::localFiles;
+    return isFileBrowser(tab.kind);
+}
+
+bool isAllowedMonitoringSection(MonitoringTarget::Kind target, MonitoringSection section)
+{
+    using S = MonitoringSection;
+    switch (target) {
+    case MonitoringTarget::Kind::host:
+        return section == S::overview || section == S::cpu || section == S::ram || section == S::disk
+            || section == S::gpu || section == S::processes || section == S::thermal || section == S::raw;
+    case MonitoringTarget::Kind::tunnel:
+    case MonitoringTarget::Kind::kubernetesPortForward:
+    case MonitoringTarget::Kind::rdp:
+        return section == S::overview || section == S::runtime || section == S::connectivity || section == S::issues;
+    case MonitoringTarget::Kind::global:
+        return section == S::overview || section == S::issues;
+    }
+    return false;
+}
+
+bool isKubernetesYAMLTab(const WorkspaceTab &tab, const QUuid &clusterId, const QString &path)
+{
+    const KubernetesYAMLTabData *editor = tab.yaml();
+    return editor && editor->cluster.id == clusterId && editor->path == path;
 }
 
 } // namespace
-
-QString AppState::webDestinationLabel(const WorkspaceTab &tab) const
-{
-    const WebTabData *web = tab.web();
-    if (web && web->linkedTunnelId) {
-        const QList<TunnelConfig> &tunnels = m_services.tunnelsStore->tunnels();
-        const auto tunnel = std::find_if(tunnels.cbegin(), tunnels.cend(),
-                                         [&](const TunnelConfig &t) { return t.id == *web->linkedTunnelId; });
-        if (tunnel != tunnels.cend()) {
-            if (tunnel->targetSessionId) {
-                if (const qsizetype index = m_inventory->indexOfSession(*tunnel->targetSessionId); index >= 0) {
-                    const Session &target = m_inventory->sessions().at(index);
-                    return target.name.isEmpty() ? target.connectionLabel() : target.name;
-                }
-            }
-            if (!tunnel->targetSessionName.isEmpty())
-                return tunnel->targetSessionName;
-            if (!tunnel->label.isEmpty())
-                return tunnel->label;
-        }
-    }
-    if (!tab.session.name.isEmpty())
-        return tab.session.name;
-    if (web && web->url && !web->url->host().isEmpty()) {
-        const int port = web->url->port();
-        return port >= 0 ? web->url->host() + QLatin1Char(':') + QString::number(port) : web->url->host();
-    }
-    return QStringLiteral("Web");
-}
-
-QString AppState::tabTitle(const WorkspaceTab &tab) const
-{
-    switch (tab.kind) {
-    case TabKind::dashboard:
-        return tab.session.name + QStringLiteral(" Dashboard");
-    case TabKind::web: {
-        const QString label = webDestinationLabel(tab);
-        const QString page = tab.web() ? tab.web()->pageTitle.value_or(QString()).trimmed() : QString();
-        if (isGenericPageTitle(page.toLower()))
-            return label;
-        if (page.contains(label, Qt::CaseInsensitive))
-            return page;
-        return label + QStringLiteral(" \u00B7 ") + page;
-    }
-    default:
-        return tab.session.name;
-    }
-}
 
 QUuid AppState::openWebTab(const QUrl &url, const QString &title, const std::optional<QUuid> &linkedTunnelId)
 {
@@ -132,7 +92,7 @@ QUuid AppState::openKubernetesWebUITab(const QUuid &id, const QUrl &url, const K
     tab.web()->url = url;
     m_tabs->insertSessionTab(tab);
     m_tabs->setSelectedTabId(id);
-    webTabState(id)->setKubernetesContext(context);
+    m_web->webTabState(id)->setKubernetesContext(context);
     m_navigation->setSidebarSection(SidebarSection::sessions);
     AppLogger::shared().activity(
         QStringLiteral("K8s Web UI tab opened: [%1] %2/%3 \u2014 %4")
@@ -159,33 +119,6 @@ void AppState::switchKubernetesWebUIStrategy(const QUuid &tabId, const QUrl &url
                                  LogSource::kubernetes);
 }
 
-void AppState::setWebPageTitle(const QString &title, const QUuid &tabId)
-{
-    const qsizetype index = m_tabs->indexOfTab(tabId, TabKind::web);
-    if (index < 0)
-        return;
-    WorkspaceTab tab = m_tabs->activeTabs().at(index);
-    tab.web()->pageTitle = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
-    m_tabs->updateTab(tab);
-}
-
-bool AppState::isAllowedMonitoringSection(MonitoringTarget::Kind target, MonitoringSection section)
-{
-    using S = MonitoringSection;
-    switch (target) {
-    case MonitoringTarget::Kind::host:
-        return section == S::overview || section == S::cpu || section == S::ram || section == S::disk
-            || section == S::gpu || section == S::processes || section == S::thermal || section == S::raw;
-    case MonitoringTarget::Kind::tunnel:
-    case MonitoringTarget::Kind::kubernetesPortForward:
-    case MonitoringTarget::Kind::rdp:
-        return section == S::overview || section == S::runtime || section == S::connectivity || section == S::issues;
-    case MonitoringTarget::Kind::global:
-        return section == S::overview || section == S::issues;
-    }
-    return false;
-}
-
 void AppState::openMonitoring(const MonitoringTarget &target, MonitoringSection section)
 {
     SignalBatch::Scope batch(m_batch);
@@ -202,19 +135,6 @@ void AppState::openMonitoring(const QUuid &hostId, DashboardSection section)
     openMonitoring(MonitoringTarget::host(hostId), same.value_or(MonitoringSection::overview));
 }
 
-void AppState::setDashboardSection(DashboardSection section, const QUuid &tabId)
-{
-    const qsizetype index = m_tabs->indexOfTab(tabId);
-    if (index < 0)
-        return;
-    WorkspaceTab tab = m_tabs->activeTabs().at(index);
-    DashboardTabData *dashboard = tab.dashboard();
-    if (!dashboard)
-        return;
-    dashboard->section = section;
-    m_tabs->updateTab(tab);
-}
-
 void AppState::openLocalFilesTab(const Session &session)
 {
     if (session.type != SessionType::local)
@@ -222,7 +142,7 @@ void AppState::openLocalFilesTab(const Session &session)
     SignalBatch::Scope batch(m_batch);
     const auto found =
         std::find_if(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(), [&](const WorkspaceTab &tab) {
-            return tab.session.id == session.id && tab.kind == TabKind::localFiles;
+            return tab.session.id == session.id && tab.holds<LocalFilesTabData>();
         });
     QUuid id;
     if (found != m_tabs->activeTabs().cend()) {
@@ -232,7 +152,7 @@ void AppState::openLocalFilesTab(const Session &session)
         m_tabs->insertSessionTab(WorkspaceTab::make(id, session, TabKind::localFiles));
     }
     m_tabs->setSelectedTabId(id);
-    setSessionFileBrowserOpen(session.id, true);
+    m_files->setSessionFilesOpen(session.id, true);
     m_navigation->setSidebarSection(SidebarSection::sessions);
 }
 
@@ -243,7 +163,7 @@ void AppState::openSFTPTab(const Session &session)
     SignalBatch::Scope batch(m_batch);
     const auto found =
         std::find_if(m_tabs->activeTabs().cbegin(), m_tabs->activeTabs().cend(), [&](const WorkspaceTab &tab) {
-            return tab.session.id == session.id && tab.kind == TabKind::sftp;
+            return tab.session.id == session.id && tab.holds<SFTPTabData>();
         });
     QUuid id;
     if (found != m_tabs->activeTabs().cend()) {
@@ -253,7 +173,7 @@ void AppState::openSFTPTab(const Session &session)
         m_tabs->insertSessionTab(WorkspaceTab::make(id, session, TabKind::sftp));
     }
     m_tabs->setSelectedTabId(id);
-    setSessionFileBrowserOpen(session.id, true);
+    m_files->setSessionFilesOpen(session.id, true);
     m_navigation->setSidebarSection(SidebarSection::sessions);
 }
 
@@ -290,12 +210,6 @@ void AppState::selectSessionsSection()
         return;
     }
     m_navigation->setSidebarSection(SidebarSection::sessions);
-}
-
-bool AppState::isKubernetesYAMLTab(const WorkspaceTab &tab, const QUuid &clusterId, const QString &path)
-{
-    const KubernetesYAMLTabData *editor = tab.yaml();
-    return editor && editor->cluster.id == clusterId && editor->path == path;
 }
 
 namespace {

@@ -8,7 +8,7 @@ namespace obre {
 
 void AppState::duplicateTab(const WorkspaceTab &tab)
 {
-    if (tab.kind != TabKind::terminal)
+    if (!tab.holds<TerminalTabData>())
         return;
     SignalBatch::Scope batch(m_batch);
     // The twin's session lives only in the new tab; it is never saved.

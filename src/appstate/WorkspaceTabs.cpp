@@ -120,7 +120,7 @@ void WorkspaceTabs::selectedTabDidChange()
             break;
         if (m_selectionReaction)
             m_selectionReaction(*tab);
-        if (tab->kind == TabKind::terminal && tab->session.type == SessionType::ssh)
+        if (tab->holds<TerminalTabData>() && tab->session.type == SessionType::ssh)
             m_batch.assign(this, m_lastActiveSSHSessionId, std::optional<QUuid>(tab->session.id),
                            &WorkspaceTabs::lastActiveSSHSessionIdChanged);
     } while (m_selectionReassigned);
@@ -185,7 +185,7 @@ void WorkspaceTabs::swapSplitPanes()
 std::optional<Session> WorkspaceTabs::selectedTerminalSession() const
 {
     const std::optional<WorkspaceTab> tab = selectedTab();
-    if (tab && tab->kind == TabKind::terminal)
+    if (tab && tab->holds<TerminalTabData>())
         return tab->session;
     return std::nullopt;
 }
@@ -193,7 +193,7 @@ std::optional<Session> WorkspaceTabs::selectedTerminalSession() const
 std::optional<Session> WorkspaceTabs::selectedSFTPSession() const
 {
     const std::optional<WorkspaceTab> tab = selectedTab();
-    if (tab && tab->kind == TabKind::sftp)
+    if (tab && tab->holds<SFTPTabData>())
         return tab->session;
     return std::nullopt;
 }
@@ -201,6 +201,42 @@ std::optional<Session> WorkspaceTabs::selectedSFTPSession() const
 bool WorkspaceTabs::isSelected(const WorkspaceTab &tab, TabKind kind) const
 {
     return m_selectedTabId == tab.id && tab.kind == kind;
+}
+
+void WorkspaceTabs::setWebPageTitle(const QString &title, const QUuid &tabId)
+{
+    const qsizetype index = indexOfTab(tabId, TabKind::web);
+    if (index < 0)
+        return;
+    WorkspaceTab tab = activeTabs().at(index);
+    tab.web()->pageTitle = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
+    updateTab(tab);
+}
+
+void WorkspaceTabs::setDashboardSection(DashboardSection section, const QUuid &tabId)
+{
+    const qsizetype index = indexOfTab(tabId);
+    if (index < 0)
+        return;
+    WorkspaceTab tab = activeTabs().at(index);
+    DashboardTabData *dashboard = tab.dashboard();
+    if (!dashboard)
+        return;
+    dashboard->section = section;
+    updateTab(tab);
+}
+
+Session placeholderSession(const QUuid &id, const QString &name)
+{
+    Session placeholder;
+    placeholder.id = id;
+    placeholder.name = name;
+    placeholder.port = 22;
+    placeholder.type = SessionType::local;
+    placeholder.colorHex = QStringLiteral("#4A90D9");
+    placeholder.group = QStringLiteral("DEV");
+    placeholder.environment = EnvironmentID::dev;
+    return placeholder;
 }
 
 } // namespace obre

@@ -32,6 +32,10 @@ public:
     // Replaces, in place, the first tab with the same id and kind. False when there is none.
     bool updateTab(const WorkspaceTab &tab);
     void moveTab(qsizetype from, qsizetype to);
+    // The title a web tab's page reports; an empty one is none.
+    void setWebPageTitle(const QString &title, const QUuid &tabId);
+    // The section a host dashboard tab shows.
+    void setDashboardSection(DashboardSection section, const QUuid &tabId);
     // Takes the tab out of the strip; the selection is left as it is.
     std::optional<WorkspaceTab> takeTab(const QUuid &id);
 
@@ -106,5 +110,8 @@ private:
     bool m_inSelectionReaction = false;
     bool m_selectionReassigned = false;
 };
+
+// An in-memory session for tabs whose content is no saved session.
+Session placeholderSession(const QUuid &id, const QString &name);
 
 } // namespace obre

@@ -145,7 +145,27 @@ TabDisplayInfo WorkspaceTab::displayInfo() const
 
 bool WorkspaceTab::isFileTab(const QUuid &sessionId) const
 {
-    return session.id == sessionId && (kind == TabKind::sftp || kind == TabKind::localFiles);
+    return session.id == sessionId && isFileBrowser(kind);
+}
+
+bool isFileBrowser(TabKind kind)
+{
+    return kind == TabKind::sftp || kind == TabKind::localFiles;
+}
+
+TabKind sessionTabKind(SessionType type)
+{
+    switch (type) {
+    case SessionType::web:
+        return TabKind::web;
+    case SessionType::rdp:
+        return TabKind::rdp;
+    case SessionType::ssh:
+    case SessionType::local:
+    case SessionType::telnet:
+        break;
+    }
+    return TabKind::terminal;
 }
 
 bool WorkspaceTab::showsYAMLDocument(const QUuid &clusterId, const QString &path) const

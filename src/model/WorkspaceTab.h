@@ -36,6 +36,11 @@ QString toRaw(TabKind kind);
 template<>
 std::optional<TabKind> fromRaw<TabKind>(QStringView raw);
 
+// A file browser of a session: an SFTP or a local files tab.
+bool isFileBrowser(TabKind kind);
+// The kind of tab a saved session of the type opens in.
+TabKind sessionTabKind(SessionType type);
+
 // The section shown in the window's sidebar.
 enum class SidebarSection { sessions, files, tunnels, runbooks, runbooksV2, issues, monitoring, history, kubernetes };
 
@@ -166,6 +171,12 @@ struct WorkspaceTab {
     static WorkspaceTab make(const QUuid &id, const Session &session, TabKind kind);
     static TabData emptyData(TabKind kind);
 
+    // Whether the tab is of the kind that carries that data.
+    template<typename Data>
+    bool holds() const
+    {
+        return std::holds_alternative<Data>(data);
+    }
     // The kind's data; none when the tab is of another kind.
     WebTabData *web() { return std::get_if<WebTabData>(&data); }
     const WebTabData *web() const { return std::get_if<WebTabData>(&data); }

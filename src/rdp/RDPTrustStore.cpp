@@ -45,12 +45,6 @@ QJsonObject RDPTrustStore::Entry::toJson() const
             {QStringLiteral("trustedAt"), trustedAt.toUTC().toString(Qt::ISODate)}};
 }
 
-RDPTrustStore &RDPTrustStore::shared()
-{
-    static RDPTrustStore store(defaultFileURL());
-    return store;
-}
-
 RDPTrustStore::RDPTrustStore(std::optional<QString> fileURL)
     : m_fileURL(std::move(fileURL))
 {

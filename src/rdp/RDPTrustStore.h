@@ -26,9 +26,8 @@ public:
 
     enum class Verdict { trusted, unknown, changed, noFingerprint };
 
-    static RDPTrustStore &shared();
-
-    // A store over a file (nothing: memory only), loaded at once.
+    // A store over a file (nothing: memory only), loaded at once. The program's is over
+    // defaultFileURL(), owned by whoever runs remote desktops and handed to their views.
     explicit RDPTrustStore(std::optional<QString> fileURL);
 
     std::optional<QString> entry(const QString &host, int port) const;

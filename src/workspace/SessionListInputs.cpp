@@ -79,17 +79,18 @@ bool isRowActive(const SessionListInputs &inputs, const Session &session)
     if (!inputs.selectedTab)
         return false;
     const WorkspaceTab &tab = *inputs.selectedTab;
+    if (tab.kind != sessionTabKind(session.type))
+        return false;
     switch (session.type) {
     case SessionType::web:
-        return tab.kind == TabKind::web && tab.session.id == session.id;
     case SessionType::rdp:
-        return tab.kind == TabKind::rdp && tab.session.id == session.id;
+        return tab.session.id == session.id;
     case SessionType::ssh:
     case SessionType::local:
     case SessionType::telnet:
         break;
     }
-    return tab.kind == TabKind::terminal && connectionKey(tab.session) == connectionKey(session);
+    return connectionKey(tab.session) == connectionKey(session);
 }
 
 bool hasListContent(const QList<Session> &sessions, qsizetype clusterCount)
@@ -100,7 +101,7 @@ bool hasListContent(const QList<Session> &sessions, qsizetype clusterCount)
 
 std::optional<QUuid> selectedClusterId(const SessionListInputs &inputs)
 {
-    if (inputs.selectedTab && inputs.selectedTab->kind == TabKind::kubernetes)
+    if (inputs.selectedTab && inputs.selectedTab->kubernetes())
         return inputs.selectedTab->id;
     return std::nullopt;
 }

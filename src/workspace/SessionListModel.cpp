@@ -321,8 +321,7 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
         case RowKind::session:
             return isRowActive(m_inputs, *session);
         case RowKind::sessionFiles:
-            return m_inputs.selectedTab && m_inputs.selectedTab->session.id == session->id
-                && (m_inputs.selectedTab->kind == TabKind::sftp || m_inputs.selectedTab->kind == TabKind::localFiles);
+            return m_inputs.selectedTab && m_inputs.selectedTab->isFileTab(session->id);
         case RowKind::sessionConnectivity: {
             const QList<HostTunnel> tunnels = m_inputs.hostTunnels.value(session->id);
             return m_inputs.selectedTunnelId && std::any_of(tunnels.begin(), tunnels.end(), [&](const HostTunnel &t) {

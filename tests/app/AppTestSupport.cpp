@@ -1,15 +1,27 @@
 #include "AppTestSupport.h"
 
+#include "app/ui/ContentView.h"
+
 #include <QDir>
 #include <QWidget>
 
 namespace obre::apptest {
 
-std::unique_ptr<AppState> makeAppState()
+AppStateServices services()
 {
     AppStateServices services = AppStateServices::shared();
     services.purgeLegacySSHPasswords = {};
-    return std::make_unique<AppState>(services);
+    return services;
+}
+
+std::unique_ptr<AppState> makeAppState()
+{
+    return std::make_unique<AppState>(services());
+}
+
+std::unique_ptr<ContentView> makeContentView()
+{
+    return std::make_unique<ContentView>(makeAppState(), nullptr, ContentView::Options{});
 }
 
 Session localSession(const QString &name)

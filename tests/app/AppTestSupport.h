@@ -8,8 +8,17 @@
 
 class QWidget;
 
+namespace obre {
+class ContentView;
+}
+
 namespace obre::apptest {
 
+// A window's content over makeAppState(), not shown: views made inside it find their model.
+std::unique_ptr<ContentView> makeContentView();
+
+// The application's services, without the start-up purge of old passwords.
+AppStateServices services();
 // A window model over the test home's files, without touching the keychain. It opens with
 // the local session's terminal tab, as the program does.
 std::unique_ptr<AppState> makeAppState();

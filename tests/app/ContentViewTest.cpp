@@ -44,7 +44,7 @@ class ContentViewTest : public QObject {
         OBREIdentityState identity{nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
                                    [] { return QDateTime::currentDateTimeUtc(); },
                                    OBREIdentityState::Phase::authenticated(signedIn())};
-        MainWindow window{identity, {{}, &apptest::makeAppState}};
+        MainWindow window{identity, {{}, &apptest::makeAppState, apptest::services()}};
 
         static OBREIdentitySession signedIn()
         {
@@ -353,7 +353,7 @@ private slots:
         const Session shell = apptest::localSession("shell");
         apptest::openTerminalTab(*state, shell);
         for (const char *path : {"/", "/etc", "/etc/ssh"})
-            state->recordTerminalDirectory(shell.id, path);
+            state->terminals().recordDirectory(shell.id, path);
         const SessionToolbarValues v = SessionToolbarValues::from(*state);
         QVERIFY(v.canGoBack && !v.canGoForward);
         QCOMPARE(v.backTip, QString("Go back to /etc"));

@@ -68,7 +68,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, name);
         QMenuBar bar;
-        buildMenuBar(bar, [] {}, [] {});
+        buildMenuBar(bar, NotificationCenter::shared(), [] {}, [] {});
         QStringList posted;
         QObject owner;
         connect(&NotificationCenter::shared(), &NotificationCenter::posted, &owner,
@@ -145,7 +145,7 @@ private slots:
         edit.setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), &edit);
         QMenuBar bar;
-        buildMenuBar(bar, [] {}, [] {});
+        buildMenuBar(bar, NotificationCenter::shared(), [] {}, [] {});
         action(bar, "Select All")->trigger();
         QCOMPARE(edit.selectedText(), QString("hello"));
     }
@@ -155,7 +155,7 @@ private slots:
     void searchAndFindInTerminalHaveAKeyEach()
     {
         QMainWindow window;
-        buildMenuBar(*window.menuBar(), [] {}, [] {});
+        buildMenuBar(*window.menuBar(), NotificationCenter::shared(), [] {}, [] {});
         auto *terminal = new PasswordAwareTerminalView;
         window.setCentralWidget(terminal);
         window.resize(600, 400);
@@ -193,7 +193,7 @@ private slots:
         const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
         qputenv("PATH", "/nonexistent");
         QMenuBar bar;
-        buildMenuBar(bar, [] {}, [] {});
+        buildMenuBar(bar, NotificationCenter::shared(), [] {}, [] {});
         action(bar, "Obre Help")->trigger();
         const auto shown = [] {
             for (QWidget *w : QApplication::topLevelWidgets())

@@ -1,9 +1,11 @@
+#include "AppTestSupport.h"
 #include "TestRegistry.h"
 
 #include "app/SidebarSections.h"
 #include "app/TabKinds.h"
 #include "app/TabStripRules.h"
 #include "app/WorkspaceLayers.h"
+#include "app/ui/ContentView.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/ViewRegistry.h"
 #include "platform/ui/Symbols.h"
@@ -32,6 +34,7 @@ class RegistryTest : public QObject {
 private slots:
     void everyTabKindIsRegisteredOnceWithItsView()
     {
+        const auto window = apptest::makeContentView();
         const TabKindRegistry &kinds = TabKindRegistry::builtIn();
         QCOMPARE(kinds.all().size(), qsizetype(allTabKinds.size()));
         const QStringList symbols = Symbols::knownNames();
@@ -40,8 +43,9 @@ private slots:
             QVERIFY2(descriptor, qPrintable(toRaw(kind)));
             QVERIFY(!descriptor->title.isEmpty());
             QVERIFY2(symbols.contains(descriptor->icon), qPrintable(descriptor->icon));
-            QVERIFY(!descriptor->viewName.isEmpty());
             QVERIFY(!kinds.kindsPlacedIn(descriptor->placement).isEmpty());
+            // The model's own question about file browsers agrees with how the kind opens.
+            QCOMPARE(descriptor->browsesFiles(), isFileBrowser(kind));
 
             WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), Session(), kind);
             tab.session.name = QStringLiteral("db-1");
@@ -58,24 +62,25 @@ private slots:
             // Every kind but the terminal (the terminal stack's panes) has a view to make.
             if (descriptor->placement == TabPlacement::terminalStack)
                 continue;
-            QWidget parent;
+            // Views are made inside a window's content, whose model gives them their services.
+            QWidget parent(window.get());
             QWidget *made = ViewRegistry::builtIn().makeTabView(tab, &parent);
             QVERIFY2(made, qPrintable(toRaw(kind)));
             QCOMPARE(made->parentWidget(), &parent);
             // The files workspace is built; the browsers in its panes are placeholders still.
-            if (descriptor->viewName == QLatin1String("FilesWorkspaceView")) {
+            if (descriptor->paneView) {
                 auto *browser = made->findChild<NeighbourPlaceholder *>();
                 QVERIFY(browser);
-                QCOMPARE(browser->viewName(), kind == TabKind::sftp ? "SFTPBrowserView" : "LocalFileBrowserView");
+                QCOMPARE(browser->viewName(), viewName(*descriptor->paneView));
             }
             // A built view stands under its own class name, a placeholder too; it says in words
             // that the view is not there yet.
             if (auto *view = qobject_cast<NeighbourPlaceholder *>(made)) {
-                QCOMPARE(view->viewName(), descriptor->viewName);
+                QCOMPARE(view->viewName(), viewName(descriptor->view));
                 QVERIFY2(isHumanSentence(view->sentence()), qPrintable(view->sentence()));
             }
             else
-                QCOMPARE(made->objectName(), descriptor->viewName);
+                QCOMPARE(made->objectName(), viewName(descriptor->view));
         }
 
         // A kind registers once: a second registration changes nothing.
@@ -100,14 +105,14 @@ private slots:
             QVERIFY(!descriptor->title.isEmpty());
             titles.insert(descriptor->title);
             QVERIFY2(symbols.contains(descriptor->icon), qPrintable(descriptor->icon));
-            for (const QString &view : descriptor->sidebarViews) {
-                QVERIFY2(ViewRegistry::builtIn().contains(view), qPrintable(view));
+            for (ViewKey view : descriptor->sidebarViews) {
+                QVERIFY2(ViewRegistry::builtIn().contains(view), qPrintable(viewName(view)));
                 if (ViewRegistry::builtIn().hasContent(view))
                     continue; // a built view needs its window
                 QWidget parent;
                 auto *placeholder =
                     qobject_cast<NeighbourPlaceholder *>(ViewRegistry::builtIn().make(view, nullptr, &parent));
-                QVERIFY2(placeholder && isHumanSentence(placeholder->sentence()), qPrintable(view));
+                QVERIFY2(placeholder && isHumanSentence(placeholder->sentence()), qPrintable(viewName(view)));
             }
 
             // With no tab open, the section still shows something: its sidebar, its own
@@ -127,20 +132,22 @@ private slots:
         QVERIFY(!registry.add(sections.of(SidebarSection::issues)));
     }
 
-    // The workspace content a section puts on top: one view name each, made by the view
-    // registry; the cluster workspace and remote desktop are their tab kinds' views.
+    // The workspace content a section puts on top: one view each, made by the view registry;
+    // the cluster workspace and remote desktop are their tab kinds' views.
     void everySectionContentHasItsView()
     {
-        QCOMPARE(sectionContentView(SectionContent::none), QString());
+        const auto window = apptest::makeContentView();
+        QVERIFY(!sectionContentView(SectionContent::none));
         QSet<QString> names;
         for (SectionContent content : allSectionContents) {
             if (content == SectionContent::none)
                 continue;
-            const QString name = sectionContentView(content);
-            QVERIFY2(!name.isEmpty(), qPrintable(toRaw(content)));
+            const std::optional<ViewKey> key = sectionContentView(content);
+            QVERIFY2(key, qPrintable(toRaw(content)));
+            const QString name = viewName(*key);
             names.insert(name);
-            QWidget parent;
-            QWidget *made = ViewRegistry::builtIn().make(name, nullptr, &parent);
+            QWidget parent(window.get());
+            QWidget *made = ViewRegistry::builtIn().make(*key, nullptr, &parent);
             QVERIFY2(made, qPrintable(name));
             QCOMPARE(made->parentWidget(), &parent);
             QCOMPARE(made->objectName(), name);
@@ -153,7 +160,7 @@ private slots:
         QWidget workspace;
         workspace.resize(640, 600);
         QWidget *files =
-            ViewRegistry::builtIn().make(sectionContentView(SectionContent::filesPlaceholder), nullptr, &workspace);
+            ViewRegistry::builtIn().make(*sectionContentView(SectionContent::filesPlaceholder), nullptr, &workspace);
         files->setGeometry(workspace.rect());
         workspace.show();
         QVERIFY(QTest::qWaitForWindowExposed(&workspace));
@@ -164,20 +171,46 @@ private slots:
                  qPrintable(QString::number((*hint)->height())));
         const TabKindRegistry &kinds = TabKindRegistry::builtIn();
         for (TabKind kind : kinds.kindsPlacedIn(TabPlacement::clusterWorkspace))
-            QCOMPARE(kinds.of(kind).viewName, sectionContentView(SectionContent::clusterWorkspace));
+            QCOMPARE(std::optional(kinds.of(kind).view), sectionContentView(SectionContent::clusterWorkspace));
         for (TabKind kind : kinds.kindsPlacedIn(TabPlacement::rdpSession))
-            QCOMPARE(kinds.of(kind).viewName, sectionContentView(SectionContent::rdpSession));
+            QCOMPARE(std::optional(kinds.of(kind).view), sectionContentView(SectionContent::rdpSession));
     }
 
-    void unknownViewNamesMakeNothing()
+    // Views go by key: every key but the terminal stack's own makes a view named after it (a
+    // view not built yet says so in words), each name is taken once, and a key registers once.
+    void everyViewKeyMakesItsView()
     {
+        QSet<QString> names;
+        for (ViewKey key : allViewKeys) {
+            names.insert(viewName(key));
+            const bool terminalPane = key == TabKindRegistry::builtIn().of(TabKind::terminal).view;
+            QCOMPARE(ViewRegistry::builtIn().contains(key), !terminalPane);
+            if (terminalPane || ViewRegistry::builtIn().hasContent(key))
+                continue;
+            QWidget parent;
+            auto *placeholder =
+                qobject_cast<NeighbourPlaceholder *>(ViewRegistry::builtIn().make(key, nullptr, &parent));
+            QVERIFY2(placeholder && isHumanSentence(placeholder->sentence()), qPrintable(viewName(key)));
+            QCOMPARE(placeholder->viewName(), viewName(key));
+        }
+        QCOMPARE(names.size(), qsizetype(allViewKeys.size()));
         QWidget parent;
-        QCOMPARE(ViewRegistry::builtIn().make(QStringLiteral("NoSuchView"), nullptr, &parent), nullptr);
+        QCOMPARE(ViewRegistry::builtIn().make(ViewKey::terminalTab, nullptr, &parent), nullptr);
+
         ViewRegistry registry;
-        QVERIFY(registry.add(QStringLiteral("V"), [](const WorkspaceTab *, QWidget *p) { return new QWidget(p); }));
-        QVERIFY(!registry.add(QStringLiteral("V"), nullptr));
-        std::unique_ptr<QWidget> made(registry.make(QStringLiteral("V"), nullptr, nullptr));
+        QVERIFY(!registry.contains(ViewKey::issuesMain));
+        QCOMPARE(registry.make(ViewKey::issuesMain, nullptr, &parent), nullptr);
+        QVERIFY(!registry.add(ViewKey::issuesMain, nullptr));
+        QVERIFY(registry.add(ViewKey::issuesMain, [](const WorkspaceTab *, QWidget *p) { return new QWidget(p); }));
+        QVERIFY(!registry.add(ViewKey::issuesMain, [](const WorkspaceTab *, QWidget *) { return nullptr; }));
+        std::unique_ptr<QWidget> made(registry.make(ViewKey::issuesMain, nullptr, nullptr));
         QVERIFY(made);
+        // A placeholder takes no room and never replaces a built view.
+        QVERIFY(!registry.addPlaceholder(ViewKey::issuesMain));
+        QVERIFY(registry.hasContent(ViewKey::issuesMain));
+        QVERIFY(registry.addPlaceholder(ViewKey::historyMain));
+        QVERIFY(registry.contains(ViewKey::historyMain));
+        QVERIFY(!registry.hasContent(ViewKey::historyMain));
     }
 };
 

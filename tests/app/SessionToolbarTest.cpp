@@ -71,7 +71,7 @@ private slots:
         const Session remote = apptest::sshSession("web", "web.example", 22, "ops");
         apptest::openTerminalTab(*state, remote);
         QStringList typed;
-        state->registerTerminalSender(remote.id, [&](const QString &text) { typed << text; });
+        state->terminals().registerSender(remote.id, [&](const QString &text) { typed << text; });
         const SessionToolbarValues values = SessionToolbarValues::from(*state);
         using O = SessionToolbarActions::NavigateOutcome;
 
@@ -140,9 +140,9 @@ private slots:
         apptest::closeAllTabs(*state);
         Session remote = apptest::sshSession("sshd", sshd.host(), sshd.port(), sshd.userName());
         apptest::openTerminalTab(*state, remote);
-        state->registerTerminalSender(remote.id, [](const QString &) {});
+        state->terminals().registerSender(remote.id, [](const QString &) {});
         for (const QString &path : {base + "/app/", base + "/app/logs/", base + "/api/"})
-            state->recordTerminalDirectory(remote.id, path);
+            state->terminals().recordDirectory(remote.id, path);
         const SessionToolbarValues values = SessionToolbarValues::from(*state);
         QStringList leading = sshd.sshBaseArguments();
         leading.removeLast();
@@ -176,7 +176,7 @@ private slots:
         // A browser without its listing yet: nothing, and no ssh.
         QVERIFY(awaitSuggestions(SessionToolbarActions::completions(*state, SessionToolbarValues::from(*state), "/"))
                     .isEmpty());
-        state->registerSFTPCallbacks(
+        state->files().registerCallbacks(
             remote.id, [] {}, [](const QString &) {},
             [](const QString &query) -> QCoro::Task<QList<RemotePathSuggestion>> {
                 co_return QList<RemotePathSuggestion>{{"etc", query + "etc/", true}};
@@ -403,8 +403,8 @@ private slots:
         apptest::closeAllTabs(*state);
         const Session remote = apptest::sshSession("web-01", "web01.example", 22, "ops");
         apptest::openTerminalTab(*state, remote);
-        state->registerTerminalSender(remote.id, [](const QString &) {});
-        state->recordTerminalDirectory(remote.id, "/var/log");
+        state->terminals().registerSender(remote.id, [](const QString &) {});
+        state->terminals().recordDirectory(remote.id, "/var/log");
 
         QWidget window;
         window.setStyleSheet("background: #1E1F22;");

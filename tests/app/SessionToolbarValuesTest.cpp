@@ -36,23 +36,23 @@ private slots:
 
         const Session remote = apptest::sshSession("remote", "db.example", 22, "ops");
         apptest::openTerminalTab(*state, remote);
-        state->registerTerminalSender(remote.id, [](const QString &) {});
+        state->terminals().registerSender(remote.id, [](const QString &) {});
         for (const char *path : {"/", "/etc", "/etc/ssh"})
-            state->recordTerminalDirectory(remote.id, path);
-        state->navigateTerminalBack(remote.id);
+            state->terminals().recordDirectory(remote.id, path);
+        state->terminals().navigateBack(remote.id);
         state->openSFTPTab(remote);
         for (const char *path : {"/srv", "/srv/a"})
-            state->recordSFTPDirectory(remote.id, path);
+            state->files().recordRemoteDirectory(remote.id, path);
 
         const Session local = apptest::localSession("shell");
         apptest::openTerminalTab(*state, local);
         for (const char *path : {"/home", "/tmp"})
-            state->recordTerminalDirectory(local.id, path);
+            state->terminals().recordDirectory(local.id, path);
         state->openLocalFilesTab(local);
-        state->recordLocalDirectory(local.id, QUrl::fromLocalFile("/var"));
+        state->files().recordLocalDirectory(local.id, QUrl::fromLocalFile("/var"));
 
         const QUuid web = state->openWebTab(QUrl("https://grafana.example/d"), "Grafana");
-        const std::shared_ptr<WebTabState> page = state->webTabState(web);
+        const std::shared_ptr<WebTabState> page = state->webMirror().webTabState(web);
         page->setCanGoForward(true);
         state->webMirror().bindActiveWebState(page);
 

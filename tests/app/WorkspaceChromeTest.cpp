@@ -264,8 +264,8 @@ private slots:
             if (s.name == "db-prod")
                 prod = s;
         apptest::openTerminalTab(*state, prod);
-        state->registerTerminalSender(prod.id, [](const QString &) {});
-        state->recordTerminalDirectory(prod.id, "/srv/app/releases");
+        state->terminals().registerSender(prod.id, [](const QString &) {});
+        state->terminals().recordDirectory(prod.id, "/srv/app/releases");
 
         QWidget window;
         QPalette palette = window.palette();

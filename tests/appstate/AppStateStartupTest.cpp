@@ -96,7 +96,7 @@ private slots:
             QList<Session> sessions = state->inventory().sessions();
             sessions[0].notes = QStringLiteral("primary");
             state->inventory().setSessions(sessions);
-            state->save();
+            state->inventory().save();
         }
 
         const auto written = AppSavedData::decode(h.readConfig());
@@ -154,7 +154,7 @@ private slots:
         QVERIFY(!state->inventory().canPersistToDisk());
         QCOMPARE(state->inventory().sessions().size(), 1); // the local session exists in memory
 
-        state->save();
+        state->inventory().save();
         QVERIFY(console.lines().contains(
             QStringLiteral("Warning: Skipping save: disk persistence blocked due to earlier load failure.")));
         QVERIFY(QFileInfo(h.configPath()).isDir());

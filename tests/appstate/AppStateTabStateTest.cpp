@@ -18,12 +18,12 @@ struct TerminalWindow {
 
     void registerSender()
     {
-        state->registerTerminalSender(id, [this](const QString &text) { typed << text; });
+        state->terminals().registerSender(id, [this](const QString &text) { typed << text; });
     }
     void visit(const QStringList &paths)
     {
         for (const QString &path : paths)
-            state->recordTerminalDirectory(id, path);
+            state->terminals().recordDirectory(id, path);
     }
     DirHistory history() const { return state->terminals().history(id).value_or(DirHistory()); }
 };
@@ -89,9 +89,9 @@ private slots:
             if (action.startsWith(QLatin1String("cd:")))
                 w.visit({action.mid(3)});
             else if (action == QLatin1String("<"))
-                w.state->navigateTerminalBack(w.id);
+                w.state->terminals().navigateBack(w.id);
             else if (action == QLatin1String(">"))
-                w.state->navigateTerminalForward(w.id);
+                w.state->terminals().navigateForward(w.id);
             else
                 w.h.queue.advance(std::chrono::milliseconds(action.mid(2).toInt()));
         }
@@ -105,7 +105,7 @@ private slots:
     {
         TerminalWindow w;
         w.visit({QStringLiteral("/a"), QStringLiteral("/b")});
-        w.state->navigateTerminalBack(w.id);
+        w.state->terminals().navigateBack(w.id);
         QCOMPARE(w.history().index, 1);
         QVERIFY(!w.state->terminals().isNavigating(w.id));
     }
@@ -113,7 +113,7 @@ private slots:
     void pendingCommandIsTypedOnceAfterRegistration()
     {
         TerminalWindow w;
-        w.state->queueTerminalCommand(w.id, QStringLiteral("uptime\n"));
+        w.state->terminals().queueCommand(w.id, QStringLiteral("uptime\n"));
         w.registerSender();
         w.h.queue.advance(599ms);
         QVERIFY(w.typed.isEmpty());
@@ -130,13 +130,13 @@ private slots:
     {
         TerminalWindow w;
         const Session local = w.state->inventory().sessions().first();
-        w.state->queueTerminalCommand(w.id, QStringLiteral("rm -rf build\n"));
+        w.state->terminals().queueCommand(w.id, QStringLiteral("rm -rf build\n"));
         w.registerSender();
         w.state->closeTab(w.id);
         w.h.queue.advance(1s);
         QVERIFY(w.typed.isEmpty());
 
-        w.state->queueTerminalCommand(w.id, QStringLiteral("make\n"));
+        w.state->terminals().queueCommand(w.id, QStringLiteral("make\n"));
         w.state->closeTab(w.id); // no tab: nothing changes, the command still waits
         w.state->openSession(local);
         w.state->closeTab(w.id);
@@ -152,18 +152,18 @@ private slots:
         w.registerSender();
         w.visit({QStringLiteral("/srv")});
         w.state->reconnectSession(w.state->inventory().sessions().first());
-        w.state->setTerminalContextStack({w.id, {}, {}});
-        w.state->recordSFTPDirectory(w.id, QStringLiteral("/var"));
+        w.state->terminals().setContextStack({w.id, {}, {}});
+        w.state->files().recordRemoteDirectory(w.id, QStringLiteral("/var"));
         const QUuid activeTab = QUuid::createUuid();
         const QUuid orphanedTab = QUuid::createUuid();
         const SFTPAttachment active = attachment(w.id, QStringLiteral("h1"), false);
         const SFTPAttachment orphaned = attachment(w.id, QStringLiteral("h1"), true);
-        w.state->setSFTPAttachment(activeTab, active);
-        w.state->setSFTPAttachment(orphanedTab, orphaned);
+        w.state->files().setAttachment(activeTab, active);
+        w.state->files().setAttachment(orphanedTab, orphaned);
 
         w.state->closeTab(w.id);
 
-        const TerminalTabState &t = w.state->terminals();
+        const TerminalTabs &t = w.state->terminals();
         // The closed terminal's runtime is gone as a whole.
         QVERIFY(!t.find(w.id));
         QVERIFY(!w.state->files().remotePath(w.id).has_value()); // no SFTP tab of the session was open
@@ -184,15 +184,15 @@ private slots:
         w.state->tabs().addTab(sftp1);
         w.state->tabs().addTab(sftp2);
         w.state->tabs().addTab(local);
-        w.state->setSessionFileBrowserOpen(ssh.id, true);
-        w.state->recordSFTPDirectory(ssh.id, QStringLiteral("/etc"));
-        w.state->recordLocalDirectory(ssh.id, QUrl::fromLocalFile(QStringLiteral("/tmp")));
-        w.state->registerSFTPCallbacks(
+        w.state->files().setSessionFilesOpen(ssh.id, true);
+        w.state->files().recordRemoteDirectory(ssh.id, QStringLiteral("/etc"));
+        w.state->files().recordLocalDirectory(ssh.id, QUrl::fromLocalFile(QStringLiteral("/tmp")));
+        w.state->files().registerCallbacks(
             ssh.id, [] {}, [](const QString &) {}, nullptr);
         const SFTPAttachment a1 = attachment(QUuid::createUuid(), QStringLiteral("h"), false);
-        w.state->setSFTPAttachment(sftp1.id, a1);
-        w.state->setSFTPAttachment(sftp2.id, attachment(QUuid::createUuid(), QStringLiteral("h"), false));
-        w.state->setSFTPAttachmentState(a1.runtimeIdentity, {QStringLiteral("/etc"), {}});
+        w.state->files().setAttachment(sftp1.id, a1);
+        w.state->files().setAttachment(sftp2.id, attachment(QUuid::createUuid(), QStringLiteral("h"), false));
+        w.state->files().setAttachmentState(a1.runtimeIdentity, {QStringLiteral("/etc"), {}});
 
         w.state->closeTab(sftp1.id);
         QVERIFY(w.state->files().remotePath(ssh.id).has_value());
@@ -217,16 +217,16 @@ private slots:
         const QUuid session = QUuid::createUuid();
         QStringList shown;
         for (const char *path : {"/a", "/b"})
-            w.state->recordSFTPDirectory(session, QString::fromLatin1(path));
-        w.state->navigateSFTPBack(session); // no navigate callback yet
+            w.state->files().recordRemoteDirectory(session, QString::fromLatin1(path));
+        w.state->files().navigateBack(session); // no navigate callback yet
         QCOMPARE(w.state->files().remoteHistory(session).value_or(DirHistory()).index, 1);
 
-        w.state->registerSFTPCallbacks(
+        w.state->files().registerCallbacks(
             session, [] {}, [&](const QString &path) { shown << path; }, nullptr);
-        w.state->navigateSFTPBack(session);
-        w.state->recordSFTPDirectory(session, QStringLiteral("/a")); // the browser reports it
-        w.state->navigateSFTPBack(session);                          // at the oldest entry
-        w.state->navigateSFTPForward(session);
+        w.state->files().navigateBack(session);
+        w.state->files().recordRemoteDirectory(session, QStringLiteral("/a")); // the browser reports it
+        w.state->files().navigateBack(session);                          // at the oldest entry
+        w.state->files().navigateForward(session);
         QCOMPARE(shown, QStringList({"/a", "/b"}));
         QCOMPARE(w.state->files().remoteHistory(session).value_or(DirHistory()).stack, QStringList({"/a", "/b"}));
         QCOMPARE(w.state->files().remotePath(session).value_or(QString()), QStringLiteral("/b"));
@@ -239,7 +239,7 @@ private slots:
         const QString path = QStringLiteral("/apis/apps/v1/namespaces/x/deployments/api");
         const auto yamlTab = [&](bool create) {
             WorkspaceTab tab =
-                makeTab(TabKind::kubernetesYAML, AppState::placeholderSession(cluster, QStringLiteral("c")));
+                makeTab(TabKind::kubernetesYAML, placeholderSession(cluster, QStringLiteral("c")));
             tab.cluster()->id = cluster;
             tab.yaml()->path = path;
             tab.yaml()->isCreate = create;
@@ -275,14 +275,14 @@ private slots:
         const WorkspaceTab rdp = makeTab(TabKind::rdp, makeSession(QStringLiteral("r"), SessionType::rdp));
         w.state->tabs().addTab(web);
         w.state->tabs().addTab(rdp);
-        const std::shared_ptr<WebTabState> state = w.state->webTabState(web.id);
+        const std::shared_ptr<WebTabState> state = w.state->webMirror().webTabState(web.id);
         state->proxiedUpstream = std::pair(QStringLiteral("Grafana.example"), 443);
         std::optional<AuthChallengeDisposition> answered;
         state->holdTLSChallenge([&](AuthChallengeDisposition d, std::optional<ServerTrustCredential> credential) {
             answered = d;
             QVERIFY(!credential);
         });
-        w.state->bindActiveWebState(state);
+        w.state->webMirror().bindActiveWebState(state);
 
         w.state->closeTab(web.id);
         w.state->closeTab(rdp.id);
@@ -294,29 +294,29 @@ private slots:
         QVERIFY(!w.state->webMirror().webStatesByTabId().contains(web.id));
         QVERIFY(!w.state->webMirror().activeWebState());
         QCOMPARE(w.h.rdp.closed, QList<QUuid>{rdp.id});
-        QVERIFY(w.state->webTabState(web.id) != state); // a later tab with the id starts fresh
+        QVERIFY(w.state->webMirror().webTabState(web.id) != state); // a later tab with the id starts fresh
     }
 
     void webMirrorFollowsOnlyTheBoundState()
     {
         TerminalWindow w;
-        const std::shared_ptr<WebTabState> a = w.state->webTabState(QUuid::createUuid());
-        const std::shared_ptr<WebTabState> b = w.state->webTabState(QUuid::createUuid());
+        const std::shared_ptr<WebTabState> a = w.state->webMirror().webTabState(QUuid::createUuid());
+        const std::shared_ptr<WebTabState> b = w.state->webMirror().webTabState(QUuid::createUuid());
         a->setCurrentURL(QUrl(QStringLiteral("https://a.example")));
         b->setCurrentURL(QUrl(QStringLiteral("https://b.example")));
         b->setCanGoBack(true);
         const ActiveWebMirror &mirror = w.state->webMirror();
 
-        w.state->bindActiveWebState(a);
-        w.state->bindActiveWebState(b);
-        w.state->unbindActiveWebState(a.get());
+        w.state->webMirror().bindActiveWebState(a);
+        w.state->webMirror().bindActiveWebState(b);
+        w.state->webMirror().unbindActiveWebState(a.get());
         QCOMPARE(mirror.activeWebState(), b);
         QCOMPARE(mirror.activeWebURL(), std::optional(QUrl(QStringLiteral("https://b.example"))));
         QVERIFY(mirror.activeWebCanGoBack());
 
         a->setSecurityState(WebSecurityState::of(WebSecurityState::Case::insecureHTTP));
         a->setLoading(true);
-        w.state->syncActiveWebState(a.get());
+        w.state->webMirror().syncActiveWebState(a.get());
         QCOMPARE(mirror.activeWebSecurityState(), WebSecurityState());
         QVERIFY(!mirror.activeWebIsLoading());
 
@@ -329,10 +329,10 @@ private slots:
         QCOMPARE(mirror.activeWebUpstreamURL(), std::optional(QUrl(QStringLiteral("https://upstream.example"))));
 
         b->setLoading(true);
-        w.state->syncActiveWebState(b.get());
+        w.state->webMirror().syncActiveWebState(b.get());
         QVERIFY(mirror.activeWebIsLoading());
 
-        w.state->unbindActiveWebState(b.get());
+        w.state->webMirror().unbindActiveWebState(b.get());
         QVERIFY(!mirror.activeWebState());
         QVERIFY(!mirror.activeWebURL());
         QCOMPARE(mirror.activeWebSecurityState(), WebSecurityState());
@@ -344,7 +344,7 @@ private slots:
         std::function<void(const TerminalContextStack &)> report;
         {
             TerminalWindow w;
-            report = w.state->terminalContextReporter();
+            report = w.state->terminals().contextReporter();
             const RuntimeContext shell{RuntimeContextKind::localShell(), std::nullopt};
             report({w.id, shell, {}});
             const RuntimeContext hop{RuntimeContextKind::sshHost(QStringLiteral("db"), QStringLiteral("ops")), 12};

@@ -279,10 +279,10 @@ private slots:
             w.show(QList<WorkspaceTab>(w.state->tabs().activeTabs()) << tab, tab.id);
 
         QStringList effects;
-        w.state->registerSFTPCallbacks(
+        w.state->files().registerCallbacks(
             session.id, [&] { effects << QStringLiteral("refresh"); }, [](const QString &) {}, nullptr);
         WebViewStub view;
-        const std::shared_ptr<WebTabState> web = w.state->webTabState(tab.id);
+        const std::shared_ptr<WebTabState> web = w.state->webMirror().webTabState(tab.id);
         web->webView = &view;
         web->setLoading(loading);
         w.h.notifications.observe(
@@ -312,9 +312,9 @@ private slots:
         ssh.host = QStringLiteral("moved.example");
         w.state->inventory().setSessions({w.state->inventory().sessions().first(), ssh});
         w.state->openSession(older);
-        w.state->registerTerminalSender(ssh.id, [](const QString &) {});
-        w.state->recordTerminalDirectory(ssh.id, QStringLiteral("/srv"));
-        w.state->recordSFTPDirectory(ssh.id, QStringLiteral("/var"));
+        w.state->terminals().registerSender(ssh.id, [](const QString &) {});
+        w.state->terminals().recordDirectory(ssh.id, QStringLiteral("/srv"));
+        w.state->files().recordRemoteDirectory(ssh.id, QStringLiteral("/var"));
         w.state->tabs().setSelectedTabId(w.state->tabs().activeTabs().first().id);
 
         w.state->reconnectSession(older);

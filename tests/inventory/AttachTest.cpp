@@ -2,6 +2,7 @@
 #include "InventoryFixture.h"
 #include "TestRegistry.h"
 
+#include "appstate/TerminalEndpoint.h"
 #include "platform/AppPaths.h"
 #include "terminal/TerminalLaunch.h"
 
@@ -33,7 +34,7 @@ struct AttachWindow {
         session.host = "bastion.example";
         terminal = makeTab(TabKind::terminal, session, session.id);
         w.showTabs({terminal}, terminal.id);
-        w.state->setTerminalContextStack(TerminalContextStack{terminal.id, ssh("bastion.example", "ops"), nested});
+        w.state->terminals().setContextStack(TerminalContextStack{terminal.id, ssh("bastion.example", "ops"), nested});
     }
 };
 
@@ -139,8 +140,8 @@ private slots:
         const QUuid first = *a.w.state->attachSFTP(a.terminal.id);
         SFTPAttachment orphan = a.w.state->files().sftpAttachments.value(first);
         orphan.lifecycle = SFTPAttachment::Lifecycle::orphanedBy(SFTPAttachment::OrphanReason::originTerminalClosed);
-        a.w.state->setSFTPAttachment(first, orphan);
-        a.w.state->setSFTPAttachmentState(orphan.runtimeIdentity, SFTPState{"/var/log", {}});
+        a.w.state->files().setAttachment(first, orphan);
+        a.w.state->files().setAttachmentState(orphan.runtimeIdentity, SFTPState{"/var/log", {}});
 
         const auto second = a.w.state->attachSFTP(a.terminal.id);
         QVERIFY(second && *second != first);
@@ -167,13 +168,13 @@ private slots:
         s.port = 4294967318; // 22 once cut to 32 bits
         const WorkspaceTab terminal = makeTab(TabKind::terminal, s, s.id);
         w.showTabs({terminal}, terminal.id);
-        w.state->setTerminalContextStack(TerminalContextStack{terminal.id, ssh("bastion.example", "ops"), {}});
+        w.state->terminals().setContextStack(TerminalContextStack{terminal.id, ssh("bastion.example", "ops"), {}});
 
         const auto result = w.state->attachSFTP(terminal.id);
         QVERIFY(!result);
         QCOMPARE(result.error().description(), QStringLiteral("The port must be a number from 1 to 65535."));
         QVERIFY(w.state->files().sftpAttachments.isEmpty());
-        QVERIFY(!w.state->terminalEndpointHop(&terminal));
+        QVERIFY(!terminalEndpointHop(&terminal));
     }
 
     void controlPathComesFromThePrivateFolder()
@@ -183,14 +184,14 @@ private slots:
         s.host = "web 1";
         s.username.clear();
         const WorkspaceTab tab = makeTab(TabKind::terminal, s, s.id);
-        const SshHop hop = *w.state->terminalEndpointHop(&tab);
+        const SshHop hop = *terminalEndpointHop(&tab);
         QVERIFY(hop.pinnedControlPath->startsWith(AppPaths::runtimeDirectory() + "/obre-ssh-web_1-22--"));
         QCOMPARE(*hop.pinnedControlPath, TerminalLaunch::controlSocketPath(s));
         QVERIFY(!hop.user);
         QCOMPARE(hop.strictHostKeyChecking, QStringLiteral("accept-new"));
-        QVERIFY(!w.state->terminalEndpointHop(nullptr));
-        QCOMPARE(w.state->terminalHostAliases(&tab), (QSet<QString>{"web", "web 1"}));
-        QCOMPARE(AppState::hopDiagnosticLine(0, hop),
+        QVERIFY(!terminalEndpointHop(nullptr));
+        QCOMPARE(terminalHostAliases(&tab), (QSet<QString>{"web", "web 1"}));
+        QCOMPARE(hopDiagnosticLine(0, hop),
                  QStringLiteral("  [0] web 1:22 strict=accept-new pinnedControlPath=YES"));
     }
 };

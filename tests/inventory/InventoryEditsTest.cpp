@@ -475,7 +475,7 @@ private slots:
         w.h.tunnels.setTunnels({tunnel});
         w.h.tunnelManager.lifecycleStates.insert(tunnel.id, {});
         const QUuid tabId = w.state->openWebTab(QUrl("http://127.0.0.1:8080/"), "Grafana", tunnel.id);
-        const std::shared_ptr<WebTabState> web = w.state->webTabState(tabId);
+        const std::shared_ptr<WebTabState> web = w.state->webMirror().webTabState(tabId);
         web->proxiedUpstream = std::make_pair(QStringLiteral("grafana.example"), 443);
         w.forgetSave();
 

@@ -1,12 +1,24 @@
 #include "InventoryFixture.h"
 #include "TestRegistry.h"
 
+#include "appstate/TabTitles.h"
+#include "model/TunnelsStore.h"
+
 #include <QtTest>
 
 using namespace obre;
 using namespace obre::test;
 
 Q_DECLARE_METATYPE(obre::MonitoringSection)
+
+namespace {
+
+QString titleOf(const InventoryWindow &w, const WorkspaceTab &tab)
+{
+    return tabTitle(tab, w.state->inventory(), w.state->services().tunnelsStore->tunnels());
+}
+
+} // namespace
 
 class SideTabsTest : public QObject {
     Q_OBJECT
@@ -47,17 +59,17 @@ private slots:
         QFETCH(QString, expected);
         InventoryWindow w;
         const QUuid id = w.state->openWebTab(QUrl(url), placeholder);
-        w.state->setWebPageTitle(pageTitle, id);
-        QCOMPARE(w.state->tabTitle(w.state->tabs().activeTabs().last()), expected);
+        w.state->tabs().setWebPageTitle(pageTitle, id);
+        QCOMPARE(titleOf(w, w.state->tabs().activeTabs().last()), expected);
     }
 
     void otherTabTitles()
     {
         InventoryWindow w;
         const Session s = sessionIn("db", "DEV");
-        QCOMPARE(w.state->tabTitle(makeTab(TabKind::dashboard, s)), QStringLiteral("db Dashboard"));
-        QCOMPARE(w.state->tabTitle(makeTab(TabKind::sftp, s)), QStringLiteral("db"));
-        QCOMPARE(w.state->tabTitle(makeTab(TabKind::rdp, s)), QStringLiteral("db"));
+        QCOMPARE(titleOf(w, makeTab(TabKind::dashboard, s)), QStringLiteral("db Dashboard"));
+        QCOMPARE(titleOf(w, makeTab(TabKind::sftp, s)), QStringLiteral("db"));
+        QCOMPARE(titleOf(w, makeTab(TabKind::rdp, s)), QStringLiteral("db"));
     }
 
     void webTabLabelFollowsTheTunnel()
@@ -71,13 +83,13 @@ private slots:
         const WorkspaceTab tab = w.state->tabs().activeTabs().last();
         QCOMPARE(tab.web()->destinationAddress, std::optional<QString>("127.0.0.1"));
         QCOMPARE(tab.web()->targetSessionId, std::optional<QUuid>(target.id));
-        QCOMPARE(w.state->tabTitle(tab), QStringLiteral("db-1"));
+        QCOMPARE(titleOf(w, tab), QStringLiteral("db-1"));
 
         target.name = "db-renamed";
         w.state->updateSession(target);
-        QCOMPARE(w.state->tabTitle(w.state->tabs().activeTabs().last()), QStringLiteral("db-renamed"));
+        QCOMPARE(titleOf(w, w.state->tabs().activeTabs().last()), QStringLiteral("db-renamed"));
         w.state->deleteTunnel(tunnel.id);
-        QCOMPARE(w.state->tabTitle(w.state->tabs().activeTabs().last()), QStringLiteral("placeholder"));
+        QCOMPARE(titleOf(w, w.state->tabs().activeTabs().last()), QStringLiteral("placeholder"));
         QCOMPARE(w.state->tabs().activeTabs().last().id, id);
     }
 
@@ -112,14 +124,14 @@ private slots:
         w.state->openKubernetesWebUITab(a, QUrl("https://grafana.example"), context);
         w.state->openKubernetesWebUITab(QUuid::createUuid(), QUrl("https://grafana.example"), context);
         QCOMPARE(w.state->tabs().activeTabs().size(), 3);
-        QCOMPARE(w.state->webTabState(a)->kubernetesContext(), std::optional<KubernetesWebUIContext>(context));
+        QCOMPARE(w.state->webMirror().webTabState(a)->kubernetesContext(), std::optional<KubernetesWebUIContext>(context));
 
-        w.state->webTabState(a)->hasLoadedSuccessfully = true;
+        w.state->webMirror().webTabState(a)->hasLoadedSuccessfully = true;
         KubernetesWebUIContext forwarded = context;
         forwarded.strategy = WebUIAccessStrategy::portForward("grafana", 80, 41000);
         w.state->switchKubernetesWebUIStrategy(a, QUrl("http://127.0.0.1:41000/"), forwarded);
         QCOMPARE(w.state->tabs().activeTabs().at(1).web()->url, std::optional<QUrl>(QUrl("http://127.0.0.1:41000/")));
-        QVERIFY(!w.state->webTabState(a)->hasLoadedSuccessfully);
+        QVERIFY(!w.state->webMirror().webTabState(a)->hasLoadedSuccessfully);
         QCOMPARE(
             console.lines().first(),
             QString::fromUtf8("Activity: K8s Web UI tab opened: [prod-eu] monitoring/grafana \u2014 via direct URL"));

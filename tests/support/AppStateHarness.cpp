@@ -1,5 +1,10 @@
 #include "AppStateHarness.h"
 
+#include "core/SidebarPerfTrace.h"
+#include "logging/AppLogger.h"
+#include "terminal/ReachabilityCoordinator.h"
+#include "terminal/ShellPrompts.h"
+
 #include <QFile>
 
 namespace obre::test {
@@ -21,6 +26,12 @@ AppStateServices AppStateHarness::services()
     s.notifications = &notifications;
     s.mainQueue = &queue;
     s.purgeLegacySSHPasswords = [this] { ++purgeCalls; };
+    // The views built on a test window use the application's own logger, traces, prompt
+    // tracker and reachability; they get no Kubernetes views.
+    s.logger = &AppLogger::shared();
+    s.perfTrace = &SidebarPerfTrace::shared();
+    s.shellPrompts = &ShellPrompts::shared();
+    s.reachability = &ReachabilityCoordinator::shared();
     return s;
 }
 

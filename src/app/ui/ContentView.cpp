@@ -66,7 +66,7 @@ QString shortId(const std::optional<QUuid> &id)
 // The one view a kind shows for its selected tab.
 QWidget *kindView(TabKind kind, QWidget *parent)
 {
-    return ViewRegistry::builtIn().make(TabKindRegistry::builtIn().of(kind).viewName, nullptr, parent);
+    return ViewRegistry::builtIn().make(TabKindRegistry::builtIn().of(kind).view, nullptr, parent);
 }
 
 } // namespace
@@ -80,7 +80,7 @@ public:
         , m_kinds(TabKindRegistry::builtIn().kindsPlacedIn(placement))
     {
         if (!m_kinds.isEmpty())
-            setObjectName(TabKindRegistry::builtIn().of(m_kinds.first()).viewName + QStringLiteral("Layer"));
+            setObjectName(viewName(TabKindRegistry::builtIn().of(m_kinds.first()).view) + QStringLiteral("Layer"));
     }
 
     TabPlacement placement() const { return m_placement; }
@@ -150,8 +150,6 @@ protected:
     }
 };
 
-const QString dashboardContainerView = QStringLiteral("RightDashboardContainer");
-
 QWidget *dashboardPanel(int width, QWidget *parent)
 {
     auto *panel = new QWidget(parent);
@@ -159,7 +157,7 @@ QWidget *dashboardPanel(int width, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(hairline(Qt::Vertical, 1, panel));
-    QWidget *container = ViewRegistry::builtIn().make(dashboardContainerView, nullptr, panel);
+    QWidget *container = ViewRegistry::builtIn().make(ViewKey::rightDashboardContainer, nullptr, panel);
     container->setFixedWidth(width);
     layout->addWidget(container);
     panel->setAutoFillBackground(true);
@@ -198,7 +196,7 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
     });
     connectModel();
     // The sidebar and dashboard toggles are View menu items (Alt+arrows belong to terminals).
-    NotificationCenter &center = NotificationCenter::shared();
+    NotificationCenter &center = *m_appState->services().notifications;
     center.observe(toggleSidebarRequested, this, [this](const QVariantMap &) { toggleSidebarShortcut(); });
     center.observe(toggleDashboardRequested, this, [this](const QVariantMap &) { toggleDashboardShortcut(); });
     // Ctrl+Shift+F is the Edit menu's, so a focused terminal never takes it.
@@ -211,8 +209,8 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
         [state = QPointer<AppState>(m_appState.get())](const QString &title, const QString &command) {
             if (!state)
                 return false;
-            const Session session = AppState::placeholderSession(QUuid::createUuid(), title);
-            state->queueTerminalCommand(session.id, command);
+            const Session session = placeholderSession(QUuid::createUuid(), title);
+            state->terminals().queueCommand(session.id, command);
             state->openSession(session);
             return true;
         });
@@ -236,7 +234,7 @@ TerminalTabView::Inputs ContentView::terminalTabInputs(const QUuid &sessionId, b
     QPointer<AppState> state = m_appState.get();
     inputs.onPwdChange = [state, sessionId](const QString &path) {
         if (state)
-            state->recordTerminalDirectory(sessionId, path);
+            state->terminals().recordDirectory(sessionId, path);
     };
     return inputs;
 }
@@ -256,11 +254,11 @@ QWidget *ContentView::makeTerminalPane(const Session &session, QWidget *parent)
                 session, terminalTabInputs(id, visible && isTerminalActive(in, id), visible),
                 [state, id](TerminalTabView::Sender sender) {
                     if (state)
-                        state->registerTerminalSender(id, std::move(sender));
+                        state->terminals().registerSender(id, std::move(sender));
                 },
                 [state](const TerminalContextStack &stack) {
                     if (state)
-                        state->setTerminalContextStack(stack);
+                        state->terminals().setContextStack(stack);
                 });
         },
         {}, parent);
@@ -341,7 +339,7 @@ void ContentView::buildChrome()
     m_dashboardOverlay = dashboardPanel(440, m_workspaceStack);
     stack->overlay = m_dashboardOverlay;
 
-    m_consolePanel = new ConsolePanelView(AppLogger::shared(), this);
+    m_consolePanel = new ConsolePanelView(*m_appState->services().logger, this);
     column->addWidget(m_consolePanel);
 
     // Sidebar footer: the account chip and the settings button.
@@ -390,7 +388,7 @@ void ContentView::connectModel()
                         &Navigation::isAddingSessionChanged, &Navigation::editingSessionChanged,
                         &Navigation::isImportingSSHChanged, &Navigation::isImportingSSHFromImageChanged})
         connect(&navigation, signal, this, &ContentView::refresh);
-    connect(&s, &AppState::reconnectTokensChanged, this, &ContentView::refresh);
+    connect(&s.terminals(), &TerminalTabs::reconnectTokensChanged, this, &ContentView::refresh);
     connect(&navigation, &Navigation::sidebarSectionChanged, this, [this] {
         closeSplitOnSectionChange(m_appState->navigation().sidebarSection());
         refresh();
@@ -405,11 +403,11 @@ void ContentView::connectModel()
         handleConnectivitySelection();
         refresh();
     });
-    KubernetesStore &k8s = KubernetesStore::shared();
+    KubernetesStore &k8s = *m_appState->services().kubernetesStore;
     connect(&k8s, &KubernetesStore::pendingYAMLTabRequestChanged, this, &ContentView::handlePendingYAMLTabRequest);
     connect(&k8s, &KubernetesStore::showImportSheetChanged, this, &ContentView::refresh);
-    connect(&TunnelsStore::shared(), &TunnelsStore::tunnelsChanged, this, &ContentView::refresh);
-    connect(&AppLogger::shared(), &AppLogger::isVisibleChanged, this, &ContentView::refresh);
+    connect(m_appState->services().tunnelsStore, &TunnelsStore::tunnelsChanged, this, &ContentView::refresh);
+    connect(m_appState->services().logger, &AppLogger::isVisibleChanged, this, &ContentView::refresh);
     connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString &key) {
         // Terminals follow the font size the toolbar's zoom sets.
         if (key == QLatin1String(MenuBarCommandsObserver::bookmarksBarKey) || key == terminalFontSizeKey)
@@ -422,7 +420,7 @@ bool ContentView::hasSelectedTunnelRecord() const
     const std::optional<ConnectivitySelection> &selection = m_appState->navigation().selectedConnectivity();
     if (!selection || selection->kind != ConnectivitySelection::Kind::ssh)
         return false; // saved port forwards are not kept by the Kubernetes store yet
-    const QList<TunnelConfig> &tunnels = TunnelsStore::shared().tunnels();
+    const QList<TunnelConfig> &tunnels = m_appState->services().tunnelsStore->tunnels();
     return std::any_of(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == selection->id; });
 }
 
@@ -448,7 +446,7 @@ void ContentView::refreshLeftColumn()
     // A section without sidebar views shows the activity rail alone; so does one whose sidebar
     // is not built yet while its workspace shows something (which says so).
     const bool sidebarBuilt = std::any_of(descriptor.sidebarViews.cbegin(), descriptor.sidebarViews.cend(),
-                                          [](const QString &view) { return ViewRegistry::builtIn().hasContent(view); });
+                                          [](ViewKey view) { return ViewRegistry::builtIn().hasContent(view); });
     const bool workspaceShows = m_layers.sectionContent != SectionContent::none || m_layers.terminalLayer;
     const bool railOnly = descriptor.sidebarViews.isEmpty() || (!sidebarBuilt && workspaceShows);
     m_leftColumn->setFixedWidth(railOnly ? 56 + 1 : 316 + 1);
@@ -467,7 +465,7 @@ void ContentView::setSidebarPanel(SidebarSection section)
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (const QString &view : SidebarSectionRegistry::builtIn().of(section).sidebarViews)
+    for (ViewKey view : SidebarSectionRegistry::builtIn().of(section).sidebarViews)
         layout->addWidget(ViewRegistry::builtIn().make(view, nullptr, panel), 1);
     m_sidebarPanel = panel;
     m_sidebarPanelLayout->addWidget(panel);
@@ -478,7 +476,7 @@ void ContentView::refreshWorkspace()
     const AppState &s = *m_appState;
     m_toolbarGroup->setVisible(m_layers.toolbarGroup);
     m_bookmarksBar->setVisible(m_layers.bookmarksBar);
-    m_consolePanel->setVisible(m_layers.consolePanel && AppLogger::shared().isVisible());
+    m_consolePanel->setVisible(m_layers.consolePanel && m_appState->services().logger->isVisible());
 
     // Terminal layer: hidden, never rebuilt, when the layer is absent.
     TerminalStackInputs terminal;
@@ -516,7 +514,7 @@ void ContentView::refreshWorkspace()
     setSectionContent(m_layers.sectionContent);
 
     // The right column stays hidden while it has nothing to show.
-    const DashboardPlacement dashboard = ViewRegistry::builtIn().hasContent(dashboardContainerView)
+    const DashboardPlacement dashboard = ViewRegistry::builtIn().hasContent(ViewKey::rightDashboardContainer)
         ? m_layers.dashboard
         : DashboardPlacement::none;
     m_dashboardBeside->setVisible(dashboard == DashboardPlacement::beside);
@@ -529,13 +527,13 @@ const WorkspaceTab *ContentView::sectionContentTab(SectionContent content) const
 {
     // Content that is a tab kind's view (a cluster's workspace, a remote desktop) shows that
     // kind's tab: the selected cluster's, else the selected tab.
-    const QString viewName = sectionContentView(content);
+    const std::optional<ViewKey> view = sectionContentView(content);
     const std::optional<QUuid> selected = m_appState->tabs().selectedTabId();
     for (const WorkspaceTab &tab : m_appState->tabs().activeTabs()) {
-        if (viewName.isEmpty() || TabKindRegistry::builtIn().of(tab.kind).viewName != viewName)
+        if (TabKindRegistry::builtIn().of(tab.kind).view != view)
             continue;
         const bool shown = content == SectionContent::clusterWorkspace
-            ? tab.kind == TabKind::kubernetes && tab.clusterId() == m_selectedK8sClusterId
+            ? tab.clusterId() == m_selectedK8sClusterId
             : tab.id == selected;
         if (shown)
             return &tab;
@@ -552,7 +550,8 @@ void ContentView::setSectionContent(SectionContent content)
     m_sectionContentKind = content;
     m_sectionContentTabId = tabId;
     delete m_sectionContent.data();
-    QWidget *view = ViewRegistry::builtIn().make(sectionContentView(content), tab, m_workspaceStack);
+    const std::optional<ViewKey> key = sectionContentView(content);
+    QWidget *view = key ? ViewRegistry::builtIn().make(*key, tab, m_workspaceStack) : nullptr;
     m_sectionContent = view;
     if (view) {
         view->setAutoFillBackground(true);
@@ -572,7 +571,7 @@ void ContentView::refreshOverlays()
     // A modal goes on the next turn of the event loop: its own dismissal clears its flag, and
     // that dismissal is still running when the change arrives here.
     bool opened = false;
-    const auto modal = [this, &opened](QPointer<QWidget> &slot, bool shown, const char *viewName,
+    const auto modal = [this, &opened](QPointer<QWidget> &slot, bool shown, std::optional<ViewKey> view,
                                        std::function<void()> dismiss,
                                        std::function<QWidget *(std::function<void()>)> makeContent = {}) {
         if (shown == bool(slot))
@@ -585,7 +584,7 @@ void ContentView::refreshOverlays()
             return;
         }
         QWidget *content = makeContent ? makeContent(dismiss)
-                                       : ViewRegistry::builtIn().make(QString::fromLatin1(viewName), nullptr, nullptr);
+                                       : ViewRegistry::builtIn().make(*view, nullptr, nullptr);
         if (auto *placeholder = qobject_cast<NeighbourPlaceholder *>(content))
             placeholder->setCloseAction(dismiss);
         slot = new ModalOverlay(content, std::move(dismiss), this);
@@ -593,20 +592,20 @@ void ContentView::refreshOverlays()
         opened = true;
     };
     modal(
-        m_createModal, s.navigation().isAddingSession(), "NewSessionSheet",
+        m_createModal, s.navigation().isAddingSession(), std::nullopt,
         [this] { m_appState->navigation().setAddingSession(false); },
         [this](std::function<void()> close) { return new NewSessionSheet(*m_appState, std::nullopt, close); });
     modal(
-        m_editModal, s.navigation().editingSession().has_value(), "NewSessionSheet",
+        m_editModal, s.navigation().editingSession().has_value(), std::nullopt,
         [this] { m_appState->navigation().setEditingSession(std::nullopt); },
         [this](std::function<void()> close) {
             return new NewSessionSheet(*m_appState, m_appState->navigation().editingSession(), close);
         });
-    modal(m_kubernetesImportModal, KubernetesStore::shared().showImportSheet(), "KubernetesImportSheet",
-          [] { KubernetesStore::shared().setShowImportSheet(false); });
-    modal(m_sshImportModal, s.navigation().isImportingSSH(), "SSHImportWizard",
+    modal(m_kubernetesImportModal, m_appState->services().kubernetesStore->showImportSheet(),
+          ViewKey::kubernetesImportSheet, [this] { m_appState->services().kubernetesStore->setShowImportSheet(false); });
+    modal(m_sshImportModal, s.navigation().isImportingSSH(), ViewKey::sshImportWizard,
           [this] { m_appState->navigation().setImportingSSH(false); });
-    modal(m_screenshotImportModal, s.navigation().isImportingSSHFromImage(), "SSHScreenshotImportWizard",
+    modal(m_screenshotImportModal, s.navigation().isImportingSSHFromImage(), ViewKey::sshScreenshotImportWizard,
           [this] { m_appState->navigation().setImportingSSHFromImage(false); });
     // Later modals lie above earlier ones, whatever order they opened in; the top one takes
     // the keys when one opens.
@@ -679,7 +678,7 @@ void ContentView::refreshSelectedTabShortcut()
 void ContentView::toggleSidebarShortcut()
 {
     const bool visible = m_appState->navigation().isSidebarVisible();
-    SidebarPerfTrace::shared().begin(QStringLiteral("⌥← shortcut → ") + QLatin1String(visible ? "hide" : "show"));
+    m_appState->services().perfTrace->begin(QStringLiteral("⌥← shortcut → ") + QLatin1String(visible ? "hide" : "show"));
     m_appState->navigation().setSidebarVisible(!visible);
 }
 
@@ -694,7 +693,7 @@ void ContentView::openGlobalSearchShortcut()
         return;
     m_isGlobalSearchOpen = true;
     // The search closes itself by going away.
-    m_globalSearch = ViewRegistry::builtIn().make(QStringLiteral("GlobalSearchModal"), nullptr, this);
+    m_globalSearch = ViewRegistry::builtIn().make(ViewKey::globalSearchModal, nullptr, this);
     connect(m_globalSearch, &QObject::destroyed, this, [this] {
         m_isGlobalSearchOpen = false;
         focusTerminalAfterModal();
@@ -753,7 +752,7 @@ void ContentView::syncClusterSelection(const std::optional<QUuid> &tabId)
                    QStringLiteral("tabSync MISS tabId=%1 — no matching tab in activeTabs").arg(shortId(tabId)));
         return;
     }
-    if (tab->kind == TabKind::kubernetes) {
+    if (tab->kubernetes()) {
         m_selectedK8sClusterId = tab->clusterId();
         diagnostic(u"K8sNav",
                    QStringLiteral("tabSync K8s tabId=%1 beforeCid=%2 → selectedK8sClusterId=%3")
@@ -788,7 +787,7 @@ void ContentView::handleNavigationRequests()
 {
     Navigation &navigation = m_appState->navigation();
     if (const std::optional<TunnelNavigation> request = navigation.take<TunnelNavigation>()) {
-        const QList<TunnelConfig> &tunnels = TunnelsStore::shared().tunnels();
+        const QList<TunnelConfig> &tunnels = m_appState->services().tunnelsStore->tunnels();
         const QUuid id = request->tunnelId;
         if (std::any_of(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == id; })) {
             navigation.setSidebarSection(SidebarSection::tunnels);
@@ -809,7 +808,7 @@ void ContentView::handleConnectivitySelection()
     const QUuid tabId = selection->id;
     const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     if (std::none_of(tabs.cbegin(), tabs.cend(),
-                     [&](const WorkspaceTab &t) { return t.id == tabId && t.kind == TabKind::web; }))
+                     [&](const WorkspaceTab &t) { return t.id == tabId && t.web(); }))
         return;
     m_appState->navigation().setSidebarSection(SidebarSection::sessions);
     m_appState->tabs().setSelectedTabId(tabId);
@@ -818,7 +817,7 @@ void ContentView::handleConnectivitySelection()
 
 void ContentView::handlePendingYAMLTabRequest()
 {
-    KubernetesStore &store = KubernetesStore::shared();
+    KubernetesStore &store = *m_appState->services().kubernetesStore;
     const std::optional<K8sYAMLTabRequest> request = store.pendingYAMLTabRequest();
     if (!request)
         return;
@@ -830,7 +829,7 @@ void ContentView::selectCluster(const std::optional<QUuid> &clusterId)
 {
     m_selectedK8sClusterId = clusterId;
     if (clusterId) {
-        const QList<KubernetesClusterRecord> &clusters = KubernetesStore::shared().clusters();
+        const QList<KubernetesClusterRecord> &clusters = m_appState->services().kubernetesStore->clusters();
         const auto record = std::find_if(clusters.cbegin(), clusters.cend(),
                                          [&](const KubernetesClusterRecord &r) { return r.id == *clusterId; });
         if (record != clusters.cend())

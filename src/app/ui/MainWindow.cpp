@@ -23,11 +23,11 @@ MainWindow::MainWindow(OBREIdentityState &identity, Options options, QWidget *pa
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("OBRE"));
-    buildMenuBar(*menuBar(), &openAboutWindow, &openSettingsWindow);
+    buildMenuBar(*menuBar(), *options.services.notifications, &openAboutWindow, &openSettingsWindow);
     m_root = new AuthenticatedRoot(
         identity,
         [options](OBREIdentityState &state, QWidget *parent) -> QWidget * {
-            auto model = options.makeAppState ? options.makeAppState() : std::make_unique<AppState>();
+            auto model = options.makeAppState ? options.makeAppState() : std::make_unique<AppState>(options.services);
             return new ContentView(std::move(model), &state, {options.paneFactory, &openSettingsWindow}, parent);
         },
         [](OBREIdentityState &state, QWidget *parent) -> QWidget * { return new AuthWelcomeView(state, parent); },

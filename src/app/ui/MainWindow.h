@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/TerminalStackView.h"
+#include "appstate/AppStateServices.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -22,7 +23,8 @@ class MainWindow : public QMainWindow {
 public:
     struct Options {
         TerminalStackView::PaneFactory paneFactory;              // none: placeholder panes
-        std::function<std::unique_ptr<AppState>()> makeAppState; // none: the program's model
+        std::function<std::unique_ptr<AppState>()> makeAppState; // none: a model over `services`
+        AppStateServices services; // the services the window's menus and model work with
     };
 
     explicit MainWindow(OBREIdentityState &identity, Options options = {}, QWidget *parent = nullptr);

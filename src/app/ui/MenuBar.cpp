@@ -68,7 +68,8 @@ void showHelpNotOpened(const QUrl &url)
 
 } // namespace
 
-void buildMenuBar(QMenuBar &bar, std::function<void()> openAbout, std::function<void()> openSettings)
+void buildMenuBar(QMenuBar &bar, NotificationCenter &notifications, std::function<void()> openAbout,
+                  std::function<void()> openSettings)
 {
     QMenu *appMenu = bar.addMenu(QStringLiteral("OBRE"));
     QObject::connect(appMenu->addAction(QStringLiteral("About OBRE")), &QAction::triggered, &bar,
@@ -97,7 +98,7 @@ void buildMenuBar(QMenuBar &bar, std::function<void()> openAbout, std::function<
         switch (command.kind) {
         case MenuCommand::Kind::post:
             QObject::connect(action, &QAction::triggered, &bar,
-                             [name = command.target] { NotificationCenter::shared().post(name); });
+                             [&notifications, name = command.target] { notifications.post(name); });
             break;
         case MenuCommand::Kind::standardAction:
             QObject::connect(action, &QAction::triggered, &bar,
@@ -123,15 +124,15 @@ MenuBarCommandsObserver::MenuBarCommandsObserver(AppState &appState, QObject *pa
     : QObject(parent), m_appState(appState)
 {
     namespace N = NotificationNames;
-    NotificationCenter &center = NotificationCenter::shared();
+    NotificationCenter &center = *m_appState.services().notifications;
     center.observe(N::newSessionRequested, this,
                    [this](const QVariantMap &) { m_appState.navigation().setAddingSession(true); });
     center.observe(N::k8sDrawerOpenRequested, this,
-                   [](const QVariantMap &) { KubernetesStore::shared().setDrawerOpen(true); });
+                   [this](const QVariantMap &) { m_appState.services().kubernetesStore->setDrawerOpen(true); });
     center.observe(N::k8sDrawerCloseRequested, this,
-                   [](const QVariantMap &) { KubernetesStore::shared().setDrawerOpen(false); });
-    center.observe(N::consoleOpenRequested, this, [](const QVariantMap &) { AppLogger::shared().setVisible(true); });
-    center.observe(N::consoleCloseRequested, this, [](const QVariantMap &) { AppLogger::shared().setVisible(false); });
+                   [this](const QVariantMap &) { m_appState.services().kubernetesStore->setDrawerOpen(false); });
+    center.observe(N::consoleOpenRequested, this, [this](const QVariantMap &) { m_appState.services().logger->setVisible(true); });
+    center.observe(N::consoleCloseRequested, this, [this](const QVariantMap &) { m_appState.services().logger->setVisible(false); });
     center.observe(N::closeActiveTabRequested, this, [this](const QVariantMap &) {
         if (const std::optional<QUuid> selected = m_appState.tabs().selectedTabId())
             m_appState.closeTab(*selected, false);
@@ -144,7 +145,7 @@ MenuBarCommandsObserver::MenuBarCommandsObserver(AppState &appState, QObject *pa
 
 MenuBarCommandsObserver::~MenuBarCommandsObserver()
 {
-    NotificationCenter::shared().removeObservers(this);
+    m_appState.services().notifications->removeObservers(this);
 }
 
 } // namespace obre

@@ -10,11 +10,13 @@ class QWidget;
 namespace obre {
 
 class AppState;
+class NotificationCenter;
 
 // Fills the window's menu bar. Items only post request notifications, send an editing action
 // to the focused widget or open the web site; the application menu's "About OBRE" and
 // "Settings…" open those windows.
-void buildMenuBar(QMenuBar &bar, std::function<void()> openAbout, std::function<void()> openSettings);
+void buildMenuBar(QMenuBar &bar, NotificationCenter &notifications, std::function<void()> openAbout,
+                  std::function<void()> openSettings);
 
 // Asks the focused widget to run a standard editing action ("cut", "copy", "paste",
 // "selectAll"). False when nothing focused can.

@@ -3,18 +3,18 @@
 #include "activity/HistoryFilters.h"
 #include "activity/ui/HistoryMainView.h"
 #include "activity/ui/HistorySidebarPanel.h"
-#include "app/SidebarSections.h"
 #include "app/TabKinds.h"
-#include "app/WorkspaceLayers.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/FilesPlaceholder.h"
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/chrome/ChromeTabStrip.h"
 #include "app/ui/chrome/FilesWorkspacePane.h"
 #include "app/ui/chrome/SplitToolbarButton.h"
+#include "appstate/AppState.h"
 #include "workspace/ui/GlobalSearchActions.h"
 #include "workspace/ui/GlobalSearchModal.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
@@ -25,49 +25,73 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace obre {
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// What a view not built yet says in its place, by the view's name.
-QString notAvailableSentence(const QString &viewName)
+// What a view not built yet says in its place.
+QString notAvailableSentence(ViewKey key)
 {
-    static const QHash<QString, QString> sentences{
-        {u"WebWorkspaceView"_s, u"Web tabs are not available yet."_s},
-        {u"HostDashboardWorkspaceView"_s, u"Host dashboards are not available yet."_s},
-        {u"KubernetesYAMLTabView"_s, u"YAML tabs are not available yet."_s},
-        {u"LocalTextFileTabView"_s, u"The text editor is not available yet."_s},
-        {u"RDPSessionView"_s, u"Remote desktop is not available yet."_s},
-        {u"SFTPBrowserView"_s, u"The remote file browser is not available yet."_s},
-        {u"LocalFileBrowserView"_s, u"The local file browser is not available yet."_s},
-        {u"RunbookAppTitleBarTabStrip"_s, u"Runbook tabs are not available yet."_s},
-        {u"TunnelsSidebarPanel"_s, u"Tunnels are not available yet."_s},
-        {u"TunnelWizardView"_s, u"Creating tunnels is not available yet."_s},
-        {u"TunnelDetailsView"_s, u"Tunnel details are not available yet."_s},
-        {u"TunnelLiveDashboardView"_s, u"The tunnel dashboard is not available yet."_s},
-        {u"AutomationOperationCatalogView"_s, u"Legacy runbooks are not available yet."_s},
-        {u"AutomationWorkspaceView"_s, u"Legacy runbooks are not available yet."_s},
-        {u"RunbooksV2Root"_s, u"Runbooks are not available yet."_s},
-        {u"IssuesSidebarPanel"_s, u"Issues are not available yet."_s},
-        {u"IssuesMainView"_s, u"Issues are not available yet."_s},
-        {u"MonitoringSidebarView"_s, u"Monitoring is not available yet."_s},
-        {u"MonitoringWorkspaceView"_s, u"Monitoring is not available yet."_s},
-        {u"KubernetesSidebarPanel"_s, u"The cluster list is not available yet."_s},
-        {u"RightDashboardContainer"_s, u"The dashboard is not available yet."_s},
-        {u"KubernetesImportSheet"_s, u"Importing clusters is not available yet."_s},
-        {u"SSHImportWizard"_s, u"Importing sessions from CSV is not available yet."_s},
-        {u"SSHScreenshotImportWizard"_s, u"Importing sessions from screenshots is not available yet."_s},
-    };
-    return sentences.value(viewName, u"This view is not available yet."_s);
+    switch (key) {
+    case ViewKey::webWorkspace:
+        return u"Web tabs are not available yet."_s;
+    case ViewKey::hostDashboardWorkspace:
+        return u"Host dashboards are not available yet."_s;
+    case ViewKey::kubernetesYAMLTab:
+        return u"YAML tabs are not available yet."_s;
+    case ViewKey::localTextFileTab:
+        return u"The text editor is not available yet."_s;
+    case ViewKey::rdpSession:
+        return u"Remote desktop is not available yet."_s;
+    case ViewKey::sftpBrowser:
+        return u"The remote file browser is not available yet."_s;
+    case ViewKey::localFileBrowser:
+        return u"The local file browser is not available yet."_s;
+    case ViewKey::runbookTitleBarTabStrip:
+        return u"Runbook tabs are not available yet."_s;
+    case ViewKey::tunnelsSidebarPanel:
+        return u"Tunnels are not available yet."_s;
+    case ViewKey::tunnelWizard:
+        return u"Creating tunnels is not available yet."_s;
+    case ViewKey::tunnelDetails:
+        return u"Tunnel details are not available yet."_s;
+    case ViewKey::tunnelLiveDashboard:
+        return u"The tunnel dashboard is not available yet."_s;
+    case ViewKey::automationOperationCatalog:
+    case ViewKey::automationWorkspace:
+        return u"Legacy runbooks are not available yet."_s;
+    case ViewKey::runbooksV2Root:
+        return u"Runbooks are not available yet."_s;
+    case ViewKey::issuesSidebarPanel:
+    case ViewKey::issuesMain:
+        return u"Issues are not available yet."_s;
+    case ViewKey::monitoringSidebar:
+    case ViewKey::monitoringWorkspace:
+        return u"Monitoring is not available yet."_s;
+    case ViewKey::kubernetesSidebarPanel:
+        return u"The cluster list is not available yet."_s;
+    case ViewKey::rightDashboardContainer:
+        return u"The dashboard is not available yet."_s;
+    case ViewKey::kubernetesImportSheet:
+        return u"Importing clusters is not available yet."_s;
+    case ViewKey::sshImportWizard:
+        return u"Importing sessions from CSV is not available yet."_s;
+    case ViewKey::sshScreenshotImportWizard:
+        return u"Importing sessions from screenshots is not available yet."_s;
+    default:
+        return u"This view is not available yet."_s;
+    }
 }
 
-ViewRegistry::Factory placeholder(const QString &viewName)
+ViewRegistry::Factory placeholder(ViewKey key)
 {
-    return [viewName](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
-        return new NeighbourPlaceholder(viewName, notAvailableSentence(viewName), tab ? tab->session.name : QString(),
-                                        parent);
+    return [key](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+        return new NeighbourPlaceholder(viewName(key), notAvailableSentence(key),
+                                        tab ? tab->session.name : QString(), parent);
     };
 }
 
@@ -102,43 +126,44 @@ const ViewRegistry &ViewRegistry::builtIn()
     static const ViewRegistry registry = [] {
         ViewRegistry r;
         // Built views register here, before the placeholders fill the remaining names.
-        r.add(QStringLiteral("SessionListPanel"), [](auto *, QWidget *parent) {
-            auto *panel = new SessionListPanel(windowModel(parent), nullptr, parent);
-            panel->setShareMenu([panel](QMenu &menu, const Session &session) {
-                addSessionShareMenu(menu, session, SharedInventoryState::shared(), panel);
+        r.add(ViewKey::sessionListPanel, [](auto *, QWidget *parent) {
+            AppState &model = windowModel(parent);
+            auto *panel = new SessionListPanel(model, nullptr, parent);
+            panel->setShareMenu([panel, sharedInventory = model.services().sharedInventory](QMenu &menu,
+                                                                                          const Session &session) {
+                addSessionShareMenu(menu, session, sharedInventory ? sharedInventory() : nullptr, panel);
             });
             return panel;
         });
-        r.add(QStringLiteral("SharedSSHHostsSection"), [](auto *, QWidget *parent) {
+        r.add(ViewKey::sharedSSHHostsSection, [](auto *, QWidget *parent) {
             AppState &model = windowModel(parent);
+            const auto &sharedInventory = model.services().sharedInventory;
             return new SharedSSHHostsSection(
-                SharedInventoryState::shared(), [&model](const Session &session) { model.openSession(session); },
-                parent);
+                sharedInventory ? sharedInventory() : nullptr,
+                [&model](const Session &session) { model.openSession(session); }, parent);
         });
-        r.add(QStringLiteral("FilesWorkspaceView"), [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+        r.add(ViewKey::filesWorkspace, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             return new FilesWorkspacePane(*tab, findWindowModel(parent), parent);
         });
-        r.add(QStringLiteral("ChromeTabStrip"), [](auto *, QWidget *parent) -> QWidget * {
+        r.add(ViewKey::chromeTabStrip, [](auto *, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
             return state ? new ChromeTabStrip(*state, parent) : nullptr;
         });
         // The session toolbar places it while a split is set.
-        r.add(QStringLiteral("SplitToolbarButton"), [](auto *, QWidget *parent) -> QWidget * {
+        r.add(ViewKey::splitToolbarButton, [](auto *, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
             return state ? new SplitToolbarButton(*state, parent) : nullptr;
         });
-        for (const QString &view :
-             {u"SFTPBrowserView"_s, u"LocalFileBrowserView"_s, u"RunbookAppTitleBarTabStrip"_s,
-              u"RightDashboardContainer"_s, u"KubernetesImportSheet"_s, u"SSHImportWizard"_s,
-              u"SSHScreenshotImportWizard"_s})
-            r.addPlaceholder(view);
-        r.add(QStringLiteral("GlobalSearchModal"),
+        r.add(ViewKey::globalSearchModal,
               [](auto *, QWidget *parent) { return makeWindowGlobalSearch(windowModel(parent), parent); });
-        r.add(QStringLiteral("KubernetesClusterWorkspaceView"),
+        r.add(ViewKey::kubernetesClusterWorkspace,
               [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
                   const auto *data = tab ? std::get_if<KubernetesTabData>(&tab->data) : nullptr;
+                  AppState *model = findWindowModel(parent);
+                  if (!model)
+                      return nullptr;
                   QPointer<QWidget> anchor = parent;
-                  auto services = KubernetesClusterWorkspaceView::sharedServices([anchor] {
+                  auto services = KubernetesClusterWorkspaceView::windowServices(model->services(), [anchor] {
                       for (QObject *object = anchor; object; object = object->parent())
                           if (auto *content = qobject_cast<ContentView *>(object))
                               content->appState().navigation().setDashboardVisible(true);
@@ -146,54 +171,51 @@ const ViewRegistry &ViewRegistry::builtIn()
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);
               });
-        r.add(QStringLiteral("HistoryMainView"), [](auto *, QWidget *parent) -> QWidget * {
-            return new HistoryMainView(historyFilters(parent), AuditLogStore::shared(),
-                                       UserDefaults::standard(), parent);
+        r.add(ViewKey::historyMain, [](auto *, QWidget *parent) -> QWidget * {
+            return new HistoryMainView(historyFilters(parent), AuditLogStore::shared(), UserDefaults::standard(),
+                                       parent);
         });
-        r.add(QStringLiteral("HistorySidebarPanel"), [](auto *, QWidget *parent) -> QWidget * {
+        r.add(ViewKey::historySidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
             return new HistorySidebarPanel(historyFilters(parent), AuditLogStore::shared(), parent);
         });
-        r.add(QStringLiteral("FilesPlaceholder"), [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
-        // Terminal panes are the terminal stack's own.
-        for (const TabKindDescriptor &kind : TabKindRegistry::builtIn().all())
-            if (kind.placement != TabPlacement::terminalStack)
-                r.addPlaceholder(kind.viewName);
-        for (const SidebarSectionDescriptor &section : SidebarSectionRegistry::builtIn().all())
-            for (const QString &view : section.sidebarViews)
-                r.addPlaceholder(view);
-        for (SectionContent content : allSectionContents)
-            if (content != SectionContent::none)
-                r.addPlaceholder(sectionContentView(content));
+        r.add(ViewKey::filesPlaceholder, [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
+        // Terminal panes are the terminal stack's own: their kind's view is made by no one.
+        const TabKindRegistry &kinds = TabKindRegistry::builtIn();
+        for (ViewKey key : allViewKeys)
+            if (!std::any_of(kinds.all().cbegin(), kinds.all().cend(), [key](const TabKindDescriptor &kind) {
+                    return kind.view == key && kind.placement == TabPlacement::terminalStack;
+                }))
+                r.addPlaceholder(key);
         return r;
     }();
     return registry;
 }
 
-bool ViewRegistry::addPlaceholder(const QString &viewName)
+bool ViewRegistry::addPlaceholder(ViewKey key)
 {
-    if (!add(viewName, placeholder(viewName)))
+    if (!add(key, placeholder(key)))
         return false;
-    m_placeholders.insert(viewName);
+    m_placeholders[std::size_t(key)] = true;
     return true;
 }
 
-bool ViewRegistry::add(const QString &viewName, Factory factory)
+bool ViewRegistry::add(ViewKey key, Factory factory)
 {
-    if (m_factories.contains(viewName))
+    if (contains(key) || !factory)
         return false;
-    m_factories.insert(viewName, std::move(factory));
+    m_factories[std::size_t(key)] = std::move(factory);
     return true;
 }
 
-QWidget *ViewRegistry::make(const QString &viewName, const WorkspaceTab *tab, QWidget *parent) const
+QWidget *ViewRegistry::make(ViewKey key, const WorkspaceTab *tab, QWidget *parent) const
 {
-    const auto factory = m_factories.constFind(viewName);
-    return factory != m_factories.constEnd() ? (*factory)(tab, parent) : nullptr;
+    const Factory &factory = m_factories[std::size_t(key)];
+    return factory ? factory(tab, parent) : nullptr;
 }
 
 QWidget *ViewRegistry::makeTabView(const WorkspaceTab &tab, QWidget *parent) const
 {
-    return make(TabKindRegistry::builtIn().of(tab.kind).viewName, &tab, parent);
+    return make(TabKindRegistry::builtIn().of(tab.kind).view, &tab, parent);
 }
 
 } // namespace obre

@@ -1,47 +1,42 @@
 #pragma once
 
+#include "app/ViewKeys.h"
 #include "model/WorkspaceTab.h"
 
-#include <QHash>
-#include <QSet>
-#include <QString>
-
+#include <array>
 #include <functional>
 
 class QWidget;
 
 namespace obre {
 
-// Makes the window's views by the names the tab kinds and sidebar sections give them. A
-// view that is built registers its factory under its name; every name the tab kinds and
-// sections use that has none gets a placeholder of that name, registered the same way.
+// Makes the window's views by the keys the tab kinds, sidebar sections and the chrome give
+// them. A view that is built registers its factory under its key; every other key gets a
+// placeholder showing the view's name.
 class ViewRegistry {
 public:
     // The tab the view is for; none for a sidebar or section view.
     using Factory = std::function<QWidget *(const WorkspaceTab *tab, QWidget *parent)>;
 
-    // The window's views, with a placeholder for each name not built yet.
+    // The window's views, with a placeholder for each key not built yet.
     static const ViewRegistry &builtIn();
 
-    // False, and nothing changes, when the name has a factory already.
-    bool add(const QString &viewName, Factory factory);
-    // A placeholder saying the view is not available yet, unless the name has a factory.
-    bool addPlaceholder(const QString &viewName);
-    bool contains(const QString &viewName) const { return m_factories.contains(viewName); }
-    // Whether the name makes a view with something in it: a place for a view not built yet
+    // False, and nothing changes, when the key has a factory already.
+    bool add(ViewKey key, Factory factory);
+    // A placeholder saying the view is not available yet, unless the key has a factory.
+    bool addPlaceholder(ViewKey key);
+    bool contains(ViewKey key) const { return bool(m_factories[std::size_t(key)]); }
+    // Whether the key makes a view with something in it: a place for a view not built yet
     // takes no room in the window.
-    bool hasContent(const QString &viewName) const
-    {
-        return contains(viewName) && !m_placeholders.contains(viewName);
-    }
-    // None when the name is not registered.
-    QWidget *make(const QString &viewName, const WorkspaceTab *tab, QWidget *parent) const;
-    // The view of a tab, by its kind's view name.
+    bool hasContent(ViewKey key) const { return contains(key) && !m_placeholders[std::size_t(key)]; }
+    // None when the key is not registered.
+    QWidget *make(ViewKey key, const WorkspaceTab *tab, QWidget *parent) const;
+    // The view of a tab, by its kind's view key.
     QWidget *makeTabView(const WorkspaceTab &tab, QWidget *parent) const;
 
 private:
-    QHash<QString, Factory> m_factories;
-    QSet<QString> m_placeholders;
+    std::array<Factory, viewKeys.size()> m_factories;
+    std::array<bool, viewKeys.size()> m_placeholders{};
 };
 
 } // namespace obre

@@ -1,5 +1,6 @@
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 
+#include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/StatefulSet.h"
@@ -58,15 +59,16 @@ QWidget *emptyPage(const QString &text, QWidget *parent)
 } // namespace
 
 KubernetesClusterWorkspaceView::Services
-KubernetesClusterWorkspaceView::sharedServices(std::function<void()> showInspector)
+KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, std::function<void()> showInspector)
 {
     Services services;
-    services.store = &KubernetesStore::shared();
-    services.inspector = &K8sInspectorStore::shared();
-    services.portForwards = &K8sPortForwards::shared();
+    KubernetesStore *store = window.kubernetesStore;
+    services.store = store;
+    services.inspector = window.kubernetesInspector;
+    services.portForwards = window.kubernetesPortForwards;
     services.showInspector = std::move(showInspector);
-    services.client = [](const QUuid &clusterId) { return KubernetesStore::shared().apiClient(clusterId); };
-    services.refresh = [](const QUuid &clusterId) { (void)KubernetesStore::shared().refresh(clusterId); };
+    services.client = [store](const QUuid &clusterId) { return store->apiClient(clusterId); };
+    services.refresh = [store](const QUuid &clusterId) { (void)store->refresh(clusterId); };
     services.confirm = [](const QString &title, const QString &message, const QString &button,
                           std::function<void()> onConfirm) {
         confirmAction(title, message, button, std::move(onConfirm));
@@ -75,12 +77,10 @@ KubernetesClusterWorkspaceView::sharedServices(std::function<void()> showInspect
                                std::function<void()> onConfirm) {
         requireTypedConfirmation(title, message, expected, QStringLiteral("Confirm"), std::move(onConfirm));
     };
-    services.diagnostics = &K8sConnectionDiagnostics::shared();
-    services.reconnect = [](const QUuid &clusterId) {
-        (void)KubernetesStore::shared().connectCluster(clusterId, true);
-    };
-    services.operations = &K8sOperations::shared();
-    services.issues = &KubernetesIssueList::shared();
+    services.diagnostics = window.kubernetesDiagnostics;
+    services.reconnect = [store](const QUuid &clusterId) { (void)store->connectCluster(clusterId, true); };
+    services.operations = window.kubernetesOperations;
+    services.issues = window.kubernetesIssues;
     return services;
 }
 

@@ -34,6 +34,7 @@ class K8sWorkspaceHeader;
 class K8sWorkspaceState;
 class K8sWorkspaceToolbar;
 class KubernetesStore;
+struct AppStateServices;
 
 // The screen of a Kubernetes tab: the header, the toolbar and the page of the selected kind
 // (the overview, one table per kind, the port forwards, the issues), the bottom drawer and
@@ -60,8 +61,8 @@ public:
         K8sOperations *operations = nullptr;
         KubernetesIssueList *issues = nullptr;
     };
-    // The services of the program's shared stores and dialogs.
-    static Services sharedServices(std::function<void()> showInspector);
+    // The services of the window's stores, and the program's dialogs.
+    static Services windowServices(const AppStateServices &window, std::function<void()> showInspector);
 
     KubernetesClusterWorkspaceView(const QUuid &clusterId, Services services, QWidget *parent = nullptr);
     ~KubernetesClusterWorkspaceView() override;

@@ -114,14 +114,14 @@ GlobalSearchSources globalSearchSources(const AppState &appState, const Kubernet
 {
     GlobalSearchSources sources;
     sources.sessions = appState.inventory().sessions();
-    sources.sessionStatus = [](const QUuid &id) -> std::optional<ClusterConnectionVisualState> {
-        const ReachabilityCoordinator &reachability = ReachabilityCoordinator::shared();
-        if (!reachability.isRegistered(id))
+    sources.sessionStatus = [reachability = appState.services().reachability](
+                                const QUuid &id) -> std::optional<ClusterConnectionVisualState> {
+        if (!reachability || !reachability->isRegistered(id))
             return std::nullopt;
-        return reachability.visualState(id);
+        return reachability->visualState(id);
     };
     sources.clusters = kubernetes.clusters();
-    sources.tunnels = TunnelsStore::shared().tunnels();
+    sources.tunnels = appState.services().tunnelsStore->tunnels();
     for (const KubernetesIssueRef &issue : issues.issues())
         sources.problems.append(searchProblem(issue));
     return sources;
@@ -129,11 +129,12 @@ GlobalSearchSources globalSearchSources(const AppState &appState, const Kubernet
 
 GlobalSearchModal *makeWindowGlobalSearch(AppState &appState, QWidget *parent)
 {
+    const AppStateServices &services = appState.services();
     auto context = std::make_shared<GlobalSearchActionContext>(
-        GlobalSearchActionContext{appState, KubernetesStore::shared(), {}, {}});
+        GlobalSearchActionContext{appState, *services.kubernetesStore, {}, {}});
     auto *modal = new GlobalSearchModal(
-        {[&appState] {
-             return globalSearchSources(appState, KubernetesStore::shared(), KubernetesIssueList::shared());
+        {[&appState, &services] {
+             return globalSearchSources(appState, *services.kubernetesStore, *services.kubernetesIssues);
          },
          [context](const GlobalSearchTarget &target) { runGlobalSearchTarget(target, *context); }},
         parent);

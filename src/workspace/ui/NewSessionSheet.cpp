@@ -187,7 +187,7 @@ NewSessionSheet::NewSessionSheet(AppState &appState, std::optional<Session> edit
 
 NewSessionSheet::NewSessionSheet(AppState &appState, std::optional<Session> editing, std::function<void()> onClose,
                                  QWidget *parent)
-    : NewSessionSheet(appState, std::move(editing), std::move(onClose), TunnelsStore::shared(), parent)
+    : NewSessionSheet(appState, std::move(editing), std::move(onClose), *appState.services().tunnelsStore, parent)
 {
 }
 
@@ -669,7 +669,7 @@ QWidget *NewSessionSheet::buildFooter()
 
 QWidget *NewSessionSheet::buildKubernetesPane()
 {
-    QPointer<KubernetesStore> store = m_appState.kubernetesStore();
+    QPointer<KubernetesStore> store = m_appState.services().kubernetesStore;
     auto importer = [store](const QString &yaml, const QString &context, EnvironmentID environment,
                             InlineKubernetesImport::Done done) {
         if (!store) {

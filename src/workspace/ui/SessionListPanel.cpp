@@ -194,8 +194,8 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
                                    KubernetesStore *kubernetes)
     : QWidget(parent)
     , m_appState(appState)
-    , m_reachability(reachability ? reachability : &ReachabilityCoordinator::shared())
-    , m_kubernetes(kubernetes ? kubernetes : &KubernetesStore::shared())
+    , m_reachability(reachability ? reachability : m_appState.services().reachability)
+    , m_kubernetes(kubernetes ? kubernetes : m_appState.services().kubernetesStore)
     , m_onSelectCluster([this](const std::optional<QUuid> &id) {
         for (const KubernetesClusterRecord &cluster : m_kubernetes->clusters()) {
             if (id && cluster.id == *id)
@@ -354,10 +354,10 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
                 repaintCluster(cluster.id);
         }
     });
-    connect(&appState, &AppState::sessionFilesOpenChanged, this, &SessionListPanel::refreshInputs);
+    connect(&appState.files(), &FileBrowsers::sessionFilesOpenChanged, this, &SessionListPanel::refreshInputs);
     for (auto signal : {&Navigation::sidebarSectionChanged, &Navigation::selectedConnectivityChanged})
         connect(&appState.navigation(), signal, this, &SessionListPanel::refreshInputs);
-    setTunnelSources(TunnelsStore::shared(), TunnelManager::shared());
+    setTunnelSources(*m_appState.services().tunnelsStore, *m_appState.services().tunnelManager);
 }
 
 void SessionListPanel::setTunnelSources(TunnelsStore &tunnels, TunnelManager &manager)
@@ -495,7 +495,7 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
         if (ClusterRowPainter::filesCloseButton(rect).contains(point)) {
             QList<QUuid> browsers; // pinned ones too
             for (const WorkspaceTab &tab : m_appState.tabs().activeTabs()) {
-                if (tab.session.id == session.id && (tab.kind == TabKind::sftp || tab.kind == TabKind::localFiles))
+                if (tab.isFileTab(session.id))
                     browsers.append(tab.id);
             }
             for (const QUuid &id : std::as_const(browsers))
@@ -658,7 +658,7 @@ bool SessionListPanel::dropText(const QString &text, const QString &group, const
         return false;
     case SidebarDrop::Kind::reorderGroups:
         m_appState.inventory().setGroupOrder(drop.groupOrder);
-        m_appState.save();
+        m_appState.inventory().save();
         return true;
     case SidebarDrop::Kind::moveSession: {
         const QUuid id = drop.id;
@@ -899,7 +899,7 @@ void SessionListPanel::setGroupColor(const QString &hex, const QString &group)
     auto map = m_appState.inventory().groupColors();
     map.insert(group, hex);
     m_appState.inventory().setGroupColors(map);
-    m_appState.save();
+    m_appState.inventory().save();
 }
 
 void SessionListPanel::setSubgroupColor(const QString &hex, const QString &group, const QString &subgroup)
@@ -907,7 +907,7 @@ void SessionListPanel::setSubgroupColor(const QString &hex, const QString &group
     auto map = m_appState.inventory().subgroupColors();
     map.insert(subgroupColorKey(group, subgroup), hex);
     m_appState.inventory().setSubgroupColors(map);
-    m_appState.save();
+    m_appState.inventory().save();
 }
 
 void SessionListPanel::clearSubgroupColor(const QString &group, const QString &subgroup)
@@ -915,7 +915,7 @@ void SessionListPanel::clearSubgroupColor(const QString &group, const QString &s
     auto map = m_appState.inventory().subgroupColors();
     removeSubgroupColor(map, group, subgroup);
     m_appState.inventory().setSubgroupColors(map);
-    m_appState.save();
+    m_appState.inventory().save();
 }
 
 void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const QString &subgroup)

@@ -293,8 +293,7 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     int x = body.left() + 8;
     Symbols::icon(typeSymbol(session.type), active ? primaryText : secondaryText).paint(p, QRect(x, cy - 7, 14, 14));
     if (const QVariant open = index.data(SessionListModel::OpenTabKindRole); open.isValid()) {
-        const TabKind kind = TabKind(open.toInt());
-        const bool files = kind == TabKind::sftp || kind == TabKind::localFiles;
+        const bool files = isFileBrowser(TabKind(open.toInt()));
         Symbols::icon(files ? QStringLiteral("folder.fill") : QStringLiteral("terminal.fill"), accent)
             .paint(p, QRect(x + 8, cy + 1, 9, 9));
     }

@@ -144,7 +144,7 @@ ActivityRail::ActivityRail(AppState &state, std::function<void()> onSearch, QWid
         layout->addWidget(button);
     }
     layout->addStretch();
-    connect(&TunnelManager::shared(), &TunnelManager::lifecycleStatesChanged, this, &ActivityRail::refresh);
+    connect(m_state.services().tunnelManager, &TunnelManager::lifecycleStatesChanged, this, &ActivityRail::refresh);
     refresh();
 }
 
@@ -152,7 +152,7 @@ void ActivityRail::refresh()
 {
     RailInputs in;
     in.section = m_state.navigation().sidebarSection();
-    in.tunnelStates = TunnelManager::shared().lifecycleStates.values();
+    in.tunnelStates = m_state.services().tunnelManager->lifecycleStates.values();
     const QList<RailItem> items = railItems(in);
     for (qsizetype i = 0; i < items.size() && i < m_buttons.size(); ++i)
         m_buttons[i]->setItem(items[i]);
@@ -172,7 +172,7 @@ void ActivityRail::select(const RailItem &item)
 void ActivityRail::toggleSidebar()
 {
     const bool visible = m_state.navigation().isSidebarVisible();
-    SidebarPerfTrace::shared().begin(QStringLiteral("ActivityRail toggle → ")
+    m_state.services().perfTrace->begin(QStringLiteral("ActivityRail toggle → ")
                                      + (visible ? QStringLiteral("hide") : QStringLiteral("show")));
     m_state.navigation().setSidebarVisible(!visible);
 }

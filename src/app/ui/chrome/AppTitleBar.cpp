@@ -97,7 +97,7 @@ AppTitleBar::AppTitleBar(AppState &state, QWidget *parent)
     m_showSidebar = new UtilButton(QStringLiteral("sidebar.left"), QStringLiteral("Show Sidebar"), m_showSidebarBox);
     m_showSidebar->setObjectName(QStringLiteral("ShowSidebarButton"));
     connect(m_showSidebar, &QAbstractButton::clicked, this, [this] {
-        SidebarPerfTrace::shared().begin(QStringLiteral("AppTitleBar show-sidebar button"));
+        m_state.services().perfTrace->begin(QStringLiteral("AppTitleBar show-sidebar button"));
         m_state.navigation().setSidebarVisible(!m_state.navigation().isSidebarVisible());
     });
     box->addWidget(m_showSidebar);
@@ -135,8 +135,8 @@ AppTitleBar::AppTitleBar(AppState &state, QWidget *parent)
 
     Navigation &navigation = state.navigation();
     connect(&navigation, &Navigation::sessionListIsCollapsedChanged, this, &AppTitleBar::refresh);
-    connect(&AppLogger::shared(), &AppLogger::isVisibleChanged, this, &AppTitleBar::refresh);
-    connect(&KubernetesStore::shared(), &KubernetesStore::isDrawerOpenChanged, this, &AppTitleBar::refresh);
+    connect(m_state.services().logger, &AppLogger::isVisibleChanged, this, &AppTitleBar::refresh);
+    connect(m_state.services().kubernetesStore, &KubernetesStore::isDrawerOpenChanged, this, &AppTitleBar::refresh);
     connect(&WindowDragController::shared(), &WindowDragController::systemFrameNeeded, this, &AppTitleBar::refresh);
     refresh();
 }
@@ -171,14 +171,12 @@ void AppTitleBar::showStrip(TitleBarStrip strip)
         return;
     m_stripKind = strip;
     delete m_strip.data();
-    const char *name = strip == TitleBarStrip::sessionTabs ? "ChromeTabStrip"
-        : strip == TitleBarStrip::runbookSteps             ? "RunbookAppTitleBarTabStrip"
-                                                           : nullptr;
+    const std::optional<ViewKey> view = strip == TitleBarStrip::sessionTabs ? std::optional(ViewKey::chromeTabStrip)
+        : strip == TitleBarStrip::runbookSteps ? std::optional(ViewKey::runbookTitleBarTabStrip)
+                                               : std::nullopt;
     // A strip not built yet leaves the title bar empty.
     const ViewRegistry &views = ViewRegistry::builtIn();
-    m_strip = name && views.hasContent(QString::fromLatin1(name))
-        ? views.make(QString::fromLatin1(name), nullptr, this)
-        : nullptr;
+    m_strip = view && views.hasContent(*view) ? views.make(*view, nullptr, this) : nullptr;
     if (m_strip)
         m_stripHolder->addWidget(m_strip, 1);
 }
@@ -189,9 +187,9 @@ bool AppTitleBar::isToggleOn(PanelToggle toggle) const
     case PanelToggle::runbookBottomPanel:
         return m_runbookBottomPanelOpen;
     case PanelToggle::kubernetesDrawer:
-        return KubernetesStore::shared().isDrawerOpen();
+        return m_state.services().kubernetesStore->isDrawerOpen();
     case PanelToggle::console:
-        return AppLogger::shared().isVisible();
+        return m_state.services().logger->isVisible();
     case PanelToggle::runbookTargets:
         return m_runbookTargetsOpen;
     case PanelToggle::hostDashboard:
@@ -207,10 +205,10 @@ void AppTitleBar::pressToggle(PanelToggle toggle)
         m_runbookBottomPanelOpen = !m_runbookBottomPanelOpen;
         break;
     case PanelToggle::kubernetesDrawer:
-        KubernetesStore::shared().setDrawerOpen(!KubernetesStore::shared().isDrawerOpen());
+        m_state.services().kubernetesStore->setDrawerOpen(!m_state.services().kubernetesStore->isDrawerOpen());
         break;
     case PanelToggle::console:
-        AppLogger::shared().setVisible(!AppLogger::shared().isVisible());
+        m_state.services().logger->setVisible(!m_state.services().logger->isVisible());
         break;
     case PanelToggle::runbookTargets:
         m_runbookTargetsOpen = !m_runbookTargetsOpen;

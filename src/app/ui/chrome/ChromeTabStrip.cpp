@@ -1,10 +1,13 @@
 #include "app/ui/chrome/ChromeTabStrip.h"
 
+#include "app/TabKinds.h"
 #include "app/TerminalStackLayout.h"
 #include "app/ui/chrome/ChromeTabChip.h"
 #include "app/ui/chrome/WindowDrag.h"
 #include "appstate/AppState.h"
+#include "appstate/TabTitles.h"
 #include "core/Diagnostics.h"
+#include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -101,13 +104,12 @@ ChipLook lookOf(const AppState &state, const WorkspaceTab &tab, double width, bo
     ChipLook look;
     look.symbol = tabSymbol(tab);
     look.tint = tabTint(tab, state.inventory().groupColorHex(tab.session));
-    look.title = tab.kind == TabKind::web ? state.tabTitle(tab)
-        : splitHalf                       ? tab.session.displayName()
-                                          : tab.session.name;
+    const bool showsPage = TabKindRegistry::builtIn().of(tab.kind).showsPageInChip();
+    look.title = showsPage ? tabTitle(tab, state.inventory(), state.services().tunnelsStore->tunnels()) : splitHalf ? tab.session.displayName() : tab.session.name;
     look.envColor = tab.session.environmentColorHex();
-    look.showsEnvironment = tab.kind != TabKind::web;
+    look.showsEnvironment = !showsPage;
     look.badge = chipBadgeText(tab, chipDensity(width));
-    if (tab.kind != TabKind::web)
+    if (!showsPage)
         look.subgroup = tab.session.subgroup;
     return look;
 }
@@ -163,7 +165,7 @@ ChromeTabStrip::ChromeTabStrip(AppState &state, QWidget *parent)
         refresh();
     });
     connect(&navigation, &Navigation::sidebarSectionChanged, this, &ChromeTabStrip::refresh);
-    connect(&state, &AppState::terminalContextStacksChanged, this, &ChromeTabStrip::refresh);
+    connect(&state.terminals(), &TerminalTabs::contextStacksChanged, this, &ChromeTabStrip::refresh);
     connect(&state.inventory(), &Inventory::groupColorsChanged, this, [this] {
         m_hasSnapshot = false;
         refresh();

@@ -1,6 +1,7 @@
 #include "app/ui/chrome/FilesWorkspacePane.h"
 
 #include "app/FilesWorkspaceRules.h"
+#include "app/TabKinds.h"
 #include "app/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 
@@ -11,16 +12,17 @@ namespace obre {
 FilesWorkspacePane::FilesWorkspacePane(const WorkspaceTab &tab, const AppState *state, QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("FilesWorkspaceView"));
+    const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind);
+    setObjectName(viewName(kind.view));
     setAutoFillBackground(true);
     QPalette dark = palette();
     dark.setColor(QPalette::Window, QColor(0x191A1B));
     setPalette(dark);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const bool sftp = tab.kind == TabKind::sftp;
+    const bool sftp = kind.navigation == TabNavigation::remoteDirectories;
     if (sftp && state) {
-        const FileBrowserState &files = state->files();
+        const FileBrowsers &files = state->files();
         const auto found = files.sftpAttachments.constFind(tab.id);
         const SFTPAttachment *attachment = found != files.sftpAttachments.cend() ? &*found : nullptr;
         const bool active = state->tabs().selectedTabId() == tab.id;
@@ -28,8 +30,7 @@ FilesWorkspacePane::FilesWorkspacePane(const WorkspaceTab &tab, const AppState *
         if (active)
             diagnostic(sftpSelectedMountLine(tab.id, attachment != nullptr, files.sftpAttachments.keys()));
     }
-    QWidget *browser = ViewRegistry::builtIn().make(
-        sftp ? QStringLiteral("SFTPBrowserView") : QStringLiteral("LocalFileBrowserView"), &tab, this);
+    QWidget *browser = kind.paneView ? ViewRegistry::builtIn().make(*kind.paneView, &tab, this) : nullptr;
     if (browser)
         layout->addWidget(browser);
 }

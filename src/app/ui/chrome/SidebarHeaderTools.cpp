@@ -84,7 +84,7 @@ QWidget *SidebarHeaderTools::makeTool(HeaderTool tool)
         menu->addSeparator();
         connect(
             menu->addAction(Symbols::icon(QStringLiteral("square.3.layers.3d")), QStringLiteral("Import Kubeconfig")),
-            &QAction::triggered, this, [] { KubernetesStore::shared().setShowImportSheet(true); });
+            &QAction::triggered, this, [this] { m_state.services().kubernetesStore->setShowImportSheet(true); });
         button->setObjectName(QStringLiteral("importMenu"));
         return button;
     }
@@ -131,7 +131,7 @@ QWidget *SidebarHeaderTools::makeTool(HeaderTool tool)
 
 void SidebarHeaderTools::deleteAllTunnels()
 {
-    const int count = int(TunnelsStore::shared().tunnels().size());
+    const int count = int(m_state.services().tunnelsStore->tunnels().size());
     if (count == 0)
         return;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete All Tunnels?"), QStringLiteral("Delete All Tunnels?"),

@@ -197,7 +197,7 @@ void BookmarkFolderChip::addSubgroup()
     if (trimmed.isEmpty())
         return;
     m_state->inventory().addSubgroup(trimmed, m_group);
-    m_state->save();
+    m_state->inventory().save();
 }
 
 void BookmarkFolderChip::deleteFolder()

@@ -82,7 +82,7 @@ SessionToolbar::SessionToolbar(AppState &state, QWidget *parent)
     m_addressBar->model().onNavigate = [this](const QString &path) {
         if (m_state)
             SessionToolbarActions::navigateToPath(
-                *m_state, m_values, path, [](const QUuid &id) { return ShellPrompts::shared().showsPrompt(id); });
+                *m_state, m_values, path, [this](const QUuid &id) { return m_state->services().shellPrompts->showsPrompt(id); });
     };
     m_addressBar->model().setCompleter([this](const QString &directory) {
         if (!m_state)
@@ -90,7 +90,8 @@ SessionToolbar::SessionToolbar(AppState &state, QWidget *parent)
         return SessionToolbarActions::completions(*m_state, m_values, directory);
     });
 
-    connect(&state, &AppState::modelChanged, this, &SessionToolbar::refresh);
+    connect(&state.terminals(), &TerminalTabs::directoryChanged, this, &SessionToolbar::refresh);
+    connect(&state.files(), &FileBrowsers::directoryChanged, this, &SessionToolbar::refresh);
     connect(&state.tabs(), &WorkspaceTabs::selectedTabIdChanged, this, &SessionToolbar::refresh);
     connect(&state.tabs(), &WorkspaceTabs::activeTabsChanged, this, &SessionToolbar::refresh);
     connect(&state.tabs(), &WorkspaceTabs::splitStateChanged, this, &SessionToolbar::refresh);

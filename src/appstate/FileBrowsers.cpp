@@ -1,0 +1,110 @@
+#include "appstate/FileBrowsers.h"
+
+#include "appstate/SignalBatch.h"
+#include "appstate/WorkspaceTabs.h"
+
+namespace obre {
+
+FileBrowsers::FileBrowsers(SignalBatch &batch, const WorkspaceTabs &tabs, QObject *parent)
+    : QObject(parent)
+    , m_batch(batch)
+    , m_tabs(tabs)
+{
+}
+
+void FileBrowsers::recordRemoteDirectory(const QUuid &sessionId, const QString &path)
+{
+    FileBrowserState::recordRemoteDirectory(sessionId, path);
+    if (const std::optional<Session> shown = m_tabs.selectedSFTPSession(); shown && shown->id == sessionId)
+        m_batch.notify(this, &FileBrowsers::directoryChanged);
+}
+
+void FileBrowsers::recordLocalDirectory(const QUuid &sessionId, const QUrl &url)
+{
+    localFilePaths.insert(sessionId, url);
+    if (const std::optional<WorkspaceTab> tab = m_tabs.selectedTab();
+        tab && tab->holds<LocalFilesTabData>() && tab->session.id == sessionId)
+        m_batch.notify(this, &FileBrowsers::directoryChanged);
+}
+
+void FileBrowsers::navigateBack(const QUuid &sessionId)
+{
+    step(sessionId, -1);
+}
+
+void FileBrowsers::navigateForward(const QUuid &sessionId)
+{
+    step(sessionId, +1);
+}
+
+void FileBrowsers::step(const QUuid &sessionId, int delta)
+{
+    const std::optional<QString> path = FileBrowserState::step(sessionId, delta);
+    if (!path)
+        return;
+    m_batch.notify(this, &FileBrowsers::directoryChanged);
+    // Copied first: the browser may register a new callback while it navigates.
+    const Navigate navigate = remoteBrowsers.value(sessionId).navigate;
+    navigate(*path);
+}
+
+void FileBrowsers::registerCallbacks(const QUuid &sessionId, Refresh refresh, Navigate navigate, Complete complete)
+{
+    RemoteBrowserRuntime &browser = remoteBrowsers[sessionId];
+    browser.refresh = std::move(refresh);
+    browser.navigate = std::move(navigate);
+    browser.complete = std::move(complete);
+}
+
+void FileBrowsers::setAttachment(const QUuid &tabId, const SFTPAttachment &attachment)
+{
+    sftpAttachments.insert(tabId, attachment);
+    m_batch.notify(this, &FileBrowsers::sftpAttachmentsChanged);
+}
+
+void FileBrowsers::setAttachmentState(const RuntimeIdentity &identity, const SFTPState &state)
+{
+    sftpAttachmentStateByIdentity.insert(identity, state);
+    m_batch.notify(this, &FileBrowsers::sftpAttachmentStateByIdentityChanged);
+}
+
+void FileBrowsers::setSessionFilesOpen(const QUuid &sessionId, bool open)
+{
+    const bool changed = open ? !sessionFilesOpen.contains(sessionId) : sessionFilesOpen.contains(sessionId);
+    if (!changed)
+        return;
+    if (open)
+        sessionFilesOpen.insert(sessionId);
+    else
+        sessionFilesOpen.remove(sessionId);
+    m_batch.notify(this, &FileBrowsers::sessionFilesOpenChanged);
+}
+
+void FileBrowsers::refreshRemote(const QUuid &sessionId) const
+{
+    if (const RemoteBrowserRuntime *browser = remoteBrowser(sessionId); browser && browser->refresh)
+        browser->refresh();
+}
+
+void FileBrowsers::restartRemoteHistory(const QUuid &sessionId)
+{
+    if (const auto browser = remoteBrowsers.find(sessionId); browser != remoteBrowsers.end())
+        browser->history.reset();
+}
+
+void FileBrowsers::detach(const QUuid &tabId)
+{
+    bool identityStateChanged = false;
+    if (FileBrowserState::detach(tabId, &identityStateChanged))
+        m_batch.notify(this, &FileBrowsers::sftpAttachmentsChanged);
+    if (identityStateChanged)
+        m_batch.notify(this, &FileBrowsers::sftpAttachmentStateByIdentityChanged);
+}
+
+void FileBrowsers::orphanAttachments(const QUuid &terminalId)
+{
+    if (FileBrowserState::orphanAttachments(terminalId))
+        m_batch.notify(this, &FileBrowsers::sftpAttachmentsChanged);
+}
+
+} // namespace obre

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "model/WorkspaceTab.h"
+#include "terminal/TerminalContext.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace obre {
+
+// The ssh hop to the machine a terminal tab's own session connects to, over the terminal's
+// master connection; none without a tab, or when the tab's saved port is one ssh can't be
+// given.
+std::optional<SshHop> terminalEndpointHop(const WorkspaceTab *tab);
+// The names the terminal's host goes by: the session's name and its host.
+QSet<QString> terminalHostAliases(const WorkspaceTab *tab);
+
+// The hops of an attachment as its diagnostic lines show them, one line per hop.
+QString hopDiagnosticLine(qsizetype index, const SshHop &hop);
+QStringList hopDiagnosticLines(const QList<SshHop> &hops);
+
+} // namespace obre

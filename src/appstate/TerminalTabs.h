@@ -1,0 +1,70 @@
+#pragma once
+
+#include "appstate/TerminalTabState.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+
+namespace obre {
+
+class MainQueue;
+class SignalBatch;
+class WorkspaceTabs;
+
+// The window model's part for the runtime of its terminal tabs: the directories they report
+// and their history, the functions that type into them, commands waiting for those functions,
+// reconnect tokens and context stacks. Reads answer from TerminalTabState.
+class TerminalTabs : public QObject, private TerminalTabState {
+    Q_OBJECT
+public:
+    TerminalTabs(SignalBatch &batch, const WorkspaceTabs &tabs, MainQueue *mainQueue, QObject *parent = nullptr);
+
+    using TerminalTabState::changeDirectoryCommand;
+    using TerminalTabState::contextStack;
+    using TerminalTabState::contextStackCount;
+    using TerminalTabState::find;
+    using TerminalTabState::history;
+    using TerminalTabState::isNavigating;
+    using TerminalTabState::path;
+    using TerminalTabState::reconnectToken;
+    using TerminalTabState::reconnectTokens;
+    using TerminalTabState::Sender;
+    using TerminalTabState::sender;
+
+    // Stores the directory the terminal reports; it goes on the history unless a back or
+    // forward step is in flight.
+    void recordDirectory(const QUuid &sessionId, const QString &path);
+    // Types the cd command of the history's previous or next directory.
+    void navigateBack(const QUuid &sessionId);
+    void navigateForward(const QUuid &sessionId);
+    // Stores the terminal's sender; a command waiting for it is typed 0.6 s later.
+    void registerSender(const QUuid &sessionId, Sender sender);
+    // Leaves a command for the terminal to type once it registers its sender.
+    void queueCommand(const QUuid &sessionId, const QString &command);
+    void setContextStack(const TerminalContextStack &stack);
+    // For the terminal container: stores each stack a terminal reports while this part lives.
+    std::function<void(const TerminalContextStack &)> contextReporter();
+
+    // The window model's operations: a closed terminal leaves nothing behind (deferred work
+    // included); a reconnecting one starts afresh with a new reconnect token.
+    void forget(const QUuid &id);
+    void restart(const QUuid &id);
+
+signals:
+    // The selected terminal's directory or history changed.
+    void directoryChanged();
+    void reconnectTokensChanged();
+    void contextStacksChanged();
+
+private:
+    void step(const QUuid &sessionId, int delta);
+    void scheduleWork(const QUuid &id, std::chrono::milliseconds delay, std::function<void()> work);
+
+    SignalBatch &m_batch;
+    const WorkspaceTabs &m_tabs;
+    MainQueue *m_mainQueue;
+};
+
+} // namespace obre
