@@ -119,6 +119,13 @@ HistoryFilters &historyFilters(QWidget *parent)
     return HistoryFilters::of(state ? static_cast<QObject &>(state->navigation()) : *parent);
 }
 
+// The window's audit log (the shared one outside a window).
+AuditLogStore &auditLog(QWidget *parent)
+{
+    AppState *state = findWindowModel(parent);
+    return state && state->services().audit ? *state->services().audit : AuditLogStore::shared();
+}
+
 } // namespace
 
 const ViewRegistry &ViewRegistry::builtIn()
@@ -172,11 +179,10 @@ const ViewRegistry &ViewRegistry::builtIn()
                                                             services, parent);
               });
         r.add(ViewKey::historyMain, [](auto *, QWidget *parent) -> QWidget * {
-            return new HistoryMainView(historyFilters(parent), AuditLogStore::shared(), UserDefaults::standard(),
-                                       parent);
+            return new HistoryMainView(historyFilters(parent), auditLog(parent), UserDefaults::standard(), parent);
         });
         r.add(ViewKey::historySidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
-            return new HistorySidebarPanel(historyFilters(parent), AuditLogStore::shared(), parent);
+            return new HistorySidebarPanel(historyFilters(parent), auditLog(parent), parent);
         });
         r.add(ViewKey::filesPlaceholder, [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
         // Terminal panes are the terminal stack's own: their kind's view is made by no one.
