@@ -45,7 +45,9 @@ QString csvQuote(const QString &field)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString csvRow(const AuditEvent &e)
+} // namespace
+
+QString AuditLogStore::csvRow(const AuditEvent &e)
 {
     const QStringList fields{
         AuditEvent::formatTimestamp(e.timestamp),
@@ -67,7 +69,6 @@ QString csvRow(const AuditEvent &e)
         quoted << csvQuote(f);
     return quoted.join(QLatin1Char(','));
 }
-} // namespace
 
 AuditIdentity AuditIdentity::current()
 {
@@ -236,13 +237,14 @@ void AuditLogStore::setSiemHandOff(SiemHandOff handOff)
     m_siem = std::move(handOff);
 }
 
-void AuditLogStore::clear()
+void AuditLogStore::clear(std::optional<qint64> clearedEvents)
 {
     ++m_generation;
     m_recentEvents.clear();
     if (m_writer)
         m_writer->clear();
     emit recentEventsChanged();
+    emit logCleared();
     const QString who = m_identity.fullUserName.isEmpty()
         ? m_identity.userName
         : m_identity.fullUserName + QLatin1String(" (") + m_identity.userName + QLatin1String(")");
@@ -250,7 +252,18 @@ void AuditLogStore::clear()
         std::nullopt, QStringLiteral("Audit log"), std::nullopt, std::nullopt, std::nullopt,
         QStringLiteral("Audit log cleared by %1 at %2")
             .arg(who, AuditEvent::formatTimestamp(QDateTime::currentDateTimeUtc())),
-        {}, AuditResult::success);
+        clearedEvents ? QMap<QString, QString>{{QStringLiteral("clearedEvents"), QString::number(*clearedEvents)}}
+                      : QMap<QString, QString>{},
+        AuditResult::success);
+}
+
+void AuditLogStore::snapshotFile(std::function<void(int fd, qint64 size)> done)
+{
+    if (!m_writer) {
+        done(-1, 0);
+        return;
+    }
+    m_writer->snapshot(std::move(done));
 }
 
 void AuditLogStore::waitForWrites()

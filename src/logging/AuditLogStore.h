@@ -69,9 +69,12 @@ public:
     std::optional<QString> exportJSON() const;
     QString exportCSV() const;
     static QString csvHeader();
+    // One event's CSV line: twelve quoted fields, no line feed.
+    static QString csvRow(const AuditEvent &event);
 
-    // Empties the list and the file; the new file starts with an event saying so.
-    void clear();
+    // Empties the list and the file; the new file starts with an event saying so, with the
+    // number of events cleared when the caller knows it.
+    void clear(std::optional<qint64> clearedEvents = std::nullopt);
 
     // The stored boolean under key, or fallback when nothing is stored.
     bool boolSetting(const QString &key, bool fallback) const;
@@ -83,6 +86,11 @@ public:
 
     void setSiemHandOff(SiemHandOff handOff);
 
+    // Hands a read-only descriptor of the log file (or -1 when there is none) and its size, once
+    // every event recorded before this call is in it, to done on the writer's thread; done
+    // owns the descriptor. Events recorded after this call are not in that size.
+    void snapshotFile(std::function<void(int fd, qint64 size)> done);
+
     // Blocks until every event recorded so far is on disk (tests, benchmarks, shutdown).
     void waitForWrites();
 
@@ -90,6 +98,8 @@ signals:
     void recentEventsChanged();
     void eventRecorded(const obre::AuditEvent &event);
     void loaded();
+    // The list and the file were emptied (the clearing event follows).
+    void logCleared();
 
 private:
     void record(AuditEvent event);

@@ -357,6 +357,22 @@ void AuditLogWriter::clear()
     scheduleFlush();
 }
 
+void AuditLogWriter::snapshot(std::function<void(int fd, qint64 size)> done)
+{
+    post([this, done = std::move(done)] {
+        flush();
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st { };
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            done(-1, 0);
+            return;
+        }
+        done(fd, qint64(st.st_size));
+    });
+}
+
 void AuditLogWriter::scheduleFlush()
 {
     if (m_flushScheduled)

@@ -52,6 +52,9 @@ public:
     void append(AuditEvent event);
     // Deletes the file; lines appended earlier go with it, later ones start a new file.
     void clear();
+    // Once the lines appended so far are written: done(fd, size) on the writer thread with a
+    // read-only descriptor of the file (-1 when there is none), which done owns.
+    void snapshot(std::function<void(int fd, qint64 size)> done);
     // Returns once everything asked for so far is done.
     void sync();
 

@@ -1,4 +1,6 @@
 #include "workspace/ui/NewSessionSheet.h"
+#include "activity/HistoryStore.h"
+#include "platform/UserDefaults.h"
 #include "AppTestSupport.h"
 #include "ClippedWidgets.h"
 #include "TestRegistry.h"
@@ -125,6 +127,24 @@ private slots:
         QCOMPARE(saved.value("port").toInt(), 22);
         QCOMPARE(saved.value("group").toString(), QString("STAGING"));
         QCOMPARE(saved.value("colorHex").toString(), QString("#4A90D9"));
+
+        // The saved host and user name are the most recent values offered next time: typing the
+        // start of the host and Tab completes it.
+        QCOMPARE(HistoryStore::shared().hosts().value(0), QString("db1.example.org"));
+        QCOMPARE(HistoryStore::shared().usernames().value(0), QString("postgres"));
+        QCOMPARE(UserDefaults::standard().stringListValue("history.hosts")->value(0), QString("db1.example.org"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed sheet goes
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        QTRY_VERIFY(part<QLineEdit>(*view, "host") && part<QLineEdit>(*view, "host")->text().isEmpty());
+        auto *host = part<QLineEdit>(*view, "host");
+        host->setFocus();
+        QTRY_VERIFY(host->hasFocus());
+        QTest::keyClicks(host, "DB1");
+        QTest::keyClick(host, Qt::Key_Tab);
+        QCOMPARE(host->text(), QString("db1.example.org"));
+        QVERIFY(host->hasFocus());
+        state.navigation().setAddingSession(false);
     }
 
     // A host the argument validator refuses is shown under its field and nothing is saved.
@@ -150,6 +170,7 @@ private slots:
         // What was typed stays for the user to mend.
         QCOMPARE(part<QLineEdit>(*view, "host")->text(), QString("-oProxyCommand=touch"));
         QVERIFY(savedSession("sneaky").isEmpty());
+        QVERIFY(!HistoryStore::shared().hosts().contains("-oProxyCommand=touch"));
     }
 
     // The environment descriptions lost lines and "Kubernetes" read "ubernete" at both sizes.

@@ -1,5 +1,8 @@
 #include "app/ui/ViewRegistry.h"
 
+#include "activity/HistoryFilters.h"
+#include "activity/ui/HistoryMainView.h"
+#include "activity/ui/HistorySidebarPanel.h"
 #include "app/TabKinds.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/FilesPlaceholder.h"
@@ -17,6 +20,8 @@
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
 #include "workspace/ui/SessionListPanel.h"
 
 #include <QMenu>
@@ -67,9 +72,6 @@ QString notAvailableSentence(ViewKey key)
     case ViewKey::monitoringSidebar:
     case ViewKey::monitoringWorkspace:
         return u"Monitoring is not available yet."_s;
-    case ViewKey::historySidebarPanel:
-    case ViewKey::historyMain:
-        return u"History is not available yet."_s;
     case ViewKey::kubernetesSidebarPanel:
         return u"The cluster list is not available yet."_s;
     case ViewKey::rightDashboardContainer:
@@ -99,6 +101,20 @@ AppState *findWindowModel(QObject *object)
     while (object && !qobject_cast<ContentView *>(object))
         object = object->parent();
     return object ? &static_cast<ContentView *>(object)->appState() : nullptr;
+}
+
+// The history filters of the window a view is made in (of the parent outside a window).
+HistoryFilters &historyFilters(QWidget *parent)
+{
+    AppState *state = findWindowModel(parent);
+    return HistoryFilters::of(state ? static_cast<QObject &>(state->navigation()) : *parent);
+}
+
+// The window's audit log (the shared one outside a window).
+AuditLogStore &auditLog(QWidget *parent)
+{
+    AppState *state = findWindowModel(parent);
+    return state && state->services().audit ? *state->services().audit : AuditLogStore::shared();
 }
 
 } // namespace
@@ -162,6 +178,12 @@ const ViewRegistry &ViewRegistry::builtIn()
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);
               });
+        r.add(ViewKey::historyMain, [](auto *, QWidget *parent) -> QWidget * {
+            return new HistoryMainView(historyFilters(parent), auditLog(parent), UserDefaults::standard(), parent);
+        });
+        r.add(ViewKey::historySidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
+            return new HistorySidebarPanel(historyFilters(parent), auditLog(parent), parent);
+        });
         // The window's own editor hosts: a closed tab's host goes with it.
         r.add(ViewKey::localTextFileTab, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             AppState *model = findWindowModel(parent);

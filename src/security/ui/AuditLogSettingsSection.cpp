@@ -1,6 +1,5 @@
 #include "AuditLogSettingsSection.h"
 
-#include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/SettingsFormParts.h"
@@ -27,22 +26,6 @@ const QList<std::pair<QString, int>> &retentionOptions()
     return options;
 }
 
-QString consequence(const QString &key)
-{
-    static const QHash<QString, QString> what{
-        {QStringLiteral("audit.security"), QStringLiteral("security events (host trust, Vault lookups, PROD access)")},
-        {QStringLiteral("audit.files"), QStringLiteral("file operations")},
-        {QStringLiteral("audit.tunnels"), QStringLiteral("tunnel starts and stops")},
-        {QStringLiteral("audit.runbooks"), QStringLiteral("runbook events")},
-        {QStringLiteral("audit.terminal"), QStringLiteral("commands submitted in terminals")},
-    };
-    if (key == QLatin1String("audit.enabled"))
-        return QStringLiteral("Turning audit logging off stops recording user-visible actions in the local audit log "
-                              "and the SIEM export. Actions taken while it is off can never be reviewed.");
-    return QStringLiteral("Turning this off stops recording %1 in the local audit log and the SIEM export. Actions "
-                          "taken while it is off can never be reviewed.")
-        .arg(what.value(key));
-}
 } // namespace
 
 const std::vector<AuditLogSettingsSection::Switch> &AuditLogSettingsSection::switches()
@@ -69,8 +52,7 @@ AuditLogSettingsSection::AuditLogSettingsSection(UserDefaults &defaults, AuditLo
                                                  WeakenPrompt prompt, QWidget *parent)
     : QWidget(parent)
     , m_defaults(defaults)
-    , m_audit(audit)
-    , m_logger(logger)
+    , m_changes(defaults, audit, logger)
     , m_prompt(std::move(prompt))
 {
     setObjectName(QStringLiteral("AuditLogSettingsSection"));
@@ -116,53 +98,28 @@ QCheckBox *AuditLogSettingsSection::switchFor(const QString &key) const
     return nullptr;
 }
 
-void AuditLogSettingsSection::write(const Switch &entry, bool on)
-{
-    m_defaults.setValue(entry.key, on);
-    QCheckBox *box = switchFor(entry.key);
-    const QSignalBlocker quiet(box);
-    box->setChecked(on);
-    if (entry.key == QLatin1String("audit.terminal"))
-        m_terminalCaption->setVisible(on);
-}
-
 void AuditLogSettingsSection::changeSwitch(const Switch &entry, bool on)
 {
-    const QMap<QString, QString> details{
-        {QStringLiteral("key"), entry.key},
-        {QStringLiteral("value"), on ? QStringLiteral("true") : QStringLiteral("false")}};
-    if (on) {
-        write(entry, true);
-        recordChange(QStringLiteral("audit_setting_changed"),
-                     QStringLiteral("Audit setting '%1' enabled").arg(entry.label), AuditSeverity::info, details);
-        m_logger.activity(QStringLiteral("Security policy: '%1' enabled.").arg(entry.label), LogSource::security);
-        return;
-    }
-    // Stays on until confirmed; the change is recorded while recording still runs.
-    switchFor(entry.key)->setChecked(true);
-    m_prompt(WeakenRequest{QUuid::createUuid(), entry.label, consequence(entry.key), [this, entry, details] {
-                               recordChange(QStringLiteral("audit_setting_changed"),
-                                            QStringLiteral("Audit setting '%1' disabled").arg(entry.label),
-                                            AuditSeverity::warning, details);
-                               write(entry, false);
-                           }});
+    QCheckBox *box = switchFor(entry.key);
+    // Stays as it was until the change is written (after a confirmation when switching off).
+    box->setChecked(!on);
+    m_changes.setSwitch(
+        entry.key, entry.label, on,
+        [this, entry](const QString &consequence, std::function<void()> apply) {
+            m_prompt(WeakenRequest{QUuid::createUuid(), entry.label, consequence, std::move(apply)});
+        },
+        [this, entry](bool written) {
+            QCheckBox *box = switchFor(entry.key);
+            const QSignalBlocker quiet(box);
+            box->setChecked(written);
+            if (entry.key == QLatin1String("audit.terminal"))
+                m_terminalCaption->setVisible(written);
+        });
 }
 
 void AuditLogSettingsSection::changeRetention(int days)
 {
-    m_defaults.setValue(retentionKey, days);
-    const QString label = m_retention->currentText();
-    recordChange(QStringLiteral("audit_retention_changed"), QStringLiteral("Audit log retention set to %1").arg(label),
-                 AuditSeverity::info, {{QStringLiteral("retentionDays"), QString::number(days)}});
-    m_logger.activity(QStringLiteral("Security policy: 'Retention' set to %1.").arg(label), LogSource::security);
-}
-
-void AuditLogSettingsSection::recordChange(const QString &action, const QString &message, AuditSeverity severity,
-                                           const QMap<QString, QString> &details)
-{
-    m_audit.log(AuditCategory::settings, action, severity, AuditTargetType::system, std::nullopt,
-                QStringLiteral("Audit log"), std::nullopt, std::nullopt, std::nullopt, message, details,
-                AuditResult::success);
+    m_changes.setRetention(days, m_retention->currentText());
 }
 
 } // namespace obre

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logging/AuditEvent.h"
+#include "security/AuditSettingsChanges.h"
 #include "security/ui/WeakenRequest.h"
 
 #include <QString>
@@ -46,14 +47,10 @@ public:
 
 private:
     void changeSwitch(const Switch &entry, bool on);
-    void write(const Switch &entry, bool on);
     void changeRetention(int days);
-    void recordChange(const QString &action, const QString &message, AuditSeverity severity,
-                      const QMap<QString, QString> &details);
 
     UserDefaults &m_defaults;
-    AuditLogStore &m_audit;
-    AppLogger &m_logger;
+    AuditSettingsChanges m_changes;
     WeakenPrompt m_prompt;
     std::vector<QCheckBox *> m_boxes;
     QLabel *m_terminalCaption = nullptr;

@@ -1,5 +1,8 @@
 #include "workspace/ui/NewSessionSheet.h"
 
+#include "activity/HistoryStore.h"
+#include "activity/ui/RecentValuesCompletion.h"
+
 #include "kubernetes/store/KubernetesStore.h"
 #include "workspace/ui/InlineKubernetesImport.h"
 #include "workspace/ui/SheetParts.h"
@@ -474,6 +477,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
     if (type == SessionType::web) {
         auto *address = field(QStringLiteral("host"), QStringLiteral("https://grafana.example.com"), m_form.host,
                               [this](const QString &value) { m_form.host = value; });
+        RecentValuesCompletion::attach(address, HistoryStore::Category::hosts);
         connect(name, &QLineEdit::returnPressed, address, [address] { address->setFocus(); });
         connect(address, &QLineEdit::returnPressed, this, saveAndConnect);
         rows << address << errorLabel(SessionFormField::host);
@@ -482,6 +486,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
 
     auto *host = field(QStringLiteral("host"), QStringLiteral("Hostname / IP"), m_form.host,
                        [this](const QString &value) { m_form.host = value; });
+    RecentValuesCompletion::attach(host, HistoryStore::Category::hosts);
     auto *port = field(QStringLiteral("port"), QStringLiteral("Port"), m_form.port,
                        [this](const QString &value) { m_form.setPort(value); });
     port->setFixedWidth(80);
@@ -495,6 +500,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
     auto *user = field(QStringLiteral("username"),
                        type == SessionType::telnet ? QStringLiteral("Username (optional)") : QStringLiteral("Username"),
                        m_form.username, [this](const QString &value) { m_form.username = value; });
+    RecentValuesCompletion::attach(user, HistoryStore::Category::usernames);
     rows << user << errorLabel(SessionFormField::username);
     connect(name, &QLineEdit::returnPressed, host, [host] { host->setFocus(); });
     connect(host, &QLineEdit::returnPressed, port, [port] { port->setFocus(); });
@@ -763,6 +769,8 @@ void NewSessionSheet::revealFirstProblem()
 
 void NewSessionSheet::commit(const Session &session, bool connectAfter)
 {
+    HistoryStore::shared().addRecentValue(session.host, HistoryStore::Category::hosts);
+    HistoryStore::shared().addRecentValue(session.username, HistoryStore::Category::usernames);
     if (m_editing)
         m_appState.updateSession(session);
     else

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "activity/ActivitySource.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+namespace obre {
+
+class AuditLogStore;
+
+// The activity browser's view of the audit log: at first the events the audit log holds in
+// memory, then, once the log file is indexed off the UI thread, the whole file and every
+// event recorded since. Queries run on a worker; the newest query's result replaces the
+// last one on the UI thread. UI thread only.
+class ActivityLog : public QObject {
+    Q_OBJECT
+public:
+    explicit ActivityLog(AuditLogStore &store, QObject *parent = nullptr);
+    // The one kept with the store, made on first use: the Activity view and the sidebar share
+    // its index of the file and its counts.
+    static ActivityLog &of(AuditLogStore &store);
+    ~ActivityLog() override;
+
+    // Whether the whole log file is covered yet (else only the held events are).
+    bool coversWholeLog() const { return m_source && m_source->hasFile(); }
+    bool isIndexing() const { return m_indexing; }
+    std::shared_ptr<const ActivitySource> source() const { return m_source; }
+
+    // Runs the query now (replacing one that runs) and again whenever the log changes.
+    void setQuery(const ActivityFilter &filter, ActivitySortColumn column, bool newestFirst);
+    const ActivityQueryResult &result() const { return m_result; }
+    bool isQuerying() const { return m_querying; }
+    // The whole event of a result entry; decoded lines are kept for the rows on screen.
+    std::optional<AuditEvent> event(const ActivityEntry &entry) const;
+
+signals:
+    void resultChanged();
+    void coverageChanged();
+
+private:
+    void reindex();
+    void rebuildSource();
+    void dropIndexedLiveEvents();
+    void scheduleQuery();
+    void runQuery();
+
+    AuditLogStore &m_store;
+    std::shared_ptr<const AuditLogFileIndex> m_file;
+    QList<AuditEvent> m_live; // recorded since the file was indexed, newest first
+    std::shared_ptr<const ActivitySource> m_source;
+    bool m_indexing = false;
+    quint64 m_indexGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> m_indexCancel;
+
+    ActivityFilter m_filter;
+    ActivitySortColumn m_column = ActivitySortColumn::date;
+    bool m_newestFirst = true;
+    bool m_querying = false;
+    bool m_queryAgain = false;
+    ActivityQueryResult m_result;
+    std::shared_ptr<const ActivitySource> m_runningSource;
+    std::shared_ptr<const ActivitySource> m_resultSource; // the one m_result refers to
+    QFutureWatcher<ActivityQueryResult> m_watcher;
+    std::shared_ptr<std::atomic<bool>> m_queryCancel;
+    QTimer m_changes; // gathers bursts of recorded events into one query
+    mutable QHash<qint64, AuditEvent> m_decoded;
+};
+
+} // namespace obre

@@ -1,0 +1,501 @@
+#include "activity/ActivitySource.h"
+
+#include "logging/AuditLogStore.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace obre {
+
+namespace {
+
+constexpr qsizetype kChunk = 16384;
+
+bool isCancelled(const std::atomic<bool> *cancelled)
+{
+    return cancelled && cancelled->load(std::memory_order_relaxed);
+}
+
+ActivityEntry entryOf(const AuditEvent &e, qint64 offset, qint32 length)
+{
+    ActivityEntry entry;
+    entry.secs = e.timestamp.toSecsSinceEpoch();
+    entry.offset = offset;
+    entry.length = length;
+    entry.category = e.category;
+    entry.severity = e.severity;
+    entry.result = e.result;
+    return entry;
+}
+
+// Ranges [begin, end) of n items in pieces of `piece`.
+std::vector<std::pair<qsizetype, qsizetype>> pieces(qsizetype n, qsizetype piece)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> out;
+    for (qsizetype at = 0; at < n; at += piece)
+        out.emplace_back(at, std::min(n, at + piece));
+    return out;
+}
+
+// A text search that can skip a file line without decoding it: the query is plain printable
+// ASCII (so a field holding it holds the same bytes in the line, JSON escapes aside) and the
+// line, lower-cased, lacks it. Lines with other bytes are decoded, since Unicode lower-casing
+// may make ASCII of them.
+class LinePrefilter {
+public:
+    explicit LinePrefilter(const QString &query)
+    {
+        m_usable = !query.isEmpty();
+        for (QChar c : query)
+            if (c.unicode() < 0x20 || c.unicode() > 0x7E || c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                m_usable = false;
+        if (m_usable)
+            m_query = query.toLatin1();
+        for (AuditCategory c : allAuditCategories())
+            m_categoryMatches[size_t(c)] = displayName(c).toLower().contains(query);
+    }
+
+    // False only when the line surely doesn't match.
+    bool mayMatch(QByteArrayView line, AuditCategory category, QByteArray &scratch) const
+    {
+        if (!m_usable || m_categoryMatches[size_t(category)])
+            return true;
+        scratch.resize(line.size());
+        char *out = scratch.data();
+        bool other = false;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(line[i]);
+            other |= c >= 0x80;
+            out[i] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        }
+        return other || ::memmem(out, size_t(line.size()), m_query.constData(), size_t(m_query.size()));
+    }
+
+private:
+    bool m_usable = false;
+    QByteArray m_query;
+    std::array<bool, 16> m_categoryMatches{};
+};
+
+// "2025-03-04T05:06:07Z", as AuditEvent::formatTimestamp writes it, without a QDateTime.
+QByteArray utcStamp(qint64 secs)
+{
+    qint64 days = secs / 86400;
+    qint64 rest = secs % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 doe = days - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const qint64 day = doy - (153 * mp + 2) / 5 + 1;
+    const qint64 month = mp < 10 ? mp + 3 : mp - 9;
+    const qint64 year = yoe + era * 400 + (month <= 2);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", static_cast<long long>(year),
+                  static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(rest / 3600),
+                  static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+    return QByteArray(text);
+}
+
+} // namespace
+
+std::shared_ptr<const AuditLogFileIndex> AuditLogFileIndex::build(int fd, qint64 size,
+                                                                  const std::atomic<bool> *cancelled,
+                                                                  QThreadPool *pool)
+{
+    std::shared_ptr<AuditLogFileIndex> index(new AuditLogFileIndex);
+    if (fd < 0)
+        return index; // no file yet: nothing in it
+    if (size > 0) {
+        void *mapped = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped == MAP_FAILED) {
+            ::close(fd);
+            return nullptr;
+        }
+        index->m_data = static_cast<const char *>(mapped);
+        index->m_size = size;
+    }
+    ::close(fd);
+    const char *data = index->m_data;
+    // Pieces of about 4 MB that end after a line feed; each is decoded on its own.
+    std::vector<std::pair<qint64, qint64>> ranges;
+    for (qint64 at = 0; at < size;) {
+        qint64 end = std::min(size, at + (qint64(4) << 20));
+        if (end < size) {
+            const void *nl = ::memchr(data + end, '\n', size_t(size - end));
+            end = nl ? static_cast<const char *>(nl) - data + 1 : size;
+        }
+        ranges.emplace_back(at, end);
+        at = end;
+    }
+    const auto decodeRange = [data, cancelled](const std::pair<qint64, qint64> &range) {
+        std::vector<ActivityEntry> out;
+        out.reserve(size_t((range.second - range.first) / 256));
+        qint64 at = range.first;
+        while (at < range.second && !isCancelled(cancelled)) {
+            const void *nl = ::memchr(data + at, '\n', size_t(range.second - at));
+            const qint64 end = nl ? static_cast<const char *>(nl) - data : range.second;
+            if (end > at) {
+                if (const auto event = AuditEvent::fromJsonLine(QByteArrayView(data + at, end - at)))
+                    out.push_back(entryOf(*event, at, qint32(end - at)));
+            }
+            at = end + 1;
+        }
+        return out;
+    };
+    const QList<std::vector<ActivityEntry>> parts = QtConcurrent::blockingMapped<QList<std::vector<ActivityEntry>>>(
+        pool ? pool : QThreadPool::globalInstance(), ranges, std::function<std::vector<ActivityEntry>(const std::pair<qint64, qint64> &)>(decodeRange));
+    if (isCancelled(cancelled))
+        return nullptr;
+    size_t total = 0;
+    for (const auto &part : parts)
+        total += part.size();
+    index->m_entries.reserve(total);
+    for (const auto &part : parts)
+        index->m_entries.insert(index->m_entries.end(), part.begin(), part.end());
+    return index;
+}
+
+AuditLogFileIndex::~AuditLogFileIndex()
+{
+    if (m_data)
+        ::munmap(const_cast<char *>(m_data), size_t(m_size));
+}
+
+ActivitySource::ActivitySource(std::shared_ptr<const AuditLogFileIndex> file, const QList<AuditEvent> &newestFirst)
+    : m_file(std::move(file))
+{
+    m_memory.reserve(newestFirst.size());
+    for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it)
+        m_memory.append(*it);
+    m_memoryEntries.reserve(size_t(m_memory.size()));
+    for (qsizetype i = 0; i < m_memory.size(); ++i)
+        m_memoryEntries.push_back(entryOf(m_memory[i], i, -1));
+}
+
+qsizetype ActivitySource::size() const
+{
+    return (m_file ? qsizetype(m_file->entries().size()) : 0) + qsizetype(m_memoryEntries.size());
+}
+
+const ActivityEntry &ActivitySource::at(qsizetype i) const
+{
+    const qsizetype inFile = m_file ? qsizetype(m_file->entries().size()) : 0;
+    return i < inFile ? m_file->entries()[size_t(i)] : m_memoryEntries[size_t(i - inFile)];
+}
+
+std::optional<AuditEvent> ActivitySource::event(const ActivityEntry &entry) const
+{
+    if (!entry.inFile())
+        return m_memory.value(entry.offset);
+    return m_file ? AuditEvent::fromJsonLine(m_file->line(entry)) : std::nullopt;
+}
+
+ActivityQueryResult runActivityQuery(const ActivitySource &source, const ActivityFilter &filter,
+                                     ActivitySortColumn column, bool newestFirst, const ActivityClock &clock,
+                                     const std::atomic<bool> *cancelled)
+{
+    ActivityQueryResult result;
+    ActivityCounts &counts = result.counts;
+    const qint64 now = clock.nowSecs();
+    const qint64 todayStart = clock.todayStart();
+    const qint64 tomorrowStart = clock.tomorrowStart();
+    const qint64 yesterdayStart = clock.yesterdayStart();
+
+    // The audit log's own order, newest first, with the counts of every event on the way.
+    std::vector<ActivityEntry> passing;
+    counts.total = source.size();
+    for (qsizetype i = source.size() - 1; i >= 0; --i) {
+        const ActivityEntry &e = source.at(i);
+        const bool today = e.secs >= todayStart && e.secs < tomorrowStart;
+        const bool yesterday = e.secs >= yesterdayStart && e.secs < todayStart;
+        const bool failure = e.result == AuditResult::failure;
+        counts.today += today;
+        counts.yesterday += yesterday;
+        counts.failures += failure;
+        counts.failuresYesterday += failure && yesterday;
+        counts.runbookYesterday += e.category == AuditCategory::runbook && yesterday;
+        ++counts.perCategory[size_t(e.category)];
+        const qint64 hours = (now - e.secs) / 3600;
+        if (hours >= 0 && hours <= 11) {
+            const size_t bucket = size_t(11 - hours);
+            ++counts.sparklines[0][bucket];
+            counts.sparklines[1][bucket] += today;
+            counts.sparklines[2][bucket] += failure;
+            counts.sparklines[3][bucket] += e.category == AuditCategory::security;
+            counts.sparklines[4][bucket] += e.category == AuditCategory::runbook;
+        }
+        if (filter.passesIndexed(e.category, e.severity, e.result, e.secs))
+            passing.push_back(e);
+    }
+    if (isCancelled(cancelled))
+        return {};
+
+    if (!filter.search.isEmpty()) {
+        const LinePrefilter prefilter(filter.search);
+        const auto searchRange = [&](const std::pair<qsizetype, qsizetype> &range) {
+            std::vector<ActivityEntry> kept;
+            QByteArray scratch;
+            for (qsizetype i = range.first; i < range.second && !isCancelled(cancelled); ++i) {
+                const ActivityEntry &e = passing[size_t(i)];
+                if (e.inFile() && !prefilter.mayMatch(source.line(e), e.category, scratch))
+                    continue;
+                if (const auto event = source.event(e); event && filter.matchesSearch(*event))
+                    kept.push_back(e);
+            }
+            return kept;
+        };
+        const QList<std::vector<ActivityEntry>> parts =
+            QtConcurrent::blockingMapped<QList<std::vector<ActivityEntry>>>(
+                pieces(qsizetype(passing.size()), kChunk),
+                std::function<std::vector<ActivityEntry>(const std::pair<qsizetype, qsizetype> &)>(searchRange));
+        passing.clear();
+        for (const auto &part : parts)
+            passing.insert(passing.end(), part.begin(), part.end());
+    }
+    if (isCancelled(cancelled))
+        return {};
+
+    switch (column) {
+    case ActivitySortColumn::date:
+        if (newestFirst)
+            std::stable_sort(passing.begin(), passing.end(),
+                             [](const ActivityEntry &a, const ActivityEntry &b) { return a.secs > b.secs; });
+        else
+            std::stable_sort(passing.begin(), passing.end(),
+                             [](const ActivityEntry &a, const ActivityEntry &b) { return a.secs < b.secs; });
+        break;
+    case ActivitySortColumn::status: {
+        const auto label = [](const ActivityEntry &e) { return resultLabel(e.result); };
+        std::stable_sort(passing.begin(), passing.end(), [&](const ActivityEntry &a, const ActivityEntry &b) {
+            const int c = label(a).compare(label(b));
+            return newestFirst ? c > 0 : c < 0;
+        });
+        break;
+    }
+    case ActivitySortColumn::subject:
+    case ActivitySortColumn::target:
+    case ActivitySortColumn::user: {
+        QCollator collator(clock.locale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const auto keyRange = [&](const std::pair<qsizetype, qsizetype> &range) {
+            QCollator own = collator; // one per thread
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(size_t(range.second - range.first));
+            for (qsizetype i = range.first; i < range.second; ++i) {
+                const auto event = source.event(passing[size_t(i)]);
+                QString text;
+                if (event)
+                    text = column == ActivitySortColumn::subject ? event->action
+                        : column == ActivitySortColumn::target   ? event->targetName.value_or(QString())
+                                                                 : event->macUsername;
+                keys.push_back(own.sortKey(text));
+            }
+            return keys;
+        };
+        const QList<std::vector<QCollatorSortKey>> parts =
+            QtConcurrent::blockingMapped<QList<std::vector<QCollatorSortKey>>>(
+                pieces(qsizetype(passing.size()), kChunk),
+                std::function<std::vector<QCollatorSortKey>(const std::pair<qsizetype, qsizetype> &)>(keyRange));
+        std::vector<const QCollatorSortKey *> keys;
+        keys.reserve(passing.size());
+        for (const auto &part : parts)
+            for (const QCollatorSortKey &key : part)
+                keys.push_back(&key);
+        std::vector<size_t> order(passing.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const int c = keys[a]->compare(*keys[b]);
+            return newestFirst ? c > 0 : c < 0;
+        });
+        std::vector<ActivityEntry> sorted;
+        sorted.reserve(passing.size());
+        for (size_t i : order)
+            sorted.push_back(passing[i]);
+        passing.swap(sorted);
+        break;
+    }
+    }
+    if (isCancelled(cancelled))
+        return {};
+
+    // Day groups in the order their first events come; the title is the key.
+    DayTitles titles(clock);
+    QHash<QString, qsizetype> groupOf;
+    std::vector<qsizetype> groupIndex(passing.size());
+    for (size_t i = 0; i < passing.size(); ++i) {
+        const QString title = titles.title(passing[i].secs);
+        auto found = groupOf.constFind(title);
+        if (found == groupOf.constEnd()) {
+            found = groupOf.insert(title, result.groups.size());
+            result.groups.append({title, passing[i].secs, 0, 0});
+        }
+        groupIndex[i] = *found;
+        ++result.groups[*found].count;
+    }
+    qsizetype start = 0;
+    for (ActivityDayGroup &group : result.groups) {
+        group.start = start;
+        start += group.count;
+    }
+    result.ordered.resize(passing.size());
+    std::vector<qsizetype> next(size_t(result.groups.size()));
+    for (qsizetype g = 0; g < result.groups.size(); ++g)
+        next[size_t(g)] = result.groups[g].start;
+    for (size_t i = 0; i < passing.size(); ++i)
+        result.ordered[size_t(next[size_t(groupIndex[i])]++)] = passing[i];
+    return result;
+}
+
+namespace {
+
+void appendCsvField(QByteArray &out, QByteArrayView utf8)
+{
+    out += '"';
+    for (char c : utf8) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void appendCsvField(QByteArray &out, const QString &text)
+{
+    appendCsvField(out, QByteArrayView(text.toUtf8()));
+}
+
+// The audit log's CSV line (AuditLogStore::csvRow), built straight into bytes.
+QByteArray csvLine(const AuditEvent &e)
+{
+    QByteArray out;
+    out.reserve(256);
+    appendCsvField(out, QByteArrayView(utcStamp(e.timestamp.toSecsSinceEpoch())));
+    for (const QString &field :
+         {toRaw(e.category), e.action, toRaw(e.result), toRaw(e.severity), e.macUsername,
+          e.targetType ? toRaw(*e.targetType) : QString(), e.targetName.value_or(QString()),
+          e.environment.value_or(QString()), e.message}) {
+        out += ',';
+        appendCsvField(out, field);
+    }
+    out += ',';
+    appendCsvField(out, e.redacted ? QByteArrayView("true") : QByteArrayView("false"));
+    out += ',';
+    appendCsvField(out, e.errorMessage.value_or(QString()));
+    return out;
+}
+
+QByteArray formatted(const AuditEvent &event, ActivityExportFormat format)
+{
+    if (format == ActivityExportFormat::csv)
+        return csvLine(event);
+    // An element of the indented array: the object's own lines one level deeper.
+    QByteArray object = QJsonDocument(event.toJson()).toJson(QJsonDocument::Indented);
+    if (object.endsWith('\n'))
+        object.chop(1);
+    object.replace("\n", "\n    ");
+    return "    " + object;
+}
+
+// Formats every event newest first, batch by batch in parallel, handing each batch's text on
+// in order. False when cancelled or when sink refuses.
+bool formatAll(const ActivitySource &source, ActivityExportFormat format, const std::atomic<bool> *cancelled,
+               const std::function<bool(const QByteArray &)> &sink,
+               const std::function<void(qint64, qint64)> &progress)
+{
+    const qsizetype total = source.size();
+    const bool json = format == ActivityExportFormat::json;
+    if (!sink(json ? QByteArray("[") : AuditLogStore::csvHeader().toUtf8() + '\n'))
+        return false;
+    bool first = true;
+    constexpr qsizetype batch = 65536;
+    for (qsizetype done = 0; done < total; done += batch) {
+        if (isCancelled(cancelled))
+            return false;
+        const qsizetype end = std::min(total, done + batch);
+        const auto formatRange = [&](const std::pair<qsizetype, qsizetype> &range) {
+            QByteArray text;
+            for (qsizetype i = range.first; i < range.second; ++i) {
+                // Newest first: position i counts back from the end.
+                const auto event = source.event(source.at(total - 1 - i));
+                if (!event)
+                    continue;
+                if (!text.isEmpty())
+                    text += json ? ",\n" : "\n";
+                text += formatted(*event, format);
+            }
+            return text;
+        };
+        std::vector<std::pair<qsizetype, qsizetype>> ranges;
+        for (qsizetype at = done; at < end; at += 4096)
+            ranges.emplace_back(at, std::min(end, at + 4096));
+        const QList<QByteArray> parts = QtConcurrent::blockingMapped<QList<QByteArray>>(
+            ranges, std::function<QByteArray(const std::pair<qsizetype, qsizetype> &)>(formatRange));
+        for (const QByteArray &part : parts) {
+            if (part.isEmpty())
+                continue;
+            QByteArray joined = first ? (json ? "\n" + part : part) : (json ? ",\n" + part : "\n" + part);
+            first = false;
+            if (!sink(joined))
+                return false;
+        }
+        if (progress)
+            progress(end, total);
+    }
+    return sink(json ? QByteArray("\n]\n") : QByteArray());
+}
+
+} // namespace
+
+std::optional<QString> exportActivity(const ActivitySource &source, ActivityExportFormat format, const QString &path,
+                                      const std::atomic<bool> *cancelled,
+                                      const std::function<void(qint64, qint64)> &progress)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    const bool complete = formatAll(
+        source, format, cancelled,
+        [&file](const QByteArray &text) { return text.isEmpty() || file.write(text) == text.size(); }, progress);
+    if (!complete) {
+        const QString problem = isCancelled(cancelled) ? QStringLiteral("Cancelled") : file.errorString();
+        file.cancelWriting();
+        return problem;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+QByteArray activityExportText(const ActivitySource &source, ActivityExportFormat format)
+{
+    QByteArray text;
+    formatAll(
+        source, format, nullptr,
+        [&text](const QByteArray &part) {
+            text += part;
+            return true;
+        },
+        {});
+    return text;
+}
+
+} // namespace obre

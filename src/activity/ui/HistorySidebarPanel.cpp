@@ -1,0 +1,259 @@
+#include "activity/ui/HistorySidebarPanel.h"
+
+#include "activity/ActivityLog.h"
+#include "activity/ui/ActivityStyle.h"
+#include "activity/HistoryFilters.h"
+#include "platform/ui/Symbols.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+using namespace ActivityStyle;
+
+namespace {
+
+const QList<AuditCategory> sessionCategories{AuditCategory::session, AuditCategory::terminal,
+                                             AuditCategory::kubernetes, AuditCategory::rdp,
+                                             AuditCategory::sftp,    AuditCategory::web,
+                                             AuditCategory::tunnel};
+const QList<AuditCategory> otherCategories{AuditCategory::monitoring, AuditCategory::healthCheck,
+                                           AuditCategory::issues,     AuditCategory::runbook,
+                                           AuditCategory::security,   AuditCategory::importFlow,
+                                           AuditCategory::settings,   AuditCategory::splitView,
+                                           AuditCategory::system};
+
+class QuickCard : public QAbstractButton {
+public:
+    QuickCard(QString label, qint64 count, const char *tint, bool active, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_label(std::move(label))
+        , m_count(count)
+        , m_tint(hex(tint))
+        , m_active(active)
+    {
+        setObjectName(QStringLiteral("quick.") + m_label);
+        setFixedHeight(52);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintRounded(p, rect(), 6, m_active ? hex(accent, 0.12) : hex(background, 0.5),
+                     m_active ? hex(accent, 0.5) : QColor());
+        p.setFont(textFont(17, QFont::DemiBold));
+        p.setPen(m_count > 0 ? m_tint : hex(secondary));
+        p.drawText(QRect(0, 6, width(), 22), Qt::AlignCenter, QString::number(m_count));
+        p.setFont(textFont(12, QFont::Medium));
+        p.setPen(hex(m_active ? primary : secondary));
+        p.drawText(QRect(0, 28, width(), 18), Qt::AlignCenter, m_label);
+    }
+
+private:
+    QString m_label;
+    qint64 m_count;
+    QColor m_tint;
+    bool m_active;
+};
+
+class CategoryRow : public QAbstractButton {
+public:
+    CategoryRow(QString label, QString symbol, qint64 count, bool selected, int leftPadding, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_label(std::move(label))
+        , m_symbol(std::move(symbol))
+        , m_count(count)
+        , m_selected(selected)
+        , m_left(leftPadding)
+    {
+        setObjectName(QStringLiteral("category.") + m_label);
+        setFixedHeight(26);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_selected || underMouse())
+            paintRounded(p, rect(), 6, m_selected ? hex(accent, 0.10) : hex(hover));
+        const QRect icon(m_left, (height() - 16) / 2, 16, 16);
+        if (m_symbol == QLatin1String("square.3.layers.3d")) {
+            p.setOpacity(0.75);
+            QPixmap logo = kubernetesMark(hex(secondary)).pixmap(16, 16);
+            QImage grey = logo.toImage().convertToFormat(QImage::Format_Grayscale8);
+            p.drawImage(icon, grey);
+            p.setOpacity(1);
+        } else {
+            Symbols::icon(m_symbol, hex(secondary)).paint(&p, icon.adjusted(2, 2, -2, -2));
+        }
+        p.setFont(textFont(12, m_selected ? QFont::DemiBold : QFont::Normal));
+        p.setPen(hex(m_selected ? primary : secondary));
+        p.drawText(QRect(icon.right() + 9, 0, width() - icon.right() - 60, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   m_label);
+        p.setFont(textFont(11, QFont::Medium));
+        p.setPen(hex(secondary));
+        p.drawText(QRect(0, 0, width() - 10, height()), Qt::AlignVCenter | Qt::AlignRight, QString::number(m_count));
+    }
+
+private:
+    QString m_label;
+    QString m_symbol;
+    qint64 m_count;
+    bool m_selected;
+    int m_left;
+};
+
+} // namespace
+
+HistorySidebarPanel::HistorySidebarPanel(HistoryFilters &filters, AuditLogStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_external(filters)
+    , m_log(ActivityLog::of(store))
+{
+    setObjectName(QStringLiteral("HistorySidebarPanel"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, hex(background));
+    setPalette(pal);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    connect(&m_log, &ActivityLog::resultChanged, this, &HistorySidebarPanel::rebuild);
+    connect(&m_external, &HistoryFilters::changed, this, &HistorySidebarPanel::rebuild);
+    rebuild();
+}
+
+void HistorySidebarPanel::rebuild()
+{
+    delete m_content;
+    m_content = new QWidget(this);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const ActivityCounts &counts = m_log.result().counts;
+    const ActivityExternalFilters filters = m_external.value();
+    const auto change = [this](std::function<void(ActivityExternalFilters &)> edit) {
+        ActivityExternalFilters f = m_external.value();
+        edit(f);
+        m_external.set(f);
+    };
+
+    auto *quick = new QHBoxLayout;
+    quick->setContentsMargins(12, 8, 12, 8);
+    quick->setSpacing(6);
+    auto *today = new QuickCard(QStringLiteral("Today"), counts.today, primary,
+                                filters.timeRange == ActivityTimeRange::today, m_content);
+    connect(today, &QAbstractButton::clicked, this, [change] {
+        change([](ActivityExternalFilters &f) {
+            f.timeRange = f.timeRange == ActivityTimeRange::today ? ActivityTimeRange::all : ActivityTimeRange::today;
+        });
+    });
+    auto *failures = new QuickCard(QStringLiteral("Failures"), counts.failures, failure,
+                                   filters.result == AuditResult::failure, m_content);
+    connect(failures, &QAbstractButton::clicked, this, [change] {
+        change([](ActivityExternalFilters &f) {
+            f.result = f.result == AuditResult::failure ? std::nullopt : std::optional(AuditResult::failure);
+        });
+    });
+    auto *security = new QuickCard(QStringLiteral("security"), counts.of(AuditCategory::security), accent,
+                                   filters.category == AuditCategory::security, m_content);
+    connect(security, &QAbstractButton::clicked, this, [change] {
+        change([](ActivityExternalFilters &f) {
+            f.category = f.category == AuditCategory::security ? std::nullopt : std::optional(AuditCategory::security);
+        });
+    });
+    for (QuickCard *card : {today, failures, security})
+        quick->addWidget(card, 1);
+    column->addLayout(quick);
+    auto *divider = new QFrame(m_content);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 38);"));
+    column->addWidget(divider);
+    auto *heading = new QLabel(QStringLiteral("CATEGORY"), m_content);
+    QFont f = textFont(11, QFont::DemiBold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    heading->setFont(f);
+    heading->setStyleSheet(QStringLiteral("color: %1; padding: 10px 12px 4px 12px;").arg(QLatin1StringView(secondary)));
+    column->addWidget(heading);
+
+    auto *scroll = new QScrollArea(m_content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }"
+                                         "QScrollBar:vertical { width: 6px; background: transparent; border: none; }"
+                                         "QScrollBar::handle:vertical { background: %2; border-radius: 3px; }"
+                                         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
+                              .arg(QLatin1StringView(background), QLatin1StringView(border)));
+    auto *list = new QWidget;
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(8, 0, 8, 8);
+    rows->setSpacing(2);
+    auto *all = new CategoryRow(QStringLiteral("All Events"), QStringLiteral("clock.arrow.circlepath"), counts.total,
+                                !filters.category, 10, list);
+    connect(all, &QAbstractButton::clicked, this, [change] { change([](auto &f) { f.category.reset(); }); });
+    rows->addWidget(all);
+
+    const bool inSessions = filters.category && sessionCategories.contains(*filters.category);
+    qint64 sessionsCount = 0;
+    for (AuditCategory c : sessionCategories)
+        sessionsCount += counts.of(c);
+    auto *group = new QWidget(list);
+    auto *groupRow = new QHBoxLayout(group);
+    groupRow->setContentsMargins(4, 0, 0, 0);
+    groupRow->setSpacing(0);
+    auto *chevron = new QToolButton(group);
+    chevron->setObjectName(QStringLiteral("sessionsChevron"));
+    chevron->setIcon(Symbols::icon(m_sessionsExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                                   hex(muted)));
+    chevron->setIconSize(QSize(10, 10));
+    chevron->setFixedSize(14, 22);
+    chevron->setAutoRaise(true);
+    chevron->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    connect(chevron, &QToolButton::clicked, this, [this] {
+        m_sessionsExpanded = !m_sessionsExpanded;
+        QMetaObject::invokeMethod(this, &HistorySidebarPanel::rebuild, Qt::QueuedConnection);
+    });
+    groupRow->addWidget(chevron);
+    auto *sessions = new CategoryRow(QStringLiteral("Sessions"), QStringLiteral("square.stack.3d.up.fill"),
+                                     sessionsCount, inSessions, 6, group);
+    connect(sessions, &QAbstractButton::clicked, this, [this, change, inSessions] {
+        if (inSessions)
+            change([](auto &f) { f.category.reset(); });
+        if (!m_sessionsExpanded) {
+            m_sessionsExpanded = true;
+            QMetaObject::invokeMethod(this, &HistorySidebarPanel::rebuild, Qt::QueuedConnection);
+        }
+    });
+    groupRow->addWidget(sessions, 1);
+    rows->addWidget(group);
+    const auto categoryRow = [&](AuditCategory c, int left) {
+        auto *row = new CategoryRow(displayName(c), iconName(c), counts.of(c), filters.category == c, left, list);
+        connect(row, &QAbstractButton::clicked, this, [change, c] { change([c](auto &f) { f.category = c; }); });
+        rows->addWidget(row);
+    };
+    if (m_sessionsExpanded)
+        for (AuditCategory c : sessionCategories)
+            categoryRow(c, 22);
+    for (AuditCategory c : otherCategories)
+        categoryRow(c, 10);
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+    m_layout->addWidget(m_content);
+}
+
+} // namespace obre
+
+#include "moc_HistorySidebarPanel.cpp"

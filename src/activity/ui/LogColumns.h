@@ -1,0 +1,73 @@
+#pragma once
+
+#include "activity/ActivityQuery.h"
+
+#include <QObject>
+#include <QWidget>
+
+namespace obre {
+
+// The widths of the activity list's date, status, target and user columns, shared by the
+// column header and every row. Not stored anywhere: each browser starts from the defaults.
+class LogColumnWidths : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int minColumnWidth = 60;
+    static constexpr int maxColumnWidth = 480;
+
+    using QObject::QObject;
+    int date = 160;
+    int status = 90;
+    int target = 240;
+    int user = 120;
+
+    // Sets one width (clamped) and tells the views.
+    void set(int &width, int value);
+
+signals:
+    void changed();
+};
+
+// The column titles above the list: a click picks the sort column (descending at first) or
+// flips the direction; the handles after "DATE", "STATUS" and "TARGET" resize their column
+// when a drag ends.
+class LogColumnHeaderRow : public QWidget {
+    Q_OBJECT
+public:
+    LogColumnHeaderRow(LogColumnWidths &widths, QWidget *parent = nullptr);
+
+    void setSort(ActivitySortColumn column, bool newestFirst);
+    ActivitySortColumn sortColumn() const { return m_column; }
+    bool sortNewestFirst() const { return m_newestFirst; }
+    // The handle bound to a column's width, for tests: ends a drag of dx points.
+    void dragHandle(ActivitySortColumn column, int dx);
+
+signals:
+    void sortChanged(ActivitySortColumn column, bool newestFirst);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    struct Cell {
+        ActivitySortColumn column;
+        QRect rect;
+    };
+    struct Handle {
+        int *width;
+        QRect rect; // null for the fixed divider
+        bool fixed;
+    };
+    void layoutCells(QList<Cell> &cells, QList<Handle> &handles) const;
+
+    LogColumnWidths &m_widths;
+    ActivitySortColumn m_column = ActivitySortColumn::date;
+    bool m_newestFirst = true;
+    int *m_dragging = nullptr;
+    int m_dragStartX = 0;
+};
+
+} // namespace obre

@@ -1,0 +1,170 @@
+#include "activity/ui/RecentValuesCompletion.h"
+
+#include "platform/ui/Symbols.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace obre {
+
+RecentValuesCompletion *RecentValuesCompletion::attach(QLineEdit *field, HistoryStore::Category category,
+                                                       HistoryStore &store)
+{
+    return new RecentValuesCompletion(field, category, store);
+}
+
+RecentValuesCompletion::RecentValuesCompletion(QLineEdit *field, HistoryStore::Category category,
+                                               HistoryStore &store)
+    : QObject(field)
+    , m_field(field)
+    , m_category(category)
+    , m_store(store)
+{
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::textChanged, this,
+            [this] { setListShown(m_focused && !suggestions().isEmpty()); });
+    m_focused = field->hasFocus();
+}
+
+QStringList RecentValuesCompletion::suggestions() const
+{
+    return m_field ? m_store.suggestions(m_field->text(), m_category) : QStringList();
+}
+
+bool RecentValuesCompletion::isListShown() const
+{
+    return m_list && m_list->isVisible();
+}
+
+QStringList RecentValuesCompletion::shownValues() const
+{
+    return isListShown() ? m_shown : QStringList();
+}
+
+void RecentValuesCompletion::setText(const QString &value)
+{
+    m_field->setText(value);
+    // The form listens to edits, as it does to typing.
+    emit m_field->textEdited(value);
+}
+
+void RecentValuesCompletion::choose(const QString &value)
+{
+    if (!m_field)
+        return;
+    setListShown(false);
+    setText(value);
+}
+
+bool RecentValuesCompletion::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_field)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        m_focused = true;
+        QPointer<RecentValuesCompletion> self(this);
+        QTimer::singleShot(50, this, [self] {
+            if (self)
+                self->setListShown(self->m_focused && !self->suggestions().isEmpty());
+        });
+        break;
+    }
+    case QEvent::FocusOut: {
+        m_focused = false;
+        QPointer<RecentValuesCompletion> self(this);
+        // Late enough for a click on a row to land first.
+        QTimer::singleShot(150, this, [self] {
+            if (self && !self->m_focused)
+                self->setListShown(false);
+        });
+        break;
+    }
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Tab || key->modifiers() & ~Qt::KeypadModifier)
+            break;
+        const QStringList found = suggestions();
+        if (found.isEmpty())
+            break;
+        setListShown(false);
+        setText(found.first());
+        return true;
+    }
+    case QEvent::ShortcutOverride:
+        break;
+    case QEvent::Hide:
+        setListShown(false);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void RecentValuesCompletion::setListShown(bool shown)
+{
+    if (!m_field)
+        return;
+    delete m_list.data();
+    m_shown.clear();
+    if (!shown)
+        return;
+    m_shown = suggestions().mid(0, maxShown);
+    if (m_shown.isEmpty())
+        return;
+    QWidget *host = m_field->window();
+    auto *list = new QFrame(host);
+    list->setObjectName(QStringLiteral("recentValuesList"));
+    list->setStyleSheet(QStringLiteral("#recentValuesList { background: rgb(41, 46, 56); border: 1px solid "
+                                       "rgba(142, 142, 147, 64); border-radius: 6px; }"
+                                       "QPushButton { background: rgba(255, 255, 255, 8); border: none; "
+                                       "color: white; font-size: 12px; text-align: left; padding: 7px 10px; }"
+                                       "QPushButton:hover { background: rgba(255, 255, 255, 20); }"
+                                       "QFrame#divider { background: rgba(142, 142, 147, 51); }"));
+    auto *shadow = new QGraphicsDropShadowEffect(list);
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 128));
+    list->setGraphicsEffect(shadow);
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        const QString value = m_shown[i];
+        auto *row = new QPushButton(Symbols::icon(QStringLiteral("clock.arrow.circlepath"), QColor(142, 142, 147)),
+                                    value, list);
+        row->setObjectName(QStringLiteral("suggestion"));
+        row->setIconSize(QSize(10, 10));
+        row->setFocusPolicy(Qt::NoFocus);
+        row->setCursor(Qt::PointingHandCursor);
+        connect(row, &QPushButton::clicked, this, [this, value] { choose(value); });
+        column->addWidget(row);
+        if (i + 1 < m_shown.size()) {
+            auto *divider = new QFrame(list);
+            divider->setObjectName(QStringLiteral("divider"));
+            divider->setFixedHeight(1);
+            column->addWidget(divider);
+        }
+    }
+    const QPoint below = m_field->mapTo(host, QPoint(0, m_field->height() + 2));
+    list->setFixedWidth(m_field->width());
+    list->adjustSize();
+    list->move(below);
+    list->raise();
+    list->show();
+    m_list = list;
+}
+
+} // namespace obre
+
+#include "moc_RecentValuesCompletion.cpp"

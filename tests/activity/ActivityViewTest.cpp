@@ -1,0 +1,288 @@
+#include "ActivityFixture.h"
+#include "RsyslogFixture.h"
+#include "SaveShot.h"
+#include "TestHome.h"
+#include "TestRegistry.h"
+#include "activity/ActivityLog.h"
+#include "activity/ui/AuditSettingsSheet.h"
+#include "activity/ui/EventList.h"
+#include "activity/ui/HistoryMainView.h"
+#include "activity/ui/HistorySidebarPanel.h"
+#include "activity/HistoryFilters.h"
+#include "logging/AuditLogStore.h"
+#include "logging/SIEMConfig.h"
+#include "logging/SyslogExporter.h"
+#include "platform/UserDefaults.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using obre::test::RsyslogFixture;
+
+// The Activity view over a real audit log: day groups, filters, the sidebar's filters, the
+// clear flow (seen by a real syslog collector) and the audit settings sheet.
+class ActivityViewTest : public QObject {
+    Q_OBJECT
+
+    struct Fixture {
+        QTemporaryDir dir{obre::test::TestHome::current().root() + "/activity-view-XXXXXX"};
+        QString logPath = dir.path() + "/audit.log.jsonl";
+        UserDefaults defaults{dir.path() + "/defaults.conf"};
+        QObject window;
+        HistoryFilters &filters = HistoryFilters::of(window);
+        std::unique_ptr<AuditLogStore> store;
+
+        // Events over three days, written as earlier runs left them.
+        void writeLog()
+        {
+            QFile file(logPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QDateTime now = QDateTime::currentDateTime();
+            struct Row {
+                int minutesBefore;
+                AuditCategory category;
+                AuditResult result;
+                const char *action;
+                const char *target;
+                const char *message;
+            };
+            const qint64 sinceMidnight = QTime(0, 0).secsTo(now.time()) / 60;
+            const Row rows[] = {
+                {int(sinceMidnight + 24 * 60 + 200), AuditCategory::runbook, AuditResult::success, "runbook_run",
+                 "Rotate certificates", "Runbook finished in 42s"},
+                {int(sinceMidnight + 24 * 60 + 90), AuditCategory::kubernetes, AuditResult::success,
+                 "kubernetes.deployment.scaled", "payments/api", "Scaled deployment api to 4 replicas"},
+                {int(sinceMidnight + 30), AuditCategory::tunnel, AuditResult::failure, "tunnel.start_failed", "db-forward",
+                 "Tunnel db-forward could not bind 127.0.0.1:15432"},
+                {int(sinceMidnight + 5), AuditCategory::security, AuditResult::denied, "prod_access_denied", "db-prod-1",
+                 "PROD access denied: approval expired"},
+                {int(std::min<qint64>(sinceMidnight, 40)), AuditCategory::session, AuditResult::success,
+                 "session_opened", "web-01", "Opened SSH session web-01"},
+                {int(std::min<qint64>(sinceMidnight, 3)), AuditCategory::sftp, AuditResult::started,
+                 "sftp.upload_started", "web-01", "Uploading release.tar.gz"},
+            };
+            for (const Row &row : rows) {
+                AuditEvent e = obre::test::fixtureEvent(0, row.category, row.result, QString::fromLatin1(row.action),
+                                                        QStringLiteral("alice"), QString::fromLatin1(row.target),
+                                                        QString::fromLatin1(row.message));
+                e.timestamp = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() - row.minutesBefore * 60LL, Qt::UTC);
+                e.machineName = QStringLiteral("ws-01");
+                e.environment = QStringLiteral("prod");
+                e.details = {{QStringLiteral("duration"), QStringLiteral("%1s").arg(row.minutesBefore % 60)}};
+                file.write(e.toJsonLine() + '\n');
+            }
+        }
+
+        void open()
+        {
+            store = std::make_unique<AuditLogStore>(logPath, defaults, AuditIdentity{"alice", "Alice Example", "ws-01"});
+            QVERIFY(QTest::qWaitFor([&] { return store->isLoaded(); }, 10000));
+        }
+
+        int lines() const
+        {
+            QFile file(logPath);
+            file.open(QIODevice::ReadOnly);
+            return int(file.readAll().count('\n'));
+        }
+    };
+
+    static bool settled(ActivityLog &log, qint64 events)
+    {
+        return QTest::qWaitFor(
+            [&] { return log.coversWholeLog() && !log.isQuerying() && qint64(log.result().ordered.size()) == events; },
+            20000);
+    }
+
+    static QMessageBox *openBox(const QString &name)
+    {
+        QMessageBox *found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (w->objectName() == name && w->isVisible())
+                    found = qobject_cast<QMessageBox *>(w);
+            return found != nullptr;
+        });
+        return found;
+    }
+
+private slots:
+    void listsEveryDayAndFilters()
+    {
+        Fixture f;
+        f.writeLog();
+        f.open();
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *sidebar = new HistorySidebarPanel(f.filters, *f.store, &window);
+        sidebar->setFixedWidth(316);
+        row->addWidget(sidebar);
+        auto *view = new HistoryMainView(f.filters, *f.store, f.defaults, &window);
+        row->addWidget(view, 1);
+        window.resize(1500, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(settled(view->log(), 6));
+
+        // Grouped by day: today, yesterday, the day before; the first day's header stands above
+        // the columns, the others lead their rows.
+        const QList<ActivityDayGroup> &groups = view->log().result().groups;
+        QCOMPARE(groups.size(), 3);
+        QCOMPARE(groups[0].title, QStringLiteral("Today"));
+        QCOMPARE(groups[1].title, QStringLiteral("Yesterday"));
+        QCOMPARE(groups[2].title, QLocale().toString(QDate::currentDate().addDays(-2), QStringLiteral("dddd, MMM d")));
+        EventListModel &model = view->model();
+        QCOMPARE(model.rowCount(), 6 + 2);
+        QCOMPARE(model.headerGroup(int(groups[0].count)), std::optional<qsizetype>(1));
+        model.toggleSelection(1);
+        QVERIFY(model.selectedId().has_value());
+        QTest::qWait(50);
+        obre::test::saveShot(window, "activity-grouped-by-day");
+        model.toggleSelection(1);
+        QVERIFY(!model.selectedId());
+
+        // The sidebar's failures filter and the view's own search narrow the list together.
+        auto *failures = sidebar->findChild<QAbstractButton *>("quick.Failures");
+        QVERIFY(failures);
+        failures->click();
+        QVERIFY(QTest::qWaitFor([&] { return !view->log().isQuerying() && view->log().result().ordered.size() == 1; }));
+        QCOMPARE(f.filters.value().result, AuditResult::failure);
+        failures = sidebar->findChild<QAbstractButton *>("quick.Failures");
+        failures->click();
+        QVERIFY(!f.filters.value().result);
+        auto *search = view->findChild<QLineEdit *>("search");
+        search->setFocus();
+        QTest::keyClicks(search, "WEB-01");
+        QVERIFY(QTest::qWaitFor([&] { return !view->log().isQuerying() && view->log().result().ordered.size() == 2; }));
+        QTest::qWait(50);
+        obre::test::saveShot(window, "activity-filtered");
+
+        // Nothing matches: the empty state offers to clear the view's own filters.
+        QTest::keyClicks(search, "zzz");
+        QVERIFY(QTest::qWaitFor([&] { return !view->log().isQuerying() && view->log().result().ordered.empty(); }));
+        auto *title = view->findChild<QLabel *>("emptyTitle");
+        QCOMPARE(title->text(), QStringLiteral("No events match your filters"));
+        view->findChild<QPushButton *>("emptyClearFilters")->click();
+        QVERIFY(QTest::qWaitFor([&] { return !view->log().isQuerying() && view->log().result().ordered.size() == 6; }));
+        QVERIFY(search->text().isEmpty());
+
+        // Page keys move an anchor a page at a time, within the list.
+        view->findChild<QListView *>("eventList")->setFocus();
+        view->movePage(HistoryMainView::pageStep);
+        QCOMPARE(view->pageAnchorIndex(), 5);
+        view->movePage(-HistoryMainView::pageStep);
+        QCOMPARE(view->pageAnchorIndex(), 0);
+        view->moveToEnd(true);
+        QCOMPARE(view->pageAnchorIndex(), 5);
+    }
+
+    void clearingRecordsWhoClearedAndTheCollectorHearsIt()
+    {
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp), qPrintable(collector.log()));
+        SIEMConfig config;
+        config.enabled = true;
+        config.host = QStringLiteral("127.0.0.1");
+        config.port = collector.port();
+        config.transport = SIEMTransportKind::tcp;
+        config.enterpriseId = QStringLiteral("32473");
+        SyslogExporter::Options options;
+        options.connectTimeout = 3.0;
+        options.backoffUnitSeconds = 0.02;
+        options.configProvider = [config] { return config; };
+        SyslogExporter exporter(options);
+
+        Fixture f;
+        f.writeLog();
+        f.open();
+        f.store->setSiemHandOff({[] { return true; }, [&exporter](const AuditEvent &e) { exporter.enqueue(e); }});
+        HistoryMainView view(f.filters, *f.store, f.defaults);
+        view.resize(1200, 800);
+        view.show();
+        QVERIFY(settled(view.log(), 6));
+
+        // Cancel keeps everything.
+        view.confirmClear();
+        QMessageBox *box = openBox("clearConfirm");
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("This will permanently delete all 6 audit events."));
+        box->findChild<QAbstractButton *>("cancel")->click();
+        QTest::qWait(100);
+        QCOMPARE(f.store->recentEvents().size(), 6);
+        QCOMPARE(f.lines(), 6);
+
+        view.confirmClear();
+        box = openBox("clearConfirm");
+        QVERIFY(box);
+        box->findChild<QAbstractButton *>("clearHistory")->click();
+        QVERIFY(settled(view.log(), 1));
+        f.store->waitForWrites();
+        QCOMPARE(f.lines(), 1);
+        const AuditEvent cleared = f.store->recentEvents().first();
+        QCOMPARE(cleared.action, QStringLiteral("audit_log_cleared"));
+        QVERIFY(cleared.message.contains("Alice Example (alice)"));
+        QCOMPARE(cleared.details.value("clearedEvents"), QStringLiteral("6"));
+
+        QVERIFY2(collector.waitForMessages(1), qPrintable(collector.log()));
+        QVERIFY2(collector.messages().first().contains(" audit_log_cleared "), collector.messages().first().constData());
+        collector.stop();
+    }
+
+    void settingsSheetChangesAreAudited()
+    {
+        Fixture f;
+        f.open();
+        AuditSettingsSheet sheet(f.defaults, *f.store, {});
+        QString asked;
+        std::function<void()> pending;
+        sheet.setConfirm([&](const QString &consequence, std::function<void()> apply) {
+            asked = consequence;
+            pending = std::move(apply);
+        });
+        sheet.show();
+        // Defaults: everything on but terminal commands, 90 days.
+        QVERIFY(sheet.switchFor("audit.security")->isChecked());
+        QVERIFY(!sheet.switchFor("audit.terminal")->isChecked());
+        QVERIFY(sheet.retentionButton(90)->isChecked());
+        QVERIFY(f.defaults.dictionary().isEmpty());
+
+        // Switching a recording off asks first and is recorded while recording still runs.
+        sheet.switchFor("audit.security")->click();
+        QVERIFY(!asked.isEmpty());
+        QVERIFY(sheet.switchFor("audit.security")->isChecked());
+        QVERIFY(!f.defaults.contains("audit.security"));
+        pending();
+        QCOMPARE(f.defaults.boolValue("audit.security"), false);
+        QVERIFY(!sheet.switchFor("audit.security")->isChecked());
+        QCOMPARE(f.store->recentEvents().first().action, QStringLiteral("audit_setting_changed"));
+        QCOMPARE(f.store->recentEvents().first().details.value("key"), QStringLiteral("audit.security"));
+
+        sheet.retentionButton(0)->click();
+        QCOMPARE(f.defaults.intValue("audit.retentionDays"), 0);
+        QCOMPARE(AuditLogStore::retentionDays(f.defaults), std::nullopt); // "Forever" keeps everything
+        QCOMPARE(f.store->recentEvents().first().action, QStringLiteral("audit_retention_changed"));
+
+        sheet.switchFor("audit.enabled")->click();
+        pending();
+        QCOMPARE(f.defaults.boolValue("audit.enabled"), false);
+        QVERIFY(!sheet.switchFor("audit.terminal")->isVisibleTo(&sheet));
+        QVERIFY(sheet.switchFor("audit.enabled")->isVisibleTo(&sheet));
+        QCOMPARE(f.store->recentEvents().first().message, QStringLiteral("Audit setting 'Enable Audit Logging' disabled"));
+    }
+};
+
+OBRE_TEST(ActivityViewTest)
+#include "ActivityViewTest.moc"

@@ -1,0 +1,141 @@
+#include "TestHome.h"
+#include "TestRegistry.h"
+#include "activity/HistoryStore.h"
+#include "activity/ui/RecentValuesCompletion.h"
+#include "platform/UserDefaults.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace obre;
+using Category = HistoryStore::Category;
+
+// The recent values forms offer: their order, de-duplication and limit, and Tab completion.
+class RecentValuesTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir{obre::test::TestHome::current().root() + "/recents-XXXXXX"};
+    int m_file = 0;
+
+    std::unique_ptr<UserDefaults> freshDefaults()
+    {
+        return std::make_unique<UserDefaults>(m_dir.path() + QStringLiteral("/d%1.conf").arg(++m_file));
+    }
+
+private slots:
+    void recordsMostRecentFirstOnce()
+    {
+        auto defaults = freshDefaults();
+        HistoryStore store(*defaults);
+        store.addRecentValue("  web01 \n", Category::hosts);
+        store.addRecentValue("db01", Category::hosts);
+        store.addRecentValue("web01", Category::hosts);
+        QCOMPARE(store.hosts(), (QStringList{"web01", "db01"}));
+        store.addRecentValue("Web01", Category::hosts);
+        QCOMPARE(store.hosts(), (QStringList{"Web01", "web01", "db01"}));
+        // Canonically equivalent spellings are one value.
+        store.addRecentValue(QString::fromUtf8("cafe\u0301"), Category::hosts);
+        store.addRecentValue(QString::fromUtf8("caf\u00e9"), Category::hosts);
+        QCOMPARE(store.hosts().size(), 4);
+        store.addRecentValue("   ", Category::hosts);
+        QCOMPARE(store.hosts().size(), 4);
+
+        // Only the category's own key is written, and it survives a restart.
+        QVERIFY(!defaults->contains("history.usernames"));
+        store.addRecentValue("root", Category::usernames);
+        QVERIFY(!defaults->contains("history.tunnelAddresses"));
+        HistoryStore again(*defaults);
+        QCOMPARE(again.hosts(), store.hosts());
+        QCOMPARE(again.usernames(), QStringList{"root"});
+    }
+
+    void keepsFiftyAndCutsLongerListsAtTheNextRecord()
+    {
+        auto defaults = freshDefaults();
+        QStringList stored;
+        for (int i = 0; i < 60; ++i)
+            stored << QStringLiteral("h%1").arg(i);
+        defaults->setValue("history.hosts", stored);
+        HistoryStore store(*defaults);
+        QCOMPARE(store.hosts().size(), 60);
+        store.addRecentValue("new", Category::hosts);
+        QCOMPARE(store.hosts().size(), HistoryStore::limit);
+        QCOMPARE(store.hosts().first(), QStringLiteral("new"));
+        QCOMPARE(store.hosts().last(), QStringLiteral("h48"));
+        for (int i = 0; i < 51; ++i)
+            store.addRecentValue(QStringLiteral("t%1").arg(i), Category::tunnelAddresses);
+        QCOMPARE(store.tunnelAddresses().size(), 50);
+        QVERIFY(!store.tunnelAddresses().contains("t0"));
+    }
+
+    void suggestsValuesBeginningWithTheInput()
+    {
+        auto defaults = freshDefaults();
+        HistoryStore store(*defaults);
+        store.addRecentValue("Web02", Category::hosts);
+        store.addRecentValue("web010", Category::hosts);
+        store.addRecentValue("web01", Category::hosts);
+        QCOMPARE(store.suggestions("we", Category::hosts), (QStringList{"web01", "web010", "Web02"}));
+        QCOMPARE(store.suggestions("WEB01", Category::hosts), (QStringList{"web01", "web010"}));
+        QCOMPARE(store.suggestions("web01", Category::hosts), QStringList{"web010"});
+        QCOMPARE(store.suggestions("  ", Category::hosts), QStringList{});
+        QCOMPARE(store.suggestions("we", Category::usernames), QStringList{});
+    }
+
+    void tabTakesTheFirstSuggestion()
+    {
+        auto defaults = freshDefaults();
+        HistoryStore store(*defaults);
+        for (const char *host : {"web07", "web06", "web05", "web04", "web03", "web02", "web01", "db01"})
+            store.addRecentValue(host, Category::hosts);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit;
+        auto *next = new QLineEdit;
+        column->addWidget(field);
+        column->addWidget(next);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *completion = RecentValuesCompletion::attach(field, Category::hosts, store);
+        QSignalSpy edited(field, &QLineEdit::textEdited);
+
+        // Nothing typed: Tab moves on.
+        field->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return field->hasFocus(); }));
+        QTest::keyClick(field, Qt::Key_Tab);
+        QVERIFY(next->hasFocus());
+
+        field->setFocus();
+        QTest::keyClicks(field, "WE");
+        QVERIFY(QTest::qWaitFor([&] { return completion->isListShown(); }));
+        QCOMPARE(completion->shownValues().size(), RecentValuesCompletion::maxShown);
+        QCOMPARE(completion->shownValues().first(), QStringLiteral("web01"));
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(field->text(), QStringLiteral("web01"));
+        QVERIFY(field->hasFocus());
+        QCOMPARE(edited.last().first().toString(), QStringLiteral("web01"));
+        QVERIFY(!completion->isListShown()); // nothing longer begins with web01
+
+        // A click takes any row; leaving the field closes the list.
+        field->clear();
+        QTest::keyClicks(field, "web0");
+        QVERIFY(completion->isListShown());
+        completion->choose(completion->shownValues().at(2));
+        QCOMPARE(field->text(), QStringLiteral("web03"));
+        QTest::keyClicks(field, "x");
+        field->setText("web");
+        QVERIFY(completion->isListShown());
+        next->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return !completion->isListShown(); }));
+        // Text set while the field has no focus opens nothing.
+        field->setText("we");
+        QVERIFY(!completion->isListShown());
+    }
+};
+
+OBRE_TEST(RecentValuesTest)
+#include "RecentValuesTest.moc"
