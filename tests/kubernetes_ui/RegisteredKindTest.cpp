@@ -12,8 +12,8 @@
 #include "kubernetes/ui/K8sWorkspaceToolbar.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
-#include "kubernetes/workspace/K8sPortForwards.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(state.load(key).state, K8sKindLoad::State::loaded);
 
         K8sInspectorStore inspector(store);
-        K8sPortForwards forwards(
+        KubernetesPortForwardManager forwards(
             store, {[](const QUuid &) { return std::optional<QString>(); }, [] { return std::optional<QString>(); }});
         KubernetesClusterWorkspaceView::Services services;
         services.store = &store;
