@@ -118,9 +118,9 @@ private slots:
         QVERIFY(same(widths.fitted(908), {160, 90, 140, 120})); // the target gives way first
         QVERIFY(same(widths.fitted(750), {110, 82, 80, 80}));
         QVERIFY(same(widths.fitted(200), {60, 60, 60, 60}));
-        for (int line = 638; line <= 1100; line += 7) { // from four columns of 60 and the subject
+        for (int line = LogColumnWidths::minLineWidth; line <= 1100; line += 7) {
             const LogColumnLayout fit = widths.fitted(line);
-            const int subject = line - 258 - (fit.date + fit.status + fit.target + fit.user);
+            const int subject = line - LogColumnWidths::lineChrome - (fit.date + fit.status + fit.target + fit.user);
             QVERIFY2(subject >= LogColumnWidths::minSubjectWidth, qPrintable(QString::number(line)));
             QVERIFY(std::min({fit.date, fit.status, fit.target, fit.user}) >= LogColumnWidths::minColumnWidth);
         }

@@ -21,12 +21,8 @@ void LogColumnWidths::set(int &width, int value)
 
 LogColumnLayout LogColumnWidths::fitted(int lineWidth) const
 {
-    // Everything in a row's line but the five columns: the insets, the gaps and separators
-    // around them, the category badge and the chevron.
-    constexpr int gap = 18;
-    constexpr int around = 14 + (gap + 1 + gap + 30 + gap) + 3 * (gap + 1 + gap) + (gap + 16 + 14);
     LogColumnLayout fit{date, status, target, user};
-    int excess = fit.date + fit.status + fit.target + fit.user + minSubjectWidth + around - lineWidth;
+    int excess = fit.date + fit.status + fit.target + fit.user + minSubjectWidth + lineChrome - lineWidth;
     // The target and the user give way first; the date keeps room for "Today at 12:00" and
     // the status for its word as long as it can.
     const std::pair<int *, int> steps[] = {{&fit.target, 80},          {&fit.user, 80},

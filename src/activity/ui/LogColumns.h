@@ -38,6 +38,10 @@ public:
     // widths are left as they are.
     static constexpr int minSubjectWidth = 140;
     LogColumnLayout fitted(int lineWidth) const;
+    // Everything in a row's line but its five columns: insets, gaps, separators, the category
+    // badge and the chevron; and the narrowest line that still shows every column.
+    static constexpr int lineChrome = 14 + (18 + 1 + 18 + 30 + 18) + 3 * (18 + 1 + 18) + (18 + 16 + 14);
+    static constexpr int minLineWidth = lineChrome + 4 * minColumnWidth + minSubjectWidth;
 
 signals:
     void changed();
