@@ -248,11 +248,24 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->installEventFilter(this);
     listPageColumn->addWidget(m_list, 1);
-    m_listOrEmpty->addWidget(listPage);
+    // Narrower than every column needs, the list scrolls sideways (with its headers) rather
+    // than hide the subject; the rest of the page keeps to the window.
+    listPage->setMinimumWidth(LogColumnWidths::minLineWidth);
+    auto *sideways = new QScrollArea;
+    sideways->setObjectName(QStringLiteral("listSideways"));
+    sideways->setWidgetResizable(true);
+    sideways->setFrameShape(QFrame::NoFrame);
+    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideways->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                                           "QScrollBar:horizontal { height: 8px; background: transparent; border: none; }"
+                                           "QScrollBar::handle:horizontal { background: %1; border-radius: 4px; }"
+                                           "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }")
+                                .arg(QLatin1StringView(border)));
+    sideways->setWidget(listPage);
+    m_listOrEmpty->addWidget(sideways);
     m_listOrEmpty->addWidget(buildEmptyState());
     listColumn->addWidget(m_listOrEmpty, 1);
-    // Narrower than every column needs, the page scrolls sideways rather than hide the subject.
-    listSection->setMinimumSize(LogColumnWidths::minLineWidth, 320);
+    listSection->setMinimumHeight(320);
     page->addWidget(listSection, 1);
 
     const auto copyJson = [](const AuditEvent &e) { QApplication::clipboard()->setText(eventJson(e)); };
