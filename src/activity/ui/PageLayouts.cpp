@@ -6,26 +6,27 @@
 
 namespace obre {
 
-FilterBarLayout::FilterBarLayout(QWidget *parent, int spacing)
+ArrangedLayout::ArrangedLayout(QWidget *parent, int spacing)
     : QLayout(parent)
 {
     setContentsMargins(0, 0, 0, 0);
     setSpacing(spacing);
 }
 
-FilterBarLayout::~FilterBarLayout()
+ArrangedLayout::~ArrangedLayout()
 {
     qDeleteAll(m_items);
 }
 
-void FilterBarLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *FilterBarLayout::takeAt(int index)
+QLayoutItem *ArrangedLayout::takeAt(int index)
 {
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+void ArrangedLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
 }
 
 QSize FilterBarLayout::sizeHint() const
@@ -45,17 +46,6 @@ QSize FilterBarLayout::minimumSize() const
     for (const QLayoutItem *item : m_items.mid(1))
         width = std::max(width, item->sizeHint().width());
     return {width, heightForWidth(width)};
-}
-
-int FilterBarLayout::heightForWidth(int width) const
-{
-    return arrange(QRect(0, 0, width, 0), false);
-}
-
-void FilterBarLayout::setGeometry(const QRect &rect)
-{
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
 }
 
 int FilterBarLayout::arrange(const QRect &rect, bool apply) const
@@ -100,26 +90,9 @@ int FilterBarLayout::arrange(const QRect &rect, bool apply) const
 }
 
 CardGridLayout::CardGridLayout(QWidget *parent, int spacing, int minCardWidth)
-    : QLayout(parent)
+    : ArrangedLayout(parent, spacing)
     , m_minCardWidth(minCardWidth)
 {
-    setContentsMargins(0, 0, 0, 0);
-    setSpacing(spacing);
-}
-
-CardGridLayout::~CardGridLayout()
-{
-    qDeleteAll(m_items);
-}
-
-void CardGridLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *CardGridLayout::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
 QSize CardGridLayout::sizeHint() const
@@ -134,29 +107,13 @@ QSize CardGridLayout::minimumSize() const
     return {m_minCardWidth, heightForWidth(m_minCardWidth)};
 }
 
-int CardGridLayout::columnsFor(int width) const
-{
-    const int n = std::max(1, int(m_items.size()));
-    return std::clamp((width + spacing()) / (m_minCardWidth + spacing()), 1, n);
-}
-
-int CardGridLayout::heightForWidth(int width) const
-{
-    return arrange(QRect(0, 0, width, 0), false);
-}
-
-void CardGridLayout::setGeometry(const QRect &rect)
-{
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-}
-
 int CardGridLayout::arrange(const QRect &rect, bool apply) const
 {
     if (m_items.isEmpty())
         return 0;
-    const int columns = columnsFor(rect.width());
-    const int rows = (int(m_items.size()) + columns - 1) / columns;
+    const int n = int(m_items.size());
+    const int columns = std::clamp((rect.width() + spacing()) / (m_minCardWidth + spacing()), 1, n);
+    const int rows = (n + columns - 1) / columns;
     const int cardHeight = m_items.first()->sizeHint().height();
     const int cardWidth = (rect.width() - (columns - 1) * spacing()) / columns;
     if (apply)
