@@ -136,12 +136,13 @@ KubernetesImportSheet::KubernetesImportSheet(KubernetesStore &store, std::functi
     , m_model(new KubernetesImportModel(store, std::move(environment), this))
     , m_close(std::move(close))
 {
-    setObjectName(QStringLiteral("KubernetesImportSheet"));
     // 640 high where the window has room; in a shorter one the content scrolls.
     setFixedWidth(560);
     setMaximumHeight(640);
     resize(560, 640);
-    setBackground(this, rgba(background));
+    setObjectName(QStringLiteral("KubernetesImportSheet"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#KubernetesImportSheet { background: %1; }").arg(rgba(background)));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
