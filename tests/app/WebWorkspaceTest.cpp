@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "security/SecurityPolicy.h"
 #include "web/TLSDecisionAudit.h"
+#include "web/ui/LoopbackTrustEnding.h"
 #include "web/TrustedCertificateStore.h"
 #include "web/ui/WebPageHost.h"
 #include "web/ui/WebTLSFailureOverlay.h"
@@ -170,6 +171,29 @@ private slots:
         QVERIFY(!store.isTrusted(QStringLiteral("127.0.0.1"), 41000, QStringLiteral("EE")));
         QVERIFY(!store.isTrusted(QStringLiteral("localhost"), 41000, QStringLiteral("EE")));
         QVERIFY(store.isTrusted(QStringLiteral("127.0.0.1"), 41001, QStringLiteral("EE")));
+    }
+
+    // A forward that stops, or whose port another forward took, ends the trust on its port.
+    void forwardPortsThatEnded()
+    {
+        const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+        const auto entry = [](QUuid id, int port, TunnelLifecycleState state) {
+            UnifiedTunnel tunnel;
+            tunnel.id = id;
+            tunnel.localPort = port;
+            tunnel.state = state;
+            return tunnel;
+        };
+        const QHash<int, QUuid> before =
+            runningForwardPorts({entry(a, 41000, TunnelLifecycleState::active()), entry(b, 41001, TunnelLifecycleState::active())});
+        QCOMPARE(before.size(), 2);
+        QCOMPARE(endedForwardPorts(before, before), QSet<int>{});
+        QCOMPARE(endedForwardPorts(before, runningForwardPorts({entry(a, 41000, TunnelLifecycleState::active()),
+                                                                entry(b, 41001, TunnelLifecycleState::stopped())})),
+                 QSet<int>{41001});
+        QCOMPARE(endedForwardPorts(before, runningForwardPorts({entry(QUuid::createUuid(), 41000, TunnelLifecycleState::active()),
+                                                                entry(b, 41001, TunnelLifecycleState::active())})),
+                 QSet<int>{41000});
     }
 
     void padlock_data()
