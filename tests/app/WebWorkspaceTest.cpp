@@ -26,6 +26,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <csignal>
+#include <sys/types.h>
+
 using namespace obre;
 using namespace obre::test;
 
@@ -503,6 +506,33 @@ private slots:
         QCOMPARE(again->webView()->page(), page);
         QTest::qWait(200);
         QCOMPARE(pageLoads(), served);
+    }
+
+    // A renderer that dies is answered by a reload of the tab's address.
+    void deadRendererReloadsThePage()
+    {
+        TestHttpServer server;
+        server.route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Plain</title></head><body>ok</body></html>", 200,
+                                      "text/html; charset=utf-8");
+        });
+        QVERIFY(server.listen());
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, server.url(QStringLiteral("/")), services());
+        QWebEnginePage *page = view->webView()->page();
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Plain"), engineDeadlineMs);
+        const auto pageLoads = [&server] {
+            const QList<HttpRequest> requests = server.requests();
+            return std::count_if(requests.cbegin(), requests.cend(),
+                                 [](const HttpRequest &request) { return request.path == QLatin1StringView("/"); });
+        };
+        QCOMPARE(pageLoads(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(page->renderProcessPid() > 0, engineDeadlineMs);
+        QSignalSpy ended(page, &QWebEnginePage::renderProcessTerminated);
+        ::kill(pid_t(page->renderProcessPid()), SIGKILL);
+        QVERIFY(ended.wait(engineDeadlineMs));
+        QTRY_COMPARE_WITH_TIMEOUT(pageLoads(), 2, engineDeadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Plain"), engineDeadlineMs);
     }
 
     // The panels in place of the page.
