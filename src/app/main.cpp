@@ -40,6 +40,8 @@
 #include "terminal/TerminalPreferences.h"
 #include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
+#include "web/TrustedCertificateStore.h"
+#include "web/ui/LoopbackTrustEnding.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -188,6 +190,8 @@ int main(int argc, char **argv)
         registry.addSource([&forwards] { return forwards.unifiedTunnels(); });
         registry.watch(&obre::KubernetesStore::shared(), &obre::KubernetesStore::portForwardsChanged);
         registry.watch(&forwards, &obre::KubernetesPortForwardManager::changed);
+        // A certificate trusted on a forward's loopback port is trusted only while that forward runs.
+        new obre::LoopbackTrustEnding(registry, obre::TrustedCertificateStore::shared(), &app);
         obre::TunnelManager::Environment tunnels;
         tunnels.confirmNetworkExposure = confirmNetworkExposure;
         obre::TunnelManager::shared().setEnvironment(std::move(tunnels));
