@@ -13,6 +13,7 @@
 #include "identity/ui/SystemBrowser.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/ExecPluginConfirmation.h"
+#include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
@@ -200,7 +201,11 @@ int main(int argc, char **argv)
     obre::LocalAuthenticator::setShared(std::make_unique<obre::PasswordAuthenticator>());
     obre::HostTrustManager::setPresenter(new obre::HostTrustAlertPresenter);
 
-    obre::MainWindow window(identity, {{}, {}, obre::AppStateServices::shared(), settingsServices()});
+    obre::AppStateServices services = obre::AppStateServices::shared();
+    // The drawer comes back as it was in every cluster workspace, for the run.
+    obre::K8sDrawerState kubernetesDrawer;
+    services.kubernetesDrawer = &kubernetesDrawer;
+    obre::MainWindow window(identity, {{}, {}, services, settingsServices()});
     // Sign-out and quit also end the user's tunnels and port forwards and the SSH connections
     // the terminals kept open.
     QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding, [] {

@@ -15,7 +15,9 @@
 #include "files/ui/LocalTextFileTabView.h"
 #include "workspace/ui/GlobalSearchActions.h"
 #include "workspace/ui/GlobalSearchModal.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/KubernetesImportSheet.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SessionShareMenu.h"
@@ -179,6 +181,18 @@ const ViewRegistry &ViewRegistry::builtIn()
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);
               });
+        // Closes by clearing the store's flag, as the window's own dismissal does.
+        r.add(ViewKey::kubernetesImportSheet, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *model = findWindowModel(parent);
+            KubernetesStore *store = model ? model->services().kubernetesStore : nullptr;
+            if (!store)
+                return nullptr;
+            QPointer<KubernetesStore> guarded = store;
+            return new KubernetesImportSheet(*store, [guarded] {
+                if (guarded)
+                    guarded->setShowImportSheet(false);
+            }, {}, parent);
+        });
         r.add(ViewKey::historyMain, [](auto *, QWidget *parent) -> QWidget * {
             return new HistoryMainView(historyFilters(parent), auditLog(parent), UserDefaults::standard(), parent);
         });

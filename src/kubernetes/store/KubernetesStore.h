@@ -35,6 +35,7 @@ bool isRawIPHost(const QString &address);
 
 class AuditLogStore;
 class ClusterRuntime;
+class K8sKindRegistry;
 class K8sWatchHandle;
 class KubernetesAPIClient;
 class KubernetesWatchEngine;
@@ -88,6 +89,9 @@ public:
 
     explicit KubernetesStore(QObject *parent = nullptr);
     ~KubernetesStore() override;
+
+    // The kinds this store lists, refreshes and watches.
+    const K8sKindRegistry &kinds() const;
 
     // ---- Live state ----
     const KubernetesClusterRuntimeState &state(const QUuid &clusterId) const;
