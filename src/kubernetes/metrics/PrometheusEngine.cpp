@@ -248,6 +248,11 @@ QCoro::Task<> PrometheusEngine::runDiscovery(QUuid clusterId, quint64 generation
             client, endpoint, QStringLiteral("up"), QString::number(QDateTime::currentSecsSinceEpoch()));
         if (!self)
             co_return;
+        // Stopped or started again while the probe was out: this run is over.
+        if (!self->isCurrent(clusterId, generation)) {
+            self->log(clusterId, QStringLiteral("] discovery cancelled at candidate %1").arg(i));
+            co_return;
+        }
         if (!answer) {
             self->log(clusterId, QStringLiteral("] probe [%1] FAILED — %2").arg(i).arg(answer.error().description()),
                       Level::warn);
@@ -261,10 +266,6 @@ QCoro::Task<> PrometheusEngine::runDiscovery(QUuid clusterId, quint64 generation
             self->log(clusterId, QStringLiteral("] probe [%1] rejected — status=%2").arg(i).arg(answer->status),
                       Level::warn);
             continue;
-        }
-        if (!self->isCurrent(clusterId, generation)) {
-            self->log(clusterId, QStringLiteral("] discovery cancelled at candidate %1").arg(i));
-            co_return;
         }
         self->changeState(clusterId, [&](PromClusterState &state) { state.endpoint = endpoint; });
         self->changeState(clusterId, [](PromClusterState &state) { state.isConnected = true; });
