@@ -326,6 +326,11 @@ QCoro::Task<> KubernetesMetricsEngine::poll(QUuid clusterId, quint64 generation)
             }
         }
     }
+    if (podAnswer && podAnswer->items.size() > 1000) {
+        // Freeing a large answer takes longer than a turn of the window may.
+        QFuture<void> freeing = QtConcurrent::run([items = std::move(podAnswer->items)] {});
+        Q_UNUSED(freeing)
+    }
     metrics->m_lastUpdated = QDateTime::currentDateTimeUtc();
     metrics->m_lastError.reset();
     emit metrics->statusChanged();
