@@ -4,6 +4,7 @@
 // runs (a 1 ms timer's longest gap). Prints the figures; not run as a test.
 #include "BenchCluster.h"
 #include "BenchMeters.h"
+#include "BenchServerThread.h"
 #include "KubernetesTestServer.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 
@@ -11,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 
@@ -24,25 +24,14 @@ namespace {
 constexpr int podCount = 20'000;
 constexpr int nodeCount = 50;
 
-template<class F>
-void onServer(QObject *server, F &&work)
-{
-    QMetaObject::invokeMethod(server, std::forward<F>(work), Qt::BlockingQueuedConnection);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QThread serverThread;
-    serverThread.start();
-    QObject anchor;
-    anchor.moveToThread(&serverThread);
-    KubernetesTestServer *server = nullptr;
-    QMetaObject::invokeMethod(
-        &anchor, [&server] { server = new KubernetesTestServer; }, Qt::BlockingQueuedConnection);
-    onServer(server, [server] {
+    BenchServerThread serverThread;
+    KubernetesTestServer *server = serverThread.server();
+    serverThread.run([server] {
         server->bearerTokens << QStringLiteral("bench-token");
         for (int i = 0; i < nodeCount; ++i) {
             const QString node = QStringLiteral("node-%1").arg(i);
@@ -64,7 +53,7 @@ int main(int argc, char **argv)
         server->listen();
     });
     QUrl base;
-    onServer(server, [&] { base = server->baseUrl(); });
+    serverThread.run([&] { base = server->baseUrl(); });
 
     QTemporaryDir dir;
     KubernetesStore store;
@@ -113,9 +102,5 @@ int main(int argc, char **argv)
                 podCount, nodeCount, total / rounds, slowest, longestTurn, rounds);
     std::printf("pods with figures: %lld, samples per pod: %lld\n", static_cast<long long>(figures.podMetrics().size()),
                 static_cast<long long>(figures.podMetrics().begin()->cpuSamples.size()));
-
-    QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     return 0;
 }

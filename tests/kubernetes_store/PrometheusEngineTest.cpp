@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "MetricsFixture.h"
+#include "PrometheusFixture.h"
 
 using namespace obre;
 using namespace obre::test;
@@ -151,6 +152,37 @@ private slots:
         const auto a = *f.node(QStringLiteral("node-a"));
         QCOMPARE(a.cpuUsedMilli, 1500);
         QCOMPARE(a.memoryRaw, kNoFigure);
+    }
+
+    // A real Prometheus scraping a real node exporter, behind the service proxy: found by the
+    // first probe, the node named by "node", CPU and memory polled, the chart loaded.
+    void realPrometheusBehindTheServiceProxy()
+    {
+        if (!PrometheusFixture::available())
+            QSKIP("prometheus and prometheus-node-exporter are not installed (scripts/install-deps)");
+        PrometheusFixture prometheus;
+        const auto started = prometheus.start();
+        QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+        MetricsFixture f(1, false);
+        f.cluster().server.server.services.insert(QStringLiteral("monitoring/prometheus-operated:9090"),
+                                                  prometheus.handler());
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        QCOMPARE(f.prometheus.statusLabel(f.id()), "monitoring / prometheus-operated:9090");
+        QCOMPARE(f.loggedCount(QStringLiteral("] probe [")), 2); // the request line and its answer
+        QCOMPARE(f.prometheus.nodeLabel(f.id()), "node");
+        QVERIFY(f.logged(QStringLiteral("]   label 'node' → node 'node-b' matchCount=0")));
+        QVERIFY(f.waitFor([&] {
+            const auto a = f.node(QStringLiteral("node-a"));
+            return a && a->hasCpu() && a->hasMemory() && a->memUsedBytes > 0 && a->cpuCapacity == 4000;
+        }));
+        QVERIFY(f.node(QStringLiteral("node-a"))->memPercent > 0);
+
+        f.prometheus.fetchChartData(QStringLiteral("node-a"), f.id());
+        QVERIFY(f.waitFor([&] { return f.prometheus.nodeData(f.id()).contains(QStringLiteral("node-a")); }));
+        const NodePromData chart = f.prometheus.nodeData(f.id()).value(QStringLiteral("node-a"));
+        QVERIFY(chart.cpuCapacity >= 1);
+        QCOMPARE(chart.cpuAllocatable, chart.cpuCapacity - 0.5);
     }
 
     // Without any Prometheus every candidate is tried once and the cluster says so.
