@@ -11,6 +11,7 @@
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
+#include "kubernetes/metrics/PrometheusEngine.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/ExecPluginConfirmation.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
@@ -182,6 +183,8 @@ int main(int argc, char **argv)
             obre::KubernetesPortForwardManager::shared().stopForwards(ids);
         };
         obre::KubernetesStore::shared().setEnvironment(std::move(kubernetes));
+        // The usage figures follow every cluster the store connects (the metrics engine first).
+        obre::PrometheusEngine::shared();
     }
     // Every forward of every engine in one list, for the tunnel views and the activity rail.
     {

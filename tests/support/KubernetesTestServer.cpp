@@ -747,6 +747,8 @@ void KubernetesTestServer::serveResource(const QString &groupVersion, const Http
         responder->respond(*refusal);
         return;
     }
+    if (groupVersion == "v1" && serveProxy(request, responder))
+        return;
     const auto path = parsePath(groupVersion, request.pathParameters.value("rest"));
     if (!path) {
         responder->respond(statusResponse(404, "NotFound", "the server could not find the requested resource"));

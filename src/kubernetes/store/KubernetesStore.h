@@ -242,6 +242,10 @@ signals:
     void clusterStateChanged(const QUuid &clusterId);
     void kindRowsChanged(const QUuid &clusterId, obre::K8sResource kind, const obre::K8sRowChanges &changes);
     void clusterStateRemoved(const QUuid &clusterId);
+    // A connect of the cluster succeeded (also one that follows an automatic reconnect).
+    void clusterConnected(const QUuid &clusterId);
+    // The user disconnected the cluster, or it was deleted: its runtime is gone.
+    void clusterStopped(const QUuid &clusterId);
     void clustersChanged();
     void navSelectionChanged();
     void searchTextChanged();
