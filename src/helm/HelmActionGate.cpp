@@ -55,7 +55,7 @@ void HelmActionGate::record(const KubernetesClusterRecord &cluster, const HelmAc
     details.insert(u"release"_s, action.releaseName);
     const bool failed = result == AuditResult::failure || result == AuditResult::denied;
     log.log(AuditCategory::kubernetes, action.action, failed ? AuditSeverity::warning : AuditSeverity::info,
-            std::nullopt, std::nullopt, action.releaseName, toRaw(cluster.environmentId), std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, action.releaseName, displayName(cluster.environmentId), std::nullopt, std::nullopt,
             message, details, result, error);
 }
 

@@ -102,9 +102,9 @@ const QList<HelmRepository> &HelmRepository::builtIn()
     return repositories;
 }
 
-std::optional<HelmRepository> HelmRepository::builtIn(const QString &id)
+std::optional<HelmRepository> HelmRepository::find(const QList<HelmRepository> &repositories, const QString &id)
 {
-    for (const HelmRepository &repository : builtIn())
+    for (const HelmRepository &repository : repositories)
         if (repository.id == id)
             return repository;
     return std::nullopt;

@@ -20,8 +20,8 @@ struct HelmRepository {
     QUrl indexUrl() const;
     // The nine built-in repositories, in the order every consumer walks them.
     static const QList<HelmRepository> &builtIn();
-    // The built-in repository with this id.
-    static std::optional<HelmRepository> builtIn(const QString &id);
+    // The repository of `repositories` with this id.
+    static std::optional<HelmRepository> find(const QList<HelmRepository> &repositories, const QString &id);
     bool operator==(const HelmRepository &) const = default;
 };
 

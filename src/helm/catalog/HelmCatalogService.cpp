@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QPromise>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QtConcurrent>
@@ -107,9 +108,15 @@ void HelmCatalogService::setState(const QString &repoId, const HelmRepoLoadState
 
 QCoro::Task<> HelmCatalogService::loadAllRepositories()
 {
-    if (m_refreshing)
+    if (m_refreshing) {
+        QFuture<void> running = m_running;
+        co_await running;
         co_return;
+    }
     m_refreshing = true;
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    m_running = done->future();
     const QPointer<HelmCatalogService> self(this);
     // Every repository's load starts now; they run side by side and are gathered in the
     // list's order, so the merged order does not depend on which server answered first.
@@ -121,13 +128,16 @@ QCoro::Task<> HelmCatalogService::loadAllRepositories()
         QList<HelmChartEntry> charts = co_await std::move(load);
         gathered.append(charts);
     }
-    if (!self)
+    if (!self) {
+        done->finish();
         co_return;
+    }
     std::stable_sort(gathered.begin(), gathered.end(),
                      [](const HelmChartEntry &a, const HelmChartEntry &b) { return a.name < b.name; });
     m_allCharts = gathered;
     m_refreshing = false;
     emit allChartsChanged();
+    done->finish();
 }
 
 QCoro::Task<QList<HelmChartEntry>> HelmCatalogService::loadRepository(HelmRepository repository)

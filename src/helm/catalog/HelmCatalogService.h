@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QHash>
+#include <QFuture>
 #include <QObject>
 
 #include <chrono>
@@ -50,7 +51,8 @@ public:
     explicit HelmCatalogService(Options options, QObject *parent = nullptr);
     ~HelmCatalogService() override;
 
-    // Loads every repository and replaces allCharts(); returns at once while a load runs.
+    // Loads every repository and replaces allCharts(). Called while a load runs, it waits for
+    // that load instead of starting another.
     QCoro::Task<> loadAllRepositories();
 
     const QList<HelmChartEntry> &allCharts() const { return m_allCharts; }
@@ -72,6 +74,7 @@ private:
     QList<HelmChartEntry> m_allCharts;
     QHash<QString, HelmRepoLoadState> m_repoStates;
     bool m_refreshing = false;
+    QFuture<void> m_running; // the running load's end
 };
 
 } // namespace obre

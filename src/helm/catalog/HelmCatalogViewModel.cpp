@@ -3,7 +3,6 @@
 #include "helm/HelmText.h"
 #include "helm/catalog/HelmRepositoryBrand.h"
 
-#include <QCollator>
 #include <QPointer>
 
 #include <algorithm>
@@ -48,6 +47,43 @@ QString sortKey(const HelmChartEntry &chart, HelmChartSortField field)
         return current ? current->appVersion.value_or(dash) : dash;
     }
     return {};
+}
+
+// Letters without regard to case, runs of digits by their value ("1.9.0" before "1.10.0").
+int naturalCompare(const QString &a, const QString &b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            qsizetype si = i, sj = j; // leading zeros do not count
+            while (si + 1 < ei && a[si] == QLatin1Char('0'))
+                ++si;
+            while (sj + 1 < ej && b[sj] == QLatin1Char('0'))
+                ++sj;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            if (const int order = QStringView(a).sliced(si, ei - si).compare(QStringView(b).sliced(sj, ej - sj)))
+                return order < 0 ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const char32_t x = a[i].toCaseFolded().unicode();
+        const char32_t y = b[j].toCaseFolded().unicode();
+        if (x != y)
+            return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
 }
 
 } // namespace
@@ -121,9 +157,6 @@ void HelmCatalogViewModel::resortFiltered()
 
 void HelmCatalogViewModel::sortCharts(QList<HelmChartEntry> &charts, const HelmChartSortState &sort)
 {
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     // Keys once per chart, not once per comparison.
     QList<std::pair<QString, qsizetype>> keys;
     keys.reserve(charts.size());
@@ -131,7 +164,7 @@ void HelmCatalogViewModel::sortCharts(QList<HelmChartEntry> &charts, const HelmC
         keys.append({sortKey(charts[i], sort.field), i});
     const bool ascending = sort.direction == HelmSortDirection::ascending;
     std::stable_sort(keys.begin(), keys.end(), [&](const auto &a, const auto &b) {
-        const int order = collator.compare(a.first, b.first);
+        const int order = naturalCompare(a.first, b.first);
         return ascending ? order < 0 : order > 0;
     });
     QList<HelmChartEntry> sorted;

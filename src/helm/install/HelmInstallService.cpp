@@ -46,7 +46,7 @@ void HelmInstallStream::finish()
 
 HelmInstallService &HelmInstallService::shared()
 {
-    static auto *service = new HelmInstallService();
+    static auto *service = new HelmInstallService(Environment());
     return *service;
 }
 
@@ -181,7 +181,7 @@ QCoro::Task<> HelmInstallService::runInstall(HelmInstallRequest request, std::we
         co_return;
     }
 
-    if (const auto repository = HelmRepository::builtIn(request.chart.repoId)) {
+    if (const auto repository = HelmRepository::find(m_environment.repositories, request.chart.repoId)) {
         send(HelmInstallEvent::Kind::command, u"helm repo add %1 %2 --force-update"_s.arg(
                                                   repository->id, repository->url.toString(QUrl::FullyEncoded)));
         const HelmRun added = co_await addRepository(*helm, *repository);
@@ -268,7 +268,7 @@ QCoro::Task<std::optional<QString>> HelmInstallService::defaultValues(HelmChartE
         turn->finish();
         co_return std::optional<QString>();
     }
-    if (const auto repository = HelmRepository::builtIn(chart.repoId))
+    if (const auto repository = HelmRepository::find(m_environment.repositories, chart.repoId))
         (void)co_await addRepository(*helm, *repository); // a failure shows in the next step
     QCoro::Task<HelmRun> running =
         HelmCommand::run(*helm, {u"show"_s, u"values"_s, chartRef, u"--version"_s, version}, showTimeout);

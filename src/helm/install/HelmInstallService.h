@@ -80,10 +80,11 @@ public:
         std::function<std::optional<QString>()> helmPath;                     // none: HelmCommand's lookup
         std::function<std::optional<QString>(const QUuid &)> kubeconfigPath; // none: the cluster's snapshot
         HelmActionGate gate;
+        QList<HelmRepository> repositories = HelmRepository::builtIn(); // registered before use
     };
 
     static HelmInstallService &shared();
-    explicit HelmInstallService(Environment environment = {}, QObject *parent = nullptr);
+    explicit HelmInstallService(Environment environment, QObject *parent = nullptr);
 
     // Starts the install at once; the stream keeps every event.
     std::shared_ptr<HelmInstallStream> install(HelmInstallRequest request);

@@ -38,7 +38,7 @@ std::optional<HelmError> refusal(HelmGateRefusal refused, const QString &verb)
 
 HelmReleaseService &HelmReleaseService::shared()
 {
-    static auto *service = new HelmReleaseService();
+    static auto *service = new HelmReleaseService(Environment());
     return *service;
 }
 
@@ -83,7 +83,8 @@ QCoro::Task<HelmTextState> HelmReleaseService::read(kube::HelmRelease release, K
     QCoro::Task<HelmRun> running = HelmCommand::run(prepared->helm, command + prepared->clusterArguments, readTimeout);
     const HelmRun result = co_await running;
     if (result.status != 0)
-        co_return HelmTextState::failed(failureText(result, fallback.arg(result.status)));
+        co_return HelmTextState::failed(
+            failureText(result, fallback.contains(u"%1"_s) ? fallback.arg(result.status) : fallback));
     // Helm's warnings go to standard error and are no part of the text.
     co_return HelmTextState::loaded(result.standardOutput.trimmed());
 }
@@ -258,7 +259,7 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseService::upgrade(kube::HelmRele
     if (refused)
         co_return refusal(*refused, action.verb);
 
-    if (const auto repository = HelmRepository::builtIn(chart.repoId)) {
+    if (const auto repository = HelmRepository::find(m_environment.repositories, chart.repoId)) {
         QCoro::Task<HelmRun> adding = HelmCommand::run(
             prepared->helm,
             {u"repo"_s, u"add"_s, repository->id, repository->url.toString(QUrl::FullyEncoded), u"--force-update"_s},

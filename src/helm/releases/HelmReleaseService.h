@@ -1,6 +1,7 @@
 #pragma once
 
 #include "helm/HelmActionGate.h"
+#include "helm/catalog/HelmCatalogModel.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/HelmRelease.h"
 
@@ -76,10 +77,11 @@ public:
         std::function<std::optional<QString>(const QUuid &)> kubeconfigPath; // none: the cluster's snapshot
         HelmActionGate gate;
         std::function<QCoro::Task<>(QUuid)> relist; // none: the shared store's full refresh
+        QList<HelmRepository> repositories = HelmRepository::builtIn(); // registered before an upgrade
     };
 
     static HelmReleaseService &shared();
-    explicit HelmReleaseService(Environment environment = {}, QObject *parent = nullptr);
+    explicit HelmReleaseService(Environment environment, QObject *parent = nullptr);
 
     QCoro::Task<ValuesState> getValues(kube::HelmRelease release, KubernetesClusterRecord cluster);
     QCoro::Task<NotesState> getNotes(kube::HelmRelease release, KubernetesClusterRecord cluster);
