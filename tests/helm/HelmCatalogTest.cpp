@@ -195,6 +195,8 @@ private slots:
         QCOMPARE(HelmRepositoryBrand::brand(u"datadoghq"_s).displayName, u"Datadog"_s);
         for (const QString &id : {u"Bitnami"_s, u" bitnami"_s, u"bitnamix"_s, QString(), u"_fallback"_s})
             QCOMPARE(HelmRepositoryBrand::brand(id).displayName, u"Helm"_s);
+        for (const HelmRepository &repository : HelmRepository::builtIn())
+            QVERIFY2(QFile::exists(HelmRepositoryBrand::artworkPath(repository.id)), qPrintable(repository.id));
         QVERIFY(HelmRepositoryBrand::artworkPath(u"kubernetes-dashboard"_s).isEmpty());
         QVERIFY(HelmRepositoryBrand::artworkPath(u"unknown"_s).isEmpty());
     }

@@ -2,6 +2,7 @@
 #include "RunProgram.h"
 #include "StubHelm.h"
 #include "TestRegistry.h"
+#include "WrittenAudit.h"
 
 #include "helm/HelmCommand.h"
 #include "helm/install/HelmInstallService.h"
@@ -30,24 +31,8 @@ namespace {
 constexpr int commandHang = 120'000; // deadlines only catch hangs
 const QString kubeconfig = u"/snapshots/kubecfg-shop.yaml"_s;
 
-// An audit log of its own in a file, and the events that reached the file, oldest first.
-struct WrittenAudit {
-    QString folder = makeTestFolder(u"audit"_s);
-    UserDefaults defaults{folder + u"/defaults.ini"_s};
-    AuditLogStore audit{folder + u"/audit.log.jsonl"_s, defaults};
-
-    QList<AuditEvent> events()
-    {
-        audit.waitForWrites();
-        QFile file(folder + u"/audit.log.jsonl"_s);
-        QList<AuditEvent> written;
-        if (!file.open(QIODevice::ReadOnly))
-            return written;
-        for (const QByteArray &line : file.readAll().split('\n'))
-            if (const auto event = AuditEvent::fromJson(QJsonDocument::fromJson(line).object()))
-                written << *event;
-        return written;
-    }
+// The audit events of Helm actions that reached the file.
+struct HelmAudit : WrittenAudit {
     QList<AuditEvent> helmEvents()
     {
         QList<AuditEvent> helm;
@@ -162,7 +147,7 @@ private slots:
     void defaultValuesFromTheChartArchive()
     {
         Gatekeeper keeper;
-        WrittenAudit audit;
+        HelmAudit audit;
         HelmInstallService service(environment(keeper, audit.audit));
         HelmChartEntry chart{u"bitnami"_s, u"nginx"_s, {}};
         const auto values = QCoro::waitFor(service.defaultValues(chart, u"1.0.0"_s));
@@ -187,7 +172,7 @@ private slots:
     void installsWithSnapshotContextAndPrivateValues()
     {
         Gatekeeper keeper;
-        WrittenAudit audit;
+        HelmAudit audit;
         HelmInstallService service(environment(keeper, audit.audit));
         m_helm.setCanned({{u"install"_s, answer(u"NAME: web\nSTATUS: deployed"_s, u"WARNING: group-readable"_s)}});
         HelmInstallRequest r = request(u"community"_s);
@@ -246,7 +231,7 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QString, failure);
         Gatekeeper keeper;
-        WrittenAudit audit;
+        HelmAudit audit;
         HelmInstallService service(environment(keeper, audit.audit));
         HelmInstallRequest r = request();
         r.releaseName = releaseName;
@@ -263,7 +248,7 @@ private slots:
     void missingHelmAndProdGate()
     {
         Gatekeeper keeper;
-        WrittenAudit audit;
+        HelmAudit audit;
         auto env = environment(keeper, audit.audit);
         env.helmPath = [] { return std::optional<QString>(); };
         HelmInstallService missing(env);
@@ -293,7 +278,7 @@ private slots:
     void droppedStreamStartsNoInstall()
     {
         Gatekeeper keeper;
-        WrittenAudit audit;
+        HelmAudit audit;
         HelmInstallService service(environment(keeper, audit.audit));
         m_helm.setCanned({{u"repo add"_s, answer(u"added"_s)}, {u"show values"_s, answer(u"a: 1"_s)}});
         std::weak_ptr<HelmInstallStream> weak;
@@ -318,7 +303,7 @@ class HelmReleaseServiceTest : public QObject {
 
     struct World {
         Gatekeeper keeper;
-        WrittenAudit audit;
+        HelmAudit audit;
         QList<QUuid> relisted;
         std::unique_ptr<HelmReleaseService> service;
     };

@@ -3,6 +3,11 @@
 #include <QFile>
 #include <QHash>
 
+static void initHelmRepoIconResource()
+{
+    Q_INIT_RESOURCE(helm_repo_icons);
+}
+
 namespace obre {
 
 using namespace Qt::StringLiterals;
@@ -53,6 +58,8 @@ QString HelmRepositoryBrand::artworkPath(const QString &repoId)
     // Every known id but the dashboard's has artwork; nothing is looked for otherwise.
     if (repoId == u"kubernetes-dashboard"_s || &brand(repoId) == &fallback())
         return {};
+    static const bool bundled = (initHelmRepoIconResource(), true);
+    Q_UNUSED(bundled);
     const QString path = u":/HelmRepoIcons/"_s + repoId + u".svg"_s;
     return QFile::exists(path) ? path : QString();
 }
