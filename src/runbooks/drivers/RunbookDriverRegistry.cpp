@@ -26,6 +26,11 @@ std::shared_ptr<RunbookRuntimeDriver> RunbookDriverRegistry::driver(RunbookRunti
     return std::make_shared<BashSSHDriver>(m_sshOptions);
 }
 
+QString RunbookDriverRegistry::missingDriverText(RunbookRuntime runtime, const RunbookResolvedTarget &target)
+{
+    return QStringLiteral("no driver for %1 on %2").arg(runbookRuntimes.toRaw(runtime), target.displayName);
+}
+
 QStringList RunbookDriverRegistry::missingDrivers(const RunbookPipeline &pipeline,
                                                   const QList<RunbookResolvedTarget> &targets)
 {
@@ -34,8 +39,7 @@ QStringList RunbookDriverRegistry::missingDrivers(const RunbookPipeline &pipelin
         for (const RunbookResolvedTarget &target : targets) {
             if (hasDriver(step.runtime, target.kind))
                 continue;
-            const QString text = QStringLiteral("no driver for %1 on %2")
-                                     .arg(runbookRuntimes.toRaw(step.runtime), target.displayName);
+            const QString text = missingDriverText(step.runtime, target);
             if (!missing.contains(text))
                 missing << text;
         }

@@ -25,6 +25,7 @@ public:
 
     // "no driver for <runtime> on <target>", once per runtime and target the pipeline's
     // steps need and no driver serves, in step order.
+    static QString missingDriverText(RunbookRuntime runtime, const RunbookResolvedTarget &target);
     static QStringList missingDrivers(const RunbookPipeline &pipeline, const QList<RunbookResolvedTarget> &targets);
 
 private:
