@@ -2,6 +2,7 @@
 
 #include "FreePort.h"
 #include "RunProgram.h"
+#include "RunbookTestSupport.h"
 #include "SshdFixture.h"
 #include "TestExpected.h"
 #include "runbooks/drivers/BashSSHDriver.h"
@@ -17,13 +18,6 @@ using namespace obre::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr int deadline = 60000;
-
-bool alive(qint64 pid)
-{
-    return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
-}
 
 // The events of one run, and the run's handle.
 struct Recorded {
@@ -103,24 +97,9 @@ class BashSSHDriverTest : public QObject {
     std::shared_ptr<Recorded> runToEnd(BashSSHDriver &driver, const RunbookDriverRequest &request)
     {
         auto recorded = start(driver, request);
-        if (!QTest::qWaitFor([&] { return recorded->finished(); }, deadline))
+        if (!QTest::qWaitFor([&] { return recorded->finished(); }, runDeadlineMs))
             qWarning() << "no finished event";
         return recorded;
-    }
-
-    qint64 waitForPid(const QString &file) const
-    {
-        qint64 pid = 0;
-        (void)QTest::qWaitFor(
-            [&] {
-                QFile f(file);
-                if (!f.open(QIODevice::ReadOnly))
-                    return false;
-                pid = f.readAll().trimmed().toLongLong();
-                return pid > 0;
-            },
-            deadline);
-        return pid;
     }
 
 private slots:
@@ -210,9 +189,9 @@ private slots:
         auto rec = runToEnd(driver, request(QStringLiteral("echo $$ > %1\nsleep 120\n").arg(pidFile), 2));
         QVERIFY(rec->finished());
         QCOMPARE(rec->last(), RunbookDriverEvent::finished(std::nullopt, RunbookDriverFailure::timedOut()));
-        const qint64 pid = waitForPid(pidFile);
+        const qint64 pid = waitForPidFile(pidFile);
         QVERIFY(pid > 0);
-        QVERIFY(QTest::qWaitFor([&] { return !alive(pid); }, deadline));
+        QVERIFY(QTest::qWaitFor([&] { return !processAlive(pid); }, runDeadlineMs));
     }
 
     // A script that ignores SIGTERM is killed after the grace.
@@ -224,8 +203,8 @@ private slots:
                             request(QStringLiteral("trap '' TERM\necho $$ > %1\nwhile :; do sleep 1; done\n").arg(pidFile), 2));
         QVERIFY(rec->finished());
         QCOMPARE(rec->last().failure, std::optional(RunbookDriverFailure::timedOut()));
-        const qint64 pid = waitForPid(pidFile);
-        QVERIFY(QTest::qWaitFor([&] { return !alive(pid); }, deadline));
+        const qint64 pid = waitForPidFile(pidFile);
+        QVERIFY(QTest::qWaitFor([&] { return !processAlive(pid); }, runDeadlineMs));
     }
 
     void cancelMidStepStopsTheRemoteScript()
@@ -233,13 +212,13 @@ private slots:
         BashSSHDriver driver(options());
         const QString pidFile = m_work + QStringLiteral("/cancel.pid");
         auto rec = start(driver, request(QStringLiteral("echo started\necho $$ > %1\nsleep 120\n").arg(pidFile)));
-        const qint64 pid = waitForPid(pidFile);
+        const qint64 pid = waitForPidFile(pidFile);
         QVERIFY(pid > 0);
-        QVERIFY(alive(pid));
+        QVERIFY(processAlive(pid));
         rec->handle->cancel();
         QVERIFY(rec->finished());
         QCOMPARE(rec->last(), RunbookDriverEvent::finished(std::nullopt, RunbookDriverFailure::cancelled()));
-        QVERIFY(QTest::qWaitFor([&] { return !alive(pid); }, deadline));
+        QVERIFY(QTest::qWaitFor([&] { return !processAlive(pid); }, runDeadlineMs));
         QTest::qWait(200);
         QCOMPARE(rec->count(RunbookDriverEvent::Kind::finished), 1);
     }

@@ -60,7 +60,13 @@ public:
     ~BashSSHRun() override
     {
         m_emitter.finish(std::nullopt, RunbookDriverFailure::cancelled());
-        // The runner's destruction ends ssh's group (SIGTERM, SIGKILL after the grace).
+        // The last handle may go inside the runner's own signal: it is deleted later, and
+        // its destruction ends ssh's group (SIGTERM, SIGKILL after the grace) if it still runs.
+        if (m_child) {
+            m_child->disconnect(this);
+            m_child->setParent(nullptr);
+            m_child->deleteLater();
+        }
     }
 
     void cancel() override

@@ -29,6 +29,20 @@ std::optional<QString> writeRecord(const QByteArray &bytes, const QString &folde
     return std::nullopt;
 }
 
+QString recordPath(const QString &folder, const QUuid &id)
+{
+    if (folder.isEmpty())
+        return {};
+    return folder + u'/' + idText(id) + QStringLiteral(".json");
+}
+
+QString persistFailureText(bool noFolder, const QUuid &id, const QString &error)
+{
+    if (noFolder)
+        return QStringLiteral("RunbookExecutionRegistry: cannot persist execution %1 — %2").arg(idText(id), error);
+    return QStringLiteral("RunbookExecutionRegistry: failed to persist execution %1: %2").arg(idText(id), error);
+}
+
 } // namespace
 
 RunbookExecutionRegistry::RunbookExecutionRegistry()
@@ -140,7 +154,8 @@ QCoro::Task<> RunbookExecutionRegistry::persist(RunbookExecution execution)
 {
     const std::shared_ptr<bool> alive = m_alive;
     const QString folder = executionsFolder();
-    const QString path = folder.isEmpty() ? QString() : folder + u'/' + idText(execution.id) + QStringLiteral(".json");
+    // Coroutines here keep conditional expressions of temporaries out (GCC 12 frees them early).
+    const QString path = recordPath(folder, execution.id);
     const QByteArray bytes = execution.encode();
     std::optional<QString> error;
     for (qsizetype attempt = 0;; ++attempt) {
@@ -160,9 +175,7 @@ QCoro::Task<> RunbookExecutionRegistry::persist(RunbookExecution execution)
         emit recordWritten(execution.id, path);
         co_return;
     }
-    const QString text = folder.isEmpty()
-        ? QStringLiteral("RunbookExecutionRegistry: cannot persist execution %1 — %2").arg(idText(execution.id), *error)
-        : QStringLiteral("RunbookExecutionRegistry: failed to persist execution %1: %2").arg(idText(execution.id), *error);
+    const QString text = persistFailureText(folder.isEmpty(), execution.id, *error);
     AppLogger::shared().error(text, LogSource::storage);
     emit recordWriteFailed(execution.id, *error);
 }

@@ -34,6 +34,20 @@ bool conditionHolds(const RunbookCondition &condition, const std::optional<Runbo
     return true;
 }
 
+QString runSummary(bool dryRun, qsizetype targets, qsizetype unfinished)
+{
+    if (dryRun)
+        return QStringLiteral("Dry run of %1 target(s) planned.").arg(targets);
+    return QStringLiteral("%1 of %2 target(s) completed.").arg(targets - unfinished).arg(targets);
+}
+
+QString exitFailure(std::optional<qint32> exitCode)
+{
+    if (exitCode)
+        return RunbookDriverFailure::unexpectedExitCode(*exitCode).description();
+    return QStringLiteral("no exit code");
+}
+
 RunbookRunStatus overall(const QList<RunbookStepStatus> &statuses)
 {
     if (statuses.contains(RunbookStepStatus::cancelled))
@@ -128,10 +142,7 @@ QCoro::Task<RunbookExecution> RunbookExecutor::run(RunbookRunRequest request,
     const RunbookRunStatus status = overall(all);
     const qsizetype failedTargets = std::count_if(execution.targetResults.cbegin(), execution.targetResults.cend(),
                                                   [](const auto &t) { return t.status != RunbookRunStatus::completed; });
-    QString summary = request.dryRun ? QStringLiteral("Dry run of %1 target(s) planned.").arg(request.targets.size())
-                                     : QStringLiteral("%1 of %2 target(s) completed.")
-                                           .arg(request.targets.size() - failedTargets)
-                                           .arg(request.targets.size());
+    QString summary = runSummary(request.dryRun, request.targets.size(), failedTargets);
     co_return end(status, summary);
 }
 
@@ -204,16 +215,15 @@ QCoro::Task<RunbookStepResult> RunbookExecutor::runStep(const RunbookRunRequest 
         result.exitCode = finished.exitCode;
         result.failure.reset();
         if (finished.failure) {
-            result.status = finished.failure->kind == RunbookDriverFailure::Case::cancelled
-                ? RunbookStepStatus::cancelled
-                : RunbookStepStatus::failed;
+            result.status = RunbookStepStatus::failed;
+            if (finished.failure->kind == RunbookDriverFailure::Case::cancelled)
+                result.status = RunbookStepStatus::cancelled;
             result.failure = finished.failure->description();
         } else if (finished.exitCode && step.expectedExitCodes.contains(*finished.exitCode)) {
             result.status = RunbookStepStatus::success;
         } else {
             result.status = RunbookStepStatus::failed;
-            result.failure = finished.exitCode ? RunbookDriverFailure::unexpectedExitCode(*finished.exitCode).description()
-                                               : QStringLiteral("no exit code");
+            result.failure = exitFailure(finished.exitCode);
         }
         if (result.status != RunbookStepStatus::failed || attempt >= step.retries || m_cancelled)
             break;
@@ -260,7 +270,8 @@ QCoro::Task<RunbookDriverEvent> RunbookExecutor::runDriver(RunbookRuntimeDriver 
             break;
         case RunbookDriverEvent::Kind::finished:
             *finished = event;
-            emit self->stepFinished();
+            // Resumed from the event loop, not inside the driver's own callback.
+            QMetaObject::invokeMethod(self.data(), [self] { emit self->stepFinished(); }, Qt::QueuedConnection);
             break;
         }
     });

@@ -20,6 +20,27 @@ const QString pythonChecker = QStringLiteral("import sys\n"
                                              "    sys.stderr.write(str(e))\n"
                                              "    sys.exit(1)");
 
+// Plain functions: coroutines here keep conditional expressions of temporaries out (GCC 12
+// frees them early).
+QString failureReason(const QByteArray &standardError, const QString &label, int exitCode)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString reason = decoder(standardError);
+    if (decoder.hasError())
+        reason.clear();
+    reason = reason.trimmed();
+    if (reason.isEmpty())
+        reason = label + QStringLiteral(": non-zero exit (%1)").arg(exitCode);
+    return reason;
+}
+
+QString stepTitle(const RunbookPipelineStep &step, qsizetype index)
+{
+    if (step.title.isEmpty())
+        return QStringLiteral("Untitled step %1").arg(index + 1);
+    return step.title;
+}
+
 // Nothing when the checker passed the script (or could not run).
 QCoro::Task<std::optional<QString>> check(ProcessSpec spec, QString label)
 {
@@ -36,12 +57,7 @@ QCoro::Task<std::optional<QString>> check(ProcessSpec spec, QString label)
     case ProcessExit::crashed:
         co_return label + QStringLiteral(": did not finish in time");
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString reason = decoder(result.standardError);
-    reason = decoder.hasError() ? QString() : reason.trimmed();
-    if (reason.isEmpty())
-        reason = label + QStringLiteral(": non-zero exit (%1)").arg(result.exitCode);
-    co_return reason;
+    co_return failureReason(result.standardError, label, result.exitCode);
 }
 
 QCoro::Task<std::optional<QString>> bashCheck(QString script, Checkers checkers)
@@ -97,7 +113,7 @@ QCoro::Task<QList<Finding>> lint(RunbookPipeline pipeline, QList<RunbookResolved
     QList<Finding> findings;
     for (qsizetype i = 0; i < pipeline.steps.size(); ++i) {
         const RunbookPipelineStep step = pipeline.steps.at(i);
-        const QString title = step.title.isEmpty() ? QStringLiteral("Untitled step %1").arg(i + 1) : step.title;
+        const QString title = stepTitle(step, i);
         const auto add = [&](const QString &reason) { findings << Finding{step.id, i, title, reason}; };
         for (const RunbookResolvedTarget &target : std::as_const(targets)) {
             if (!RunbookDriverRegistry::hasDriver(step.runtime, target.kind))

@@ -4,6 +4,34 @@
 
 namespace obre {
 
+namespace {
+
+// Plain functions: coroutines here keep conditional expressions of temporaries out (GCC 12
+// frees them early).
+QString mountFor(const SecretRef &ref, const QString &configured)
+{
+    if (ref.mount.isEmpty())
+        return configured;
+    return ref.mount;
+}
+
+std::optional<QString> errorText(const std::optional<VaultError> &error)
+{
+    if (!error)
+        return std::nullopt;
+    return error->description();
+}
+
+RunbookSecretFailure fetchFailure(const QString &key, const VaultError &error)
+{
+    QString description = error.description();
+    if (description.isEmpty())
+        description = QStringLiteral("unknown");
+    return RunbookSecretFailure::of(QStringLiteral("vault fetch failed for '%1': %2").arg(key, description));
+}
+
+} // namespace
+
 RunbookVaultSecretResolver::RunbookVaultSecretResolver(QUuid runbookProjectId, QString runbookName, VaultContext context,
                                                        std::optional<VaultConfiguration> overrideConfiguration)
     : m_projectId(runbookProjectId)
@@ -35,7 +63,7 @@ RunbookVaultSecretResolver::resolve(QList<Credential> credentials, std::function
             co_return std::unexpected(RunbookSecretFailure::ofCancel());
         const SecretRef &ref = credential.ref;
         VaultConfiguration forMount = *configuration;
-        forMount.kvMount = ref.mount.isEmpty() ? configuration->kvMount : ref.mount;
+        forMount.kvMount = mountFor(ref, configuration->kvMount);
         const VaultClient client(forMount, m_context.network, m_context.timeout);
         const auto secret = co_await client.readSecret(ref.path);
 
@@ -51,14 +79,10 @@ RunbookVaultSecretResolver::resolve(QList<Credential> credentials, std::function
         if (m_context.audit) {
             const SecretReference audited{ref.mount, ref.path, ref.field};
             VaultClient::recordResolution(*m_context.audit, requester, m_projectId, audited,
-                                          error ? std::optional(error->description()) : std::nullopt);
+                                          errorText(error));
         }
-        if (error) {
-            const QString description = error->description();
-            co_return std::unexpected(RunbookSecretFailure::of(
-                QStringLiteral("vault fetch failed for '%1': %2")
-                    .arg(credential.key, description.isEmpty() ? QStringLiteral("unknown") : description)));
-        }
+        if (error)
+            co_return std::unexpected(fetchFailure(credential.key, *error));
         secrets.insert(credential.key, {credential.key, credential.delivery, value});
     }
     co_return secrets;
