@@ -115,6 +115,10 @@ QCoro::Task<> RunbookExecutionRegistry::drive(QUuid id, RunbookRunRequest reques
     const std::shared_ptr<bool> alive = m_alive;
     QPointer<RunbookExecutor> executor = m_executors.value(id);
     const bool dryRun = request.dryRun;
+    // The run begins from the event loop, so the caller has its state before anything ends.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!*alive || !executor)
+        co_return;
     const RunbookExecution execution = co_await executor->run(std::move(request), state);
     if (*alive)
         finishExecution(execution, dryRun);
