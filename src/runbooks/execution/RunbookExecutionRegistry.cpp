@@ -163,7 +163,10 @@ QCoro::Task<> RunbookExecutionRegistry::persist(RunbookExecution execution)
     const QByteArray bytes = execution.encode();
     std::optional<QString> error;
     for (qsizetype attempt = 0;; ++attempt) {
-        error = co_await QtConcurrent::run([bytes, folder, path] { return writeRecord(bytes, folder, path); });
+        // A named future: a capturing lambda as a temporary of the co_await expression has its
+        // captures destroyed twice by GCC 12.
+        QFuture<std::optional<QString>> written = QtConcurrent::run(writeRecord, bytes, folder, path);
+        error = co_await written;
         if (!*alive)
             co_return;
         if (!error || attempt >= m_options.writeRetryDelays.size())
