@@ -37,6 +37,9 @@ struct ProcessSpec {
     std::chrono::milliseconds killGrace{2000};
     // Written to the child's standard input, which is then closed; nothing: /dev/null.
     std::optional<QByteArray> input;
+    // On: standard input stays open after the input until the child ends (a remote end that
+    // watches for its end of file then learns that this side went away).
+    bool holdInputOpen = false;
     ProcessOutput output = ProcessOutput::separate;
     // Off: output reaches only the chunk signals and the result holds none.
     bool keepOutput = true;
