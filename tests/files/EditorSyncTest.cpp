@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include "files/editor/EditorBridge.h"
+#include "files/editor/EditorDocumentStore.h"
 #include "files/editor/MonacoSyncEngine.h"
 
 #include <QJsonDocument>
@@ -111,6 +112,34 @@ private slots:
         QVERIFY(!r.bridge.isReady());
         r.bridge.receive(ready());
         QCOMPARE(r.page.kinds, (QStringList{"setReadOnly", "setReadOnly"}));
+    }
+
+    // A long text waits in the store under the address its command names, once; what the page
+    // did not read before it reloaded is forgotten.
+    void longTextsTravelByAddress()
+    {
+        Rig r;
+        EditorDocumentStore store;
+        r.bridge.setDocumentStore(&store);
+        r.bridge.receive(ready());
+        const QString longText = QString(EditorProtocol::inlineTextLimit, u'x') + QStringLiteral("\u00e9\r\n");
+        const QString shortText = QString(EditorProtocol::inlineTextLimit, u'y');
+        r.bridge.send(EditorCommand::SetModel{"", longText, "yaml", false});
+        r.bridge.send(EditorCommand::SetContent{shortText, "yaml"});
+        r.bridge.send(EditorCommand::SetContent{longText, "yaml"});
+        QCOMPARE(r.page.payloads.size(), 3);
+        QVERIFY(!r.page.payloads[0].contains(u"text"));
+        QCOMPARE(r.page.payloads[1].value(u"text").toString(), shortText);
+        const QUrl first(r.page.payloads[0].value(u"textURL").toString());
+        const QUrl second(r.page.payloads[2].value(u"textURL").toString());
+        const auto nonce = EditorDocumentStore::requestedNonce(first, QUrl(QStringLiteral("obre-editor://app")), "GET");
+        QVERIFY(nonce);
+        QCOMPARE(store.take(*nonce), std::optional(longText.toUtf8()));
+        QCOMPARE(store.take(*nonce), std::nullopt);
+        r.bridge.pageLoadStarted();
+        const auto unread = EditorDocumentStore::requestedNonce(second, QUrl(QStringLiteral("obre-editor://app")), "GET");
+        QVERIFY(unread);
+        QVERIFY(!store.contains(*unread));
     }
 
     void evaluationErrorsAreReported()

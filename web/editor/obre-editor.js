@@ -31,7 +31,8 @@
 
   function currentText() {
     var model = editor.getModel();
-    return model ? model.getValue() : '';
+    // With the byte-order mark the model set aside when it read the text.
+    return model ? model.getValue(undefined, true) : '';
   }
 
   // Edits reach the application a moment after typing stops; a large document waits longer,
@@ -111,10 +112,7 @@
     post('findUpdated', { matches: matches.length, current: matches.length > 0 ? 1 : 0 });
   }
 
-  function dispatch(envelope) {
-    if (!envelope || envelope.protocolVersion !== PROTOCOL) {
-      return;
-    }
+  function run(envelope) {
     var p = envelope.payload || {};
     switch (envelope.messageKind) {
       case 'ping': post('pong', { nonce: p.nonce }); break;
@@ -139,6 +137,60 @@
       case 'unfoldAll': editor.trigger('obre', 'editor.unfoldAll'); break;
       default: break;
     }
+  }
+
+  // A long text is not in its command: the command names a one-time address on the editor
+  // scheme holding the text as UTF-8. Commands after it wait until it has been read, in order.
+  var queue = [];
+  var reading = false;
+
+  // XMLHttpRequest, since this engine's fetch() serves only the web's own schemes.
+  function readText(url) {
+    return new Promise(function (resolve, reject) {
+      var request = new XMLHttpRequest();
+      request.open('GET', url);
+      request.responseType = 'arraybuffer';
+      request.onload = function () {
+        if (request.status !== 0 && request.status !== 200) {
+          reject(new Error('status ' + request.status));
+          return;
+        }
+        // Keeps a leading byte-order mark, which a text response would drop.
+        resolve(new TextDecoder('utf-8', { ignoreBOM: true }).decode(request.response));
+      };
+      request.onerror = function () { reject(new Error('could not be read')); };
+      request.send();
+    });
+  }
+
+  function drain() {
+    while (!reading && queue.length > 0) {
+      var envelope = queue.shift();
+      var p = envelope.payload || {};
+      if (typeof p.textURL !== 'string') {
+        run(envelope);
+        continue;
+      }
+      reading = true;
+      readText(p.textURL).then(function (text) {
+        this.payload.text = text;
+        delete this.payload.textURL;
+        run(this);
+      }.bind(envelope)).catch(function (error) {
+        post('jsConsoleError', { message: 'document ' + p.textURL + ': ' + String(error && error.message || error) });
+      }).then(function () {
+        reading = false;
+        drain();
+      });
+    }
+  }
+
+  function dispatch(envelope) {
+    if (!envelope || envelope.protocolVersion !== PROTOCOL) {
+      return;
+    }
+    queue.push(envelope);
+    drain();
   }
 
   function defineThemes() {

@@ -1,5 +1,7 @@
 #include "files/editor/EditorBridge.h"
 
+#include "files/editor/EditorDocumentStore.h"
+
 #include <QPointer>
 #include <QTimer>
 
@@ -12,9 +14,33 @@ EditorBridge::EditorBridge(QObject *parent)
 {
 }
 
-QString EditorBridge::dispatchScript(const OutboundCommand &command)
+EditorBridge::~EditorBridge()
 {
-    return u"window.obreEditor.dispatch("_s + encodedJSON(command) + u");"_s;
+    withdrawOffers();
+}
+
+QString EditorBridge::dispatchScript(const OutboundCommand &command, const QString &textURL)
+{
+    return u"window.obreEditor.dispatch("_s + encodedJSON(command, textURL) + u");"_s;
+}
+
+QString EditorBridge::offerText(const OutboundCommand &command)
+{
+    const QString *text = commandText(command);
+    if (!m_documents || !text || text->size() <= EditorProtocol::inlineTextLimit)
+        return {};
+    m_offered.removeIf([this](const QString &nonce) { return !m_documents->contains(nonce); });
+    const QString nonce = m_documents->offer(text->toUtf8());
+    m_offered.append(nonce);
+    return EditorDocumentStore::address(nonce).toString();
+}
+
+void EditorBridge::withdrawOffers()
+{
+    if (m_documents)
+        for (const QString &nonce : std::as_const(m_offered))
+            m_documents->withdraw(nonce);
+    m_offered.clear();
 }
 
 void EditorBridge::attach(ScriptRunner runner)
@@ -34,6 +60,7 @@ void EditorBridge::detach()
     onTransport = nullptr;
     onSemantic = nullptr;
     m_pending.clear();
+    withdrawOffers();
 }
 
 void EditorBridge::send(const OutboundCommand &command)
@@ -51,7 +78,7 @@ void EditorBridge::deliver(const OutboundCommand &command)
     if (!m_attached || !m_runner)
         return;
     QPointer<EditorBridge> self(this);
-    m_runner(dispatchScript(command), [self](const std::optional<QString> &error) {
+    m_runner(dispatchScript(command, offerText(command)), [self](const std::optional<QString> &error) {
         if (!error)
             return;
         // Reported later, never from inside the caller's send.
@@ -85,6 +112,7 @@ void EditorBridge::receive(const QVariant &body)
 void EditorBridge::pageLoadStarted()
 {
     m_ready = false;
+    withdrawOffers();
 }
 
 } // namespace obre

@@ -2,6 +2,8 @@
 
 #include "files/editor/EditorProtocol.h"
 
+#include <QStringList>
+
 #include <QList>
 #include <QObject>
 
@@ -13,6 +15,8 @@ namespace obre {
 // The application's end of the channel to one editor page: reads what the page posts into
 // events for two handlers, and turns commands into calls of the page's dispatch function,
 // holding them back, in order, until the page says it is ready. UI thread only.
+class EditorDocumentStore;
+
 class EditorBridge : public QObject {
     Q_OBJECT
 public:
@@ -22,9 +26,14 @@ public:
         std::function<void(const QString &script, std::function<void(const std::optional<QString> &error)> done)>;
 
     explicit EditorBridge(QObject *parent = nullptr);
+    ~EditorBridge() override;
 
     // The page's script call for a command: "window.obreEditor.dispatch(<envelope>);".
-    static QString dispatchScript(const OutboundCommand &command);
+    static QString dispatchScript(const OutboundCommand &command, const QString &textURL = {});
+
+    // Where texts too long to write into a command wait for the page to read them; without
+    // one every text travels in its command.
+    void setDocumentStore(EditorDocumentStore *store) { m_documents = store; }
 
     void attach(ScriptRunner runner);
     // Drops the handlers and the held-back commands; the ready flag stays.
@@ -46,9 +55,13 @@ public:
 
 private:
     void deliver(const OutboundCommand &command);
+    QString offerText(const OutboundCommand &command);
+    void withdrawOffers();
 
     ScriptRunner m_runner;
     QList<OutboundCommand> m_pending;
+    EditorDocumentStore *m_documents = nullptr;
+    QStringList m_offered; // nonces of texts the page may not have read yet
     bool m_attached = false;
     bool m_ready = false;
 };

@@ -3,6 +3,7 @@
 #include "core/Diagnostics.h"
 #include "files/editor/EditorAssetResolver.h"
 #include "files/editor/EditorBridge.h"
+#include "files/editor/EditorDocumentStore.h"
 #include "files/editor/ui/EditorUrlSchemeHandler.h"
 
 #include <QFile>
@@ -88,11 +89,17 @@ QWebEngineProfile &EditorWebView::profile()
         auto *profile = new QWebEngineProfile();
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        profile->installUrlSchemeHandler(EditorAssets::scheme,
-                                         new EditorUrlSchemeHandler(EditorAssets::locateRoot(), profile));
+        profile->installUrlSchemeHandler(
+            EditorAssets::scheme, new EditorUrlSchemeHandler(EditorAssets::locateRoot(), documentStore(), profile));
         return profile;
     }();
     return *shared;
+}
+
+EditorDocumentStore &EditorWebView::documentStore()
+{
+    static EditorDocumentStore store;
+    return store;
 }
 
 EditorWebView::EditorWebView(QWidget *parent)
@@ -119,6 +126,7 @@ EditorWebView::EditorWebView(QWidget *parent)
     channel->registerObject(u"obreBridge"_s, new EditorChannelEndpoint(*m_bridge, channel));
     page->setWebChannel(channel);
 
+    m_bridge->setDocumentStore(&documentStore());
     QPointer<QWebEnginePage> weakPage(page);
     m_bridge->attach([weakPage](const QString &script, auto done) {
         if (!weakPage)

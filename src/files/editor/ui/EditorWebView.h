@@ -13,6 +13,7 @@ class QWebEngineView;
 namespace obre {
 
 class EditorBridge;
+class EditorDocumentStore;
 
 // What the page reaches through the web channel under "obreBridge".
 class EditorChannelEndpoint : public QObject {
@@ -36,6 +37,8 @@ public:
 
     // The profile every editor page shares: nothing stored on disk, the editor scheme served.
     static QWebEngineProfile &profile();
+    // The texts waiting for the pages of that profile to read them.
+    static EditorDocumentStore &documentStore();
 
     EditorBridge &bridge() const { return *m_bridge; }
     QWebEnginePage *page() const;
