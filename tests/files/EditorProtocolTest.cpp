@@ -114,6 +114,13 @@ private slots:
                               << semantic(E::ContentChanged{"x", 2, std::nullopt});
         QTest::newRow("answer") << QVariant(envelope("contentChanged", R"({"text":"","revision":2,"nonce":"N"})"))
                                 << semantic(E::ContentChanged{"", 2, QString("N")});
+        QTest::newRow("answer held by the page")
+            << QVariant(envelope("contentChanged", R"({"textRef":"t7","revision":2,"nonce":"N"})"))
+            << semantic(E::ContentChanged{"", 2, QString("N"), QString("t7")});
+        QTest::newRow("text and a held text") << QVariant(envelope("contentChanged", R"({"text":"x","textRef":"t7","revision":2})"))
+                                              << transport(E::DecodeFailed{"payload for contentChanged"});
+        QTest::newRow("empty text key") << QVariant(envelope("contentChanged", R"({"textRef":"","revision":2})"))
+                                        << transport(E::DecodeFailed{"payload for contentChanged"});
         QTest::newRow("edit without revision") << QVariant(envelope("contentChanged", R"({"text":"x"})"))
                                                << transport(E::DecodeFailed{"payload for contentChanged"});
         QTest::newRow("edit without payload") << QVariant(envelope("contentChanged", nullptr))

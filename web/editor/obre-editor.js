@@ -6,6 +6,7 @@
   'use strict';
 
   var PROTOCOL = 1;
+  var INLINE_TEXT_LIMIT = 65536;
   var editor = null;
   var revision = 0;
   var applying = 0;       // >0 while the application's own text is being set
@@ -51,7 +52,29 @@
       clearTimeout(changeTimer);
       changeTimer = null;
     }
-    post('contentChanged', { text: currentText(), revision: revision });
+    post('contentChanged', withText({ revision: revision }, currentText()));
+  }
+
+  // A long text stays here under a key for the application to take; posting it would pass it
+  // through two layers of JSON, which costs seconds for ten megabytes.
+  var heldTexts = {};
+  var heldCount = 0;
+
+  function withText(payload, text) {
+    if (text.length <= INLINE_TEXT_LIMIT) {
+      payload.text = text;
+    } else {
+      heldCount++;
+      payload.textRef = 'held' + heldCount;
+      heldTexts[payload.textRef] = text;
+    }
+    return payload;
+  }
+
+  function takeText(key) {
+    var text = Object.prototype.hasOwnProperty.call(heldTexts, key) ? heldTexts[key] : null;
+    delete heldTexts[key];
+    return text;
   }
 
   function withApplying(action) {
@@ -131,7 +154,7 @@
         editor.revealLineInCenter(p.line);
         break;
       case 'requestContent':
-        post('contentChanged', { text: currentText(), revision: revision, nonce: p.nonce });
+        post('contentChanged', withText({ revision: revision, nonce: p.nonce }, currentText()));
         break;
       case 'foldAll': editor.trigger('obre', 'editor.foldAll'); break;
       case 'unfoldAll': editor.trigger('obre', 'editor.unfoldAll'); break;
@@ -249,7 +272,7 @@
         hasSelection: !s.isEmpty()
       });
     });
-    window.obreEditor = { dispatch: dispatch };
+    window.obreEditor = { dispatch: dispatch, takeText: takeText };
     post('bridgeReady', { protocolVersion: PROTOCOL });
   }, function (error) {
     post('jsConsoleError', { message: 'editor failed to load: ' + String(error && error.message || error) });

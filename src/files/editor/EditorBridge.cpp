@@ -43,11 +43,12 @@ void EditorBridge::withdrawOffers()
     m_offered.clear();
 }
 
-void EditorBridge::attach(ScriptRunner runner)
+void EditorBridge::attach(ScriptRunner runner, TextTaker taker)
 {
     if (m_attached)
         return;
     m_runner = std::move(runner);
+    m_taker = std::move(taker);
     m_attached = true;
 }
 
@@ -57,6 +58,7 @@ void EditorBridge::detach()
         return;
     m_attached = false;
     m_runner = nullptr;
+    m_taker = nullptr;
     onTransport = nullptr;
     onSemantic = nullptr;
     m_pending.clear();
@@ -91,7 +93,54 @@ void EditorBridge::deliver(const OutboundCommand &command)
 
 void EditorBridge::receive(const QVariant &body)
 {
-    const EditorInboundEvent event = readInboundMessage(body);
+    m_inbound.append(readInboundMessage(body));
+    if (!m_taking)
+        processInbound();
+}
+
+void EditorBridge::processInbound()
+{
+    while (!m_taking && !m_inbound.isEmpty()) {
+        const auto *semantic = std::get_if<EditorSemanticEvent>(&m_inbound.front());
+        const auto *changed = semantic ? std::get_if<EditorEvent::ContentChanged>(semantic) : nullptr;
+        if (!changed || !changed->textRef) {
+            handle(m_inbound.takeFirst());
+            continue;
+        }
+        if (!m_taker) {
+            m_inbound.removeFirst();
+            if (onTransport)
+                onTransport(EditorEvent::DecodeFailed{u"no way to take a held text"_s});
+            continue;
+        }
+        m_taking = true;
+        QPointer<EditorBridge> self(this);
+        m_taker(*changed->textRef, [self, generation = m_generation](const std::optional<QString> &text) {
+            if (!self || generation != self->m_generation)
+                return;
+            // Handled later, never from inside the caller's receive.
+            QTimer::singleShot(0, self, [self, generation, text] {
+                if (!self || generation != self->m_generation || self->m_inbound.isEmpty())
+                    return;
+                auto changed = std::get<EditorEvent::ContentChanged>(
+                    std::get<EditorSemanticEvent>(self->m_inbound.takeFirst()));
+                self->m_taking = false;
+                if (text) {
+                    changed.text = *text;
+                    changed.textRef.reset();
+                    self->handle(EditorSemanticEvent{changed});
+                } else if (self->onTransport) {
+                    self->onTransport(EditorEvent::DecodeFailed{u"the page no longer holds text "_s + *changed.textRef});
+                }
+                if (self)
+                    self->processInbound();
+            });
+        });
+    }
+}
+
+void EditorBridge::handle(const EditorInboundEvent &event)
+{
     if (const auto *transport = std::get_if<EditorTransportEvent>(&event)) {
         const bool ready = std::holds_alternative<EditorEvent::BridgeReady>(*transport);
         if (ready)
@@ -113,6 +162,10 @@ void EditorBridge::pageLoadStarted()
 {
     m_ready = false;
     withdrawOffers();
+    // What the old page posted and this bridge has not handled yet goes with it.
+    ++m_generation;
+    m_inbound.clear();
+    m_taking = false;
 }
 
 } // namespace obre

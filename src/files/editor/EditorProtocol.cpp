@@ -166,11 +166,13 @@ EditorInboundEvent readInboundMessage(const QVariant &body)
     }
     if (*kind == u"contentChanged") {
         const auto text = string(payload.value(u"text"));
+        const auto textRef = string(payload.value(u"textRef"));
         const auto revision = integer(payload.value(u"revision"));
         const QJsonValue nonce = payload.value(u"nonce");
-        if (!hasPayload || !text || !revision || !(nonce.isUndefined() || nonce.isNull() || nonce.isString()))
+        if (!hasPayload || text.has_value() == textRef.has_value() || (textRef && textRef->isEmpty()) || !revision
+            || !(nonce.isUndefined() || nonce.isNull() || nonce.isString()))
             return payloadFailed(*kind);
-        return EditorSemanticEvent{E::ContentChanged{*text, *revision, string(nonce)}};
+        return EditorSemanticEvent{E::ContentChanged{text.value_or(QString()), *revision, string(nonce), textRef}};
     }
     if (*kind == u"findUpdated") {
         const auto matches = integer(payload.value(u"matches"));

@@ -64,6 +64,9 @@ struct ContentChanged {
     QString text;
     qint64 revision;
     std::optional<QString> nonce;
+    // A long text stays in the page under this key ("textRef") until the bridge takes it;
+    // `text` is empty until then.
+    std::optional<QString> textRef = std::nullopt;
     bool operator==(const ContentChanged &) const = default;
 };
 struct FindUpdated { qint64 matches; qint64 current; bool operator==(const FindUpdated &) const = default; };

@@ -7,6 +7,8 @@
 #include "files/editor/ui/EditorUrlSchemeHandler.h"
 
 #include <QFile>
+
+#include <algorithm>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -38,6 +40,11 @@ constexpr auto channelShim = R"JS(
   });
 })();
 )JS";
+
+std::optional<QString> stringResult(const QVariant &result)
+{
+    return result.typeId() == QMetaType::QString ? std::optional(result.toString()) : std::nullopt;
+}
 
 QWebEngineScript pageScript(const QString &name, const QString &source)
 {
@@ -133,12 +140,27 @@ EditorWebView::EditorWebView(QWidget *parent)
             return;
         const QString guarded = u"(function(){try{"_s + script
             + u"return null;}catch(e){return String(e && e.message || e);}})()"_s;
-        weakPage->runJavaScript(guarded, QWebEngineScript::MainWorld, [done](const QVariant &result) {
-            if (result.typeId() == QMetaType::QString)
-                done(result.toString());
-            else
-                done(std::nullopt);
-        });
+        weakPage->runJavaScript(guarded, QWebEngineScript::MainWorld,
+                                [done](const QVariant &result) { done(stringResult(result)); });
+    }, [weakPage](const QString &key, auto done) {
+        // The page names its own keys; anything but letters and digits is refused unread.
+        const bool plain = !key.isEmpty() && key.size() <= 64
+            && std::all_of(key.begin(), key.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; });
+        if (!weakPage || !plain) {
+            done(std::nullopt);
+            return;
+        }
+        // A return value crosses to this process as a plain string, without the JSON layers
+        // of the web channel, which cost seconds for ten megabytes.
+        // The text comes after one mark character: the engine's conversion would drop a
+        // leading byte-order mark.
+        weakPage->runJavaScript(u"(function(){var t=window.obreEditor.takeText('%1');return t===null?null:'>'+t;})()"_s.arg(key),
+                                QWebEngineScript::MainWorld, [done](const QVariant &result) {
+                                    std::optional<QString> text = stringResult(result);
+                                    if (text)
+                                        text->remove(0, 1);
+                                    done(text);
+                                });
     });
     connect(page, &QWebEnginePage::loadStarted, this, [this] { m_bridge->pageLoadStarted(); });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
