@@ -1,12 +1,12 @@
 // The code editor: a 10 MB file in a fresh text-file tab until its text is painted (target
-// under 1 s), then its whole text asked back as a save does (content_answer_ms), and the memory of ten open editor tabs above the process before any editor
-// (target under 600 MB), counting the web engine's helper processes by their proportional
-// share. Set QTWEBENGINE_CHROMIUM_FLAGS=--process-per-site to compare one renderer for all
-// editors with the engine's default.
+// under 1 s), then its whole text asked back as a save does (content_answer_ms); and the
+// memory of ten open editor tabs above the process before any editor (target under 600 MB),
+// counting the web engine's helper processes by their proportional share. The program has
+// all editor pages share one renderer; QTWEBENGINE_CHROMIUM_FLAGS=--process-per-tab gives
+// the engine's default (one renderer per page) for comparison.
 #include "files/editor/EditorBridge.h"
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/EditorHostView.h"
-#include "files/editor/ui/EditorUrlSchemeHandler.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "files/ui/LocalTextFileTabView.h"
@@ -221,7 +221,7 @@ int main(int argc, char **argv)
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    EditorUrlSchemeHandler::registerScheme();
+    EditorWebView::prepareEngine();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

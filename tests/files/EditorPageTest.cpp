@@ -6,7 +6,6 @@
 #include "files/editor/EditorDocumentStore.h"
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/EditorHostView.h"
-#include "files/editor/ui/EditorUrlSchemeHandler.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "files/ui/LocalTextFileTabView.h"
@@ -29,7 +28,7 @@ namespace {
 
 // The scheme is declared before the application object exists.
 const bool engineReady = [] {
-    EditorUrlSchemeHandler::registerScheme();
+    EditorWebView::prepareEngine();
     return true;
 }();
 

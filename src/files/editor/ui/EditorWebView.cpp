@@ -89,6 +89,16 @@ void EditorChannelEndpoint::post(const QVariant &body)
     m_bridge.receive(body);
 }
 
+void EditorWebView::prepareEngine()
+{
+    EditorUrlSchemeHandler::registerScheme();
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--process-per-")) {
+        flags += flags.isEmpty() ? "--process-per-site" : " --process-per-site";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
+}
+
 QWebEngineProfile &EditorWebView::profile()
 {
     // Made once and kept to the end: pages still alive at exit must not outlive it.

@@ -35,6 +35,12 @@ public:
     explicit EditorWebView(QWidget *parent = nullptr);
     ~EditorWebView() override;
 
+    // Before the application object is made: declares the editor scheme, and has every editor
+    // page share one renderer process unless the engine's flags already choose a process
+    // model ("--process-per-…"). Ten editors take about 0.6 GB that way, 1 GB with one
+    // renderer each.
+    static void prepareEngine();
+
     // The profile every editor page shares: nothing stored on disk, the editor scheme served.
     static QWebEngineProfile &profile();
     // The texts waiting for the pages of that profile to read them.
