@@ -3,6 +3,7 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
+#include "files/LocalTextFile.h"
 #include "files/editor/EditorDocumentStore.h"
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/EditorHostView.h"
@@ -305,6 +306,12 @@ private slots:
                                              "for f in /var/log/app/*.log; do\n  gzip -9 \"$f\"\ndone\n"
                                              "find /var/log/app -name '*.gz' -mtime +7 -delete\necho \"done\"\n")
                                << 0444 << "pipefail";
+        // Over the size limit: the beginning, read-only, under the notice.
+        QByteArray large;
+        for (int i = 0; large.size() <= 21 * 1024 * 1024; ++i)
+            large += "service-" + QByteArray::number(i) + ":\n  image: registry.local/app:" + QByteArray::number(i)
+                + "\n  replicas: 3\n";
+        QTest::newRow("large") << "services.yaml" << large << 0644 << "service-0";
     }
     void screenshots()
     {
@@ -318,10 +325,12 @@ private slots:
         LocalTextFileTabView view(textTab(path), store);
         QWebEnginePage *page = showLoaded(view, QSize(900, 420), fragment);
         QVERIFY(page);
-        if (::geteuid() != 0)
-            QCOMPARE(view.isWritable(), (mode & 0200) != 0);
-        // Colours come a moment after the text: the page tokenizes in idle time.
-        QVERIFY(QTest::qWaitFor(
+        const bool overLimit = bytes.size() > LocalTextFile::editableSizeLimit;
+        if (::geteuid() != 0 || overLimit)
+            QCOMPARE(view.isWritable(), (mode & 0200) != 0 && !overLimit);
+        // Colours come a moment after the text: the page tokenizes in idle time (not files
+        // this large).
+        QVERIFY(overLimit || QTest::qWaitFor(
             [&] {
                 return runScript(page, QStringLiteral("!!document.querySelector('.view-lines span span:not(.mtk1)')"))
                     .toBool();
