@@ -7,7 +7,7 @@
 #include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
 #include "files/editor/MonacoHostStore.h"
-#include "files/editor/ui/EditorUrlSchemeHandler.h"
+#include "files/editor/ui/EditorWebView.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
@@ -135,7 +135,7 @@ int main(int argc, char **argv)
     // WebEngine's sandbox cannot run as root; anyone else keeps it.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    obre::EditorUrlSchemeHandler::registerScheme();
+    obre::EditorWebView::prepareEngine();
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("OBRE"));
