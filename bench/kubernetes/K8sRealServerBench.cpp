@@ -43,6 +43,8 @@ int serve(int argc, char **argv)
     QCoreApplication app(argc, argv);
     KubernetesTestServer server;
     server.bearerTokens << token;
+    // kubectl sends no bearer token over plain HTTP; the store still sends its own.
+    server.allowAnonymous = true;
     server.addPodDataSet(podCount, 40);
     server.unservedResource.insert(QStringLiteral("persistentvolumes"));
     if (!server.listen())
@@ -81,6 +83,8 @@ double kubectlSeconds(const QUrl &base, const QString &dir, qsizetype *lines)
     if (!kubectl.waitForFinished(300'000))
         return -1;
     *lines = kubectl.readAllStandardOutput().count('\n');
+    if (*lines == 0)
+        std::fprintf(stderr, "kubectl: %s\n", kubectl.readAllStandardError().constData());
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
