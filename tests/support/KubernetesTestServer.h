@@ -3,6 +3,7 @@
 #include "TestHttpServer.h"
 
 #include <QHash>
+#include <QMap>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -205,7 +206,10 @@ private:
     TestHttpServer m_http;
     QList<Kind> m_kinds;
     QJsonObject m_version;
-    QHash<QString, QHash<QString, QJsonObject>> m_objects; // resource → "namespace/name" → object
+    QHash<QString, QMap<QString, QJsonObject>> m_objects; // resource → "namespace/name" → object, in key order
+    // Each object's JSON as lists write it, kept until the object changes (as the API server's
+    // watch cache keeps its objects encoded).
+    mutable QHash<QString, QHash<QString, QByteArray>> m_encoded;
     QList<Event> m_history;
     qint64 m_resourceVersion = 1000;
     qint64 m_oldestResourceVersion = 0;
