@@ -46,6 +46,9 @@ struct Recorded {
 // The SSH bash driver against a real sshd on 127.0.0.1: key and password logins, the script's
 // own status, ssh's failures with their cause, the time limit and a cancel that stop the
 // remote script too, and hostile values that stay data.
+// A step time limit that a loaded machine's login still fits in.
+constexpr qint64 timeLimitStepSeconds = 10;
+
 class BashSSHDriverTest : public QObject {
     Q_OBJECT
 
@@ -181,12 +184,13 @@ private slots:
         QVERIFY(!rec->last().failure->text.isEmpty());
     }
 
-    // The time limit ends the step as timed out and stops the script on the host as well.
+    // The time limit ends the step as timed out and stops the script on the host as well. The
+    // limit counts the login too, so it leaves a loaded machine room to start the script.
     void timeLimitStopsTheRemoteScript()
     {
         BashSSHDriver driver(options(true, 500ms));
         const QString pidFile = m_work + QStringLiteral("/timeout.pid");
-        auto rec = runToEnd(driver, request(QStringLiteral("echo $$ > %1\nsleep 120\n").arg(pidFile), 2));
+        auto rec = runToEnd(driver, request(QStringLiteral("echo $$ > %1\nsleep 120\n").arg(pidFile), timeLimitStepSeconds));
         QVERIFY(rec->finished());
         QCOMPARE(rec->last(), RunbookDriverEvent::finished(std::nullopt, RunbookDriverFailure::timedOut()));
         const qint64 pid = waitForPidFile(pidFile);
@@ -200,10 +204,11 @@ private slots:
         BashSSHDriver driver(options(true, 500ms));
         const QString pidFile = m_work + QStringLiteral("/stubborn.pid");
         auto rec = runToEnd(driver,
-                            request(QStringLiteral("trap '' TERM\necho $$ > %1\nwhile :; do sleep 1; done\n").arg(pidFile), 2));
+                            request(QStringLiteral("trap '' TERM\necho $$ > %1\nwhile :; do sleep 1; done\n").arg(pidFile), timeLimitStepSeconds));
         QVERIFY(rec->finished());
         QCOMPARE(rec->last().failure, std::optional(RunbookDriverFailure::timedOut()));
         const qint64 pid = waitForPidFile(pidFile);
+        QVERIFY(pid > 0);
         QVERIFY(QTest::qWaitFor([&] { return !processAlive(pid); }, runDeadlineMs));
     }
 
