@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace obre;
@@ -280,7 +281,12 @@ private slots:
         Gatekeeper keeper;
         HelmAudit audit;
         HelmInstallService service(environment(keeper, audit.audit));
-        m_helm.setCanned({{u"repo add"_s, answer(u"added"_s)}, {u"show values"_s, answer(u"a: 1"_s)}});
+        // The repository step is held until the stream is gone, however fast the machine.
+        QTemporaryDir gate;
+        const QString release = gate.filePath(u"release"_s);
+        QJsonObject held = answer(u"added"_s);
+        held[u"holdUntil"_s] = release;
+        m_helm.setCanned({{u"repo add"_s, held}, {u"show values"_s, answer(u"a: 1"_s)}});
         std::weak_ptr<HelmInstallStream> weak;
         {
             const auto stream = service.install(request());
@@ -288,6 +294,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!m_helm.runs().isEmpty(), commandHang);
         }
         QVERIFY(weak.expired());
+        QFile(release).open(QIODevice::WriteOnly);
         // A later operation waits for the dropped one, so its end shows when this one ends.
         QVERIFY(QCoro::waitFor(service.defaultValues({u"community"_s, u"nginx"_s, {}}, u"1.0.0"_s)));
         for (const QJsonObject &ran : m_helm.runs())

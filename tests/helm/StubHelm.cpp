@@ -38,6 +38,14 @@ except (OSError, ValueError):
     pass
 if command in canned:
     answer = canned[command]
+    # A held answer waits for the test to let it go (at most a minute).
+    hold = answer.get("holdUntil")
+    if hold:
+        import time
+        for _ in range(1200):
+            if os.path.exists(hold):
+                break
+            time.sleep(0.05)
     sys.stdout.write(answer.get("stdout", ""))
     sys.stderr.write(answer.get("stderr", ""))
     sys.exit(answer.get("exit", 0))
