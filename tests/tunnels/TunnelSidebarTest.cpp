@@ -220,7 +220,7 @@ private slots:
         w.state->inventory().setSessions({bastion});
         {
             TunnelsSidebarPanel empty(*w.state);
-            empty.resize(300, 500);
+            empty.resize(250, 500);
             empty.show();
             QVERIFY(QTest::qWaitForWindowExposed(&empty));
             test::saveShot(empty, QStringLiteral("tunnels-sidebar-empty"));
@@ -241,7 +241,7 @@ private slots:
                    TunnelLifecycleState::failed(QStringLiteral("Local port 16379 is already in use by another program.")));
         TunnelsSidebarPanel panel(*w.state);
         w.state->navigation().setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, running.id});
-        panel.resize(300, 500);
+        panel.resize(250, 500);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QTRY_COMPARE(panel.cards().size(), 3);

@@ -48,6 +48,34 @@ QToolButton *hoverButton(const QString &symbol, const QColor &tint, const QStrin
     return button;
 }
 
+// One line that gives way to the card's width, ending in "…" when it must.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString &text)
+    {
+        m_full = text;
+        setToolTip(text);
+        elide();
+    }
+    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(m_full) + 2, QLabel::sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width()))); }
+    QString m_full;
+};
+
 // The session a tunnel's switch starts it through: its direct target, else its session by id.
 std::optional<Session> sessionOf(const TunnelConfig &tunnel, const QList<Session> &sessions)
 {
@@ -117,17 +145,17 @@ TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, AppState &appState, Q
     text->setSpacing(3);
     auto *title = new QHBoxLayout;
     title->setSpacing(5);
-    m_label = new QLabel(this);
+    m_label = new ElidedLabel(this);
     m_label->setFont(pixelFont(13, QFont::Medium));
     m_label->setStyleSheet(QStringLiteral("color: #E8E8E8;"));
     m_label->setTextFormat(Qt::PlainText);
-    title->addWidget(m_label);
+    title->addWidget(m_label, 0);
     m_badge = new QLabel(toRaw(tunnel.type).left(1), this);
     m_badge->setFont(pixelFont(9, QFont::Bold));
     title->addWidget(m_badge);
     title->addStretch(1);
     text->addLayout(title);
-    m_route = new QLabel(this);
+    m_route = new ElidedLabel(this);
     m_route->setFont(pixelFont(11));
     m_route->setTextFormat(Qt::PlainText);
     m_route->setStyleSheet(QStringLiteral("color: #A0A0A0;"));
@@ -144,6 +172,7 @@ TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, AppState &appState, Q
     m_statusText->setFont(pixelFont(10));
     m_statusText->setTextFormat(Qt::PlainText);
     m_statusText->setWordWrap(true);
+    m_statusText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     status->addWidget(m_statusText, 1);
     text->addWidget(m_statusRow);
     row->addLayout(text, 1);
@@ -197,10 +226,10 @@ void TunnelCardView::refresh()
     const auto s = state();
     const QColor colour = statusColor();
     m_tile->setState(s);
-    m_label->setText(m_tunnel.label);
+    static_cast<ElidedLabel *>(m_label)->setFullText(m_tunnel.label);
     m_badge->setStyleSheet(QStringLiteral("color: #191A1B; background: %1; border-radius: 3px; padding: 2px 4px;")
                                .arg(withAlpha(colour, 0.85).name(QColor::HexArgb)));
-    m_route->setText(tunnelRouteText(m_tunnel));
+    static_cast<ElidedLabel *>(m_route)->setFullText(tunnelRouteText(m_tunnel));
     const bool failed = s && s->state == C::failed;
     const bool starting = s && s->state == C::starting;
     m_statusRow->setVisible(failed || starting);
