@@ -50,9 +50,9 @@ TunnelsSidebarPanel::TunnelsSidebarPanel(AppState &appState, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
 {
-    setObjectName(QStringLiteral("tunnelsSidebar"));
+    setObjectName(QStringLiteral("TunnelsSidebarPanel"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#tunnelsSidebar { background: #191A1B; }"));
+    setStyleSheet(QStringLiteral("#TunnelsSidebarPanel { background: #191A1B; }"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
