@@ -11,5 +11,7 @@ bool isBlank(QChar c);
 // Without the blanks at both ends.
 QStringView trimmedBlanks(QStringView text);
 QString trimBlanks(const QString &text);
+// Without the spaces and tabs at both ends (only those two characters).
+QString trimSpacesAndTabs(const QString &text);
 
 } // namespace obre

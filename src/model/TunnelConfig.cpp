@@ -1,5 +1,6 @@
 #include "model/TunnelConfig.h"
 
+#include "core/BlankText.h"
 #include "model/JsonFields.h"
 #include "model/JsonWriter.h"
 
@@ -125,17 +126,6 @@ std::optional<QUrl> TunnelConfig::webURL() const
     if (!url.isValid())
         return std::nullopt;
     return url;
-}
-
-static QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
-        ++begin;
-    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 std::optional<Session> TunnelConfig::directHostSession() const

@@ -1,6 +1,7 @@
 #include "HostTrustManager.h"
 
 #include "ArgumentValidator.h"
+#include "core/BlankText.h"
 #include "logging/AppLogger.h"
 #include "model/KnownHosts.h"
 #include "platform/ProcessRunner.h"
@@ -41,16 +42,6 @@ QString strictUtf8(const QByteArray &bytes)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     return decoder.hasError() ? QString() : text;
-}
-
-QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0, end = text.size();
-    while (start < end && (text[start] == QLatin1Char(' ') || text[start] == QLatin1Char('\t')))
-        ++start;
-    while (end > start && (text[end - 1] == QLatin1Char(' ') || text[end - 1] == QLatin1Char('\t')))
-        --end;
-    return text.mid(start, end - start);
 }
 
 QStringList splitLines(const QString &text)

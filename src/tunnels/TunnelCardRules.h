@@ -17,7 +17,7 @@ TunnelConfig duplicateTunnel(const TunnelConfig &tunnel, const QList<TunnelConfi
 
 // What the sidebar's master switch sums up: SSH tunnels and port forwards, never web UIs.
 struct TunnelCounts {
-    int active = 0;        // active or reconnecting
+    int active = 0; // active or reconnecting
     int stopped = 0;
     int failed = 0;
     int transitioning = 0; // starting or reconnecting

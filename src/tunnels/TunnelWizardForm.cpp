@@ -1,5 +1,6 @@
 #include "tunnels/TunnelWizardForm.h"
 
+#include "core/BlankText.h"
 #include "security/ArgumentValidator.h"
 #include "tunnels/SshTunnelCommand.h"
 
@@ -9,18 +10,6 @@
 namespace obre {
 
 namespace {
-
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 const TunnelConfig *tunnelWithId(const QList<TunnelConfig> &tunnels, const std::optional<QUuid> &id)
 {
@@ -93,8 +82,8 @@ void TunnelWizardForm::populate(const std::optional<QUuid> &editingId, const QLi
             // The tunnel's session is gone: its name is shown, but no other session of that
             // name is taken for it.
             selectedSession = tunnel->targetSessionName;
-            selectedSessionId = tunnel->targetSessionId ? std::nullopt
-                                                        : firstSessionNamed(tunnel->targetSessionName, sessions);
+            selectedSessionId =
+                tunnel->targetSessionId ? std::nullopt : firstSessionNamed(tunnel->targetSessionName, sessions);
         }
     }
     if (pending)
@@ -180,7 +169,8 @@ QString TunnelWizardForm::routeLine() const
     if (local.isEmpty() || port.isEmpty())
         return {};
     const QString host = destinationAddress.trimmed();
-    return QStringLiteral("127.0.0.1:%1  \u2192  %2:%3").arg(local, host.isEmpty() ? QStringLiteral("remote") : host, port);
+    return QStringLiteral("127.0.0.1:%1  \u2192  %2:%3")
+        .arg(local, host.isEmpty() ? QStringLiteral("remote") : host, port);
 }
 
 QString TunnelWizardForm::webAddress() const
@@ -188,7 +178,8 @@ QString TunnelWizardForm::webAddress() const
     const QString port = destinationPort.trimmed();
     if (type != TunnelForwardingType::local || (port != QLatin1StringView("80") && port != QLatin1StringView("443")))
         return {};
-    return (port == QLatin1StringView("443") ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:"))
+    return (port == QLatin1StringView("443") ? QStringLiteral("https://127.0.0.1:")
+                                             : QStringLiteral("http://127.0.0.1:"))
         + localPort.trimmed();
 }
 
@@ -225,9 +216,8 @@ TunnelWizardAlert alertFor(TunnelWizardError error)
     return {};
 }
 
-std::expected<TunnelConfig, TunnelWizardError> tunnelFromForm(const TunnelWizardForm &form,
-                                                              const std::optional<QUuid> &editingId,
-                                                              const QList<TunnelConfig> &tunnels)
+std::expected<TunnelConfig, TunnelWizardError>
+tunnelFromForm(const TunnelWizardForm &form, const std::optional<QUuid> &editingId, const QList<TunnelConfig> &tunnels)
 {
     using E = TunnelWizardError;
     const TunnelConfig *edited = tunnelWithId(tunnels, editingId);
@@ -239,7 +229,7 @@ std::expected<TunnelConfig, TunnelWizardError> tunnelFromForm(const TunnelWizard
         return std::unexpected(E::invalidLocalPort);
     // A remote forward opens its port on the session's server: there is no direct target.
     const bool direct = form.useDirectHost && form.type != TunnelForwardingType::remote;
-    const QString directHost = trimmedSpacesAndTabs(form.directHost);
+    const QString directHost = trimSpacesAndTabs(form.directHost);
     if (direct && directHost.isEmpty())
         return std::unexpected(E::sshHostRequired);
     if (!direct && !form.selectedSessionId)

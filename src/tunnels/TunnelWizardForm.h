@@ -81,9 +81,8 @@ TunnelWizardAlert alertFor(TunnelWizardError error);
 
 // The tunnel the form saves: a new one, or the edited tunnel with the form's values (its id,
 // running flag and owner kept). Nothing is rewritten: a port is digits only or refused.
-std::expected<TunnelConfig, TunnelWizardError> tunnelFromForm(const TunnelWizardForm &form,
-                                                              const std::optional<QUuid> &editingId,
-                                                              const QList<TunnelConfig> &tunnels);
+std::expected<TunnelConfig, TunnelWizardError>
+tunnelFromForm(const TunnelWizardForm &form, const std::optional<QUuid> &editingId, const QList<TunnelConfig> &tunnels);
 
 // The session a tunnel runs through: its direct target, else its session by id. A session
 // that is gone is not replaced by another of the same name; only a tunnel saved without an

@@ -6,9 +6,8 @@
 
 namespace obre {
 
-std::expected<TunnelConfig, TunnelWizardError> saveTunnelForm(const TunnelWizardForm &form,
-                                                              const std::optional<QUuid> &editingId,
-                                                              TunnelWizardServices &services)
+std::expected<TunnelConfig, TunnelWizardError>
+saveTunnelForm(const TunnelWizardForm &form, const std::optional<QUuid> &editingId, TunnelWizardServices &services)
 {
     auto saved = tunnelFromForm(form, editingId, services.tunnels.tunnels());
     if (!saved)
@@ -28,7 +27,8 @@ std::expected<TunnelConfig, TunnelWizardError> saveTunnelForm(const TunnelWizard
                                       LogSource::tunnels);
             } else {
                 services.log.warning(
-                    QStringLiteral("Auto-start: no session found for new tunnel '%1' \u2014 will retry on next app launch.")
+                    QStringLiteral(
+                        "Auto-start: no session found for new tunnel '%1' \u2014 will retry on next app launch.")
                         .arg(tunnel.label),
                     LogSource::tunnels);
             }
@@ -43,7 +43,8 @@ std::expected<TunnelConfig, TunnelWizardError> saveTunnelForm(const TunnelWizard
         services.log.activity(updatedTunnelLine(tunnel), LogSource::tunnels);
         auditTunnelChange(services.audit, QStringLiteral("tunnel.updated"), tunnel);
     }
-    if (tunnel.type != TunnelForwardingType::dynamic && !tunnel.destinationAddress.isEmpty() && services.rememberAddress)
+    if (tunnel.type != TunnelForwardingType::dynamic && !tunnel.destinationAddress.isEmpty()
+        && services.rememberAddress)
         services.rememberAddress(tunnel.destinationAddress);
     if (services.persist)
         services.persist();
@@ -58,13 +59,14 @@ void auditTunnelChange(AuditLogStore &audit, const QString &action, const Tunnel
         {QStringLiteral("localPort"), tunnel.localPort},
         {QStringLiteral("bindAddress"), tunnel.bindAddress},
         {QStringLiteral("destination"),
-         tunnel.type == TunnelForwardingType::dynamic ? QString()
-                                                      : tunnel.destinationAddress + QLatin1Char(':') + tunnel.destinationPort},
+         tunnel.type == TunnelForwardingType::dynamic
+             ? QString()
+             : tunnel.destinationAddress + QLatin1Char(':') + tunnel.destinationPort},
     };
     const QString verb = action.section(QLatin1Char('.'), 1);
     audit.log(AuditCategory::tunnel, action, AuditSeverity::info, AuditTargetType::tunnel, tunnel.id, tunnel.label,
-              std::nullopt, std::nullopt, std::nullopt,
-              QStringLiteral("Tunnel '%1' %2").arg(tunnel.label, verb), details, AuditResult::success);
+              std::nullopt, std::nullopt, std::nullopt, QStringLiteral("Tunnel '%1' %2").arg(tunnel.label, verb),
+              details, AuditResult::success);
 }
 
 } // namespace obre

@@ -24,9 +24,8 @@ struct TunnelWizardServices {
 // Validates the form and appends the new tunnel or changes the edited one, with its console
 // line and audit event; a new tunnel with auto-start on is started through the session it
 // names. Nothing changes on an error.
-std::expected<TunnelConfig, TunnelWizardError> saveTunnelForm(const TunnelWizardForm &form,
-                                                              const std::optional<QUuid> &editingId,
-                                                              TunnelWizardServices &services);
+std::expected<TunnelConfig, TunnelWizardError>
+saveTunnelForm(const TunnelWizardForm &form, const std::optional<QUuid> &editingId, TunnelWizardServices &services);
 
 // One audit event for a change to the saved tunnels: "tunnel.created", "tunnel.updated",
 // "tunnel.duplicated" or "tunnel.deleted".

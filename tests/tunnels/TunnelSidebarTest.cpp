@@ -71,10 +71,22 @@ private slots:
         QTest::addColumn<QString>("sshPort");
         QTest::addColumn<QString>("destination");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("destination") << false << "" << "22" << "db" << ":1080 \u2192 db:5432";
-        QTest::newRow("session") << false << "" << "22" << "" << ":1080 \u2192 bastion";
-        QTest::newRow("direct user") << true << "ops" << "22" << "" << ":1080 \u2192 ops@jump";
-        QTest::newRow("direct port") << true << "" << "2222" << "" << ":1080 \u2192 jump:2222";
+        QTest::newRow("destination") << false << ""
+                                     << "22"
+                                     << "db"
+                                     << ":1080 \u2192 db:5432";
+        QTest::newRow("session") << false << ""
+                                 << "22"
+                                 << ""
+                                 << ":1080 \u2192 bastion";
+        QTest::newRow("direct user") << true << "ops"
+                                     << "22"
+                                     << ""
+                                     << ":1080 \u2192 ops@jump";
+        QTest::newRow("direct port") << true << ""
+                                     << "2222"
+                                     << ""
+                                     << ":1080 \u2192 jump:2222";
     }
     void routeLines()
     {
@@ -237,10 +249,12 @@ private slots:
         stopped.directUsername = QStringLiteral("ops");
         w.harness.tunnels.setTunnels({running, failed, stopped});
         w.setState(running.id, TunnelLifecycleState::active());
-        w.setState(failed.id,
-                   TunnelLifecycleState::failed(QStringLiteral("Local port 16379 is already in use by another program.")));
+        w.setState(
+            failed.id,
+            TunnelLifecycleState::failed(QStringLiteral("Local port 16379 is already in use by another program.")));
         TunnelsSidebarPanel panel(*w.state);
-        w.state->navigation().setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, running.id});
+        w.state->navigation().setSelectedConnectivity(
+            ConnectivitySelection{ConnectivitySelection::Kind::ssh, running.id});
         panel.resize(250, 500);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));

@@ -54,33 +54,51 @@ private slots:
         const int dynamic = int(TunnelForwardingType::dynamic);
         using E = TunnelWizardError;
         // Ports are never rewritten into something else.
-        QTest::newRow("port with spaces") << "localPort" << " 8080 " << local << -1;
-        QTest::newRow("port with a letter") << "localPort" << "80a80" << local << int(E::invalidLocalPort);
-        QTest::newRow("negative port") << "localPort" << "-22" << local << int(E::invalidLocalPort);
-        QTest::newRow("port zero") << "localPort" << "0" << local << int(E::invalidLocalPort);
-        QTest::newRow("port too big") << "localPort" << "65536" << local << int(E::invalidLocalPort);
-        QTest::newRow("empty port") << "localPort" << "" << local << int(E::invalidLocalPort);
-        QTest::newRow("destination port letters") << "destinationPort" << "http" << local
-                                                  << int(E::invalidDestinationPort);
-        QTest::newRow("destination port ignored when dynamic") << "destinationPort" << "http" << dynamic << -1;
-        QTest::newRow("destination option") << "destinationAddress" << "-oProxyCommand=x" << local
-                                            << int(E::invalidDestination);
-        QTest::newRow("destination with space") << "destinationAddress" << "db x" << remote
-                                                << int(E::invalidDestination);
-        QTest::newRow("empty destination") << "destinationAddress" << "" << local << int(E::invalidDestination);
-        QTest::newRow("bind option") << "bindAddress" << "-R" << local << int(E::invalidBindAddress);
-        QTest::newRow("bind host name") << "bindAddress" << "example.com" << local << int(E::invalidBindAddress);
-        QTest::newRow("bind any") << "bindAddress" << "0.0.0.0" << local << -1;
-        QTest::newRow("bind ipv6") << "bindAddress" << "::1" << dynamic << -1;
-        QTest::newRow("bind localhost") << "bindAddress" << "localhost" << local << -1;
-        QTest::newRow("direct host empty") << "directHost" << " \t" << local << int(E::sshHostRequired);
-        QTest::newRow("direct host option") << "directHost" << "-oProxyCommand=x" << local
-                                            << int(E::invalidDirectTarget);
-        QTest::newRow("direct user option") << "directUsername" << "-l" << dynamic << int(E::invalidDirectTarget);
-        QTest::newRow("direct ssh port") << "directSSHPort" << "22a" << local << int(E::invalidSSHPort);
-        QTest::newRow("direct target fine") << "directHost" << " bastion " << local << -1;
+        QTest::newRow("port with spaces") << "localPort"
+                                          << " 8080 " << local << -1;
+        QTest::newRow("port with a letter") << "localPort"
+                                            << "80a80" << local << int(E::invalidLocalPort);
+        QTest::newRow("negative port") << "localPort"
+                                       << "-22" << local << int(E::invalidLocalPort);
+        QTest::newRow("port zero") << "localPort"
+                                   << "0" << local << int(E::invalidLocalPort);
+        QTest::newRow("port too big") << "localPort"
+                                      << "65536" << local << int(E::invalidLocalPort);
+        QTest::newRow("empty port") << "localPort"
+                                    << "" << local << int(E::invalidLocalPort);
+        QTest::newRow("destination port letters") << "destinationPort"
+                                                  << "http" << local << int(E::invalidDestinationPort);
+        QTest::newRow("destination port ignored when dynamic") << "destinationPort"
+                                                               << "http" << dynamic << -1;
+        QTest::newRow("destination option") << "destinationAddress"
+                                            << "-oProxyCommand=x" << local << int(E::invalidDestination);
+        QTest::newRow("destination with space") << "destinationAddress"
+                                                << "db x" << remote << int(E::invalidDestination);
+        QTest::newRow("empty destination") << "destinationAddress"
+                                           << "" << local << int(E::invalidDestination);
+        QTest::newRow("bind option") << "bindAddress"
+                                     << "-R" << local << int(E::invalidBindAddress);
+        QTest::newRow("bind host name") << "bindAddress"
+                                        << "example.com" << local << int(E::invalidBindAddress);
+        QTest::newRow("bind any") << "bindAddress"
+                                  << "0.0.0.0" << local << -1;
+        QTest::newRow("bind ipv6") << "bindAddress"
+                                   << "::1" << dynamic << -1;
+        QTest::newRow("bind localhost") << "bindAddress"
+                                        << "localhost" << local << -1;
+        QTest::newRow("direct host empty") << "directHost"
+                                           << " \t" << local << int(E::sshHostRequired);
+        QTest::newRow("direct host option") << "directHost"
+                                            << "-oProxyCommand=x" << local << int(E::invalidDirectTarget);
+        QTest::newRow("direct user option") << "directUsername"
+                                            << "-l" << dynamic << int(E::invalidDirectTarget);
+        QTest::newRow("direct ssh port") << "directSSHPort"
+                                         << "22a" << local << int(E::invalidSSHPort);
+        QTest::newRow("direct target fine") << "directHost"
+                                            << " bastion " << local << -1;
         // A remote forward runs through its chosen session; a direct host left in the form is not used.
-        QTest::newRow("remote ignores direct host") << "directHost" << "" << remote << -1;
+        QTest::newRow("remote ignores direct host") << "directHost"
+                                                    << "" << remote << -1;
     }
     void saveRules()
     {
@@ -186,7 +204,7 @@ private slots:
         pending.targetSessionName = QStringLiteral("b");
         TunnelWizardForm form;
         form.populate(tunnel.id, {tunnel}, {a}, pending);
-        QCOMPARE(form.label, QStringLiteral("from preset")); // the pending preset wins
+        QCOMPARE(form.label, QStringLiteral("from preset"));          // the pending preset wins
         QCOMPARE(form.selectedSessionId, std::optional<QUuid>(a.id)); // a direct preset keeps the session
 
         const TunnelPreset saved = form.asPreset(QStringLiteral("p"));
@@ -244,7 +262,9 @@ private slots:
             {session},
             audit,
             log,
-            [&](const TunnelConfig &t, const Session &s) { started.append({t.id, s.id}); },
+            [&](const TunnelConfig &t, const Session &s) {
+                started.append({t.id, s.id});
+            },
             [&](const QString &address) { remembered << address; },
             [&] { ++persisted; },
         };

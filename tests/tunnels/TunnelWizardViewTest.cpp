@@ -102,8 +102,7 @@ private slots:
         view.resize(700, 800);
         view.show();
         view.setType(TunnelForwardingType(type));
-        QCOMPARE(field<FormOutline>(view, QStringLiteral("Local port number *"))->isVisible(),
-                 localPort);
+        QCOMPARE(field<FormOutline>(view, QStringLiteral("Local port number *"))->isVisible(), localPort);
         QCOMPARE(field<FormOutline>(view, QStringLiteral("Remote host *"))->isVisible(), remoteHost);
         QCOMPARE(field<FormOutline>(view, QStringLiteral("Intermediate SSH Session *"))->isVisible(), session);
         QCOMPARE(field<FormOutline>(view, QStringLiteral("Destination port *"))->isVisible(), destination);
@@ -161,7 +160,9 @@ private slots:
     {
         Fixture f;
         TunnelWizardView view(f.context(), std::nullopt, std::nullopt);
-        view.askPresetName = [](const QString &initial) { return std::optional<QString>(QStringLiteral("  ") + initial); };
+        view.askPresetName = [](const QString &initial) {
+            return std::optional<QString>(QStringLiteral("  ") + initial);
+        };
         view.setType(TunnelForwardingType::dynamic);
         view.saveCurrentAsPreset();
         QCOMPARE(f.presets.presets().size(), 1);
@@ -196,8 +197,9 @@ private slots:
         };
         view.confirmDeleteTunnel();
         QVERIFY(f.deleted.isEmpty());
-        QCOMPARE(messages.first(), QStringLiteral("Delete \"db\"?|The tunnel is currently running. It will be stopped "
-                                                  "and then permanently removed."));
+        QCOMPARE(messages.first(),
+                 QStringLiteral("Delete \"db\"?|The tunnel is currently running. It will be stopped "
+                                "and then permanently removed."));
         answer = QStringLiteral("Delete");
         QSignalSpy closed(&view, &TunnelWizardView::closed);
         view.confirmDeleteTunnel();

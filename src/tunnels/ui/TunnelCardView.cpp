@@ -98,8 +98,9 @@ TunnelStatusTile::TunnelStatusTile(QWidget *parent)
 void TunnelStatusTile::setState(const std::optional<TunnelLifecycleState> &state)
 {
     m_state = state;
-    const bool changing = state && (state->state == TunnelLifecycleState::Case::starting
-                                    || state->state == TunnelLifecycleState::Case::reconnecting);
+    const bool changing = state
+        && (state->state == TunnelLifecycleState::Case::starting
+            || state->state == TunnelLifecycleState::Case::reconnecting);
     if (changing && !m_spin.isActive())
         m_spin.start();
     else if (!changing)
@@ -165,8 +166,8 @@ TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, AppState &appState, Q
     status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(4);
     m_statusIcon = new QLabel(m_statusRow);
-    m_statusIcon->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle.fill"), QColor(0xFB, 0xBF, 0x24))
-                                .pixmap(9, 9));
+    m_statusIcon->setPixmap(
+        Symbols::icon(QStringLiteral("exclamationmark.triangle.fill"), QColor(0xFB, 0xBF, 0x24)).pixmap(9, 9));
     status->addWidget(m_statusIcon, 0, Qt::AlignTop);
     m_statusText = new QLabel(m_statusRow);
     m_statusText->setFont(pixelFont(10));
@@ -206,7 +207,8 @@ std::optional<TunnelLifecycleState> TunnelCardView::state() const
 bool TunnelCardView::isTunnelRunning() const
 {
     const auto s = state();
-    return s && (s->state == TunnelLifecycleState::Case::active || s->state == TunnelLifecycleState::Case::reconnecting);
+    return s
+        && (s->state == TunnelLifecycleState::Case::active || s->state == TunnelLifecycleState::Case::reconnecting);
 }
 
 bool TunnelCardView::isSelected() const
@@ -236,8 +238,9 @@ void TunnelCardView::refresh()
     m_statusIcon->setVisible(failed);
     m_statusText->setMaximumHeight(failed ? QFontMetrics(m_statusText->font()).lineSpacing() * 2 + 2 : QWIDGETSIZE_MAX);
     m_statusText->setText(failed ? s->reason : QStringLiteral("Connecting\u2026"));
-    m_statusText->setStyleSheet(failed ? QStringLiteral("color: #FC8181;")
-                                       : QStringLiteral("color: %1;").arg(withAlpha(colour, 0.8).name(QColor::HexArgb)));
+    m_statusText->setStyleSheet(failed
+                                    ? QStringLiteral("color: #FC8181;")
+                                    : QStringLiteral("color: %1;").arg(withAlpha(colour, 0.8).name(QColor::HexArgb)));
     m_switch->setChecked(isTunnelRunning());
     m_switch->setTint(colour);
     m_switch->setEnabled(!(s && (s->state == C::starting || s->state == C::reconnecting)));
@@ -351,8 +354,9 @@ void TunnelCardView::duplicateTunnel()
     store->setTunnels(tunnels);
     m_appState.inventory().save();
     if (AppLogger *log = m_appState.services().logger)
-        log->activity(QStringLiteral("Duplicated tunnel '%1' \u2192 '%2' (:%3)").arg(m_tunnel.label, copy.label, copy.localPort),
-                      LogSource::tunnels);
+        log->activity(
+            QStringLiteral("Duplicated tunnel '%1' \u2192 '%2' (:%3)").arg(m_tunnel.label, copy.label, copy.localPort),
+            LogSource::tunnels);
     if (AuditLogStore *audit = m_appState.services().audit)
         auditTunnelChange(*audit, QStringLiteral("tunnel.duplicated"), copy);
     m_appState.navigation().openTunnelWizard(copy.id);

@@ -93,15 +93,16 @@ void TunnelMasterControlBar::startAll()
             continue;
         if (entry.ssh() && services.tunnelsStore && services.tunnelManager) {
             const QList<TunnelConfig> &tunnels = services.tunnelsStore->tunnels();
-            const auto it = std::find_if(tunnels.cbegin(), tunnels.cend(),
-                                         [&](const TunnelConfig &t) { return t.id == entry.id; });
+            const auto it =
+                std::find_if(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == entry.id; });
             if (it != tunnels.cend())
                 services.tunnelManager->start(*it, sessionForTunnel(*it, m_appState.inventory().sessions()));
         } else if (const auto *forward = std::get_if<KubernetesForwardMetadata>(&entry.metadata);
                    forward && services.kubernetesStore && services.kubernetesPortForwards) {
             const QList<KubernetesClusterRecord> &clusters = services.kubernetesStore->clusters();
-            const auto cluster = std::find_if(clusters.cbegin(), clusters.cend(),
-                                              [&](const KubernetesClusterRecord &c) { return c.id == forward->clusterId; });
+            const auto cluster =
+                std::find_if(clusters.cbegin(), clusters.cend(),
+                             [&](const KubernetesClusterRecord &c) { return c.id == forward->clusterId; });
             if (cluster != clusters.cend())
                 (void)services.kubernetesPortForwards->start(entry.id, cluster->contextName);
         }

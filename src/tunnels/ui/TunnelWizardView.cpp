@@ -2,6 +2,7 @@
 
 #include "activity/HistoryStore.h"
 #include "activity/ui/RecentValuesCompletion.h"
+#include "core/BlankText.h"
 #include "model/TunnelsStore.h"
 #include "platform/ui/PlainTextMessageBox.h"
 #include "platform/ui/Symbols.h"
@@ -50,8 +51,9 @@ QWidget *segmentedRow(const QStringList &titles, QList<QPushButton *> &buttons, 
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("segments"));
     row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(QStringLiteral("#segments { background: %1; border-radius: 6px; %2 }")
-                           .arg(panel, outlined ? QStringLiteral("border: 1px solid rgba(142,142,147,0.3);") : QString()));
+    row->setStyleSheet(
+        QStringLiteral("#segments { background: %1; border-radius: 6px; %2 }")
+            .arg(panel, outlined ? QStringLiteral("border: 1px solid rgba(142,142,147,0.3);") : QString()));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -76,7 +78,8 @@ void styleSegments(const QList<QPushButton *> &buttons, int selected, int fontSi
         buttons[i]->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: %1px 0; "
                                                  "color: %2; background: %3; }"
                                                  "QPushButton:focus { outline: none; text-decoration: underline; }")
-                                      .arg(QString::number(padding), on ? QStringLiteral("white") : QStringLiteral("#8E8E93"),
+                                      .arg(QString::number(padding),
+                                           on ? QStringLiteral("white") : QStringLiteral("#8E8E93"),
                                            on ? lit : QStringLiteral("transparent")));
     }
 }
@@ -233,8 +236,8 @@ void TunnelWizardView::buildContent(QVBoxLayout *column)
                 refreshFromForm();
             });
     m_remoteHost = new FormDropdownField(QStringLiteral("Remote host *"), fields);
-    m_remotePort = new FormComboBox(QStringLiteral("Remote port *"), accentColor,
-                                    TunnelWizardForm::destPortSuggestions(), fields);
+    m_remotePort =
+        new FormComboBox(QStringLiteral("Remote port *"), accentColor, TunnelWizardForm::destPortSuggestions(), fields);
     m_remoteRow = rowOf(fields, 14, {m_remoteHost, m_remotePort});
     rows->addWidget(m_remoteRow);
     connect(m_remotePort->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -247,7 +250,8 @@ void TunnelWizardView::buildContent(QVBoxLayout *column)
     // Row 3: the bind address.
     m_bind = new FormTextField(QStringLiteral("Bind address"), accentColor, {}, fields);
     rows->addWidget(m_bind);
-    connect(m_bind->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) { m_form.bindAddress = text; });
+    connect(m_bind->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_form.bindAddress = text; });
 
     // Row 4: through a saved session or a typed SSH target.
     m_sourceBlock = new QWidget(fields);
@@ -274,8 +278,8 @@ void TunnelWizardView::buildContent(QVBoxLayout *column)
                                                "border: 1px solid rgba(142,142,147,0.4); border-radius: 6px; "
                                                "padding: 0 10px; } QLineEdit:focus { border-color: #F59E0B; }"));
     RecentValuesCompletion::attach(m_directHost, HistoryStore::Category::hosts, m_context.recents);
-    m_directPort = new FormComboBox(QStringLiteral("SSH Port"), accentColor, {QStringLiteral("22"), QStringLiteral("2222")},
-                                    m_directRows);
+    m_directPort = new FormComboBox(QStringLiteral("SSH Port"), accentColor,
+                                    {QStringLiteral("22"), QStringLiteral("2222")}, m_directRows);
     m_directPort->setFixedWidth(100);
     auto *hostRow = new QWidget(m_directRows);
     auto *hostLayout = new QHBoxLayout(hostRow);
@@ -291,7 +295,8 @@ void TunnelWizardView::buildContent(QVBoxLayout *column)
     hintLayout->setContentsMargins(0, 4, 0, 0);
     hintLayout->setSpacing(6);
     hintLayout->addWidget(symbolLabel(QStringLiteral("key.fill"), QColor(0x8E, 0x8E, 0x93), 10, hint), 0, Qt::AlignTop);
-    auto *hintText = new QLabel(QStringLiteral("Uses your SSH keys / ssh-agent. OBRE does not store SSH passwords."), hint);
+    auto *hintText =
+        new QLabel(QStringLiteral("Uses your SSH keys / ssh-agent. OBRE does not store SSH passwords."), hint);
     hintText->setFont(pixelFont(10));
     hintText->setStyleSheet(QStringLiteral("color: #8E8E93;"));
     hintLayout->addWidget(hintText, 1);
@@ -402,8 +407,9 @@ void TunnelWizardView::buildContent(QVBoxLayout *column)
     m_save = new QPushButton(m_editingId ? QStringLiteral("Update Tunnel") : QStringLiteral("Save Tunnel"), host);
     m_save->setFont(pixelFont(14, QFont::Bold));
     m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #F59E0B; border: none; "
-                                         "border-radius: 6px; padding: 12px; } QPushButton:focus { border: 2px solid white; }"));
+    m_save->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: #F59E0B; border: none; "
+                       "border-radius: 6px; padding: 12px; } QPushButton:focus { border: 2px solid white; }"));
     connect(m_save, &QPushButton::clicked, this, [this] { saveTunnel(); });
     column->addWidget(m_save);
     if (m_editingId) {
@@ -521,11 +527,7 @@ void TunnelWizardView::saveCurrentAsPreset()
     }
     if (!name)
         return;
-    QString trimmed = *name;
-    while (!trimmed.isEmpty() && (trimmed.front() == QLatin1Char(' ') || trimmed.front() == QLatin1Char('\t')))
-        trimmed.remove(0, 1);
-    while (!trimmed.isEmpty() && (trimmed.back() == QLatin1Char(' ') || trimmed.back() == QLatin1Char('\t')))
-        trimmed.chop(1);
+    const QString trimmed = trimSpacesAndTabs(*name);
     if (trimmed.isEmpty())
         return;
     QList<TunnelPreset> presets = m_context.presets.presets();
@@ -547,8 +549,8 @@ QString TunnelWizardView::defaultAsk(const QString &title, const QString &messag
     QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, window());
     QList<QAbstractButton *> made;
     for (const QString &text : buttons)
-        made << box.addButton(text, text == QLatin1StringView("Cancel") ? QMessageBox::RejectRole
-                                                                        : QMessageBox::AcceptRole);
+        made << box.addButton(text,
+                              text == QLatin1StringView("Cancel") ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
     if (!made.isEmpty())
         box.setDefaultButton(qobject_cast<QPushButton *>(made.first()));
     showAsPlainText(box);
@@ -582,7 +584,9 @@ bool TunnelWizardView::saveTunnel()
         m_context.audit,
         m_context.log,
         m_context.start,
-        [this](const QString &address) { m_context.recents.addRecentValue(address, HistoryStore::Category::tunnelAddresses); },
+        [this](const QString &address) {
+            m_context.recents.addRecentValue(address, HistoryStore::Category::tunnelAddresses);
+        },
         m_context.persist,
     };
     if (!saveTunnelForm(m_form, m_editingId, services))
@@ -596,8 +600,8 @@ void TunnelWizardView::confirmDeleteTunnel()
     if (!m_editingId)
         return;
     const QList<TunnelConfig> &tunnels = m_context.tunnels.tunnels();
-    const auto it = std::find_if(tunnels.cbegin(), tunnels.cend(),
-                                 [this](const TunnelConfig &t) { return t.id == *m_editingId; });
+    const auto it =
+        std::find_if(tunnels.cbegin(), tunnels.cend(), [this](const TunnelConfig &t) { return t.id == *m_editingId; });
     if (it == tunnels.cend())
         return;
     const TunnelConfig tunnel = *it;

@@ -64,17 +64,17 @@ TunnelsSidebarPanel::TunnelsSidebarPanel(AppState &appState, QWidget *parent)
     empty->setSpacing(14);
     empty->addStretch(1);
     auto *symbol = new QLabel(m_empty);
-    symbol->setPixmap(Symbols::icon(QStringLiteral("point.3.connected.trianglepath.dotted"),
-                                    withAlpha(QColor(0x6E, 0x6E, 0x6E), 0.4))
-                          .pixmap(40, 40));
+    symbol->setPixmap(
+        Symbols::icon(QStringLiteral("point.3.connected.trianglepath.dotted"), withAlpha(QColor(0x6E, 0x6E, 0x6E), 0.4))
+            .pixmap(40, 40));
     symbol->setAlignment(Qt::AlignCenter);
     empty->addWidget(symbol);
     auto *title = new QLabel(QStringLiteral("No connectivity configured"), m_empty);
     title->setFont(pixelFont(13, QFont::DemiBold));
     title->setStyleSheet(QStringLiteral("color: #E8E8E8;"));
     title->setAlignment(Qt::AlignCenter);
-    auto *hint = new QLabel(QStringLiteral("Create an SSH tunnel here, or open a\nKubernetes port-forward from a cluster."),
-                            m_empty);
+    auto *hint = new QLabel(
+        QStringLiteral("Create an SSH tunnel here, or open a\nKubernetes port-forward from a cluster."), m_empty);
     hint->setFont(pixelFont(11));
     hint->setStyleSheet(QStringLiteral("color: #A0A0A0;"));
     hint->setAlignment(Qt::AlignCenter);
@@ -170,14 +170,15 @@ void TunnelsSidebarPanel::rebuild()
                                          ssh.size(), content));
         const QList<TunnelConfig> &tunnels = m_appState.services().tunnelsStore->tunnels();
         for (const UnifiedTunnel &entry : std::as_const(ssh)) {
-            const auto it = std::find_if(tunnels.cbegin(), tunnels.cend(),
-                                         [&](const TunnelConfig &t) { return t.id == entry.id; });
+            const auto it =
+                std::find_if(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == entry.id; });
             if (it == tunnels.cend())
                 continue;
             auto *card = new TunnelCardView(*it, m_appState, content);
             const QUuid id = it->id;
             connect(card, &TunnelCardView::clicked, this, [this, id] {
-                m_appState.navigation().setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, id});
+                m_appState.navigation().setSelectedConnectivity(
+                    ConnectivitySelection{ConnectivitySelection::Kind::ssh, id});
             });
             m_cards->addWidget(card);
         }

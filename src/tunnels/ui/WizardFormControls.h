@@ -103,7 +103,10 @@ public:
     static QString entryTitle(const Service &service);
 
     ServicePresetComboBox(const QString &caption, QColor accent, QWidget *parent = nullptr);
-    void choose(const Service &service) { emit presetSelected(QString::number(service.localPort), service.servicePort); }
+    void choose(const Service &service)
+    {
+        emit presetSelected(QString::number(service.localPort), service.servicePort);
+    }
 
 signals:
     void presetSelected(const QString &localPort, const QString &servicePort);
