@@ -1,5 +1,6 @@
 #include "appstate/AppStateServices.h"
 
+#include "activity/HistoryStore.h"
 #include "core/SidebarPerfTrace.h"
 #include "files/editor/MonacoHostStore.h"
 #include "identity/IdentityState.h" // SharedInventoryState.h needs the complete type
@@ -28,6 +29,7 @@
 #include "terminal/TerminalPreferences.h"
 #include "tunnels/TunnelManager.h"
 #include "web/OBRETLSProxyManager.h"
+#include "web/TrustedCertificateStore.h"
 #include "workspace/SessionFingerprintService.h"
 
 namespace obre {
@@ -49,10 +51,12 @@ AppStateServices AppStateServices::shared()
     services.fingerprints = &SessionFingerprintService::shared();
     services.hostInventory = &HostInventoryService::shared();
     services.hostMetrics = &HostMetricsService::shared();
+    services.trustedCertificates = &TrustedCertificateStore::shared();
     services.purgeLegacySSHPasswords = &obre::purgeLegacySSHPasswords;
     services.logger = &AppLogger::shared();
     services.perfTrace = &SidebarPerfTrace::shared();
     services.shellPrompts = &ShellPrompts::shared();
+    services.recentValues = &HistoryStore::shared();
     services.terminalPreferences = &TerminalPreferences::shared();
     services.credentials = &KeychainCredentialStore::shared();
     services.reachability = &ReachabilityCoordinator::shared();

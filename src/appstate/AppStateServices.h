@@ -10,6 +10,7 @@ namespace obre {
 
 class AppLogger;
 class AuditLogStore;
+class HistoryStore;
 class HostInventoryService;
 class KeychainCredentialStore;
 class HostMetricsService;
@@ -33,6 +34,7 @@ class SharedInventoryState;
 class ShellPrompts;
 class SidebarPerfTrace;
 class TerminalPreferences;
+class TrustedCertificateStore;
 class TunnelManager;
 class TunnelsStore;
 class YAMLDocumentCache;
@@ -55,12 +57,14 @@ struct AppStateServices {
     SessionFingerprintService *fingerprints = nullptr;
     HostInventoryService *hostInventory = nullptr;
     HostMetricsService *hostMetrics = nullptr;
+    TrustedCertificateStore *trustedCertificates = nullptr; // the web tabs' certificates the user trusted
     std::function<void()> purgeLegacySSHPasswords;
 
     // Only the window's views use these.
     AppLogger *logger = nullptr;
     SidebarPerfTrace *perfTrace = nullptr;
     ShellPrompts *shellPrompts = nullptr;
+    HistoryStore *recentValues = nullptr; // the forms' recent hosts and user names
     TerminalPreferences *terminalPreferences = nullptr;
     KeychainCredentialStore *credentials = nullptr; // the saved sudo passwords
     ReachabilityCoordinator *reachability = nullptr;

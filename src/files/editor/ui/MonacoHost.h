@@ -36,6 +36,7 @@ signals:
 
 private:
     void recover();
+    void releasePage();
 
     QString m_key;
     MonacoSyncEngine m_engine;
