@@ -238,7 +238,7 @@ private slots:
         f.writeLog();
         f.open();
         f.store->setSiemHandOff({[] { return true; }, [&exporter](const AuditEvent &e) { exporter.enqueue(e); }});
-        HistoryMainView view(f.filters, *f.store, f.defaults);
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
         view.resize(1200, 800);
         view.show();
         QVERIFY(settled(view.log(), 6));

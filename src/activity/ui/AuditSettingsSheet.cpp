@@ -79,6 +79,7 @@ AuditSettingsSheet::AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &au
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 16, 16, 16);
+    header->setSpacing(8); // a nested layout would take the column's spacing of 0
     auto *symbol = new QLabel;
     symbol->setPixmap(Symbols::icon(QStringLiteral("clock.arrow.circlepath"), hex(accent)).pixmap(16, 16));
     header->addWidget(symbol);

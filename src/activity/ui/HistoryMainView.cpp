@@ -9,12 +9,12 @@
 #include "activity/ui/Sparkline.h"
 #include "activity/HistoryFilters.h"
 #include "logging/AuditLogStore.h"
+#include "platform/ui/DismissableModal.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
