@@ -27,7 +27,9 @@
 #include "terminal/ReachabilityCoordinator.h"
 #include "terminal/ShellPrompts.h"
 #include "terminal/TerminalPreferences.h"
+#include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
+#include "tunnels/TunnelPresetStore.h"
 #include "web/OBRETLSProxyManager.h"
 #include "web/TrustedCertificateStore.h"
 #include "workspace/SessionFingerprintService.h"
@@ -39,6 +41,8 @@ AppStateServices AppStateServices::shared()
     AppStateServices services;
     services.tunnelsStore = &TunnelsStore::shared();
     services.tunnelManager = &TunnelManager::shared();
+    services.tunnelPresets = &TunnelPresetStore::shared();
+    services.connectivity = &ConnectivityRegistry::shared();
     services.kubernetesStore = &KubernetesStore::shared();
     services.rdpSessions = &RDPSessionManager::shared();
     services.editorHosts = &MonacoHostStore::shared();

@@ -10,6 +10,7 @@ namespace obre {
 
 class AppLogger;
 class AuditLogStore;
+class ConnectivityRegistry;
 class HistoryStore;
 class HostInventoryService;
 class KeychainCredentialStore;
@@ -36,6 +37,7 @@ class SidebarPerfTrace;
 class TerminalPreferences;
 class TrustedCertificateStore;
 class TunnelManager;
+class TunnelPresetStore;
 class TunnelsStore;
 class YAMLDocumentCache;
 
@@ -45,6 +47,8 @@ struct AppStateServices {
     StorageManager storage = StorageManager();
     TunnelsStore *tunnelsStore = nullptr;
     TunnelManager *tunnelManager = nullptr;
+    TunnelPresetStore *tunnelPresets = nullptr;
+    ConnectivityRegistry *connectivity = nullptr; // every forward of every engine, as listed
     KubernetesStore *kubernetesStore = nullptr;
     RDPSessionManager *rdpSessions = nullptr;
     MonacoHostStore *editorHosts = nullptr;

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <utility>
+
 namespace obre {
 
 namespace {
@@ -60,10 +62,36 @@ void MonacoHost::releasePage()
     delete m_webView.data();
 }
 
+namespace {
+constexpr std::chrono::milliseconds spareAfterTaken{3000};
+} // namespace
+
 std::shared_ptr<MonacoHost> MonacoHost::forKey(MonacoHostStore &store, const QString &key)
 {
-    return std::static_pointer_cast<MonacoHost>(
-        store.host(key, [&key] { return std::static_pointer_cast<QObject>(std::make_shared<MonacoHost>(key)); }));
+    return std::static_pointer_cast<MonacoHost>(store.host(key, [&store, &key]() -> std::shared_ptr<QObject> {
+        if (auto spare = std::static_pointer_cast<MonacoHost>(std::exchange(store.spare, nullptr))) {
+            spare->m_key = key;
+            makeSpareLater(store, spareAfterTaken);
+            return spare;
+        }
+        return std::make_shared<MonacoHost>(key);
+    }));
+}
+
+void MonacoHost::keepSpare(MonacoHostStore &store, std::chrono::milliseconds delay)
+{
+    if (store.keepsSpare)
+        return;
+    store.keepsSpare = true;
+    makeSpareLater(store, delay);
+}
+
+void MonacoHost::makeSpareLater(MonacoHostStore &store, std::chrono::milliseconds delay)
+{
+    QTimer::singleShot(delay, QCoreApplication::instance(), [&store] {
+        if (store.keepsSpare && !store.spare)
+            store.spare = std::make_shared<MonacoHost>(QStringLiteral("spare"));
+    });
 }
 
 void MonacoHost::recover()
