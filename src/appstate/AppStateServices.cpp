@@ -31,6 +31,7 @@
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelPresetStore.h"
 #include "web/OBRETLSProxyManager.h"
+#include "web/TrustedCertificateStore.h"
 #include "workspace/SessionFingerprintService.h"
 
 namespace obre {
@@ -54,6 +55,7 @@ AppStateServices AppStateServices::shared()
     services.fingerprints = &SessionFingerprintService::shared();
     services.hostInventory = &HostInventoryService::shared();
     services.hostMetrics = &HostMetricsService::shared();
+    services.trustedCertificates = &TrustedCertificateStore::shared();
     services.purgeLegacySSHPasswords = &obre::purgeLegacySSHPasswords;
     services.logger = &AppLogger::shared();
     services.perfTrace = &SidebarPerfTrace::shared();

@@ -35,6 +35,7 @@ class SharedInventoryState;
 class ShellPrompts;
 class SidebarPerfTrace;
 class TerminalPreferences;
+class TrustedCertificateStore;
 class TunnelManager;
 class TunnelPresetStore;
 class TunnelsStore;
@@ -60,6 +61,7 @@ struct AppStateServices {
     SessionFingerprintService *fingerprints = nullptr;
     HostInventoryService *hostInventory = nullptr;
     HostMetricsService *hostMetrics = nullptr;
+    TrustedCertificateStore *trustedCertificates = nullptr; // the web tabs' certificates the user trusted
     std::function<void()> purgeLegacySSHPasswords;
 
     // Only the window's views use these.

@@ -10,10 +10,12 @@
 #include "activity/ui/HistorySidebarPanel.h"
 #include "activity/ui/LogColumns.h"
 #include "activity/HistoryFilters.h"
+#include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "logging/SIEMConfig.h"
 #include "logging/SyslogExporter.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/DismissableModal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,6 +44,7 @@ class ActivityViewTest : public QObject {
         QTemporaryDir dir{obre::test::TestHome::current().root() + "/activity-view-XXXXXX"};
         QString logPath = dir.path() + "/audit.log.jsonl";
         UserDefaults defaults{dir.path() + "/defaults.conf"};
+        AppLogger logger;
         QObject window;
         HistoryFilters &filters = HistoryFilters::of(window);
         std::unique_ptr<AuditLogStore> store;
@@ -133,7 +136,7 @@ private slots:
         auto *sidebar = new HistorySidebarPanel(f.filters, *f.store, &window);
         sidebar->setFixedWidth(316);
         row->addWidget(sidebar);
-        auto *view = new HistoryMainView(f.filters, *f.store, f.defaults, &window);
+        auto *view = new HistoryMainView(f.filters, *f.store, f.defaults, f.logger, &window);
         row->addWidget(view, 1);
         window.resize(1500, 900);
         window.show();
@@ -235,7 +238,7 @@ private slots:
         f.writeLog();
         f.open();
         f.store->setSiemHandOff({[] { return true; }, [&exporter](const AuditEvent &e) { exporter.enqueue(e); }});
-        HistoryMainView view(f.filters, *f.store, f.defaults);
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
         view.resize(1200, 800);
         view.show();
         QVERIFY(settled(view.log(), 6));
@@ -271,7 +274,7 @@ private slots:
     {
         Fixture f;
         f.open();
-        AuditSettingsSheet sheet(f.defaults, *f.store, {});
+        AuditSettingsSheet sheet(f.defaults, *f.store, f.logger, {});
         QString asked;
         std::function<void()> pending;
         sheet.setConfirm([&](const QString &consequence, std::function<void()> apply) {
@@ -300,6 +303,9 @@ private slots:
         QCOMPARE(f.defaults.intValue("audit.retentionDays"), 0);
         QCOMPARE(AuditLogStore::retentionDays(f.defaults), std::nullopt); // "Forever" keeps everything
         QCOMPARE(f.store->recentEvents().first().action, QStringLiteral("audit_retention_changed"));
+        // The console line goes to the logger the sheet was given.
+        QTRY_VERIFY(!f.logger.logs().isEmpty()
+                    && f.logger.logs().last().text.contains(QStringLiteral("'Retention' set to Forever")));
 
         sheet.switchFor("audit.enabled")->click();
         pending();
@@ -307,6 +313,68 @@ private slots:
         QVERIFY(!sheet.switchFor("audit.terminal")->isVisibleTo(&sheet));
         QVERIFY(sheet.switchFor("audit.enabled")->isVisibleTo(&sheet));
         QCOMPARE(f.store->recentEvents().first().message, QStringLiteral("Audit setting 'Enable Audit Logging' disabled"));
+    }
+
+    // The settings open over the page like the window's other forms: the page dimmed behind,
+    // the sheet centred and drawn on its own background, closed by its button, Escape or a
+    // click beside it.
+    void settingsSheetOpensOverTheDimmedPage()
+    {
+        Fixture f;
+        f.writeLog();
+        f.open();
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *view = new HistoryMainView(f.filters, *f.store, f.defaults, f.logger, &window);
+        row->addWidget(view);
+        window.resize(1100, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(settled(view->log(), 6));
+
+        const auto overlay = [&] {
+            ModalOverlay *shown = window.findChild<ModalOverlay *>();
+            return shown && shown->isVisible() ? shown : nullptr;
+        };
+        enum class Close { button, escape, clickBeside };
+        for (const Close close : {Close::button, Close::escape, Close::clickBeside}) {
+            view->showSettings();
+            QVERIFY(overlay());
+            QCOMPARE(overlay()->geometry(), window.rect());
+            auto *sheet = overlay()->findChild<AuditSettingsSheet *>();
+            QVERIFY(sheet && sheet->isVisible());
+            QTRY_VERIFY(qAbs(sheet->mapTo(&window, sheet->rect().center()).x() - window.width() / 2) <= 1);
+            QVERIFY(sheet->switchFor("audit.enabled")->isVisible());
+            // Nothing of the page shows through the sheet: its title row is the sheet's colour
+            // beside the title, and the page around it is dimmed.
+            const QImage picture = window.grab().toImage();
+            const QPoint titleRow = sheet->mapTo(&window, QPoint(sheet->width() - 60, 8));
+            QCOMPARE(picture.pixelColor(titleRow * picture.devicePixelRatio()), QColor(0x19, 0x1A, 0x1B));
+            const QColor page = picture.pixelColor(QPoint(4, window.height() - 4) * picture.devicePixelRatio());
+            QVERIFY2(page.lightness() < QColor(0x19, 0x1A, 0x1B).lightness(), qPrintable(page.name()));
+            if (close == Close::button)
+                obre::test::saveShot(window, "activity-audit-settings");
+
+            switch (close) {
+            case Close::button:
+                sheet->findChild<QToolButton *>("close")->click();
+                break;
+            case Close::escape:
+                QTest::keyClick(sheet->switchFor("audit.enabled"), Qt::Key_Escape);
+                break;
+            case Close::clickBeside:
+                QTest::mouseClick(overlay(), Qt::LeftButton, {}, QPoint(10, 10));
+                break;
+            }
+            QTRY_VERIFY(!window.findChild<ModalOverlay *>());
+            QVERIFY(view->isVisible());
+        }
+
+        // The backdrop follows the window's size.
+        view->showSettings();
+        window.resize(900, 600);
+        QTRY_COMPARE(overlay()->geometry(), window.rect());
     }
 };
 

@@ -130,8 +130,8 @@ private slots:
 
         // The saved host and user name are the most recent values offered next time: typing the
         // start of the host and Tab completes it.
-        QCOMPARE(HistoryStore::shared().hosts().value(0), QString("db1.example.org"));
-        QCOMPARE(HistoryStore::shared().usernames().value(0), QString("postgres"));
+        QCOMPARE(state.services().recentValues->hosts().value(0), QString("db1.example.org"));
+        QCOMPARE(state.services().recentValues->usernames().value(0), QString("postgres"));
         QCOMPARE(UserDefaults::standard().stringListValue("history.hosts")->value(0), QString("db1.example.org"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed sheet goes
         state.navigation().setAddingSession(true);
@@ -170,7 +170,7 @@ private slots:
         // What was typed stays for the user to mend.
         QCOMPARE(part<QLineEdit>(*view, "host")->text(), QString("-oProxyCommand=touch"));
         QVERIFY(savedSession("sneaky").isEmpty());
-        QVERIFY(!HistoryStore::shared().hosts().contains("-oProxyCommand=touch"));
+        QVERIFY(!state.services().recentValues->hosts().contains("-oProxyCommand=touch"));
     }
 
     // The environment descriptions lost lines and "Kubernetes" read "ubernete" at both sizes.

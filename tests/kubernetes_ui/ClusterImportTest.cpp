@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -479,6 +481,23 @@ private slots:
         binary.close();
         QVERIFY(!model.loadFile(binary.fileName()));
         QCOMPARE(model.yamlText(), managedKubeconfig);
+    }
+
+    // A scroll bar only while the content is taller than the sheet, as in the app's other lists.
+    void scrollBarOnlyWhileTheContentScrolls()
+    {
+        ImportFixture f;
+        KubernetesImportSheet sheet(f.store, [] {}, f.modelEnvironment());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        auto *scroll = sheet.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->widget()->height() <= scroll->viewport()->height());
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        sheet.resize(sheet.width(), 320);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        saveShot(sheet, QStringLiteral("kubernetes-import-sheet-short"));
     }
 
     // The sheet with three contexts at its own size, and in a short window with keyboard focus

@@ -1,7 +1,6 @@
 #include "activity/ui/AuditSettingsSheet.h"
 
 #include "activity/ui/ActivityStyle.h"
-#include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Symbols.h"
@@ -59,11 +58,11 @@ QLabel *heading(const QString &text)
 }
 } // namespace
 
-AuditSettingsSheet::AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &audit, std::function<void()> dismiss,
-                                       QWidget *parent)
+AuditSettingsSheet::AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &audit, AppLogger &logger,
+                                       std::function<void()> dismiss, QWidget *parent)
     : QWidget(parent)
     , m_defaults(defaults)
-    , m_changes(defaults, audit, AppLogger::shared())
+    , m_changes(defaults, audit, logger)
 {
     setObjectName(QStringLiteral("AuditSettingsSheet"));
     setFixedWidth(420);
@@ -80,6 +79,7 @@ AuditSettingsSheet::AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &au
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 16, 16, 16);
+    header->setSpacing(8); // a nested layout would take the column's spacing of 0
     auto *symbol = new QLabel;
     symbol->setPixmap(Symbols::icon(QStringLiteral("clock.arrow.circlepath"), hex(accent)).pixmap(16, 16));
     header->addWidget(symbol);

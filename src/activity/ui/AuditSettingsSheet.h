@@ -11,6 +11,7 @@ class QCheckBox;
 
 namespace obre {
 
+class AppLogger;
 class AuditLogStore;
 class UserDefaults;
 
@@ -20,7 +21,7 @@ class UserDefaults;
 class AuditSettingsSheet : public QWidget {
     Q_OBJECT
 public:
-    AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &audit, std::function<void()> dismiss,
+    AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &audit, AppLogger &logger, std::function<void()> dismiss,
                        QWidget *parent = nullptr);
 
     QCheckBox *switchFor(const QString &key) const;

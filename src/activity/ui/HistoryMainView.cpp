@@ -9,12 +9,12 @@
 #include "activity/ui/Sparkline.h"
 #include "activity/HistoryFilters.h"
 #include "logging/AuditLogStore.h"
+#include "platform/ui/DismissableModal.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -166,11 +166,12 @@ protected:
 } // namespace
 
 HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, UserDefaults &defaults,
-                                 QWidget *parent)
+                                 AppLogger &logger, QWidget *parent)
     : QWidget(parent)
     , m_external(filters)
     , m_store(store)
     , m_defaults(defaults)
+    , m_logger(logger)
 {
     setObjectName(QStringLiteral("HistoryMainView"));
     setAutoFillBackground(true);
@@ -735,15 +736,10 @@ void HistoryMainView::confirmClear()
 
 void HistoryMainView::showSettings()
 {
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("auditSettingsDialog"));
-    dialog->setWindowTitle(QStringLiteral("Audit Log Settings"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AuditSettingsSheet(m_defaults, m_store, [dialog] { dialog->close(); }, dialog));
-    dialog->show();
+    // Made afresh each time, so its switches start from the settings as they are now.
+    ModalOverlay::present(this, [this](std::function<void()> dismiss) {
+        return new AuditSettingsSheet(m_defaults, m_store, m_logger, std::move(dismiss));
+    });
 }
 
 } // namespace obre

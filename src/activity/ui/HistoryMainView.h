@@ -15,6 +15,7 @@ class QToolButton;
 namespace obre {
 
 class ActivityLog;
+class AppLogger;
 class AuditLogStore;
 class EventListModel;
 class LogColumnHeaderRow;
@@ -33,7 +34,9 @@ public:
     // Above this many events "Copy All as JSON" asks for an export instead.
     static constexpr qint64 maxCopiedEvents = 50'000;
 
-    HistoryMainView(HistoryFilters &filters, AuditLogStore &store, UserDefaults &defaults, QWidget *parent = nullptr);
+    // The logger takes the console lines of the audit settings' changes.
+    HistoryMainView(HistoryFilters &filters, AuditLogStore &store, UserDefaults &defaults, AppLogger &logger,
+                    QWidget *parent = nullptr);
     ~HistoryMainView() override;
 
     ActivityLog &log() const { return *m_log; }
@@ -75,6 +78,7 @@ private:
     HistoryFilters &m_external;
     AuditLogStore &m_store;
     UserDefaults &m_defaults;
+    AppLogger &m_logger;
     ActivityLog *m_log = nullptr;
     LogColumnWidths *m_widths = nullptr;
     EventListModel *m_model = nullptr;

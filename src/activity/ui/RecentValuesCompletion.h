@@ -21,8 +21,7 @@ class RecentValuesCompletion : public QObject {
 public:
     static constexpr int maxShown = 6;
 
-    static RecentValuesCompletion *attach(QLineEdit *field, HistoryStore::Category category,
-                                          HistoryStore &store = HistoryStore::shared());
+    static RecentValuesCompletion *attach(QLineEdit *field, HistoryStore::Category category, HistoryStore &store);
 
     QStringList suggestions() const;
     bool isListShown() const;

@@ -2,7 +2,7 @@
 
 #include "app/WorkspaceLayers.h"
 #include "app/ui/TerminalStackView.h"
-#include "app/ui/chrome/DismissableModal.h"
+#include "platform/ui/DismissableModal.h"
 #include "model/WorkspaceTab.h"
 #include "terminal/ui/TerminalTabView.h"
 

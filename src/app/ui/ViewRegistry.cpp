@@ -11,7 +11,6 @@
 #include "app/ui/chrome/FilesWorkspacePane.h"
 #include "app/ui/chrome/SplitToolbarButton.h"
 #include "appstate/AppState.h"
-#include "files/editor/MonacoHostStore.h"
 #include "files/ui/LocalTextFileTabView.h"
 #include "workspace/ui/GlobalSearchActions.h"
 #include "workspace/ui/GlobalSearchModal.h"
@@ -22,7 +21,6 @@
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
-#include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "model/TunnelsStore.h"
 #include "tunnels/TunnelManager.h"
@@ -108,20 +106,6 @@ AppState *findWindowModel(QObject *object)
     while (object && !qobject_cast<ContentView *>(object))
         object = object->parent();
     return object ? &static_cast<ContentView *>(object)->appState() : nullptr;
-}
-
-// The history filters of the window a view is made in (of the parent outside a window).
-HistoryFilters &historyFilters(QWidget *parent)
-{
-    AppState *state = findWindowModel(parent);
-    return HistoryFilters::of(state ? static_cast<QObject &>(state->navigation()) : *parent);
-}
-
-// The window's audit log (the shared one outside a window).
-AuditLogStore &auditLog(QWidget *parent)
-{
-    AppState *state = findWindowModel(parent);
-    return state && state->services().audit ? *state->services().audit : AuditLogStore::shared();
 }
 
 // The wizard for the tunnel the window edits (a new one when none), closing through the window.
@@ -245,24 +229,29 @@ const ViewRegistry &ViewRegistry::builtIn()
             return state ? makeTunnelWizard(*state, parent) : nullptr;
         });
         r.add(ViewKey::historyMain, [](auto *, QWidget *parent) -> QWidget * {
-            return new HistoryMainView(historyFilters(parent), auditLog(parent), UserDefaults::standard(), parent);
+            AppState *model = findWindowModel(parent);
+            if (!model || !model->services().audit || !model->services().logger)
+                return nullptr;
+            return new HistoryMainView(HistoryFilters::of(model->navigation()), *model->services().audit,
+                                       UserDefaults::standard(), *model->services().logger, parent);
         });
         r.add(ViewKey::historySidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
-            return new HistorySidebarPanel(historyFilters(parent), auditLog(parent), parent);
+            AppState *model = findWindowModel(parent);
+            if (!model || !model->services().audit)
+                return nullptr;
+            return new HistorySidebarPanel(HistoryFilters::of(model->navigation()), *model->services().audit, parent);
         });
         // The window's own editor hosts: a closed tab's host goes with it.
         r.add(ViewKey::localTextFileTab, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             AppState *model = findWindowModel(parent);
-            if (!tab)
+            if (!tab || !model || !model->services().editorHosts)
                 return nullptr;
-            return new LocalTextFileTabView(
-                *tab, model && model->services().editorHosts ? *model->services().editorHosts : MonacoHostStore::shared(),
-                parent);
+            return new LocalTextFileTabView(*tab, *model->services().editorHosts, parent);
         });
         // The selected web tab's page; the layer makes a new view when another tab is selected.
         r.add(ViewKey::webWorkspace, [](const WorkspaceTab *given, QWidget *parent) -> QWidget * {
             AppState *model = findWindowModel(parent);
-            if (!model)
+            if (!model || !model->services().audit || !model->services().trustedCertificates)
                 return new QWidget(parent);
             const WorkspaceTab *tab = given;
             const std::optional<QUuid> selected = model->tabs().selectedTabId();
@@ -276,6 +265,7 @@ const ViewRegistry &ViewRegistry::builtIn()
                                   tab->session.environment == EnvironmentID::prod, toRaw(tab->session.environment)};
             WebWorkspaceServices services;
             services.audit = model->services().audit;
+            services.trustStore = model->services().trustedCertificates;
             services.mirror = &model->webMirror();
             services.tunnels = model->services().tunnelsStore;
             return new WebWorkspaceView(std::move(content), model->webMirror().webTabState(tab->id), std::move(services),

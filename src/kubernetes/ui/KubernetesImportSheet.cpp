@@ -173,7 +173,6 @@ KubernetesImportSheet::KubernetesImportSheet(KubernetesStore &store, std::functi
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *content = new QWidget;
     setBackground(content, rgba(background));
     auto *contentLayout = new QVBoxLayout(content);

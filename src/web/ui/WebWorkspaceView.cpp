@@ -63,8 +63,8 @@ WebWorkspaceView::WebWorkspaceView(WebTabContent tab, std::shared_ptr<WebTabStat
     , m_tab(std::move(tab))
     , m_state(std::move(state))
     , m_services(std::move(services))
-    , m_trustStore(m_services.trustStore ? *m_services.trustStore : TrustedCertificateStore::shared())
-    , m_audit(m_services.audit ? *m_services.audit : AuditLogStore::shared())
+    , m_trustStore(*m_services.trustStore)
+    , m_audit(*m_services.audit)
     , m_overlay(new WebTLSFailureOverlay(this))
 {
     setObjectName(u"WebWorkspaceView"_s);

@@ -34,8 +34,8 @@ struct WebTabContent {
 };
 
 struct WebWorkspaceServices {
-    TrustedCertificateStore *trustStore = nullptr; // none: the shared store
-    AuditLogStore *audit = nullptr;                // none: the shared log
+    TrustedCertificateStore *trustStore = nullptr; // required
+    AuditLogStore *audit = nullptr;                // required
     ActiveWebMirror *mirror = nullptr;             // the window's address bar; none outside a window
     TunnelsStore *tunnels = nullptr;               // none: a linked tunnel counts as running
     ProdForwardGate prodGate;

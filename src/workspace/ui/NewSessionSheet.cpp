@@ -168,6 +168,7 @@ NewSessionSheet::NewSessionSheet(AppState &appState, std::optional<Session> edit
     : QWidget(parent)
     , m_appState(appState)
     , m_tunnels(tunnels)
+    , m_recentValues(*appState.services().recentValues)
     , m_editing(std::move(editing))
     , m_onClose(std::move(onClose))
     , m_form(SessionForm::seeded(m_editing))
@@ -477,7 +478,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
     if (type == SessionType::web) {
         auto *address = field(QStringLiteral("host"), QStringLiteral("https://grafana.example.com"), m_form.host,
                               [this](const QString &value) { m_form.host = value; });
-        RecentValuesCompletion::attach(address, HistoryStore::Category::hosts);
+        RecentValuesCompletion::attach(address, HistoryStore::Category::hosts, m_recentValues);
         connect(name, &QLineEdit::returnPressed, address, [address] { address->setFocus(); });
         connect(address, &QLineEdit::returnPressed, this, saveAndConnect);
         rows << address << errorLabel(SessionFormField::host);
@@ -486,7 +487,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
 
     auto *host = field(QStringLiteral("host"), QStringLiteral("Hostname / IP"), m_form.host,
                        [this](const QString &value) { m_form.host = value; });
-    RecentValuesCompletion::attach(host, HistoryStore::Category::hosts);
+    RecentValuesCompletion::attach(host, HistoryStore::Category::hosts, m_recentValues);
     auto *port = field(QStringLiteral("port"), QStringLiteral("Port"), m_form.port,
                        [this](const QString &value) { m_form.setPort(value); });
     port->setFixedWidth(80);
@@ -500,7 +501,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
     auto *user = field(QStringLiteral("username"),
                        type == SessionType::telnet ? QStringLiteral("Username (optional)") : QStringLiteral("Username"),
                        m_form.username, [this](const QString &value) { m_form.username = value; });
-    RecentValuesCompletion::attach(user, HistoryStore::Category::usernames);
+    RecentValuesCompletion::attach(user, HistoryStore::Category::usernames, m_recentValues);
     rows << user << errorLabel(SessionFormField::username);
     connect(name, &QLineEdit::returnPressed, host, [host] { host->setFocus(); });
     connect(host, &QLineEdit::returnPressed, port, [port] { port->setFocus(); });
@@ -769,8 +770,8 @@ void NewSessionSheet::revealFirstProblem()
 
 void NewSessionSheet::commit(const Session &session, bool connectAfter)
 {
-    HistoryStore::shared().addRecentValue(session.host, HistoryStore::Category::hosts);
-    HistoryStore::shared().addRecentValue(session.username, HistoryStore::Category::usernames);
+    m_recentValues.addRecentValue(session.host, HistoryStore::Category::hosts);
+    m_recentValues.addRecentValue(session.username, HistoryStore::Category::usernames);
     if (m_editing)
         m_appState.updateSession(session);
     else

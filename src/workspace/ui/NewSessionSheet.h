@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace obre {
 
 class AppState;
+class HistoryStore;
 class TunnelsStore;
 
 // The form that creates a saved session or edits one. Saving validates host, user name and
@@ -53,6 +54,7 @@ private:
 
     AppState &m_appState;
     TunnelsStore &m_tunnels;
+    HistoryStore &m_recentValues;
     std::optional<Session> m_editing;
     std::function<void()> m_onClose;
     SessionForm m_form;

@@ -5,11 +5,21 @@
 #include "files/editor/ui/EditorWebView.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTimer>
 
 #include <utility>
 
 namespace obre {
+
+namespace {
+QSet<MonacoHost *> &liveHosts()
+{
+    // Never destroyed: a host kept by a static store goes after every static of this file.
+    static auto *hosts = new QSet<MonacoHost *>;
+    return *hosts;
+}
+} // namespace
 
 MonacoHost::MonacoHost(QString key, QObject *parent)
     : QObject(parent)
@@ -17,13 +27,18 @@ MonacoHost::MonacoHost(QString key, QObject *parent)
     , m_webView(new EditorWebView)
 {
     m_engine.attach(&m_webView->bridge());
-    // The shared store outlives the application object: its pages go while the web engine,
-    // which registered its own clean-up before this one, is still there.
+    // A store may outlive the application object (the program's lives for the run): the pages
+    // of the hosts still kept then go while the web engine, which registered its own clean-up
+    // before this one, is still there.
     static const bool releasedAtExit = [] {
-        qAddPostRoutine([] { MonacoHostStore::shared().releaseAll(); });
+        qAddPostRoutine([] {
+            for (MonacoHost *host : std::as_const(liveHosts()))
+                host->releasePage();
+        });
         return true;
     }();
     Q_UNUSED(releasedAtExit);
+    liveHosts().insert(this);
     m_webView->onProcessTerminated = [this] { recover(); };
     // A page that came up again ends the run of reloads.
     auto previous = std::move(m_webView->bridge().onTransport);
@@ -36,6 +51,12 @@ MonacoHost::MonacoHost(QString key, QObject *parent)
 }
 
 MonacoHost::~MonacoHost()
+{
+    liveHosts().remove(this);
+    releasePage();
+}
+
+void MonacoHost::releasePage()
 {
     m_engine.detach();
     delete m_webView.data();

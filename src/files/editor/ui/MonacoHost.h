@@ -42,6 +42,7 @@ signals:
 private:
     static void makeSpareLater(MonacoHostStore &store, std::chrono::milliseconds delay);
     void recover();
+    void releasePage();
 
     QString m_key;
     MonacoSyncEngine m_engine;

@@ -9,12 +9,18 @@ namespace obre {
 // A form laid over the whole window: the window dimmed behind it, the form centred. A click
 // on the dimmed area or the Escape key closes it, and only it: that Escape reaches nothing
 // else, wherever the focus is; every other key reaches the form. Closing runs none of the
-// form's own buttons.
+// form's own buttons. The overlay keeps its parent's size.
 class ModalOverlay : public QWidget {
     Q_OBJECT
 public:
     ModalOverlay(QWidget *content, std::function<void()> onDismiss, QWidget *parent);
     ~ModalOverlay() override;
+
+    // Shows a form made with its dismiss action over the window holding `anchor` (below a main
+    // window's menu bar, where the window's own forms lie); dismissed by the form or the
+    // overlay, the overlay goes. Returns the overlay.
+    static ModalOverlay *present(QWidget *anchor,
+                                 const std::function<QWidget *(std::function<void()> dismiss)> &makeContent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

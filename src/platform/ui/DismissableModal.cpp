@@ -1,9 +1,11 @@
-#include "app/ui/chrome/DismissableModal.h"
+#include "platform/ui/DismissableModal.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -39,6 +41,26 @@ ModalOverlay::~ModalOverlay()
     qApp->removeEventFilter(this);
 }
 
+ModalOverlay *ModalOverlay::present(QWidget *anchor,
+                                    const std::function<QWidget *(std::function<void()> dismiss)> &makeContent)
+{
+    QWidget *window = anchor->window();
+    auto *mainWindow = qobject_cast<QMainWindow *>(window);
+    QWidget *host = mainWindow && mainWindow->centralWidget() ? mainWindow->centralWidget() : window;
+    auto overlay = std::make_shared<QPointer<ModalOverlay>>();
+    const auto dismiss = [overlay] {
+        if (!*overlay)
+            return;
+        (*overlay)->hide();
+        (*overlay)->deleteLater();
+    };
+    *overlay = new ModalOverlay(makeContent(dismiss), dismiss, host);
+    (*overlay)->show();
+    (*overlay)->raise();
+    (*overlay)->setFocus();
+    return *overlay;
+}
+
 void ModalOverlay::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), QColor(0, 0, 0, 128));
@@ -68,11 +90,15 @@ bool ModalOverlay::isTopmost() const
     return false;
 }
 
-bool ModalOverlay::eventFilter(QObject *, QEvent *event)
+bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Resize && watched == parent()) {
+        setGeometry(parentWidget()->rect());
+        return false;
+    }
     // Escape closes the top modal before any widget (a text field, the terminal, a shortcut)
     // sees it.
-    const QEvent::Type type = event->type();
     if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape || !isVisible() || m_dismissed || !isTopmost())
         return false;
