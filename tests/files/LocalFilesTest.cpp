@@ -231,6 +231,12 @@ private slots:
         QVERIFY(items[1].isSymlink && items[1].isDirectory);
         QVERIFY(names(items).indexOf(u"A.md"_qs) < names(items).indexOf(u"b.txt"_qs));
         for (const LocalFileItem &item : items) {
+            // A name that is not UTF-8 is shown with a replacement character; it cannot be reopened
+            // by that text, but it is listed with what the disk says of it.
+            if (item.name().contains(QChar::ReplacementCharacter)) {
+                QCOMPARE(item.size, std::optional<qint64>(0));
+                continue;
+            }
             QVERIFY2(QFileInfo::exists(item.path()) || item.isSymlink, qPrintable(item.path()));
             if (item.name() == u"b.txt") {
                 QCOMPARE(item.size, std::optional<qint64>(3));
