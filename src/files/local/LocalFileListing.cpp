@@ -20,9 +20,9 @@ using namespace Qt::StringLiterals;
 
 void sortListing(QList<LocalFileItem> &items)
 {
+    // Folded first: without a locale ("C") the collator's own case setting is not applied.
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
     struct Keyed {
         QCollatorSortKey key;
         qsizetype index;
@@ -30,7 +30,7 @@ void sortListing(QList<LocalFileItem> &items)
     std::vector<Keyed> keyed;
     keyed.reserve(std::size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i)
-        keyed.push_back({collator.sortKey(items[i].name()), i});
+        keyed.push_back({collator.sortKey(items[i].name().toCaseFolded()), i});
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
         const bool aDir = items[a.index].isDirectory;
         const bool bDir = items[b.index].isDirectory;
