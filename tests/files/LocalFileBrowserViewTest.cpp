@@ -278,9 +278,14 @@ private slots:
         QFETCH(bool, focus);
         Fixture f;
         const bool home = folder.isEmpty();
-        // The real home folder of whoever runs the test.
-        LocalFileBrowserView view(home ? QDir::homePath() : f.home,
-                                  home ? LocalFileBrowser::Options{} : LocalFileBrowser::Options{&f.places, f.sizes.get(), true, 0});
+        // A real home folder: the one OBRE_SHOTS_HOME names, else the test's own.
+        const QString realHome = realPath(qEnvironmentVariable("OBRE_SHOTS_HOME", QDir::homePath()));
+        const LocalFilePlaces homePlaces =
+            LocalFilePlaces::make(realHome, LocalFilePlaces::rootForHome(realHome), LocalFilePlaces::system().personalFolders, {});
+        FolderSizeService homeSizes(homePlaces);
+        LocalFileBrowserView view(home ? realHome : f.home,
+                                  home ? LocalFileBrowser::Options{&homePlaces, &homeSizes, true, 0}
+                                       : LocalFileBrowser::Options{&f.places, f.sizes.get(), true, 0});
         view.resize(size);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -293,6 +298,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(std::none_of(view.browser().folderSizes().cbegin(), view.browser().folderSizes().cend(),
                                               [](const FolderSizeState &s) { return s.is(FolderSizeState::Case::calculating); }),
                                  hang);
+        // A folder that fails to open leaves the listing and its sizes.
+        if (folder == u"restricted")
+            QTRY_COMPARE_WITH_TIMEOUT(view.browser().folderSizes().value(f.home + u"/src"_qs),
+                                      FolderSizeState::calculated(3800), hang);
         if (focus) {
             view.tableView()->setFocus();
             view.tableView()->selectRow(2);

@@ -37,13 +37,9 @@ bool LocalFileBrowser::canGoUp() const
 
 void LocalFileBrowser::navigate(const QString &path)
 {
-    const QString target = m_places.confine(path);
-    cancelSizeCalculations();
-    m_folderSizes.clear();
-    m_partialSizes.clear();
-    m_pendingSizes.clear();
-    emit folderSizesChanged();
-    load(target);
+    // The sizes shown go when the new listing comes: a folder that fails to open leaves the
+    // listing and its sizes as they were.
+    load(m_places.confine(path));
 }
 
 void LocalFileBrowser::goUp()
@@ -57,7 +53,17 @@ void LocalFileBrowser::goUp()
 
 void LocalFileBrowser::refresh()
 {
-    navigate(m_currentPath);
+    forgetSizes();
+    load();
+}
+
+void LocalFileBrowser::forgetSizes()
+{
+    cancelSizeCalculations();
+    m_folderSizes.clear();
+    m_partialSizes.clear();
+    m_pendingSizes.clear();
+    emit folderSizesChanged();
 }
 
 void LocalFileBrowser::load(const std::optional<QString> &path)
@@ -84,6 +90,7 @@ void LocalFileBrowser::apply(quint64 generation, const QString &target, const QS
     if (generation != m_loadGeneration)
         return;
     if (listing.result) {
+        forgetSizes();
         m_items = *listing.result;
         const bool moved = m_currentPath != target;
         m_currentPath = target;
@@ -96,6 +103,7 @@ void LocalFileBrowser::apply(quint64 generation, const QString &target, const QS
     }
     m_currentPath = previous;
     if (listing.result.error().kind == ListingError::Kind::restricted) {
+        forgetSizes();
         m_items.clear();
         emit itemsChanged();
     }

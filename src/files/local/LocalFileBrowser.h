@@ -68,6 +68,7 @@ signals:
 private:
     struct Listing;
     void apply(quint64 generation, const QString &target, const QString &previous, const Listing &listing);
+    void forgetSizes();
     void startAutomaticSizes();
     void requestSize(const QString &path);
     void record(quint64 generation, const QString &path, FolderSizeState state);

@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -215,7 +216,7 @@ QWidget *LocalFileBrowserView::makeToolbar()
     m_badgeTitle = new QLabel(u"My Files"_s, badge);
     m_badgeTitle->setStyleSheet(u"color: #8E8E93; font-size: 11px; font-weight: 600; background: transparent; border: none;"_s);
     badgeRow->addWidget(m_badgeTitle);
-    row->addWidget(badge);
+    row->addWidget(badge, 0, Qt::AlignVCenter);
 
     m_filterBox = new QWidget(m_toolbar);
     m_filterBox->setObjectName(u"localFilesFilter"_s);
@@ -244,7 +245,7 @@ QWidget *LocalFileBrowserView::makeToolbar()
         m_clearFilter->setVisible(!text.isEmpty());
         applyFilter();
     });
-    row->addWidget(m_filterBox);
+    row->addWidget(m_filterBox, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
     m_buttons = new QHBoxLayout;
@@ -496,8 +497,9 @@ void LocalFileBrowserView::applyFilter()
     }
     m_model->setItems(shown);
     m_model->setFolderSizes(m_browser.folderSizes(), m_browser.partialSizes());
+    // The keyboard starts on the first row without selecting it.
     if (!shown.isEmpty() && !m_table->currentIndex().isValid())
-        m_table->setCurrentIndex(m_model->index(0, 0));
+        m_table->selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
 void LocalFileBrowserView::open(const LocalFileItem &item)
@@ -640,6 +642,7 @@ void LocalFileBrowserView::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    m_table->setFocus(Qt::OtherFocusReason);
     m_browser.load();
     if (onPathChanged)
         onPathChanged(m_browser.currentPath());
