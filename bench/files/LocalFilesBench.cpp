@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -72,7 +73,7 @@ void BM_HundredThousandFileFolder(benchmark::State &state)
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             longest = std::max(longest, sinceTick.restart());
-            if (!sawRows && view.table().rowCount() > 0) {
+            if (!sawRows && view.browser().currentPath().endsWith(QStringLiteral("/big")) && view.table().rowCount() > 0) {
                 sawRows = true;
                 firstRows = double(clock.nsecsElapsed()) / 1e6;
             }
@@ -101,15 +102,24 @@ void BM_HundredThousandFileFolder(benchmark::State &state)
     state.counters["longest_ui_stall_ms"] = stall;
 }
 
+qint64 entries(const QString &root)
+{
+    qint64 count = 0;
+    for (QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
 void BM_MillionFileTreeSize(benchmark::State &state)
 {
+    // OBRE_BENCH_TREE names an existing tree to measure as it is (it is neither made nor removed).
     const QString root = qEnvironmentVariable("OBRE_BENCH_TREE", QDir::tempPath() + QStringLiteral("/obre-bench-million"));
-    const bool made = !QFileInfo::exists(root + QStringLiteral("/.complete"));
-    if (made) {
+    if (!qEnvironmentVariableIsSet("OBRE_BENCH_TREE")) {
         QDir(root).removeRecursively();
         for (int d = 0; d < 1000; ++d)
             makeFiles(root + QStringLiteral("/d%1/e%2").arg(d / 40).arg(d), 1000, "f");
-        QFile(root + QStringLiteral("/.complete")).open(QIODevice::WriteOnly);
     }
     const LocalFilePlaces places = LocalFilePlaces::make(root, root, {}, {});
     const long before = statusKb("VmRSS:");
@@ -121,6 +131,7 @@ void BM_MillionFileTreeSize(benchmark::State &state)
     state.counters["bytes"] = double(bytes.value_or(-1));
     state.counters["rss_growth_mb"] = double(statusKb("VmHWM:") - before) / 1024.0;
     state.counters["peak_rss_mb"] = double(statusKb("VmHWM:")) / 1024.0;
+    state.counters["entries"] = double(entries(root)); // counted after the memory figures
     if (!qEnvironmentVariableIsSet("OBRE_BENCH_TREE"))
         QDir(root).removeRecursively();
 }

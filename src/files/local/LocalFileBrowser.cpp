@@ -11,7 +11,29 @@ namespace obre::localfiles {
 
 struct LocalFileBrowser::Listing {
     std::expected<QList<LocalFileItem>, ListingError> result;
+    // The folders measured without being asked, found on the worker: resolving paths may
+    // touch the disk.
+    QStringList automaticSizes;
 };
+
+namespace {
+
+QStringList automaticallyMeasured(const QList<LocalFileItem> &items, const LocalFilePlaces &places)
+{
+    QStringList folders;
+    for (const LocalFileItem &item : items) {
+        if (!item.isDirectory || item.isSymlink || !item.modified || LocalFilePlaces::isHeavyName(item.name()))
+            continue;
+        const QString path = item.path();
+        const QString real = realPath(path);
+        if (places.personalFolders.contains(real) || places.isRestrictedRealPath(real))
+            continue;
+        folders << path;
+    }
+    return folders;
+}
+
+} // namespace
 
 LocalFileBrowser::LocalFileBrowser(const QString &startPath, Options options, QObject *parent)
     : QObject(parent)
@@ -75,7 +97,12 @@ void LocalFileBrowser::load(const std::optional<QString> &path)
     const quint64 generation = ++m_loadGeneration;
     QPointer<LocalFileBrowser> self(this);
     const LocalFilePlaces places = m_places;
-    auto future = QtConcurrent::run([target, places] { return Listing{listFolder(target, places)}; });
+    auto future = QtConcurrent::run([target, places] {
+        Listing listing{listFolder(target, places), {}};
+        if (listing.result)
+            listing.automaticSizes = automaticallyMeasured(*listing.result, places);
+        return listing;
+    });
     auto *watcher = new QFutureWatcher<Listing>(this);
     connect(watcher, &QFutureWatcher<Listing>::finished, this, [this, watcher, generation, target, previous] {
         watcher->deleteLater();
@@ -98,7 +125,7 @@ void LocalFileBrowser::apply(quint64 generation, const QString &target, const QS
         if (moved)
             emit currentPathChanged(m_currentPath);
         setLoading(false);
-        startAutomaticSizes();
+        startAutomaticSizes(listing.automaticSizes);
         return;
     }
     m_currentPath = previous;
@@ -111,22 +138,15 @@ void LocalFileBrowser::apply(quint64 generation, const QString &target, const QS
     setLoading(false);
 }
 
-void LocalFileBrowser::startAutomaticSizes()
+void LocalFileBrowser::startAutomaticSizes(const QStringList &queued)
 {
     if (!m_automaticSizes)
         return;
     // Every eligible folder is queued; the service measures a few at a time.
     QHash<QString, FolderSizeState> sizes;
-    QStringList queued;
-    for (const LocalFileItem &item : m_items) {
-        if (!item.isDirectory || item.isSymlink || LocalFilePlaces::isHeavyName(item.name()))
-            continue;
-        const QString path = item.path();
-        if (m_places.isPersonal(path) || m_places.isRestricted(path))
-            continue;
+    sizes.reserve(queued.size());
+    for (const QString &path : queued)
         sizes.insert(path, FolderSizeState::calculating());
-        queued << path;
-    }
     m_folderSizes = sizes;
     emit folderSizesChanged();
     for (const QString &path : queued)

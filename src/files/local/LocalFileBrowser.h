@@ -69,7 +69,7 @@ private:
     struct Listing;
     void apply(quint64 generation, const QString &target, const QString &previous, const Listing &listing);
     void forgetSizes();
-    void startAutomaticSizes();
+    void startAutomaticSizes(const QStringList &queued);
     void requestSize(const QString &path);
     void record(quint64 generation, const QString &path, FolderSizeState state);
     void flushPendingSizes();

@@ -4,6 +4,7 @@
 #include "files/local/LocalFileOpening.h"
 #include "files/ui/LocalFileTableModel.h"
 #include "files/ui/RevealInFileManager.h"
+#include "files/ui/StyledBox.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
@@ -202,11 +203,8 @@ QWidget *LocalFileBrowserView::makeToolbar()
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(10);
 
-    auto *badge = new QWidget(m_toolbar);
-    badge->setObjectName(u"localFilesBadge"_s);
-    badge->setAttribute(Qt::WA_StyledBackground);
-    badge->setStyleSheet(u"#localFilesBadge { background: rgba(142, 142, 147, 0.12); border: 1px solid rgba(142, 142, 147, 0.3);"
-                         " border-radius: 10px; }"_s);
+    auto *badge = styledBox(u"localFilesBadge"_s, u"#localFilesBadge { background: rgba(142, 142, 147, 0.12); border: 1px solid rgba(142, 142, 147, 0.3);"
+                         " border-radius: 10px; }"_s, m_toolbar);
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(7, 3, 7, 3);
     badgeRow->setSpacing(4);
@@ -218,11 +216,8 @@ QWidget *LocalFileBrowserView::makeToolbar()
     badgeRow->addWidget(m_badgeTitle);
     row->addWidget(badge, 0, Qt::AlignVCenter);
 
-    m_filterBox = new QWidget(m_toolbar);
-    m_filterBox->setObjectName(u"localFilesFilter"_s);
-    m_filterBox->setAttribute(Qt::WA_StyledBackground);
-    m_filterBox->setStyleSheet(u"#localFilesFilter { background: rgba(0, 0, 0, 0.2); border-radius: 6px; border: 1px solid transparent; }"
-                               "QLineEdit { background: transparent; border: none; color: #E8E8E8; font-size: 12px; }"_s);
+    m_filterBox = styledBox(u"localFilesFilter"_s, u"#localFilesFilter { background: rgba(0, 0, 0, 0.2); border-radius: 6px; border: 1px solid transparent; }"
+                               "QLineEdit { background: transparent; border: none; color: #E8E8E8; font-size: 12px; }"_s, m_toolbar);
     auto *filterRow = new QHBoxLayout(m_filterBox);
     filterRow->setContentsMargins(8, 4, 8, 4);
     filterRow->setSpacing(6);
@@ -370,10 +365,7 @@ void LocalFileBrowserView::rebuildCrumbs()
 
 QWidget *LocalFileBrowserView::makeBanner()
 {
-    m_banner = new QWidget(this);
-    m_banner->setObjectName(u"localFilesError"_s);
-    m_banner->setAttribute(Qt::WA_StyledBackground);
-    m_banner->setStyleSheet(u"#localFilesError { background: rgba(248, 113, 113, 0.08); }"_s);
+    m_banner = styledBox(u"localFilesError"_s, u"#localFilesError { background: rgba(248, 113, 113, 0.08); }"_s, this);
     auto *row = new QHBoxLayout(m_banner);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(8);
@@ -435,12 +427,9 @@ QWidget *LocalFileBrowserView::makeListing()
     });
     layout->addWidget(m_table);
 
-    m_overlay = new QWidget(area);
-    m_overlay->setObjectName(u"localFilesLoading"_s);
-    m_overlay->setAttribute(Qt::WA_StyledBackground);
-    m_overlay->setStyleSheet(u"#localFilesLoading { background: rgba(0, 0, 0, 0.45); }"
+    m_overlay = styledBox(u"localFilesLoading"_s, u"#localFilesLoading { background: rgba(0, 0, 0, 0.45); }"
                              "#localFilesLoadingCard { background: #191A1B; border: 1px solid rgba(52, 55, 63, 0.6);"
-                             " border-radius: 10px; }"_s);
+                             " border-radius: 10px; }"_s, area);
     auto *overlayLayout = new QVBoxLayout(m_overlay);
     auto *card = new QWidget(m_overlay);
     card->setObjectName(u"localFilesLoadingCard"_s);

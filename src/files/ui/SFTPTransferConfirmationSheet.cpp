@@ -2,6 +2,7 @@
 
 #include "files/local/LocalFileItem.h"
 #include "files/transfer/SFTPTransferCoordinator.h"
+#include "files/ui/StyledBox.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -35,11 +36,8 @@ QLabel *prodPill(QWidget *parent)
 QWidget *endpointBox(const QString &caption, bool production, const QString &host, const QString &lines,
                      bool middleElide, QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    box->setObjectName(u"transferBox"_s);
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(u"#transferBox { background: rgba(25, 26, 27, 0.5); border: 1px solid rgba(52, 55, 63, 0.6);"
-                       " border-radius: 6px; }"_s);
+    auto *box = styledBox(u"transferBox"_s, u"#transferBox { background: rgba(25, 26, 27, 0.5); border: 1px solid rgba(52, 55, 63, 0.6);"
+                       " border-radius: 6px; }"_s, parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 9, 12, 9);
     column->setSpacing(4);
@@ -117,10 +115,7 @@ SFTPTransferConfirmationSheet::SFTPTransferConfirmationSheet(SFTPTransferCoordin
     column->addLayout(figures);
 
     if (text.productionWarning) {
-        auto *warning = new QWidget(this);
-        warning->setObjectName(u"transferWarning"_s);
-        warning->setAttribute(Qt::WA_StyledBackground);
-        warning->setStyleSheet(u"#transferWarning { background: rgba(248, 113, 113, 0.08); border-radius: 5px; }"_s);
+        auto *warning = styledBox(u"transferWarning"_s, u"#transferWarning { background: rgba(248, 113, 113, 0.08); border-radius: 5px; }"_s, this);
         auto *row = new QHBoxLayout(warning);
         row->setContentsMargins(10, 6, 10, 6);
         row->setSpacing(8);
