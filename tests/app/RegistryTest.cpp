@@ -67,11 +67,13 @@ private slots:
             QWidget *made = ViewRegistry::builtIn().makeTabView(tab, &parent);
             QVERIFY2(made, qPrintable(toRaw(kind)));
             QCOMPARE(made->parentWidget(), &parent);
-            // The files workspace is built; the browsers in its panes are placeholders still.
+            // The files workspace is built; each pane holds its browser, built (named as its
+            // view) or still a placeholder.
             if (descriptor->paneView) {
-                auto *browser = made->findChild<NeighbourPlaceholder *>();
-                QVERIFY(browser);
-                QCOMPARE(browser->viewName(), viewName(*descriptor->paneView));
+                const QString name = viewName(*descriptor->paneView);
+                auto *placeholder = made->findChild<NeighbourPlaceholder *>();
+                QVERIFY2(made->findChild<QWidget *>(name) || (placeholder && placeholder->viewName() == name),
+                         qPrintable(name));
             }
             // A built view stands under its own class name, a placeholder too; it says in words
             // that the view is not there yet.

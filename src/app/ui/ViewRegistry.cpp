@@ -11,6 +11,7 @@
 #include "app/ui/chrome/FilesWorkspacePane.h"
 #include "app/ui/chrome/SplitToolbarButton.h"
 #include "appstate/AppState.h"
+#include "files/ui/LocalFileBrowserView.h"
 #include "files/ui/LocalTextFileTabView.h"
 #include "workspace/ui/GlobalSearchActions.h"
 #include "workspace/ui/GlobalSearchModal.h"
@@ -29,6 +30,7 @@
 #include "web/ui/WebWorkspaceView.h"
 #include "workspace/ui/SessionListPanel.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QPointer>
 
@@ -247,6 +249,27 @@ const ViewRegistry &ViewRegistry::builtIn()
             if (!tab || !model || !model->services().editorHosts)
                 return nullptr;
             return new LocalTextFileTabView(*tab, *model->services().editorHosts, parent);
+        });
+        // A local-files tab's browser: its folder goes to the window's model, text files to
+        // the window's text-file tabs.
+        r.add(ViewKey::localFileBrowser, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+            AppState *model = findWindowModel(parent);
+            // On unless the setting holds false.
+            const bool automaticSizes =
+                UserDefaults::standard().value(u"obreAutoCalcLocalFolderSizes"_s).toString().compare(u"false"_s, Qt::CaseInsensitive) != 0;
+            auto *view = new LocalFileBrowserView(QDir::homePath(), {nullptr, nullptr, automaticSizes, 250}, parent);
+            if (model && tab) {
+                QPointer<AppState> state(model);
+                view->onPathChanged = [state, session = tab->session.id](const QString &folder) {
+                    if (state)
+                        state->files().recordLocalDirectory(session, QUrl::fromLocalFile(folder));
+                };
+                view->onOpenTextFile = [state](const QString &file) {
+                    if (state)
+                        state->openLocalTextFile(QUrl::fromLocalFile(file));
+                };
+            }
+            return view;
         });
         // The selected web tab's page; the layer makes a new view when another tab is selected.
         r.add(ViewKey::webWorkspace, [](const WorkspaceTab *given, QWidget *parent) -> QWidget * {

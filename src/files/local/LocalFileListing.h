@@ -1,0 +1,26 @@
+#pragma once
+
+#include "files/local/LocalFileItem.h"
+#include "files/local/LocalFilePlaces.h"
+
+#include <QList>
+
+#include <expected>
+
+namespace obre::localfiles {
+
+struct ListingError {
+    enum class Kind { restricted, unreadable };
+    Kind kind = Kind::unreadable;
+    QString message;
+};
+
+// One folder's entries, hidden ones included, folders first and then by name (case-insensitive,
+// in the user's locale, stable). Blocking: run it off the UI thread. Restricted entries are
+// listed as folders without reading anything of them.
+std::expected<QList<LocalFileItem>, ListingError> listFolder(const QString &path, const LocalFilePlaces &places);
+
+// The listing order: folders first, then names compared case-insensitively in the locale.
+void sortListing(QList<LocalFileItem> &items);
+
+} // namespace obre::localfiles

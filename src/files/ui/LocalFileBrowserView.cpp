@@ -1,0 +1,648 @@
+#include "files/ui/LocalFileBrowserView.h"
+
+#include "files/local/LocalBrowserLayout.h"
+#include "files/local/LocalFileOpening.h"
+#include "files/ui/LocalFileTableModel.h"
+#include "files/ui/RevealInFileManager.h"
+#include "files/ui/StyledBox.h"
+#include "platform/ui/Symbols.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+using namespace obre::localfiles;
+
+namespace {
+
+constexpr int rowHeight = 40;
+constexpr int columnWidths[] = {280, 80, 100, 130};
+
+// Striped rows (every second row white at 3 %) and the name cell: icon, name, permissions.
+class LocalFileRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool focused = option.state & QStyle::State_Active;
+        painter->save();
+        if (selected)
+            painter->fillRect(option.rect, focused ? QColor(0x2F, 0x5F, 0xA8) : QColor(0x46, 0x48, 0x4D));
+        else if (index.row() % 2 == 1)
+            painter->fillRect(option.rect, QColor(255, 255, 255, 8));
+        const bool emphasized = selected && focused;
+        const QRect cell = option.rect;
+        if (index.column() == LocalFileTableModel::name) {
+            const QRect iconRect(cell.left() + 8, cell.center().y() - 13, 26, 26);
+            const QColor tint = emphasized ? QColor(Qt::white) : index.data(LocalFileTableModel::TintRole).value<QColor>();
+            const auto *model = static_cast<const LocalFileTableModel *>(index.model());
+            const std::optional<LocalFileItem> item = model->itemAt(index.row());
+            if (item)
+                Symbols::icon(iconSymbolName(*item), tint).paint(painter, iconRect);
+            const int textLeft = iconRect.right() + 8;
+            const QRect textRect(textLeft, cell.top(), std::max(0, cell.right() - 6 - textLeft), cell.height());
+            QFont nameFont = option.font;
+            nameFont.setPixelSize(13);
+            nameFont.setWeight(QFont::Medium);
+            QFont permsFont = option.font;
+            permsFont.setPixelSize(10);
+            const QFontMetrics nameMetrics(nameFont), permsMetrics(permsFont);
+            const int block = nameMetrics.height() + 1 + permsMetrics.height();
+            const int top = cell.center().y() - block / 2;
+            painter->setFont(nameFont);
+            painter->setPen(emphasized ? QColor(Qt::white) : QColor(0xE8, 0xE8, 0xE8));
+            painter->drawText(QRect(textRect.left(), top, textRect.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              nameMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, textRect.width()));
+            painter->setFont(permsFont);
+            painter->setPen(emphasized ? QColor(255, 255, 255, 115) : QColor(0x6E, 0x6E, 0x6E));
+            painter->drawText(QRect(textRect.left(), top + nameMetrics.height() + 1, textRect.width(), permsMetrics.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, index.data(LocalFileTableModel::PermissionsRole).toString());
+        } else {
+            QFont font = option.font;
+            font.setPixelSize(12);
+            painter->setFont(font);
+            const QColor colour = index.data(Qt::ForegroundRole).value<QColor>();
+            painter->setPen(emphasized ? QColor(Qt::white) : colour);
+            const QRect textRect = cell.adjusted(4, 0, -6, 0);
+            painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
+        }
+        if (option.state & QStyle::State_HasFocus && index.column() == LocalFileTableModel::name) {
+            // The keyboard's row: a thin outline, so it shows without a selection colour.
+            painter->setPen(QPen(QColor(0x64, 0xB5, 0xF6), 1));
+            painter->setBrush(Qt::NoBrush);
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), rowHeight);
+    }
+};
+
+QToolButton *actionButton(const QString &symbol, const QString &help, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setToolTip(help);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(Symbols::icon(symbol, QColor(0x64, 0xB5, 0xF6)));
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+} // namespace
+
+LocalFileBrowserView::LocalFileBrowserView(const QString &startPath, LocalFileBrowser::Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_browser(startPath, options)
+{
+    setObjectName(u"LocalFileBrowserView"_s);
+    openExternally = openWithDefaultApplication;
+    reveal = revealInFileManager;
+    askLargeFile = [](QWidget *owner, const QString &) {
+        QMessageBox box(QMessageBox::Question, u"Open large file in editor?"_s,
+                        u"This file is larger than 10 MB. Monaco may be slow on very large files."_s, QMessageBox::NoButton,
+                        owner);
+        QPushButton *editor = box.addButton(u"Open in Monaco"_s, QMessageBox::AcceptRole);
+        QPushButton *external = box.addButton(u"Open Externally"_s, QMessageBox::ActionRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(editor);
+        box.exec();
+        if (box.clickedButton() == editor)
+            return LargeFileAnswer::openInEditor;
+        if (box.clickedButton() == external)
+            return LargeFileAnswer::openExternally;
+        return LargeFileAnswer::cancel;
+    };
+
+    setAutoFillBackground(true);
+    setStyleSheet(u"#LocalFileBrowserView { background: #171819; }"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeToolbar());
+    column->addWidget(makeBreadcrumbs());
+    column->addWidget(makeBanner());
+    column->addWidget(makeListing(), 1);
+
+    connect(&m_browser, &LocalFileBrowser::itemsChanged, this, &LocalFileBrowserView::applyFilter);
+    connect(&m_browser, &LocalFileBrowser::folderSizesChanged, this,
+            [this] { m_model->setFolderSizes(m_browser.folderSizes(), m_browser.partialSizes()); });
+    connect(&m_browser, &LocalFileBrowser::currentPathChanged, this, [this](const QString &path) {
+        rebuildCrumbs();
+        m_upButton->setEnabled(m_browser.canGoUp());
+        m_table->scrollToTop();
+        if (onPathChanged)
+            onPathChanged(path);
+    });
+    connect(&m_browser, &LocalFileBrowser::loadingChanged, this, [this](bool loading) {
+        m_overlay->setVisible(loading);
+        if (loading)
+            m_overlay->raise();
+    });
+    connect(&m_browser, &LocalFileBrowser::errorChanged, this, [this] {
+        m_banner->setVisible(m_browser.error().has_value());
+        m_bannerText->setText(m_browser.error().value_or(QString()));
+    });
+
+    // The keys a file browser answers to.
+    const auto key = [this](const QKeySequence &sequence, auto slot) {
+        auto *shortcut = new QShortcut(sequence, this, slot);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    };
+    key(QKeySequence(Qt::ALT | Qt::Key_Up), [this] { goUp(); });
+    key(QKeySequence(Qt::Key_F5), [this] { refresh(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { refresh(); });
+    key(QKeySequence::Find, [this] {
+        m_filter->setFocus(Qt::ShortcutFocusReason);
+        m_filter->selectAll();
+    });
+    key(QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
+        m_filter->setFocus(Qt::ShortcutFocusReason);
+        m_filter->selectAll();
+    });
+    rebuildCrumbs();
+    m_upButton->setEnabled(m_browser.canGoUp());
+}
+
+QWidget *LocalFileBrowserView::makeToolbar()
+{
+    m_toolbar = new QWidget(this);
+    m_toolbar->setObjectName(u"localFilesToolbar"_s);
+    m_toolbar->setFixedHeight(44);
+    m_toolbar->setAttribute(Qt::WA_StyledBackground);
+    m_toolbar->setStyleSheet(u"#localFilesToolbar { background: #121314; }"
+                             "QToolButton { color: #64B5F6; border: none; background: transparent; font-weight: 500; }"
+                             "QToolButton:disabled { color: #6E6E6E; }"
+                             "QToolButton:focus { border: 1px solid #64B5F6; border-radius: 4px; }"
+                             "QToolButton::menu-indicator { image: none; }"_s);
+    auto *row = new QHBoxLayout(m_toolbar);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(10);
+
+    auto *badge = styledBox(u"localFilesBadge"_s, u"#localFilesBadge { background: rgba(142, 142, 147, 0.12); border: 1px solid rgba(142, 142, 147, 0.3);"
+                         " border-radius: 10px; }"_s, m_toolbar);
+    auto *badgeRow = new QHBoxLayout(badge);
+    badgeRow->setContentsMargins(7, 3, 7, 3);
+    badgeRow->setSpacing(4);
+    auto *badgeIcon = new QLabel(badge);
+    badgeIcon->setPixmap(Symbols::icon(u"folder.fill"_s, QColor(0x8E, 0x8E, 0x93)).pixmap(14, 14));
+    badgeRow->addWidget(badgeIcon);
+    m_badgeTitle = new QLabel(u"My Files"_s, badge);
+    m_badgeTitle->setStyleSheet(u"color: #8E8E93; font-size: 11px; font-weight: 600; background: transparent; border: none;"_s);
+    badgeRow->addWidget(m_badgeTitle);
+    row->addWidget(badge, 0, Qt::AlignVCenter);
+
+    m_filterBox = styledBox(u"localFilesFilter"_s, u"#localFilesFilter { background: rgba(0, 0, 0, 0.2); border-radius: 6px; border: 1px solid transparent; }"
+                               "QLineEdit { background: transparent; border: none; color: #E8E8E8; font-size: 12px; }"_s, m_toolbar);
+    auto *filterRow = new QHBoxLayout(m_filterBox);
+    filterRow->setContentsMargins(8, 4, 8, 4);
+    filterRow->setSpacing(6);
+    auto *filterIcon = new QLabel(m_filterBox);
+    filterIcon->setPixmap(Symbols::icon(u"line.3.horizontal.decrease"_s, QColor(0x6E, 0x6E, 0x6E)).pixmap(11, 11));
+    filterRow->addWidget(filterIcon);
+    m_filter = new QLineEdit(m_filterBox);
+    m_filter->setPlaceholderText(u"Filter"_s);
+    m_filter->installEventFilter(this);
+    filterRow->addWidget(m_filter, 1);
+    m_clearFilter = new QToolButton(m_filterBox);
+    m_clearFilter->setIcon(Symbols::icon(u"xmark.circle.fill"_s, QColor(0x6E, 0x6E, 0x6E)));
+    m_clearFilter->setIconSize(QSize(10, 10));
+    m_clearFilter->setToolTip(u"Clear filter"_s);
+    m_clearFilter->setFocusPolicy(Qt::NoFocus);
+    m_clearFilter->hide();
+    filterRow->addWidget(m_clearFilter);
+    connect(m_clearFilter, &QToolButton::clicked, m_filter, &QLineEdit::clear);
+    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_clearFilter->setVisible(!text.isEmpty());
+        applyFilter();
+    });
+    row->addWidget(m_filterBox, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(16);
+    m_upButton = actionButton(u"arrow.up"_s, u"Go up one folder"_s, m_toolbar);
+    m_upButton->setText(u"Up"_s);
+    connect(m_upButton, &QToolButton::clicked, this, &LocalFileBrowserView::goUp);
+    m_revealButton = actionButton(u"arrow.up.right.square"_s, u"Reveal in Files"_s, m_toolbar);
+    m_revealButton->setText(u"Show in Files"_s);
+    connect(m_revealButton, &QToolButton::clicked, this, &LocalFileBrowserView::revealCurrentFolder);
+    m_divider = new QWidget(m_toolbar);
+    m_divider->setFixedSize(1, 14);
+    m_divider->setStyleSheet(u"background: #34373F;"_s);
+    m_refreshButton = actionButton(u"arrow.clockwise"_s, u"Refresh directory"_s, m_toolbar);
+    m_refreshButton->setText(u"Refresh"_s);
+    connect(m_refreshButton, &QToolButton::clicked, this, &LocalFileBrowserView::refresh);
+    m_moreButton = actionButton(u"ellipsis.circle"_s, u"More actions"_s, m_toolbar);
+    m_moreButton->setIconSize(QSize(16, 16));
+    m_moreButton->setPopupMode(QToolButton::InstantPopup);
+    auto *more = new QMenu(m_moreButton);
+    QAction *upAction = more->addAction(Symbols::icon(u"arrow.up"_s), u"Go Up"_s, this, &LocalFileBrowserView::goUp);
+    more->addAction(Symbols::icon(u"arrow.up.right.square"_s), u"Show in Files"_s, this,
+                    &LocalFileBrowserView::revealCurrentFolder);
+    more->addSeparator();
+    more->addAction(Symbols::icon(u"arrow.clockwise"_s), u"Refresh"_s, this, &LocalFileBrowserView::refresh);
+    connect(more, &QMenu::aboutToShow, this, [this, upAction] { upAction->setEnabled(m_browser.canGoUp()); });
+    m_moreButton->setMenu(more);
+    for (QWidget *w : {static_cast<QWidget *>(m_upButton), static_cast<QWidget *>(m_revealButton), m_divider,
+                       static_cast<QWidget *>(m_refreshButton), static_cast<QWidget *>(m_moreButton)})
+        m_buttons->addWidget(w, 0, Qt::AlignVCenter);
+    row->addLayout(m_buttons);
+    return m_toolbar;
+}
+
+void LocalFileBrowserView::applyToolbarLayout()
+{
+    const ToolbarLayout layout = toolbarLayoutFor(width());
+    m_badgeTitle->setVisible(layout.badgeTitle);
+    m_filterBox->setFixedWidth(layout.filterWidth);
+    m_upButton->setVisible(layout.inlineButtons);
+    m_revealButton->setVisible(layout.inlineButtons && layout.revealButton);
+    m_divider->setVisible(layout.inlineButtons);
+    m_refreshButton->setVisible(layout.inlineButtons);
+    m_moreButton->setVisible(!layout.inlineButtons);
+    m_buttons->setSpacing(layout.buttonSpacing);
+    for (QToolButton *button : {m_upButton, m_revealButton, m_refreshButton}) {
+        button->setToolButtonStyle(layout.buttonTitles ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        button->setIconSize(QSize(layout.buttonFontSize, layout.buttonFontSize));
+        QFont font = button->font();
+        font.setPixelSize(layout.buttonFontSize);
+        button->setFont(font);
+    }
+}
+
+QWidget *LocalFileBrowserView::makeBreadcrumbs()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(u"localFilesPathBar"_s);
+    bar->setFixedHeight(40);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(u"#localFilesPathBar { background: #141516; border-bottom: 1px solid rgba(52, 55, 63, 0.5); }"_s);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 1);
+    m_crumbScroll = new QScrollArea(bar);
+    m_crumbScroll->setFrameShape(QFrame::NoFrame);
+    m_crumbScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_crumbScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_crumbScroll->setWidgetResizable(true);
+    m_crumbScroll->setStyleSheet(u"QScrollArea, #localFilesCrumbs { background: transparent; }"_s);
+    m_crumbRow = new QWidget;
+    m_crumbRow->setObjectName(u"localFilesCrumbs"_s);
+    m_crumbLayout = new QHBoxLayout(m_crumbRow);
+    m_crumbLayout->setContentsMargins(10, 0, 10, 0);
+    m_crumbLayout->setSpacing(4);
+    m_crumbScroll->setWidget(m_crumbRow);
+    layout->addWidget(m_crumbScroll);
+    return bar;
+}
+
+void LocalFileBrowserView::rebuildCrumbs()
+{
+    while (QLayoutItem *item = m_crumbLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<Crumb> crumbs = crumbsFor(m_browser.currentPath(), m_browser.rootPath());
+    for (qsizetype i = 0; i < crumbs.size(); ++i) {
+        const bool current = i == crumbs.size() - 1;
+        auto *crumb = new QToolButton(m_crumbRow);
+        crumb->setText(crumbs[i].title);
+        crumb->setIcon(Symbols::icon(u"folder.fill"_s, QColor(0x64, 0xB5, 0xF6)));
+        crumb->setIconSize(QSize(14, 14));
+        crumb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        crumb->setCursor(Qt::PointingHandCursor);
+        crumb->setToolTip(crumbs[i].path);
+        crumb->setFocusPolicy(Qt::TabFocus);
+        crumb->setStyleSheet(current ? u"QToolButton { color: white; font-size: 13px; font-weight: 600; padding: 3px 8px;"
+                                       " border: none; border-radius: 6px; background: rgba(255, 255, 255, 0.12); }"
+                                       "QToolButton:focus { border: 1px solid #64B5F6; }"_s
+                                     : u"QToolButton { color: #A0A0A0; font-size: 13px; padding: 3px 8px; border: none;"
+                                       " border-radius: 6px; background: transparent; }"
+                                       "QToolButton:hover { color: rgba(255, 255, 255, 0.9); background: rgba(255, 255, 255, 0.07); }"
+                                       "QToolButton:focus { border: 1px solid #64B5F6; }"_s);
+        const QString path = crumbs[i].path;
+        connect(crumb, &QToolButton::clicked, this, [this, path] {
+            setFilterText({});
+            m_browser.navigate(path);
+        });
+        m_crumbLayout->addWidget(crumb);
+        if (!current) {
+            auto *chevron = new QLabel(m_crumbRow);
+            chevron->setPixmap(Symbols::icon(u"chevron.right"_s, QColor(255, 255, 255, 77)).pixmap(8, 8));
+            m_crumbLayout->addWidget(chevron);
+        }
+    }
+    m_crumbLayout->addStretch(1);
+    // The deepest folder in view when the path is longer than the bar.
+    QMetaObject::invokeMethod(
+        m_crumbScroll, [scroll = m_crumbScroll] { scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum()); },
+        Qt::QueuedConnection);
+}
+
+QWidget *LocalFileBrowserView::makeBanner()
+{
+    m_banner = styledBox(u"localFilesError"_s, u"#localFilesError { background: rgba(248, 113, 113, 0.08); }"_s, this);
+    auto *row = new QHBoxLayout(m_banner);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(8);
+    auto *icon = new QLabel(m_banner);
+    icon->setPixmap(Symbols::icon(u"exclamationmark.triangle.fill"_s, QColor(0xF8, 0x71, 0x71)).pixmap(13, 13));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_bannerText = new QLabel(m_banner);
+    m_bannerText->setWordWrap(true);
+    m_bannerText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_bannerText->setStyleSheet(u"color: #F87171; font-size: 12px;"_s);
+    row->addWidget(m_bannerText, 1);
+    m_banner->hide();
+    return m_banner;
+}
+
+QWidget *LocalFileBrowserView::makeListing()
+{
+    auto *area = new QWidget(this);
+    auto *layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_model = new LocalFileTableModel(this);
+    m_table = new QTableView(area);
+    m_table->setObjectName(u"localFilesTable"_s);
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new LocalFileRowDelegate(m_table));
+    m_table->setShowGrid(false);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSortingEnabled(true);
+    m_table->horizontalHeader()->setSortIndicatorShown(false);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_table->horizontalHeader()->setHighlightSections(false);
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int c = 0; c < LocalFileTableModel::columnCount_; ++c) {
+        m_table->setColumnWidth(c, columnWidths[c]);
+    }
+    m_table->horizontalHeader()->setMinimumSectionSize(40);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setContextMenuPolicy(Qt::DefaultContextMenu);
+    m_table->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
+    m_table->setStyleSheet(u"QTableView { background: transparent; border: none; color: #E8E8E8; outline: none; }"
+                           "QHeaderView::section { background: #171819; color: #A0A0A0; border: none;"
+                           " border-bottom: 1px solid #34373F; border-right: 1px solid rgba(52, 55, 63, 0.6);"
+                           " padding: 4px 6px; font-size: 11px; }"_s);
+    connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [this] { m_table->horizontalHeader()->setSortIndicatorShown(true); });
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != LocalFileTableModel::name)
+            fitNameColumn();
+    });
+    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (const std::optional<LocalFileItem> item = m_model->itemAt(index.row()))
+            open(*item);
+    });
+    layout->addWidget(m_table);
+
+    m_overlay = styledBox(u"localFilesLoading"_s, u"#localFilesLoading { background: rgba(0, 0, 0, 0.45); }"
+                             "#localFilesLoadingCard { background: #191A1B; border: 1px solid rgba(52, 55, 63, 0.6);"
+                             " border-radius: 10px; }"_s, area);
+    auto *overlayLayout = new QVBoxLayout(m_overlay);
+    auto *card = new QWidget(m_overlay);
+    card->setObjectName(u"localFilesLoadingCard"_s);
+    card->setAttribute(Qt::WA_StyledBackground);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(28, 20, 28, 20);
+    cardLayout->setSpacing(10);
+    auto *spinner = new QLabel(card);
+    spinner->setPixmap(Symbols::icon(u"arrow.triangle.2.circlepath"_s, QColor(0xF5, 0x9E, 0x0B)).pixmap(24, 24));
+    spinner->setAlignment(Qt::AlignCenter);
+    cardLayout->addWidget(spinner);
+    auto *loading = new QLabel(u"Loading\u2026"_s, card);
+    loading->setStyleSheet(u"color: #A0A0A0; font-size: 13px; font-weight: 500; background: transparent; border: none;"_s);
+    loading->setAlignment(Qt::AlignCenter);
+    cardLayout->addWidget(loading);
+    overlayLayout->addStretch();
+    overlayLayout->addWidget(card, 0, Qt::AlignCenter);
+    overlayLayout->addStretch();
+    m_overlay->hide();
+    area->installEventFilter(this);
+    return area;
+}
+
+void LocalFileBrowserView::fitNameColumn()
+{
+    int others = 0;
+    for (int c = LocalFileTableModel::size; c < LocalFileTableModel::columnCount_; ++c)
+        others += m_table->columnWidth(c);
+    const int width = int(fittedNameWidth(m_table->viewport()->width(), others));
+    if (std::abs(m_table->columnWidth(LocalFileTableModel::name) - width) > 0)
+        m_table->setColumnWidth(LocalFileTableModel::name, width);
+}
+
+QString LocalFileBrowserView::filterText() const
+{
+    return m_filter->text();
+}
+
+void LocalFileBrowserView::setFilterText(const QString &text)
+{
+    m_filter->setText(text);
+}
+
+void LocalFileBrowserView::applyFilter()
+{
+    const QString filter = m_filter->text();
+    QList<LocalFileItem> shown;
+    if (filter.isEmpty()) {
+        shown = m_browser.items();
+    } else {
+        for (const LocalFileItem &item : m_browser.items())
+            if (matchesFilter(item.name(), filter))
+                shown << item;
+    }
+    m_model->setItems(shown);
+    m_model->setFolderSizes(m_browser.folderSizes(), m_browser.partialSizes());
+    // The keyboard starts on the first row without selecting it.
+    if (!shown.isEmpty() && !m_table->currentIndex().isValid())
+        m_table->selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
+}
+
+void LocalFileBrowserView::open(const LocalFileItem &item)
+{
+    switch (openActionFor(item, bool(onOpenTextFile))) {
+    case OpenAction::navigate:
+        setFilterText({});
+        m_browser.navigate(item.path());
+        return;
+    case OpenAction::openExternally:
+        openExternally(item.path());
+        return;
+    case OpenAction::openInEditor:
+        onOpenTextFile(item.path());
+        return;
+    case OpenAction::confirmLargeFile:
+        switch (askLargeFile(this, item.path())) {
+        case LargeFileAnswer::openInEditor:
+            onOpenTextFile(item.path());
+            return;
+        case LargeFileAnswer::openExternally:
+            openExternally(item.path());
+            return;
+        case LargeFileAnswer::cancel:
+            return;
+        }
+    }
+}
+
+void LocalFileBrowserView::openSelected()
+{
+    if (const std::optional<LocalFileItem> item = m_model->itemAt(m_table->currentIndex().row()))
+        open(*item);
+}
+
+void LocalFileBrowserView::goUp()
+{
+    if (!m_browser.canGoUp())
+        return;
+    setFilterText({});
+    m_browser.goUp();
+}
+
+void LocalFileBrowserView::refresh()
+{
+    m_browser.refresh();
+}
+
+void LocalFileBrowserView::revealCurrentFolder()
+{
+    reveal(m_browser.currentPath());
+}
+
+void LocalFileBrowserView::calculateSize(const LocalFileItem &item)
+{
+    m_browser.calculateFolderSize(item);
+}
+
+QMenu *LocalFileBrowserView::rowMenu(const LocalFileItem &item, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    if (item.isDirectory) {
+        menu->addAction(u"Open Folder"_s, this, [this, item] { open(item); });
+        const auto found = m_browser.folderSizes().constFind(item.path());
+        if (found == m_browser.folderSizes().cend() || found->is(FolderSizeState::Case::failed))
+            menu->addAction(u"Calculate Folder Size"_s, this, [this, item] { calculateSize(item); });
+    } else {
+        menu->addAction(u"Open"_s, this, [this, item] { open(item); });
+    }
+    menu->addAction(u"Reveal in Files"_s, this, [this, item] { reveal(item.path()); });
+    return menu;
+}
+
+void LocalFileBrowserView::showRowMenu(const QPoint &at, bool fromKeyboard)
+{
+    int row = fromKeyboard ? -1 : m_table->rowAt(at.y());
+    if (row < 0)
+        row = m_table->currentIndex().row();
+    const std::optional<LocalFileItem> item = m_model->itemAt(row);
+    if (!item)
+        return;
+    QMenu *menu = rowMenu(*item, m_table);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QPoint local = fromKeyboard ? m_table->visualRect(m_model->index(row, 0)).bottomLeft() : at;
+    menu->popup(m_table->viewport()->mapToGlobal(local));
+}
+
+bool LocalFileBrowserView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Events arrive while the pane is still being built.
+    if (!m_overlay || !m_table || !m_filter)
+        return QWidget::eventFilter(watched, event);
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            openSelected();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier) {
+            const std::optional<LocalFileItem> item = m_model->itemAt(m_table->currentIndex().row());
+            if (item && item->isDirectory)
+                open(*item);
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) {
+            goUp();
+            return true;
+        }
+    }
+    if (watched == m_table->viewport() && event->type() == QEvent::ContextMenu) {
+        const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        showRowMenu(menuEvent->pos(), menuEvent->reason() == QContextMenuEvent::Keyboard);
+        return true;
+    }
+    if (watched == m_table && event->type() == QEvent::ContextMenu) {
+        showRowMenu({}, true);
+        return true;
+    }
+    if (watched == m_filter && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && !m_filter->text().isEmpty()) {
+            m_filter->clear();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            m_table->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    if (watched == m_overlay->parentWidget() && event->type() == QEvent::Resize)
+        m_overlay->setGeometry(m_overlay->parentWidget()->rect());
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitNameColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LocalFileBrowserView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_table->setFocus(Qt::OtherFocusReason);
+    m_browser.load();
+    if (onPathChanged)
+        onPathChanged(m_browser.currentPath());
+}
+
+void LocalFileBrowserView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyToolbarLayout();
+}
+
+} // namespace obre
+
+#include "moc_LocalFileBrowserView.cpp"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+namespace obre {
+
+class SFTPTransferCoordinator;
+
+// Asks the user to confirm the transfer waiting in the coordinator: where the files come
+// from and go, how many and how large, and a red warning when either end is on PROD. Return
+// confirms, Escape cancels; closing it any other way cancels too.
+class SFTPTransferConfirmationSheet : public QDialog {
+    Q_OBJECT
+public:
+    SFTPTransferConfirmationSheet(SFTPTransferCoordinator &coordinator, QWidget *parent = nullptr);
+
+    // Shows the sheet window-modally over the parent whenever a transfer waits.
+    static void presentOnRequest(SFTPTransferCoordinator &coordinator, QWidget *parent);
+
+protected:
+    void done(int result) override;
+
+private:
+    SFTPTransferCoordinator &m_coordinator;
+};
+
+} // namespace obre

@@ -1,0 +1,366 @@
+// The local file browser pane: opening, filtering, keys, the transfer sheet, and pictures of
+// both at the window's sizes.
+#include "TestRegistry.h"
+#include "SaveShot.h"
+
+#include "files/local/FolderSizeService.h"
+#include "files/local/LocalBrowserLayout.h"
+#include "files/local/LocalFileOpening.h"
+#include "files/local/LocalFileSorting.h"
+#include "files/transfer/SFTPTransferCoordinator.h"
+#include "files/ui/LocalFileBrowserView.h"
+#include "files/ui/LocalFileTableModel.h"
+#include "files/ui/SFTPTransferConfirmationSheet.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace obre;
+using namespace obre::localfiles;
+
+namespace {
+
+void writeBytes(const QString &path, qint64 bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(bytes, 'x'));
+}
+
+QStringList shownNames(LocalFileBrowserView &view)
+{
+    QStringList names;
+    for (const LocalFileItem &item : view.table().items())
+        names << item.name();
+    return names;
+}
+
+LocalFileItem listed(const QString &name, bool directory, std::optional<qint64> size = {}, std::optional<int> day = {})
+{
+    LocalFileItem i;
+    i.url = QUrl::fromLocalFile(u"/w/"_qs + name);
+    i.isDirectory = directory;
+    i.size = size;
+    if (day)
+        i.modified = QDateTime(QDate(2026, 1, *day), QTime(12, 0), Qt::UTC);
+    return i;
+}
+
+} // namespace
+
+class LocalFileBrowserRulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void toolbarAdaptsToWidth_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("title");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<bool>("inlineButtons");
+        QTest::addColumn<bool>("reveal");
+        QTest::addColumn<bool>("titles");
+        QTest::newRow("279") << 279.0 << false << 110 << false << false << false;
+        QTest::newRow("280") << 280.0 << true << 110 << false << false << false;
+        QTest::newRow("379.5") << 379.5 << true << 110 << false << false << false;
+        QTest::newRow("380") << 380.0 << true << 160 << false << false << false;
+        QTest::newRow("419.5: menu") << 419.5 << true << 160 << false << false << false;
+        QTest::newRow("420: up and refresh") << 420.0 << true << 160 << true << false << false;
+        QTest::newRow("480: reveal") << 480.0 << true << 160 << true << true << false;
+        QTest::newRow("559: icons") << 559.0 << true << 160 << true << true << false;
+        QTest::newRow("560: titles") << 560.0 << true << 160 << true << true << true;
+    }
+    void toolbarAdaptsToWidth()
+    {
+        QFETCH(double, width);
+        const ToolbarLayout layout = toolbarLayoutFor(width);
+        QTEST(layout.badgeTitle, "title");
+        QTEST(layout.filterWidth, "filter");
+        QTEST(layout.inlineButtons, "inlineButtons");
+        QTEST(layout.inlineButtons && layout.revealButton, "reveal");
+        QTEST(layout.buttonTitles, "titles");
+        QCOMPARE(layout.buttonSpacing, layout.buttonTitles ? 16 : 10);
+    }
+
+    void crumbsAndFilter()
+    {
+        const auto titles = [](const QList<Crumb> &crumbs) {
+            QStringList out;
+            for (const Crumb &c : crumbs)
+                out << c.title + u'=' + c.path;
+            return out;
+        };
+        QCOMPARE(titles(crumbsFor(u"/home/ann/src"_qs, u"/home"_qs)),
+                 (QStringList{u"home=/home"_qs, u"ann=/home/ann"_qs, u"src=/home/ann/src"_qs}));
+        QCOMPARE(titles(crumbsFor(u"/home"_qs, u"/home"_qs)), QStringList{u"home=/home"_qs});
+        QCOMPARE(titles(crumbsFor(u"/home/a/a"_qs, u"/home"_qs)),
+                 (QStringList{u"home=/home"_qs, u"a=/home/a"_qs, u"a=/home/a/a"_qs}));
+        QCOMPARE(titles(crumbsFor(u"/srv/data"_qs, u"/home"_qs)),
+                 (QStringList{u"/=/"_qs, u"srv=/srv"_qs, u"data=/srv/data"_qs}));
+        QVERIFY(matchesFilter(u"readme.md"_qs, u"READ"_qs) && matchesFilter(u"Thread.log"_qs, u"READ"_qs));
+        QVERIFY(!matchesFilter(u"notes.txt"_qs, u"READ"_qs));
+        QVERIFY(!matchesFilter(u"notes.txt"_qs, u" "_qs) && matchesFilter(u"a b"_qs, u" "_qs));
+    }
+
+    void sortsWithFoldersFirst_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QStringList>("order");
+        // Folders: big (calculated 500), small (calculated 5), busy (calculating), none (no entry).
+        // Files: a (10 B, day 3), B (no size, no date), c (30 B, day 1), File/file (equal names).
+        QTest::newRow("name ascending") << int(LocalSortKey::name) << true
+                                        << QStringList{u"big"_qs, u"busy"_qs, u"none"_qs, u"small"_qs, u"a"_qs, u"B"_qs, u"c"_qs, u"File"_qs, u"file"_qs};
+        QTest::newRow("name descending: equal names keep their order") << int(LocalSortKey::name) << false
+                                        << QStringList{u"small"_qs, u"none"_qs, u"busy"_qs, u"big"_qs, u"File"_qs, u"file"_qs, u"c"_qs, u"B"_qs, u"a"_qs};
+        QTest::newRow("size ascending: unmeasured folders last") << int(LocalSortKey::size) << true
+                                        << QStringList{u"small"_qs, u"big"_qs, u"busy"_qs, u"none"_qs, u"B"_qs, u"File"_qs, u"file"_qs, u"a"_qs, u"c"_qs};
+        QTest::newRow("size descending: unmeasured folders still last") << int(LocalSortKey::size) << false
+                                        << QStringList{u"big"_qs, u"small"_qs, u"busy"_qs, u"none"_qs, u"c"_qs, u"a"_qs, u"B"_qs, u"File"_qs, u"file"_qs};
+        QTest::newRow("date ascending: undated first") << int(LocalSortKey::modified) << true
+                                        << QStringList{u"big"_qs, u"small"_qs, u"busy"_qs, u"none"_qs, u"B"_qs, u"File"_qs, u"file"_qs, u"c"_qs, u"a"_qs};
+        QTest::newRow("date descending: undated last") << int(LocalSortKey::modified) << false
+                                        << QStringList{u"big"_qs, u"small"_qs, u"busy"_qs, u"none"_qs, u"a"_qs, u"c"_qs, u"B"_qs, u"File"_qs, u"file"_qs};
+    }
+    void sortsWithFoldersFirst()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, ascending);
+        QList<LocalFileItem> items{listed(u"big"_qs, true),        listed(u"a"_qs, false, 10, 3), listed(u"small"_qs, true),
+                                   listed(u"B"_qs, false),          listed(u"busy"_qs, true),      listed(u"c"_qs, false, 30, 1),
+                                   listed(u"none"_qs, true),        listed(u"File"_qs, false),     listed(u"file"_qs, false)};
+        const QHash<QString, FolderSizeState> sizes{{u"/w/big"_qs, FolderSizeState::calculated(500)},
+                                                    {u"/w/small"_qs, FolderSizeState::calculated(5)},
+                                                    {u"/w/busy"_qs, FolderSizeState::calculating()}};
+        sortItems(items, LocalSortKey(key), ascending, sizes);
+        QStringList names;
+        for (const LocalFileItem &i : items)
+            names << i.name();
+        QTEST(names, "order");
+        QCOMPARE(fittedNameWidth(500, 310), 190.0);
+        QCOMPARE(fittedNameWidth(400, 310), 140.0);
+    }
+};
+
+class LocalFileBrowserViewTest : public QObject {
+    Q_OBJECT
+    static constexpr int hang = 20000;
+
+    struct Fixture {
+        QTemporaryDir dir;
+        QString home;
+        LocalFilePlaces places;
+        std::unique_ptr<FolderSizeService> sizes;
+        Fixture()
+        {
+            home = QFileInfo(dir.path()).canonicalFilePath() + u"/home/ann"_qs;
+            writeBytes(home + u"/readme.md"_qs, 120);
+            writeBytes(home + u"/Thread.log"_qs, 2400);
+            writeBytes(home + u"/notes.txt"_qs, 64);
+            writeBytes(home + u"/photo.png"_qs, 0);
+            QFile png(home + u"/photo.png"_qs);
+            png.open(QIODevice::WriteOnly);
+            png.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+            writeBytes(home + u"/huge.json"_qs, 0);
+            QFile huge(home + u"/huge.json"_qs);
+            huge.open(QIODevice::ReadWrite);
+            huge.resize(largeTextFileLimit + 1);
+            writeBytes(home + u"/src/main.cpp"_qs, 800);
+            writeBytes(home + u"/src/deep/x"_qs, 3000);
+            writeBytes(home + u"/Documents/letter.txt"_qs, 10);
+            places = LocalFilePlaces::make(home, QFileInfo(dir.path()).canonicalFilePath() + u"/home"_qs,
+                                           {home + u"/Documents"_qs}, {});
+            sizes = std::make_unique<FolderSizeService>(places);
+        }
+    };
+
+private slots:
+    void opensByKindAndAnswersKeys()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), true, 0});
+        QStringList editor, external, asked, paths, revealed;
+        view.onOpenTextFile = [&](const QString &p) { editor << QFileInfo(p).fileName(); };
+        view.openExternally = [&](const QString &p) { external << QFileInfo(p).fileName(); };
+        view.reveal = [&](const QString &p) { revealed << p; };
+        view.askLargeFile = [&](QWidget *, const QString &p) {
+            asked << QFileInfo(p).fileName();
+            return LocalFileBrowserView::LargeFileAnswer::openExternally;
+        };
+        view.onPathChanged = [&](const QString &p) { paths << p; };
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading() && !view.table().items().isEmpty(), hang);
+        QCOMPARE(paths, QStringList{f.home});
+        QCOMPARE(shownNames(view).first(), u"Documents"_qs);
+
+        const auto openNamed = [&](const QString &name) {
+            for (const LocalFileItem &i : view.table().items())
+                if (i.name() == name)
+                    view.open(i);
+        };
+        openNamed(u"readme.md"_qs);
+        openNamed(u"photo.png"_qs);
+        openNamed(u"huge.json"_qs);
+        QCOMPARE(editor.join(u","_qs), u"readme.md"_qs);
+        QCOMPARE(asked, QStringList{u"huge.json"_qs});
+        QCOMPARE(external, (QStringList{u"photo.png"_qs, u"huge.json"_qs}));
+
+        // Typing filters at once; Escape in the field clears it.
+        QLineEdit *filter = view.findChild<QLineEdit *>();
+        filter->setFocus();
+        QTest::keyClicks(filter, u"READ"_qs);
+        QCOMPARE(shownNames(view), (QStringList{u"readme.md"_qs, u"Thread.log"_qs}));
+        QTest::keyClick(filter, Qt::Key_Escape);
+        QCOMPARE(view.filterText(), QString());
+
+        // Return on a folder's row goes into it, Backspace comes back up, a typed filter is cleared.
+        QTableView *table = view.tableView();
+        table->setFocus();
+        const int src = int(shownNames(view).indexOf(u"src"_qs));
+        table->setCurrentIndex(view.table().index(src, 0));
+        view.setFilterText(u"s"_qs);
+        table->setCurrentIndex(view.table().index(int(shownNames(view).indexOf(u"src"_qs)), 0));
+        QTest::keyClick(table, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(view.browser().currentPath(), f.home + u"/src"_qs, hang);
+        QCOMPARE(view.filterText(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading(), hang);
+        QTest::keyClick(table, Qt::Key_Backspace);
+        QTRY_COMPARE_WITH_TIMEOUT(view.browser().currentPath(), f.home, hang);
+        QCOMPARE(paths, (QStringList{f.home, f.home + u"/src"_qs, f.home}));
+        QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(filter->hasFocus());
+
+        // Folder sizes arrive; the personal folder is not measured and offers the calculation.
+        QTRY_COMPARE_WITH_TIMEOUT(view.browser().folderSizes().value(f.home + u"/src"_qs),
+                                  FolderSizeState::calculated(3800), hang);
+        QVERIFY(!view.browser().folderSizes().contains(f.home + u"/Documents"_qs));
+        const LocalFileItem documents = view.table().items().first();
+        std::unique_ptr<QMenu> menu(view.rowMenu(documents, &view));
+        QStringList actions;
+        for (QAction *a : menu->actions())
+            actions << a->text();
+        QCOMPARE(actions, (QStringList{u"Open Folder"_qs, u"Calculate Folder Size"_qs, u"Reveal in Files"_qs}));
+        menu->actions()[2]->trigger();
+        QCOMPARE(revealed, QStringList{documents.path()});
+        // Measuring a personal folder on request fails: it shows "—" and offers it again.
+        menu->actions()[1]->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(view.browser().folderSizes().value(documents.path()), FolderSizeState::failed(), hang);
+        QCOMPARE(view.table().sizeText(documents), u"\u2014"_qs);
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("focus");
+        QTest::newRow("home-1440x900") << QString() << QSize(1440, 900) << false;
+        QTest::newRow("home-900x500") << QString() << QSize(900, 500) << false;
+        QTest::newRow("home-900x500-focus") << QString() << QSize(900, 500) << true;
+        QTest::newRow("fixture-400x500") << u"fixture"_qs << QSize(400, 500) << false;
+        QTest::newRow("fixture-restricted") << u"restricted"_qs << QSize(900, 500) << false;
+    }
+    void pictures()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QSize, size);
+        QFETCH(bool, focus);
+        Fixture f;
+        const bool home = folder.isEmpty();
+        // A real home folder: the one OBRE_SHOTS_HOME names, else the test's own.
+        const QString realHome = realPath(qEnvironmentVariable("OBRE_SHOTS_HOME", QDir::homePath()));
+        const LocalFilePlaces homePlaces =
+            LocalFilePlaces::make(realHome, LocalFilePlaces::rootForHome(realHome), LocalFilePlaces::system().personalFolders, {});
+        FolderSizeService homeSizes(homePlaces);
+        LocalFileBrowserView view(home ? realHome : f.home,
+                                  home ? LocalFileBrowser::Options{&homePlaces, &homeSizes, true, 0}
+                                       : LocalFileBrowser::Options{&f.places, f.sizes.get(), true, 0});
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading(), hang);
+        if (folder == u"restricted") {
+            writeBytes(f.home + u"/plainfile"_qs, 1);
+            view.browser().navigate(f.home + u"/plainfile"_qs);
+            QTRY_VERIFY_WITH_TIMEOUT(view.browser().error().has_value(), hang);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(view.browser().folderSizes().cbegin(), view.browser().folderSizes().cend(),
+                                              [](const FolderSizeState &s) { return s.is(FolderSizeState::Case::calculating); }),
+                                 hang);
+        // A folder that fails to open leaves the listing and its sizes.
+        if (folder == u"restricted")
+            QTRY_COMPARE_WITH_TIMEOUT(view.browser().folderSizes().value(f.home + u"/src"_qs),
+                                      FolderSizeState::calculated(3800), hang);
+        if (focus) {
+            view.tableView()->setFocus();
+            view.tableView()->selectRow(2);
+            QTest::keyClick(view.tableView(), Qt::Key_Down);
+        }
+        QApplication::processEvents();
+        test::saveShot(view, u"localfiles-"_qs + QString::fromLatin1(QTest::currentDataTag()));
+        // The Name column takes what the others leave.
+        QTableView *table = view.tableView();
+        const int columns = table->columnWidth(0) + table->columnWidth(1) + table->columnWidth(2) + table->columnWidth(3);
+        QVERIFY2(columns <= table->viewport()->width() || table->columnWidth(0) == 140, qPrintable(QString::number(columns)));
+    }
+
+    void transferSheet_data()
+    {
+        QTest::addColumn<bool>("prodDestination");
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("prod destination, Return confirms") << true << true;
+        QTest::newRow("dev destination, Escape cancels") << false << false;
+    }
+    void transferSheet()
+    {
+        QFETCH(bool, prodDestination);
+        QFETCH(bool, confirm);
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.path() + u"/defaults.conf"_qs);
+        AuditLogStore audit{std::nullopt, defaults};
+        SFTPTransferCoordinator coordinator(&audit);
+        QList<SFTPTransferEndpoint> sources;
+        for (const QString &p : {u"/home/ann/report.pdf"_qs, u"/home/ann/a very long folder name/data.csv"_qs, u"/home/ann/x"_qs})
+            sources << SFTPTransferEndpoint::local(QUrl::fromLocalFile(p));
+        const SFTPTransferEndpoint destination = SFTPTransferEndpoint::onHost(
+            {QUuid::createUuid(), u"db-1.example.com"_qs, u"/srv/backups/incoming"_qs,
+             prodDestination ? EnvironmentID::prod : EnvironmentID::dev});
+        int ran = 0;
+        coordinator.request({QUuid::createUuid(), sources, destination, SFTPTransferKind::localToRemote, 12'400'000},
+                            TransferOrigin::toolbar, [&](const SFTPTransferRequest &) { ++ran; });
+        QCOMPARE(coordinator.pendingRequest().has_value(), prodDestination); // dev from the toolbar runs at once
+        if (!prodDestination) {
+            QCOMPARE(ran, 1);
+            coordinator.request({QUuid::createUuid(), sources, destination, SFTPTransferKind::localToRemote, std::nullopt},
+                                TransferOrigin::drop, [&](const SFTPTransferRequest &) { ++ran; });
+        }
+        QWidget window;
+        window.resize(700, 500);
+        window.show();
+        SFTPTransferConfirmationSheet sheet(coordinator, &window);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QPushButton *confirmButton = sheet.findChild<QPushButton *>(u"transferConfirm"_qs);
+        QCOMPARE(confirmButton->text(), u"Upload"_qs);
+        test::saveShot(sheet, u"transfer-sheet-"_qs + (prodDestination ? u"prod"_qs : u"dev"_qs));
+        QTest::keyClick(&sheet, confirm ? Qt::Key_Return : Qt::Key_Escape);
+        QVERIFY(!coordinator.pendingRequest());
+        QCOMPARE(ran, prodDestination ? 1 : 1);
+        QCOMPARE(audit.recentEvents().first().result, confirm ? AuditResult::started : AuditResult::cancelled);
+    }
+};
+
+OBRE_TEST(LocalFileBrowserRulesTest)
+OBRE_TEST(LocalFileBrowserViewTest)
+#include "LocalFileBrowserViewTest.moc"
