@@ -649,7 +649,7 @@ QUuid SFTPBrowser::downloadItem(const SFTPItem &item, const QString &localPath)
 {
     const QUuid id = QUuid::createUuid();
     setLastError(std::nullopt);
-    Transfer transfer{id, Transfer::Direction::download, item.path, localPath, 0,
+    Transfer transfer{id, Transfer::Direction::download, item.path, localPath, localPath, 0,
                       item.isSymlink || item.isDirectory ? -1 : item.size};
     m_transfers.insert(id, transfer);
     changeTransferCount(+1);
@@ -662,7 +662,7 @@ QUuid SFTPBrowser::uploadFile(const QString &localPath)
     const QUuid id = QUuid::createUuid();
     setLastError(std::nullopt);
     const QString target = remote::childPath(m_currentPath, QFileInfo(localPath).fileName());
-    Transfer transfer{id, Transfer::Direction::upload, target, localPath, 0, QFileInfo(localPath).size()};
+    Transfer transfer{id, Transfer::Direction::upload, target, localPath, {}, 0, QFileInfo(localPath).size()};
     m_transfers.insert(id, transfer);
     changeTransferCount(+1);
     runUpload(id, localPath, target);
@@ -694,6 +694,7 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
     const QString partial = destination.absolutePath() + QStringLiteral("/.") + destination.fileName()
         + QStringLiteral(".obre-") + shortId(id) + QStringLiteral(".part");
     m_transfers[id].localPath = partial;
+    m_transfers[id].finalPath = localPath;
     m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
     m_progressTimer->start();
     const Outcome outcome = co_await runProcess(id, remote::readCommand(item.path), {}, partial, false);
@@ -796,11 +797,12 @@ void SFTPBrowser::pollTransfers()
 void SFTPBrowser::finishTransfer(const QUuid &id, bool succeeded, const QString &error)
 {
     if (succeeded && m_transfers.contains(id)) {
+        // The last figure is what arrived, which the polls may not have seen yet.
         Transfer &transfer = m_transfers[id];
-        if (transfer.bytesTotal >= 0 && transfer.bytesDone != transfer.bytesTotal) {
-            transfer.bytesDone = transfer.bytesTotal;
-            emit transferProgress(id, transfer.bytesDone, transfer.bytesTotal);
-        }
+        const qint64 done = transfer.direction == Transfer::Direction::download
+            ? QFileInfo(transfer.finalPath).size()
+            : transfer.bytesTotal;
+        emit transferProgress(id, done, done);
     }
     m_transfers.remove(id);
     m_lastProgressAt.remove(id);

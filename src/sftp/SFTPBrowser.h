@@ -63,7 +63,8 @@ public:
         QUuid id;
         enum class Direction { download, upload } direction = Direction::download;
         QString remotePath;
-        QString localPath;
+        QString localPath; // where the bytes are read or written now
+        QString finalPath; // a download's destination
         qint64 bytesDone = 0;
         qint64 bytesTotal = -1; // unknown
     };
