@@ -251,7 +251,8 @@ private slots:
             names.insert(item.name);
             QCOMPARE(item.path, dir + '/' + item.name);
         }
-        QSet<QString> expected(hostileFileNames().cbegin(), hostileFileNames().cend());
+        const QStringList hostile = hostileFileNames();
+        QSet<QString> expected(hostile.cbegin(), hostile.cend());
         expected << "sub folder" << "etc link";
         QCOMPARE(names, expected);
         const auto link = std::find_if(browser->items().cbegin(), browser->items().cend(),
@@ -330,7 +331,10 @@ private slots:
         const qsizetype created = f.auditCount("file_created", AuditResult::success);
         const qsizetype renamed = f.auditCount("file_renamed", AuditResult::success);
         const qsizetype deleted = f.auditCount("file_deleted", AuditResult::success);
-        for (const QString &name : hostileFileNames()) {
+        // A few of the names: each change costs a remote round trip and a reload (the
+        // command texts meet every name in RemoteCommandsTest).
+        const QStringList names{"O'Brien", "$(touch pwned)", "new\nline", "-rf"};
+        for (const QString &name : names) {
             QCoro::waitFor(browser->createFile(name));
             QCOMPARE(browser->lastError(), std::nullopt);
             QVERIFY2(QFileInfo(dir + '/' + name).isFile(), qPrintable(name));
@@ -340,13 +344,13 @@ private slots:
             QVERIFY(QFileInfo(dir + '/' + name).isDir());
             QVERIFY(writeFile(dir + '/' + name + "/inside", "x"));
         }
-        QCOMPARE(browser->items().size(), 2 * hostileFileNames().size());
+        QCOMPARE(browser->items().size(), 2 * names.size());
         for (SFTPItem item : browser->items())
             QCoro::waitFor(browser->deleteItem(item));
         QCOMPARE(entries(dir), QStringList());
         QVERIFY(!QFileInfo::exists(dir + "/pwned"));
         QCOMPARE(browser->items(), QList<SFTPItem>());
-        const qsizetype n = hostileFileNames().size();
+        const qsizetype n = names.size();
         QCOMPARE(f.auditCount("file_created", AuditResult::success), created + n);
         QCOMPARE(f.auditCount("file_renamed", AuditResult::success), renamed + n);
         QCOMPARE(f.auditCount("file_deleted", AuditResult::success), deleted + 2 * n);
