@@ -1,6 +1,7 @@
 #include "ActivityFixture.h"
 #include "TestRegistry.h"
 #include "activity/ActivitySource.h"
+#include "activity/ui/LogColumns.h"
 #include "activity/ui/Sparkline.h"
 
 #include <QTest>
@@ -102,6 +103,27 @@ private slots:
         const ActivityClock clock{QDateTime(QDate(2026, 3, 31), QTime(10, 0)), fixedClock().locale};
         const ActivityFilter f = ActivityFilter::join({{}, {}, {}, {}, ActivityTimeRange::month}, {}, clock);
         QCOMPARE(QDateTime::fromSecsSinceEpoch(*f.fromSecs), QDateTime(QDate(2026, 2, 28), QTime(10, 0)));
+    }
+
+    // A line narrower than the stored widths need takes the width from the target and user first,
+    // never from the subject below its minimum, and never pushes a column under 60 points.
+    void narrowLinesShrinkTheWidestColumnsFirst()
+    {
+        const LogColumnWidths widths;
+        const auto same = [](LogColumnLayout a, std::array<int, 4> b) {
+            return a.date == b[0] && a.status == b[1] && a.target == b[2] && a.user == b[3];
+        };
+        QVERIFY(same(widths.fitted(1400), {160, 90, 240, 120}));
+        QVERIFY(same(widths.fitted(1008), {160, 90, 240, 120})); // just room for the subject
+        QVERIFY(same(widths.fitted(908), {160, 90, 140, 120})); // the target gives way first
+        QVERIFY(same(widths.fitted(750), {110, 82, 80, 80}));
+        QVERIFY(same(widths.fitted(200), {60, 60, 60, 60}));
+        for (int line = LogColumnWidths::minLineWidth; line <= 1100; line += 7) {
+            const LogColumnLayout fit = widths.fitted(line);
+            const int subject = line - LogColumnWidths::lineChrome - (fit.date + fit.status + fit.target + fit.user);
+            QVERIFY2(subject >= LogColumnWidths::minSubjectWidth, qPrintable(QString::number(line)));
+            QVERIFY(std::min({fit.date, fit.status, fit.target, fit.user}) >= LogColumnWidths::minColumnWidth);
+        }
     }
 
     void sortsStablyByEachColumn_data()

@@ -8,6 +8,7 @@
 #include "activity/ui/EventList.h"
 #include "activity/ui/HistoryMainView.h"
 #include "activity/ui/HistorySidebarPanel.h"
+#include "activity/ui/LogColumns.h"
 #include "activity/HistoryFilters.h"
 #include "logging/AuditLogStore.h"
 #include "logging/SIEMConfig.h"
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QRegularExpression>
 
 using namespace obre;
 using obre::test::RsyslogFixture;
@@ -187,6 +190,29 @@ private slots:
         QCOMPARE(view->pageAnchorIndex(), 0);
         view->moveToEnd(true);
         QCOMPARE(view->pageAnchorIndex(), 5);
+
+        // In a small window nothing overlaps or loses its label: the cards wrap within the view,
+        // the menus keep their whole width, and the list scrolls sideways at the width every
+        // column needs.
+        window.resize(900, 500);
+        QVERIFY(QTest::qWaitFor([&] { return view->width() < 600; }));
+        QTest::qWait(50);
+        const QList<QAbstractButton *> cards = view->findChildren<QAbstractButton *>(
+            QRegularExpression(QStringLiteral("^card\\.")));
+        QCOMPARE(cards.size(), 5);
+        for (qsizetype i = 0; i < cards.size(); ++i)
+            for (qsizetype j = i + 1; j < cards.size(); ++j)
+                QVERIFY2(!cards[i]->geometry().intersects(cards[j]->geometry()),
+                         qPrintable(cards[i]->objectName() + " overlaps " + cards[j]->objectName()));
+        for (QAbstractButton *card : cards)
+            QVERIFY(card->mapTo(view, QPoint(card->width(), 0)).x() <= view->width());
+        for (const char *menu : {"timeRange", "category", "severity", "result", "sort"}) {
+            auto *button = view->findChild<QToolButton *>(menu);
+            QVERIFY(button);
+            QVERIFY2(button->width() >= button->sizeHint().width(), menu);
+        }
+        QVERIFY(view->findChild<QListView *>("eventList")->width() >= LogColumnWidths::minLineWidth);
+        obre::test::saveShot(window, "activity-small-window");
     }
 
     void clearingRecordsWhoClearedAndTheCollectorHearsIt()

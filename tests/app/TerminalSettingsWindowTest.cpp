@@ -30,6 +30,10 @@ private slots:
         const QString folder = qEnvironmentVariable("OBRE_SCREENSHOT_DIR");
         if (!folder.isEmpty())
             window.grab().save(QDir(folder).filePath("settings-window-terminal.png"));
+
+        // Ctrl+W closes it, as it closes other windows.
+        QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!window.isVisible());
     }
 
     // Both pages give every text and field the room it needs, at the window's own size and

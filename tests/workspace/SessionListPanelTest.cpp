@@ -157,6 +157,35 @@ private slots:
         QVERIFY(panel.selection().isEmpty());
         QCOMPARE(w.state->tabs().activeTabs().last().session.id, sessions[0].id);
     }
+
+    // The arrow keys walk the rows, Return acts on the row as a click does: on a group header
+    // it folds the group, on a session it opens it.
+    void keysWalkTheRowsAndReturnActs()
+    {
+        InventoryWindow w;
+        const Session web = sessionIn("web", "DEV");
+        w.seed({web, sessionIn("db", "DEV")});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QListView *list = panel.listView();
+        list->setFocus();
+        const int header = panel.model().rowOfSession(web.id) - 1;
+        list->setCurrentIndex(panel.model().index(header, 0));
+        QCOMPARE(SessionListModel::RowKind(list->currentIndex().data(SessionListModel::KindRole).toInt()),
+                 SessionListModel::RowKind::groupHeader);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), panel.model().rowOfSession(web.id));
+        const qsizetype tabs = w.state->tabs().activeTabs().size();
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(w.state->tabs().activeTabs().size(), tabs + 1);
+        QCOMPARE(w.state->tabs().activeTabs().last().session.id, web.id);
+
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(panel.model().rowOfSession(web.id), -1); // the DEV group folded
+    }
 };
 
 OBRE_TEST(SessionListPanelTest)

@@ -336,16 +336,17 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         right -= w + kGap;
         return r;
     };
+    const LogColumnLayout fit = m_widths.fitted(line.width());
     const QRect chevron = fromRight(16);
-    const QRect user = fromRight(m_widths.user);
+    const QRect user = fromRight(fit.user);
     const QRect sep3 = fromRight(1);
-    const QRect target = fromRight(m_widths.target);
+    const QRect target = fromRight(fit.target);
     const QRect sep2 = fromRight(1);
-    const QRect status = fromRight(m_widths.status);
+    const QRect status = fromRight(fit.status);
     const QRect sep1 = fromRight(1);
     int left = line.left() + 14;
-    const QRect date(left, line.top() + 7, m_widths.date, 30);
-    left += m_widths.date + kGap;
+    const QRect date(left, line.top() + 7, fit.date, 30);
+    left += fit.date + kGap;
     const QRect sep0(left, line.top() + 7, 1, 30);
     left += 1 + kGap;
     const QRect badge(left, line.top() + 7, 30, 30);
@@ -368,8 +369,11 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     p.setPen(hex(primary));
     const QString age = relativeAgeText(e.timestamp.toSecsSinceEpoch(), QDateTime::currentSecsSinceEpoch());
     const int ageWidth = QFontMetrics(textFont(10)).horizontalAdvance(age);
-    const QString action =
-        QFontMetrics(f).elidedText(e.action, Qt::ElideRight, std::max(0, subject.width() - ageWidth - 24));
+    // In a narrow subject the age gives way before the action is cut.
+    const int markWidth = e.redacted ? 16 : 0;
+    const bool ageFits = QFontMetrics(f).horizontalAdvance(e.action) + 6 + markWidth + ageWidth <= subject.width();
+    const QString action = QFontMetrics(f).elidedText(
+        e.action, Qt::ElideRight, std::max(0, subject.width() - markWidth - (ageFits ? ageWidth + 6 : 0)));
     p.drawText(QRect(x, subject.top(), subject.width(), 30), Qt::AlignVCenter | Qt::AlignLeft, action);
     x += QFontMetrics(f).horizontalAdvance(action) + 6;
     if (e.redacted) {
@@ -378,7 +382,7 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
     p.setFont(textFont(10));
     p.setPen(hex(muted));
-    if (x + ageWidth <= subject.right())
+    if (ageFits)
         p.drawText(QRect(x, subject.top(), ageWidth + 2, 30), Qt::AlignVCenter | Qt::AlignLeft, age);
 
     p.setFont(textFont(11, QFont::DemiBold));

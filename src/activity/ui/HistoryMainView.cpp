@@ -5,6 +5,7 @@
 #include "activity/ui/AuditSettingsSheet.h"
 #include "activity/ui/EventList.h"
 #include "activity/ui/LogColumns.h"
+#include "activity/ui/PageLayouts.h"
 #include "activity/ui/Sparkline.h"
 #include "activity/HistoryFilters.h"
 #include "logging/AuditLogStore.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -179,7 +181,28 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     m_widths = new LogColumnWidths(this);
     m_model = new EventListModel(*m_log, this);
 
-    auto *page = new QVBoxLayout(this);
+    // The whole page scrolls when the window is too small for it; the event list keeps a
+    // useful height of its own and scrolls its rows.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("pageScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border: none; }"
+                                         "QScrollBar { background: transparent; border: none; }"
+                                         "QScrollBar:vertical { width: 8px; }"
+                                         "QScrollBar:horizontal { height: 8px; }"
+                                         "QScrollBar::handle { background: %2; border-radius: 4px; }"
+                                         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }")
+                              .arg(QLatin1StringView(background), QLatin1StringView(border)));
+    outer->addWidget(scroll);
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("pageContent"));
+    content->setAutoFillBackground(true);
+    content->setPalette(pal);
+    scroll->setWidget(content);
+    auto *page = new QVBoxLayout(content);
     page->setContentsMargins(28, 24, 28, 24);
     page->setSpacing(20);
     page->addWidget(buildHeader());
@@ -225,9 +248,24 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->installEventFilter(this);
     listPageColumn->addWidget(m_list, 1);
-    m_listOrEmpty->addWidget(listPage);
+    // Narrower than every column needs, the list scrolls sideways (with its headers) rather
+    // than hide the subject; the rest of the page keeps to the window.
+    listPage->setMinimumWidth(LogColumnWidths::minLineWidth);
+    auto *sideways = new QScrollArea;
+    sideways->setObjectName(QStringLiteral("listSideways"));
+    sideways->setWidgetResizable(true);
+    sideways->setFrameShape(QFrame::NoFrame);
+    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideways->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                                           "QScrollBar:horizontal { height: 8px; background: transparent; border: none; }"
+                                           "QScrollBar::handle:horizontal { background: %1; border-radius: 4px; }"
+                                           "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }")
+                                .arg(QLatin1StringView(border)));
+    sideways->setWidget(listPage);
+    m_listOrEmpty->addWidget(sideways);
     m_listOrEmpty->addWidget(buildEmptyState());
     listColumn->addWidget(m_listOrEmpty, 1);
+    listSection->setMinimumHeight(320);
     page->addWidget(listSection, 1);
 
     const auto copyJson = [](const AuditEvent &e) { QApplication::clipboard()->setText(eventJson(e)); };
@@ -275,9 +313,10 @@ QWidget *HistoryMainView::buildHeader()
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(label(QStringLiteral("Activity Log"), 28, primary, QFont::Bold));
-    titles->addWidget(label(QStringLiteral("Track and review all activities across your infrastructure"), 13, secondary));
-    row->addLayout(titles);
-    row->addStretch(1);
+    QLabel *subtitle = label(QStringLiteral("Track and review all activities across your infrastructure"), 13, secondary);
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    row->addLayout(titles, 1);
     m_status = label(QString(), 11, secondary);
     m_status->setObjectName(QStringLiteral("status"));
     row->addWidget(m_status);
@@ -320,9 +359,7 @@ QWidget *HistoryMainView::buildHeader()
 QWidget *HistoryMainView::buildCards()
 {
     auto *cards = new QWidget(this);
-    auto *row = new QHBoxLayout(cards);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = new CardGridLayout(cards, 12, 150);
     m_cards = {
         new SummaryCard(QStringLiteral("Total Events"), QStringLiteral("doc.text.magnifyingglass"), "#60A5FA", true,
                         cards),
@@ -334,7 +371,7 @@ QWidget *HistoryMainView::buildCards()
                         QStringLiteral("gearshape.arrow.trianglehead.2.clockwise.rotate.90"), "#818CF8", false, cards),
     };
     for (SummaryCard *card : std::as_const(m_cards))
-        row->addWidget(card, 1);
+        row->addWidget(card);
     connect(m_cards[0], &QAbstractButton::clicked, this, &HistoryMainView::resetFilters);
     connect(m_cards[1], &QAbstractButton::clicked, this, [this] {
         ActivityViewFilters f = m_filters;
@@ -359,9 +396,7 @@ QWidget *HistoryMainView::buildCards()
 QWidget *HistoryMainView::buildFilterBar()
 {
     auto *bar = new QWidget(this);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = new FilterBarLayout(bar, 10);
 
     auto *searchBox = new QWidget(bar);
     searchBox->setObjectName(QStringLiteral("searchBox"));
@@ -369,7 +404,7 @@ QWidget *HistoryMainView::buildFilterBar()
     searchBox->setStyleSheet(QStringLiteral("#searchBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                  .arg(QLatin1StringView(background), QLatin1StringView(border)));
     auto *searchRow = new QHBoxLayout(searchBox);
-    searchRow->setContentsMargins(12, 6, 12, 6);
+    searchRow->setContentsMargins(12, 8, 12, 8);
     searchRow->setSpacing(8);
     auto *glass = new QLabel(searchBox);
     glass->setPixmap(Symbols::icon(QStringLiteral("magnifyingglass"), hex(muted)).pixmap(12, 12));
@@ -397,7 +432,7 @@ QWidget *HistoryMainView::buildFilterBar()
         f.searchText.clear();
         setFilters(f);
     });
-    row->addWidget(searchBox, 1);
+    row->addWidget(searchBox);
 
     const auto add = [&](const QString &name) {
         auto *button = menuButton(name, bar);

@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <utility>
+
 namespace obre {
 
 using namespace ActivityStyle;
@@ -14,6 +17,26 @@ void LogColumnWidths::set(int &width, int value)
 {
     width = std::clamp(value, minColumnWidth, maxColumnWidth);
     emit changed();
+}
+
+LogColumnLayout LogColumnWidths::fitted(int lineWidth) const
+{
+    LogColumnLayout fit{date, status, target, user};
+    int excess = fit.date + fit.status + fit.target + fit.user + minSubjectWidth + lineChrome - lineWidth;
+    // The target and the user give way first; the date keeps room for "Today at 12:00" and
+    // the status for its word as long as it can.
+    const std::pair<int *, int> steps[] = {{&fit.target, 80},          {&fit.user, 80},
+                                           {&fit.date, 110},           {&fit.status, 70},
+                                           {&fit.target, minColumnWidth}, {&fit.user, minColumnWidth},
+                                           {&fit.status, minColumnWidth}, {&fit.date, minColumnWidth}};
+    for (const auto &[width, floor] : steps) {
+        if (excess <= 0)
+            break;
+        const int give = std::clamp(*width - floor, 0, excess);
+        *width -= give;
+        excess -= give;
+    }
+    return fit;
 }
 
 namespace {
@@ -54,25 +77,29 @@ void LogColumnHeaderRow::setSort(ActivitySortColumn column, bool newestFirst)
 
 void LogColumnHeaderRow::layoutCells(QList<Cell> &cells, QList<Handle> &handles) const
 {
+    // The rows' geometry, so titles stand over their columns: each handle's line takes the place
+    // of a row's 1-point separator, and its 8-point grip reaches into the gaps either side.
     constexpr int gap = 18;
     const int h = height();
+    const auto grip = [h](int lineX) { return QRect(lineX - 4, 0, 8, h); };
     int right = width() - 14 - 16 - gap; // the chevron's place
     const auto fixedFromRight = [&](int w) {
         const QRect r(right - w, 0, w, h);
         right -= w + gap;
         return r;
     };
-    const QRect user = fixedFromRight(m_widths.user);
-    const QRect targetHandle = fixedFromRight(8);
-    const QRect target = fixedFromRight(m_widths.target);
-    const QRect statusHandle = fixedFromRight(8);
-    const QRect status = fixedFromRight(m_widths.status);
-    const QRect divider = fixedFromRight(8);
+    const LogColumnLayout fit = m_widths.fitted(width());
+    const QRect user = fixedFromRight(fit.user);
+    const QRect targetHandle = grip(fixedFromRight(1).left());
+    const QRect target = fixedFromRight(fit.target);
+    const QRect statusHandle = grip(fixedFromRight(1).left());
+    const QRect status = fixedFromRight(fit.status);
+    const QRect divider = grip(fixedFromRight(1).left());
     int left = 14;
-    const QRect date(left, 0, m_widths.date, h);
-    left += m_widths.date + gap;
-    const QRect dateHandle(left, 0, 8, h);
-    left += 8 + gap + 30 + gap;
+    const QRect date(left, 0, fit.date, h);
+    left += fit.date + gap;
+    const QRect dateHandle = grip(left);
+    left += 1 + gap + 30 + gap;
     const QRect subject(left, 0, std::max(0, right + gap - left - gap), h);
     cells = {{ActivitySortColumn::date, date},
              {ActivitySortColumn::subject, subject},
@@ -110,7 +137,7 @@ void LogColumnHeaderRow::paintEvent(QPaintEvent *)
         }
     }
     for (const Handle &handle : handles)
-        p.fillRect(QRect(handle.rect.center().x(), (height() - 20) / 2, 1, 20), QColor(255, 255, 255, 89));
+        p.fillRect(QRect(handle.rect.left() + 4, (height() - 20) / 2, 1, 20), QColor(255, 255, 255, 89));
 }
 
 void LogColumnHeaderRow::mousePressEvent(QMouseEvent *event)

@@ -7,6 +7,14 @@
 
 namespace obre {
 
+// The widths one line of the list draws its fixed columns with.
+struct LogColumnLayout {
+    int date = 0;
+    int status = 0;
+    int target = 0;
+    int user = 0;
+};
+
 // The widths of the activity list's date, status, target and user columns, shared by the
 // column header and every row. Not stored anywhere: each browser starts from the defaults.
 class LogColumnWidths : public QObject {
@@ -23,6 +31,17 @@ public:
 
     // Sets one width (clamped) and tells the views.
     void set(int &width, int value);
+
+    // What a line `lineWidth` wide draws: the widths above while the subject keeps
+    // `minSubjectWidth`; in a narrower line the other columns give way, down to
+    // `minColumnWidth`, so the subject never disappears under the fixed columns. The stored
+    // widths are left as they are.
+    static constexpr int minSubjectWidth = 140;
+    LogColumnLayout fitted(int lineWidth) const;
+    // Everything in a row's line but its five columns: insets, gaps, separators, the category
+    // badge and the chevron; and the narrowest line that still shows every column.
+    static constexpr int lineChrome = 14 + (18 + 1 + 18 + 30 + 18) + 3 * (18 + 1 + 18) + (18 + 16 + 14);
+    static constexpr int minLineWidth = lineChrome + 4 * minColumnWidth + minSubjectWidth;
 
 signals:
     void changed();

@@ -8,6 +8,7 @@
 #include "terminal/ui/TerminalSettingsView.h"
 
 #include <QPointer>
+#include <QShortcut>
 
 namespace obre {
 
@@ -33,6 +34,10 @@ SettingsWindow::SettingsWindow(const Services &services, QWidget *parent)
     addTab(new TerminalSettingsView(*services.terminalPreferences, this), Symbols::icon(QStringLiteral("terminal")),
            QStringLiteral("Terminal"));
     resize(640, 460);
+    // Like every other window: Ctrl+W closes it (the desktop may give it no close button).
+    auto *close = new QShortcut(QKeySequence::Close, this);
+    close->setContext(Qt::WindowShortcut);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
 }
 
 void openSettingsWindow(const SettingsWindow::Services &services)

@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
@@ -109,6 +110,37 @@ protected:
         event->accept();
     }
     void mouseDoubleClickEvent(QMouseEvent *event) override { mousePressEvent(event); }
+    void setModel(QAbstractItemModel *model) override
+    {
+        QListView::setModel(model);
+        // The model rebuilds its rows on every change (a tab opened, a probe result): the
+        // keyboard cursor stays on the row it was on.
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            m_currentKey = currentIndex().isValid() ? rowKey(currentIndex()) : QString();
+        });
+        connect(model, &QAbstractItemModel::modelReset, this, [this, model] {
+            if (m_currentKey.isEmpty())
+                return;
+            for (int row = 0; row < model->rowCount(); ++row)
+                if (rowKey(model->index(row, 0)) == m_currentKey) {
+                    setCurrentIndex(model->index(row, 0));
+                    return;
+                }
+        });
+    }
+    // The arrow keys move over the rows (the list's own cursor); Return or Space acts on the row
+    // as a click does: opens the session, folds a group, expands a cluster.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool activate =
+            event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+        if (activate && currentIndex().isValid() && event->modifiers() == Qt::NoModifier) {
+            m_panel.clickRow(currentIndex().row(), Qt::NoModifier, std::nullopt);
+            event->accept();
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
         m_panel.showRowMenu(indexAt(event->pos()).row(), event->globalPos());
@@ -171,7 +203,17 @@ private:
         drag->exec(Qt::MoveAction);
     }
 
+    static QString rowKey(const QModelIndex &index)
+    {
+        return QStringList{index.data(SessionListModel::KindRole).toString(),
+                           index.data(SessionListModel::SectionKeyRole).toString(),
+                           index.data(SessionListModel::SessionIdRole).toString(),
+                           index.data(SessionListModel::ClusterIdRole).toString()}
+            .join(QLatin1Char('\n'));
+    }
+
     SessionListPanel &m_panel;
+    QString m_currentKey;
     SessionRowDelegate *m_delegate;
     QPoint m_pressPos;
     int m_pressRow = -1;

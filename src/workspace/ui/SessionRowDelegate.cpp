@@ -134,6 +134,22 @@ QSize SessionRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
 
 void SessionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    paintRow(painter, option, index);
+    // The row the arrow keys are on, while the list has the keyboard focus.
+    if (option.state & QStyle::State_HasFocus) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QColor ring(QStringLiteral("#F59E0B"));
+        ring.setAlphaF(0.7f);
+        painter->setPen(QPen(ring, 1.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(3.5, 1.5, -3.5, -1.5), 6, 6);
+        painter->restore();
+    }
+}
+
+void SessionRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
     const bool hovered = option.state & QStyle::State_MouseOver;
     switch (Kind(index.data(SessionListModel::KindRole).toInt())) {
     case Kind::session:

@@ -34,6 +34,7 @@ public:
                    const QModelIndex &index) override;
 
     // A header row painted at rect: the list keeps the current section's header pinned.
+    void paintRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintHeader(QPainter *painter, const QRect &rect, const QModelIndex &index) const;
 
 private:

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+namespace obre {
+
+// A layout that keeps its items in a list and places them all in one `arrange` pass, which
+// also answers the height a width needs.
+class ArrangedLayout : public QLayout {
+public:
+    ArrangedLayout(QWidget *parent, int spacing);
+    ~ArrangedLayout() override;
+
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect &rect) override;
+
+protected:
+    // Places the items in `rect` when `apply`; returns the height they take.
+    virtual int arrange(const QRect &rect, bool apply) const = 0;
+
+    QList<QLayoutItem *> m_items;
+};
+
+// The Activity page's filter bar: the search field (the first item) and the menus on one line
+// while they fit with the search field at least `minSearchWidth` wide; in a narrower page the
+// search field takes a line of its own and the menus wrap under it at their whole widths, so no
+// menu label is cut.
+class FilterBarLayout : public ArrangedLayout {
+public:
+    static constexpr int minSearchWidth = 220;
+
+    using ArrangedLayout::ArrangedLayout;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+
+protected:
+    int arrange(const QRect &rect, bool apply) const override;
+};
+
+// Equal cards in as many columns as fit at `minCardWidth` (at most all of them on one line);
+// the rest wrap onto further lines.
+class CardGridLayout : public ArrangedLayout {
+public:
+    CardGridLayout(QWidget *parent, int spacing, int minCardWidth);
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+
+protected:
+    int arrange(const QRect &rect, bool apply) const override;
+
+private:
+    int m_minCardWidth;
+};
+
+} // namespace obre
