@@ -509,35 +509,30 @@ QCoro::Task<> SFTPBrowser::renameItem(SFTPItem item, QString newName)
 
 QCoro::Task<> SFTPBrowser::createFile(QString name)
 {
-    const QString host = m_session.host;
-    const QString target = remote::childPath(m_currentPath, name);
-    Change change;
-    change.action = QStringLiteral("file_created");
-    change.command = remote::createFileCommand(target);
-    change.targetName = name;
-    change.path = target;
-    change.successLine = QStringLiteral("Created file '") + name + QStringLiteral("' on ") + host
-        + QStringLiteral(" [") + environmentLabel() + QLatin1Char(']');
-    change.failurePrefix = QStringLiteral("Create file failed: ");
-    change.auditMessage = QStringLiteral("Created file '") + target + QStringLiteral("' on ") + host;
-    change.auditFailure = QStringLiteral("Create file failed for '") + target + QStringLiteral("' on ") + host;
-    co_await changeAndReload(change);
+    co_await create(name, false);
 }
 
 QCoro::Task<> SFTPBrowser::createFolder(QString name)
 {
+    co_await create(name, true);
+}
+
+QCoro::Task<> SFTPBrowser::create(QString name, bool folder)
+{
     const QString host = m_session.host;
     const QString target = remote::childPath(m_currentPath, name);
+    const QString what = folder ? QStringLiteral("folder") : QStringLiteral("file");
     Change change;
-    change.action = QStringLiteral("folder_created");
-    change.command = remote::createFolderCommand(target);
+    change.action = folder ? QStringLiteral("folder_created") : QStringLiteral("file_created");
+    change.command = folder ? remote::createFolderCommand(target) : remote::createFileCommand(target);
     change.targetName = name;
     change.path = target;
-    change.successLine = QStringLiteral("Created folder '") + name + QStringLiteral("' on ") + host
-        + QStringLiteral(" [") + environmentLabel() + QLatin1Char(']');
-    change.failurePrefix = QStringLiteral("Create folder failed: ");
-    change.auditMessage = QStringLiteral("Created folder '") + target + QStringLiteral("' on ") + host;
-    change.auditFailure = QStringLiteral("Create folder failed for '") + target + QStringLiteral("' on ") + host;
+    change.successLine = QStringLiteral("Created ") + what + QStringLiteral(" '") + name + QStringLiteral("' on ")
+        + host + QStringLiteral(" [") + environmentLabel() + QLatin1Char(']');
+    change.failurePrefix = QStringLiteral("Create ") + what + QStringLiteral(" failed: ");
+    change.auditMessage = QStringLiteral("Created ") + what + QStringLiteral(" '") + target + QStringLiteral("' on ") + host;
+    change.auditFailure = QStringLiteral("Create ") + what + QStringLiteral(" failed for '") + target
+        + QStringLiteral("' on ") + host;
     co_await changeAndReload(change);
 }
 

@@ -170,6 +170,7 @@ private:
         QString path;
     };
     QCoro::Task<> changeAndReload(Change change);
+    QCoro::Task<> create(QString name, bool folder);
     void pollTransfers();
     void finishTransfer(const QUuid &id, bool succeeded, const QString &error);
 

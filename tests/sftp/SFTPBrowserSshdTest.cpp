@@ -345,7 +345,8 @@ private slots:
             QVERIFY(writeFile(dir + '/' + name + "/inside", "x"));
         }
         QCOMPARE(browser->items().size(), 2 * names.size());
-        for (SFTPItem item : browser->items())
+        const QList<SFTPItem> listed = browser->items(); // each delete reloads the listing
+        for (const SFTPItem &item : listed)
             QCoro::waitFor(browser->deleteItem(item));
         QCOMPARE(entries(dir), QStringList());
         QVERIFY(!QFileInfo::exists(dir + "/pwned"));
