@@ -1,18 +1,20 @@
 // The code editor: a 10 MB file in a fresh text-file tab until its text is painted (target
-// under 1 s), and the memory of ten open editor tabs above the process before any editor
-// (target under 600 MB), counting the web engine's helper processes by their proportional
-// share. Set QTWEBENGINE_CHROMIUM_FLAGS=--process-per-site to compare one renderer for all
-// editors with the engine's default.
+// under 1 s), then its whole text asked back as a save does (content_answer_ms); and the
+// memory of ten open editor tabs above the process before any editor (target under 600 MB),
+// counting the web engine's helper processes by their proportional share. The program has
+// all editor pages share one renderer; QTWEBENGINE_CHROMIUM_FLAGS=--process-per-tab gives
+// the engine's default (one renderer per page) for comparison.
 #include "files/editor/EditorBridge.h"
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/EditorHostView.h"
-#include "files/editor/ui/EditorUrlSchemeHandler.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "files/ui/LocalTextFileTabView.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,11 +30,31 @@ using namespace obre;
 
 namespace {
 
+// Waits in a real event loop, as the program does: QTest::qWaitFor sleeps 10 ms between
+// rounds of events, which would slow every hop through this thread (the editor scheme answers
+// here, piece by piece).
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || elapsed.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+    return done();
+}
+
 QVariant runScript(QWebEnginePage *page, const QString &script)
 {
     std::optional<QVariant> result;
     page->runJavaScript(script, [&](const QVariant &value) { result = value; });
-    (void)QTest::qWaitFor([&] { return result.has_value(); }, 60000);
+    (void)waitUntil([&] { return result.has_value(); }, 60000);
     return result.value_or(QVariant());
 }
 
@@ -75,10 +97,12 @@ qint64 pssOf(const QString &pid)
     return 0;
 }
 
+QHash<QString, QString> parentOf;
+
 // This process and every process below it.
 QStringList processTree()
 {
-    QHash<QString, QString> parentOf;
+    parentOf.clear();
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         if (!pid.front().isDigit())
             continue;
@@ -101,10 +125,17 @@ qint64 treeBytes(int *renderers)
 {
     qint64 total = 0;
     int count = 0;
+    const auto type = [](const QString &pid) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        const QByteArray text = cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+        const qsizetype at = text.indexOf("--type=");
+        return at < 0 ? QByteArray() : text.mid(at + 7, text.indexOf('\0', at) - at - 7);
+    };
     for (const QString &pid : processTree()) {
         total += pssOf(pid);
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--type=renderer"))
+        // Renderers are forked by the zygote and keep its command line.
+        const QByteArray own = type(pid);
+        if (own == "renderer" || (own == "zygote" && type(parentOf.value(pid)) == "zygote"))
             ++count;
     }
     if (renderers)
@@ -118,6 +149,8 @@ static void BM_TenMBFileToFirstPaint(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = writeYaml(dir.filePath(QStringLiteral("big.yaml")), 10 * 1024 * 1024);
+    double answerMs = 0;
+    int answers = 0;
     for (auto _ : state) {
         MonacoHostStore store;
         QElapsedTimer timer;
@@ -126,15 +159,28 @@ static void BM_TenMBFileToFirstPaint(benchmark::State &state)
         view->resize(1200, 800);
         view->show();
         QWebEnginePage *page = view->editor()->host().webView()->page();
-        if (!QTest::qWaitFor([&] { return painted(page, QStringLiteral("service-0")); }, 60000)) {
+        if (!waitUntil([&] { return painted(page, QStringLiteral("service-0")); }, 60000)) {
             state.SkipWithError("the text was never painted");
             return;
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+
+        QElapsedTimer answer;
+        answer.start();
+        std::optional<EditorTextResult> text;
+        view->editor()->currentText([&](const EditorTextResult &result) { text = result; });
+        if (!waitUntil([&] { return text.has_value(); }, 60000) || !text->has_value()
+            || text->value().size() < 10 * 1024 * 1024) {
+            state.SkipWithError("the text did not come back");
+            return;
+        }
+        answerMs += double(answer.elapsed());
+        ++answers;
         view.reset();
         store.hosts.clear();
         QTest::qWait(200);
     }
+    state.counters["content_answer_ms"] = answers ? answerMs / answers : 0;
 }
 BENCHMARK(BM_TenMBFileToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -152,7 +198,7 @@ static void BM_TenEditorTabsMemory(benchmark::State &state)
             tabs.back()->show();
         }
         for (const auto &tab : tabs)
-            if (!QTest::qWaitFor(
+            if (!waitUntil(
                     [&] { return !tab->isLoading() && tab->editor()->host().webView()->bridge().isReady(); }, 120000)) {
                 state.SkipWithError("a tab was never painted");
                 return;
@@ -175,7 +221,7 @@ int main(int argc, char **argv)
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    EditorUrlSchemeHandler::registerScheme();
+    EditorWebView::prepareEngine();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

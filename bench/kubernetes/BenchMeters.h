@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace obre::bench {
@@ -18,8 +19,18 @@ inline qint64 residentBytes()
     return statm.readAll().split(' ').value(1).toLongLong() * 4096;
 }
 
+// The UI thread's CPU time so far.
+inline qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // The longest gap between two runs of a 1 ms timer, the first counted from start (so the work
-// of a call made right after start counts too): how long the UI thread was busy at once.
+// of a call made right after start counts too): how long the UI thread was busy at once. On a
+// loaded machine the wall gap also holds the time the thread waited for a core; the CPU the
+// thread spent within a gap does not.
 class TurnMeter {
 public:
     TurnMeter()
@@ -28,14 +39,19 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
             m_longest = std::max(m_longest, now - m_last);
+            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
             m_last = now;
+            m_lastCpu = cpu;
         });
     }
     void start()
     {
         m_longest = 0;
         m_last = 0;
+        m_longestCpu = 0;
+        m_lastCpu = threadCpuNs();
         m_clock.start();
         m_timer.start();
     }
@@ -44,12 +60,16 @@ public:
         m_timer.stop();
         return double(m_longest) / 1e6;
     }
+    // The most CPU the thread spent between two runs of the timer, once stopped.
+    double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_longestCpu = 0;
 };
 
 inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 600'000)

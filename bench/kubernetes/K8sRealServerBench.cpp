@@ -3,7 +3,8 @@
 // core kind not served, 5 pod events a second. The server is a child process (this program
 // with --serve), so that memory and UI turns are the client's own. Prints:
 //  - connect → every list published, and the longest UI event-loop turn from connect until the
-//    pods table shows the 20,000 pods (a 1 ms timer's longest gap);
+//    pods table shows the 20,000 pods (a 1 ms timer's longest gap, and the most UI-thread CPU
+//    within one gap, which a loaded machine does not inflate);
 //  - one filter keystroke on that table;
 //  - resident memory before, once published, and every 30 s of churn;
 //  - `kubectl get pods -A` (it reads in pages of 500) against the same server.
@@ -43,6 +44,8 @@ int serve(int argc, char **argv)
     QCoreApplication app(argc, argv);
     KubernetesTestServer server;
     server.bearerTokens << token;
+    // kubectl sends no bearer token over plain HTTP; the store still sends its own.
+    server.allowAnonymous = true;
     server.addPodDataSet(podCount, 40);
     server.unservedResource.insert(QStringLiteral("persistentvolumes"));
     if (!server.listen())
@@ -81,6 +84,8 @@ double kubectlSeconds(const QUrl &base, const QString &dir, qsizetype *lines)
     if (!kubectl.waitForFinished(300'000))
         return -1;
     *lines = kubectl.readAllStandardOutput().count('\n');
+    if (*lines == 0)
+        std::fprintf(stderr, "kubectl: %s\n", kubectl.readAllStandardError().constData());
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
@@ -148,7 +153,8 @@ int main(int argc, char **argv)
                 podCount);
     std::printf("connect → every list published:  %.0f ms (target < 3000)\n", publishedMs);
     std::printf("pods table shows every pod:      %.0f ms after connect\n", tableMs);
-    std::printf("longest UI turn until then:      %.1f ms (target <= 16)\n", longestTurn);
+    std::printf("longest UI turn until then:      %.1f ms (target <= 16); UI-thread CPU in it at most %.1f ms\n",
+                longestTurn, turns.longestCpuMs());
     std::printf("filter keystroke:                %.1f ms, %lld rows match\n", filterMs, qlonglong(matched));
     std::printf("persistentvolumes:               %s\n",
                 qPrintable(store.state(record.id).load(K8sResource::pvs).displayText()));
@@ -165,8 +171,9 @@ int main(int argc, char **argv)
         waitFor([&] { return interval.elapsed() >= 30'000; }, 60'000);
         const qint64 rss = residentBytes();
         peak = std::max(peak, rss);
-        std::printf("churn %4d s: memory %.0f MB, longest UI turn %.1f ms, pods %lld\n", half * 30, mb(rss),
-                    turns.stopMs(), qlonglong(store.state(record.id).list<kube::Pod>().size()));
+        const double longest = turns.stopMs();
+        std::printf("churn %4d s: memory %.0f MB, longest UI turn %.1f ms (CPU %.1f ms), pods %lld\n", half * 30,
+                    mb(rss), longest, turns.longestCpuMs(), qlonglong(store.state(record.id).list<kube::Pod>().size()));
         std::fflush(stdout);
     }
     std::printf("memory over churn: published %.0f MB, peak %.0f MB (%.1f%% above)\n", mb(rssPublished), mb(peak),

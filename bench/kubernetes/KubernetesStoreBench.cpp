@@ -7,6 +7,7 @@
 // longest gap). Prints the figures; not run as a test.
 #include "BenchCluster.h"
 #include "BenchMeters.h"
+#include "BenchServerThread.h"
 #include "KubernetesTestServer.h"
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/KubeEvent.h"
@@ -81,26 +82,14 @@ QJsonObject event(int i)
                        {"lastTimestamp", "2025-03-01T09:15:40Z"}};
 }
 
-template<typename F>
-void onServer(KubernetesTestServer *server, F &&work)
-{
-    QMetaObject::invokeMethod(server, std::forward<F>(work), Qt::BlockingQueuedConnection);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QThread serverThread;
-    serverThread.start();
-    // Made on its thread, so that its listener and sockets live there too.
-    QObject anchor;
-    anchor.moveToThread(&serverThread);
-    KubernetesTestServer *server = nullptr;
-    QMetaObject::invokeMethod(
-        &anchor, [&server] { server = new KubernetesTestServer; }, Qt::BlockingQueuedConnection);
-    onServer(server, [server] {
+    BenchServerThread serverThread;
+    KubernetesTestServer *server = serverThread.server();
+    serverThread.run([server] {
         server->bearerTokens << QStringLiteral("bench-token");
         for (int i = 0; i < podCount; ++i)
             server->upsert(pod(QStringLiteral("service-%1").arg(i), i));
@@ -111,7 +100,7 @@ int main(int argc, char **argv)
         server->listen();
     });
     QUrl base;
-    onServer(server, [&] { base = server->baseUrl(); });
+    serverThread.run([&] { base = server->baseUrl(); });
 
     QTemporaryDir dir;
     KubernetesStore store;
@@ -147,7 +136,7 @@ int main(int argc, char **argv)
 
     int watches = 0;
     waitFor([&] {
-        onServer(server, [&] { watches = server->openWatches(QStringLiteral("pods")); });
+        serverThread.run([&] { watches = server->openWatches(QStringLiteral("pods")); });
         return watches > 0;
     });
 
@@ -172,7 +161,7 @@ int main(int argc, char **argv)
     turns.start();
     clock.restart();
     auto *feeder = new QTimer;
-    feeder->moveToThread(&serverThread);
+    feeder->moveToThread(serverThread.thread());
     int slice = 0;
     QMetaObject::invokeMethod(
         feeder,
@@ -199,9 +188,5 @@ int main(int argc, char **argv)
     QMetaObject::invokeMethod(
         feeder, [feeder] { delete feeder; }, Qt::BlockingQueuedConnection);
     store.disconnectCluster(record.id);
-    QMetaObject::invokeMethod(
-        server, [server] { delete server; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     return 0;
 }

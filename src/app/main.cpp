@@ -7,12 +7,14 @@
 #include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
 #include "files/editor/MonacoHostStore.h"
-#include "files/editor/ui/EditorUrlSchemeHandler.h"
+#include "files/editor/ui/EditorWebView.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
+#include "kubernetes/metrics/PrometheusEngine.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/ExecPluginConfirmation.h"
+#include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
@@ -39,6 +41,8 @@
 #include "terminal/TerminalPreferences.h"
 #include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
+#include "web/TrustedCertificateStore.h"
+#include "web/ui/LoopbackTrustEnding.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -131,7 +135,7 @@ int main(int argc, char **argv)
     // WebEngine's sandbox cannot run as root; anyone else keeps it.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    obre::EditorUrlSchemeHandler::registerScheme();
+    obre::EditorWebView::prepareEngine();
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("OBRE"));
@@ -179,6 +183,8 @@ int main(int argc, char **argv)
             obre::KubernetesPortForwardManager::shared().stopForwards(ids);
         };
         obre::KubernetesStore::shared().setEnvironment(std::move(kubernetes));
+        // The usage figures follow every cluster the store connects (the metrics engine first).
+        obre::PrometheusEngine::shared();
     }
     // Every forward of every engine in one list, for the tunnel views and the activity rail.
     {
@@ -187,6 +193,8 @@ int main(int argc, char **argv)
         registry.addSource([&forwards] { return forwards.unifiedTunnels(); });
         registry.watch(&obre::KubernetesStore::shared(), &obre::KubernetesStore::portForwardsChanged);
         registry.watch(&forwards, &obre::KubernetesPortForwardManager::changed);
+        // A certificate trusted on a forward's loopback port is trusted only while that forward runs.
+        new obre::LoopbackTrustEnding(registry, obre::TrustedCertificateStore::shared(), &app);
         obre::TunnelManager::Environment tunnels;
         tunnels.confirmNetworkExposure = confirmNetworkExposure;
         obre::TunnelManager::shared().setEnvironment(std::move(tunnels));
@@ -196,7 +204,11 @@ int main(int argc, char **argv)
     obre::LocalAuthenticator::setShared(std::make_unique<obre::PasswordAuthenticator>());
     obre::HostTrustManager::setPresenter(new obre::HostTrustAlertPresenter);
 
-    obre::MainWindow window(identity, {{}, {}, obre::AppStateServices::shared(), settingsServices()});
+    obre::AppStateServices services = obre::AppStateServices::shared();
+    // The drawer comes back as it was in every cluster workspace, for the run.
+    obre::K8sDrawerState kubernetesDrawer;
+    services.kubernetesDrawer = &kubernetesDrawer;
+    obre::MainWindow window(identity, {{}, {}, services, settingsServices()});
     // Sign-out and quit also end the user's tunnels and port forwards and the SSH connections
     // the terminals kept open.
     QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding, [] {

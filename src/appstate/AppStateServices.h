@@ -14,6 +14,7 @@ class HostInventoryService;
 class KeychainCredentialStore;
 class HostMetricsService;
 class K8sConnectionDiagnostics;
+struct K8sDrawerState;
 class K8sInspectorStore;
 class K8sOperations;
 class K8sPerfMonitor;
@@ -71,6 +72,7 @@ struct AppStateServices {
     K8sConnectionDiagnostics *kubernetesDiagnostics = nullptr;
     K8sOperations *kubernetesOperations = nullptr;
     K8sPerfMonitor *kubernetesPerf = nullptr;
+    K8sDrawerState *kubernetesDrawer = nullptr; // the cluster workspaces' drawer tab and height
 
     static AppStateServices shared();
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <cerrno>
@@ -91,7 +92,9 @@ std::expected<Content, QString> read(const QString &path, qint64 sizeLimit)
         content.readOnlyReason = u"This file is larger than %1 MB: its beginning is shown, read-only."_s.arg(
             sizeLimit / (1024 * 1024));
     }
-    content.text = QString::fromUtf8(bytes);
+    // A byte-order mark is kept as a character, so that saving writes it back.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    content.text = decoder.decode(bytes);
     // Invalid sequences decode to U+FFFD, which does not encode back to them.
     if (bytes.contains('\0') || content.text.toUtf8() != bytes)
         content.readOnlyReason = u"File is not valid UTF-8 text."_s;

@@ -175,7 +175,8 @@ void ProcessRunner::start()
     m_process->start();
     if (m_spec.input && m_spec.inputFile.isEmpty() && m_process->state() != QProcess::NotRunning) {
         m_process->write(*m_spec.input);
-        m_process->closeWriteChannel();
+        if (!m_spec.holdInputOpen)
+            m_process->closeWriteChannel();
     }
 }
 

@@ -43,6 +43,9 @@ struct ProcessSpec {
     // The child's standard output goes straight into this file (made or truncated); nothing
     // of it reaches the chunk signals or the result.
     QString outputFile;
+    // On: standard input stays open after the input until the child ends (a remote end that
+    // watches for its end of file then learns that this side went away).
+    bool holdInputOpen = false;
     ProcessOutput output = ProcessOutput::separate;
     // Off: output reaches only the chunk signals and the result holds none.
     bool keepOutput = true;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
+#include <QUrl>
+
+#include <optional>
 
 namespace obre {
 
@@ -13,6 +17,15 @@ struct WebSecurityState {
 
     static WebSecurityState invalidCertificate(const QString &reason) { return {Case::invalidCertificate, reason}; }
     static WebSecurityState of(Case state) { return {state, {}}; }
+
+    enum class Phase { didStart, didFinish };
+
+    // The padlock of a page, first rule that applies: a shown failure, the loopback proxy,
+    // then by the address (the upstream one while proxied): http to this machine or not,
+    // https on a host and port the operator trusted, else secure once loaded.
+    static WebSecurityState derive(const std::optional<QUrl> &currentURL, const std::optional<QUrl> &displayUpstreamURL,
+                                   bool proxied, const std::optional<QString> &failureReason,
+                                   const QSet<QString> &trustedKeys, Phase phase);
 
     bool operator==(const WebSecurityState &other) const
     {

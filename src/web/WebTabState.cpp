@@ -43,6 +43,14 @@ void WebTabState::setDisplayUpstreamURL(const std::optional<QUrl> &url)
     emit displayUpstreamURLChanged();
 }
 
+void WebTabState::setTLSFailure(const std::optional<TLSFailureInfo> &failure)
+{
+    if (m_tlsFailure == failure)
+        return;
+    m_tlsFailure = failure;
+    emit tlsFailureChanged();
+}
+
 void WebTabState::holdTLSChallenge(ChallengeCompletion completion)
 {
     m_heldChallenge = std::move(completion);

@@ -2,6 +2,7 @@
 
 #include "kubernetes/webui/KubernetesWebUIContext.h"
 #include "web/OBRETLSProxyManager.h"
+#include "web/TLSFailureInfo.h"
 #include "web/WebSecurityState.h"
 
 #include <QList>
@@ -61,6 +62,12 @@ public:
     const std::optional<QUrl> &displayUpstreamURL() const { return m_displayUpstreamURL; }
     void setDisplayUpstreamURL(const std::optional<QUrl> &url);
 
+    // The refused certificate the tab shows a warning for.
+    const std::optional<TLSFailureInfo> &tlsFailure() const { return m_tlsFailure; }
+    void setTLSFailure(const std::optional<TLSFailureInfo> &failure);
+    // The address the page is (re)loaded from.
+    std::optional<QUrl> pendingReloadURL;
+
     // The tab's page view; absent until it exists. Set and cleared by the view.
     WebViewControl *webView = nullptr;
     bool hasLoadedSuccessfully = false;
@@ -92,6 +99,7 @@ signals:
     void securityStateChanged();
     void displayUpstreamURLChanged();
     void kubernetesContextChanged();
+    void tlsFailureChanged();
     void invalidated();
 
 private:
@@ -102,6 +110,7 @@ private:
     WebSecurityState m_securityState;
     std::optional<QUrl> m_displayUpstreamURL;
     ChallengeCompletion m_heldChallenge;
+    std::optional<TLSFailureInfo> m_tlsFailure;
     std::optional<KubernetesWebUIContext> m_kubernetesContext;
     bool m_isInvalidated = false;
     QString m_invalidationReason;

@@ -107,7 +107,7 @@ private slots:
 
     // A line narrower than the stored widths need takes the width from the target and user first,
     // never from the subject below its minimum, and never pushes a column under 60 points.
-    void narrowLinesShrinkTheWidestColumnsFirst()
+    void narrowLinesKeepTheSubjectReadable()
     {
         const LogColumnWidths widths;
         const auto same = [](LogColumnLayout a, std::array<int, 4> b) {

@@ -440,8 +440,12 @@ private slots:
             QStringList names; // bottom to top
             for (QObject *child : view->children()) {
                 auto *overlay = qobject_cast<ModalOverlay *>(child);
-                if (overlay && overlay->isVisible())
-                    names << overlay->findChild<NeighbourPlaceholder *>()->viewName();
+                if (!overlay || !overlay->isVisible())
+                    continue;
+                if (auto *placeholder = overlay->findChild<NeighbourPlaceholder *>())
+                    names << placeholder->viewName();
+                else if (overlay->findChild<QWidget *>(QStringLiteral("KubernetesImportSheet")))
+                    names << QStringLiteral("KubernetesImportSheet");
             }
             return names;
         };

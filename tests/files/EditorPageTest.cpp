@@ -3,9 +3,10 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
+#include "files/LocalTextFile.h"
+#include "files/editor/EditorDocumentStore.h"
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/EditorHostView.h"
-#include "files/editor/ui/EditorUrlSchemeHandler.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "files/ui/LocalTextFileTabView.h"
@@ -28,7 +29,7 @@ namespace {
 
 // The scheme is declared before the application object exists.
 const bool engineReady = [] {
-    EditorUrlSchemeHandler::registerScheme();
+    EditorWebView::prepareEngine();
     return true;
 }();
 
@@ -140,6 +141,73 @@ private slots:
         QCOMPARE(contents(path), QByteArray());
     }
 
+    // A long document reaches the page by its one-time address and comes back unchanged:
+    // multi-byte text, CRLF line ends, a byte-order mark, control characters.
+    void longDocumentsRoundTripExactly()
+    {
+        QString text(QChar(0xFEFF));
+        const QString line = QStringLiteral("caf\u00e9 \u20ac \U0001D11E \u65e5\u672c \\\" </script> ")
+            + QString::fromUtf8("\x01\x02\x07\x08\t\x0B\x0C\x1B\x7F") + QChar(0xFFFD) + QChar(0x85)
+            + QStringLiteral(" ${x} %s \r\n");
+        while (text.size() < 3 * EditorProtocol::inlineTextLimit)
+            text += QString::number(text.size()) + u' ' + line;
+        OBRECodeEditor editor;
+        QSignalSpy ready(&editor, &EditorHostView::ready);
+        editor.resize(700, 300);
+        editor.show();
+        editor.setDocument({text, EditorLanguage::plainText, true, QStringLiteral("obre-monaco://round-trip")});
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), pageDeadline);
+        QWebEnginePage *page = editor.host().webView()->page();
+        QVERIFY(waitForPaintedText(page, QStringLiteral("caf")));
+        QCOMPARE(runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().getLineCount()")).toInt(),
+                 text.count(u'\n') + 1);
+        std::optional<EditorTextResult> back;
+        editor.currentText([&](const EditorTextResult &t) { back = t; });
+        QTRY_VERIFY_WITH_TIMEOUT(back.has_value(), pageDeadline);
+        QVERIFY(back->has_value());
+        QCOMPARE(back->value().size(), text.size());
+        QVERIFY(back->value() == text);
+    }
+
+    // A document address serves its text once, and only to the editor page itself.
+    void documentAddressesAreReadOnce()
+    {
+        OBRECodeEditor editor;
+        QSignalSpy ready(&editor, &EditorHostView::ready);
+        editor.show();
+        editor.setDocument({QStringLiteral("x"), EditorLanguage::plainText, true, std::nullopt});
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), pageDeadline);
+        QWebEnginePage *page = editor.host().webView()->page();
+        EditorDocumentStore &documents = EditorWebView::documentStore();
+        const auto readTwice = [&](QWebEnginePage *from, const QString &nonce) {
+            runScript(from, QStringLiteral("window.readResults = []; (function read(n) {"
+                                           "var r = new XMLHttpRequest(); r.open('GET', '%1');"
+                                           "r.onload = function () { readResults.push('read ' + r.responseText); next(); };"
+                                           "r.onerror = function () { readResults.push('failed'); next(); };"
+                                           "function next() { if (n > 1) read(n - 1); }"
+                                           "r.send(); })(2); true")
+                                .arg(EditorDocumentStore::address(nonce).toString()));
+            QVariant results;
+            (void)QTest::qWaitFor(
+                [&] { return (results = runScript(from, QStringLiteral("readResults"))).toList().size() == 2; },
+                pageDeadline);
+            return results.toStringList();
+        };
+
+        const QString nonce = documents.offer("the text");
+        QCOMPARE(readTwice(page, nonce), (QStringList{"read the text", "failed"}));
+        QVERIFY(!documents.contains(nonce));
+
+        QWebEnginePage other(&EditorWebView::profile());
+        QSignalSpy loaded(&other, &QWebEnginePage::loadFinished);
+        other.setHtml(QStringLiteral("<p>elsewhere</p>"), QUrl(QStringLiteral("https://example.com/")));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), pageDeadline);
+        const QString kept = documents.offer("not for you");
+        QCOMPARE(readTwice(&other, kept), (QStringList{"failed", "failed"}));
+        QVERIFY(documents.contains(kept));
+        documents.withdraw(kept);
+    }
+
     // A page that never answers: the request fails, nothing is written.
     void contentRequestWithoutAnswerFails()
     {
@@ -238,6 +306,12 @@ private slots:
                                              "for f in /var/log/app/*.log; do\n  gzip -9 \"$f\"\ndone\n"
                                              "find /var/log/app -name '*.gz' -mtime +7 -delete\necho \"done\"\n")
                                << 0444 << "pipefail";
+        // Over the size limit: the beginning, read-only, under the notice.
+        QByteArray large;
+        for (int i = 0; large.size() <= 21 * 1024 * 1024; ++i)
+            large += "service-" + QByteArray::number(i) + ":\n  image: registry.local/app:" + QByteArray::number(i)
+                + "\n  replicas: 3\n";
+        QTest::newRow("large") << "services.yaml" << large << 0644 << "service-0";
     }
     void screenshots()
     {
@@ -251,10 +325,12 @@ private slots:
         LocalTextFileTabView view(textTab(path), store);
         QWebEnginePage *page = showLoaded(view, QSize(900, 420), fragment);
         QVERIFY(page);
-        if (::geteuid() != 0)
-            QCOMPARE(view.isWritable(), (mode & 0200) != 0);
-        // Colours come a moment after the text: the page tokenizes in idle time.
-        QVERIFY(QTest::qWaitFor(
+        const bool overLimit = bytes.size() > LocalTextFile::editableSizeLimit;
+        if (::geteuid() != 0 || overLimit)
+            QCOMPARE(view.isWritable(), (mode & 0200) != 0 && !overLimit);
+        // Colours come a moment after the text: the page tokenizes in idle time (not files
+        // this large).
+        QVERIFY(overLimit || QTest::qWaitFor(
             [&] {
                 return runScript(page, QStringLiteral("!!document.querySelector('.view-lines span span:not(.mtk1)')"))
                     .toBool();

@@ -1,7 +1,9 @@
-// The editor page's wire format, both ways, and the asset scheme's resolver.
+// The editor page's wire format, both ways, the asset scheme's resolver and its one-time
+// document addresses.
 #include "TestRegistry.h"
 
 #include "files/editor/EditorAssetResolver.h"
+#include "files/editor/EditorDocumentStore.h"
 #include "files/editor/EditorLanguage.h"
 #include "files/editor/EditorProtocol.h"
 
@@ -64,13 +66,19 @@ private slots:
                                         << R"({"nonce":"N"})";
         QTest::newRow("foldAll") << OutboundCommand{C::FoldAll{}} << "foldAll" << "{}";
         QTest::newRow("unfoldAll") << OutboundCommand{C::UnfoldAll{}} << "unfoldAll" << "{}";
+        QTest::newRow("setModel, text by address")
+            << OutboundCommand{C::SetModel{"", "t", "yaml", false}} << "setModel"
+            << R"({"language":"yaml","readOnly":false,"textURL":"obre-editor://app/doc/N","uri":""})";
+        QTest::newRow("setContent, text by address") << OutboundCommand{C::SetContent{"t", "yaml"}} << "setContent"
+                                                     << R"({"language":"yaml","textURL":"obre-editor://app/doc/N"})";
     }
     void encodesEveryCommand()
     {
         QFETCH(OutboundCommand, command);
         QFETCH(QString, kind);
         QFETCH(QString, payload);
-        const QString text = encodedJSON(command);
+        const bool byAddress = QByteArray(QTest::currentDataTag()).endsWith("by address");
+        const QString text = encodedJSON(command, byAddress ? QStringLiteral("obre-editor://app/doc/N") : QString());
         QVERIFY(!text.contains(u'\n') || text.contains(QStringLiteral("\\n")));
         const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
         QCOMPARE(object.value(u"protocolVersion").toInteger(), 1);
@@ -106,6 +114,13 @@ private slots:
                               << semantic(E::ContentChanged{"x", 2, std::nullopt});
         QTest::newRow("answer") << QVariant(envelope("contentChanged", R"({"text":"","revision":2,"nonce":"N"})"))
                                 << semantic(E::ContentChanged{"", 2, QString("N")});
+        QTest::newRow("answer held by the page")
+            << QVariant(envelope("contentChanged", R"({"textRef":"t7","revision":2,"nonce":"N"})"))
+            << semantic(E::ContentChanged{"", 2, QString("N"), QString("t7")});
+        QTest::newRow("text and a held text") << QVariant(envelope("contentChanged", R"({"text":"x","textRef":"t7","revision":2})"))
+                                              << transport(E::DecodeFailed{"payload for contentChanged"});
+        QTest::newRow("empty text key") << QVariant(envelope("contentChanged", R"({"textRef":"","revision":2})"))
+                                        << transport(E::DecodeFailed{"payload for contentChanged"});
         QTest::newRow("edit without revision") << QVariant(envelope("contentChanged", R"({"text":"x"})"))
                                                << transport(E::DecodeFailed{"payload for contentChanged"});
         QTest::newRow("edit without payload") << QVariant(envelope("contentChanged", nullptr))
@@ -255,6 +270,65 @@ private slots:
         else
             got = std::get<EditorAssets::Deny>(resolution).reason;
         QCOMPARE(got, expected);
+    }
+
+    void documentRequests_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("initiator");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("expected"); // the nonce, or the reason
+        const QString nonce = QStringLiteral("0123456789abcdef0123456789abcdef");
+        const QString address = QStringLiteral("obre-editor://app/doc/") + nonce;
+        QTest::newRow("the page reads") << address << "obre-editor://app" << QByteArray("GET") << nonce;
+        QTest::newRow("initiator in capitals") << address << "OBRE-EDITOR://APP" << QByteArray("GET") << nonce;
+        QTest::newRow("no initiator") << address << "" << QByteArray("GET") << "initiator '' is not the editor page";
+        QTest::newRow("a web site") << address << "https://example.com" << QByteArray("GET")
+                                    << "initiator 'https://example.com' is not the editor page";
+        QTest::newRow("another editor host") << address << "obre-editor://evil" << QByteArray("GET")
+                                             << "initiator 'obre-editor://evil' is not the editor page";
+        QTest::newRow("opaque origin") << address << "null" << QByteArray("GET") << "initiator 'null' is not the editor page";
+        QTest::newRow("POST") << address << "obre-editor://app" << QByteArray("POST") << "method POST";
+        QTest::newRow("query") << address + QStringLiteral("?x=1") << "obre-editor://app" << QByteArray("GET")
+                               << "query or fragment";
+        QTest::newRow("short nonce") << "obre-editor://app/doc/0123" << "obre-editor://app" << QByteArray("GET")
+                                     << "not a document nonce";
+        QTest::newRow("capital hex") << "obre-editor://app/doc/0123456789ABCDEF0123456789ABCDEF" << "obre-editor://app"
+                                     << QByteArray("GET") << "not a document nonce";
+        QTest::newRow("deeper path") << address + QStringLiteral("/x") << "obre-editor://app" << QByteArray("GET")
+                                     << "not a document nonce";
+        QTest::newRow("escaped slash") << "obre-editor://app/doc/..%2Fobre%2Findex.html" << "obre-editor://app"
+                                       << QByteArray("GET") << "not a document nonce";
+        QTest::newRow("other host") << "obre-editor://evil/doc/" + nonce << "obre-editor://app" << QByteArray("GET")
+                                    << "not an editor address";
+    }
+    void documentRequests()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, initiator);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, expected);
+        const auto nonce = EditorDocumentStore::requestedNonce(QUrl(url), QUrl(initiator), method);
+        QCOMPARE(nonce ? *nonce : nonce.error(), expected);
+    }
+
+    // Each text is handed out once; nonces are unguessable and name only what was offered.
+    void documentsAreReadOnce()
+    {
+        EditorDocumentStore store;
+        const QByteArray text = QByteArray("caf\xC3\xA9\r\n") + QByteArray(100'000, 'x');
+        const QString first = store.offer(text);
+        const QString second = store.offer(QByteArray("other"));
+        QVERIFY(first != second);
+        QCOMPARE(first.size(), 32);
+        const auto request = EditorDocumentStore::requestedNonce(EditorDocumentStore::address(first),
+                                                                 QUrl(QStringLiteral("obre-editor://app")), "GET");
+        QCOMPARE(request.value_or(QString()), first);
+        QCOMPARE(store.take(first), std::optional(text));
+        QCOMPARE(store.take(first), std::nullopt);
+        store.withdraw(second);
+        QCOMPARE(store.take(second), std::nullopt);
+        QVERIFY(!EditorDocumentStore::isDocumentAddress(EditorAssets::pageUrl()));
     }
 
     void withoutAssetsEverythingFails()

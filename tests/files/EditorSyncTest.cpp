@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include "files/editor/EditorBridge.h"
+#include "files/editor/EditorDocumentStore.h"
 #include "files/editor/MonacoSyncEngine.h"
 
 #include <QJsonDocument>
@@ -17,6 +18,18 @@ struct FakePage {
     QStringList kinds;
     QList<QJsonObject> payloads;
     std::optional<QString> error;
+    QHash<QString, QString> held;  // texts the page holds by key
+    QStringList takes;             // keys asked for
+    bool answersTakes = true;
+
+    EditorBridge::TextTaker taker()
+    {
+        return [this](const QString &key, auto done) {
+            takes << key;
+            if (answersTakes)
+                done(held.contains(key) ? std::optional(held.take(key)) : std::nullopt);
+        };
+    }
 
     EditorBridge::ScriptRunner runner()
     {
@@ -36,9 +49,9 @@ QString ready()
     return QStringLiteral(R"({"protocolVersion":1,"messageKind":"bridgeReady","payload":{"protocolVersion":1}})");
 }
 
-QString answer(const QString &text, const QString &nonce)
+QString answer(const QString &text, const QString &nonce, const char *member = "text")
 {
-    QJsonObject payload{{"text", text}, {"revision", 1}};
+    QJsonObject payload{{QLatin1String(member), text}, {"revision", 1}};
     if (!nonce.isEmpty())
         payload.insert("nonce", nonce);
     return QString::fromUtf8(
@@ -60,7 +73,7 @@ struct Rig {
 
     Rig()
     {
-        bridge.attach(page.runner());
+        bridge.attach(page.runner(), page.taker());
         engine.attach(&bridge);
     }
     void update(const EditorDocument &d, OBREEditorController *controller = nullptr)
@@ -111,6 +124,34 @@ private slots:
         QVERIFY(!r.bridge.isReady());
         r.bridge.receive(ready());
         QCOMPARE(r.page.kinds, (QStringList{"setReadOnly", "setReadOnly"}));
+    }
+
+    // A long text waits in the store under the address its command names, once; what the page
+    // did not read before it reloaded is forgotten.
+    void longTextsTravelByAddress()
+    {
+        Rig r;
+        EditorDocumentStore store;
+        r.bridge.setDocumentStore(&store);
+        r.bridge.receive(ready());
+        const QString longText = QString(EditorProtocol::inlineTextLimit, u'x') + QStringLiteral("\u00e9\r\n");
+        const QString shortText = QString(EditorProtocol::inlineTextLimit, u'y');
+        r.bridge.send(EditorCommand::SetModel{"", longText, "yaml", false});
+        r.bridge.send(EditorCommand::SetContent{shortText, "yaml"});
+        r.bridge.send(EditorCommand::SetContent{longText, "yaml"});
+        QCOMPARE(r.page.payloads.size(), 3);
+        QVERIFY(!r.page.payloads[0].contains(u"text"));
+        QCOMPARE(r.page.payloads[1].value(u"text").toString(), shortText);
+        const QUrl first(r.page.payloads[0].value(u"textURL").toString());
+        const QUrl second(r.page.payloads[2].value(u"textURL").toString());
+        const auto nonce = EditorDocumentStore::requestedNonce(first, QUrl(QStringLiteral("obre-editor://app")), "GET");
+        QVERIFY(nonce);
+        QCOMPARE(store.take(*nonce), std::optional(longText.toUtf8()));
+        QCOMPARE(store.take(*nonce), std::nullopt);
+        r.bridge.pageLoadStarted();
+        const auto unread = EditorDocumentStore::requestedNonce(second, QUrl(QStringLiteral("obre-editor://app")), "GET");
+        QVERIFY(unread);
+        QVERIFY(!store.contains(*unread));
     }
 
     void evaluationErrorsAreReported()
@@ -216,6 +257,45 @@ private slots:
         r.engine.detach();
         QCOMPARE(results.size(), 6);
         QCOMPARE(results[5], EditorTextResult(std::unexpected(EditorTextError::pageReset)));
+    }
+
+    // A long answer or edit stays in the page until taken; events keep their order meanwhile,
+    // and what the page no longer holds (or an old page's text) is never taken as the text.
+    void heldTextsAreTakenInOrder()
+    {
+        Rig r;
+        r.bridge.receive(ready());
+        OBREEditorController controller;
+        r.update(doc("x"), &controller);
+        QList<EditorTextResult> results;
+        controller.currentText([&](const EditorTextResult &t) { results << t; });
+        const QString nonce = r.page.payloads.last().value("nonce").toString();
+        const QString longText = QString(100'000, u'\u00e9') + QStringLiteral("\r\n");
+        r.page.held.insert("held1", longText);
+        r.page.held.insert("held2", QStringLiteral("edited"));
+        r.bridge.receive(answer("held1", nonce, "textRef"));
+        r.bridge.receive(answer("inline edit", QString()));
+        r.bridge.receive(answer("held2", QString(), "textRef"));
+        QVERIFY(results.isEmpty());
+        QTRY_COMPARE(results.size(), 1);
+        QCOMPARE(results[0], EditorTextResult(longText));
+        QTRY_COMPARE(r.edits, (QStringList{"inline edit", "edited"}));
+        QCOMPARE(r.page.takes, (QStringList{"held1", "held2"}));
+
+        QStringList reasons;
+        r.bridge.onTransport = [&](const EditorTransportEvent &e) {
+            if (const auto *failed = std::get_if<EditorEvent::DecodeFailed>(&e))
+                reasons << failed->reason;
+        };
+        r.bridge.receive(answer("held9", QString(), "textRef"));
+        QTRY_COMPARE(reasons, QStringList{"the page no longer holds text held9"});
+
+        r.page.answersTakes = false;
+        r.bridge.receive(answer("held3", QString(), "textRef"));
+        r.bridge.pageLoadStarted();
+        r.bridge.receive(answer("after reload", QString()));
+        QCOMPARE(r.edits.last(), QStringLiteral("after reload"));
+        QCOMPARE(r.edits.size(), 3);
     }
 
     void controllerOfAGoneEngineFailsAtOnce()

@@ -124,6 +124,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("empty") << QByteArray() << "" << true << "";
         QTest::newRow("text") << QByteArray("a: 1\n") << "a: 1\n" << true << "";
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "a: 1\n") << QChar(0xFEFF) + QString("a: 1\n")
+                                         << true << "";
         QTest::newRow("Latin-1") << QByteArray("caf\xE9") << QString("caf") + QChar(0xFFFD) << false
                                  << "File is not valid UTF-8 text.";
         QTest::newRow("binary") << QByteArray("ab\0cd", 5) << QString::fromLatin1("ab\0cd", 5) << false

@@ -1,6 +1,7 @@
 #include "KubernetesClientFixture.h"
 #include "KubernetesTestServerThread.h"
 #include "TestRegistry.h"
+#include "kubernetes/client/K8sListContinue.h"
 #include "kubernetes/client/K8sResponseBody.h"
 #include "kubernetes/models/KubeList.h"
 #include "kubernetes/models/Pod.h"
@@ -13,6 +14,7 @@
 
 using namespace obre;
 using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -68,6 +70,42 @@ private slots:
         if (!fails)
             QCOMPARE(joined.data, expected);
         QVERIFY(body.pieces.isEmpty() || fails);
+    }
+
+    // A list's continue token, read ahead of decoding it; what cannot be told cheaply and
+    // surely is left to the decoded page.
+    void continueTokenIsReadAhead_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qsizetype>("limit");
+        QTest::addColumn<std::optional<QString>>("token");
+        const std::optional<QString> unknown;
+        const QByteArray items = "\"items\":[{\"metadata\":{\"name\":\"a\",\"annotations\":{\"x\":\"}{\\\"continue\\\":\\\"no\\\"]\"}}}]";
+        QTest::newRow("metadata first")
+            << QByteArray("{\"kind\":\"PodList\",\"apiVersion\":\"v1\",\"metadata\":{\"resourceVersion\":\"9\",\"continue\":\"eyJ2IjoxfQ==\"},"
+                          + items + "}")
+            << qsizetype(100) << std::optional<QString>(u"eyJ2IjoxfQ=="_s);
+        QTest::newRow("last page") << QByteArray("{\"metadata\":{\"resourceVersion\":\"9\",\"remainingItemCount\":0}," + items + "}")
+                                   << qsizetype(1024) << std::optional<QString>(QString());
+        QTest::newRow("items first, spaced")
+            << QByteArray("{ " + items + " , \"metadata\" : { \"resourceVersion\" : \"9\" , \"continue\" : \"abc\" } }")
+            << qsizetype(1024) << std::optional<QString>(u"abc"_s);
+        QTest::newRow("items first, past the limit")
+            << QByteArray("{" + items + ",\"metadata\":{\"continue\":\"abc\"}}") << qsizetype(40) << unknown;
+        QTest::newRow("no metadata") << QByteArray("{" + items + "}") << qsizetype(1024) << std::optional<QString>(QString());
+        QTest::newRow("escaped token") << QByteArray("{\"metadata\":{\"continue\":\"a\\u003db\"}}") << qsizetype(1024) << unknown;
+        QTest::newRow("metadata null") << QByteArray("{\"metadata\":null,\"items\":[]}") << qsizetype(1024)
+                                       << std::optional<QString>(QString());
+        QTest::newRow("not an object") << QByteArray("[{\"metadata\":{\"continue\":\"abc\"}}]") << qsizetype(1024) << unknown;
+        QTest::newRow("cut short") << QByteArray("{\"items\":[{\"a\":1},") << qsizetype(1024) << unknown;
+        QTest::newRow("empty") << QByteArray() << qsizetype(1024) << unknown;
+    }
+    void continueTokenIsReadAhead()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(qsizetype, limit);
+        QFETCH(std::optional<QString>, token);
+        QCOMPARE(peekK8sContinueToken(body, limit), token);
     }
 
     // A large list the server compresses (it does so once the client asks for gzip) arrives

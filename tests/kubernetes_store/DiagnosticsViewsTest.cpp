@@ -74,7 +74,7 @@ private slots:
                    QStringLiteral("gcloud auth application-default login"));
         int retried = 0;
         K8sConnectionDiagnosticsView view(
-            id, [] {}, [&] { ++retried; }, &log);
+            id, log, [] {}, [&] { ++retried; });
         view.show();
         QVERIFY(texts(view).contains(QStringLiteral("Connection Updates")));
         QVERIFY(texts(view).contains(QStringLiteral("prod-eu")));

@@ -167,8 +167,13 @@ private slots:
         f.connect();
         QVERIFY(f.waitForRefresh());
         QVERIFY(f.waitFor([&] { return server.server.openWatches(QStringLiteral("pods")) == 1; }));
-        const qsizetype serverPods = server.server.objects(QStringLiteral("pods")).size();
+        const QList<QJsonObject> onServer = server.server.objects(QStringLiteral("pods"));
+        const qsizetype serverPods = onServer.size();
         QCOMPARE(f.state().list<kube::Pod>().size(), serverPods);
+        // The pages decode while the next is fetched, yet land whole and in the server's order.
+        for (qsizetype row = 0; row < serverPods; ++row)
+            QCOMPARE(f.state().list<kube::Pod>().idAt(row),
+                     onServer.at(row).value("metadata").toObject().value("uid").toString());
         // Three pages, each asked for with limit=500; the watch listed nothing of its own.
         QCOMPARE(f.listRequests(QStringLiteral("/api/v1/pods"), server), 3);
         QString watchedFrom;
@@ -195,6 +200,65 @@ private slots:
         QCOMPARE(f.listRequests(QStringLiteral("/api/v1/pods"), server), 6);
         QVERIFY(f.waitFor([&] { return f.state().list<kube::Pod>().find(QStringLiteral("uid-unseen")) != nullptr; }));
         QCOMPARE(f.state().list<kube::Pod>().size(), serverPods + 2);
+    }
+
+    // A list that goes wrong on a later page, while the page before decodes: the kind fails
+    // with the first fault in page order, keeps its last good list and adds nothing of the
+    // broken list; the other kinds are published.
+    void pagedListFailingMidwayFailsCleanly_data()
+    {
+        const QByteArray good = "{\"metadata\":{\"name\":\"paged\",\"namespace\":\"shop\",\"uid\":\"uid-paged\"}}";
+        const QByteArray broken = "{\"metadata\":{\"name\":"; // not JSON
+        const auto page = [](const QByteArray &items, const QByteArray &next) {
+            const QByteArray token = next.isEmpty() ? QByteArray() : ",\"continue\":\"" + next + '"';
+            return "{\"apiVersion\":\"v1\",\"kind\":\"PodList\",\"metadata\":{\"resourceVersion\":\"7\"" + token
+                + "},\"items\":[" + items + "]}";
+        };
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second"); // empty: the connection drops mid-page
+        QTest::addColumn<int>("secondStatus");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cut mid-page") << page(good, "p2") << QByteArray() << 200 << QString();
+        QTest::newRow("second page does not decode")
+            << page(good, "p2") << page(broken, {}) << 200 << QStringLiteral("Decode error: ");
+        QTest::newRow("first page does not decode, second fails")
+            << page(broken, "p2") << page(good, {}) << 500 << QStringLiteral("Decode error: ");
+    }
+    void pagedListFailingMidwayFailsCleanly()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(int, secondStatus);
+        QFETCH(QString, reason);
+        K8sServerFixture server;
+        StoreFixture f(server.params());
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        const qsizetype pods = f.state().list<kube::Pod>().size();
+        QVERIFY(pods > 0);
+
+        server.server.http().routeAsync("GET", "/api/v1/pods", [&](const HttpRequest &request, HttpResponder *responder) {
+            if (request.query.hasQueryItem(QStringLiteral("watch")))
+                responder->beginStream(); // kept open and quiet
+            else if (!request.query.hasQueryItem(QStringLiteral("continue")))
+                responder->respond(HttpResponse::text(first, 200, "application/json"));
+            else if (second.isEmpty()) {
+                responder->beginStream();
+                responder->writeChunk("{\"apiVersion\":\"v1\",\"kind\":\"PodList\",\"metadata\":{},\"items\":[{\"meta");
+                responder->abortConnection();
+            } else
+                responder->respond(HttpResponse::text(second, secondStatus, "application/json"));
+        });
+        run(f.store.refresh(f.record.id));
+        const auto &state = f.state();
+        QVERIFY(!state.lastError);
+        QCOMPARE(f.listRequests(QStringLiteral("/api/v1/pods"), server), 1 + 2);
+        const K8sKindLoad load = state.load(K8sResource::pods);
+        QCOMPARE(load.state, K8sKindLoad::State::failed);
+        QVERIFY2(!load.displayText().isEmpty() && load.displayText().startsWith(reason), qPrintable(load.displayText()));
+        QCOMPARE(state.list<kube::Pod>().size(), pods);
+        QVERIFY(!state.list<kube::Pod>().find(QStringLiteral("uid-paged")));
+        QCOMPARE(state.load(K8sResource::namespaces).state, K8sKindLoad::State::loaded);
     }
 
     // A core kind failing for any reason but a refusal keeps that reason on the kind: it is not

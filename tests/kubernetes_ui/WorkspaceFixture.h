@@ -15,6 +15,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 
 #include <QDir>
@@ -96,6 +97,7 @@ struct WorkspaceFixture {
         };
         s.confirm = ask;
         s.confirmTyped = ask;
+        s.perf = &K8sPerfMonitor::shared();
         return s;
     }
 

@@ -228,9 +228,10 @@ private slots:
     {
         ServedCluster served;
         WorkspaceFixture f;
-        K8sDrawerState::shared().tab = K8sDrawerTab::activity;
+        K8sDrawerState kept;
         auto services = f.services();
         services.client = [&](const QUuid &) { return served.client.get(); };
+        services.drawerState = &kept;
         f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
         auto &view = *f.view;
         view.resize(1200, 760);
@@ -260,7 +261,13 @@ private slots:
         f.view.reset();
         QTRY_VERIFY_WITH_TIMEOUT(served.server.openLogFollows() == 0, hang);
         f.store.setDrawerOpen(false);
-        K8sDrawerState::shared().tab = K8sDrawerTab::activity;
+        // The state handed in is the one kept: the window's next workspace opens on Logs.
+        QCOMPARE(kept.tab, K8sDrawerTab::logs);
+        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
+        f.store.setDrawerOpen(true);
+        QCOMPARE(f.view->drawer()->tab(), K8sDrawerTab::logs);
+        f.view.reset();
+        f.store.setDrawerOpen(false);
     }
 
     // Applying YAML writes through the client; on PROD only after the typed confirmation.
@@ -299,7 +306,6 @@ private slots:
             *served.server.object(QStringLiteral("pods"), QStringLiteral("shop"), QStringLiteral("db-0"));
         QCOMPARE(stored["metadata"]["labels"]["edited"].toString(), QStringLiteral("yes"));
         f.store.setDrawerOpen(false);
-        K8sDrawerState::shared().tab = K8sDrawerTab::activity;
     }
 
     // Delete is marked destructive and asks first (typed on PROD); then the client deletes.

@@ -1,5 +1,6 @@
 #include "../kubernetes_client/KubernetesClientFixture.h"
 #include "TestRegistry.h"
+#include "WrittenAudit.h"
 
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -13,31 +14,12 @@
 #include <QTest>
 
 using namespace obre;
+using obre::test::WrittenAudit;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int hang = 120'000;
-
-// An audit log of its own in a file, and the events that reached the file, oldest first.
-struct WrittenAudit {
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath(u"defaults.ini"_s)};
-    AuditLogStore audit{folder.filePath(u"audit.log.jsonl"_s), defaults};
-
-    QList<AuditEvent> events()
-    {
-        audit.waitForWrites();
-        QFile file(folder.filePath(u"audit.log.jsonl"_s));
-        QList<AuditEvent> written;
-        if (!file.open(QIODevice::ReadOnly))
-            return written;
-        for (const QByteArray &line : file.readAll().split('\n'))
-            if (const auto event = AuditEvent::fromJson(QJsonDocument::fromJson(line).object()))
-                written << *event;
-        return written;
-    }
-};
 
 } // namespace
 

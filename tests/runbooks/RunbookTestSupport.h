@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QTest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +24,17 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
+
+// Waits for runs on the sshd fixture: long enough to catch only a hang.
+inline constexpr int runDeadlineMs = 60000;
+
+inline bool processAlive(qint64 pid)
+{
+    return pid > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+// The pid a remote script wrote to a file, once it is there.
+qint64 waitForPidFile(const QString &path);
 
 inline QByteArray runbookFixture(const QString &name)
 {
@@ -68,6 +80,18 @@ inline QByteArray mutated(const QByteArray &document, const QString &path, const
                        : QJsonDocument::fromJson("[" + json + "]").array().first();
     const QJsonValue root = QJsonDocument::fromJson(document).object();
     return QJsonDocument(withValueAt(root, path.split(u'.'), value).toObject()).toJson();
+}
+
+inline qint64 waitForPidFile(const QString &path)
+{
+    qint64 pid = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            pid = readFile(path).trimmed().toLongLong();
+            return pid > 0;
+        },
+        runDeadlineMs);
+    return pid;
 }
 
 } // namespace obre::test

@@ -398,7 +398,8 @@ void KubernetesTestServer::upsert(QJsonObject object)
     if (!kind->namespaced)
         metadata.remove("namespace");
     const QString key = metadata.value("namespace").toString() + '/' + metadata.value("name").toString();
-    QHash<QString, QJsonObject> &objects = m_objects[kind->resource()];
+    QMap<QString, QJsonObject> &objects = m_objects[kind->resource()];
+    m_encoded[kind->resource()].remove(key);
     const bool existed = objects.contains(key);
     if (!metadata.contains("uid"))
         metadata.insert("uid",
@@ -423,6 +424,7 @@ bool KubernetesTestServer::remove(const QString &resource, const QString &namesp
     if (!it->contains(key))
         return false;
     QJsonObject object = it->take(key);
+    m_encoded[resource].remove(key);
     QJsonObject metadata = object.value("metadata").toObject();
     metadata.insert("resourceVersion", QString::number(++m_resourceVersion));
     object.insert("metadata", metadata);
@@ -433,12 +435,11 @@ bool KubernetesTestServer::remove(const QString &resource, const QString &namesp
 QList<QJsonObject> KubernetesTestServer::sortedObjects(const QString &resource, const QString &namespaceName) const
 {
     QList<QJsonObject> result;
-    const QHash<QString, QJsonObject> objects = m_objects.value(resource);
-    QStringList keys = objects.keys();
-    std::sort(keys.begin(), keys.end());
-    for (const QString &key : keys)
-        if (namespaceName.isEmpty() || key.startsWith(namespaceName + '/'))
-            result.append(objects.value(key));
+    const QMap<QString, QJsonObject> objects = m_objects.value(resource);
+    const QString prefix = namespaceName + '/';
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+        if (namespaceName.isEmpty() || it.key().startsWith(prefix))
+            result.append(it.value());
     return result;
 }
 
@@ -451,7 +452,7 @@ std::optional<QJsonObject> KubernetesTestServer::object(const QString &resource,
                                                         const QString &name) const
 {
     const QString key = namespaceName + '/' + name;
-    const QHash<QString, QJsonObject> objects = m_objects.value(resource);
+    const QMap<QString, QJsonObject> objects = m_objects.value(resource);
     if (!objects.contains(key))
         return std::nullopt;
     return objects.value(key);
@@ -747,6 +748,8 @@ void KubernetesTestServer::serveResource(const QString &groupVersion, const Http
         responder->respond(*refusal);
         return;
     }
+    if (groupVersion == "v1" && serveProxy(request, responder))
+        return;
     const auto path = parsePath(groupVersion, request.pathParameters.value("rest"));
     if (!path) {
         responder->respond(statusResponse(404, "NotFound", "the server could not find the requested resource"));
@@ -854,7 +857,6 @@ void KubernetesTestServer::addPodDataSet(int count, int namespaces)
                                  {"status", QJsonObject{{"conditions", QJsonArray{QJsonObject{
                                                                            {"type", "Ready"}, {"status", "True"}}}}}}});
     }
-    pods.reserve(pods.size() + count);
     for (int i = 0; i < count; ++i) {
         QJsonObject pod = dataSetPod(m_nextPod++, namespaces);
         QJsonObject metadata = pod.value("metadata").toObject();
@@ -879,14 +881,14 @@ void KubernetesTestServer::setChurn(int perSecond)
 
 void KubernetesTestServer::churnOnce()
 {
-    const QHash<QString, QJsonObject> &pods = m_objects.value("pods");
-    if (pods.isEmpty())
+    const auto pods = std::as_const(m_objects).constFind("pods");
+    if (pods == m_objects.cend() || pods->isEmpty())
         return;
     ++m_churnEvents;
     const int namespaces = std::max<int>(1, int(m_objects.value("namespaces").size()));
-    auto it = pods.cbegin();
-    std::advance(it, QRandomGenerator::global()->bounded(int(pods.size())));
-    QJsonObject pod = it.value();
+    auto it = pods->cbegin();
+    std::advance(it, QRandomGenerator::global()->bounded(int(pods->size())));
+    QJsonObject pod = it.value(); // a copy: the map changes below
     const QJsonObject metadata = pod.value("metadata").toObject();
     if (m_churnEvents % 5 == 0) {
         remove("pods", metadata.value("namespace").toString(), metadata.value("name").toString());
@@ -902,11 +904,18 @@ void KubernetesTestServer::churnOnce()
 HttpResponse KubernetesTestServer::list(const ResourcePath &path, const HttpRequest &request) const
 {
     const QString resource = path.kind->resource();
-    QList<QJsonObject> items = sortedObjects(resource, path.namespaceName);
+    // By key, as the API server lists: "namespace/name" → object.
+    QList<std::pair<QString, QJsonObject>> items;
+    const QMap<QString, QJsonObject> all = m_objects.value(resource);
+    const QString prefix = path.namespaceName + '/';
+    items.reserve(all.size());
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        if (path.namespaceName.isEmpty() || it.key().startsWith(prefix))
+            items.append({it.key(), it.value()});
     const QString selector = request.query.queryItemValue("labelSelector", QUrl::FullyDecoded);
     if (!selector.isEmpty())
         items.erase(std::remove_if(items.begin(), items.end(),
-                                   [&](const QJsonObject &item) { return !matchesLabels(item, selector); }),
+                                   [&](const auto &item) { return !matchesLabels(item.second, selector); }),
                     items.end());
     qsizetype start = 0;
     qint64 listVersion = m_resourceVersion;
@@ -922,14 +931,6 @@ HttpResponse KubernetesTestServer::list(const ResourcePath &path, const HttpRequ
     }
     const qsizetype limit = request.query.queryItemValue("limit").toLongLong();
     const qsizetype end = limit > 0 ? std::min(items.size(), start + limit) : items.size();
-    QJsonArray page;
-    for (qsizetype i = start; i < end; ++i)
-        page.append(items[i]);
-    if (malformedResource.contains(resource))
-        page.append(QJsonObject{{"apiVersion", path.kind->groupVersion()},
-                                {"kind", path.kind->kind},
-                                {"metadata", "not-an-object"},
-                                {"spec", 42}});
     QJsonObject metadata{{"resourceVersion", QString::number(listVersion)}};
     if (end < items.size()) {
         metadata.insert("continue",
@@ -938,10 +939,28 @@ HttpResponse KubernetesTestServer::list(const ResourcePath &path, const HttpRequ
                                                 .toBase64()));
         metadata.insert("remainingItemCount", items.size() - end);
     }
-    return HttpResponse::json(QJsonObject{{"kind", path.kind->kind + "List"},
-                                          {"apiVersion", path.kind->groupVersion()},
-                                          {"metadata", metadata},
-                                          {"items", page}});
+    // Written as the API server writes a list: kind, apiVersion and metadata before the items.
+    const auto compact = [](const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); };
+    QByteArray body = compact(QJsonObject{{"kind", path.kind->kind + "List"},
+                                          {"apiVersion", path.kind->groupVersion()}});
+    body.chop(1);
+    body += ",\"metadata\":" + compact(metadata) + ",\"items\":[";
+    QHash<QString, QByteArray> &encoded = m_encoded[resource];
+    for (qsizetype i = start; i < end; ++i) {
+        if (i > start)
+            body += ',';
+        auto cached = encoded.find(items[i].first);
+        if (cached == encoded.end())
+            cached = encoded.insert(items[i].first, compact(items[i].second));
+        body += *cached;
+    }
+    if (malformedResource.contains(resource))
+        body += (end > start ? "," : "") + compact(QJsonObject{{"apiVersion", path.kind->groupVersion()},
+                                                               {"kind", path.kind->kind},
+                                                               {"metadata", "not-an-object"},
+                                                               {"spec", 42}});
+    body += "]}";
+    return HttpResponse::text(body, 200, "application/json");
 }
 
 void KubernetesTestServer::watch(const ResourcePath &path, const HttpRequest &request, HttpResponder *responder)

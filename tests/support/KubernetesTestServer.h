@@ -3,6 +3,7 @@
 #include "TestHttpServer.h"
 
 #include <QHash>
+#include <QMap>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 namespace obre::test {
@@ -71,6 +73,26 @@ public:
     int watchEndAfterMs = 0;            // > 0: the server ends every watch after this time
     bool blockEvictions = false;        // evictions answer 429 (a disruption budget)
     int versionStatus = 0;              // > 0: "/version" answers this status (a sick server)
+
+    // A NodeMetrics or PodMetrics item of the resource-metrics API (metrics.k8s.io/v1beta1,
+    // "nodes.metrics.k8s.io" and "pods.metrics.k8s.io" here). A cluster without metrics-server:
+    // put both names in `unservedResource`.
+    static QJsonObject nodeMetrics(const QString &node, const QString &cpu, const QString &memory);
+    static QJsonObject podMetrics(const QString &namespaceName, const QString &pod,
+                                  const QList<std::pair<QString, std::pair<QString, QString>>> &containers);
+
+    // The kubelet's statistics summary of a node, through the API server's node proxy
+    // ("/api/v1/nodes/<node>/proxy/stats/summary"). A node the cluster lacks answers 404; a
+    // listed node without a summary answers 503, as an unreachable kubelet does.
+    QHash<QString, QJsonObject> nodeStatsSummaries;
+
+    // Services reached through the API server's service proxy
+    // ("/api/v1/namespaces/<ns>/services/<svc>:<port>/proxy/<rest>"), by "<ns>/<svc>:<port>".
+    // The handler answers `rest` (the path after "/proxy/", without the query). A service not
+    // listed answers 404 with a Status, as the API server does for a missing service.
+    using ServiceHandler = std::function<void(const HttpRequest &, const QString &rest, HttpResponder *)>;
+    QHash<QString, ServiceHandler> services;
+    QList<HttpRequest> proxiedRequests(const QString &prefix = {}) const;
 
     // Serves one more kind (a custom resource) beside the built-in ones.
     void addKind(const QString &group, const QString &version, const QString &kind, const QString &plural,
@@ -170,6 +192,8 @@ private:
     HttpResponse destroy(const ResourcePath &path);
     HttpResponse evict(const ResourcePath &path, const HttpRequest &request);
     void podLog(const ResourcePath &path, const HttpRequest &request, HttpResponder *responder);
+    // The node and service proxies; false when the path is neither.
+    bool serveProxy(const HttpRequest &request, HttpResponder *responder);
 
     QJsonObject apiResourceList(const QString &groupVersion) const;
     QJsonObject apiGroup(const QString &group) const;
@@ -182,7 +206,10 @@ private:
     TestHttpServer m_http;
     QList<Kind> m_kinds;
     QJsonObject m_version;
-    QHash<QString, QHash<QString, QJsonObject>> m_objects; // resource → "namespace/name" → object
+    QHash<QString, QMap<QString, QJsonObject>> m_objects; // resource → "namespace/name" → object, in key order
+    // Each object's JSON as lists write it, kept until the object changes (as the API server's
+    // watch cache keeps its objects encoded).
+    mutable QHash<QString, QHash<QString, QByteArray>> m_encoded;
     QList<Event> m_history;
     qint64 m_resourceVersion = 1000;
     qint64 m_oldestResourceVersion = 0;

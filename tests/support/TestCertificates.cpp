@@ -93,6 +93,17 @@ std::expected<void, QString> TestCertificates::issueExpired(const QString &name,
                      "-enddate", "20200102000000Z", "-extfile", *ext});
 }
 
+std::expected<void, QString> TestCertificates::issueSelfSigned(const QString &name, const QString &commonName,
+                                                               const QString &extensions) const
+{
+    const QString base = m_dir + '/' + name;
+    QStringList arguments{"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                          "-keyout", base + ".key", "-out", base + ".crt", "-days", "2", "-subj", "/CN=" + commonName};
+    for (const QString &extension : extensions.split('\n', Qt::SkipEmptyParts))
+        arguments << "-addext" << extension;
+    return certsRun(arguments);
+}
+
 std::expected<TestCertificates, QString> TestCertificates::create(const QString &directory)
 {
     TestCertificates certs;

@@ -59,6 +59,10 @@ public:
     std::expected<void, QString> issueExpired(const QString &name, const QString &commonName,
                                               const QString &extensions) const;
 
+    // A certificate that signs itself (no CA), valid for two days.
+    std::expected<void, QString> issueSelfSigned(const QString &name, const QString &commonName,
+                                                 const QString &extensions) const;
+
 private:
     // The key and signing request of <name>, and its extension file; returns the file's path.
     std::expected<QString, QString> prepareRequest(const QString &name, const QString &commonName,

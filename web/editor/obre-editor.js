@@ -6,6 +6,7 @@
   'use strict';
 
   var PROTOCOL = 1;
+  var INLINE_TEXT_LIMIT = 65536;
   var editor = null;
   var revision = 0;
   var applying = 0;       // >0 while the application's own text is being set
@@ -31,7 +32,8 @@
 
   function currentText() {
     var model = editor.getModel();
-    return model ? model.getValue() : '';
+    // With the byte-order mark the model set aside when it read the text.
+    return model ? model.getValue(undefined, true) : '';
   }
 
   // Edits reach the application a moment after typing stops; a large document waits longer,
@@ -50,7 +52,29 @@
       clearTimeout(changeTimer);
       changeTimer = null;
     }
-    post('contentChanged', { text: currentText(), revision: revision });
+    post('contentChanged', withText({ revision: revision }, currentText()));
+  }
+
+  // A long text stays here under a key for the application to take; posting it would pass it
+  // through two layers of JSON, which costs seconds for ten megabytes.
+  var heldTexts = {};
+  var heldCount = 0;
+
+  function withText(payload, text) {
+    if (text.length <= INLINE_TEXT_LIMIT) {
+      payload.text = text;
+    } else {
+      heldCount++;
+      payload.textRef = 'held' + heldCount;
+      heldTexts[payload.textRef] = text;
+    }
+    return payload;
+  }
+
+  function takeText(key) {
+    var text = Object.prototype.hasOwnProperty.call(heldTexts, key) ? heldTexts[key] : null;
+    delete heldTexts[key];
+    return text;
   }
 
   function withApplying(action) {
@@ -111,10 +135,7 @@
     post('findUpdated', { matches: matches.length, current: matches.length > 0 ? 1 : 0 });
   }
 
-  function dispatch(envelope) {
-    if (!envelope || envelope.protocolVersion !== PROTOCOL) {
-      return;
-    }
+  function run(envelope) {
     var p = envelope.payload || {};
     switch (envelope.messageKind) {
       case 'ping': post('pong', { nonce: p.nonce }); break;
@@ -133,12 +154,66 @@
         editor.revealLineInCenter(p.line);
         break;
       case 'requestContent':
-        post('contentChanged', { text: currentText(), revision: revision, nonce: p.nonce });
+        post('contentChanged', withText({ revision: revision, nonce: p.nonce }, currentText()));
         break;
       case 'foldAll': editor.trigger('obre', 'editor.foldAll'); break;
       case 'unfoldAll': editor.trigger('obre', 'editor.unfoldAll'); break;
       default: break;
     }
+  }
+
+  // A long text is not in its command: the command names a one-time address on the editor
+  // scheme holding the text as UTF-8. Commands after it wait until it has been read, in order.
+  var queue = [];
+  var reading = false;
+
+  // XMLHttpRequest, since this engine's fetch() serves only the web's own schemes.
+  function readText(url) {
+    return new Promise(function (resolve, reject) {
+      var request = new XMLHttpRequest();
+      request.open('GET', url);
+      request.responseType = 'arraybuffer';
+      request.onload = function () {
+        if (request.status !== 0 && request.status !== 200) {
+          reject(new Error('status ' + request.status));
+          return;
+        }
+        // Keeps a leading byte-order mark, which a text response would drop.
+        resolve(new TextDecoder('utf-8', { ignoreBOM: true }).decode(request.response));
+      };
+      request.onerror = function () { reject(new Error('could not be read')); };
+      request.send();
+    });
+  }
+
+  function drain() {
+    while (!reading && queue.length > 0) {
+      var envelope = queue.shift();
+      var p = envelope.payload || {};
+      if (typeof p.textURL !== 'string') {
+        run(envelope);
+        continue;
+      }
+      reading = true;
+      readText(p.textURL).then(function (text) {
+        this.payload.text = text;
+        delete this.payload.textURL;
+        run(this);
+      }.bind(envelope)).catch(function (error) {
+        post('jsConsoleError', { message: 'document ' + p.textURL + ': ' + String(error && error.message || error) });
+      }).then(function () {
+        reading = false;
+        drain();
+      });
+    }
+  }
+
+  function dispatch(envelope) {
+    if (!envelope || envelope.protocolVersion !== PROTOCOL) {
+      return;
+    }
+    queue.push(envelope);
+    drain();
   }
 
   function defineThemes() {
@@ -197,7 +272,7 @@
         hasSelection: !s.isEmpty()
       });
     });
-    window.obreEditor = { dispatch: dispatch };
+    window.obreEditor = { dispatch: dispatch, takeText: takeText };
     post('bridgeReady', { protocolVersion: PROTOCOL });
   }, function (error) {
     post('jsConsoleError', { message: 'editor failed to load: ' + String(error && error.message || error) });

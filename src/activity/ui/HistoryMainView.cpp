@@ -359,7 +359,7 @@ QWidget *HistoryMainView::buildHeader()
 QWidget *HistoryMainView::buildCards()
 {
     auto *cards = new QWidget(this);
-    auto *row = new CardGridLayout(cards, 12, 150);
+    auto *row = new CardGridLayout(cards, 12, 120);
     m_cards = {
         new SummaryCard(QStringLiteral("Total Events"), QStringLiteral("doc.text.magnifyingglass"), "#60A5FA", true,
                         cards),

@@ -587,8 +587,12 @@ void ContentView::refreshOverlays()
             focusTerminalAfterModal();
             return;
         }
-        QWidget *content = makeContent ? makeContent(dismiss)
-                                       : ViewRegistry::builtIn().make(*view, nullptr, nullptr);
+        // Made inside the content, so that a view acting on the window's model finds it.
+        QWidget *content = makeContent ? makeContent(dismiss) : ViewRegistry::builtIn().make(*view, nullptr, this);
+        if (!content) {
+            dismiss();
+            return;
+        }
         if (auto *placeholder = qobject_cast<NeighbourPlaceholder *>(content))
             placeholder->setCloseAction(dismiss);
         slot = new ModalOverlay(content, std::move(dismiss), this);

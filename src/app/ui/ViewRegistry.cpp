@@ -15,13 +15,16 @@
 #include "files/ui/LocalTextFileTabView.h"
 #include "workspace/ui/GlobalSearchActions.h"
 #include "workspace/ui/GlobalSearchModal.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
+#include "kubernetes/ui/KubernetesImportSheet.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
+#include "web/ui/WebWorkspaceView.h"
 #include "workspace/ui/SessionListPanel.h"
 
 #include <QMenu>
@@ -178,6 +181,18 @@ const ViewRegistry &ViewRegistry::builtIn()
                   return new KubernetesClusterWorkspaceView(data ? data->cluster.id.value_or(QUuid()) : QUuid(),
                                                             services, parent);
               });
+        // Closes by clearing the store's flag, as the window's own dismissal does.
+        r.add(ViewKey::kubernetesImportSheet, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *model = findWindowModel(parent);
+            KubernetesStore *store = model ? model->services().kubernetesStore : nullptr;
+            if (!store)
+                return nullptr;
+            QPointer<KubernetesStore> guarded = store;
+            return new KubernetesImportSheet(*store, [guarded] {
+                if (guarded)
+                    guarded->setShowImportSheet(false);
+            }, {}, parent);
+        });
         r.add(ViewKey::historyMain, [](auto *, QWidget *parent) -> QWidget * {
             return new HistoryMainView(historyFilters(parent), auditLog(parent), UserDefaults::standard(), parent);
         });
@@ -192,6 +207,28 @@ const ViewRegistry &ViewRegistry::builtIn()
             return new LocalTextFileTabView(
                 *tab, model && model->services().editorHosts ? *model->services().editorHosts : MonacoHostStore::shared(),
                 parent);
+        });
+        // The selected web tab's page; the layer makes a new view when another tab is selected.
+        r.add(ViewKey::webWorkspace, [](const WorkspaceTab *given, QWidget *parent) -> QWidget * {
+            AppState *model = findWindowModel(parent);
+            if (!model)
+                return new QWidget(parent);
+            const WorkspaceTab *tab = given;
+            const std::optional<QUuid> selected = model->tabs().selectedTabId();
+            for (const WorkspaceTab &candidate : model->tabs().activeTabs())
+                if (!tab && selected && candidate.id == *selected && candidate.web())
+                    tab = &candidate;
+            if (!tab || !tab->web())
+                return new QWidget(parent);
+            const WebTabData &web = *tab->web();
+            WebTabContent content{tab->id, web.url, web.linkedTunnelId, web.tunnelWasDeleted,
+                                  tab->session.environment == EnvironmentID::prod, toRaw(tab->session.environment)};
+            WebWorkspaceServices services;
+            services.audit = model->services().audit;
+            services.mirror = &model->webMirror();
+            services.tunnels = model->services().tunnelsStore;
+            return new WebWorkspaceView(std::move(content), model->webMirror().webTabState(tab->id), std::move(services),
+                                        parent);
         });
         r.add(ViewKey::filesPlaceholder, [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
         // Terminal panes are the terminal stack's own: their kind's view is made by no one.

@@ -1,5 +1,7 @@
 #include "files/editor/EditorBridge.h"
 
+#include "files/editor/EditorDocumentStore.h"
+
 #include <QPointer>
 #include <QTimer>
 
@@ -12,16 +14,41 @@ EditorBridge::EditorBridge(QObject *parent)
 {
 }
 
-QString EditorBridge::dispatchScript(const OutboundCommand &command)
+EditorBridge::~EditorBridge()
 {
-    return u"window.obreEditor.dispatch("_s + encodedJSON(command) + u");"_s;
+    withdrawOffers();
 }
 
-void EditorBridge::attach(ScriptRunner runner)
+QString EditorBridge::dispatchScript(const OutboundCommand &command, const QString &textURL)
+{
+    return u"window.obreEditor.dispatch("_s + encodedJSON(command, textURL) + u");"_s;
+}
+
+QString EditorBridge::offerText(const OutboundCommand &command)
+{
+    const QString *text = commandText(command);
+    if (!m_documents || !text || text->size() <= EditorProtocol::inlineTextLimit)
+        return {};
+    m_offered.removeIf([this](const QString &nonce) { return !m_documents->contains(nonce); });
+    const QString nonce = m_documents->offer(text->toUtf8());
+    m_offered.append(nonce);
+    return EditorDocumentStore::address(nonce).toString();
+}
+
+void EditorBridge::withdrawOffers()
+{
+    if (m_documents)
+        for (const QString &nonce : std::as_const(m_offered))
+            m_documents->withdraw(nonce);
+    m_offered.clear();
+}
+
+void EditorBridge::attach(ScriptRunner runner, TextTaker taker)
 {
     if (m_attached)
         return;
     m_runner = std::move(runner);
+    m_taker = std::move(taker);
     m_attached = true;
 }
 
@@ -31,9 +58,11 @@ void EditorBridge::detach()
         return;
     m_attached = false;
     m_runner = nullptr;
+    m_taker = nullptr;
     onTransport = nullptr;
     onSemantic = nullptr;
     m_pending.clear();
+    withdrawOffers();
 }
 
 void EditorBridge::send(const OutboundCommand &command)
@@ -51,7 +80,7 @@ void EditorBridge::deliver(const OutboundCommand &command)
     if (!m_attached || !m_runner)
         return;
     QPointer<EditorBridge> self(this);
-    m_runner(dispatchScript(command), [self](const std::optional<QString> &error) {
+    m_runner(dispatchScript(command, offerText(command)), [self](const std::optional<QString> &error) {
         if (!error)
             return;
         // Reported later, never from inside the caller's send.
@@ -64,7 +93,54 @@ void EditorBridge::deliver(const OutboundCommand &command)
 
 void EditorBridge::receive(const QVariant &body)
 {
-    const EditorInboundEvent event = readInboundMessage(body);
+    m_inbound.append(readInboundMessage(body));
+    if (!m_taking)
+        processInbound();
+}
+
+void EditorBridge::processInbound()
+{
+    while (!m_taking && !m_inbound.isEmpty()) {
+        const auto *semantic = std::get_if<EditorSemanticEvent>(&m_inbound.front());
+        const auto *changed = semantic ? std::get_if<EditorEvent::ContentChanged>(semantic) : nullptr;
+        if (!changed || !changed->textRef) {
+            handle(m_inbound.takeFirst());
+            continue;
+        }
+        if (!m_taker) {
+            m_inbound.removeFirst();
+            if (onTransport)
+                onTransport(EditorEvent::DecodeFailed{u"no way to take a held text"_s});
+            continue;
+        }
+        m_taking = true;
+        QPointer<EditorBridge> self(this);
+        m_taker(*changed->textRef, [self, generation = m_generation](const std::optional<QString> &text) {
+            if (!self || generation != self->m_generation)
+                return;
+            // Handled later, never from inside the caller's receive.
+            QTimer::singleShot(0, self, [self, generation, text] {
+                if (!self || generation != self->m_generation || self->m_inbound.isEmpty())
+                    return;
+                auto changed = std::get<EditorEvent::ContentChanged>(
+                    std::get<EditorSemanticEvent>(self->m_inbound.takeFirst()));
+                self->m_taking = false;
+                if (text) {
+                    changed.text = *text;
+                    changed.textRef.reset();
+                    self->handle(EditorSemanticEvent{changed});
+                } else if (self->onTransport) {
+                    self->onTransport(EditorEvent::DecodeFailed{u"the page no longer holds text "_s + *changed.textRef});
+                }
+                if (self)
+                    self->processInbound();
+            });
+        });
+    }
+}
+
+void EditorBridge::handle(const EditorInboundEvent &event)
+{
     if (const auto *transport = std::get_if<EditorTransportEvent>(&event)) {
         const bool ready = std::holds_alternative<EditorEvent::BridgeReady>(*transport);
         if (ready)
@@ -85,6 +161,11 @@ void EditorBridge::receive(const QVariant &body)
 void EditorBridge::pageLoadStarted()
 {
     m_ready = false;
+    withdrawOffers();
+    // What the old page posted and this bridge has not handled yet goes with it.
+    ++m_generation;
+    m_inbound.clear();
+    m_taking = false;
 }
 
 } // namespace obre

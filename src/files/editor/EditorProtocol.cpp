@@ -22,14 +22,23 @@ struct Encoded {
     QJsonObject payload;
 };
 
-Encoded encode(const OutboundCommand &command)
+// The text itself, or the address the page reads it from.
+std::pair<QString, QString> textMember(const QString &text, const QString &textURL)
+{
+    if (textURL.isEmpty())
+        return {u"text"_s, text};
+    return {u"textURL"_s, textURL};
+}
+
+Encoded encode(const OutboundCommand &command, const QString &textURL = {})
 {
     namespace C = EditorCommand;
     return std::visit(
         overloaded{
             [](const C::Ping &c) { return Encoded{u"ping"_s, {{u"nonce"_s, c.nonce}}}; },
-            [](const C::SetContent &c) {
-                return Encoded{u"setContent"_s, {{u"text"_s, c.text}, {u"language"_s, c.language}}};
+            [&](const C::SetContent &c) {
+                const auto [name, value] = textMember(c.text, textURL);
+                return Encoded{u"setContent"_s, {{name, value}, {u"language"_s, c.language}}};
             },
             [](const C::SetMode &c) { return Encoded{u"setMode"_s, {{u"mode"_s, editorModes.toRaw(c.mode)}}}; },
             [](const C::SetTheme &c) { return Encoded{u"setTheme"_s, {{u"id"_s, c.id}}}; },
@@ -38,10 +47,11 @@ Encoded encode(const OutboundCommand &command)
             [](const C::Goto &c) {
                 return Encoded{u"goto"_s, {{u"line"_s, double(c.line)}, {u"column"_s, double(c.column)}}};
             },
-            [](const C::SetModel &c) {
+            [&](const C::SetModel &c) {
+                const auto [name, value] = textMember(c.text, textURL);
                 return Encoded{u"setModel"_s,
                                {{u"uri"_s, c.uri},
-                                {u"text"_s, c.text},
+                                {name, value},
                                 {u"language"_s, c.language},
                                 {u"readOnly"_s, c.readOnly}}};
             },
@@ -86,9 +96,18 @@ QString messageKind(const OutboundCommand &command)
     return encode(command).kind;
 }
 
-QString encodedJSON(const OutboundCommand &command)
+const QString *commandText(const OutboundCommand &command)
 {
-    Encoded encoded = encode(command);
+    if (const auto *model = std::get_if<EditorCommand::SetModel>(&command))
+        return &model->text;
+    if (const auto *content = std::get_if<EditorCommand::SetContent>(&command))
+        return &content->text;
+    return nullptr;
+}
+
+QString encodedJSON(const OutboundCommand &command, const QString &textURL)
+{
+    Encoded encoded = encode(command, textURL);
     const QJsonObject envelope{{u"protocolVersion"_s, double(EditorProtocol::version)},
                                {u"messageKind"_s, encoded.kind},
                                {u"payload"_s, encoded.payload}};
@@ -147,11 +166,13 @@ EditorInboundEvent readInboundMessage(const QVariant &body)
     }
     if (*kind == u"contentChanged") {
         const auto text = string(payload.value(u"text"));
+        const auto textRef = string(payload.value(u"textRef"));
         const auto revision = integer(payload.value(u"revision"));
         const QJsonValue nonce = payload.value(u"nonce");
-        if (!hasPayload || !text || !revision || !(nonce.isUndefined() || nonce.isNull() || nonce.isString()))
+        if (!hasPayload || text.has_value() == textRef.has_value() || (textRef && textRef->isEmpty()) || !revision
+            || !(nonce.isUndefined() || nonce.isNull() || nonce.isString()))
             return payloadFailed(*kind);
-        return EditorSemanticEvent{E::ContentChanged{*text, *revision, string(nonce)}};
+        return EditorSemanticEvent{E::ContentChanged{text.value_or(QString()), *revision, string(nonce), textRef}};
     }
     if (*kind == u"findUpdated") {
         const auto matches = integer(payload.value(u"matches"));

@@ -18,6 +18,9 @@ inline constexpr qint64 version = 1;
 // answer carries the whole document, so the limit leaves room for the largest file the
 // editor opens for editing, escaped.
 inline constexpr qsizetype maxInboundBytes = 64 * 1'048'576;
+// A command's text longer than this many characters is not written into the command: the
+// page reads it from the address the command names instead ("textURL" in place of "text").
+inline constexpr qsizetype inlineTextLimit = 64 * 1024;
 } // namespace EditorProtocol
 
 // Commands, application to page.
@@ -61,6 +64,9 @@ struct ContentChanged {
     QString text;
     qint64 revision;
     std::optional<QString> nonce;
+    // A long text stays in the page under this key ("textRef") until the bridge takes it;
+    // `text` is empty until then.
+    std::optional<QString> textRef = std::nullopt;
     bool operator==(const ContentChanged &) const = default;
 };
 struct FindUpdated { qint64 matches; qint64 current; bool operator==(const FindUpdated &) const = default; };
@@ -88,8 +94,11 @@ using EditorInboundEvent = std::variant<EditorTransportEvent, EditorSemanticEven
 
 // The command's wire name ("setModel").
 QString messageKind(const OutboundCommand &command);
-// The envelope text of the command: compact JSON, every payload member written.
-QString encodedJSON(const OutboundCommand &command);
+// The envelope text of the command: compact JSON, every payload member written. With a
+// `textURL`, a command carrying text names that address in place of the text.
+QString encodedJSON(const OutboundCommand &command, const QString &textURL = {});
+// The text a command carries (setModel, setContent), none for the others.
+const QString *commandText(const OutboundCommand &command);
 // One message body as the page posted it (a string of JSON text) read into one event; no
 // body can fail in any other way.
 EditorInboundEvent readInboundMessage(const QVariant &body);

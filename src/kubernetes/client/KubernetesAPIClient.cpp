@@ -492,6 +492,27 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::getJson(QString path, K8sQu
     co_return K8sBody{answer->body};
 }
 
+QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::proxyGet(QString path, K8sQuery query)
+{
+    const QString requestLine = QStringLiteral("→ PROXY ") + url(path, query).toString();
+    const K8sResult<Answer> answer =
+        co_await exchange("GET", path, query, {}, {}, "application/json", requestLine, proxyTimeoutMs);
+    if (!answer)
+        co_return std::unexpected(answer.error());
+    const Level level = answer->status >= 400 ? Level::error : Level::info;
+    debugLog(QStringLiteral("← PROXY HTTP %1  %2B  %3").arg(answer->status).arg(answer->body.size()).arg(path), level);
+    if (path.contains(QStringLiteral("/proxy/api/v1/query"))) {
+        const QString prefix = utf8Prefix(answer->body, 400);
+        debugLog(QStringLiteral("← PROXY body[%1B]: %2")
+                     .arg(answer->body.size())
+                     .arg(prefix.isNull() ? QStringLiteral("<non-utf8>") : prefix.left(400)),
+                 level);
+    }
+    if (auto failure = checkResponse(answer->status, answer->body, path))
+        co_return std::unexpected(*failure);
+    co_return K8sBody{answer->body};
+}
+
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::send(QByteArray method, QString path, QByteArray body,
                                                           QByteArray contentType, QByteArray accept, K8sQuery query)
 {

@@ -106,6 +106,11 @@ public:
     QCoro::Task<K8sResult<QString>> serverVersion();
     // A GET whose answer must be 2xx; the body is returned undecoded.
     QCoro::Task<K8sResult<K8sBody>> getJson(QString path, K8sQuery query = {});
+    // A GET through the API server's service proxy to a service inside the cluster: a 10-second
+    // limit, the request, its status and the start of a query's answer in the debug log. The
+    // answer must be 2xx; the body is returned undecoded.
+    static constexpr int proxyTimeoutMs = 10'000;
+    QCoro::Task<K8sResult<K8sBody>> proxyGet(QString path, K8sQuery query = {});
     // A GET decoded off the UI thread; `typeName` names the type in a decode-failure report.
     template<class T>
     QCoro::Task<K8sResult<T>> request(QString path, K8sDecoder<T> decode, QString typeName, K8sQuery query = {});

@@ -73,32 +73,43 @@ DetectedKubeContexts scanKubeContexts(const QString &yaml)
     return found;
 }
 
-DetectedKubeContexts detectKubeContexts(const QString &yaml)
+std::optional<KubeConfig> readKubeconfigForDetection(const QString &yaml)
 {
-    if (yaml.isEmpty())
-        return {};
     // The reader forgives text that is not YAML by reading it as empty; such text is scanned
     // line by line instead.
     YAML::Node root;
     try {
         root = YAML::Load(yaml.toStdString());
     } catch (const YAML::Exception &) {
-        return scanKubeContexts(yaml);
+        return std::nullopt;
     }
     if (!root.IsMap())
-        return scanKubeContexts(yaml);
-    const auto config = KubeConfig::fromTree(root);
+        return std::nullopt;
+    auto config = KubeConfig::fromTree(root);
     if (!config)
-        return scanKubeContexts(yaml);
+        return std::nullopt;
+    return std::move(*config);
+}
+
+DetectedKubeContexts detectKubeContexts(const QString &yaml)
+{
+    if (yaml.isEmpty())
+        return {};
+    const auto config = readKubeconfigForDetection(yaml);
+    return config ? detectedContextsOf(*config) : scanKubeContexts(yaml);
+}
+
+DetectedKubeContexts detectedContextsOf(const KubeConfig &config)
+{
     DetectedKubeContexts found;
-    for (const KubeNamedContext &context : config->contexts) {
+    for (const KubeNamedContext &context : config.contexts) {
         if (context.name.isEmpty())
             continue;
         found.names << context.name;
-        if (const KubeNamedUser *user = config->user(context.context.user); user && user->user.exec)
+        if (const KubeNamedUser *user = config.user(context.context.user); user && user->user.exec)
             found.execCommandLines.insert(context.name, execPluginCommandLine(*user->user.exec));
     }
-    found.current = config->currentContext;
+    found.current = config.currentContext;
     return found;
 }
 

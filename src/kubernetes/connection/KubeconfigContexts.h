@@ -24,6 +24,10 @@ struct DetectedKubeContexts {
 // Parses the text; when the parser refuses it, a line scan finds the entries of the top-level
 // "contexts:" list and the "current-context:" line instead.
 DetectedKubeContexts detectKubeContexts(const QString &yaml);
+// The kubeconfig the detection reads in full; nothing when the text is to be scanned instead.
+std::optional<KubeConfig> readKubeconfigForDetection(const QString &yaml);
+// The contexts of a kubeconfig read in full (unnamed ones left out).
+DetectedKubeContexts detectedContextsOf(const KubeConfig &config);
 // The line scan on its own.
 DetectedKubeContexts scanKubeContexts(const QString &yaml);
 // The context to preselect: the present choice when it is among the names, else the current

@@ -1,5 +1,7 @@
 #include "kubernetes/store/K8sKindDescriptor.h"
 
+#include "kubernetes/client/K8sListContinue.h"
+
 namespace obre {
 
 namespace {
@@ -23,6 +25,18 @@ QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> c
     std::shared_ptr<void> items = newList();
     QString next;
     bool paged = true;
+    // A page decodes while the next one is on its way, once its continue token could be read
+    // ahead; pages are decoded one after another, in order, into the one list.
+    std::optional<QFuture<K8sListPage>> decoding;
+    auto decoded = [&]() -> std::optional<KubernetesError> {
+        const K8sListPage page = decoding->takeResult();
+        decoding.reset();
+        if (page.error)
+            return KubernetesError::decodingFailed(*page.error);
+        fetched.resourceVersion = page.resourceVersion;
+        next = paged ? page.continueToken : QString();
+        return std::nullopt;
+    };
     for (;;) {
         K8sQuery query;
         if (paged)
@@ -30,6 +44,15 @@ QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> c
         if (!next.isEmpty())
             query.append({QStringLiteral("continue"), next});
         K8sResult<K8sBody> body = co_await client->getJson(path, query);
+        // The page before comes first: a list that failed to decode says so, whatever followed.
+        if (decoding) {
+            QFuture<K8sListPage> before = *decoding;
+            co_await before;
+            if (auto error = decoded()) {
+                fetched.error = std::move(error);
+                co_return fetched;
+            }
+        }
         if (!body && !next.isEmpty() && isExpired(body.error())) {
             paged = false;
             next.clear();
@@ -40,16 +63,19 @@ QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> c
             fetched.error = body.error();
             co_return fetched;
         }
-        QFuture<K8sListPage> decoding = QtConcurrent::run(
+        const std::optional<QString> ahead = paged ? peekK8sContinueToken(body->data) : QString();
+        decoding = QtConcurrent::run(
             [decode, items, data = std::move(body->data)]() mutable { return decode(std::move(data), items.get()); });
-        co_await decoding;
-        const K8sListPage page = decoding.takeResult();
-        if (page.error) {
-            fetched.error = KubernetesError::decodingFailed(*page.error);
+        if (ahead && !ahead->isEmpty()) {
+            next = *ahead;
+            continue;
+        }
+        QFuture<K8sListPage> last = *decoding;
+        co_await last;
+        if (auto error = decoded()) {
+            fetched.error = std::move(error);
             co_return fetched;
         }
-        fetched.resourceVersion = page.resourceVersion;
-        next = paged ? page.continueToken : QString();
         if (next.isEmpty())
             break;
     }

@@ -1,5 +1,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 
+#include "kubernetes/store/K8sKindRegistry.h"
+
 namespace obre {
 
 KubernetesStore &KubernetesStore::shared()
@@ -23,6 +25,11 @@ KubernetesStore::KubernetesStore(QObject *parent)
 }
 
 KubernetesStore::~KubernetesStore() = default;
+
+const K8sKindRegistry &KubernetesStore::kinds() const
+{
+    return K8sKindRegistry::shared();
+}
 
 const KubernetesClusterRuntimeState &KubernetesStore::state(const QUuid &clusterId) const
 {

@@ -35,6 +35,7 @@ bool isRawIPHost(const QString &address);
 
 class AuditLogStore;
 class ClusterRuntime;
+class K8sKindRegistry;
 class K8sWatchHandle;
 class KubernetesAPIClient;
 class KubernetesWatchEngine;
@@ -88,6 +89,9 @@ public:
 
     explicit KubernetesStore(QObject *parent = nullptr);
     ~KubernetesStore() override;
+
+    // The kinds this store lists, refreshes and watches.
+    const K8sKindRegistry &kinds() const;
 
     // ---- Live state ----
     const KubernetesClusterRuntimeState &state(const QUuid &clusterId) const;
@@ -238,6 +242,10 @@ signals:
     void clusterStateChanged(const QUuid &clusterId);
     void kindRowsChanged(const QUuid &clusterId, obre::K8sResource kind, const obre::K8sRowChanges &changes);
     void clusterStateRemoved(const QUuid &clusterId);
+    // A connect of the cluster succeeded (also one that follows an automatic reconnect).
+    void clusterConnected(const QUuid &clusterId);
+    // The user disconnected the cluster, or it was deleted: its runtime is gone.
+    void clusterStopped(const QUuid &clusterId);
     void clustersChanged();
     void navSelectionChanged();
     void searchTextChanged();
@@ -371,6 +379,9 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
     QSet<QString> listed;
     listed.reserve(items.size());
     qsizetype next = 0;
+    // What the listeners (tables, feeds) spend on each merged object, learnt from the slice
+    // before: a slice's turn is its merge and their work together. The first slice is one chunk.
+    std::optional<double> listenersPerItem;
     while (true) {
         if (stale())
             co_return false;
@@ -378,16 +389,24 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
         K8sRowChangeSet changes;
         QElapsedTimer slice;
         slice.start();
+        const qsizetype from = next;
+        const auto expected = [&] {
+            return std::chrono::nanoseconds(
+                slice.nsecsElapsed() + qint64(listenersPerItem.value_or(0) * double(next - from)));
+        };
         do {
-            const qsizetype to = std::min(items.size(), next + 64);
+            const qsizetype to = std::min(items.size(), next + 32);
             mergeItems<T>(state, items, next, to, listed, keep, changes);
             next = to;
-        } while (next < items.size() && std::chrono::nanoseconds(slice.nsecsElapsed()) < m_sliceTime);
+        } while (next < items.size() && listenersPerItem && expected() < m_sliceTime);
         const bool last = next == items.size();
         if (last)
             removeUnlisted<T>(state, listed, keep, changes);
+        const qint64 merged = slice.nsecsElapsed();
         if (!changes.isEmpty())
             emit kindRowsChanged(clusterId, kind, changes.take());
+        if (next > from)
+            listenersPerItem = double(slice.nsecsElapsed() - merged) / double(next - from);
         if (last)
             co_return true;
         co_await nextTurn();

@@ -76,6 +76,10 @@ ClusterRuntime &KubernetesStore::makeRuntime(const KubernetesClusterRecord &reco
     hooks.watchSetup = [self, id](KubernetesWatchEngine *engine) {
         return self ? self->startWatches(id, engine) : ClusterRuntime::Watches{};
     };
+    hooks.onPostConnect = [self, id] {
+        if (self)
+            emit self->clusterConnected(id);
+    };
     hooks.onAutoReconnect = [self, id] {
         if (self)
             self->connectCluster(id, false);
@@ -234,6 +238,7 @@ void KubernetesStore::disconnectCluster(const QUuid &clusterId)
         s.connectionStatus = ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::unknown);
         s.isLoading = false;
     });
+    emit clusterStopped(clusterId);
 }
 
 QCoro::Task<> KubernetesStore::connectSavedClusters()

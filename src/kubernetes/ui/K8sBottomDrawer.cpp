@@ -24,12 +24,6 @@
 
 namespace obre {
 
-K8sDrawerState &K8sDrawerState::shared()
-{
-    static K8sDrawerState state;
-    return state;
-}
-
 K8sDrawerResizeHandle::K8sDrawerResizeHandle(QWidget *parent)
     : QWidget(parent)
 {
@@ -68,6 +62,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     : QWidget(parent)
     , m_clusterId(clusterId)
     , m_services(std::move(services))
+    , m_state(m_services.state ? *m_services.state : m_ownState)
     , m_logs(new K8sLogStreamer({m_services.store}, this))
     , m_handle(new K8sDrawerResizeHandle(this))
     , m_tabs(new QButtonGroup(this))
@@ -159,11 +154,10 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
             m_logView->appendPlainText(m_logs->error());
     });
     connect(m_handle, &K8sDrawerResizeHandle::dragged, this, [this](double anchorY, double currentY) {
-        auto &state = K8sDrawerState::shared();
         if (!m_anchorHeight)
-            m_anchorHeight = state.height;
-        state.height = drawerHeightForDrag(*m_anchorHeight, anchorY, currentY);
-        emit heightChanged(state.height);
+            m_anchorHeight = m_state.height;
+        m_state.height = drawerHeightForDrag(*m_anchorHeight, anchorY, currentY);
+        emit heightChanged(m_state.height);
     });
     connect(m_handle, &K8sDrawerResizeHandle::dragEnded, this, [this] { m_anchorHeight.reset(); });
     if (m_services.inspector) {
@@ -171,7 +165,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
         connect(m_services.inspector, &K8sInspectorStore::objectChanged, this, &K8sBottomDrawer::inspectedChanged);
     }
     m_lastPod = inspectedPodName();
-    selectTab(K8sDrawerState::shared().tab);
+    selectTab(m_state.tab);
 }
 
 K8sBottomDrawer::~K8sBottomDrawer()
@@ -192,7 +186,7 @@ K8sDrawerTab K8sBottomDrawer::tab() const
 void K8sBottomDrawer::selectTab(K8sDrawerTab tab)
 {
     const bool changed = m_tabs->checkedId() != int(tab);
-    K8sDrawerState::shared().tab = tab;
+    m_state.tab = tab;
     m_tabs->button(int(tab))->setChecked(true);
     m_pages->setCurrentIndex(int(tab));
     if (!changed)
@@ -237,12 +231,12 @@ void K8sBottomDrawer::inspectedChanged()
 
 void K8sBottomDrawer::showYamlOfInspected()
 {
-    if (!m_services.inspector || !m_services.inspector->inspected())
+    if (!m_services.store || !m_services.inspector || !m_services.inspector->inspected())
         return;
     const K8sInspectedObject &inspected = *m_services.inspector->inspected();
     if (inspected.clusterId != m_clusterId)
         return;
-    const K8sKindTable *kind = K8sKindRegistry::shared().table(inspected.resource);
+    const K8sKindTable *kind = m_services.store->kinds().table(inspected.resource);
     const void *object = m_services.inspector->objectPointer();
     if (!kind || !object)
         return;

@@ -21,13 +21,6 @@ class KubernetesPortForwardManager;
 class KubernetesAPIClient;
 class KubernetesStore;
 
-// The drawer's tab and height, kept for the run so a reopened drawer comes back as it was.
-struct K8sDrawerState {
-    static K8sDrawerState &shared();
-    K8sDrawerTab tab = K8sDrawerTab::activity;
-    double height = K8sDrawerHeight::initial;
-};
-
 // The strip over the drawer that resizes it.
 class K8sDrawerResizeHandle : public QWidget {
     Q_OBJECT
@@ -63,6 +56,8 @@ public:
         K8sYamlPanel::TypedConfirmation confirm;
         // Whether the cluster is a production one (YAML writes then ask first).
         std::function<bool(const QUuid &clusterId)> isProduction;
+        // The tab and height the drawer starts from and keeps; the drawer's own when null.
+        K8sDrawerState *state = nullptr;
     };
 
     K8sBottomDrawer(const QUuid &clusterId, Services services, QWidget *parent = nullptr);
@@ -70,6 +65,7 @@ public:
 
     void selectTab(K8sDrawerTab tab);
     K8sDrawerTab tab() const;
+    const K8sDrawerState &state() const { return m_state; }
     K8sLogStreamer *logStreamer() const { return m_logs; }
     QPlainTextEdit *logView() const { return m_logView; }
     K8sYamlPanel *yamlPanel() const { return m_yaml; }
@@ -88,6 +84,8 @@ private:
 
     QUuid m_clusterId;
     Services m_services;
+    K8sDrawerState m_ownState;
+    K8sDrawerState &m_state;
     K8sLogStreamer *m_logs;
     K8sDrawerResizeHandle *m_handle;
     QButtonGroup *m_tabs;

@@ -23,7 +23,7 @@ K8sConnectionDiagnosticsSheet::K8sConnectionDiagnosticsSheet(const QUuid &cluste
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new K8sConnectionDiagnosticsView(
-        clusterId, [this] { closeSheet(); }, [this] { retry(); }, &m_diagnostics, this));
+        clusterId, m_diagnostics, [this] { closeSheet(); }, [this] { retry(); }, this));
     // Closed by the window (Escape, the title bar): the same as Close.
     connect(this, &QDialog::rejected, this, [this] {
         if (isRequestedFor(m_diagnostics, m_clusterId))

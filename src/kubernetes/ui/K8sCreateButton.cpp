@@ -27,8 +27,9 @@ K8sCreateButton::K8sCreateButton(K8sWorkspaceState &state, QWidget *parent)
 void K8sCreateButton::update()
 {
     const K8sResource resource = m_state.selectedResource();
-    const bool offered = K8sKindRegistry::shared().sample(resource).has_value();
-    setToolTip(QStringLiteral("Create %1").arg(K8sKindRegistry::shared().kindName(resource)));
+    const K8sKindRegistry &kinds = m_state.store().kinds();
+    const bool offered = kinds.sample(resource).has_value();
+    setToolTip(QStringLiteral("Create %1").arg(kinds.kindName(resource)));
     setVisible(offered);
 }
 

@@ -8,6 +8,7 @@
 namespace obre {
 
 class K8sKindFeed;
+class K8sPerfMonitor;
 class K8sResourceFilterProxy;
 class K8sResourceTableModel;
 class K8sResourceTableView;
@@ -17,7 +18,8 @@ class KubernetesStore;
 class K8sKindPage : public QWidget {
     Q_OBJECT
 public:
-    K8sKindPage(KubernetesStore &store, const QUuid &clusterId, const K8sKindTable &kind, QWidget *parent = nullptr);
+    K8sKindPage(KubernetesStore &store, const QUuid &clusterId, const K8sKindTable &kind, K8sPerfMonitor *perf,
+                QWidget *parent = nullptr);
 
     K8sResourceTableView *table() const { return m_view; }
     K8sResourceTableModel *model() const { return m_model; }

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <optional>
+
 namespace obre {
 
 namespace {
@@ -16,12 +18,20 @@ const QColor primaryText(0xE8, 0xE8, 0xE8);
 const QColor accent(0x3B, 0x82, 0xF6);
 } // namespace
 
+K8sRowDelegate::K8sRowDelegate(K8sPerfMonitor *perf, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_perf(perf)
+{
+}
+
 void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    auto &monitor = K8sPerfMonitor::shared();
-    K8sPerfTimer timer(monitor.paintMicros);
-    if (index.column() == 0)
-        ++monitor.rowsPainted;
+    std::optional<K8sPerfTimer> timer;
+    if (m_perf) {
+        timer.emplace(m_perf->paintMicros);
+        if (index.column() == 0)
+            ++m_perf->rowsPainted;
+    }
     painter->save();
     const bool selected = option.state & QStyle::State_Selected;
     QColor background = index.row() % 2 == 0 ? evenRow : oddRow;
@@ -58,16 +68,18 @@ QSize K8sRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelI
     return {QStyledItemDelegate::sizeHint(option, index).width(), 28};
 }
 
-K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sResourceFilterProxy *proxy, QWidget *parent)
+K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sResourceFilterProxy *proxy,
+                                           K8sPerfMonitor *perf, QWidget *parent)
     : QTableView(parent)
     , m_rows(model)
     , m_proxy(proxy)
+    , m_perf(perf)
     , m_empty(new QLabel(this))
 {
     setObjectName(QStringLiteral("K8sResourceTable"));
     m_proxy->setSourceModel(model);
     setModel(m_proxy);
-    setItemDelegate(new K8sRowDelegate(this));
+    setItemDelegate(new K8sRowDelegate(m_perf, this));
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setShowGrid(false);
@@ -152,7 +164,9 @@ void K8sResourceTableView::resizeEvent(QResizeEvent *event)
     QTableView::resizeEvent(event);
     const int top = horizontalHeader()->height();
     m_empty->setGeometry(0, top, width(), qMax(0, height() - top));
-    auto &monitor = K8sPerfMonitor::shared();
+    if (!m_perf)
+        return;
+    K8sPerfMonitor &monitor = *m_perf;
     monitor.lastWorkspaceWidth = width();
     if (monitor.isEnabled()) {
         QList<int> widths;

@@ -86,8 +86,8 @@ qsizetype K8sWorkspaceState::resourceCount(K8sResource resource) const
     K8sCountInputs inputs;
     inputs.selectedNamespace = m_namespace;
     const KubernetesClusterRuntimeState &state = clusterState();
-    inputs.objects = [&state](K8sResource kind, const std::optional<QString> &namespaceName) -> qsizetype {
-        const K8sKindTable *table = K8sKindRegistry::shared().table(kind);
+    inputs.objects = [this, &state](K8sResource kind, const std::optional<QString> &namespaceName) -> qsizetype {
+        const K8sKindTable *table = m_store.kinds().table(kind);
         return table && table->count ? table->count(state, namespaceName) : 0;
     };
     if (portForwardCount)

@@ -83,6 +83,8 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.reconnect = [store](const QUuid &clusterId) { (void)store->connectCluster(clusterId, true); };
     services.operations = window.kubernetesOperations;
     services.issues = window.kubernetesIssues;
+    services.perf = window.kubernetesPerf;
+    services.drawerState = window.kubernetesDrawer;
     return services;
 }
 
@@ -188,8 +190,8 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
     if (QWidget *made = m_made.value(resource))
         return made;
     QWidget *page = nullptr;
-    if (const K8sKindTable *kind = K8sKindRegistry::shared().table(resource)) {
-        auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), *kind, m_pages);
+    if (const K8sKindTable *kind = m_services.store->kinds().table(resource)) {
+        auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), *kind, m_services.perf, m_pages);
         connect(kindPage->table(), &K8sResourceTableView::rowActivated, this,
                 [this, resource](const QString &id) { openInInspector(resource, id); });
         connect(kindPage->table(), &K8sResourceTableView::rowMenuRequested, this,
@@ -220,9 +222,9 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
 void KubernetesClusterWorkspaceView::showSelectedPage()
 {
     const K8sResource resource = m_state->selectedResource();
-    auto &monitor = K8sPerfMonitor::shared();
-    ++monitor.workspaceBuilds;
-    if (monitor.isEnabled())
+    if (m_services.perf)
+        ++m_services.perf->workspaceBuilds;
+    if (m_services.perf && m_services.perf->isEnabled())
         diagnostic(u"K8sNav",
                    QStringLiteral("workspace RENDER clusterId=%1 selectedResource=%2")
                        .arg(m_state->clusterId().toString(QUuid::WithoutBraces).toUpper().left(8), title(resource)));
@@ -239,8 +241,8 @@ void KubernetesClusterWorkspaceView::applyFilters()
         return;
     page->proxy()->setNamespace(m_state->selectedNamespace());
     page->proxy()->setSearch(m_state->filterText());
-    if (page->model()->kind().resource == K8sResource::pods)
-        K8sPerfMonitor::shared().firstRender(
+    if (page->model()->kind().resource == K8sResource::pods && m_services.perf)
+        m_services.perf->firstRender(
             QStringLiteral("podsTable computed property (KubernetesClusterWorkspaceView:1227)"));
     if (m_services.inspector)
         page->table()->selectUid(m_services.inspector->selectedId());
@@ -285,7 +287,7 @@ void KubernetesClusterWorkspaceView::showRowMenu(K8sResource resource, const QSt
 void KubernetesClusterWorkspaceView::runRowAction(K8sResource resource, const QString &id, int action)
 {
     using A = K8sRowMenuEntry::Action;
-    const K8sKindTable *kind = K8sKindRegistry::shared().table(resource);
+    const K8sKindTable *kind = m_services.store->kinds().table(resource);
     const void *object = kind ? kind->find(m_state->clusterState(), id) : nullptr;
     if (!object)
         return;
@@ -438,8 +440,9 @@ void KubernetesClusterWorkspaceView::updateDrawer()
         const auto record = m_state->record();
         return record && record->environmentId == EnvironmentID::prod;
     };
+    services.state = m_services.drawerState ? m_services.drawerState : &m_ownDrawerState;
     m_drawer = new K8sBottomDrawer(m_state->clusterId(), std::move(services), m_body);
-    m_drawer->setFixedHeight(int(K8sDrawerState::shared().height));
+    m_drawer->setFixedHeight(int(m_drawer->state().height));
     connect(m_drawer, &K8sBottomDrawer::heightChanged, this,
             [this](double height) { m_drawer->setFixedHeight(int(height)); });
     static_cast<QVBoxLayout *>(m_body->layout())->addWidget(m_drawer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sScale.h"
 
 #include <QHash>
@@ -21,6 +22,7 @@ class K8sConnectionDiagnostics;
 class K8sConnectionDiagnosticsSheet;
 class K8sCreateButton;
 class K8sOperations;
+class K8sPerfMonitor;
 class K8sOperationsToast;
 class K8sScaleSheet;
 class KubernetesIssueList;
@@ -60,6 +62,10 @@ public:
         std::function<void(const QUuid &clusterId)> reconnect;
         K8sOperations *operations = nullptr;
         KubernetesIssueList *issues = nullptr;
+        // Counts the tables' work; nothing is counted when null.
+        K8sPerfMonitor *perf = nullptr;
+        // The drawer's tab and height for the run; the view's own when null.
+        K8sDrawerState *drawerState = nullptr;
     };
     // The services of the window's stores, and the program's dialogs.
     static Services windowServices(const AppStateServices &window, std::function<void()> showInspector);
@@ -129,6 +135,7 @@ private:
     QPointer<K8sConnectionDiagnosticsSheet> m_diagnosticsSheet;
     K8sOperationsToast *m_toast = nullptr;
     K8sCreateButton *m_createButton = nullptr;
+    K8sDrawerState m_ownDrawerState;
 };
 
 } // namespace obre

@@ -24,6 +24,13 @@ struct K8sDrawerHeight {
     static constexpr double maximum = 700;
 };
 
+// The drawer's tab and height. The window's owner keeps one for the run, so a reopened drawer
+// comes back as it was in every workspace.
+struct K8sDrawerState {
+    K8sDrawerTab tab = K8sDrawerTab::activity;
+    double height = K8sDrawerHeight::initial;
+};
+
 // The height while the handle is dragged: taller as the pointer moves up from where the drag
 // began, kept between the minimum and the maximum.
 double drawerHeightForDrag(double anchorHeight, double anchorY, double currentY);

@@ -16,6 +16,7 @@
 #include <QResource>
 #include <QSet>
 #include <QSvgRenderer>
+#include <QtMath>
 
 namespace obre::Symbols {
 
@@ -66,6 +67,7 @@ const QHash<QString, QString> &symbolTable()
         {u"bolt.badge.a"_s, u"lightning-a"_s},
         {u"bolt.horizontal.circle"_s, u"plugs-connected"_s},
         {u"bolt.slash"_s, u"lightning-slash"_s},
+        {u"bolt.trianglebadge.exclamationmark"_s, u"lightning"_s},
         {u"bookmark"_s, u"bookmark-simple"_s},
         {u"building.2"_s, u"buildings"_s},
         {u"calendar"_s, u"calendar-blank"_s},
@@ -197,6 +199,7 @@ const QHash<QString, QString> &symbolTable()
         {u"rectangle.portrait.and.arrow.right"_s, u"sign-out"_s},
         {u"rectangle.split.2x1"_s, u"square-split-horizontal"_s},
         {u"rectangle.stack.badge.minus"_s, u"stack-minus"_s},
+        {u"safari"_s, u"compass"_s},
         {u"seal"_s, u"seal"_s},
         {u"server.rack"_s, u"hard-drives"_s},
         {u"shield"_s, u"shield"_s},
@@ -376,6 +379,34 @@ QIcon icon(const QString &symbolName, const QColor &tint)
 QStringList knownNames()
 {
     return symbolTable().keys();
+}
+
+QPixmap kubernetesLogo(int size, qreal ratio)
+{
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(size / 2.0, size / 2.0);
+    QPolygonF heptagon;
+    for (int i = 0; i < 7; ++i) {
+        const qreal angle = -M_PI / 2 + i * 2 * M_PI / 7;
+        heptagon << centre + QPointF(std::cos(angle), std::sin(angle)) * (size / 2.0);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x32, 0x6C, 0xE5));
+    p.drawPolygon(heptagon);
+    p.setPen(QPen(Qt::white, size / 12.0, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const qreal wheel = size * 0.26;
+    p.drawEllipse(centre, wheel, wheel);
+    for (int i = 0; i < 7; ++i) {
+        const qreal angle = -M_PI / 2 + i * 2 * M_PI / 7;
+        const QPointF direction(std::cos(angle), std::sin(angle));
+        p.drawLine(centre + direction * (size * 0.08), centre + direction * (size * 0.36));
+    }
+    return pixmap;
 }
 
 } // namespace obre::Symbols

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 namespace obre::Symbols {
@@ -21,5 +22,8 @@ QIcon icon(const QString &symbolName, const QColor &tint = QColor());
 
 // Every symbol name the table knows.
 QStringList knownNames();
+
+// The Kubernetes wheel on its blue heptagon, in its own colours, `size` points across.
+QPixmap kubernetesLogo(int size, qreal devicePixelRatio);
 
 } // namespace obre::Symbols

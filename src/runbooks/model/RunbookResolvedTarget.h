@@ -19,6 +19,7 @@ struct RunbookResolvedTarget {
     Session session;     // session
     QUuid clusterId;     // kubernetesCluster
     QString contextName; // kubernetesCluster
+    QString clusterNamespace; // kubernetesCluster: the namespace the run works in; empty: "default"
     EnvironmentID environment = EnvironmentID::dev;
     RunbookCapabilities capabilities;
 

@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QtMath>
 
 namespace obre {
 
@@ -42,35 +41,6 @@ constexpr SourcePresentation sources[] = {
     {InlineKubernetesImport::Source::file, "From File", "source.file"},
     {InlineKubernetesImport::Source::system, "System Config", "source.system"},
 };
-
-// The Kubernetes wheel on its blue heptagon, in its own colours.
-QPixmap kubernetesLogo(int size, qreal ratio)
-{
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre(size / 2.0, size / 2.0);
-    QPolygonF heptagon;
-    for (int i = 0; i < 7; ++i) {
-        const qreal angle = -M_PI / 2 + i * 2 * M_PI / 7;
-        heptagon << centre + QPointF(std::cos(angle), std::sin(angle)) * (size / 2.0);
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x32, 0x6C, 0xE5));
-    p.drawPolygon(heptagon);
-    p.setPen(QPen(Qt::white, size / 12.0, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    const qreal wheel = size * 0.26;
-    p.drawEllipse(centre, wheel, wheel);
-    for (int i = 0; i < 7; ++i) {
-        const qreal angle = -M_PI / 2 + i * 2 * M_PI / 7;
-        const QPointF direction(std::cos(angle), std::sin(angle));
-        p.drawLine(centre + direction * (size * 0.08), centre + direction * (size * 0.36));
-    }
-    return pixmap;
-}
 
 QFrame *box(const QString &objectName = QStringLiteral("box"))
 {
@@ -182,7 +152,7 @@ QWidget *InlineKubernetesImport::buildHeader()
     row->addWidget(back);
     row->addStretch();
     auto *logo = new QLabel;
-    logo->setPixmap(kubernetesLogo(18, devicePixelRatioF()));
+    logo->setPixmap(Symbols::kubernetesLogo(18, devicePixelRatioF()));
     logo->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     row->addWidget(logo);
     row->addSpacing(6);

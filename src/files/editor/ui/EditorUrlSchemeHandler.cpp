@@ -1,6 +1,8 @@
 #include "files/editor/ui/EditorUrlSchemeHandler.h"
 
+#include "core/Diagnostics.h"
 #include "files/editor/EditorAssetResolver.h"
+#include "files/editor/EditorDocumentStore.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,9 +11,13 @@
 
 namespace obre {
 
-EditorUrlSchemeHandler::EditorUrlSchemeHandler(std::optional<QString> assetsRoot, QObject *parent)
+using namespace Qt::StringLiterals;
+
+EditorUrlSchemeHandler::EditorUrlSchemeHandler(std::optional<QString> assetsRoot, EditorDocumentStore &documents,
+                                               QObject *parent)
     : QWebEngineUrlSchemeHandler(parent)
     , m_assetsRoot(std::move(assetsRoot))
+    , m_documents(documents)
 {
 }
 
@@ -28,8 +34,31 @@ void EditorUrlSchemeHandler::registerScheme()
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
+void EditorUrlSchemeHandler::serveDocument(QWebEngineUrlRequestJob *job)
+{
+    const auto nonce = EditorDocumentStore::requestedNonce(job->requestUrl(), job->initiator(), job->requestMethod());
+    if (!nonce) {
+        diagnostic(u"Editor", u"Refused a document request: "_s + nonce.error());
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    std::optional<QByteArray> text = m_documents.take(*nonce);
+    if (!text) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto *body = new QBuffer(job);
+    body->setData(std::move(*text));
+    body->open(QIODevice::ReadOnly);
+    job->reply("text/plain;charset=utf-8", body);
+}
+
 void EditorUrlSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
 {
+    if (EditorDocumentStore::isDocumentAddress(job->requestUrl())) {
+        serveDocument(job);
+        return;
+    }
     const EditorAssets::Resolution resolution = EditorAssets::resolve(job->requestUrl(), m_assetsRoot);
     const auto *allow = std::get_if<EditorAssets::Allow>(&resolution);
     if (!allow) {

@@ -3,9 +3,12 @@
 #include "core/Diagnostics.h"
 #include "files/editor/EditorAssetResolver.h"
 #include "files/editor/EditorBridge.h"
+#include "files/editor/EditorDocumentStore.h"
 #include "files/editor/ui/EditorUrlSchemeHandler.h"
 
 #include <QFile>
+
+#include <algorithm>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -37,6 +40,11 @@ constexpr auto channelShim = R"JS(
   });
 })();
 )JS";
+
+std::optional<QString> stringResult(const QVariant &result)
+{
+    return result.typeId() == QMetaType::QString ? std::optional(result.toString()) : std::nullopt;
+}
 
 QWebEngineScript pageScript(const QString &name, const QString &source)
 {
@@ -81,6 +89,16 @@ void EditorChannelEndpoint::post(const QVariant &body)
     m_bridge.receive(body);
 }
 
+void EditorWebView::prepareEngine()
+{
+    EditorUrlSchemeHandler::registerScheme();
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--process-per-")) {
+        flags += flags.isEmpty() ? "--process-per-site" : " --process-per-site";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
+}
+
 QWebEngineProfile &EditorWebView::profile()
 {
     // Made once and kept to the end: pages still alive at exit must not outlive it.
@@ -88,11 +106,17 @@ QWebEngineProfile &EditorWebView::profile()
         auto *profile = new QWebEngineProfile();
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        profile->installUrlSchemeHandler(EditorAssets::scheme,
-                                         new EditorUrlSchemeHandler(EditorAssets::locateRoot(), profile));
+        profile->installUrlSchemeHandler(
+            EditorAssets::scheme, new EditorUrlSchemeHandler(EditorAssets::locateRoot(), documentStore(), profile));
         return profile;
     }();
     return *shared;
+}
+
+EditorDocumentStore &EditorWebView::documentStore()
+{
+    static EditorDocumentStore store;
+    return store;
 }
 
 EditorWebView::EditorWebView(QWidget *parent)
@@ -119,18 +143,34 @@ EditorWebView::EditorWebView(QWidget *parent)
     channel->registerObject(u"obreBridge"_s, new EditorChannelEndpoint(*m_bridge, channel));
     page->setWebChannel(channel);
 
+    m_bridge->setDocumentStore(&documentStore());
     QPointer<QWebEnginePage> weakPage(page);
     m_bridge->attach([weakPage](const QString &script, auto done) {
         if (!weakPage)
             return;
         const QString guarded = u"(function(){try{"_s + script
             + u"return null;}catch(e){return String(e && e.message || e);}})()"_s;
-        weakPage->runJavaScript(guarded, QWebEngineScript::MainWorld, [done](const QVariant &result) {
-            if (result.typeId() == QMetaType::QString)
-                done(result.toString());
-            else
-                done(std::nullopt);
-        });
+        weakPage->runJavaScript(guarded, QWebEngineScript::MainWorld,
+                                [done](const QVariant &result) { done(stringResult(result)); });
+    }, [weakPage](const QString &key, auto done) {
+        // The page names its own keys; anything but letters and digits is refused unread.
+        const bool plain = !key.isEmpty() && key.size() <= 64
+            && std::all_of(key.begin(), key.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; });
+        if (!weakPage || !plain) {
+            done(std::nullopt);
+            return;
+        }
+        // A return value crosses to this process as a plain string, without the JSON layers
+        // of the web channel, which cost seconds for ten megabytes.
+        // The text comes after one mark character: the engine's conversion would drop a
+        // leading byte-order mark.
+        weakPage->runJavaScript(u"(function(){var t=window.obreEditor.takeText('%1');return t===null?null:'>'+t;})()"_s.arg(key),
+                                QWebEngineScript::MainWorld, [done](const QVariant &result) {
+                                    std::optional<QString> text = stringResult(result);
+                                    if (text)
+                                        text->remove(0, 1);
+                                    done(text);
+                                });
     });
     connect(page, &QWebEnginePage::loadStarted, this, [this] { m_bridge->pageLoadStarted(); });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,

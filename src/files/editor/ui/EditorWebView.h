@@ -13,6 +13,7 @@ class QWebEngineView;
 namespace obre {
 
 class EditorBridge;
+class EditorDocumentStore;
 
 // What the page reaches through the web channel under "obreBridge".
 class EditorChannelEndpoint : public QObject {
@@ -34,8 +35,16 @@ public:
     explicit EditorWebView(QWidget *parent = nullptr);
     ~EditorWebView() override;
 
+    // Before the application object is made: declares the editor scheme, and has every editor
+    // page share one renderer process unless the engine's flags already choose a process
+    // model ("--process-per-…"). Ten editors take about 0.6 GB that way, 1 GB with one
+    // renderer each.
+    static void prepareEngine();
+
     // The profile every editor page shares: nothing stored on disk, the editor scheme served.
     static QWebEngineProfile &profile();
+    // The texts waiting for the pages of that profile to read them.
+    static EditorDocumentStore &documentStore();
 
     EditorBridge &bridge() const { return *m_bridge; }
     QWebEnginePage *page() const;

@@ -110,14 +110,14 @@ bool matches(const K8sConnectionEvent &event, const QString &search)
 
 } // namespace
 
-K8sConnectionDiagnosticsView::K8sConnectionDiagnosticsView(QUuid clusterId, std::function<void()> onClose,
-                                                           std::function<void()> onRetry, K8sConnectionDiagnostics *log,
+K8sConnectionDiagnosticsView::K8sConnectionDiagnosticsView(QUuid clusterId, K8sConnectionDiagnostics &log,
+                                                           std::function<void()> onClose, std::function<void()> onRetry,
                                                            QWidget *parent)
     : QWidget(parent)
     , m_clusterId(clusterId)
     , m_onClose(std::move(onClose))
     , m_onRetry(std::move(onRetry))
-    , m_log(log ? log : &K8sConnectionDiagnostics::shared())
+    , m_log(&log)
 {
     setFixedSize(560, 520);
     setBackground(this, rgba(background));

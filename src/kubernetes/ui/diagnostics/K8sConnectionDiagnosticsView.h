@@ -21,8 +21,8 @@ class K8sConnectionDiagnostics;
 class K8sConnectionDiagnosticsView : public QWidget {
     Q_OBJECT
 public:
-    K8sConnectionDiagnosticsView(QUuid clusterId, std::function<void()> onClose, std::function<void()> onRetry = {},
-                                 K8sConnectionDiagnostics *log = nullptr, QWidget *parent = nullptr);
+    K8sConnectionDiagnosticsView(QUuid clusterId, K8sConnectionDiagnostics &log, std::function<void()> onClose,
+                                 std::function<void()> onRetry = {}, QWidget *parent = nullptr);
 
     void setSearch(const QString &text);
 

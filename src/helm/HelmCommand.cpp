@@ -1,0 +1,149 @@
+#include "helm/HelmCommand.h"
+
+#include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
+#include "platform/ProcessRunner.h"
+#include "security/ArgumentValidator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace obre {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QStringList extraFolders{u"/usr/local/bin"_s, u"/snap/bin"_s};
+
+QString decodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    return decoder.hasError() ? QString() : text;
+}
+
+QString trimLineBreaks(QString text)
+{
+    while (!text.isEmpty() && (text.front() == QLatin1Char('\n') || text.front() == QLatin1Char('\r')))
+        text.remove(0, 1);
+    while (!text.isEmpty() && (text.back() == QLatin1Char('\n') || text.back() == QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+QString HelmRun::combined() const
+{
+    QStringList parts;
+    if (!standardOutput.isEmpty())
+        parts.append(standardOutput);
+    if (!standardError.isEmpty())
+        parts.append(standardError);
+    return trimLineBreaks(parts.join(QLatin1Char('\n')));
+}
+
+namespace HelmCommand {
+
+std::optional<QString> resolveHelmPath()
+{
+    const QString onPath = QStandardPaths::findExecutable(u"helm"_s);
+    if (!onPath.isEmpty())
+        return onPath;
+    const QString found = QStandardPaths::findExecutable(u"helm"_s, extraFolders);
+    return found.isEmpty() ? std::nullopt : std::optional<QString>(found);
+}
+
+QString repositoryConfigPath()
+{
+    return AppPaths::dataDirectory() + u"/helm/repositories.yaml"_s;
+}
+
+QString repositoryCachePath()
+{
+    const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return caches + u"/OBRE/helm/repository"_s;
+}
+
+QProcessEnvironment environment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QStringList path = environment.value(u"PATH"_s).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &folder : extraFolders)
+        if (!path.contains(folder))
+            path.append(folder);
+    environment.insert(u"PATH"_s, path.join(QLatin1Char(':')));
+    environment.insert(u"HELM_REPOSITORY_CONFIG"_s, repositoryConfigPath());
+    environment.insert(u"HELM_REPOSITORY_CACHE"_s, repositoryCachePath());
+    return environment;
+}
+
+std::expected<void, QString> validate(const QList<std::pair<QString, QString>> &values)
+{
+    for (const auto &[field, value] : values) {
+        const auto checked = ArgumentValidator::value(value, field);
+        if (!checked)
+            return std::unexpected(checked.error().description());
+    }
+    return {};
+}
+
+QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milliseconds timeout)
+{
+    QDir().mkpath(QFileInfo(repositoryConfigPath()).path());
+    ProcessSpec spec;
+    spec.program = helm;
+    spec.arguments = arguments;
+    spec.environment = environment();
+    spec.timeout = timeout;
+    spec.output = ProcessOutput::separate;
+    const ProcessResult result = co_await ProcessRunner::run(spec);
+    HelmRun run;
+    run.standardOutput = trimLineBreaks(decodeUtf8(result.standardOutput));
+    run.standardError = trimLineBreaks(decodeUtf8(result.standardError));
+    switch (result.exit) {
+    case ProcessExit::exited:
+        run.status = result.exitCode;
+        break;
+    case ProcessExit::failedToStart:
+        run.standardError = result.errorText;
+        break;
+    case ProcessExit::timedOut:
+        run.standardError = trimLineBreaks(run.standardError + u"\nhelm did not finish in time and was stopped."_s);
+        break;
+    case ProcessExit::crashed:
+    case ProcessExit::cancelled:
+        run.standardError = trimLineBreaks(run.standardError + u"\nhelm was stopped before it finished."_s);
+        break;
+    }
+    co_return run;
+}
+
+} // namespace HelmCommand
+
+std::expected<std::unique_ptr<HelmValuesFile>, QString> HelmValuesFile::write(const QString &text)
+{
+    const QString runtime = AppPaths::runtimeDirectory();
+    if (runtime.isEmpty() || !AppPaths::ensurePrivateDirectory(runtime))
+        return std::unexpected(u"No private folder for the values file."_s);
+    std::unique_ptr<HelmValuesFile> file(new HelmValuesFile);
+    // QTemporaryDir makes its folder with mode 0700.
+    file->m_folder = std::make_unique<QTemporaryDir>(runtime + u"/helm-values-XXXXXX"_s);
+    if (!file->m_folder->isValid())
+        return std::unexpected(file->m_folder->errorString());
+    file->m_path = file->m_folder->filePath(u"obre-helm-values-"_s
+                                            + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".yaml"_s);
+    const auto written = AtomicFile::createExclusive(file->m_path, text.toUtf8());
+    if (!written)
+        return std::unexpected(written.error());
+    return file;
+}
+
+HelmValuesFile::~HelmValuesFile() = default;
+
+} // namespace obre

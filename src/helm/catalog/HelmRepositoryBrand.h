@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace obre {
+
+// How a chart repository is labelled: display name, accent colour ("#RRGGBB") and a short
+// label, from a fixed table; every other id gets the neutral "Helm" brand. Display data only.
+struct HelmRepositoryBrand {
+    QString id;
+    QString displayName;
+    QString accentColor;
+    QString shortLabel;
+
+    static const QList<HelmRepositoryBrand> &known();
+    static const HelmRepositoryBrand &fallback();
+    // Exact, case-sensitive match of the whole id; the fallback otherwise.
+    static const HelmRepositoryBrand &brand(const QString &repoId);
+    // The bundled artwork of an id (":/HelmRepoIcons/<id>.svg"); empty for ids without any.
+    static QString artworkPath(const QString &repoId);
+};
+
+} // namespace obre

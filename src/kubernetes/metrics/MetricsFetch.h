@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/JsonReader.h"
+#include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/metrics/MetricFigures.h"
+#include "kubernetes/models/Metrics.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+
+// What both engines read of the API server besides Prometheus: decoded GETs and a node's disk
+// figures from its kubelet statistics.
+namespace obre {
+
+template<class T>
+std::expected<T, QString> decodeJsonBody(const QByteArray &body)
+{
+    auto document = json::Document::parse(body);
+    if (!document)
+        return std::unexpected(document.error().description());
+    auto value = json::decode<T>(document->root());
+    if (!value)
+        return std::unexpected(value.error().description());
+    return std::move(*value);
+}
+
+// A GET of an API path decoded on a worker thread. The client is held until the answer is in.
+template<class T>
+QCoro::Task<K8sResult<T>> fetchDecoded(std::shared_ptr<KubernetesAPIClient> client, QString path)
+{
+    const K8sResult<K8sBody> body = co_await client->getJson(path);
+    if (!body)
+        co_return std::unexpected(body.error());
+    QFuture<std::expected<T, QString>> decoding =
+        QtConcurrent::run([data = body->data] { return decodeJsonBody<T>(data); });
+    co_await decoding;
+    std::expected<T, QString> decoded = decoding.takeResult();
+    if (!decoded)
+        co_return std::unexpected(KubernetesError::decodingFailed(path + QStringLiteral(": ") + decoded.error()));
+    co_return std::move(*decoded);
+}
+
+inline QString nodeStatsPath(const QString &node)
+{
+    return QStringLiteral("/api/v1/nodes/") + node + QStringLiteral("/proxy/stats/summary");
+}
+
+// One node's disk: its image filesystem when the kubelet reports one, else its root filesystem.
+struct DiskFigures {
+    qint64 capacity = 0;
+    qint64 used = 0;
+};
+enum class DiskSkip { noFilesystem, noUsedBytes };
+std::expected<DiskFigures, DiskSkip> diskFigures(const kube::NodeStatsSummary &summary);
+// Stores the figures in the entry and adds a sample, keeping the newest `keep`.
+void applyDisk(kube::NodeMetricState &entry, const DiskFigures &figures, qsizetype keep);
+
+} // namespace obre

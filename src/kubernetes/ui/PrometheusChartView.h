@@ -1,0 +1,40 @@
+#pragma once
+
+#include "kubernetes/metrics/PrometheusEngine.h"
+
+#include <QWidget>
+
+namespace obre {
+
+// One node's hour of CPU from Prometheus: usage and requests as line-and-area series, the
+// allocatable and total CPU as dashed rules, value labels on the right, times below and a
+// legend. Draws what it is given; reads nothing else and changes nothing.
+class PrometheusChartView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int timeRowHeight = 16;
+    static constexpr int legendTopPadding = 4;
+    static constexpr int legendRowHeight = 14;
+
+    explicit PrometheusChartView(NodePromData data = {}, int plotHeight = 140, QWidget *parent = nullptr);
+
+    void setData(NodePromData data);
+    const NodePromData &data() const { return m_data; }
+    int plotHeight() const { return m_plotHeight; }
+
+    // The top of the vertical scale: 1.1 × the largest of allocatable, capacity and the finite
+    // series values; 0 or less means there is nothing to scale.
+    static double scaleTop(const NodePromData &data);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    NodePromData m_data;
+    int m_plotHeight;
+};
+
+} // namespace obre

@@ -1,0 +1,247 @@
+#include "kubernetes/workspace/KubernetesImportModel.h"
+
+#include "kubernetes/connection/KubeconfigFiles.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "security/LoginShellPath.h"
+
+#include <QCoroTask>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace obre {
+
+QString title(ImportTab tab)
+{
+    switch (tab) {
+    case ImportTab::paste:
+        return QStringLiteral("Paste YAML");
+    case ImportTab::file:
+        return QStringLiteral("From File");
+    case ImportTab::system:
+        return QStringLiteral("System Config");
+    }
+    return {};
+}
+
+namespace {
+
+// Delivers a worker's result on the UI thread, unless the model has gone.
+template<typename T, typename Done>
+void whenDone(QObject *owner, QFuture<T> future, Done done)
+{
+    auto *watcher = new QFutureWatcher<T>(owner);
+    QObject::connect(watcher, &QFutureWatcher<T>::finished, owner, [watcher, done = std::move(done)] {
+        done(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(std::move(future));
+}
+
+} // namespace
+
+KubernetesImportModel::KubernetesImportModel(KubernetesStore &store, Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_env(std::move(environment))
+{
+    if (!m_env.toolSearch)
+        m_env.toolSearch = [] { return K8sToolSearch::standard(LoginShellPath::value()); };
+    if (!m_env.systemPaths)
+        m_env.systemPaths = [] { return KubeconfigFiles::livePaths(); };
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(m_env.debounceMs);
+    connect(&m_debounce, &QTimer::timeout, this, &KubernetesImportModel::detectNow);
+}
+
+KubernetesImportModel::~KubernetesImportModel() = default;
+
+void KubernetesImportModel::setTab(ImportTab tab)
+{
+    if (m_tab == tab)
+        return;
+    m_tab = tab;
+    emit changed();
+}
+
+void KubernetesImportModel::editText(const QString &text)
+{
+    if (text == m_yamlText)
+        return;
+    m_yamlText = text;
+    if (text.isEmpty()) {
+        detectNow();
+        return;
+    }
+    m_debounce.start();
+    emit changed();
+}
+
+void KubernetesImportModel::replaceText(const QString &text)
+{
+    m_yamlText = text;
+    detectNow();
+}
+
+bool KubernetesImportModel::loadFile(const QString &path)
+{
+    const auto text = KubeconfigFiles::readText(path);
+    if (!text)
+        return false;
+    replaceText(*text);
+    return true;
+}
+
+QStringList KubernetesImportModel::systemPaths() const
+{
+    return m_env.systemPaths();
+}
+
+QString KubernetesImportModel::systemLocation() const
+{
+    return systemPaths().join(u':');
+}
+
+bool KubernetesImportModel::systemKubeconfigExists() const
+{
+    const QStringList paths = systemPaths();
+    return std::ranges::any_of(paths, [](const QString &path) { return QFileInfo(path).isFile(); });
+}
+
+bool KubernetesImportModel::loadSystemKubeconfig()
+{
+    const QStringList paths = systemPaths();
+    if (paths.size() == 1)
+        return loadFile(paths.first());
+    // Several files in $KUBECONFIG: the configuration kubectl sees, merged as kubectl merges them.
+    const auto merged = KubeconfigFiles::loadLive(paths);
+    if (!merged)
+        return false;
+    YAML::Emitter out;
+    out << *merged;
+    if (!out.good())
+        return false;
+    replaceText(QString::fromStdString(out.c_str()));
+    return true;
+}
+
+void KubernetesImportModel::detectNow()
+{
+    m_debounce.stop();
+    const quint64 generation = ++m_detectionGeneration;
+    if (m_yamlText.isEmpty()) {
+        // Emptying hides the lists at once; the chosen context stays for the next text.
+        m_detecting = false;
+        m_detected = {};
+        m_infos.clear();
+        ++m_diagnosticGeneration;
+        const bool hadDiagnostic = m_diagnostic.has_value();
+        m_diagnostic.reset();
+        emit changed();
+        if (hadDiagnostic)
+            emit diagnosticChanged();
+        emit detectionFinished();
+        return;
+    }
+    m_detecting = true;
+    emit changed();
+    whenDone(this, QtConcurrent::run([text = m_yamlText] { return detectKubeconfig(text); }),
+             [this, generation](const KubeconfigDetection &detection) {
+                 if (generation != m_detectionGeneration)
+                     return;
+                 m_detecting = false;
+                 applyDetection(detection);
+             });
+}
+
+void KubernetesImportModel::applyDetection(const KubeconfigDetection &detection)
+{
+    m_detected = detection.contexts;
+    // Text that does not parse keeps the details of the last text that did.
+    if (detection.infos)
+        m_infos = *detection.infos;
+    const QString chosen = chooseKubeContext(m_contextName, m_detected);
+    const bool contextChanged = chosen != m_contextName;
+    m_contextName = chosen;
+    if (detection.infos || contextChanged)
+        refreshDiagnostic();
+    emit changed();
+    emit detectionFinished();
+}
+
+void KubernetesImportModel::selectContext(const QString &name)
+{
+    if (name == m_contextName)
+        return;
+    m_contextName = name;
+    refreshDiagnostic();
+    emit changed();
+}
+
+QString KubernetesImportModel::selectedContext() const
+{
+    return m_contextName.isEmpty() ? m_detected.names.value(0) : m_contextName;
+}
+
+std::optional<ImportContextInfo> KubernetesImportModel::selectedContextInfo() const
+{
+    const auto found = m_infos.constFind(selectedContext());
+    return found == m_infos.cend() ? std::nullopt : std::optional(*found);
+}
+
+void KubernetesImportModel::setEnvironment(EnvironmentID environment)
+{
+    if (m_environment == environment)
+        return;
+    m_environment = environment;
+    emit changed();
+}
+
+void KubernetesImportModel::refreshDiagnostic()
+{
+    const quint64 generation = ++m_diagnosticGeneration;
+    const auto info = selectedContextInfo();
+    if (!info || !providerDisplayName(info->provider)) {
+        if (m_diagnostic) {
+            m_diagnostic.reset();
+            emit diagnosticChanged();
+        }
+        return;
+    }
+    // The last report stays on screen until the check of the new choice reports.
+    whenDone(this,
+             QtConcurrent::run([provider = info->provider, search = m_env.toolSearch] {
+                 return diagnoseProvider(provider, search());
+             }),
+             [this, generation](const std::optional<K8sProviderDiagnosticReport> &report) {
+                 if (generation != m_diagnosticGeneration)
+                     return;
+                 m_diagnostic = report;
+                 emit diagnosticChanged();
+             });
+}
+
+void KubernetesImportModel::startImport()
+{
+    if (m_yamlText.isEmpty() || m_importing)
+        return;
+    m_importing = true;
+    m_errorMessage.reset();
+    emit changed();
+    const QString context = m_contextName.trimmed();
+    QCoro::connect(m_store.importClusters(m_yamlText, context.isEmpty() ? QStringList() : QStringList{context},
+                                          m_environment),
+                   this, [this](const KubernetesStore::ImportResult &result) {
+                       m_importing = false;
+                       m_errorMessage = result.error;
+                       emit changed();
+                       if (!result.error)
+                           emit imported();
+                   });
+}
+
+} // namespace obre
+
+#include "moc_KubernetesImportModel.cpp"

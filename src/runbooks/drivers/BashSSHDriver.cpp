@@ -1,0 +1,315 @@
+#include "runbooks/drivers/BashSSHDriver.h"
+
+#include "model/KnownHosts.h"
+#include "platform/ProcessRunner.h"
+#include "security/AskpassSetup.h"
+#include "terminal/ConnectivityFailureCause.h"
+#include "terminal/TerminalContext.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace obre {
+
+namespace {
+
+constexpr qsizetype stderrCap = 8192;
+// ssh's own failures (no connection, refused login, unknown host key) end it with 255; any
+// other status is the script's.
+constexpr int sshFailureStatus = 255;
+
+bool isShellName(const QString &name)
+{
+    static const QRegularExpression shellName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return shellName.match(name).hasMatch();
+}
+
+// Runs the script (from a private temporary file) in a group of its own; when ssh's standard
+// input ends, which is when this side's ssh ends, the group gets SIGTERM and then SIGKILL.
+QByteArray wrapper(qsizetype scriptBytes)
+{
+    return QStringLiteral("{ f=$(mktemp) || exit 125; head -c %1 >\"$f\"; set -m; bash \"$f\" </dev/null & p=$!; "
+                          "{ cat >/dev/null; kill -TERM -- -$p; sleep 3; kill -KILL -- -$p; } >/dev/null 2>&1 & "
+                          "w=$!; set +m; wait $p; rc=$?; disown $w; kill -- -$w 2>/dev/null; rm -f \"$f\"; exit $rc; }\n")
+        .arg(scriptBytes)
+        .toUtf8();
+}
+
+QMap<QString, QString> stepVariables(const RunbookDriverRequest &request)
+{
+    QMap<QString, QString> variables = request.interpolatedEnvVars;
+    for (const ResolvedCredential &credential : request.resolvedSecrets) {
+        if (credential.delivery == Credential::DeliveryMode::envVar)
+            variables.insert(credential.key, credential.value);
+    }
+    return variables;
+}
+
+class BashSSHRun final : public QObject, public RunbookDriverRun, public std::enable_shared_from_this<BashSSHRun> {
+public:
+    BashSSHRun(RunbookDriverSink sink, QString label, QString host)
+        : m_emitter(std::move(sink))
+        , m_label(std::move(label))
+        , m_host(std::move(host))
+    {
+    }
+
+    ~BashSSHRun() override
+    {
+        m_emitter.finish(std::nullopt, RunbookDriverFailure::cancelled());
+        // The last handle may go inside the runner's own signal: it is deleted later, and
+        // its destruction ends ssh's group (SIGTERM, SIGKILL after the grace) if it still runs.
+        if (m_child) {
+            m_child->disconnect(this);
+            m_child->setParent(nullptr);
+            m_child->deleteLater();
+        }
+    }
+
+    void cancel() override
+    {
+        m_emitter.finish(std::nullopt, RunbookDriverFailure::cancelled());
+        if (m_child && m_child->isRunning())
+            m_child->cancel();
+    }
+
+    void start(ProcessSpec spec, AskpassSetup askpass, const QString &command)
+    {
+        m_askpass = std::move(askpass);
+        m_emitter.setOnFinish([askpass = m_askpass, label = m_label] { askpass.cleanup(label); });
+        m_emitter.emitEvent(RunbookDriverEvent::command(command));
+
+        m_child = new ProcessRunner(std::move(spec), this);
+        std::weak_ptr<BashSSHRun> weak = shared_from_this();
+        QObject::connect(m_child, &ProcessRunner::standardOutputReady, this, [weak](const QByteArray &chunk) {
+            if (auto self = weak.lock())
+                self->m_emitter.emitEvent(RunbookDriverEvent::stdOut(chunk));
+        });
+        QObject::connect(m_child, &ProcessRunner::standardErrorReady, this, [weak](const QByteArray &chunk) {
+            if (auto self = weak.lock()) {
+                self->m_stderrTail += chunk;
+                if (self->m_stderrTail.size() > stderrCap)
+                    self->m_stderrTail = self->m_stderrTail.right(stderrCap);
+                self->m_emitter.emitEvent(RunbookDriverEvent::stdErr(chunk));
+            }
+        });
+        QObject::connect(m_child, &ProcessRunner::finished, this, [weak](const ProcessResult &result) {
+            if (auto self = weak.lock())
+                self->ended(result);
+        });
+        m_child->start();
+    }
+
+    void refuse(const QString &reason) { m_emitter.finish(std::nullopt, RunbookDriverFailure::launchFailed(reason)); }
+
+    void failBeforeLaunch(const QString &command, const QString &reason)
+    {
+        m_emitter.emitEvent(RunbookDriverEvent::command(command));
+        m_emitter.finish(std::nullopt, RunbookDriverFailure::launchFailed(reason));
+    }
+
+private:
+    void ended(const ProcessResult &result)
+    {
+        switch (result.exit) {
+        case ProcessExit::failedToStart:
+            m_emitter.finish(std::nullopt, RunbookDriverFailure::launchFailed(
+                                               QStringLiteral("failed to launch /usr/bin/ssh: ") + result.errorText));
+            return;
+        case ProcessExit::timedOut:
+            m_emitter.finish(std::nullopt, RunbookDriverFailure::timedOut());
+            return;
+        case ProcessExit::cancelled:
+            m_emitter.finish(std::nullopt, RunbookDriverFailure::cancelled());
+            return;
+        case ProcessExit::crashed:
+        case ProcessExit::exited:
+            break;
+        }
+        const qint32 status = result.exit == ProcessExit::exited ? result.exitCode : -1;
+        if (status == 0) {
+            m_emitter.finish(0, std::nullopt);
+            return;
+        }
+        if (status == sshFailureStatus) {
+            const auto classified = classifyConnectivityFailure(QString::fromUtf8(m_stderrTail), status,
+                                                                QStringLiteral("runbook:ssh:") + m_host);
+            if (classified.cause != ConnectivityFailureCause::unknown) {
+                m_emitter.finish(status,
+                                 RunbookDriverFailure::connectionFailed(classified.message, classified.cause));
+                return;
+            }
+        }
+        m_emitter.finish(status, std::nullopt);
+    }
+
+    RunbookDriverEmitter m_emitter;
+    QString m_label;
+    QString m_host;
+    AskpassSetup m_askpass;
+    QPointer<ProcessRunner> m_child;
+    QByteArray m_stderrTail;
+};
+
+} // namespace
+
+BashSSHDriver::BashSSHDriver()
+    : BashSSHDriver(Options{})
+{
+}
+
+BashSSHDriver::BashSSHDriver(Options options)
+    : m_options(std::move(options))
+{
+}
+
+std::optional<RunbookDriverError> BashSSHDriver::validate(const RunbookDriverRequest &request) const
+{
+    const RunbookResolvedTarget &target = request.target;
+    if (target.kind != RunbookResolvedTarget::Kind::session)
+        return RunbookDriverError::unsupportedTarget(runbookRuntimes.toRaw(RunbookRuntime::bash),
+                                                     runbookTargetKind(target.kind));
+    if (target.session.host.isEmpty())
+        return RunbookDriverError::sessionUnavailable(QStringLiteral("host is empty"));
+    if (target.session.username.isEmpty())
+        return RunbookDriverError::sessionUnavailable(QStringLiteral("username is empty"));
+    return std::nullopt;
+}
+
+int BashSSHDriver::connectTimeoutSeconds(qint64 timeoutSeconds)
+{
+    return int(std::clamp<qint64>(timeoutSeconds, 5, 15));
+}
+
+std::expected<QStringList, ArgumentProblem> BashSSHDriver::arguments(const Session &session, int connectTimeout,
+                                                                     bool passwordLogin) const
+{
+    auto host = ArgumentValidator::host(session.host);
+    if (!host)
+        return std::unexpected(host.error());
+    auto user = ArgumentValidator::user(session.username);
+    if (!user)
+        return std::unexpected(user.error());
+    auto port = ArgumentValidator::sessionPort(session);
+    if (!port)
+        return std::unexpected(port.error());
+
+    const QString knownHosts = m_options.knownHostsPath.isEmpty() ? appKnownHostsPath() : m_options.knownHostsPath;
+    QStringList args = m_options.leadingOptions;
+    const auto option = [&](const QString &value) { args << QStringLiteral("-o") << value; };
+    option(QStringLiteral("StrictHostKeyChecking=accept-new"));
+    option(QStringLiteral("UserKnownHostsFile=") + knownHosts);
+    option(QStringLiteral("ConnectTimeout=%1").arg(connectTimeout));
+    option(QStringLiteral("ForwardAgent=no"));
+    option(QStringLiteral("ForwardX11=no"));
+    option(QStringLiteral("ServerAliveInterval=10"));
+    // BatchMode turns off every password prompt, askpass included: a password login asks
+    // askpass once instead (forced by its environment, so never on a terminal).
+    if (passwordLogin)
+        option(QStringLiteral("NumberOfPasswordPrompts=1"));
+    else
+        option(QStringLiteral("BatchMode=yes"));
+    if (m_options.enableControlMaster) {
+        QString socket = QStringLiteral("/tmp/obre-ssh-%1-%2-%3").arg(*host).arg(*port).arg(*user);
+        socket.replace(u' ', u'_');
+        option(QStringLiteral("ControlMaster=auto"));
+        option(QStringLiteral("ControlPath=") + socket);
+        option(QStringLiteral("ControlPersist=60s"));
+    }
+    if (*port != 22)
+        args << QStringLiteral("-p") << QString::number(*port);
+    args << *user + u'@' + *host << QStringLiteral("bash -s");
+    return args;
+}
+
+QString BashSSHDriver::commandText(const RunbookDriverRequest &request)
+{
+    QStringList words;
+    for (auto it = request.interpolatedEnvVars.cbegin(); it != request.interpolatedEnvVars.cend(); ++it)
+        words << it.key() + QStringLiteral("=***");
+    QStringList secretNames;
+    for (const ResolvedCredential &credential : request.resolvedSecrets) {
+        if (credential.delivery == Credential::DeliveryMode::envVar)
+            secretNames << credential.key;
+    }
+    secretNames.sort();
+    for (const QString &name : std::as_const(secretNames))
+        words << name + QStringLiteral("=***");
+    words << QStringLiteral("ssh");
+    const Session &session = request.target.session;
+    if (session.port != 22 && session.port >= 1)
+        words << QStringLiteral("-p %1").arg(session.port);
+    words << session.username + u'@' + session.host << QStringLiteral("bash -s");
+    const qsizetype lines = request.scriptBody.count(u'\n') + 1;
+    words << QStringLiteral("(%1 line%2 on stdin)").arg(lines).arg(lines == 1 ? QString() : QStringLiteral("s"));
+    return words.join(u' ');
+}
+
+std::expected<QByteArray, QString> BashSSHDriver::remoteInput(const RunbookDriverRequest &request)
+{
+    QByteArray input;
+    const QMap<QString, QString> variables = stepVariables(request);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+        if (!isShellName(it.key()))
+            return std::unexpected(QStringLiteral("'%1' is not a valid environment variable name").arg(it.key()));
+        input += QStringLiteral("export %1=%2\n").arg(it.key(), shellQuoted(it.value())).toUtf8();
+    }
+    const QByteArray script = request.scriptBody.toUtf8();
+    input += wrapper(script.size());
+    input += script;
+    return input;
+}
+
+QString BashSSHDriver::logLabel(const RunbookDriverRequest &request)
+{
+    const QString id = request.correlationId.toString(QUuid::WithoutBraces).toUpper();
+    return QStringLiteral("rb[") + request.target.session.host + u'|' + id.left(8) + u']';
+}
+
+std::shared_ptr<RunbookDriverRun> BashSSHDriver::run(const RunbookDriverRequest &request, RunbookDriverSink sink)
+{
+    const Session &session = request.target.session;
+    auto run = std::make_shared<BashSSHRun>(std::move(sink), logLabel(request), session.host);
+    if (request.target.kind != RunbookResolvedTarget::Kind::session) {
+        run->refuse(QStringLiteral("BashSSHDriver requires a session target"));
+        return run;
+    }
+    const QString command = commandText(request);
+    const int connectTimeout = connectTimeoutSeconds(request.step.timeoutSeconds);
+    // The login password: the first askpass secret by key.
+    QString password;
+    for (const ResolvedCredential &credential : request.resolvedSecrets) {
+        if (credential.delivery == Credential::DeliveryMode::sshAskpass) {
+            password = credential.value;
+            break;
+        }
+    }
+    auto args = arguments(session, connectTimeout, !password.isEmpty());
+    if (!args) {
+        run->failBeforeLaunch(command, args.error().description());
+        return run;
+    }
+    auto input = remoteInput(request);
+    if (!input) {
+        run->failBeforeLaunch(command, input.error());
+        return run;
+    }
+    AskpassSetup askpass = AskpassSetup::make(password, logLabel(request));
+
+    ProcessSpec spec;
+    spec.program = m_options.program;
+    spec.arguments = *args;
+    spec.environment = askpass.processEnvironment();
+    spec.input = *input;
+    spec.holdInputOpen = true;
+    spec.timeout = std::chrono::seconds(std::max<qint64>(1, request.step.timeoutSeconds));
+    spec.killGrace = m_options.killGrace;
+    spec.keepOutput = false;
+    run->start(std::move(spec), std::move(askpass), command);
+    return run;
+}
+
+} // namespace obre

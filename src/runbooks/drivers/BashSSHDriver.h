@@ -1,0 +1,51 @@
+#pragma once
+
+#include "runbooks/drivers/RunbookDriver.h"
+#include "security/ArgumentValidator.h"
+
+#include <QStringList>
+
+#include <chrono>
+#include <expected>
+
+namespace obre {
+
+// Runs a bash step on a saved SSH host over an ssh process of its own ("bash -s", the step
+// on standard input). The input starts with a short fixed wrapper: it sets the step's
+// variables, runs the script in a process group of its own and ends that group when this
+// side's ssh goes away, so a cancelled or timed-out step does not run on.
+class BashSSHDriver final : public RunbookRuntimeDriver {
+public:
+    struct Options {
+        QString program = QStringLiteral("/usr/bin/ssh");
+        bool enableControlMaster = false;
+        QString knownHostsPath; // empty: the application's own known-hosts file
+        // ssh options placed first (ssh keeps the first value of an option).
+        QStringList leadingOptions;
+        std::chrono::milliseconds killGrace{3000}; // between SIGTERM and SIGKILL
+    };
+
+    BashSSHDriver();
+    explicit BashSSHDriver(Options options);
+
+    std::optional<RunbookDriverError> validate(const RunbookDriverRequest &request) const override;
+    std::shared_ptr<RunbookDriverRun> run(const RunbookDriverRequest &request, RunbookDriverSink sink) override;
+
+    // The step's time limit for connecting: 5…15 seconds.
+    static int connectTimeoutSeconds(qint64 timeoutSeconds);
+    // ssh's arguments; refuses a host, user or port the shared validator rejects.
+    std::expected<QStringList, ArgumentProblem> arguments(const Session &session, int connectTimeout,
+                                                          bool passwordLogin = false) const;
+    // What the run's output shows: variable names with "=***", never values.
+    static QString commandText(const RunbookDriverRequest &request);
+    // What ssh's standard input carries: the wrapper, the variables' assignments, the script.
+    // Refuses a variable name that is not a shell name.
+    static std::expected<QByteArray, QString> remoteInput(const RunbookDriverRequest &request);
+    // "rb[" host "|" first 8 of the correlation id "]".
+    static QString logLabel(const RunbookDriverRequest &request);
+
+private:
+    Options m_options;
+};
+
+} // namespace obre

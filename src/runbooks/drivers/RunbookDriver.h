@@ -1,0 +1,126 @@
+#pragma once
+
+#include "runbooks/model/RunbookPipelineStep.h"
+#include "runbooks/model/RunbookResolvedTarget.h"
+#include "runbooks/model/SecretRef.h"
+#include "terminal/ConnectivityFailureCause.h"
+#include "terminal/RunbookDriverError.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <optional>
+
+namespace obre {
+
+// One fetched secret and how it reaches the step.
+struct ResolvedCredential {
+    QString key;
+    Credential::DeliveryMode delivery = Credential::DeliveryMode::envVar;
+    QString value;
+
+    bool operator==(const ResolvedCredential &) const = default;
+};
+
+// What a driver is asked to run.
+struct RunbookDriverRequest {
+    RunbookPipelineStep step;
+    QString scriptBody; // placeholders already filled
+    RunbookResolvedTarget target;
+    QMap<QString, ResolvedCredential> resolvedSecrets;
+    QMap<QString, QString> interpolatedEnvVars;
+    QUuid correlationId = QUuid::createUuid();
+};
+
+// Why a driver run ended badly.
+struct RunbookDriverFailure {
+    enum class Case { launchFailed, connectionFailed, unexpectedExitCode, timedOut, cancelled };
+
+    Case kind = Case::launchFailed;
+    QString text;    // launchFailed, connectionFailed
+    qint32 code = 0; // unexpectedExitCode
+    ConnectivityFailureCause cause = ConnectivityFailureCause::unknown; // connectionFailed
+
+    static RunbookDriverFailure launchFailed(QString text) { return {Case::launchFailed, std::move(text), 0, {}}; }
+    static RunbookDriverFailure connectionFailed(QString text, ConnectivityFailureCause cause)
+    {
+        return {Case::connectionFailed, std::move(text), 0, cause};
+    }
+    static RunbookDriverFailure unexpectedExitCode(qint32 code) { return {Case::unexpectedExitCode, {}, code, {}}; }
+    static RunbookDriverFailure timedOut() { return {Case::timedOut, {}, 0, {}}; }
+    static RunbookDriverFailure cancelled() { return {Case::cancelled, {}, 0, {}}; }
+
+    QString description() const;
+    bool operator==(const RunbookDriverFailure &) const = default;
+};
+
+// One event of a driver's stream; `finished` is the last.
+struct RunbookDriverEvent {
+    enum class Kind { command, stdOut, stdErr, waitingForInput, finished };
+
+    Kind kind = Kind::command;
+    QString text;       // command; waitingForInput: the prompt snippet (may be empty)
+    QByteArray bytes;   // stdOut, stdErr
+    std::optional<qint32> exitCode;              // finished
+    std::optional<RunbookDriverFailure> failure; // finished
+
+    static RunbookDriverEvent command(QString text) { return {Kind::command, std::move(text), {}, {}, {}}; }
+    static RunbookDriverEvent stdOut(QByteArray bytes) { return {Kind::stdOut, {}, std::move(bytes), {}, {}}; }
+    static RunbookDriverEvent stdErr(QByteArray bytes) { return {Kind::stdErr, {}, std::move(bytes), {}, {}}; }
+    static RunbookDriverEvent finished(std::optional<qint32> exitCode, std::optional<RunbookDriverFailure> failure)
+    {
+        return {Kind::finished, {}, {}, exitCode, std::move(failure)};
+    }
+
+    bool operator==(const RunbookDriverEvent &) const = default;
+};
+
+using RunbookDriverSink = std::function<void(const RunbookDriverEvent &event)>;
+
+// Hands a driver's events to its consumer from any thread: nothing after the one `finished`
+// event, and the driver's clean-up runs once, after the consumer has seen the end.
+class RunbookDriverEmitter {
+public:
+    explicit RunbookDriverEmitter(RunbookDriverSink sink);
+
+    void setOnFinish(std::function<void()> cleanup);
+    void emitEvent(const RunbookDriverEvent &event);
+    void finish(std::optional<qint32> exitCode, std::optional<RunbookDriverFailure> failure);
+    bool isFinished() const;
+
+private:
+    RunbookDriverSink m_sink;
+    // Held while an event is delivered too, so an emit that raced a finish on another thread
+    // is either delivered before the finish or dropped; recursive for a sink that finishes.
+    mutable std::recursive_mutex m_lock;
+    bool m_finished = false;
+    std::function<void()> m_onFinish;
+};
+
+// One started driver run, as its consumer holds it.
+class RunbookDriverRun {
+public:
+    virtual ~RunbookDriverRun() = default;
+    // The consumer gives up: the run finishes as cancelled and its work is stopped.
+    virtual void cancel() = 0;
+};
+
+class RunbookRuntimeDriver {
+public:
+    virtual ~RunbookRuntimeDriver() = default;
+    // Why this driver can't run the request, or nothing.
+    virtual std::optional<RunbookDriverError> validate(const RunbookDriverRequest &request) const = 0;
+    // Starts the request; the events reach `sink` (from the thread the driver works on),
+    // ending with one `finished`. The handle lives as long as the consumer wants the run.
+    virtual std::shared_ptr<RunbookDriverRun> run(const RunbookDriverRequest &request, RunbookDriverSink sink) = 0;
+};
+
+RunbookTargetKind runbookTargetKind(RunbookResolvedTarget::Kind kind);
+
+} // namespace obre

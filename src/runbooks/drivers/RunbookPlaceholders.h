@@ -1,0 +1,27 @@
+#pragma once
+
+#include "runbooks/model/RunbookResolvedTarget.h"
+#include "security/ArgumentValidator.h"
+
+#include <QMap>
+#include <QString>
+
+#include <expected>
+
+namespace obre {
+
+// Where the filled text goes: a script bash reads, or the value of one environment variable
+// (which is handed over as a whole, so target values go in as they are).
+enum class PlaceholderUse { script, variableValue };
+
+// Fills "{{host.hostname}}", "{{cluster.namespace}}", "{{input.k}}", "{{output.k}}" and the
+// rest in one left-to-right pass: a value that itself holds a placeholder is not expanded
+// again. Values go in shell-quoted (target values only in scripts); a host, user or port the
+// shared validator refuses stops the step. Unknown placeholders stay as they are.
+std::expected<QString, ArgumentProblem> substituteTargetPlaceholders(const QString &text,
+                                                                    const RunbookResolvedTarget &target,
+                                                                    const QMap<QString, QString> &inputs,
+                                                                    const QMap<QString, QString> &outputs,
+                                                                    PlaceholderUse use = PlaceholderUse::script);
+
+} // namespace obre

@@ -1,0 +1,192 @@
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+
+#include "logging/AppLogger.h"
+#include "runbooks/store/RunbookProjectIO.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+
+namespace obre {
+
+namespace {
+
+QString idText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// The error text, or nothing when the record is written.
+std::optional<QString> writeRecord(const QByteArray &bytes, const QString &folder, const QString &path)
+{
+    if (folder.isEmpty())
+        return QStringLiteral("executionsRoot() returned nil (Application Support unavailable)");
+    if (auto made = RunbookProjectIO::ensureDirectory(folder); !made)
+        return made.error().description();
+    if (auto written = RunbookProjectIO::writeProtected(bytes, path); !written)
+        return written.error().description();
+    return std::nullopt;
+}
+
+QString recordPath(const QString &folder, const QUuid &id)
+{
+    if (folder.isEmpty())
+        return {};
+    return folder + u'/' + idText(id) + QStringLiteral(".json");
+}
+
+QString persistFailureText(bool noFolder, const QUuid &id, const QString &error)
+{
+    if (noFolder)
+        return QStringLiteral("RunbookExecutionRegistry: cannot persist execution %1 — %2").arg(idText(id), error);
+    return QStringLiteral("RunbookExecutionRegistry: failed to persist execution %1: %2").arg(idText(id), error);
+}
+
+} // namespace
+
+RunbookExecutionRegistry::RunbookExecutionRegistry()
+    : RunbookExecutionRegistry(Options{})
+{
+}
+
+RunbookExecutionRegistry::RunbookExecutionRegistry(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+    if (!m_options.defaultResolver) {
+        m_options.defaultResolver = [](const RunbookProject &project) -> std::shared_ptr<RunbookSecretResolver> {
+            return std::make_shared<RunbookVaultSecretResolver>(project.id, project.metadata.name);
+        };
+    }
+}
+
+RunbookExecutionRegistry::~RunbookExecutionRegistry()
+{
+    *m_alive = false;
+    for (RunbookExecutor *executor : std::as_const(m_executors))
+        executor->cancel();
+}
+
+RunbookExecutionRegistry &RunbookExecutionRegistry::shared()
+{
+    static auto *registry = new RunbookExecutionRegistry;
+    return *registry;
+}
+
+QString RunbookExecutionRegistry::executionsFolder() const
+{
+    if (!m_options.executionsFolder.isEmpty())
+        return m_options.executionsFolder;
+    const auto root = RunbookProjectIO::runbooksRoot();
+    return root ? *root + QStringLiteral("/executions") : QString();
+}
+
+std::shared_ptr<RunbookExecutionState>
+RunbookExecutionRegistry::start(const RunbookProject &project, const RunbookPipeline &pipeline,
+                                const QList<RunbookResolvedTarget> &targets, const QMap<QString, QString> &inputValues,
+                                std::optional<RunbookInitiator> initiator,
+                                std::shared_ptr<RunbookSecretResolver> resolver, bool dryRun)
+{
+    const QUuid id = QUuid::createUuid();
+    auto state = std::make_shared<RunbookExecutionState>(id, project.id, project.metadata.name,
+                                                         QDateTime::currentDateTimeUtc());
+    state->setDryRun(dryRun);
+    m_live.insert(id, state);
+    const RunbookDriverRegistry &drivers = m_options.drivers ? *m_options.drivers : RunbookDriverRegistry::shared();
+    m_executors.insert(id, new RunbookExecutor(drivers, m_options.executorSettings, this));
+    emit liveExecutionsChanged();
+
+    RunbookRunRequest request{project,
+                              pipeline,
+                              targets,
+                              inputValues,
+                              initiator ? *initiator : RunbookInitiator::current(),
+                              resolver ? resolver : m_options.defaultResolver(project),
+                              dryRun,
+                              RunbookTrigger::manual};
+    drive(id, std::move(request), state);
+    return state;
+}
+
+QCoro::Task<> RunbookExecutionRegistry::drive(QUuid id, RunbookRunRequest request,
+                                              std::shared_ptr<RunbookExecutionState> state)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    QPointer<RunbookExecutor> executor = m_executors.value(id);
+    const bool dryRun = request.dryRun;
+    // The run begins from the event loop, so the caller has its state before anything ends.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!*alive || !executor)
+        co_return;
+    const RunbookExecution execution = co_await executor->run(std::move(request), state);
+    if (*alive)
+        finishExecution(execution, dryRun);
+}
+
+void RunbookExecutionRegistry::cancel(const QUuid &executionId)
+{
+    if (RunbookExecutor *executor = m_executors.value(executionId))
+        executor->cancel();
+}
+
+void RunbookExecutionRegistry::finishExecution(const RunbookExecution &execution, bool dryRun)
+{
+    m_live.remove(execution.id);
+    if (RunbookExecutor *executor = m_executors.take(execution.id))
+        executor->deleteLater();
+    emit liveExecutionsChanged();
+    emit executionFinished(execution.id, execution.status);
+    if (dryRun)
+        return;
+    m_unsaved.insert(execution.id, execution);
+    writeUnsavedRecords();
+}
+
+QCoro::Task<> RunbookExecutionRegistry::writeUnsavedRecords()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    for (const QUuid &id : m_unsaved.keys()) {
+        if (!*alive)
+            co_return;
+        if (auto it = m_unsaved.constFind(id); it != m_unsaved.cend())
+            co_await persist(*it);
+    }
+}
+
+QCoro::Task<> RunbookExecutionRegistry::persist(RunbookExecution execution)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const QString folder = executionsFolder();
+    // Coroutines here keep conditional expressions of temporaries out (GCC 12 frees them early).
+    const QString path = recordPath(folder, execution.id);
+    const QByteArray bytes = execution.encode();
+    std::optional<QString> error;
+    for (qsizetype attempt = 0;; ++attempt) {
+        // A named future: a capturing lambda as a temporary of the co_await expression has its
+        // captures destroyed twice by GCC 12.
+        QFuture<std::optional<QString>> written = QtConcurrent::run(writeRecord, bytes, folder, path);
+        error = co_await written;
+        if (!*alive)
+            co_return;
+        if (!error || attempt >= m_options.writeRetryDelays.size())
+            break;
+        co_await QCoro::sleepFor(m_options.writeRetryDelays.at(attempt));
+        if (!*alive)
+            co_return;
+        if (!m_unsaved.contains(execution.id))
+            co_return; // written by another try meanwhile
+    }
+    if (!error) {
+        m_unsaved.remove(execution.id);
+        emit recordWritten(execution.id, path);
+        co_return;
+    }
+    const QString text = persistFailureText(folder.isEmpty(), execution.id, *error);
+    AppLogger::shared().error(text, LogSource::storage);
+    emit recordWriteFailed(execution.id, *error);
+}
+
+} // namespace obre
+
+#include "moc_RunbookExecutionRegistry.cpp"

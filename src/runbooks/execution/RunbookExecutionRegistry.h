@@ -1,0 +1,78 @@
+#pragma once
+
+#include "runbooks/execution/RunbookExecutor.h"
+
+#include <QMap>
+#include <QObject>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace obre {
+
+// Where second-generation runs start and end: it keeps each live run's state and executor
+// while the run goes on, forgets them when it ends, and writes every finished run that was
+// not a dry run to "executions/<ID>.json" under the runbooks root, off the UI thread. A write
+// that fails is tried again and, failing still, reported and kept to be written later.
+class RunbookExecutionRegistry : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        const RunbookDriverRegistry *drivers = nullptr; // nothing: the shared registry
+        RunbookExecutor::Settings executorSettings;
+        // The folder of the run records; empty: "executions" under the runbooks root.
+        QString executionsFolder;
+        // The resolver of a run started without one (the project's id and name given).
+        std::function<std::shared_ptr<RunbookSecretResolver>(const RunbookProject &)> defaultResolver;
+        // Waits between tries of a record write.
+        QList<std::chrono::milliseconds> writeRetryDelays{std::chrono::milliseconds(200), std::chrono::milliseconds(1000)};
+    };
+
+    RunbookExecutionRegistry();
+    explicit RunbookExecutionRegistry(Options options, QObject *parent = nullptr);
+    ~RunbookExecutionRegistry() override;
+
+    static RunbookExecutionRegistry &shared();
+
+    // Starts the run and answers its live state at once. A pipeline with a step no driver
+    // serves on one of the targets runs no step: the run ends failed, naming what is missing.
+    std::shared_ptr<RunbookExecutionState> start(const RunbookProject &project, const RunbookPipeline &pipeline,
+                                                 const QList<RunbookResolvedTarget> &targets,
+                                                 const QMap<QString, QString> &inputValues,
+                                                 std::optional<RunbookInitiator> initiator = std::nullopt,
+                                                 std::shared_ptr<RunbookSecretResolver> resolver = nullptr,
+                                                 bool dryRun = false);
+    // Stops a live run: its running step is cancelled and the rest skipped.
+    void cancel(const QUuid &executionId);
+
+    const QMap<QUuid, std::shared_ptr<RunbookExecutionState>> &liveExecutions() const { return m_live; }
+    bool hasExecutor(const QUuid &executionId) const { return m_executors.contains(executionId); }
+    // Records whose every write failed so far; the next finished run tries them again.
+    QList<QUuid> unsavedRecords() const { return m_unsaved.keys(); }
+    QString executionsFolder() const;
+    // Tries the unsaved records again.
+    QCoro::Task<> writeUnsavedRecords();
+
+signals:
+    void liveExecutionsChanged();
+    void executionFinished(const QUuid &executionId, obre::RunbookRunStatus status);
+    void recordWritten(const QUuid &executionId, const QString &path);
+    void recordWriteFailed(const QUuid &executionId, const QString &reason);
+
+private:
+    QCoro::Task<> drive(QUuid id, RunbookRunRequest request, std::shared_ptr<RunbookExecutionState> state);
+    void finishExecution(const RunbookExecution &execution, bool dryRun);
+    QCoro::Task<> persist(RunbookExecution execution);
+
+    Options m_options;
+    QMap<QUuid, std::shared_ptr<RunbookExecutionState>> m_live;
+    QMap<QUuid, RunbookExecutor *> m_executors;
+    QMap<QUuid, RunbookExecution> m_unsaved;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace obre

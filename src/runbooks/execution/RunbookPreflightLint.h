@@ -1,0 +1,41 @@
+#pragma once
+
+#include "runbooks/model/RunbookPipeline.h"
+#include "runbooks/model/RunbookResolvedTarget.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+
+namespace obre {
+
+// Checks a pipeline before it runs: bash steps with "bash -n", python steps with python3's
+// compile (neither runs the script), and every step for a driver on every target.
+namespace RunbookPreflightLint {
+
+struct Finding {
+    QUuid stepId;
+    qsizetype stepIndex = 0;
+    QString stepTitle; // "Untitled step <n>" when the step has none
+    QString reason;
+
+    bool operator==(const Finding &) const = default;
+};
+
+struct Checkers {
+    QString bash = QStringLiteral("/bin/bash");
+    QStringList pythonCandidates{QStringLiteral("/usr/bin/python3"), QStringLiteral("/usr/local/bin/python3"),
+                                 QStringLiteral("/opt/homebrew/bin/python3")};
+    std::chrono::milliseconds timeout{5000};
+};
+
+// The findings in step order; a checker that is missing or can't start lets its step pass.
+QCoro::Task<QList<Finding>> lint(RunbookPipeline pipeline, QList<RunbookResolvedTarget> targets = {},
+                                 Checkers checkers = {});
+
+} // namespace RunbookPreflightLint
+} // namespace obre

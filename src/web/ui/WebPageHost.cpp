@@ -1,0 +1,239 @@
+#include "web/ui/WebPageHost.h"
+
+#include "core/Diagnostics.h"
+#include "web/TrustedCertificateStore.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSet>
+#include <QWebEngineCertificateError>
+#include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+namespace obre {
+
+namespace {
+
+// Every live page, so that pages still held at exit go before the web engine's clean-up.
+QSet<WebPageHost *> &liveHosts()
+{
+    static QSet<WebPageHost *> hosts;
+    return hosts;
+}
+
+// The category of the engine's certificate error; none where only its text can tell.
+// The engine reports one error, the gravest to it (an unknown issuer before an expiry); the
+// warning names what the certificate itself shows first, as the categories are ordered.
+std::optional<TLSFailureCategory> categoryOf(const QWebEngineCertificateError &error)
+{
+    const QList<QSslCertificate> chain = error.certificateChain();
+    if (const auto problem = WebTLSChallenge::leafProblem(chain, error.url().host(), QDateTime::currentDateTimeUtc()))
+        return problem;
+    switch (error.type()) {
+    case QWebEngineCertificateError::CertificateCommonNameInvalid:
+        return TLSFailureCategory::hostnameMismatch;
+    case QWebEngineCertificateError::CertificateDateInvalid:
+        if (!chain.isEmpty() && chain.first().effectiveDate() > QDateTime::currentDateTimeUtc())
+            return TLSFailureCategory::notYetValid;
+        return TLSFailureCategory::expired;
+    case QWebEngineCertificateError::CertificateAuthorityInvalid: {
+        const auto subject = WebTLSChallenge::subjectSummary(chain);
+        const auto issuer = WebTLSChallenge::issuerCommonName(chain);
+        return subject && issuer && *subject == *issuer ? TLSFailureCategory::selfSigned
+                                                        : TLSFailureCategory::unknownAuthority;
+    }
+    case QWebEngineCertificateError::CertificateRevoked:
+        return TLSFailureCategory::revoked;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QWebEngineProfile &WebPageHost::profile()
+{
+    // Made once and kept to the end (pages alive at exit must not outlive it); no storage
+    // name: off the record, cookies and cache in memory only.
+    static QWebEngineProfile *shared = [] {
+        auto *profile = new QWebEngineProfile();
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        qAddPostRoutine([] {
+            const QSet<WebPageHost *> hosts = liveHosts();
+            for (WebPageHost *host : hosts)
+                delete host->page();
+        });
+        return profile;
+    }();
+    return *shared;
+}
+
+WebPageHost &WebPageHost::of(WebTabState &state, TrustedCertificateStore &trustStore)
+{
+    if (auto *host = state.findChild<WebPageHost *>(QString(), Qt::FindDirectChildrenOnly))
+        return *host;
+    return *new WebPageHost(state, trustStore);
+}
+
+WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore)
+    : QObject(&state)
+    , m_state(state)
+    , m_trustStore(trustStore)
+    , m_page(new QWebEnginePage(&profile(), this))
+{
+    liveHosts().insert(this);
+    m_page->setBackgroundColor(QColor(0x19, 0x1A, 0x1B));
+    QWebEngineSettings *settings = m_page->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    state.webView = this;
+
+    connect(m_page, &QWebEnginePage::certificateError, this, &WebPageHost::onCertificateError);
+    connect(m_page, &QWebEnginePage::loadStarted, this, &WebPageHost::onLoadStarted);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &WebPageHost::onLoadFinished);
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        if (!url.isEmpty())
+            m_state.setCurrentURL(url);
+    });
+    // A page asking for a new window gets its address in this tab.
+    connect(m_page, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest &request) { m_page->load(request.requestedUrl()); });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    QMetaObject::invokeMethod(this, &WebPageHost::onRendererGone, Qt::QueuedConnection);
+            });
+}
+
+WebPageHost::~WebPageHost()
+{
+    liveHosts().remove(this);
+    if (m_state.webView == this)
+        m_state.webView = nullptr;
+}
+
+void WebPageHost::loadIfNeeded(const QUrl &url)
+{
+    const QUrl address = m_state.pendingReloadURL.value_or(url);
+    if (!m_state.pendingReloadURL)
+        m_state.pendingReloadURL = url;
+    if (m_page->url() == address || m_page->requestedUrl() == address)
+        return;
+    m_page->load(address);
+}
+
+void WebPageHost::stopLoading()
+{
+    m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+void WebPageHost::reload()
+{
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+void WebPageHost::goBack()
+{
+    m_page->triggerAction(QWebEnginePage::Back);
+}
+
+void WebPageHost::goForward()
+{
+    m_page->triggerAction(QWebEnginePage::Forward);
+}
+
+void WebPageHost::onCertificateError(const QWebEngineCertificateError &engineError)
+{
+    QWebEngineCertificateError error = engineError;
+    const QUrl url = error.url();
+    const int port = url.port(url.scheme().compare(QLatin1StringView("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    const QList<QSslCertificate> chain = error.certificateChain();
+    const std::optional<QString> fingerprint = WebTLSChallenge::sha256Fingerprint(chain);
+    // Connections below TLS 1.2 are refused whatever was trusted.
+    if (error.type() == QWebEngineCertificateError::SslObsoleteVersion) {
+        error.rejectCertificate();
+        return;
+    }
+    if (fingerprint && error.isOverridable() && m_trustStore.isTrusted(url.host(), port, *fingerprint)) {
+        error.acceptCertificate();
+        m_state.setSecurityState(WebSecurityState::of(WebSecurityState::Case::operatorTrusted));
+        return;
+    }
+    error.defer();
+    TLSFailureInfo failure = WebTLSChallenge::failure(url.scheme(), url.host(), port, chain, error.description());
+    if (const std::optional<TLSFailureCategory> category = categoryOf(error)) {
+        failure.category = *category;
+        failure.reasonText = tlsFailureCategories.toRaw(*category);
+    }
+    diagnostic(u"web.tls", QStringLiteral("holding certificate decision host=%1:%2 reason=%3")
+                               .arg(failure.host, QString::number(port), failure.reasonText));
+    // A newer failure replaces an older one still waiting: that one is refused.
+    m_state.releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
+    const bool overridable = error.isOverridable();
+    m_state.holdTLSChallenge([error, overridable](AuthChallengeDisposition disposition,
+                                                  std::optional<ServerTrustCredential>) mutable {
+        if (disposition == AuthChallengeDisposition::useCredential && overridable)
+            error.acceptCertificate();
+        else
+            error.rejectCertificate();
+    });
+    m_state.setTLSFailure(failure);
+    m_state.setLoading(false);
+    m_state.setSecurityState(WebSecurityState::invalidCertificate(failure.reasonText));
+}
+
+void WebPageHost::onLoadStarted()
+{
+    m_state.setLoading(true);
+    m_state.setCurrentURL(m_page->requestedUrl());
+    deriveSecurity(WebSecurityState::Phase::didStart);
+}
+
+void WebPageHost::onLoadFinished(bool ok)
+{
+    m_state.setLoading(false);
+    m_state.setCanGoBack(m_page->history()->canGoBack());
+    m_state.setCanGoForward(m_page->history()->canGoForward());
+    if (!ok)
+        return;
+    m_crashReloads = 0;
+    m_state.hasLoadedSuccessfully = true;
+    m_state.setCurrentURL(m_page->url());
+    m_state.setTLSFailure(std::nullopt);
+    deriveSecurity(WebSecurityState::Phase::didFinish);
+}
+
+void WebPageHost::onRendererGone()
+{
+    if (m_crashReloads >= maxCrashReloads) {
+        diagnostic(u"web.recovery", QStringLiteral("renderer ended again; no further reload after %1 attempts")
+                                        .arg(maxCrashReloads));
+        return;
+    }
+    const std::optional<QUrl> address = m_state.pendingReloadURL ? m_state.pendingReloadURL : m_state.currentURL();
+    if (!address)
+        return;
+    ++m_crashReloads;
+    diagnostic(u"web.recovery", QStringLiteral("renderer ended; reload %1 of %2").arg(m_crashReloads).arg(maxCrashReloads));
+    m_page->load(*address);
+}
+
+void WebPageHost::deriveSecurity(WebSecurityState::Phase phase)
+{
+    const std::optional<QString> reason =
+        m_state.tlsFailure() ? std::optional(m_state.tlsFailure()->reasonText) : std::nullopt;
+    const std::optional<QUrl> current = m_page->url().isEmpty() ? m_state.currentURL() : std::optional(m_page->url());
+    m_state.setSecurityState(WebSecurityState::derive(current, m_state.displayUpstreamURL(),
+                                                      m_state.proxiedUpstream.has_value(), reason,
+                                                      m_trustStore.trustedKeys(), phase));
+}
+
+} // namespace obre
+
+#include "moc_WebPageHost.cpp"

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "web/WebTabState.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWebEngineCertificateError;
+class QWebEnginePage;
+class QWebEngineProfile;
+
+namespace obre {
+
+class TrustedCertificateStore;
+
+// The page of one web tab, kept as a child of the tab's state: views of the tab come and
+// go, the loaded page stays. It mirrors the page into the state and decides on refused
+// certificates: a certificate the operator trusted on that host and port (the same
+// SHA-256) goes on, every other one is held until the operator decides.
+class WebPageHost : public QObject, public WebViewControl {
+    Q_OBJECT
+public:
+    // A dead renderer is reloaded at most this many times in a row; a page that loads
+    // again resets the count.
+    static constexpr int maxCrashReloads = 3;
+
+    // The host of the state's page, made on first use.
+    static WebPageHost &of(WebTabState &state, TrustedCertificateStore &trustStore);
+    // The profile every web tab uses: off the record, nothing kept on disk.
+    static QWebEngineProfile &profile();
+
+    WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore);
+    ~WebPageHost() override;
+
+    QWebEnginePage *page() const { return m_page; }
+    WebTabState &state() const { return m_state; }
+    // Loads the address unless the page already shows (or loads) it.
+    void loadIfNeeded(const QUrl &url);
+    int crashReloads() const { return m_crashReloads; }
+
+    void stopLoading() override;
+    void reload() override;
+    void goBack() override;
+    void goForward() override;
+
+private:
+    void onCertificateError(const QWebEngineCertificateError &error);
+    void onLoadStarted();
+    void onLoadFinished(bool ok);
+    void onRendererGone();
+    void deriveSecurity(WebSecurityState::Phase phase);
+
+    WebTabState &m_state;
+    TrustedCertificateStore &m_trustStore;
+    QWebEnginePage *m_page;
+    int m_crashReloads = 0;
+};
+
+} // namespace obre

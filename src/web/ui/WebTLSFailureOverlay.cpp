@@ -1,0 +1,268 @@
+#include "web/ui/WebTLSFailureOverlay.h"
+
+#include "platform/ui/Symbols.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <cmath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLabel *textLabel(const QString &text, const QString &style, QWidget *parent, bool selectable = false)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(style);
+    label->setWordWrap(true);
+    if (selectable)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
+QString buttonStyle(const QString &background, const QString &border, const QString &text)
+{
+    return u"QPushButton { background: %1; border: 1px solid %2; border-radius: 5px; color: %3;"
+           " font-size: 10pt; padding: 4px 12px; }"
+           "QPushButton:hover { border-color: #6E6E6E; }"
+           "QPushButton:focus { border: 2px solid #5A9CF8; }"
+           "QPushButton:disabled { color: #6E6E6E; }"_s.arg(background, border, text);
+}
+
+// A selectable value that wraps anywhere (a fingerprint has no spaces) and is as tall as its text.
+class WrappedValue : public QTextEdit {
+public:
+    WrappedValue(const QString &text, const QString &style, QWidget *parent)
+        : QTextEdit(parent)
+    {
+        setReadOnly(true);
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::ClickFocus);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setStyleSheet(u"QTextEdit { background: transparent; %1 }"_s.arg(style));
+        document()->setDocumentMargin(0);
+        setPlainText(text);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        fitHeight(200);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTextEdit::resizeEvent(event);
+        fitHeight(viewport()->width());
+    }
+
+private:
+    void fitHeight(int width)
+    {
+        document()->setTextWidth(width);
+        const int height = int(std::ceil(document()->size().height()));
+        if (height != this->height())
+            setFixedHeight(height);
+    }
+};
+
+} // namespace
+
+WebTLSFailureOverlay::WebTLSFailureOverlay(QWidget *parent)
+    : QWidget(parent)
+    , m_card(new QWidget(this))
+{
+    setObjectName(u"WebTLSFailureOverlay"_s);
+    setAttribute(Qt::WA_NoSystemBackground);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(40, 40, 40, 40);
+    outer->addStretch(1);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(m_card, 100);
+    row->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
+
+    m_card->setObjectName(u"TLSWarningCard"_s);
+    m_card->setMaximumWidth(560);
+    m_card->setAttribute(Qt::WA_StyledBackground);
+    m_card->setStyleSheet(u"#TLSWarningCard { background: #191A1B; border: 1px solid rgba(52, 55, 63, 128);"
+                          " border-radius: 8px; }"_s);
+    auto *shadow = new QGraphicsDropShadowEffect(m_card);
+    shadow->setColor(QColor(0, 0, 0, 115));
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 8);
+    m_card->setGraphicsEffect(shadow);
+
+    auto *card = new QVBoxLayout(m_card);
+    card->setContentsMargins(24, 24, 24, 24);
+    card->setSpacing(16);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(10);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    auto *symbol = new QLabel(m_card);
+    symbol->setPixmap(Symbols::icon(u"lock.trianglebadge.exclamationmark.fill"_s, QColor(0xF5, 0x9E, 0x0B)).pixmap(22, 22));
+    titleRow->addWidget(symbol);
+    titleRow->addWidget(textLabel(u"Secure Connection Warning"_s, u"color: #E8E8E8; font-size: 15pt; font-weight: 600;"_s, m_card), 1);
+    header->addLayout(titleRow);
+    header->addWidget(textLabel(u"OBRE could not verify the identity of:"_s, u"color: #A0A0A0; font-size: 11pt;"_s, m_card));
+    m_url = textLabel({}, u"color: #E8E8E8; font-size: 12pt; font-weight: 500;"_s, m_card, true);
+    m_url->setObjectName(u"TLSWarningURL"_s);
+    header->addWidget(m_url);
+    card->addLayout(header);
+
+    m_details = new QWidget(m_card);
+    m_details->setObjectName(u"TLSWarningDetails"_s);
+    m_details->setAttribute(Qt::WA_StyledBackground);
+    m_details->setStyleSheet(u"#TLSWarningDetails { background: rgba(37, 38, 40, 153); border-radius: 6px; }"_s);
+    card->addWidget(m_details);
+
+    auto *underlyingBox = new QVBoxLayout;
+    underlyingBox->setSpacing(6);
+    m_detailsToggle = new QToolButton(m_card);
+    m_detailsToggle->setText(u"Underlying error"_s);
+    m_detailsToggle->setCheckable(true);
+    m_detailsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_detailsToggle->setArrowType(Qt::RightArrow);
+    m_detailsToggle->setStyleSheet(u"QToolButton { color: #A0A0A0; font-size: 11pt; font-weight: 500; border: none; }"
+                                   "QToolButton:focus { border: 1px solid #5A9CF8; border-radius: 3px; }"_s);
+    m_underlying = textLabel({}, u"color: #A0A0A0; font-size: 10pt;"_s, m_card, true);
+    m_underlying->hide();
+    connect(m_detailsToggle, &QToolButton::toggled, this, [this](bool open) {
+        m_detailsToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        m_underlying->setVisible(open);
+    });
+    underlyingBox->addWidget(m_detailsToggle, 0, Qt::AlignLeft);
+    underlyingBox->addWidget(m_underlying);
+    card->addLayout(underlyingBox);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_cancel = new QPushButton(u"Cancel"_s, m_card);
+    m_cancel->setMinimumWidth(80);
+    m_cancel->setStyleSheet(buttonStyle(u"#2A2B2E"_s, u"#3A3D44"_s, u"#E8E8E8"_s));
+    m_openExternally = new QPushButton(Symbols::icon(u"safari"_s, QColor(0xE8, 0xE8, 0xE8)), u"Open Externally"_s, m_card);
+    m_openExternally->setMinimumWidth(130);
+    m_openExternally->setIconSize(QSize(11, 11));
+    m_openExternally->setStyleSheet(buttonStyle(u"#2A2B2E"_s, u"#3A3D44"_s, u"#E8E8E8"_s));
+    m_trust = new QPushButton(Symbols::icon(u"lock.shield.fill"_s, QColor(0x19, 0x1A, 0x1B)), u"Trust && Continue"_s, m_card);
+    m_trust->setMinimumWidth(130);
+    m_trust->setIconSize(QSize(11, 11));
+    m_trust->setStyleSheet(buttonStyle(u"#F59E0B"_s, u"#F59E0B"_s, u"#191A1B"_s));
+    for (QPushButton *button : {m_cancel, m_openExternally, m_trust}) {
+        // Return presses nothing: a decision on a certificate is never the default.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_openExternally);
+    buttons->addStretch(1);
+    buttons->addWidget(m_trust);
+    card->addLayout(buttons);
+    m_notice = textLabel({}, u"color: #F87171; font-size: 10pt;"_s, m_card);
+    m_notice->hide();
+    card->addWidget(m_notice);
+
+    connect(m_cancel, &QPushButton::clicked, this, &WebTLSFailureOverlay::cancelRequested);
+    connect(m_openExternally, &QPushButton::clicked, this, &WebTLSFailureOverlay::openExternallyRequested);
+    connect(m_trust, &QPushButton::clicked, this, &WebTLSFailureOverlay::trustRequested);
+    setFocusProxy(m_cancel);
+}
+
+void WebTLSFailureOverlay::setFailure(const TLSFailureInfo &failure)
+{
+    const bool another = failure.id != m_failure.id;
+    m_failure = failure;
+    m_url->setText(failure.urlString);
+    m_trust->setToolTip(u"Trust %1:%2 for the current OBRE session only"_s.arg(failure.host, QString::number(failure.port)));
+    // Without the certificate's SHA-256 there is nothing to pin a decision to.
+    m_trust->setEnabled(failure.sha256Fingerprint.has_value());
+    m_detailsToggle->setVisible(failure.underlying.has_value());
+    m_underlying->setText(failure.underlying.value_or(QString()));
+    if (another)
+        m_detailsToggle->setChecked(false);
+    setNotice({});
+    rebuildDetails();
+}
+
+void WebTLSFailureOverlay::setBusy(bool busy)
+{
+    for (QPushButton *button : {m_cancel, m_openExternally})
+        button->setEnabled(!busy);
+    m_trust->setEnabled(!busy && m_failure.sha256Fingerprint.has_value());
+}
+
+void WebTLSFailureOverlay::setNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
+void WebTLSFailureOverlay::rebuildDetails()
+{
+    delete m_details->layout();
+    const QList<QWidget *> old = m_details->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    qDeleteAll(old);
+    auto *grid = new QGridLayout(m_details);
+    grid->setContentsMargins(12, 10, 12, 10);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    grid->setColumnMinimumWidth(0, 64);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    const auto add = [&](const QString &label, const QString &value, const char *size) {
+        auto *name = textLabel(label, u"color: #A0A0A0; font-size: 10pt; font-weight: 500;"_s, m_details);
+        name->setFixedWidth(64);
+        auto *text = new WrappedValue(value, u"color: #E8E8E8; font-size: %1pt;"_s.arg(QLatin1StringView(size)), m_details);
+        text->setObjectName(u"TLSDetail:"_s + label);
+        grid->addWidget(name, row, 0, Qt::AlignTop);
+        grid->addWidget(text, row, 1, Qt::AlignTop);
+        ++row;
+    };
+    add(u"Reason"_s, m_failure.reasonText, "11");
+    if (m_failure.issuerCN)
+        add(u"Issuer"_s, *m_failure.issuerCN, "10.5");
+    if (m_failure.subjectCN && (!m_failure.issuerCN || *m_failure.issuerCN != *m_failure.subjectCN))
+        add(u"Subject"_s, *m_failure.subjectCN, "10.5");
+    if (m_failure.sha256Fingerprint)
+        add(u"SHA-256"_s, *m_failure.sha256Fingerprint, "10.5");
+}
+
+void WebTLSFailureOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 140));
+}
+
+void WebTLSFailureOverlay::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_cancel->isEnabled()) {
+        m_cancel->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WebTLSFailureOverlay::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_cancel->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace obre
+
+#include "moc_WebTLSFailureOverlay.cpp"

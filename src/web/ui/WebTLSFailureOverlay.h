@@ -1,0 +1,59 @@
+#pragma once
+
+#include "web/TLSFailureInfo.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace obre {
+
+// The warning laid over a web tab whose server certificate was refused: the address, why,
+// the certificate's issuer, subject and SHA-256, and Cancel, Open Externally and Trust &
+// Continue. It only reports the choice; the tab's view acts on it.
+class WebTLSFailureOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit WebTLSFailureOverlay(QWidget *parent = nullptr);
+
+    void setFailure(const TLSFailureInfo &failure);
+    const TLSFailureInfo &failure() const { return m_failure; }
+    // While a decision is being authorised the buttons wait.
+    void setBusy(bool busy);
+    // A line under the buttons (why trusting did not happen); empty hides it.
+    void setNotice(const QString &text);
+
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *openExternallyButton() const { return m_openExternally; }
+    QPushButton *trustButton() const { return m_trust; }
+    QToolButton *detailsToggle() const { return m_detailsToggle; }
+    QWidget *card() const { return m_card; }
+
+signals:
+    void cancelRequested();
+    void openExternallyRequested();
+    void trustRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuildDetails();
+
+    TLSFailureInfo m_failure;
+    QWidget *m_card;
+    QLabel *m_url;
+    QWidget *m_details;
+    QToolButton *m_detailsToggle;
+    QLabel *m_underlying;
+    QLabel *m_notice;
+    QPushButton *m_cancel;
+    QPushButton *m_openExternally;
+    QPushButton *m_trust;
+};
+
+} // namespace obre

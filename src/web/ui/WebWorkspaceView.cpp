@@ -1,0 +1,280 @@
+#include "web/ui/WebWorkspaceView.h"
+
+#include "appstate/ActiveWebMirror.h"
+#include "core/Diagnostics.h"
+#include "logging/AuditLogStore.h"
+#include "model/TunnelsStore.h"
+#include "platform/ui/Symbols.h"
+#include "web/TLSDecisionAudit.h"
+#include "web/TrustedCertificateStore.h"
+#include "web/ui/WebPageHost.h"
+#include "web/ui/WebTLSFailureOverlay.h"
+
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The page's own context menu without the developer tools.
+class TabWebView : public QWebEngineView {
+public:
+    using QWebEngineView::QWebEngineView;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        QMenu *menu = createStandardContextMenu();
+        for (QWebEnginePage::WebAction hidden : {QWebEnginePage::InspectElement, QWebEnginePage::ViewSource})
+            menu->removeAction(page()->action(hidden));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    }
+};
+
+// The address as the panels show it: without user name and password.
+QString displayURLText(const QUrl &url)
+{
+    QUrl shown = url;
+    shown.setUserInfo({});
+    return shown.toString();
+}
+
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+           && (scheme == QLatin1StringView("http") || scheme == QLatin1StringView("https"));
+}
+
+} // namespace
+
+WebWorkspaceView::WebWorkspaceView(WebTabContent tab, std::shared_ptr<WebTabState> state,
+                                   WebWorkspaceServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_tab(std::move(tab))
+    , m_state(std::move(state))
+    , m_services(std::move(services))
+    , m_trustStore(m_services.trustStore ? *m_services.trustStore : TrustedCertificateStore::shared())
+    , m_audit(m_services.audit ? *m_services.audit : AuditLogStore::shared())
+    , m_overlay(new WebTLSFailureOverlay(this))
+{
+    setObjectName(u"WebWorkspaceView"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"#WebWorkspaceView { background: #191A1B; }"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_overlay->hide();
+
+    connect(m_overlay, &WebTLSFailureOverlay::cancelRequested, this, &WebWorkspaceView::cancel);
+    connect(m_overlay, &WebTLSFailureOverlay::openExternallyRequested, this, &WebWorkspaceView::openExternally);
+    connect(m_overlay, &WebTLSFailureOverlay::trustRequested, this, &WebWorkspaceView::trustAndContinue);
+    connect(m_state.get(), &WebTabState::tlsFailureChanged, this, &WebWorkspaceView::showFailure);
+    connect(m_state.get(), &WebTabState::invalidated, this, &WebWorkspaceView::rebuildContent);
+    if (m_services.tunnels)
+        connect(m_services.tunnels, &TunnelsStore::tunnelsChanged, this, &WebWorkspaceView::rebuildContent);
+    if (m_services.mirror) {
+        m_services.mirror->bindActiveWebState(m_state);
+        for (auto changed : {&WebTabState::currentURLChanged, &WebTabState::canGoBackChanged,
+                             &WebTabState::canGoForwardChanged, &WebTabState::isLoadingChanged})
+            connect(m_state.get(), changed, this, [this] { m_services.mirror->syncActiveWebState(m_state.get()); });
+    }
+    rebuildContent();
+    showFailure();
+}
+
+WebWorkspaceView::~WebWorkspaceView()
+{
+    if (m_services.mirror)
+        m_services.mirror->unbindActiveWebState(m_state.get());
+    // The page stays with the tab's state; only this view of it goes.
+    if (m_webView && m_host)
+        m_webView->setPage(nullptr);
+}
+
+bool WebWorkspaceView::linkedTunnelIsRunning() const
+{
+    if (!m_tab.linkedTunnelId || !m_services.tunnels)
+        return true;
+    for (const TunnelConfig &tunnel : m_services.tunnels->tunnels())
+        if (tunnel.id == *m_tab.linkedTunnelId)
+            return tunnel.isRunning;
+    return true;
+}
+
+QWidget *WebWorkspaceView::makePanel(const QString &symbol, int symbolSize, double symbolOpacity, const QString &title,
+                                     const QString &message, const QString &address)
+{
+    auto *panel = new QWidget(this);
+    auto *column = new QVBoxLayout(panel);
+    column->addStretch(1);
+    column->setSpacing(0);
+    auto *icon = new QLabel(panel);
+    QColor tint(0x6E, 0x6E, 0x6E);
+    tint.setAlphaF(symbolOpacity);
+    icon->setPixmap(Symbols::icon(symbol, tint).pixmap(symbolSize, symbolSize));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    column->addSpacing(title.isEmpty() ? 12 : 18);
+    const auto line = [&](const QString &text, const QString &style) {
+        auto *label = new QLabel(text, panel);
+        label->setStyleSheet(style);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        column->addWidget(label);
+    };
+    if (!title.isEmpty()) {
+        line(title, u"color: #E8E8E8; font-size: 15pt; font-weight: 600;"_s);
+        column->addSpacing(6);
+        line(message, u"color: #A0A0A0; font-size: 12pt;"_s);
+        column->addSpacing(10);
+        line(address, u"color: rgba(160, 160, 160, 128); font-size: 11pt;"_s);
+    } else {
+        line(message, u"color: #A0A0A0; font-size: 13pt;"_s);
+    }
+    column->addStretch(1);
+    return panel;
+}
+
+void WebWorkspaceView::rebuildContent()
+{
+    QString panel;
+    if (!m_tab.url)
+        panel = u"No URL"_s;
+    else if (m_state->isInvalidated() || m_tab.tunnelWasDeleted)
+        panel = u"Tunnel deleted"_s;
+    else if (!linkedTunnelIsRunning())
+        panel = u"Tunnel is stopped"_s;
+    if (m_content && panel == m_panelTitle)
+        return;
+    if (m_webView)
+        m_webView->setPage(nullptr);
+    delete m_content;
+    m_webView = nullptr;
+    m_panelTitle = panel;
+    if (panel == u"No URL"_s) {
+        m_content = makePanel(u"globe"_s, 44, 1.0, {}, panel, {});
+    } else if (panel == u"Tunnel deleted"_s) {
+        m_content = makePanel(u"bolt.trianglebadge.exclamationmark.fill"_s, 52, 0.45, panel,
+                              u"The SSH tunnel used by this tab was deleted."_s, displayURLText(*m_tab.url));
+    } else if (!panel.isEmpty()) {
+        m_content = makePanel(u"bolt.slash.fill"_s, 52, 0.45, panel, u"Start the tunnel to load this endpoint."_s,
+                              displayURLText(*m_tab.url));
+    } else {
+        WebPageHost &host = WebPageHost::of(*m_state, m_trustStore);
+        m_host = &host;
+        m_webView = new TabWebView(this);
+        m_webView->setPage(host.page());
+        m_content = m_webView;
+        host.loadIfNeeded(*m_tab.url);
+    }
+    layout()->addWidget(m_content);
+    m_overlay->raise();
+}
+
+void WebWorkspaceView::showFailure()
+{
+    const std::optional<TLSFailureInfo> &failure = m_state->tlsFailure();
+    if (!failure) {
+        m_overlay->hide();
+        return;
+    }
+    m_overlay->setFailure(*failure);
+    m_overlay->setGeometry(rect());
+    m_overlay->raise();
+    m_overlay->show();
+}
+
+void WebWorkspaceView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect());
+}
+
+void WebWorkspaceView::cancel()
+{
+    const std::optional<TLSFailureInfo> failure = m_state->tlsFailure();
+    if (!failure || m_trustPending)
+        return;
+    diagnostic(u"web.debug", u"cancel host=%1:%2"_s.arg(failure->host, QString::number(failure->port)));
+    m_state->setTLSFailure(std::nullopt);
+    m_state->releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
+    auditTLSDecision(m_audit, TLSDecision::cancelled, *failure, m_tab.tabId, m_tab.environment);
+}
+
+void WebWorkspaceView::openExternally()
+{
+    const std::optional<TLSFailureInfo> failure = m_state->tlsFailure();
+    if (!failure || m_trustPending)
+        return;
+    diagnostic(u"web.debug", u"openExternally host=%1:%2"_s.arg(failure->host, QString::number(failure->port)));
+    if (m_state->holdsTLSChallenge())
+        m_state->releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
+    // Only web addresses go to the desktop: another scheme could start any handler.
+    const QUrl url(failure->urlString, QUrl::StrictMode);
+    if (!isWebAddress(url))
+        return;
+    auditTLSDecision(m_audit, TLSDecision::openedExternally, *failure, m_tab.tabId, m_tab.environment);
+    if (m_services.openURL)
+        m_services.openURL(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void WebWorkspaceView::trustAndContinue()
+{
+    const std::optional<TLSFailureInfo> failure = m_state->tlsFailure();
+    if (!failure || !failure->sha256Fingerprint || m_trustPending)
+        return;
+    runTrust(*failure);
+}
+
+QCoro::Task<> WebWorkspaceView::runTrust(TLSFailureInfo failure)
+{
+    const QPointer<WebWorkspaceView> self(this);
+    const std::shared_ptr<WebTabState> state = m_state;
+    if (m_tab.isProduction) {
+        m_trustPending = true;
+        m_overlay->setBusy(true);
+        const QString reason = u"Trust the certificate of %1:%2 on a PROD session"_s.arg(failure.host).arg(failure.port);
+        const bool approved = co_await m_services.prodGate.approve(reason);
+        if (!self)
+            co_return;
+        m_trustPending = false;
+        m_overlay->setBusy(false);
+        if (!approved) {
+            auditTLSDecision(m_audit, TLSDecision::refusedByProdGate, failure, m_tab.tabId, m_tab.environment);
+            m_overlay->setNotice(u"Trusting this certificate on a PROD session was not authorised."_s);
+            co_return;
+        }
+        // The warning may have gone or changed while the operator was asked.
+        if (!state->tlsFailure() || state->tlsFailure()->id != failure.id)
+            co_return;
+    }
+    diagnostic(u"web.tls", u"trustAndContinue host=%1:%2 hadHeld=%3"_s.arg(failure.host)
+                               .arg(failure.port)
+                               .arg(state->holdsTLSChallenge() ? u"true"_s : u"false"_s));
+    m_trustStore.trust(failure.host, failure.port, *failure.sha256Fingerprint);
+    auditTLSDecision(m_audit, TLSDecision::trusted, failure, m_tab.tabId, m_tab.environment);
+    state->setTLSFailure(std::nullopt);
+    if (state->holdsTLSChallenge()) {
+        state->releaseHeldTLSChallenge(AuthChallengeDisposition::useCredential);
+        state->setSecurityState(WebSecurityState::of(WebSecurityState::Case::operatorTrusted));
+    } else if (m_host) {
+        // The engine already gave up on the page: load it again, now with the decision.
+        m_host->reload();
+    }
+}
+
+} // namespace obre
+
+#include "moc_WebWorkspaceView.cpp"

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "tunnels/ProdForwardGate.h"
+#include "web/WebTabState.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWebEngineView;
+
+namespace obre {
+
+class ActiveWebMirror;
+class AuditLogStore;
+class TrustedCertificateStore;
+class TunnelsStore;
+class WebPageHost;
+class WebTLSFailureOverlay;
+
+// What a web tab's view needs of its tab.
+struct WebTabContent {
+    QUuid tabId;
+    std::optional<QUrl> url;
+    std::optional<QUuid> linkedTunnelId;
+    bool tunnelWasDeleted = false;
+    bool isProduction = false; // the tab's session is a PROD one
+    QString environment;       // its raw environment, for the audit log
+};
+
+struct WebWorkspaceServices {
+    TrustedCertificateStore *trustStore = nullptr; // none: the shared store
+    AuditLogStore *audit = nullptr;                // none: the shared log
+    ActiveWebMirror *mirror = nullptr;             // the window's address bar; none outside a window
+    TunnelsStore *tunnels = nullptr;               // none: a linked tunnel counts as running
+    ProdForwardGate prodGate;
+    // Hands an http or https address to the desktop; none: the desktop's default browser.
+    std::function<void(const QUrl &)> openURL;
+};
+
+// The content of one web tab: the page (or the panel in its place) and, over it, the
+// warning of a refused certificate with the operator's decision.
+class WebWorkspaceView : public QWidget {
+    Q_OBJECT
+public:
+    WebWorkspaceView(WebTabContent tab, std::shared_ptr<WebTabState> state, WebWorkspaceServices services,
+                     QWidget *parent = nullptr);
+    ~WebWorkspaceView() override;
+
+    WebTabState &state() const { return *m_state; }
+    QWebEngineView *webView() const { return m_webView; }
+    WebTLSFailureOverlay *overlay() const { return m_overlay; }
+    // The panel shown in place of the page ("No URL", "Tunnel deleted", "Tunnel is stopped"), if any.
+    QString panelTitle() const { return m_panelTitle; }
+
+    // The three decisions on the shown failure.
+    void cancel();
+    void openExternally();
+    void trustAndContinue();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuildContent();
+    void showFailure();
+    bool linkedTunnelIsRunning() const;
+    QWidget *makePanel(const QString &symbol, int symbolSize, double symbolOpacity, const QString &title,
+                       const QString &message, const QString &address);
+    QCoro::Task<> runTrust(TLSFailureInfo failure);
+
+    WebTabContent m_tab;
+    std::shared_ptr<WebTabState> m_state;
+    WebWorkspaceServices m_services;
+    TrustedCertificateStore &m_trustStore;
+    AuditLogStore &m_audit;
+    QPointer<WebPageHost> m_host;
+    QWidget *m_content = nullptr;
+    QWebEngineView *m_webView = nullptr;
+    QString m_panelTitle;
+    WebTLSFailureOverlay *m_overlay;
+    bool m_trustPending = false;
+};
+
+} // namespace obre

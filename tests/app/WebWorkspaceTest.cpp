@@ -1,0 +1,571 @@
+#include "web/ui/WebWorkspaceView.h"
+
+#include "SaveShot.h"
+#include "TestCertificates.h"
+#include "TestHttpServer.h"
+#include "TestRegistry.h"
+#include "appstate/ActiveWebMirror.h"
+#include "logging/AuditLogStore.h"
+#include "model/TunnelsStore.h"
+#include "platform/LocalAuthenticator.h"
+#include "platform/UserDefaults.h"
+#include "security/SecurityPolicy.h"
+#include "web/TLSDecisionAudit.h"
+#include "web/ui/LoopbackTrustEnding.h"
+#include "web/TrustedCertificateStore.h"
+#include "web/ui/WebPageHost.h"
+#include "web/ui/WebTLSFailureOverlay.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace obre;
+using namespace obre::test;
+
+Q_DECLARE_METATYPE(obre::WebSecurityState)
+
+namespace {
+
+// Generous: the web engine starts its processes on a loaded machine.
+constexpr int engineDeadlineMs = 60000;
+
+TLSFailureInfo sampleFailure()
+{
+    TLSFailureInfo failure;
+    failure.id = QUuid::createUuid();
+    failure.host = QStringLiteral("intranet-a");
+    failure.port = 8443;
+    failure.urlString = QStringLiteral("https://intranet-a:8443");
+    failure.category = TLSFailureCategory::selfSigned;
+    failure.reasonText = tlsFailureCategories.toRaw(TLSFailureCategory::selfSigned);
+    failure.issuerCN = QStringLiteral("intranet-a");
+    failure.subjectCN = QStringLiteral("intranet-a");
+    failure.sha256Fingerprint = QStringLiteral("AB:CD");
+    return failure;
+}
+
+QList<AuditEvent> eventsNamed(const AuditLogStore &audit, const QString &action)
+{
+    QList<AuditEvent> found;
+    for (const AuditEvent &event : audit.recentEvents())
+        if (event.action == action)
+            found << event;
+    return found;
+}
+
+} // namespace
+
+// The rules behind a certificate decision: classification, addresses, fingerprints, the
+// trusted store and the padlock.
+class WebTLSRulesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void classifiesByTheErrorText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("category");
+        QTest::newRow("expired first") << "certificate expired and not yet valid" << int(TLSFailureCategory::expired);
+        QTest::newRow("not valid after") << "Not valid after 2020" << int(TLSFailureCategory::expired);
+        QTest::newRow("not yet valid") << "is not yet valid" << int(TLSFailureCategory::notYetValid);
+        QTest::newRow("host name") << "The host name does not match" << int(TLSFailureCategory::hostnameMismatch);
+        QTest::newRow("revocation") << "revocation check failed" << int(TLSFailureCategory::revoked);
+        QTest::newRow("self signed") << "Self signed certificate" << int(TLSFailureCategory::selfSigned);
+        QTest::newRow("self-signed") << "a self-signed one" << int(TLSFailureCategory::selfSigned);
+        QTest::newRow("untrusted root") << "untrusted root" << int(TLSFailureCategory::unknownAuthority);
+        QTest::newRow("no rule, no chain") << "something else" << int(TLSFailureCategory::other);
+    }
+    void classifiesByTheErrorText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, category);
+        QCOMPARE(int(WebTLSChallenge::classify(text, {})), category);
+    }
+
+    // Without a matching text the leaf decides: issued by itself is self-signed.
+    void classifiesByTheChain()
+    {
+        auto certs = TestCertificates::create();
+        QVERIFY2(certs, qPrintable(certs.error()));
+        QVERIFY(certs->issueSelfSigned(QStringLiteral("self"), QStringLiteral("127.0.0.1"), {}));
+        const QSslCertificate self = certs->certificate(QStringLiteral("self"));
+        QCOMPARE(WebTLSChallenge::classify(QStringLiteral("no match"), {self}), TLSFailureCategory::selfSigned);
+        QCOMPARE(WebTLSChallenge::classify(std::nullopt, {certs->serverCertificate()}), TLSFailureCategory::other);
+
+        const std::optional<QString> fingerprint = WebTLSChallenge::sha256Fingerprint(QList{self});
+        QVERIFY(fingerprint);
+        QCOMPARE(fingerprint->size(), 95);
+        QVERIFY(QRegularExpression(QStringLiteral("^([0-9A-F]{2}:){31}[0-9A-F]{2}$")).match(*fingerprint).hasMatch());
+        QCOMPARE(WebTLSChallenge::sha256Fingerprint(QList<QSslCertificate>{}), std::nullopt);
+        QCOMPARE(WebTLSChallenge::issuerCommonName(QList{certs->serverCertificate()}), QStringLiteral("OBRE Test CA"));
+    }
+
+    // What the leaf shows, whoever issued it: dates first, then the host's name.
+    void leafProblems()
+    {
+        auto certs = TestCertificates::create();
+        QVERIFY2(certs, qPrintable(certs.error()));
+        QVERIFY(certs->issue(QStringLiteral("wild"), QStringLiteral("x"), QStringLiteral("subjectAltName=DNS:*.example.org")));
+        QVERIFY(certs->issueExpired(QStringLiteral("old"), QStringLiteral("x"), QStringLiteral("subjectAltName=DNS:nowhere")));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QList wild{certs->certificate(QStringLiteral("wild"))};
+        QCOMPARE(WebTLSChallenge::leafProblem(wild, QStringLiteral("a.example.org"), now), std::nullopt);
+        QCOMPARE(WebTLSChallenge::leafProblem(wild, QStringLiteral("A.Example.org"), now), std::nullopt);
+        QCOMPARE(WebTLSChallenge::leafProblem(wild, QStringLiteral("a.b.example.org"), now), TLSFailureCategory::hostnameMismatch);
+        QCOMPARE(WebTLSChallenge::leafProblem(wild, QStringLiteral("example.org"), now), TLSFailureCategory::hostnameMismatch);
+        QCOMPARE(WebTLSChallenge::leafProblem(QList{certs->serverCertificate()}, QStringLiteral("127.0.0.1"), now), std::nullopt);
+        QCOMPARE(WebTLSChallenge::leafProblem(QList{certs->serverCertificate()}, QStringLiteral("127.0.0.2"), now),
+                 TLSFailureCategory::hostnameMismatch);
+        QCOMPARE(WebTLSChallenge::leafProblem(QList{certs->certificate(QStringLiteral("old"))}, QStringLiteral("x"), now),
+                 TLSFailureCategory::expired);
+        QCOMPARE(WebTLSChallenge::leafProblem(wild, QStringLiteral("a.example.org"), now.addYears(-1)),
+                 TLSFailureCategory::notYetValid);
+    }
+
+    void urlStrings_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("https 443") << "https" << 443 << "https://h";
+        QTest::newRow("https 8443") << "https" << 8443 << "https://h:8443";
+        QTest::newRow("none 443") << "" << 443 << "https://h";
+        QTest::newRow("none 8080") << "" << 8080 << "http://h:8080";
+        QTest::newRow("http 80") << "http" << 80 << "http://h";
+    }
+    void urlStrings()
+    {
+        QFETCH(QString, protocol);
+        QFETCH(int, port);
+        QFETCH(QString, expected);
+        QCOMPARE(WebTLSChallenge::urlString(protocol, QStringLiteral("h"), port), expected);
+    }
+
+    // A decision holds for the host and port and the certificate it was made on.
+    void trustIsPinnedToTheCertificate()
+    {
+        TrustedCertificateStore store;
+        QSignalSpy changed(&store, &TrustedCertificateStore::trustedKeysChanged);
+        QVERIFY(store.trust(QStringLiteral("Intranet-A"), 443, QStringLiteral("aa:bb")));
+        QVERIFY(!store.trust(QStringLiteral("intranet-a"), 443, QStringLiteral("AA:BB")));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(store.isTrusted(QStringLiteral("INTRANET-A"), 443, QStringLiteral("AA:BB")));
+        QVERIFY(!store.isTrusted(QStringLiteral("intranet-a"), 443, QStringLiteral("CC:DD")));
+        QVERIFY(!store.isTrusted(QStringLiteral("intranet-a"), 8443, QStringLiteral("AA:BB")));
+        QVERIFY(!store.isTrusted(QStringLiteral("intranet-a"), 443, QString()));
+        QVERIFY(!store.trust(QStringLiteral("intranet-a"), 443, QString()));
+        QCOMPARE(store.trustedKeys(), QSet<QString>{QStringLiteral("intranet-a:443")});
+
+        // A forward's loopback port: its decisions end with it, other ports keep theirs.
+        QVERIFY(store.trust(QStringLiteral("127.0.0.1"), 41000, QStringLiteral("EE")));
+        QVERIFY(store.trust(QStringLiteral("localhost"), 41000, QStringLiteral("EE")));
+        QVERIFY(store.trust(QStringLiteral("127.0.0.1"), 41001, QStringLiteral("EE")));
+        store.forgetLoopbackPort(41000);
+        QVERIFY(!store.isTrusted(QStringLiteral("127.0.0.1"), 41000, QStringLiteral("EE")));
+        QVERIFY(!store.isTrusted(QStringLiteral("localhost"), 41000, QStringLiteral("EE")));
+        QVERIFY(store.isTrusted(QStringLiteral("127.0.0.1"), 41001, QStringLiteral("EE")));
+    }
+
+    // A forward that stops, or whose port another forward took, ends the trust on its port.
+    void forwardPortsThatEnded()
+    {
+        const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+        const auto entry = [](QUuid id, int port, TunnelLifecycleState state) {
+            UnifiedTunnel tunnel;
+            tunnel.id = id;
+            tunnel.localPort = port;
+            tunnel.state = state;
+            return tunnel;
+        };
+        const QHash<int, QUuid> before =
+            runningForwardPorts({entry(a, 41000, TunnelLifecycleState::active()), entry(b, 41001, TunnelLifecycleState::active())});
+        QCOMPARE(before.size(), 2);
+        QCOMPARE(endedForwardPorts(before, before), QSet<int>{});
+        QCOMPARE(endedForwardPorts(before, runningForwardPorts({entry(a, 41000, TunnelLifecycleState::active()),
+                                                                entry(b, 41001, TunnelLifecycleState::stopped())})),
+                 QSet<int>{41001});
+        QCOMPARE(endedForwardPorts(before, runningForwardPorts({entry(QUuid::createUuid(), 41000, TunnelLifecycleState::active()),
+                                                                entry(b, 41001, TunnelLifecycleState::active())})),
+                 QSet<int>{41000});
+    }
+
+    void padlock_data()
+    {
+        using Case = WebSecurityState::Case;
+        using Phase = WebSecurityState::Phase;
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("proxied");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("failure first") << "https://a" << true << "bad" << int(Phase::didFinish) << int(Case::invalidCertificate);
+        QTest::newRow("proxied") << "http://127.0.0.1:9" << true << "" << int(Phase::didFinish) << int(Case::operatorTrusted);
+        QTest::newRow("no address, start") << "" << false << "" << int(Phase::didStart) << int(Case::loading);
+        QTest::newRow("no address, finish") << "" << false << "" << int(Phase::didFinish) << int(Case::unknown);
+        QTest::newRow("http elsewhere") << "http://example.org" << false << "" << int(Phase::didFinish) << int(Case::insecureHTTP);
+        QTest::newRow("http loopback") << "HTTP://LOCALHOST:8080" << false << "" << int(Phase::didFinish) << int(Case::localhost);
+        QTest::newRow("other scheme") << "ftp://a" << false << "" << int(Phase::didFinish) << int(Case::unknown);
+        QTest::newRow("trusted host") << "https://Intranet-A/x" << false << "" << int(Phase::didFinish) << int(Case::operatorTrusted);
+        QTest::newRow("trusted host, other port") << "https://intranet-a:8443" << false << "" << int(Phase::didFinish) << int(Case::secure);
+        QTest::newRow("https loading") << "https://b" << false << "" << int(Phase::didStart) << int(Case::loading);
+    }
+    void padlock()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, proxied);
+        QFETCH(QString, failure);
+        QFETCH(int, phase);
+        QFETCH(int, expected);
+        const std::optional<QUrl> address = url.isEmpty() ? std::nullopt : std::optional(QUrl(url));
+        const WebSecurityState state = WebSecurityState::derive(
+            address, std::nullopt, proxied, failure.isEmpty() ? std::nullopt : std::optional(failure),
+            {QStringLiteral("intranet-a:443")}, WebSecurityState::Phase(phase));
+        QCOMPARE(int(state.state), expected);
+    }
+
+    // Every decision is one audit event naming the host, port and certificate.
+    void decisionsAreAudited()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.path() + QStringLiteral("/defaults.conf"));
+        AuditLogStore audit{std::nullopt, defaults};
+        const QUuid tab = QUuid::createUuid();
+        auditTLSDecision(audit, TLSDecision::trusted, sampleFailure(), tab, QStringLiteral("prod"));
+        auditTLSDecision(audit, TLSDecision::refusedByProdGate, sampleFailure(), tab, QStringLiteral("prod"));
+        QCOMPARE(audit.recentEvents().size(), 2);
+        const AuditEvent trusted = eventsNamed(audit, QStringLiteral("web.certificate_trusted")).value(0);
+        QCOMPARE(trusted.details.value(QStringLiteral("sha256")), QStringLiteral("AB:CD"));
+        QCOMPARE(trusted.details.value(QStringLiteral("port")), QStringLiteral("8443"));
+        QCOMPARE(trusted.targetId, tab);
+        QCOMPARE(eventsNamed(audit, QStringLiteral("web.certificate_trust_denied")).value(0).result, AuditResult::denied);
+    }
+};
+
+// A web tab against real HTTPS servers on 127.0.0.1 whose certificates openssl makes here.
+class WebWorkspaceViewTest : public QObject {
+    Q_OBJECT
+
+    struct Tab {
+        std::shared_ptr<WebTabState> state = std::make_shared<WebTabState>();
+        std::unique_ptr<WebWorkspaceView> view;
+    };
+
+    std::optional<TestCertificates> m_certs;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<AuditLogStore> m_audit;
+    std::unique_ptr<TrustedCertificateStore> m_trust;
+    QList<QUrl> m_opened;
+    int m_serial = 0;
+
+    // A server on 127.0.0.1 presenting a fresh certificate of the given kind. Each test uses
+    // its own certificates: the engine remembers accepted ones for the whole run.
+    std::unique_ptr<TestHttpServer> serve(const QString &kind, quint16 port = 0)
+    {
+        const QString name = kind + QString::number(++m_serial);
+        const QString ipOnly = QStringLiteral("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth");
+        std::expected<void, QString> made;
+        if (kind == QLatin1StringView("self"))
+            made = m_certs->issueSelfSigned(name, QStringLiteral("127.0.0.1"), QStringLiteral("subjectAltName=IP:127.0.0.1"));
+        else if (kind == QLatin1StringView("expired"))
+            made = m_certs->issueExpired(name, QStringLiteral("127.0.0.1"), ipOnly);
+        else if (kind == QLatin1StringView("wronghost"))
+            made = m_certs->issue(name, QStringLiteral("other.example"),
+                                  QStringLiteral("subjectAltName=DNS:other.example\nextendedKeyUsage=serverAuth"));
+        else
+            made = m_certs->issue(name, QStringLiteral("127.0.0.1"), ipOnly);
+        if (!made)
+            qWarning() << made.error();
+        auto server = std::make_unique<TestHttpServer>();
+        server->route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Served over TLS</title></head>"
+                                      "<body style='background:#fff;font:20px sans-serif'><h1>Served over TLS</h1></body></html>", 200,
+                                      "text/html; charset=utf-8")
+                .withHeader("Connection", "close");
+        });
+        server->listenTls(m_certs->serverConfiguration(TestCertificates::NoClientCertificate, name), port);
+        return server;
+    }
+
+    WebWorkspaceServices services()
+    {
+        WebWorkspaceServices s;
+        s.trustStore = m_trust.get();
+        s.audit = m_audit.get();
+        s.openURL = [this](const QUrl &url) { m_opened << url; };
+        return s;
+    }
+
+    std::unique_ptr<WebWorkspaceView> open(const std::shared_ptr<WebTabState> &state, const std::optional<QUrl> &url,
+                                           WebWorkspaceServices s, bool prod = false)
+    {
+        WebTabContent content{QUuid::createUuid(), url, std::nullopt, false, prod,
+                              prod ? QStringLiteral("prod") : QStringLiteral("dev")};
+        auto view = std::make_unique<WebWorkspaceView>(content, state, std::move(s));
+        view->resize(1100, 700);
+        view->show();
+        return view;
+    }
+
+    static bool waitForFailure(const WebTabState &state)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!state.tlsFailure() && timer.elapsed() < engineDeadlineMs)
+            QTest::qWait(20);
+        return state.tlsFailure().has_value();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        auto certs = TestCertificates::create();
+        QVERIFY2(certs, qPrintable(certs.error()));
+        m_certs = *certs;
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_defaults = std::make_unique<UserDefaults>(m_dir->path() + QStringLiteral("/defaults.conf"));
+        m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
+        m_trust = std::make_unique<TrustedCertificateStore>();
+        m_opened.clear();
+    }
+
+    // Each refused certificate holds the page and shows why, with its issuer and SHA-256.
+    void refusedCertificatesShowTheWarning_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("self-signed") << "self" << "Self-signed certificate";
+        QTest::newRow("expired") << "expired" << "Certificate has expired";
+        QTest::newRow("wrong host") << "wronghost" << "Hostname does not match the certificate";
+        QTest::newRow("unknown issuer") << "unknown" << "Issuer is not a recognised certificate authority";
+    }
+    void refusedCertificatesShowTheWarning()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        auto server = serve(kind);
+        QVERIFY(server->isListening());
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, server->url(QStringLiteral("/page?q=1")), services());
+        QVERIFY(waitForFailure(*state));
+        const TLSFailureInfo failure = *state->tlsFailure();
+        QCOMPARE(failure.reasonText, reason);
+        QCOMPARE(failure.host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(failure.port, int(server->port()));
+        QCOMPARE(failure.urlString, QStringLiteral("https://127.0.0.1:%1").arg(server->port()));
+        QCOMPARE(failure.sha256Fingerprint,
+                 WebTLSChallenge::sha256Fingerprint(m_certs->certificate(kind + QString::number(m_serial))));
+        QVERIFY(state->holdsTLSChallenge());
+        QCOMPARE(state->securityState(), WebSecurityState::invalidCertificate(reason));
+        QVERIFY(view->overlay()->isVisible());
+        QVERIFY(view->overlay()->cancelButton()->hasFocus());
+        QCOMPARE(view->overlay()->trustButton()->toolTip(),
+                 QStringLiteral("Trust 127.0.0.1:%1 for the current OBRE session only").arg(server->port()));
+        const auto sha = view->overlay()->findChild<QTextEdit *>(QStringLiteral("TLSDetail:SHA-256"));
+        QVERIFY(sha);
+        QCOMPARE(sha->toPlainText(), *failure.sha256Fingerprint);
+        QCOMPARE(view->overlay()->trustButton()->text(), QStringLiteral("Trust && Continue"));
+        if (kind == QLatin1StringView("self")) {
+            // Self-signed: the issuer alone, no subject row.
+            QVERIFY(!view->overlay()->findChild<QTextEdit *>(QStringLiteral("TLSDetail:Subject")));
+            view->overlay()->detailsToggle()->setChecked(true);
+            saveShot(*view, QStringLiteral("web-certificate-warning"));
+            view->resize(900, 500);
+            QTest::qWait(50);
+            saveShot(*view, QStringLiteral("web-certificate-warning-900x500"));
+        }
+        view.reset();
+        state->releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
+    }
+
+    // Trust & Continue accepts that certificate on that host and port; a server that later
+    // presents another certificate there is asked about again.
+    void trustIsPinnedToTheCertificateShown()
+    {
+        auto server = serve(QStringLiteral("self"));
+        const quint16 port = server->port();
+        const QUrl url = server->url(QStringLiteral("/"));
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, url, services());
+        QVERIFY(waitForFailure(*state));
+        const QString pinned = *state->tlsFailure()->sha256Fingerprint;
+        view->overlay()->trustButton()->click();
+        QVERIFY(!state->tlsFailure());
+        QVERIFY(view->overlay()->isHidden());
+        QVERIFY(m_trust->isTrusted(QStringLiteral("127.0.0.1"), port, pinned));
+        QTRY_COMPARE_WITH_TIMEOUT(view->webView()->page()->title(), QStringLiteral("Served over TLS"), engineDeadlineMs);
+        QTRY_COMPARE(state->securityState(), WebSecurityState::of(WebSecurityState::Case::operatorTrusted));
+        const QList<AuditEvent> trusted = eventsNamed(*m_audit, QStringLiteral("web.certificate_trusted"));
+        QCOMPARE(trusted.size(), 1);
+        QCOMPARE(trusted.first().details.value(QStringLiteral("sha256")), pinned);
+        QTest::qWait(500);
+        saveShot(*view, QStringLiteral("web-trusted-page"));
+
+        // Another certificate on the same address (a server in the middle, say).
+        view.reset();
+        server.reset();
+        auto impostor = serve(QStringLiteral("self"), port);
+        QVERIFY(impostor->isListening());
+        auto again = std::make_shared<WebTabState>();
+        auto second = open(again, url, services());
+        QVERIFY(waitForFailure(*again));
+        QVERIFY(*again->tlsFailure()->sha256Fingerprint != pinned);
+        QVERIFY(second->webView()->page()->title() != QStringLiteral("Served over TLS"));
+        second->cancel();
+        QCOMPARE(eventsNamed(*m_audit, QStringLiteral("web.certificate_refused")).size(), 1);
+        QVERIFY(!again->holdsTLSChallenge());
+        QVERIFY(second->overlay()->isHidden());
+    }
+
+    // Open Externally refuses the held page, hands http/https only to the desktop and keeps
+    // the warning; Escape cancels; Return decides nothing.
+    void openExternallyAndTheKeys()
+    {
+        auto server = serve(QStringLiteral("self"));
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, server->url(QStringLiteral("/")), services());
+        QVERIFY(waitForFailure(*state));
+        QTest::keyClick(view->overlay()->cancelButton(), Qt::Key_Return);
+        QVERIFY(state->tlsFailure());
+        QVERIFY(state->holdsTLSChallenge());
+        view->overlay()->openExternallyButton()->click();
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1:%1").arg(server->port()))});
+        QVERIFY(!state->holdsTLSChallenge());
+        QVERIFY(state->tlsFailure());
+
+        TLSFailureInfo odd = sampleFailure();
+        odd.urlString = QStringLiteral("file:///etc/passwd");
+        state->setTLSFailure(odd);
+        view->openExternally();
+        QCOMPARE(m_opened.size(), 1);
+
+        QTest::keyClick(view->overlay(), Qt::Key_Escape);
+        QVERIFY(!state->tlsFailure());
+        QVERIFY(view->overlay()->isHidden());
+    }
+
+    // On a PROD session trusting a certificate passes the PROD gate; refused, nothing is trusted.
+    void prodTrustPassesTheGate()
+    {
+        auto server = serve(QStringLiteral("self"));
+        SecurityPolicy policy(*m_defaults);
+        policy.setRequireLocalAuthForProtected(true);
+        FakeLocalAuthenticator refuse(LocalAuthResult::Refused);
+        WebWorkspaceServices gated = services();
+        gated.prodGate = ProdForwardGate{&policy, &refuse};
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, server->url(QStringLiteral("/")), gated, true);
+        QVERIFY(waitForFailure(*state));
+        view->overlay()->trustButton()->click();
+        QTRY_COMPARE(eventsNamed(*m_audit, QStringLiteral("web.certificate_trust_denied")).size(), 1);
+        QCOMPARE(refuse.reasons.size(), 1);
+        QVERIFY(m_trust->trustedKeys().isEmpty());
+        QVERIFY(state->tlsFailure());
+        QVERIFY(state->holdsTLSChallenge());
+
+        refuse.result = LocalAuthResult::Allowed;
+        view->overlay()->trustButton()->click();
+        QTRY_VERIFY(!state->tlsFailure());
+        QTRY_COMPARE_WITH_TIMEOUT(view->webView()->page()->title(), QStringLiteral("Served over TLS"), engineDeadlineMs);
+        QCOMPARE(eventsNamed(*m_audit, QStringLiteral("web.certificate_trusted")).value(0).environment,
+                 QStringLiteral("prod"));
+    }
+
+    // The page stays with the tab's state: a new view of the tab shows it without a reload.
+    void aNewViewReusesThePage()
+    {
+        auto server = serve(QStringLiteral("self"));
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, server->url(QStringLiteral("/")), services());
+        QVERIFY(waitForFailure(*state));
+        view->trustAndContinue();
+        QTRY_COMPARE_WITH_TIMEOUT(view->webView()->page()->title(), QStringLiteral("Served over TLS"), engineDeadlineMs);
+        QWebEnginePage *page = view->webView()->page();
+        const auto pageLoads = [&server] {
+            const QList<HttpRequest> requests = server->requests();
+            return std::count_if(requests.cbegin(), requests.cend(),
+                                 [](const HttpRequest &request) { return request.path == QLatin1StringView("/"); });
+        };
+        const auto served = pageLoads();
+        view.reset();
+        auto again = open(state, server->url(QStringLiteral("/")), services());
+        QCOMPARE(again->webView()->page(), page);
+        QTest::qWait(200);
+        QCOMPARE(pageLoads(), served);
+    }
+
+    // A renderer that dies is answered by a reload of the tab's address.
+    void deadRendererReloadsThePage()
+    {
+        TestHttpServer server;
+        server.route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Plain</title></head><body>ok</body></html>", 200,
+                                      "text/html; charset=utf-8");
+        });
+        QVERIFY(server.listen());
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, server.url(QStringLiteral("/")), services());
+        QWebEnginePage *page = view->webView()->page();
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Plain"), engineDeadlineMs);
+        const auto pageLoads = [&server] {
+            const QList<HttpRequest> requests = server.requests();
+            return std::count_if(requests.cbegin(), requests.cend(),
+                                 [](const HttpRequest &request) { return request.path == QLatin1StringView("/"); });
+        };
+        QCOMPARE(pageLoads(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(page->renderProcessPid() > 0, engineDeadlineMs);
+        QSignalSpy ended(page, &QWebEnginePage::renderProcessTerminated);
+        ::kill(pid_t(page->renderProcessPid()), SIGKILL);
+        QVERIFY(ended.wait(engineDeadlineMs));
+        QTRY_COMPARE_WITH_TIMEOUT(pageLoads(), 2, engineDeadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Plain"), engineDeadlineMs);
+    }
+
+    // The panels in place of the page.
+    void panels()
+    {
+        auto none = open(std::make_shared<WebTabState>(), std::nullopt, services());
+        QCOMPARE(none->panelTitle(), QStringLiteral("No URL"));
+
+        TunnelsStore tunnels;
+        TunnelConfig tunnel;
+        tunnel.id = QUuid::createUuid();
+        tunnels.setTunnels({tunnel});
+        WebWorkspaceServices s = services();
+        s.tunnels = &tunnels;
+        auto state = std::make_shared<WebTabState>();
+        WebTabContent content{QUuid::createUuid(), QUrl(QStringLiteral("http://user:secret@127.0.0.1:9/x")), tunnel.id,
+                              false, false, QStringLiteral("dev")};
+        WebWorkspaceView view(content, state, s);
+        view.resize(900, 500);
+        QCOMPARE(view.panelTitle(), QStringLiteral("Tunnel is stopped"));
+        bool addressShownWithoutSecret = false;
+        for (const QLabel *label : view.findChildren<QLabel *>())
+            addressShownWithoutSecret |= label->text() == QStringLiteral("http://127.0.0.1:9/x");
+        QVERIFY(addressShownWithoutSecret);
+        tunnel.isRunning = true;
+        tunnels.setTunnels({tunnel});
+        QCOMPARE(view.panelTitle(), QString());
+        QVERIFY(view.webView());
+        state->invalidate(QStringLiteral("Tunnel deleted"));
+        QCOMPARE(view.panelTitle(), QStringLiteral("Tunnel deleted"));
+    }
+};
+
+OBRE_TEST(WebTLSRulesTest)
+OBRE_TEST(WebWorkspaceViewTest)
+#include "WebWorkspaceTest.moc"

@@ -1,0 +1,296 @@
+#include "TestRegistry.h"
+
+#include "MetricsFixture.h"
+#include "PrometheusFixture.h"
+
+using namespace obre;
+using namespace obre::test;
+using kube::kNoFigure;
+
+namespace {
+
+const QString kService = QStringLiteral("monitoring/prometheus:9090"); // the fourth candidate
+const QString kCpuPoll = QStringLiteral("[2m])) by (");
+const QString kMemPoll = QStringLiteral("image!=\"\"}) by (");
+
+QJsonObject labels(const QString &name, const QString &value)
+{
+    return QJsonObject{{name, value}};
+}
+
+// A Prometheus that names nodes by "instance", as a node-exporter set-up does.
+void answerByInstance(PrometheusTestApi &api, const QString &cpu, const QString &memory)
+{
+    api.answer(kCpuPoll, {PrometheusTestApi::vector({{labels("instance", "node-a"), cpu},
+                                                     {labels("instance", "10.0.0.9:9100"), "0.5"},
+                                                     {labels("instance", "node-b"), "NaN"}})});
+    api.answer(kMemPoll, {PrometheusTestApi::vector({{labels("instance", "node-a"), memory}})});
+    api.answer(QStringLiteral("instance=\"node-"), {PrometheusTestApi::vector({{QJsonObject(), "3"}})});
+}
+
+// Connects and lets the store list the nodes, then starts the Prometheus engine again for the
+// cluster (as a reconnect does), so that its run sees the nodes.
+bool connectWithNodes(MetricsFixture &f, int i = 0)
+{
+    f.connect(i);
+    if (!f.waitFor([&] { return f.store.state(f.id(i)).list<kube::Node>().size() == 2; }))
+        return false;
+    f.lines.clear();
+    f.prometheus.start(f.id(i));
+    return true;
+}
+
+} // namespace
+
+class PrometheusEngineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The engine walks the candidate services through the service proxy, takes the first that
+    // answers, learns that nodes are named by "instance", probes, and polls CPU, memory and
+    // disk into the cluster's node figures.
+    void discoveryFindsPrometheusAndPollsNodeFigures()
+    {
+        MetricsFixture f(1, false);
+        MetricsCluster &cluster = f.cluster();
+        answerByInstance(cluster.prometheus, QStringLiteral("0.25"), QStringLiteral("1073741824"));
+        cluster.servePrometheusAt(kService);
+        cluster.server.server.nodeStatsSummaries.insert(QStringLiteral("node-b"), statsSummary(4096, 1024, std::nullopt));
+        QVERIFY(connectWithNodes(f));
+        QCOMPARE(f.prometheus.statusLabel(f.id()), "Searching for Prometheus…");
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        QVERIFY(f.prometheus.isConnected(f.id()));
+        QCOMPARE(f.prometheus.statusLabel(f.id()), "monitoring / prometheus:9090");
+        QCOMPARE(f.prometheus.clusters().value(f.id()).endpoint->proxyPrefix(),
+                 "/api/v1/namespaces/monitoring/services/prometheus:9090/proxy/api/v1");
+        QCOMPARE(f.prometheus.nodeLabel(f.id()), "instance");
+        QCOMPARE(f.loggedCount(QStringLiteral("FAILED — Not found")), 3);
+        QVERIFY(f.logged(QStringLiteral("] NODE LABEL SELECTED: 'instance' (matched 'node-a')")));
+        QVERIFY(f.logged(QStringLiteral("]   label 'instance' → node 'node-b' matchCount=1")));
+        QVERIFY(f.logged(QStringLiteral("] SANITY PROBE COMPLETE")));
+        const QString probe = cluster.prometheus.queries.first();
+        QCOMPARE(probe, "up");
+
+        QVERIFY(f.waitFor([&] {
+            const auto b = f.node(QStringLiteral("node-b"));
+            return f.node(QStringLiteral("node-a")) && b && b->hasDiskMetrics;
+        }));
+        const auto a = *f.node(QStringLiteral("node-a"));
+        QCOMPARE(a.cpuUsedMilli, 250);
+        QCOMPARE(a.cpuCapacity, 4000);
+        QCOMPARE(a.cpuPercent, 0.0625);
+        QCOMPARE(a.cpuRaw, "250m");
+        QCOMPARE(a.memCapacity, 16 * 1073741824LL);
+        QCOMPARE(a.memPercent, 1.0 / 16);
+        QVERIFY(f.logged(QStringLiteral("]   wrote cpu node='node-a' milli=250 cap=4000 pct=6.3%")));
+        // A series under a name that is no node of the cluster: figures without capacity.
+        const auto unknown = *f.node(QStringLiteral("10.0.0.9:9100"));
+        QCOMPARE(unknown.cpuUsedMilli, 500);
+        QCOMPARE(unknown.cpuPercent, 0.0);
+        // NaN shows as no figure.
+        const auto b = *f.node(QStringLiteral("node-b"));
+        QCOMPARE(b.cpuRaw, kNoFigure);
+        QCOMPARE(b.diskRaw, "1 KiB / 4 KiB");
+        QCOMPARE(b.diskPercent, 0.25);
+        QVERIFY(f.logged(QStringLiteral("]   disk 'node-a' — nodeStats error: ")));
+
+        // Every query went through the API server's service proxy, items in order.
+        const QList<HttpRequest> proxied =
+            cluster.server.server.proxiedRequests(QStringLiteral("/api/v1/namespaces/monitoring/services/prometheus:9090"));
+        QVERIFY(!proxied.isEmpty());
+        QVERIFY(proxied.first().target.contains("/proxy/api/v1/query?query=up&time="));
+        QVERIFY(proxied.first().header("Authorization") == "Bearer static-token");
+    }
+
+    // Answers Prometheus gives when something is wrong: a 2xx answer with status "error" is a
+    // failure (not an accepted datasource), a web page and a cut answer are failures too; a
+    // sanity probe whose queries all fail still completes, and polling starts.
+    void errorShapesAndAFailingSanityProbe()
+    {
+        MetricsFixture f(1, false);
+        MetricsCluster &cluster = f.cluster();
+        PrometheusTestApi broken;
+        broken.answer(QStringLiteral("up"), {PrometheusTestApi::failure("execution", "query timed out in expression evaluation")});
+        PrometheusTestApi page;
+        page.answer(QStringLiteral("up"), {{}, 200, 0, false, "<html><body>Grafana</body></html>"});
+        PrometheusTestApi cut;
+        cut.answer(QStringLiteral("up"), {PrometheusTestApi::vector({}), 200, 0, true});
+        cluster.server.server.services.insert(QStringLiteral("monitoring/prometheus-operated:9090"), broken.handler());
+        cluster.server.server.services.insert(QStringLiteral("monitoring/kube-prometheus-stack-prometheus:9090"),
+                                              page.handler());
+        cluster.server.server.services.insert(QStringLiteral("monitoring/prometheus-kube-prometheus-prometheus:9090"),
+                                              cut.handler());
+        PrometheusTestApi &good = cluster.prometheus;
+        good.answer(kCpuPoll, {PrometheusTestApi::vector({{labels("node", "node-a"), "1.5"}})});
+        good.answer(kMemPoll, {PrometheusTestApi::failure("bad_data", "parse error")});
+        good.answer(QStringLiteral("count(container_cpu_usage_seconds_total"),
+                    {PrometheusTestApi::vector({{QJsonObject(), "1"}})});
+        good.answer(QStringLiteral("sum(rate(container_cpu_usage_seconds_total{"),
+                    {PrometheusTestApi::failure("bad_data", "1:2: parse error"), 400});
+        good.answer(QStringLiteral("sum(container_memory_working_set_bytes{"), {PrometheusTestApi::vector({}), 200, 0, true});
+        good.answer(QStringLiteral("kube_"), {PrometheusTestApi::vector({}), 503});
+        cluster.servePrometheusAt(kService);
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        QVERIFY(f.logged(
+            QStringLiteral("] probe [1] FAILED — Prometheus query failed: execution: query timed out")));
+        QVERIFY(f.logged(QStringLiteral("] probe [2] FAILED — Unreadable Prometheus answer")));
+        QVERIFY(f.logged(QStringLiteral("← PROXY DECODE ERROR")));
+        QVERIFY(f.logged(QStringLiteral("] probe [3] FAILED")));
+        QCOMPARE(f.loggedCount(QStringLiteral("rejected")), 0);
+        QCOMPARE(f.prometheus.nodeLabel(f.id()), "node");
+        QCOMPARE(f.loggedCount(QStringLiteral(" cores  (")), 2);
+        QVERIFY(f.logged(QStringLiteral("]   CPU  C container!=\"POD\",image!=\"\": EMPTY cores")));
+        QVERIFY(f.logged(QStringLiteral("]   MEM  C container!=\"POD\",image!=\"\": EMPTY  ←")));
+        QCOMPARE(f.loggedCount(QStringLiteral("]   cpu_requests: ")), 0);
+        QVERIFY(f.logged(QStringLiteral("] SANITY PROBE COMPLETE")));
+        QCOMPARE(f.prometheus.statusLabel(f.id()), "monitoring / prometheus:9090");
+
+        // The poll: CPU written, memory failed and said so, disk still tried.
+        QVERIFY(f.waitFor([&] { return f.logged(QStringLiteral("] DISK poll — 2 node(s)")); }));
+        QVERIFY(f.logged(QStringLiteral("] poll MEM — REQUEST FAILED (nil response)")));
+        const auto a = *f.node(QStringLiteral("node-a"));
+        QCOMPARE(a.cpuUsedMilli, 1500);
+        QCOMPARE(a.memoryRaw, kNoFigure);
+    }
+
+    // A real Prometheus scraping a real node exporter, behind the service proxy: found by the
+    // first probe, the node named by "node", CPU and memory polled, the chart loaded.
+    void realPrometheusBehindTheServiceProxy()
+    {
+        if (!PrometheusFixture::available())
+            QSKIP("prometheus and prometheus-node-exporter are not installed (scripts/install-deps)");
+        PrometheusFixture prometheus;
+        const auto started = prometheus.start();
+        QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+        MetricsFixture f(1, false);
+        f.cluster().server.server.services.insert(QStringLiteral("monitoring/prometheus-operated:9090"),
+                                                  prometheus.handler());
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        QCOMPARE(f.prometheus.statusLabel(f.id()), "monitoring / prometheus-operated:9090");
+        QCOMPARE(f.loggedCount(QStringLiteral("] probe [")), 2); // the request line and its answer
+        QCOMPARE(f.prometheus.nodeLabel(f.id()), "node");
+        QVERIFY(f.logged(QStringLiteral("]   label 'node' → node 'node-b' matchCount=0")));
+        QVERIFY(f.waitFor([&] {
+            const auto a = f.node(QStringLiteral("node-a"));
+            return a && a->hasCpu() && a->hasMemory() && a->memUsedBytes > 0 && a->cpuCapacity == 4000;
+        }));
+        QVERIFY(f.node(QStringLiteral("node-a"))->memPercent > 0);
+
+        f.prometheus.fetchChartData(QStringLiteral("node-a"), f.id());
+        QVERIFY(f.waitFor([&] { return f.prometheus.nodeData(f.id()).contains(QStringLiteral("node-a")); }));
+        const NodePromData chart = f.prometheus.nodeData(f.id()).value(QStringLiteral("node-a"));
+        QVERIFY(chart.cpuCapacity >= 1);
+        QCOMPARE(chart.cpuAllocatable, chart.cpuCapacity - 0.5);
+    }
+
+    // Without any Prometheus every candidate is tried once and the cluster says so.
+    void noPrometheusIsNotFound()
+    {
+        MetricsFixture f(1, false);
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.prometheus.statusLabel(f.id()) == QStringLiteral("Prometheus not found"); }));
+        QVERIFY(!f.prometheus.isConnected(f.id()));
+        QCOMPARE(f.cluster().server.server.proxiedRequests(QStringLiteral("/api/v1/namespaces/")).size(),
+                 PrometheusEngine::candidates().size());
+        QVERIFY(f.logged(QStringLiteral("] DISCOVERY FAILED — all 10 candidates rejected")));
+    }
+
+    // Two clusters whose nodes share names: each Prometheus writes its own cluster's figures.
+    void twoClustersWithTheSameNodeNames()
+    {
+        MetricsFixture f(2, false);
+        answerByInstance(f.cluster(0).prometheus, QStringLiteral("0.5"), QStringLiteral("1073741824"));
+        answerByInstance(f.cluster(1).prometheus, QStringLiteral("2"), QStringLiteral("2147483648"));
+        f.cluster(0).servePrometheusAt(kService);
+        f.cluster(1).servePrometheusAt(QStringLiteral("cattle-monitoring-system/rancher-monitoring-prometheus:9090"));
+        QVERIFY(connectWithNodes(f, 0));
+        QVERIFY(connectWithNodes(f, 1));
+        QVERIFY(f.waitFor([&] {
+            const auto a = f.node(QStringLiteral("node-a"), 0);
+            const auto b = f.node(QStringLiteral("node-a"), 1);
+            return a && b && a->cpuCapacity > 0 && b->cpuCapacity > 0;
+        }));
+        QCOMPARE(f.node(QStringLiteral("node-a"), 0)->cpuUsedMilli, 500);
+        QCOMPARE(f.node(QStringLiteral("node-a"), 1)->cpuUsedMilli, 2000);
+        QCOMPARE(f.node(QStringLiteral("node-a"), 1)->cpuPercent, 0.5);
+        QCOMPARE(f.prometheus.statusLabel(f.id(1)), "cattle-monitoring-system / rancher-monitoring-prometheus:9090");
+    }
+
+    // A disconnect while a poll's queries are out: their answers land nowhere, the state goes
+    // and no further poll runs.
+    void disconnectDuringASlowPoll()
+    {
+        MetricsFixture f(1, false);
+        answerByInstance(f.cluster().prometheus, QStringLiteral("0.25"), QStringLiteral("1073741824"));
+        f.cluster().servePrometheusAt(kService);
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.node(QStringLiteral("node-a")).has_value(); }));
+        f.cluster().prometheus.delayMs = 800;
+        const qsizetype before = f.cluster().prometheus.queries.size();
+        QVERIFY(f.waitFor([&] { return f.cluster().prometheus.queries.size() > before; }));
+        f.store.disconnectCluster(f.id());
+        QVERIFY(!f.prometheus.hasContext(f.id()));
+        QCOMPARE(f.prometheus.statusLabel(f.id()), "Not connected");
+        QVERIFY(f.figures().nodeMetrics().isEmpty());
+        const qsizetype asked = f.cluster().prometheus.queries.size();
+        QTest::qWait(1500); // the slow answers arrive meanwhile
+        QVERIFY(f.figures().nodeMetrics().isEmpty());
+        QCOMPARE(f.cluster().prometheus.queries.size(), asked);
+        QVERIFY(!f.prometheus.isPolling(f.id()));
+    }
+
+    // A node's hour of CPU: four queries, the points of the first series (texts that are no
+    // number left out), kept five minutes unless made stale.
+    void chartDataLoadsAndIsKept()
+    {
+        MetricsFixture f(1, false);
+        PrometheusTestApi &api = f.cluster().prometheus;
+        api.answer(QStringLiteral("[120s]))"),
+                   {PrometheusTestApi::matrix({{labels("instance", "node-a"),
+                                                {{1766000000, "0.5"}, {1766000060, " 1"}, {1766000120, "0.75"}}},
+                                               {labels("instance", "other"), {{1766000000, "9"}}}})});
+        api.answer(QStringLiteral("kube_pod_container_resource_requests"),
+                   {PrometheusTestApi::matrix({{QJsonObject(), {{1766000000, "1"}, {1766000120, "1.25"}}}})});
+        api.answer(QStringLiteral("kube_node_status_allocatable{resource=\"cpu\""),
+                   {PrometheusTestApi::vector({{QJsonObject(), "3.5"}})});
+        api.answer(QStringLiteral("kube_node_status_capacity{resource=\"cpu\""),
+                   {PrometheusTestApi::vector({{QJsonObject(), "4"}})});
+        answerByInstance(api, QStringLiteral("0.25"), QStringLiteral("1073741824"));
+        f.cluster().servePrometheusAt(kService);
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        f.prometheus.fetchChartData(QStringLiteral("node-a"), f.id());
+        QVERIFY(f.waitFor([&] { return f.prometheus.nodeData(f.id()).contains(QStringLiteral("node-a")); }));
+        const NodePromData data = f.prometheus.nodeData(f.id()).value(QStringLiteral("node-a"));
+        QCOMPARE(data.cpuUsage.points.size(), 2);
+        QCOMPARE(data.cpuUsage.points.last().second, 0.75);
+        QCOMPARE(data.cpuRequests.points.size(), 2);
+        QCOMPARE(data.cpuAllocatable, 3.5);
+        QCOMPARE(data.cpuCapacity, 4.0);
+        QVERIFY(data.fetchedAt.has_value());
+        QVERIFY(f.logged(QStringLiteral("] CHART DONE 'node-a': cpuPts=2 reqPts=2 alloc=3.5 cap=4.0")));
+        QVERIFY(std::ranges::any_of(api.queries, [](const QString &q) {
+            return q == QStringLiteral(
+                       "sum(rate(container_cpu_usage_seconds_total{container!=\"POD\",image!=\"\",instance=\"node-a\"}"
+                       "[120s]))");
+        }));
+        const qsizetype asked = api.queries.size();
+        f.prometheus.fetchChartData(QStringLiteral("node-a"), f.id());
+        QVERIFY(f.logged(QStringLiteral("] fetchChartData 'node-a' — cached (age=")));
+        f.prometheus.markChartStale(f.id(), QStringLiteral("node-a"));
+        f.prometheus.fetchChartData(QStringLiteral("node-a"), f.id());
+        QVERIFY(f.waitFor([&] { return f.loggedCount(QStringLiteral("] CHART DONE 'node-a'")) == 2; }));
+        QVERIFY(api.queries.size() >= asked + 4);
+        // A cluster the engine does not know.
+        const QUuid unknown = QUuid::createUuid();
+        QVERIFY(!f.prometheus.isConnected(unknown));
+        QCOMPARE(f.prometheus.statusLabel(unknown), "Not connected");
+        f.prometheus.fetchChartData(QStringLiteral("node-a"), unknown);
+        QVERIFY(f.prometheus.nodeData(unknown).isEmpty());
+    }
+};
+
+OBRE_TEST(PrometheusEngineTest)
+#include "PrometheusEngineTest.moc"

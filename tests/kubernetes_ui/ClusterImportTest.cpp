@@ -1,0 +1,534 @@
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+
+#include "kubernetes/connection/KubeconfigImportDetails.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/KubernetesImportSheet.h"
+#include "kubernetes/workspace/KubernetesImportModel.h"
+#include "kubernetes/workspace/KubernetesImportPrerequisites.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+constexpr int kDeadline = 30'000;
+using Provider = KubernetesClusterRecord::CloudProvider;
+
+// Three managed clusters and an on-premises one, each signing in its own way.
+const QString managedKubeconfig = QStringLiteral(R"(apiVersion: v1
+kind: Config
+current-context: shop-prod
+clusters:
+- name: eks-prod
+  cluster: {server: "https://ABC123.gr7.eu-west-1.eks.amazonaws.com"}
+- name: gke-ops
+  cluster: {server: "https://34.76.10.2"}
+- name: aks-dev
+  cluster: {server: "https://dev-dns-1a2b.hcp.westeurope.azmk8s.io:443"}
+- name: lab
+  cluster: {server: "https://10.0.0.5:6443"}
+contexts:
+- name: shop-prod
+  context: {cluster: eks-prod, user: eks-user}
+- name: gke_ops_europe-west1_ops
+  context: {cluster: gke-ops, user: gke-user}
+- name: dev
+  context: {cluster: aks-dev, user: aks-user, namespace: web}
+- name: lab
+  context: {cluster: lab, user: nobody}
+- name: orphan
+  context: {cluster: nowhere, user: eks-user}
+users:
+- name: eks-user
+  user:
+    exec:
+      apiVersion: client.authentication.k8s.io/v1beta1
+      command: /usr/local/bin/aws
+      args: [eks, get-token, --cluster-name, prod]
+- name: gke-user
+  user:
+    token: also-here
+    exec:
+      apiVersion: client.authentication.k8s.io/v1beta1
+      command: gke-gcloud-auth-plugin
+- name: aks-user
+  user:
+    exec:
+      apiVersion: client.authentication.k8s.io/v1beta1
+      command: kubelogin
+      args: [get-token, --server-id, x]
+)");
+
+QString userConfig(const QString &userBlock)
+{
+    return QStringLiteral("kind: Config\nclusters:\n- name: c\n  cluster: {server: \"https://c.example\"}\n"
+                          "contexts:\n- name: x\n  context: {cluster: c, user: u}\nusers:\n- name: u\n  user:\n")
+        + userBlock;
+}
+
+// A kubeconfig for the plain-HTTP test server: the contexts alpha (namespace shop) and beta.
+QString servedKubeconfig(const KubernetesTestServer &server, const QString &current = QStringLiteral("alpha"))
+{
+    return QStringLiteral(R"(apiVersion: v1
+kind: Config
+current-context: %2
+clusters:
+- name: test
+  cluster: {server: "%1"}
+contexts:
+- name: alpha
+  context: {cluster: test, user: admin, namespace: shop}
+- name: beta
+  context: {cluster: test, user: admin}
+- name: lost
+  context: {cluster: gone, user: admin}
+users:
+- name: admin
+  user: {token: token}
+)")
+        .arg(server.baseUrl().toString(), current);
+}
+
+struct ImportFixture {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.ini"))};
+    AuditLogStore audit{dir.filePath(QStringLiteral("audit.log.jsonl")), defaults};
+    K8sConnectionDiagnostics diagnostics;
+    KubernetesStore store;
+    QString tools = dir.filePath(QStringLiteral("bin"));
+
+    ImportFixture()
+    {
+        QDir().mkpath(tools);
+        store.load(KubernetesStoreFile(dir.path()));
+        KubernetesStore::Environment environment;
+        environment.audit = &audit;
+        environment.diagnostics = &diagnostics;
+        environment.kubeconfig = [](const KubernetesClusterRecord &record) {
+            return KubeconfigSnapshot::read(record.id);
+        };
+        environment.toolSearch = [this] { return search(); };
+        store.setEnvironment(std::move(environment));
+    }
+
+    // The prerequisite checks look in the fixture's folder of stub tools only.
+    K8sToolSearch search() const
+    {
+        K8sToolSearch s;
+        s.loginShellPath = tools;
+        s.packageManager = tools + QStringLiteral("/apt-get");
+        s.toolTimeoutMs = 5000;
+        return s;
+    }
+
+    void addTool(const QString &name, const QByteArray &script = "#!/bin/sh\nexit 0\n") const
+    {
+        QFile file(tools + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    KubernetesImportModel::Environment modelEnvironment(int debounceMs = 50) const
+    {
+        KubernetesImportModel::Environment environment;
+        environment.toolSearch = [this] { return search(); };
+        environment.debounceMs = debounceMs;
+        environment.systemPaths = [this] { return QStringList{dir.filePath(QStringLiteral("kube/config"))}; };
+        return environment;
+    }
+};
+
+void waitForDetection(KubernetesImportModel &model)
+{
+    if (!model.isDetecting())
+        return;
+    QSignalSpy done(&model, &KubernetesImportModel::detectionFinished);
+    QVERIFY(done.wait(kDeadline));
+}
+
+// Types the text key by key, a line break as the Return key.
+void type(QWidget *editor, const QString &text)
+{
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QTest::keyClicks(editor, lines.at(i));
+        if (i + 1 < lines.size())
+            QTest::keyClick(editor, Qt::Key_Return);
+    }
+}
+
+QStringList texts(const QWidget &root)
+{
+    QStringList found;
+    for (const QLabel *label : root.findChildren<QLabel *>())
+        if (label->isVisibleTo(&root))
+            found << label->text();
+    for (const QPushButton *button : root.findChildren<QPushButton *>())
+        if (button->isVisibleTo(&root))
+            found << button->text();
+    return found;
+}
+
+} // namespace
+
+class ClusterImportTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Each context's cluster, server, sign-in and cloud, read from one kubeconfig.
+    void contextDetails_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<bool>("hasDetails");
+        QTest::addColumn<int>("provider");
+        QTest::addColumn<QString>("auth");
+        QTest::addColumn<QString>("execCommand");
+        QTest::addColumn<int>("execArgs");
+        QTest::newRow("eks: the plug-in and two of its arguments")
+            << "shop-prod" << true << int(Provider::eks) << "aws eks get-token" << "aws" << 4;
+        QTest::newRow("gke: the plug-in wins over the token")
+            << "gke_ops_europe-west1_ops" << true << int(Provider::gke) << "gke-gcloud-auth-plugin"
+            << "gke-gcloud-auth-plugin" << 0;
+        QTest::newRow("aks") << "dev" << true << int(Provider::aks) << "kubelogin get-token --server-id" << "kubelogin"
+                             << 3;
+        QTest::newRow("a user the file lacks") << "lab" << true << int(Provider::generic) << "Anonymous" << "" << 0;
+        QTest::newRow("a cluster the file lacks") << "orphan" << false << 0 << "" << "" << 0;
+    }
+    void contextDetails()
+    {
+        QFETCH(QString, context);
+        QFETCH(bool, hasDetails);
+        const KubeconfigDetection detection = detectKubeconfig(managedKubeconfig);
+        QVERIFY(detection.infos);
+        QCOMPARE(detection.contexts.names.size(), 5);
+        QCOMPARE(detection.contexts.current, QStringLiteral("shop-prod"));
+        const auto info = detection.infos->constFind(context);
+        QCOMPARE(info != detection.infos->cend(), hasDetails);
+        if (!hasDetails)
+            return;
+        QFETCH(int, provider);
+        QFETCH(QString, auth);
+        QFETCH(QString, execCommand);
+        QFETCH(int, execArgs);
+        QCOMPARE(int(info->provider), provider);
+        QCOMPARE(info->authLabel, auth);
+        QCOMPARE(info->execCommand.value_or(QString()), execCommand);
+        QCOMPARE(info->execArgs.size(), execArgs);
+    }
+
+    void authLabels_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("token and certificate") << "    token: t\n    client-certificate-data: Zm9v\n"
+                                               << "Bearer token";
+        QTest::newRow("certificate path") << "    client-certificate: /tmp/c.pem\n" << "Client certificate";
+        QTest::newRow("user name") << "    username: ada\n    password: pw\n" << "Username / password";
+        QTest::newRow("password alone") << "    password: pw\n" << "Anonymous";
+        QTest::newRow("key alone") << "    client-key-data: Zm9v\n" << "Anonymous";
+    }
+    void authLabels()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, label);
+        const KubeconfigDetection detection = detectKubeconfig(userConfig(user));
+        QVERIFY(detection.infos);
+        QCOMPARE(detection.infos->value(QStringLiteral("x")).authLabel, label);
+    }
+
+    // Text the reader refuses still lists its contexts; the details stay those of the last text
+    // that parsed, and emptying the text clears them but keeps the choice.
+    void refusedTextKeepsTheLastDetails()
+    {
+        ImportFixture f;
+        KubernetesImportModel model(f.store, f.modelEnvironment());
+        model.replaceText(managedKubeconfig);
+        waitForDetection(model);
+        QCOMPARE(model.contextName(), QStringLiteral("shop-prod"));
+        QCOMPARE(model.contextInfos().size(), 4);
+
+        const QString broken = QStringLiteral("kind: Foo\ncurrent-context: 'b'\ncontexts:\n- name: \"a\"\n  context: "
+                                              "{}\n-\n  name: b\nusers:\n- name: not-a-context\n");
+        QVERIFY(!detectKubeconfig(broken).infos);
+        model.replaceText(broken);
+        waitForDetection(model);
+        QCOMPARE(model.detected().names, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(model.detected().current, QStringLiteral("b"));
+        QCOMPARE(model.contextName(), QStringLiteral("b"));
+        QCOMPARE(model.contextInfos().size(), 4);
+
+        model.selectContext(QStringLiteral("a"));
+        model.editText(QString());
+        QVERIFY(model.detected().names.isEmpty());
+        QVERIFY(model.contextInfos().isEmpty());
+        QCOMPARE(model.contextName(), QStringLiteral("a"));
+        model.replaceText(broken + QStringLiteral("# a comment\n"));
+        waitForDetection(model);
+        QCOMPARE(model.contextName(), QStringLiteral("a"));
+
+        // Windows line ends: "contexts:" with its carriage return opens no list.
+        model.replaceText(QString(broken).replace(u'\n', QStringLiteral("\r\n")));
+        waitForDetection(model);
+        QVERIFY(model.detected().names.isEmpty());
+    }
+
+    // Typing reads the text once the keys pause, off the UI thread, and the choice the user
+    // made survives edits while its context is still there.
+    void typingIsReadOncePerPause()
+    {
+        ImportFixture f;
+        KubernetesImportSheet sheet(f.store, [] {}, f.modelEnvironment(150));
+        KubernetesImportModel &model = sheet.model();
+        QSignalSpy readings(&model, &KubernetesImportModel::detectionFinished);
+        sheet.show();
+        sheet.editor()->setFocus();
+        type(sheet.editor(), QStringLiteral("contexts:\n- name: alpha\n  context: {cluster: c}\n- name: gamma\n  context: {cluster: c}\n"));
+        QVERIFY(!sheet.model().yamlText().isEmpty());
+        QCOMPARE(readings.count(), 0);
+        // The list appears with the first key, before the reading.
+        QTRY_VERIFY_WITH_TIMEOUT(texts(sheet).contains(QStringLiteral("Detected contexts (0)")), kDeadline);
+        QVERIFY(readings.wait(kDeadline));
+        QTest::qWait(300);
+        QCOMPARE(readings.count(), 1);
+        QCOMPARE(model.detected().names, (QStringList{QStringLiteral("alpha"), QStringLiteral("gamma")}));
+        QCOMPARE(model.contextName(), QStringLiteral("alpha"));
+
+        model.selectContext(QStringLiteral("gamma"));
+        type(sheet.editor(), QStringLiteral("- name: delta\n  context: {cluster: c}\n"));
+        QVERIFY(readings.wait(kDeadline));
+        QCOMPARE(model.contextName(), QStringLiteral("gamma"));
+        QCOMPARE(readings.count(), 2);
+
+        const QSignalBlocker noEditor(sheet.editor());
+        model.editText(QStringLiteral("current-context: delta\ncontexts:\n- name: alpha\n  context: {}\n- name: delta\n  context: {}\n"));
+        QVERIFY(readings.wait(kDeadline));
+        QCOMPARE(model.contextName(), QStringLiteral("delta"));
+    }
+
+    // The chosen context's cloud tools, checked off the UI thread against a folder of stubs;
+    // only the newest choice's report shows.
+    void prerequisitesOfTheChosenCloud()
+    {
+        ImportFixture f;
+        f.addTool(QStringLiteral("apt-get"));
+        KubernetesImportModel model(f.store, f.modelEnvironment());
+        QSignalSpy reports(&model, &KubernetesImportModel::diagnosticChanged);
+        model.replaceText(managedKubeconfig);
+        waitForDetection(model);
+        QVERIFY(reports.wait(kDeadline));
+        QVERIFY(model.diagnostic());
+        QCOMPARE(model.diagnostic()->provider, Provider::eks);
+        KubernetesImportPrerequisites card = importPrerequisites(*model.diagnostic());
+        QVERIFY(card.shown);
+        QVERIFY(card.blocking);
+        QCOMPARE(card.missingRequired.size(), 2); // aws, and the legacy authenticator in its place
+        QCOMPARE(card.installCommands, QStringLiteral("sudo apt-get install awscli"));
+
+        // Quick successive choices: the last one's report is the one kept.
+        f.addTool(QStringLiteral("kubelogin"));
+        model.selectContext(QStringLiteral("gke_ops_europe-west1_ops"));
+        model.selectContext(QStringLiteral("shop-prod"));
+        model.selectContext(QStringLiteral("dev"));
+        QTRY_VERIFY_WITH_TIMEOUT(model.diagnostic() && model.diagnostic()->provider == Provider::aks, kDeadline);
+        QTest::qWait(300);
+        QCOMPARE(model.diagnostic()->provider, Provider::aks);
+        card = importPrerequisites(*model.diagnostic());
+        QVERIFY(!card.blocking);
+        QCOMPARE(card.missingOptional.size(), 1); // az
+        QVERIFY(!card.installCommands);
+
+        // A cloud without managed tools clears the report at once.
+        model.selectContext(QStringLiteral("lab"));
+        QVERIFY(!model.diagnostic());
+
+        // With aws the legacy authenticator becomes optional: an amber card; with both, none.
+        f.addTool(QStringLiteral("aws"));
+        model.selectContext(QStringLiteral("shop-prod"));
+        QTRY_VERIFY_WITH_TIMEOUT(model.diagnostic(), kDeadline);
+        card = importPrerequisites(*model.diagnostic());
+        QVERIFY(card.shown && !card.blocking);
+        QCOMPARE(card.missingOptional.size(), 1);
+        f.addTool(QStringLiteral("aws-iam-authenticator"));
+        model.selectContext(QStringLiteral("lab"));
+        model.selectContext(QStringLiteral("shop-prod"));
+        QTRY_VERIFY_WITH_TIMEOUT(model.diagnostic(), kDeadline);
+        QVERIFY(!importPrerequisites(*model.diagnostic()).shown);
+    }
+
+    // The Google Cloud sign-in: known accounts but none active is blocking even with every tool.
+    void googleAccountState()
+    {
+        K8sProviderDiagnosticReport report;
+        report.provider = Provider::gke;
+        report.gcpAuthState = K8sGCPAuthState{{QStringLiteral("ada@example.com")}, std::nullopt, false, std::nullopt};
+        KubernetesImportPrerequisites card = importPrerequisites(report);
+        QVERIFY(card.blocking && card.shown && card.noActiveGoogleAccount);
+        report.gcpAuthState->activeAccount = QStringLiteral("ada@example.com");
+        card = importPrerequisites(report);
+        QVERIFY(!card.blocking && card.shown && card.missingRequired.isEmpty() && card.missingOptional.isEmpty());
+        // Commands shared by two missing tools are copied once; without a package manager none.
+        K8sDepCheck one;
+        one.name = QStringLiteral("a");
+        one.required = true;
+        one.installCmd = QStringLiteral("sudo apt-get install x");
+        K8sDepCheck two = one;
+        two.name = QStringLiteral("b");
+        report.depChecks = {one, two};
+        report.packageManagerPath = QStringLiteral("/usr/bin/apt-get");
+        QCOMPARE(importPrerequisites(report).installCommands, QStringLiteral("sudo apt-get install x"));
+        report.packageManagerPath.reset();
+        QVERIFY(!importPrerequisites(report).installCommands);
+    }
+
+    // The chosen context, with the chosen environment, becomes a saved cluster that connects
+    // to the test server; failures stay in the sheet.
+    void importsTheChosenContext()
+    {
+        ImportFixture f;
+        ServedCluster served;
+        bool closed = false;
+        KubernetesImportSheet sheet(f.store, [&] { closed = true; }, f.modelEnvironment());
+        KubernetesImportModel &model = sheet.model();
+        model.replaceText(servedKubeconfig(served.server));
+        waitForDetection(model);
+        model.selectContext(QStringLiteral("beta"));
+        model.setEnvironment(EnvironmentID::staging);
+        QSignalSpy imported(&model, &KubernetesImportModel::imported);
+        QTest::mouseClick(sheet.importButton(), Qt::LeftButton);
+        QVERIFY(imported.count() == 1 || imported.wait(kDeadline));
+        QVERIFY(closed);
+        QCOMPARE(f.store.clusters().size(), 1);
+        const KubernetesClusterRecord record = f.store.clusters().first();
+        QCOMPARE(record.contextName, QStringLiteral("beta"));
+        QCOMPARE(record.environmentId, EnvironmentID::staging);
+        QCOMPARE(record.namespace_, QStringLiteral("default"));
+        QCOMPARE(record.colorHex, QStringLiteral("#4A90D9"));
+        const QString snapshot = KubeconfigSnapshot::read(record.id).value_or(QString());
+        QVERIFY(snapshot.contains(QStringLiteral("beta")));
+        QVERIFY(!snapshot.contains(QStringLiteral("alpha")));
+        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::any_of(f.audit.recentEvents(),
+                                                     [](const AuditEvent &event) {
+                                                         return event.action
+                                                                    == QStringLiteral("kubernetes.cluster.imported")
+                                                             && event.environment == QStringLiteral("staging");
+                                                     }),
+                                 kDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(f.store.apiClient(record.id), kDeadline);
+
+        // Refusals keep the sheet open with the store's text; the button works again.
+        const auto refused = [&](const QString &context, const QString &message) {
+            closed = false;
+            model.selectContext(context);
+            model.startImport();
+            QTRY_VERIFY_WITH_TIMEOUT(!model.isImporting(), kDeadline);
+            QCOMPARE(model.errorMessage().value_or(QString()), message);
+            QVERIFY(!closed);
+            QVERIFY(sheet.importButton()->isEnabled());
+            QVERIFY(texts(sheet).contains(message));
+        };
+        refused(QStringLiteral("beta"), QStringLiteral("Invalid kubeconfig: Cluster with this server + context already exists"));
+        refused(QStringLiteral("lost"), QStringLiteral("Cluster 'gone' has no server URL"));
+        model.replaceText(QStringLiteral("kind: Foo\n"));
+        waitForDetection(model);
+        refused(QString(), QStringLiteral("Invalid kubeconfig: kind must be Config (got 'Foo')"));
+        model.replaceText(QStringLiteral("apiVersion: v1\nkind: Config\n"));
+        waitForDetection(model);
+        refused(QString(), QStringLiteral("Invalid kubeconfig: Context '' not found"));
+        QCOMPARE(f.store.clusters().size(), 1);
+    }
+
+    // The user's own kubeconfig, and a file that is not UTF-8 changing nothing.
+    void systemAndFileSources()
+    {
+        ImportFixture f;
+        KubernetesImportSheet sheet(f.store, [] {}, f.modelEnvironment());
+        KubernetesImportModel &model = sheet.model();
+        model.setTab(ImportTab::system);
+        QVERIFY(texts(sheet).contains(QStringLiteral("No kubeconfig found at ~/.kube/config")));
+        QDir().mkpath(f.dir.filePath(QStringLiteral("kube")));
+        QFile config(f.dir.filePath(QStringLiteral("kube/config")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(managedKubeconfig.toUtf8());
+        config.close();
+        model.setTab(ImportTab::paste);
+        model.setTab(ImportTab::system);
+        auto *load = sheet.findChild<QPushButton *>(QStringLiteral("loadSystemConfig"));
+        QVERIFY(load);
+        QTest::mouseClick(load, Qt::LeftButton);
+        waitForDetection(model);
+        QCOMPARE(model.detected().names.size(), 5);
+
+        QFile binary(f.dir.filePath(QStringLiteral("binary.yaml")));
+        QVERIFY(binary.open(QIODevice::WriteOnly));
+        binary.write("\xff\xfe\x00kind");
+        binary.close();
+        QVERIFY(!model.loadFile(binary.fileName()));
+        QCOMPARE(model.yamlText(), managedKubeconfig);
+    }
+
+    // The sheet with three contexts at its own size, and in a short window with keyboard focus
+    // on a context row.
+    void sheetPictures()
+    {
+        ImportFixture f;
+        f.addTool(QStringLiteral("apt-get"));
+        KubernetesImportSheet sheet(f.store, [] {}, f.modelEnvironment());
+        KubernetesImportModel &model = sheet.model();
+        QString three = managedKubeconfig;
+        three.truncate(three.indexOf(QStringLiteral("- name: lab\n  context")));
+        three += managedKubeconfig.mid(managedKubeconfig.indexOf(QStringLiteral("users:")));
+        model.replaceText(three);
+        waitForDetection(model);
+        QTRY_VERIFY_WITH_TIMEOUT(model.diagnostic(), kDeadline);
+        sheet.show();
+        QVERIFY(texts(sheet).contains(QStringLiteral("Detected contexts (3)")));
+        QVERIFY(texts(sheet).contains(QStringLiteral("Missing prerequisites")));
+        QVERIFY(texts(sheet).contains(QStringLiteral("Amazon Elastic Kubernetes Service")));
+        QVERIFY(sheet.findChild<QComboBox *>(QStringLiteral("contextPicker")));
+        saveShot(sheet, QStringLiteral("kubernetes-import-sheet"));
+
+        QWidget window;
+        window.resize(900, 500);
+        QPalette backdrop = window.palette();
+        backdrop.setColor(QPalette::Window, QColor(0x10, 0x11, 0x12));
+        window.setPalette(backdrop);
+        window.setAutoFillBackground(true);
+        sheet.setParent(&window);
+        sheet.move((900 - sheet.width()) / 2, 0);
+        sheet.resize(560, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *row = sheet.findChild<QPushButton *>(QStringLiteral("context:dev"));
+        QVERIFY(row);
+        row->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row, Qt::Key_Space);
+        QCOMPARE(model.contextName(), QStringLiteral("dev"));
+        // The row is made again with the choice; the keyboard focus moves to the new one.
+        const auto focusedRow = [&] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && focus->objectName() == QStringLiteral("context:dev") && focus->isVisible();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(focusedRow(), kDeadline);
+        saveShot(window, QStringLiteral("kubernetes-import-sheet-900x500"));
+        sheet.setParent(nullptr); // the sheet is the test's, not the window's
+    }
+};
+
+OBRE_TEST(ClusterImportTest)
+
+#include "ClusterImportTest.moc"

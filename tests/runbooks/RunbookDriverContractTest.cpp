@@ -1,0 +1,306 @@
+#include "TestRegistry.h"
+
+#include "runbooks/drivers/BashSSHDriver.h"
+#include "runbooks/drivers/RunbookDriverRegistry.h"
+#include "runbooks/drivers/RunbookPlaceholders.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace obre;
+
+using Inputs = QMap<QString, QString>;
+Q_DECLARE_METATYPE(RunbookResolvedTarget)
+Q_DECLARE_METATYPE(Inputs)
+
+namespace {
+
+Session demoSession(const QString &host = QStringLiteral("web-1.example"), qint64 port = 22)
+{
+    Session s;
+    s.name = QStringLiteral("web one");
+    s.host = host;
+    s.port = port;
+    s.username = QStringLiteral("deploy");
+    s.environment = EnvironmentID::staging;
+    return s;
+}
+
+RunbookResolvedTarget sessionRunTarget(const Session &s = demoSession())
+{
+    RunbookResolvedTarget t = RunbookResolvedTarget::ofSession(s, {});
+    t.environment = EnvironmentID::prod; // the session's own environment wins
+    return t;
+}
+
+RunbookResolvedTarget clusterRunTarget(const QString &ns = {})
+{
+    RunbookResolvedTarget t;
+    t.id = QUuid::createUuid();
+    t.displayName = QStringLiteral("prod-eu");
+    t.kind = RunbookResolvedTarget::Kind::kubernetesCluster;
+    t.clusterId = QUuid::createUuid();
+    t.contextName = QStringLiteral("ctx-eu");
+    t.clusterNamespace = ns;
+    return t;
+}
+
+RunbookResolvedTarget localRunTarget()
+{
+    RunbookResolvedTarget t;
+    t.id = QUuid::createUuid();
+    t.displayName = QStringLiteral("this computer");
+    t.kind = RunbookResolvedTarget::Kind::operatorLocal;
+    t.environment = EnvironmentID::dev;
+    return t;
+}
+
+} // namespace
+
+// The driver contract: the emitter's one finish under threads, the registry's table, the
+// fixed texts, the SSH driver's arguments and command line, and placeholders that stay data.
+class RunbookDriverContractTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emitterFinishesOnceUnderThreads()
+    {
+        for (int round = 0; round < 200; ++round) {
+            std::atomic<int> finishedEvents = 0;
+            std::atomic<int> afterFinish = 0;
+            std::atomic<int> cleanups = 0;
+            std::atomic<bool> seenFinish = false;
+            RunbookDriverEmitter emitter([&](const RunbookDriverEvent &event) {
+                if (event.kind == RunbookDriverEvent::Kind::finished) {
+                    ++finishedEvents;
+                    seenFinish = true;
+                } else if (seenFinish) {
+                    ++afterFinish;
+                }
+            });
+            std::atomic<int> earlyCleanups = 0; // before the consumer saw the end
+            emitter.setOnFinish([&] {
+                if (!seenFinish)
+                    ++earlyCleanups;
+                ++cleanups;
+            });
+            std::atomic<bool> go = false;
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 8; ++t) {
+                threads.emplace_back([&, t] {
+                    while (!go)
+                        std::this_thread::yield();
+                    for (int i = 0; i < 50; ++i) {
+                        if (t % 2 == 0 && i == 25)
+                            emitter.finish(t, std::nullopt);
+                        else
+                            emitter.emitEvent(RunbookDriverEvent::stdOut(QByteArray::number(i)));
+                    }
+                });
+            }
+            go = true;
+            for (auto &thread : threads)
+                thread.join();
+            QCOMPARE(finishedEvents.load(), 1);
+            QCOMPARE(afterFinish.load(), 0);
+            QCOMPARE(cleanups.load(), 1);
+            QCOMPARE(earlyCleanups.load(), 0);
+        }
+    }
+
+    void emitAfterFinishIsDropped()
+    {
+        QList<RunbookDriverEvent> events;
+        int cleanups = 0;
+        RunbookDriverEmitter emitter([&](const RunbookDriverEvent &event) { events << event; });
+        emitter.setOnFinish([&] { ++cleanups; });
+        emitter.emitEvent(RunbookDriverEvent::command(QStringLiteral("ssh")));
+        emitter.finish(std::nullopt, RunbookDriverFailure::timedOut());
+        emitter.finish(0, std::nullopt);
+        emitter.emitEvent(RunbookDriverEvent::stdErr("late"));
+        QCOMPARE(events, (QList{RunbookDriverEvent::command(QStringLiteral("ssh")),
+                                RunbookDriverEvent::finished(std::nullopt, RunbookDriverFailure::timedOut())}));
+        QCOMPARE(cleanups, 1);
+    }
+
+    void registryTable()
+    {
+        RunbookDriverRegistry registry;
+        const auto target = sessionRunTarget();
+        auto first = registry.driver(RunbookRuntime::bash, target);
+        auto second = registry.driver(RunbookRuntime::bash, target);
+        QVERIFY(first && second);
+        QVERIFY(first != second);
+        QVERIFY(dynamic_cast<BashSSHDriver *>(first.get()));
+        for (RunbookRuntime runtime : runbookRuntimes.values()) {
+            for (const auto &t : {sessionRunTarget(), clusterRunTarget(), localRunTarget()}) {
+                const bool expected = runtime == RunbookRuntime::bash && t.kind == RunbookResolvedTarget::Kind::session;
+                QCOMPARE(bool(registry.driver(runtime, t)), expected);
+            }
+        }
+
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(QStringLiteral("a"), RunbookRuntime::bash, {})
+                       << RunbookPipelineStep::make(QStringLiteral("b"), RunbookRuntime::python, {})
+                       << RunbookPipelineStep::make(QStringLiteral("c"), RunbookRuntime::python, {});
+        QCOMPARE(RunbookDriverRegistry::missingDrivers(pipeline, {sessionRunTarget(), clusterRunTarget()}),
+                 (QStringList{QStringLiteral("no driver for bash on prod-eu"),
+                              QStringLiteral("no driver for python on web one"),
+                              QStringLiteral("no driver for python on prod-eu")}));
+    }
+
+    void fixedTexts()
+    {
+        QCOMPARE(RunbookDriverError::unsupportedTarget(QStringLiteral("bash"), RunbookTargetKind::kubernetesCluster)
+                     .description(),
+                 QStringLiteral("bash steps cannot target kubernetesCluster"));
+        QCOMPARE(RunbookDriverError::sessionUnavailable(QStringLiteral("host is empty")).description(),
+                 QStringLiteral("Session unavailable: host is empty"));
+
+        BashSSHDriver driver;
+        RunbookDriverRequest request;
+        request.target = localRunTarget();
+        QCOMPARE(driver.validate(request),
+                 RunbookDriverError::unsupportedTarget(QStringLiteral("bash"), RunbookTargetKind::operatorLocal));
+        Session empty = demoSession(QString());
+        empty.username.clear();
+        request.target = sessionRunTarget(empty);
+        QCOMPARE(driver.validate(request), RunbookDriverError::sessionUnavailable(QStringLiteral("host is empty")));
+        request.target.session.host = QStringLiteral("h");
+        QCOMPARE(driver.validate(request), RunbookDriverError::sessionUnavailable(QStringLiteral("username is empty")));
+    }
+
+    void sshArguments_data()
+    {
+        QTest::addColumn<qint64>("port");
+        QTest::addColumn<qint64>("timeout");
+        QTest::addColumn<QStringList>("tail");
+        QTest::addColumn<QString>("connect");
+        const QString dest = QStringLiteral("deploy@web-1.example");
+        const QString remote = QStringLiteral("bash -s");
+        QTest::newRow("22") << qint64(22) << qint64(0) << QStringList{dest, remote} << QStringLiteral("ConnectTimeout=5");
+        QTest::newRow("0") << qint64(0) << qint64(10) << QStringList{dest, remote} << QStringLiteral("ConnectTimeout=10");
+        QTest::newRow("2222") << qint64(2222) << qint64(300)
+                              << QStringList{QStringLiteral("-p"), QStringLiteral("2222"), dest, remote}
+                              << QStringLiteral("ConnectTimeout=15");
+    }
+
+    void sshArguments()
+    {
+        QFETCH(qint64, port);
+        QFETCH(qint64, timeout);
+        QFETCH(QStringList, tail);
+        QFETCH(QString, connect);
+        BashSSHDriver driver(BashSSHDriver::Options{QStringLiteral("/usr/bin/ssh"), false, QStringLiteral("/kh"), {}, {}});
+        const auto args = driver.arguments(demoSession(QStringLiteral("web-1.example"), port),
+                                           BashSSHDriver::connectTimeoutSeconds(timeout));
+        QVERIFY(args);
+        const QStringList expected = QStringList{QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=accept-new"),
+                                                 QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=/kh"),
+                                                 QStringLiteral("-o"), connect,
+                                                 QStringLiteral("-o"), QStringLiteral("ForwardAgent=no"),
+                                                 QStringLiteral("-o"), QStringLiteral("ForwardX11=no"),
+                                                 QStringLiteral("-o"), QStringLiteral("ServerAliveInterval=10"),
+                                                 QStringLiteral("-o"), QStringLiteral("BatchMode=yes")}
+            + tail;
+        QCOMPARE(*args, expected);
+
+        for (const QString &hostile : {QStringLiteral("-oProxyCommand=sh"), QStringLiteral("a b"), QStringLiteral("x\ny")})
+            QVERIFY(!driver.arguments(demoSession(hostile), 5));
+    }
+
+    void commandText()
+    {
+        RunbookDriverRequest request;
+        request.target = sessionRunTarget(demoSession(QStringLiteral("web-1.example"), 2222));
+        request.scriptBody = QStringLiteral("a\nb\n");
+        request.interpolatedEnvVars = {{QStringLiteral("TOKEN"), QStringLiteral("v1")}, {QStringLiteral("A"), QStringLiteral("v2")}};
+        request.resolvedSecrets = {
+            {QStringLiteral("TOKEN"), {QStringLiteral("TOKEN"), Credential::DeliveryMode::envVar, QStringLiteral("s1")}},
+            {QStringLiteral("K"), {QStringLiteral("K"), Credential::DeliveryMode::kubectlToken, QStringLiteral("s2")}},
+            {QStringLiteral("P"), {QStringLiteral("P"), Credential::DeliveryMode::sshAskpass, QStringLiteral("s3")}}};
+        QCOMPARE(BashSSHDriver::commandText(request),
+                 QStringLiteral("A=*** TOKEN=*** TOKEN=*** ssh -p 2222 deploy@web-1.example bash -s (3 lines on stdin)"));
+        request.scriptBody.clear();
+        QVERIFY(BashSSHDriver::commandText(request).endsWith(QStringLiteral("(1 line on stdin)")));
+
+        // Values travel on ssh's standard input, never on its command line; the credential wins.
+        const auto input = BashSSHDriver::remoteInput(request);
+        QVERIFY(input);
+        QVERIFY(input->startsWith("export A='v2'\nexport TOKEN='s1'\n{ "));
+        QVERIFY(!input->contains("s2") && !input->contains("s3"));
+        request.correlationId = QUuid(QStringLiteral("{0a1b2c3d-0000-0000-0000-000000000000}"));
+        QCOMPARE(BashSSHDriver::logLabel(request), QStringLiteral("rb[web-1.example|0A1B2C3D]"));
+    }
+
+    void placeholders_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<RunbookResolvedTarget>("target");
+        QTest::addColumn<Inputs>("inputs");
+        QTest::addColumn<QString>("expected");
+        const Inputs none;
+        QTest::newRow("session") << QStringLiteral("{{host.name}} {{host.hostname}} {{host.username}} {{host.port}} {{host.environment}} {{cluster.name}}")
+                                 << sessionRunTarget(demoSession(QStringLiteral("web-1.example"), 2222)) << none
+                                 << QStringLiteral("'web one' 'web-1.example' 'deploy' '2222' 'staging' {{cluster.name}}");
+        QTest::newRow("cluster") << QStringLiteral("{{host.hostname}} {{host.name}} {{cluster.name}} {{cluster.context}} {{cluster.namespace}}")
+                                 << clusterRunTarget(QStringLiteral("payments")) << none
+                                 << QStringLiteral("{{host.hostname}} {{host.name}} 'prod-eu' 'ctx-eu' 'payments'");
+        QTest::newRow("default namespace") << QStringLiteral("{{cluster.namespace}}") << localRunTarget() << none
+                                           << QStringLiteral("'default'");
+        QTest::newRow("local") << QStringLiteral("{{host.name}} {{host.hostname}} {{host.port}} {{host.environment}}")
+                               << localRunTarget() << none
+                               << QStringLiteral("'this computer' {{host.hostname}} {{host.port}} 'dev'");
+        QTest::newRow("quote") << QStringLiteral("{{input.region}} {{region}} {{param.region}}") << localRunTarget()
+                               << Inputs{{QStringLiteral("region"), QStringLiteral("it's")}}
+                               << QStringLiteral("'it'\\''s' {{region}} {{param.region}}");
+        QTest::newRow("empty value") << QStringLiteral("x={{input.a}}") << localRunTarget()
+                                     << Inputs{{QStringLiteral("a"), QString()}} << QStringLiteral("x=''");
+        QTest::newRow("not expanded again")
+            << QStringLiteral("{{input.a}} {{input.b}}") << localRunTarget()
+            << Inputs{{QStringLiteral("a"), QStringLiteral("{{input.b}}")}, {QStringLiteral("b"), QStringLiteral("$(id)")}}
+            << QStringLiteral("'{{input.b}}' '$(id)'");
+        Session hostileName = demoSession();
+        hostileName.name = QStringLiteral("x; rm -rf ~ `id` $(id) 'q'");
+        QTest::newRow("hostile session name") << QStringLiteral("echo {{host.name}}") << sessionRunTarget(hostileName) << none
+                                              << QStringLiteral("echo 'x; rm -rf ~ `id` $(id) '\\''q'\\'''");
+        QTest::newRow("unclosed") << QStringLiteral("{{input.a {{host.name}}") << localRunTarget() << none
+                                  << QStringLiteral("{{input.a 'this computer'");
+    }
+
+    void placeholders()
+    {
+        QFETCH(QString, text);
+        QFETCH(RunbookResolvedTarget, target);
+        QFETCH(Inputs, inputs);
+        QFETCH(QString, expected);
+        QCOMPARE(substituteTargetPlaceholders(text, target, inputs, {}), expected);
+    }
+
+    void placeholdersRefuseWhatTheValidatorRefuses()
+    {
+        for (const QString &host : {QStringLiteral("x; rm -rf ~"), QStringLiteral("-oProxyCommand=id"), QString()}) {
+            const auto filled = substituteTargetPlaceholders(QStringLiteral("ping {{host.hostname}}"),
+                                                             sessionRunTarget(demoSession(host)), {}, {});
+            QVERIFY2(!filled, qPrintable(host));
+            QCOMPARE(filled.error().field, QStringLiteral("host"));
+        }
+        Session badUser = demoSession();
+        badUser.username = QStringLiteral("root -i");
+        QVERIFY(!substituteTargetPlaceholders(QStringLiteral("{{input.a}}"), sessionRunTarget(badUser), {}, {}));
+        // Text without a placeholder needs no target value.
+        QCOMPARE(substituteTargetPlaceholders(QStringLiteral("uptime"), sessionRunTarget(badUser), {}, {}),
+                 QStringLiteral("uptime"));
+        // A variable's value takes target values as they are (the value is handed over whole).
+        QCOMPARE(substituteTargetPlaceholders(QStringLiteral("{{host.hostname}}:{{input.a}}"), sessionRunTarget(), {{QStringLiteral("a"), QStringLiteral("b")}},
+                                              {}, PlaceholderUse::variableValue),
+                 QStringLiteral("web-1.example:'b'"));
+    }
+};
+
+OBRE_TEST(RunbookDriverContractTest)
+
+#include "RunbookDriverContractTest.moc"

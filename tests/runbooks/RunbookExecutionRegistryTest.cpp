@@ -1,0 +1,273 @@
+#include "ConsoleLines.h"
+#include "RunbookTestSupport.h"
+#include "RunProgram.h"
+#include "SshdFixture.h"
+#include "TestExpected.h"
+#include "TestRegistry.h"
+
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+
+
+QString idText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+RunbookPipelineStep bashStep(const QString &title, const QString &script)
+{
+    return RunbookPipelineStep::make(title, RunbookRuntime::bash, script);
+}
+
+} // namespace
+
+// Runs of whole pipelines through the registry against a real sshd on 127.0.0.1: the live
+// run while it goes on, its record afterwards, dry runs, refused runs, cancels and records
+// whose write fails.
+class RunbookExecutionRegistryTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SshdFixture> m_sshd;
+    std::unique_ptr<RunbookDriverRegistry> m_drivers;
+    QString m_work;
+
+    RunbookExecutionRegistry::Options options(const QString &executions) const
+    {
+        RunbookExecutionRegistry::Options o;
+        o.drivers = m_drivers.get();
+        o.executionsFolder = executions;
+        o.writeRetryDelays = {std::chrono::milliseconds(10), std::chrono::milliseconds(10)};
+        return o;
+    }
+
+    RunbookResolvedTarget target() const
+    {
+        Session session;
+        session.name = QStringLiteral("fixture");
+        session.host = m_sshd->host();
+        session.port = m_sshd->port();
+        session.username = m_sshd->userName();
+        return RunbookResolvedTarget::ofSession(session, {});
+    }
+
+    static RunbookProject project()
+    {
+        RunbookProject p{QUuid::createUuid(), makeTestFolder(QStringLiteral("rb-project")), {}};
+        p.metadata.name = QStringLiteral("Restart web");
+        return p;
+    }
+
+    static QJsonObject record(const QString &folder, const QUuid &id)
+    {
+        QFile file(folder + u'/' + idText(id) + QStringLiteral(".json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    static bool waitForFile(const QString &path)
+    {
+        return QTest::qWaitFor([&] { return QFile::exists(path); }, runDeadlineMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_sshd = std::make_unique<SshdFixture>();
+        const auto started = m_sshd->start();
+        QVERIFY2(started, errorText(started));
+        BashSSHDriver::Options ssh;
+        ssh.knownHostsPath = m_sshd->knownHostsPath();
+        ssh.leadingOptions = {QStringLiteral("-F"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
+                              QStringLiteral("IdentityAgent=none"), QStringLiteral("-i"), m_sshd->clientKeyPath(),
+                              QStringLiteral("-o"), QStringLiteral("IdentitiesOnly=yes")};
+        m_drivers = std::make_unique<RunbookDriverRegistry>(ssh);
+        m_work = makeTestFolder(QStringLiteral("rb-registry"));
+    }
+
+    void cleanupTestCase() { m_sshd.reset(); }
+
+    // The registry shows the run while it goes on, then forgets it and keeps its record.
+    void runIsLiveThenRecorded()
+    {
+        const QString executions = m_work + QStringLiteral("/executions-live");
+        RunbookExecutionRegistry registry(options(executions));
+        QSignalSpy liveChanged(&registry, &RunbookExecutionRegistry::liveExecutionsChanged);
+        const QString gate = m_work + QStringLiteral("/gate");
+        const QString started = m_work + QStringLiteral("/started");
+        const QString hostile = QStringLiteral("a'b; touch %1/pwned $(id) `id` {{input.other}}").arg(m_work);
+
+        RunbookPipeline pipeline;
+        RunbookInputVar secretInput;
+        secretInput.key = QStringLiteral("pin");
+        secretInput.kind = RunbookInputVar::Kind::secret;
+        pipeline.inputs << secretInput;
+        pipeline.steps << bashStep(QStringLiteral("wait"),
+                                   QStringLiteral("touch %1\nwhile [ ! -e %2 ]; do sleep 0.1; done\n").arg(started, gate))
+                       << bashStep(QStringLiteral("echo"), QStringLiteral("printf '%s|%s' {{input.note}} \"$WHERE\"\n"));
+        pipeline.steps.last().envVars.insert(QStringLiteral("WHERE"), QStringLiteral("{{host.hostname}}:{{host.port}}"));
+
+        const RunbookInitiator initiator{QStringLiteral("ops"), QStringLiteral("Op Erator"), std::nullopt};
+        auto state = registry.start(project(), pipeline, {target()},
+                                    {{QStringLiteral("note"), hostile}, {QStringLiteral("pin"), QStringLiteral("4711")}},
+                                    initiator);
+        QVERIFY(state);
+        QCOMPARE(registry.liveExecutions().keys(), QList{state->executionId});
+        QVERIFY(registry.hasExecutor(state->executionId));
+        QCOMPARE(state->status(), RunbookRunStatus::running);
+        QVERIFY(waitForFile(started));
+        QCOMPARE(registry.liveExecutions().size(), 1);
+
+        QSignalSpy finished(&registry, &RunbookExecutionRegistry::executionFinished);
+        QSignalSpy written(&registry, &RunbookExecutionRegistry::recordWritten);
+        QFile(gate).open(QIODevice::WriteOnly);
+        QVERIFY(finished.wait(runDeadlineMs));
+        QVERIFY(registry.liveExecutions().isEmpty());
+        QVERIFY(!registry.hasExecutor(state->executionId));
+        QCOMPARE(state->status(), RunbookRunStatus::completed);
+        QVERIFY(written.size() == 1 || written.wait(runDeadlineMs));
+
+        const QString path = executions + u'/' + idText(state->executionId) + QStringLiteral(".json");
+        QCOMPARE(written.first().at(1).toString(), path);
+        QCOMPARE(modeOf(path), 0600);
+        const QJsonObject saved = record(executions, state->executionId);
+        QCOMPARE(saved.value(QStringLiteral("status")).toString(), QStringLiteral("completed"));
+        QCOMPARE(saved.value(QStringLiteral("projectName")).toString(), QStringLiteral("Restart web"));
+        QCOMPARE(saved.value(QStringLiteral("inputValues")).toObject().value(QStringLiteral("pin")).toString(), QStringLiteral("***"));
+        QCOMPARE(saved.value(QStringLiteral("initiator")).toObject().value(QStringLiteral("displayName")).toString(),
+                 QStringLiteral("Op Erator"));
+        const QJsonObject echoed = saved.value(QStringLiteral("targetResults")).toArray().first().toObject()
+                                       .value(QStringLiteral("steps")).toArray().at(1).toObject();
+        QCOMPARE(echoed.value(QStringLiteral("stdoutHead")).toString(),
+                 hostile + QStringLiteral("|127.0.0.1:%1").arg(m_sshd->port()));
+        QVERIFY(!QFile::exists(m_work + QStringLiteral("/pwned")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("4711"));
+        QVERIFY(liveChanged.size() >= 2);
+    }
+
+    void failedStepStopsTheTarget()
+    {
+        const QString executions = m_work + QStringLiteral("/executions-failed");
+        RunbookExecutionRegistry registry(options(executions));
+        RunbookPipeline pipeline;
+        pipeline.steps << bashStep(QStringLiteral("fails"), QStringLiteral("echo nope >&2\nexit 4\n"))
+                       << bashStep(QStringLiteral("never"), QStringLiteral("touch %1/never\n").arg(m_work));
+        pipeline.steps.first().retries = 1;
+        pipeline.steps.first().retryBackoffSeconds = 0;
+        QSignalSpy finished(&registry, &RunbookExecutionRegistry::executionFinished);
+        auto state = registry.start(project(), pipeline, {target()}, {});
+        QVERIFY(finished.wait(runDeadlineMs));
+        QCOMPARE(state->status(), RunbookRunStatus::failed);
+        const RunbookTargetResult result = state->perTargetState().first();
+        QCOMPARE(result.steps.at(0).status, RunbookStepStatus::failed);
+        QCOMPARE(result.steps.at(0).exitCode, std::optional<qint32>(4));
+        QCOMPARE(result.steps.at(0).attempts, 2);
+        QCOMPARE(result.steps.at(0).stderrHead, QStringLiteral("nope\n"));
+        QCOMPARE(result.steps.at(1).status, RunbookStepStatus::skipped);
+        QVERIFY(!QFile::exists(m_work + QStringLiteral("/never")));
+    }
+
+    void dryRunLeavesNoRecord()
+    {
+        const QString executions = m_work + QStringLiteral("/executions-dry");
+        RunbookExecutionRegistry registry(options(executions));
+        RunbookPipeline pipeline;
+        pipeline.steps << bashStep(QStringLiteral("touch"), QStringLiteral("touch %1/dry\n").arg(m_work));
+        QSignalSpy finished(&registry, &RunbookExecutionRegistry::executionFinished);
+        auto state = registry.start(project(), pipeline, {target()}, {}, std::nullopt, nullptr, true);
+        QVERIFY(state->isDryRun());
+        QCOMPARE(registry.liveExecutions().size(), 1);
+        QVERIFY(finished.wait(runDeadlineMs));
+        QVERIFY(registry.liveExecutions().isEmpty());
+        QCOMPARE(state->perTargetState().first().steps.first().status, RunbookStepStatus::skipped);
+        QTest::qWait(100);
+        QVERIFY(!QFile::exists(executions));
+        QVERIFY(!QFile::exists(m_work + QStringLiteral("/dry")));
+    }
+
+    // A step whose runtime has no driver on a target is known before anything runs.
+    void runWithoutADriverIsRefused()
+    {
+        const QString executions = m_work + QStringLiteral("/executions-refused");
+        RunbookExecutionRegistry registry(options(executions));
+        RunbookPipeline pipeline;
+        pipeline.steps << bashStep(QStringLiteral("first"), QStringLiteral("touch %1/refused\n").arg(m_work))
+                       << RunbookPipelineStep::make(QStringLiteral("py"), RunbookRuntime::python, QStringLiteral("print(1)"));
+        QSignalSpy finished(&registry, &RunbookExecutionRegistry::executionFinished);
+        auto state = registry.start(project(), pipeline, {target()}, {});
+        QVERIFY(finished.wait(runDeadlineMs));
+        QCOMPARE(state->status(), RunbookRunStatus::failed);
+        QVERIFY(state->perTargetState().isEmpty());
+        QVERIFY(!QFile::exists(m_work + QStringLiteral("/refused")));
+        QTRY_COMPARE_WITH_TIMEOUT(record(executions, state->executionId).value(QStringLiteral("summary")).toString(),
+                                  QStringLiteral("Run refused: no driver for python on fixture"), runDeadlineMs);
+    }
+
+    void cancelStopsTheRemoteStep()
+    {
+        const QString executions = m_work + QStringLiteral("/executions-cancel");
+        RunbookExecutionRegistry registry(options(executions));
+        const QString pidFile = m_work + QStringLiteral("/cancel.pid");
+        RunbookPipeline pipeline;
+        pipeline.steps << bashStep(QStringLiteral("sleep"), QStringLiteral("echo $$ > %1\nsleep 120\n").arg(pidFile))
+                       << bashStep(QStringLiteral("after"), QStringLiteral("touch %1/after\n").arg(m_work));
+        QSignalSpy finished(&registry, &RunbookExecutionRegistry::executionFinished);
+        auto state = registry.start(project(), pipeline, {target()}, {});
+        const qint64 pid = waitForPidFile(pidFile);
+        QVERIFY(pid > 0);
+        registry.cancel(state->executionId);
+        QVERIFY(finished.wait(runDeadlineMs));
+        QCOMPARE(state->status(), RunbookRunStatus::cancelled);
+        QCOMPARE(state->perTargetState().first().steps.at(1).status, RunbookStepStatus::cancelled);
+        QVERIFY(QTest::qWaitFor([&] { return !processAlive(pid); }, runDeadlineMs));
+        QVERIFY(!QFile::exists(m_work + QStringLiteral("/after")));
+    }
+
+    // A record that can't be written is tried again, reported, and kept until it can be.
+    void failedRecordWriteIsRetriedAndReported()
+    {
+        const QString executions = m_work + QStringLiteral("/executions-blocked");
+        {
+            QFile blocker(executions);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        RunbookExecutionRegistry registry(options(executions));
+        RunbookPipeline pipeline;
+        pipeline.steps << bashStep(QStringLiteral("ok"), QStringLiteral("true\n"));
+        QSignalSpy failed(&registry, &RunbookExecutionRegistry::recordWriteFailed);
+        auto state = registry.start(project(), pipeline, {target()}, {});
+        QVERIFY(failed.wait(runDeadlineMs));
+        QCOMPARE(failed.first().at(0).toUuid(), state->executionId);
+        QCOMPARE(registry.unsavedRecords(), QList{state->executionId});
+        QVERIFY(consoleMentions(QStringLiteral("RunbookExecutionRegistry: failed to persist execution ")
+                                + idText(state->executionId) + QStringLiteral(": ")));
+
+        QVERIFY(QFile::remove(executions));
+        QSignalSpy written(&registry, &RunbookExecutionRegistry::recordWritten);
+        registry.writeUnsavedRecords();
+        QVERIFY(written.size() == 1 || written.wait(runDeadlineMs));
+        QVERIFY(registry.unsavedRecords().isEmpty());
+        QCOMPARE(record(executions, state->executionId).value(QStringLiteral("id")).toString(),
+                 state->executionId.toString(QUuid::WithoutBraces));
+    }
+};
+
+OBRE_TEST(RunbookExecutionRegistryTest)
+
+#include "RunbookExecutionRegistryTest.moc"

@@ -1,0 +1,147 @@
+#include "TestRegistry.h"
+
+#include "RunProgram.h"
+#include "runbooks/execution/RunbookGitRevisionProbe.h"
+#include "runbooks/execution/RunbookPreflightLint.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+using namespace obre;
+using namespace obre::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+RunbookPipelineStep step(const QString &title, RunbookRuntime runtime, const QString &script)
+{
+    return RunbookPipelineStep::make(title, runtime, script);
+}
+
+QString writeScript(const QString &folder, const QString &name, const QByteArray &text)
+{
+    const QString path = folder + u'/' + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    file.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+bool git(const QString &folder, const QStringList &args)
+{
+    return runProgram(QStringLiteral("git"), QStringList{QStringLiteral("-C"), folder} + args).exitCode == 0;
+}
+
+} // namespace
+
+// The checks before a run: the real bash and python3 on scripts (neither runs them), the
+// drivers a pipeline needs, and the git commit of a project with a real git and a slow one.
+class RunbookPreflightTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lintFindsSyntaxErrorsWithoutRunning()
+    {
+        const QString marker = makeTestFolder(QStringLiteral("lint")) + QStringLiteral("/ran");
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("good bash"), RunbookRuntime::bash, QStringLiteral("touch %1\necho ok\n").arg(marker))
+                       << step(QString(), RunbookRuntime::bash, QStringLiteral("if true; then echo\n"))
+                       << step(QStringLiteral("good python"), RunbookRuntime::python,
+                               QStringLiteral("open('%1', 'w')\nprint(1)\n").arg(marker))
+                       << step(QStringLiteral("bad python"), RunbookRuntime::python, QStringLiteral("def f(:\n  pass\n"))
+                       << step(QStringLiteral("local"), RunbookRuntime::local, QStringLiteral("echo 'unclosed\n"))
+                       << step(QStringLiteral("terraform"), RunbookRuntime::terraform, QStringLiteral("}{"));
+        const auto findings = QCoro::waitFor(RunbookPreflightLint::lint(pipeline));
+        QCOMPARE(findings.size(), 3);
+        QCOMPARE(findings.at(0).stepIndex, 1);
+        QCOMPARE(findings.at(0).stepTitle, QStringLiteral("Untitled step 2"));
+        QCOMPARE(findings.at(0).stepId, pipeline.steps.at(1).id);
+        QVERIFY2(findings.at(0).reason.contains(QStringLiteral("syntax error")), qPrintable(findings.at(0).reason));
+        QCOMPARE(findings.at(1).stepTitle, QStringLiteral("bad python"));
+        QVERIFY2(findings.at(1).reason.contains(QStringLiteral("invalid syntax"))
+                     || findings.at(1).reason.contains(QStringLiteral("line 1")),
+                 qPrintable(findings.at(1).reason));
+        QCOMPARE(findings.at(2).stepTitle, QStringLiteral("local"));
+        QVERIFY(!QFile::exists(marker));
+        // The temporary script files are gone.
+        QCOMPARE(QDir::temp().entryList({QStringLiteral("obre-lint-*")}), QStringList());
+    }
+
+    void lintNamesMissingDrivers()
+    {
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("k"), RunbookRuntime::kubectl, QStringLiteral("kubectl get pods"));
+        RunbookResolvedTarget local;
+        local.id = QUuid::createUuid();
+        local.displayName = QStringLiteral("laptop");
+        const auto findings = QCoro::waitFor(RunbookPreflightLint::lint(pipeline, {local}));
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(findings.first().reason, QStringLiteral("no driver for kubectl on laptop"));
+    }
+
+    void checkerThatHangsIsStoppedAndMissingOnePasses()
+    {
+        const QString folder = makeTestFolder(QStringLiteral("lint-tools"));
+        const QString slow = writeScript(folder, QStringLiteral("slow-bash"), "#!/bin/sh\nexec sleep 60\n");
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("a"), RunbookRuntime::bash, QStringLiteral("true"))
+                       << step(QStringLiteral("b"), RunbookRuntime::python, QStringLiteral("(("));
+        RunbookPreflightLint::Checkers checkers;
+        checkers.bash = slow;
+        checkers.pythonCandidates = {folder + QStringLiteral("/none")};
+        checkers.timeout = 300ms;
+        const auto findings = QCoro::waitFor(RunbookPreflightLint::lint(pipeline, {}, checkers));
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(findings.first().stepTitle, QStringLiteral("a"));
+        QCOMPARE(findings.first().reason, QStringLiteral("bash: syntax error: did not finish in time"));
+    }
+
+    void gitCommitOfAProject()
+    {
+        const QString repo = makeTestFolder(QStringLiteral("git-project"));
+        RunbookProject project{QUuid::createUuid(), repo, {}};
+        project.metadata.gitEnabled = true;
+        // Not a repository yet, then a repository without a commit: no commit id.
+        QCOMPARE(QCoro::waitFor(RunbookGitRevisionProbe::commit(project)), std::nullopt);
+        QVERIFY(git(repo, {QStringLiteral("init"), QStringLiteral("-q")}));
+        QCOMPARE(QCoro::waitFor(RunbookGitRevisionProbe::commit(project)), std::nullopt);
+        QVERIFY(git(repo, {QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                           QStringLiteral("user.email=t@example.invalid"), QStringLiteral("commit"), QStringLiteral("-q"),
+                           QStringLiteral("--allow-empty"), QStringLiteral("-m"), QStringLiteral("one")}));
+        const ProgramResult head = runProgram(QStringLiteral("git"), {QStringLiteral("-C"), repo, QStringLiteral("rev-parse"),
+                                                                     QStringLiteral("--short=12"), QStringLiteral("HEAD")});
+        const auto commit = QCoro::waitFor(RunbookGitRevisionProbe::commit(project));
+        QCOMPARE(commit, std::optional(QString::fromUtf8(head.standardOutput).trimmed()));
+        QCOMPARE(commit->size(), 12);
+        project.metadata.gitEnabled = false;
+        QCOMPARE(QCoro::waitFor(RunbookGitRevisionProbe::commit(project)), std::nullopt);
+    }
+
+    void slowGitIsStopped()
+    {
+        const QString folder = makeTestFolder(QStringLiteral("slow-git"));
+        const QString pidFile = folder + QStringLiteral("/pid");
+        const QString slow = writeScript(folder, QStringLiteral("git"),
+                                         QStringLiteral("#!/bin/sh\necho $$ > %1\nsleep 60\necho 0123456789ab\n")
+                                             .arg(pidFile)
+                                             .toUtf8());
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(QCoro::waitFor(RunbookGitRevisionProbe::shortHead(folder, slow, 300ms)), std::nullopt);
+        QVERIFY(timer.elapsed() < 30000);
+        QFile file(pidFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const qint64 pid = file.readAll().trimmed().toLongLong();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), 30000);
+    }
+};
+
+OBRE_TEST(RunbookPreflightTest)
+
+#include "RunbookPreflightTest.moc"
