@@ -309,6 +309,8 @@ QCoro::Task<> SFTPBrowser::navigate(QString path)
     const quint64 generation = ++m_listingGeneration;
     setLastError(std::nullopt);
     setLoading(true);
+    // The sizes of the listing being left are of no use any more; du on a large tree is costly.
+    m_runner->cancel(m_folderSizeKey);
     if (!m_folderSizes.isEmpty()) {
         m_folderSizes.clear();
         emit folderSizesChanged();
@@ -360,7 +362,8 @@ QCoro::Task<> SFTPBrowser::calculateFolderSizes(quint64 generation)
     for (const QString &path : std::as_const(paths))
         m_folderSizes.insert(path, FolderSizeState{FolderSizeState::Case::calculating, 0});
     emit folderSizesChanged();
-    const Outcome outcome = co_await runRemote(remote::folderSizeCommand(paths));
+    m_folderSizeKey = QUuid::createUuid();
+    const Outcome outcome = co_await runProcess(m_folderSizeKey, remote::folderSizeCommand(paths), {}, {}, false);
     if (!self || generation != m_listingGeneration)
         co_return;
     const QHash<QString, qint64> sizes = outcome.error ? QHash<QString, qint64>() : remote::parseFolderSizes(outcome.output);
@@ -458,9 +461,11 @@ QCoro::Task<> SFTPBrowser::changeAndReload(Change change)
     const Outcome outcome = co_await runRemote(change.command);
     if (!self)
         co_return;
+    std::optional<QString> failure;
     if (outcome.error) {
         const QString description = outcome.error->description();
-        setLastError(change.failurePrefix + description);
+        failure = change.failurePrefix + description;
+        setLastError(failure);
         if (!change.failureLine.isEmpty())
             AppLogger::shared().error(change.failureLine + description, LogSource::files);
         audit(change.action, AuditOutcome::failure, change.targetName, change.auditFailure, change.path, description);
@@ -469,6 +474,9 @@ QCoro::Task<> SFTPBrowser::changeAndReload(Change change)
         audit(change.action, AuditOutcome::success, change.targetName, change.auditMessage, change.path);
     }
     co_await navigate(m_currentPath);
+    // The reload starts by clearing the error; the failed change is what the user must see.
+    if (self && failure)
+        setLastError(failure);
 }
 
 QCoro::Task<> SFTPBrowser::deleteItem(SFTPItem item)

@@ -209,6 +209,7 @@ private:
     // Every listing or search takes the next value; only the newest one may publish.
     quint64 m_listingGeneration = 0;
     quint64 m_openGeneration = 0;
+    QUuid m_folderSizeKey; // the running du child, cancelled by the next listing
     bool m_closed = false;
 };
 

@@ -135,18 +135,31 @@ struct PipeWriter {
     bool write(const QByteArray &bytes) { return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size(); }
 };
 
+// Lets a remote reader still blocked in opening the named pipe go on and read its end: a
+// read-write open never waits, whether or not a reader is there.
+void releaseReaders(const QString &pipe)
+{
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 } // namespace
 
 // The sshd on loopback, an agent holding its client key, an audit log and a folder tree.
 struct SftpFixture {
 
-    SshdFixture m_sshd{SshdFixture::Options{true, {QStringLiteral("UsePAM no")}}};
+    // Every PAM session runs the motd scripts, and Debian's bash sources the account's
+    // ~/.bashrc for each ssh command unless it is a nested shell: seconds per remote command
+    // on a workstation account, where the browser runs one command per step.
+    SshdFixture m_sshd{SshdFixture::Options{true, {QStringLiteral("UsePAM no"), QStringLiteral("SetEnv SHLVL=1")}}};
     std::unique_ptr<ProcessRunner> m_agent;
     QTemporaryDir m_folder;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<AuditLogStore> m_audit;
     QString m_tree;
     int m_prodGateCalls = 0;
+    std::unique_ptr<SFTPBrowser> m_browser;
 
     SFTPBrowser::Environment environment()
     {
@@ -171,10 +184,15 @@ struct SftpFixture {
     std::unique_ptr<SFTPBrowser> open(const Session &s, const SFTPBrowser::Environment &e)
     {
         auto browser = std::make_unique<SFTPBrowser>(s, std::nullopt, e);
-        waitUntil([&] { return browser->connectionState() != SFTPBrowser::ConnectionState::connecting; });
+        QSignalSpy connected(browser.get(), &SFTPBrowser::connectionStateChanged);
+        connected.wait(hang);
         return browser;
     }
     std::unique_ptr<SFTPBrowser> open() { return open(session(), environment()); }
+
+    // One browser on the default session for the tests that need no setting of their own:
+    // one connection (and one measuring of the root's folders) for the whole group.
+    SFTPBrowser &browser() { return *m_browser; }
 
     qsizetype auditCount(const QString &action, AuditResult result) const
     {
@@ -211,10 +229,19 @@ struct SftpFixture {
         m_defaults = std::make_unique<UserDefaults>(m_folder.filePath("defaults.ini"));
         m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
         m_tree = makeTestFolder(QStringLiteral("sftp-tree"));
+
+        // Connecting checks the host and lists the root first.
+        m_browser = open();
+        QCOMPARE(m_browser->connectionState(), SFTPBrowser::ConnectionState::ready);
+        QCOMPARE(m_browser->currentPath(), QStringLiteral("/"));
+        QCOMPARE(m_browser->lastError(), std::nullopt);
+        QVERIFY(std::any_of(m_browser->items().cbegin(), m_browser->items().cend(),
+                            [](const SFTPItem &item) { return item.path == "/etc" && item.isDirectory; }));
     }
 
     void stop()
     {
+        m_browser.reset();
         qunsetenv("SSH_AUTH_SOCK");
         m_agent.reset();
         m_sshd.stop();
@@ -231,7 +258,7 @@ private slots:
     void initTestCase() { f.start(); }
     void cleanupTestCase() { f.stop(); }
     // Every hostile name lists as exactly one entry at its true path; links keep their own
-    // path and target; the root connection lists "/" first.
+    // path and target.
     void listsHostileNamesExactly()
     {
         const QString dir = f.folder("hostile");
@@ -240,9 +267,7 @@ private slots:
         QDir().mkpath(dir + "/sub folder");
         QVERIFY(QFile::link("/etc", dir + "/etc link"));
 
-        auto browser = f.open();
-        QCOMPARE(browser->connectionState(), SFTPBrowser::ConnectionState::ready);
-        QCOMPARE(browser->currentPath(), QStringLiteral("/"));
+        SFTPBrowser *browser = &f.browser();
         QCoro::waitFor(browser->navigate(dir));
         QCOMPARE(browser->lastError(), std::nullopt);
         QCOMPARE(browser->currentPath(), dir);
@@ -270,7 +295,7 @@ private slots:
         const QString dir = f.folder("large");
         for (int i = 0; i < 3000; ++i)
             QVERIFY(writeFile(dir + QStringLiteral("/file-%1").arg(i), {}));
-        auto browser = f.open();
+        SFTPBrowser *browser = &f.browser();
         QCoro::waitFor(browser->navigate(dir));
         QCOMPARE(browser->items().size(), 3000);
     }
@@ -278,12 +303,13 @@ private slots:
     // A listing of a missing folder fails with the remote reason and keeps the last one.
     void failedListingKeepsThePreviousOne()
     {
-        auto browser = f.open();
-        const QList<SFTPItem> root = browser->items();
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(f.m_tree));
+        const QList<SFTPItem> before = browser->items();
         QCoro::waitFor(browser->navigate(f.m_tree + "/missing"));
         QVERIFY(browser->lastError()->startsWith("Failed to list '" + f.m_tree + "/missing': SSH command failed (exit 1)"));
-        QCOMPARE(browser->items(), root);
-        QCOMPARE(browser->currentPath(), QStringLiteral("/"));
+        QCOMPARE(browser->items(), before);
+        QCOMPARE(browser->currentPath(), f.m_tree);
     }
 
     // A password account (askpass) meets a root-owned 0700 folder and a 0600 file: both are
@@ -326,7 +352,7 @@ private slots:
     void changesWithHostileNames()
     {
         const QString dir = f.folder("changes");
-        auto browser = f.open();
+        SFTPBrowser *browser = &f.browser();
         QCoro::waitFor(browser->navigate(dir));
         const qsizetype created = f.auditCount("file_created", AuditResult::success);
         const qsizetype renamed = f.auditCount("file_renamed", AuditResult::success);
@@ -359,7 +385,8 @@ private slots:
         // A failure is told, audited and the listing reloaded.
         const qsizetype failed = f.auditCount("file_deleted", AuditResult::failure);
         QCoro::waitFor(browser->deleteItem(itemFor(dir + "/gone")));
-        QVERIFY(browser->lastError()->startsWith("Delete failed: SSH command failed (exit 1): rm: cannot remove"));
+        const QString error = browser->lastError().value_or(QStringLiteral("<none>"));
+        QVERIFY2(error.startsWith("Delete failed: SSH command failed (exit 1): rm: cannot remove"), qPrintable(error));
         QCOMPARE(f.auditCount("file_deleted", AuditResult::failure), failed + 1);
     }
 
@@ -369,7 +396,7 @@ private slots:
         const QString dir = f.folder("edit");
         const QString path = dir + "/it's a conf";
         QVERIFY(writeFile(path, "old text\n", 0640));
-        auto browser = f.open();
+        SFTPBrowser *browser = &f.browser();
         QCoro::waitFor(browser->openItem(itemFor(path)));
         QCOMPARE(browser->fileContentToView(), QStringLiteral("old text\n"));
         QCOMPARE(browser->viewingFilePath(), path);
@@ -394,7 +421,7 @@ private slots:
         const QString large = f.m_tree + "/large";
         const QString small = f.folder("small");
         QVERIFY(writeFile(small + "/only", "x"));
-        auto browser = f.open();
+        SFTPBrowser *browser = &f.browser();
         for (int round = 0; round < 3; ++round) {
             auto first = browser->navigate(large);
             auto second = browser->navigate(small);
@@ -480,10 +507,10 @@ private slots:
         const QByteArray payload = randomBytes(24 * 1024 * 1024);
         QVERIFY(writeFile(local, payload));
         QVERIFY(writeFile(dir + "/-up load 'it'.bin", "old"));
-        auto browser = f.open();
+        SFTPBrowser *browser = &f.browser();
         QCoro::waitFor(browser->navigate(dir));
-        QSignalSpy progress(browser.get(), &SFTPBrowser::transferProgress);
-        QSignalSpy finished(browser.get(), &SFTPBrowser::transferFinished);
+        QSignalSpy progress(browser, &SFTPBrowser::transferProgress);
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
         const QUuid up = browser->uploadFile(local);
         QVERIFY(browser->isTransferring());
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
@@ -514,9 +541,9 @@ private slots:
         const QString dir = f.folder("cancel");
         const QString pipe = dir + "/stream";
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        auto browser = f.open();
-        QSignalSpy progress(browser.get(), &SFTPBrowser::transferProgress);
-        QSignalSpy finished(browser.get(), &SFTPBrowser::transferFinished);
+        SFTPBrowser *browser = &f.browser();
+        QSignalSpy progress(browser, &SFTPBrowser::transferProgress);
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
         const QString target = f.m_folder.filePath("kept.bin");
         QVERIFY(writeFile(target, "keep me"));
         const QUuid down = browser->downloadItem(itemFor(pipe), target);
@@ -589,8 +616,7 @@ private slots:
                  QStringLiteral("Could not open 'never': The remote command did not finish in time and was stopped."));
         QVERIFY(!browser->isLoading());
         QTRY_COMPARE_WITH_TIMEOUT(processesMentioning(pipe), QList<qint64>(), hang);
-        PipeWriter release; // lets the remote cat end
-        release.open(pipe);
+        releaseReaders(pipe); // lets the remote cat end
     }
 
     // Closing a browser ends its ssh children at once.
@@ -603,8 +629,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!processesMentioning(pipe).isEmpty(), hang);
         browser.reset();
         QTRY_COMPARE_WITH_TIMEOUT(processesMentioning(pipe), QList<qint64>(), hang);
-        PipeWriter release;
-        release.open(pipe);
+        releaseReaders(pipe);
     }
 };
 
