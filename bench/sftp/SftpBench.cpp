@@ -1,11 +1,11 @@
 // What the remote file browser costs against a loopback sshd: listing a folder of 10,000
 // entries through one control master, and streaming 1 GiB each way next to plain scp.
 #include "RunProgram.h"
+#include "SshAgentFixture.h"
 #include "SshdFixture.h"
 #include "TestHome.h"
 
 #include "logging/AuditLogStore.h"
-#include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
 #include "sftp/SFTPBrowser.h"
 
@@ -28,8 +28,10 @@ namespace {
 constexpr qint64 gigabyte = qint64(1) << 30;
 
 struct World {
-    test::SshdFixture sshd{test::SshdFixture::Options{false, {QStringLiteral("UsePAM no")}}};
-    std::unique_ptr<ProcessRunner> agent;
+    // Without PAM's session scripts and the account's ~/.bashrc (see the sshd tests): the
+    // figures are the browser's, not the login's.
+    test::SshdFixture sshd{test::SshdFixture::Options{false, {QStringLiteral("UsePAM no"), QStringLiteral("SetEnv SHLVL=1")}}};
+    test::SshAgentFixture agent;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<AuditLogStore> audit;
     std::unique_ptr<SFTPBrowser> browser;
@@ -162,19 +164,8 @@ int main(int argc, char **argv)
     if (const auto started = w.sshd.start(); !started) {
         w.error = started.error();
     } else {
-        const QString socket = home.root() + "/agent.sock";
-        ProcessSpec agent;
-        agent.program = QStringLiteral("ssh-agent");
-        agent.arguments = {"-D", "-a", socket};
-        agent.output = ProcessOutput::none;
-        w.agent = std::make_unique<ProcessRunner>(agent);
-        w.agent->start();
-        waitFor([&] { return QFile::exists(socket); });
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("SSH_AUTH_SOCK", socket);
-        if (!test::runProgram("ssh-add", {w.sshd.clientKeyPath()}, {{}, env}).ok())
-            w.error = QStringLiteral("ssh-add failed");
-        qputenv("SSH_AUTH_SOCK", socket.toLocal8Bit());
+        if (const auto agent = w.agent.start(home.root() + "/agent.sock", w.sshd.clientKeyPath()); !agent)
+            w.error = agent.error();
     }
     w.folder = home.root() + "/ten-thousand";
     QDir().mkpath(w.folder);
@@ -214,7 +205,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     w.browser.reset();
-    w.agent.reset();
+    w.agent.stop();
     w.sshd.stop();
     return 0;
 }

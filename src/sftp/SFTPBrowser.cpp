@@ -205,17 +205,49 @@ QCoro::Task<AskpassSetup> SFTPBrowser::prepareAuthentication()
     const QString password = co_await m_environment.resolvePassword(session);
     AskpassSetup setup = AskpassSetup::make(self ? password : QString(), tag);
     if (self)
-        AppLogger::shared().info(QStringLiteral("[sftp-auth-diag] host=") + session.host
-                                     + QStringLiteral(" port=") + QString::number(session.port)
-                                     + QStringLiteral(" user=") + session.username + QStringLiteral(" keychainPwdPresent=")
-                                     + QLatin1StringView(password.isEmpty() ? "NO" : "YES")
-                                     + QStringLiteral(" transport=") + m_transport.logDescription(),
-                                 LogSource::security);
+        logAuthentication(session, !password.isEmpty());
     co_return setup;
 }
 
+// Why a login may fail, told before it is tried. The agent's keys are not listed: that
+// would cost a process per operation.
+void SFTPBrowser::logAuthentication(const Session &session, bool hasPassword) const
+{
+    const QString agentSocket = qEnvironmentVariable("SSH_AUTH_SOCK");
+    const bool agentSocketExists = !agentSocket.isEmpty() && QFileInfo::exists(agentSocket);
+    // Where a terminal tab of this session keeps its master connection.
+    const QString master = sshControlSocketPath(session.host, session.port == 0 ? 22 : session.port, session.username);
+    const bool masterExists = QFileInfo::exists(master);
+    const auto flag = [](bool value) { return QLatin1StringView(value ? "true" : "false"); };
+    AppLogger::shared().info(
+        QStringLiteral("[sftp-auth-diag] host=") + session.host + QStringLiteral(" port=")
+            + QString::number(session.port) + QStringLiteral(" user=") + session.username
+            + QStringLiteral(" sessionId=") + session.id.toString(QUuid::WithoutBraces).left(8)
+            + QStringLiteral(" keychainPwdPresent=") + QLatin1StringView(hasPassword ? "YES" : "NO")
+            + QStringLiteral(" forceKeyOnly=") + flag(SecurityPolicy::shared().forceKeyOnlyAuthentication())
+            + QStringLiteral(" SSH_AUTH_SOCK=") + (agentSocket.isEmpty() ? QStringLiteral("<absent>") : agentSocket)
+            + QStringLiteral(" agentSocketExists=") + flag(agentSocketExists) + QStringLiteral(" controlMasterPath=")
+            + master + QStringLiteral(" controlMasterSocketExists=") + flag(masterExists)
+            + QStringLiteral(" transport=") + m_transport.logDescription(),
+        LogSource::security);
+    QString reuse;
+    if (masterExists) {
+        reuse = QStringLiteral("[sftp-auth-diag] ControlMaster socket found at '") + master
+            + QStringLiteral("'. SFTP SSH will attempt to reuse it (ControlMaster=auto). If reuse succeeds, no "
+                             "re-auth needed.");
+    } else {
+        reuse = QStringLiteral("[sftp-auth-diag] ControlMaster socket NOT found at '") + master
+            + QStringLiteral("'. SFTP will attempt independent SSH authentication. ");
+        if (hasPassword)
+            reuse += QStringLiteral("Keychain password present; SSH_ASKPASS will be used.");
+        else if (!agentSocketExists)
+            reuse += QStringLiteral("No Keychain password + no agent (SSH_AUTH_SOCK stripped) = auth will FAIL.");
+    }
+    AppLogger::shared().info(reuse, LogSource::security);
+}
+
 std::optional<SFTPError> SFTPBrowser::judge(const ProcessResult &result, const QString &command,
-                                            bool toleratesExitOne) const
+                                            bool toleratesExitOne, const QProcessEnvironment &env) const
 {
     switch (result.exit) {
     case ProcessExit::timedOut:
@@ -235,7 +267,11 @@ std::optional<SFTPError> SFTPBrowser::judge(const ProcessResult &result, const Q
         return std::nullopt;
     const QString stderrText = QString::fromUtf8(result.standardError).trimmed();
     const int status = result.exit == ProcessExit::exited ? result.exitCode : -1;
-    AppLogger::shared().error(QStringLiteral("[sftp-exec-fail] exit=%1 stderr='").arg(status)
+    const auto has = [&env](const char *name) {
+        return QLatin1StringView(env.contains(QLatin1StringView(name)) ? "true" : "false");
+    };
+    AppLogger::shared().error(QStringLiteral("[sftp-exec-fail] exit=%1 env.SSH_ASKPASS=").arg(status) + has("SSH_ASKPASS")
+                                  + QStringLiteral(" env.SSH_AUTH_SOCK=") + has("SSH_AUTH_SOCK") + QStringLiteral(" stderr='")
                                   + (stderrText.isEmpty() ? QStringLiteral("<empty>") : stderrText.left(512))
                                   + QStringLiteral("' stdout-bytes=%1").arg(result.standardOutput.size()),
                               LogSource::files);
@@ -288,13 +324,24 @@ QCoro::Task<SFTPBrowser::Outcome> SFTPBrowser::runProcess(QUuid key, QString com
         spec.timeout = m_environment.commandTimeout;
     spec.inputFile = inputFile;
     spec.outputFile = outputFile;
+    const QProcessEnvironment &env = *spec.environment;
+    AppLogger::shared().info(
+        QStringLiteral("[sftp-exec] exec=") + spec.program + QStringLiteral(" env.SSH_ASKPASS=")
+            + QLatin1StringView(env.contains(QStringLiteral("SSH_ASKPASS")) ? "true" : "false")
+            + QStringLiteral(" env.SSH_ASKPASS_REQUIRE=")
+            + env.value(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("<absent>"))
+            + QStringLiteral(" env.SSH_AUTH_SOCK=")
+            + env.value(QStringLiteral("SSH_AUTH_SOCK"), QStringLiteral("<absent \u2014 agent-backed keys unreachable>"))
+            + (inputFile.isEmpty() ? QStringLiteral(" stdin=/dev/null (interactive prompts impossible)")
+                                   : QStringLiteral(" stdin=the file sent")),
+        LogSource::files);
     QFuture<ProcessResult> future = m_runner->start(spec, auth, label(), key);
     const ProcessResult result = co_await future;
     if (!self) {
         outcome.error = SFTPError{SFTPError::Kind::cancelled, -1, {}};
         co_return outcome;
     }
-    outcome.error = judge(result, command, toleratesExitOne);
+    outcome.error = judge(result, command, toleratesExitOne, env);
     outcome.output = result.standardOutput;
     co_return outcome;
 }

@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+class QProcessEnvironment;
 class QTimer;
 
 namespace obre {
@@ -146,13 +147,15 @@ private:
     };
 
     QCoro::Task<AskpassSetup> prepareAuthentication();
+    void logAuthentication(const Session &session, bool hasPassword) const;
     // One remote command; its output or why there is none.
     QCoro::Task<Outcome> runRemote(QString command, bool toleratesExitOne = false);
     // The same with standard input from a file and/or standard output into one; `key` names
     // the child for cancelling and progress.
     QCoro::Task<Outcome> runProcess(QUuid key, QString command, QString inputFile, QString outputFile,
                                     bool toleratesExitOne);
-    std::optional<SFTPError> judge(const ProcessResult &result, const QString &command, bool toleratesExitOne) const;
+    std::optional<SFTPError> judge(const ProcessResult &result, const QString &command, bool toleratesExitOne,
+                                   const QProcessEnvironment &env) const;
     // True when the session is not PROD or the operator passed the gate.
     QCoro::Task<bool> passProdGate();
     QCoro::Task<> calculateFolderSizes(quint64 generation);

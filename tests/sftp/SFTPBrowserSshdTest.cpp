@@ -1,11 +1,11 @@
 #include "HostileNames.h"
 #include "RunProgram.h"
+#include "SshAgentFixture.h"
 #include "SshdFixture.h"
 #include "TestExpected.h"
 #include "TestRegistry.h"
 
 #include "logging/AuditLogStore.h"
-#include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
 #include "sftp/RemoteCommands.h"
 #include "sftp/SFTPBrowser.h"
@@ -153,7 +153,7 @@ struct SftpFixture {
     // ~/.bashrc for each ssh command unless it is a nested shell: seconds per remote command
     // on a workstation account, where the browser runs one command per step.
     SshdFixture m_sshd{SshdFixture::Options{true, {QStringLiteral("UsePAM no"), QStringLiteral("SetEnv SHLVL=1")}}};
-    std::unique_ptr<ProcessRunner> m_agent;
+    SshAgentFixture m_agent;
     QTemporaryDir m_folder;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<AuditLogStore> m_audit;
@@ -213,19 +213,8 @@ struct SftpFixture {
     {
         const auto started = m_sshd.start();
         QVERIFY2(started, errorText(started));
-        const QString socket = m_folder.filePath("agent.sock");
-        ProcessSpec agent;
-        agent.program = QStringLiteral("ssh-agent");
-        agent.arguments = {"-D", "-a", socket};
-        agent.output = ProcessOutput::none;
-        m_agent = std::make_unique<ProcessRunner>(agent);
-        m_agent->start();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), hang);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("SSH_AUTH_SOCK", socket);
-        const ProgramResult added = runProgram("ssh-add", {m_sshd.clientKeyPath()}, {{}, env});
-        QVERIFY2(added.ok(), qPrintable(added.describe()));
-        qputenv("SSH_AUTH_SOCK", socket.toLocal8Bit());
+        const auto agent = m_agent.start(m_folder.filePath("agent.sock"), m_sshd.clientKeyPath());
+        QVERIFY2(agent, errorText(agent));
         m_defaults = std::make_unique<UserDefaults>(m_folder.filePath("defaults.ini"));
         m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
         m_tree = makeTestFolder(QStringLiteral("sftp-tree"));
@@ -242,8 +231,7 @@ struct SftpFixture {
     void stop()
     {
         m_browser.reset();
-        qunsetenv("SSH_AUTH_SOCK");
-        m_agent.reset();
+        m_agent.stop();
         m_sshd.stop();
     }
 
