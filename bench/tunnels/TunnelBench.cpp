@@ -1,6 +1,7 @@
 // What a tunnel costs: bytes through the manager's ssh -L against a plain ssh -L to the same
 // sink on the same loopback sshd, and the time from start() to a listening forward.
 #include "RunProgram.h"
+#include "SshAgentFixture.h"
 #include "SshdFixture.h"
 #include "TestHome.h"
 
@@ -35,7 +36,7 @@ constexpr qint64 gigabyte = qint64(1) << 30;
 
 struct World {
     test::SshdFixture sshd;
-    std::unique_ptr<ProcessRunner> agent;
+    test::SshAgentFixture agent;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<AuditLogStore> audit;
     TunnelsStore store;
@@ -254,19 +255,8 @@ int main(int argc, char **argv)
         w.error = started.error();
     } else {
         // The fixture's client key through an agent, as an operator's key reaches ssh.
-        const QString socket = home.root() + "/agent.sock";
-        ProcessSpec agent;
-        agent.program = QStringLiteral("ssh-agent");
-        agent.arguments = {"-D", "-a", socket};
-        agent.output = ProcessOutput::none;
-        w.agent = std::make_unique<ProcessRunner>(agent);
-        w.agent->start();
-        waitFor([&] { return QFile::exists(socket); });
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("SSH_AUTH_SOCK", socket);
-        if (!test::runProgram("ssh-add", {w.sshd.clientKeyPath()}, {{}, env}).ok())
-            w.error = QStringLiteral("ssh-add failed");
-        qputenv("SSH_AUTH_SOCK", socket.toLocal8Bit());
+        if (const auto agent = w.agent.start(home.root() + "/agent.sock", w.sshd.clientKeyPath()); !agent)
+            w.error = agent.error();
     }
     w.defaults = std::make_unique<UserDefaults>(home.root() + "/defaults.ini");
     w.audit = std::make_unique<AuditLogStore>(std::nullopt, *w.defaults);
@@ -276,7 +266,7 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    w.agent.reset();
+    w.agent.stop();
     w.sshd.stop();
     return 0;
 }

@@ -26,7 +26,9 @@ void configure(QProcess &process, const ProcessSpec &spec)
         process.setWorkingDirectory(spec.workingDirectory);
     // A group of its own, so ending it also ends whatever the child started.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    if (!spec.input)
+    if (!spec.inputFile.isEmpty())
+        process.setStandardInputFile(spec.inputFile);
+    else if (!spec.input)
         process.setStandardInputFile(QProcess::nullDevice());
     switch (spec.output) {
     case ProcessOutput::separate:
@@ -42,12 +44,14 @@ void configure(QProcess &process, const ProcessSpec &spec)
         process.setStandardErrorFile(QProcess::nullDevice());
         break;
     }
+    if (!spec.outputFile.isEmpty())
+        process.setStandardOutputFile(spec.outputFile);
 }
 
 // Which pipes the child has; only those are read.
 bool hasOutputPipe(const ProcessSpec &spec)
 {
-    return spec.output != ProcessOutput::none;
+    return spec.output != ProcessOutput::none && spec.outputFile.isEmpty();
 }
 
 bool hasErrorPipe(const ProcessSpec &spec)
@@ -169,7 +173,7 @@ void ProcessRunner::start()
     });
 
     m_process->start();
-    if (m_spec.input && m_process->state() != QProcess::NotRunning) {
+    if (m_spec.input && m_spec.inputFile.isEmpty() && m_process->state() != QProcess::NotRunning) {
         m_process->write(*m_spec.input);
         if (!m_spec.holdInputOpen)
             m_process->closeWriteChannel();

@@ -37,6 +37,12 @@ struct ProcessSpec {
     std::chrono::milliseconds killGrace{2000};
     // Written to the child's standard input, which is then closed; nothing: /dev/null.
     std::optional<QByteArray> input;
+    // The child reads its standard input from this file (in place of `input`); streamed by
+    // the system, never held in memory.
+    QString inputFile;
+    // The child's standard output goes straight into this file (made or truncated); nothing
+    // of it reaches the chunk signals or the result.
+    QString outputFile;
     // On: standard input stays open after the input until the child ends (a remote end that
     // watches for its end of file then learns that this side went away).
     bool holdInputOpen = false;

@@ -260,7 +260,10 @@ std::expected<QStringList, ArgumentProblem> FilesystemTransport::sshArgv(const Q
             : i == 0
             ? AppPaths::controlSocketPath(QStringLiteral("obre-cm-0"), {*host, QString::number(*port), user})
             : QStringLiteral("~/.ssh/") + name;
-        const QString knownHosts = i == 0 ? knownHostsPath : QStringLiteral("~/.ssh/obre_known_hosts");
+        // A later hop is checked against what the host before it already trusts: its copy of
+        // the app's file and the account's own, which the operator's ssh there filled.
+        const QString knownHosts = i == 0 ? knownHostsPath
+                                          : QStringLiteral("~/.ssh/obre_known_hosts ~/.ssh/known_hosts");
         if (i == 0) {
             const bool exists = QFileInfo::exists(controlPath);
             logFiles(QStringLiteral("[transport-hop-0] ") + hop.text() + QStringLiteral(" controlPath=") + controlPath

@@ -1,4 +1,5 @@
 #include "RunProgram.h"
+#include "SshAgentFixture.h"
 #include "SshdFixture.h"
 #include "TestExpected.h"
 #include "TestRegistry.h"
@@ -117,7 +118,7 @@ class TunnelManagerSshdTest : public QObject {
     Q_OBJECT
 
     SshdFixture m_sshd;
-    std::unique_ptr<ProcessRunner> m_agent;
+    SshAgentFixture m_agent;
     QTemporaryDir m_folder;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<AuditLogStore> m_audit;
@@ -168,27 +169,15 @@ private slots:
         const auto started = m_sshd.start();
         QVERIFY2(started, errorText(started));
         // The fixture's client key through an agent, as an operator's key reaches ssh.
-        const QString socket = m_folder.filePath("agent.sock");
-        ProcessSpec agent;
-        agent.program = QStringLiteral("ssh-agent");
-        agent.arguments = {"-D", "-a", socket};
-        agent.output = ProcessOutput::none;
-        m_agent = std::make_unique<ProcessRunner>(agent);
-        m_agent->start();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), hang);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("SSH_AUTH_SOCK", socket);
-        const ProgramResult added = runProgram("ssh-add", {m_sshd.clientKeyPath()}, {{}, env});
-        QVERIFY2(added.ok(), qPrintable(added.describe()));
-        qputenv("SSH_AUTH_SOCK", socket.toLocal8Bit());
+        const auto agent = m_agent.start(m_folder.filePath("agent.sock"), m_sshd.clientKeyPath());
+        QVERIFY2(agent, errorText(agent));
         m_defaults = std::make_unique<UserDefaults>(m_folder.filePath("defaults.ini"));
         m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
     }
 
     void cleanupTestCase()
     {
-        qunsetenv("SSH_AUTH_SOCK");
-        m_agent.reset(); // ends the agent's group
+        m_agent.stop();
         m_sshd.stop();
     }
 

@@ -1,0 +1,211 @@
+// What the remote file browser costs against a loopback sshd: listing a folder of 10,000
+// entries through one control master, and streaming 1 GiB each way next to plain scp.
+#include "RunProgram.h"
+#include "SshAgentFixture.h"
+#include "SshdFixture.h"
+#include "TestHome.h"
+
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+#include "sftp/SFTPBrowser.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <QCoro/QCoroTask>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace obre;
+
+namespace {
+
+constexpr qint64 gigabyte = qint64(1) << 30;
+
+struct World {
+    // Without PAM's session scripts and the account's ~/.bashrc (see the sshd tests): the
+    // figures are the browser's, not the login's.
+    test::SshdFixture sshd{test::SshdFixture::Options{false, {QStringLiteral("UsePAM no"), QStringLiteral("SetEnv SHLVL=1")}}};
+    test::SshAgentFixture agent;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<AuditLogStore> audit;
+    std::unique_ptr<SFTPBrowser> browser;
+    QString folder;    // 10,000 entries
+    QString remoteBig; // 1 GiB
+    QString local;     // downloads land here
+    QString error;
+};
+
+World *world = nullptr;
+
+bool waitFor(const std::function<bool()> &done, int ms = 600000)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+QCoro::Task<HostTrustDecision> trusted(QString, qint64, EnvironmentID)
+{
+    co_return HostTrustDecision::alreadyTrusted;
+}
+
+QCoro::Task<QString> noPassword(Session)
+{
+    co_return QString();
+}
+
+// Runs one transfer through the browser; false when it failed.
+bool transfer(const std::function<QUuid()> &start)
+{
+    bool finished = false;
+    bool ok = false;
+    const auto connection = QObject::connect(world->browser.get(), &SFTPBrowser::transferFinished,
+                                             [&](const QUuid &, bool succeeded, const QString &) {
+                                                 finished = true;
+                                                 ok = succeeded;
+                                             });
+    start();
+    waitFor([&] { return finished; });
+    QObject::disconnect(connection);
+    return ok;
+}
+
+void BM_List10000(benchmark::State &state)
+{
+    if (!world->error.isEmpty())
+        return state.SkipWithError(qPrintable(world->error));
+    for (auto _ : state) {
+        QCoro::waitFor(world->browser->navigate(world->folder));
+        if (world->browser->items().size() != 10000)
+            return state.SkipWithError("wrong count");
+        state.PauseTiming();
+        QCoro::waitFor(world->browser->navigate(QStringLiteral("/")));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_List10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_BrowserDownload1GiB(benchmark::State &state)
+{
+    if (!world->error.isEmpty())
+        return state.SkipWithError(qPrintable(world->error));
+    SFTPItem item;
+    item.path = world->remoteBig;
+    item.name = QStringLiteral("big.bin");
+    item.size = gigabyte;
+    for (auto _ : state)
+        if (!transfer([&] { return world->browser->downloadItem(item, world->local + "/down.bin"); }))
+            return state.SkipWithError("download failed");
+    state.SetBytesProcessed(state.iterations() * gigabyte);
+}
+BENCHMARK(BM_BrowserDownload1GiB)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_BrowserUpload1GiB(benchmark::State &state)
+{
+    if (!world->error.isEmpty())
+        return state.SkipWithError(qPrintable(world->error));
+    QCoro::waitFor(world->browser->navigate(world->local + "/up"));
+    for (auto _ : state)
+        if (!transfer([&] { return world->browser->uploadFile(world->remoteBig); }))
+            return state.SkipWithError("upload failed");
+    state.SetBytesProcessed(state.iterations() * gigabyte);
+}
+BENCHMARK(BM_BrowserUpload1GiB)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void plainScp(benchmark::State &state, bool download)
+{
+    if (!world->error.isEmpty())
+        return state.SkipWithError(qPrintable(world->error));
+    QStringList options;
+    const QStringList ssh = world->sshd.sshKeyArguments();
+    for (qsizetype i = 0; i < ssh.size(); ++i) {
+        if (ssh[i] == "-p") // scp names the port -P
+            options << "-P" << ssh[++i];
+        else
+            options << ssh[i];
+    }
+    const QString remote = world->sshd.userName() + "@" + world->sshd.host() + ":";
+    for (auto _ : state) {
+        const QStringList ends = download ? QStringList{remote + world->remoteBig, world->local + "/scp-down.bin"}
+                                          : QStringList{world->remoteBig, remote + world->local + "/up/scp-up.bin"};
+        if (!test::runProgram("/usr/bin/scp", options + ends, {{}, {}, 600000}).ok())
+            return state.SkipWithError("scp failed");
+    }
+    state.SetBytesProcessed(state.iterations() * gigabyte);
+}
+
+void BM_PlainScpDownload1GiB(benchmark::State &state)
+{
+    plainScp(state, true);
+}
+BENCHMARK(BM_PlainScpDownload1GiB)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_PlainScpUpload1GiB(benchmark::State &state)
+{
+    plainScp(state, false);
+}
+BENCHMARK(BM_PlainScpUpload1GiB)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    test::TestHome home;
+    QCoreApplication app(argc, argv);
+    World w;
+    world = &w;
+    if (const auto started = w.sshd.start(); !started) {
+        w.error = started.error();
+    } else {
+        if (const auto agent = w.agent.start(home.root() + "/agent.sock", w.sshd.clientKeyPath()); !agent)
+            w.error = agent.error();
+    }
+    w.folder = home.root() + "/ten-thousand";
+    QDir().mkpath(w.folder);
+    for (int i = 0; i < 10000; ++i) {
+        QFile file(w.folder + QStringLiteral("/entry number %1.txt").arg(i));
+        file.open(QIODevice::WriteOnly);
+    }
+    w.local = home.root() + "/local";
+    QDir().mkpath(w.local + "/up");
+    w.remoteBig = home.root() + "/big.bin";
+    {
+        QFile big(w.remoteBig);
+        big.open(QIODevice::WriteOnly);
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < block.size(); ++i)
+            block[i] = char(i * 7 + i / 251);
+        for (int i = 0; i < 1024; ++i)
+            big.write(block);
+    }
+    w.defaults = std::make_unique<UserDefaults>(home.root() + "/defaults.ini");
+    w.audit = std::make_unique<AuditLogStore>(std::nullopt, *w.defaults);
+    SFTPBrowser::Environment environment;
+    environment.verifyHostTrust = trusted;
+    environment.resolvePassword = noPassword;
+    environment.knownHostsPath = w.sshd.knownHostsPath();
+    environment.audit = w.audit.get();
+    Session session;
+    session.host = w.sshd.host();
+    session.port = w.sshd.port();
+    session.username = w.sshd.userName();
+    w.browser = std::make_unique<SFTPBrowser>(session, std::nullopt, environment);
+    waitFor([&] { return w.browser->connectionState() != SFTPBrowser::ConnectionState::connecting; });
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    w.browser.reset();
+    w.agent.stop();
+    w.sshd.stop();
+    return 0;
+}

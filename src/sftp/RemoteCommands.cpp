@@ -1,0 +1,232 @@
+#include "sftp/RemoteCommands.h"
+
+#include "terminal/TerminalContext.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace obre::remote {
+
+namespace {
+
+const QStringList prunedSearchPaths{QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"),
+                                    QStringLiteral("/run")};
+
+QList<QByteArray> records(const QByteArray &output)
+{
+    QList<QByteArray> fields = output.split('\0');
+    // A complete output ends with NUL, which leaves one empty field at the end.
+    if (!fields.isEmpty() && fields.last().isEmpty())
+        fields.removeLast();
+    return fields;
+}
+
+QString modifiedText(const QByteArray &epoch)
+{
+    bool ok = false;
+    const double seconds = epoch.toDouble(&ok);
+    if (!ok)
+        return {};
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0));
+    return QLocale::c().toString(when, QStringLiteral("MMM d"));
+}
+
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1StringView(".") && name != QLatin1StringView("..")
+        && !name.contains(QLatin1Char('/'));
+}
+
+} // namespace
+
+bool isRemotePath(const QString &path)
+{
+    return path.startsWith(QLatin1Char('/')) && !path.contains(QChar(0));
+}
+
+QString childPath(const QString &folder, const QString &name)
+{
+    if (folder == QLatin1StringView("/"))
+        return QLatin1Char('/') + name;
+    QString base = folder;
+    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QLatin1Char('/') + name;
+}
+
+QString parentPath(const QString &path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : trimmed.left(slash);
+}
+
+QString lastComponent(const QString &path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString listCommand(const QString &folder)
+{
+    // -H follows the listed folder itself when it is a link; its entries stay unfollowed.
+    return QStringLiteral("LC_ALL=C find -H ") + shellQuoted(folder)
+        + QStringLiteral(" -mindepth 1 -maxdepth 1 -printf '%y\\0%s\\0%M\\0%T@\\0%l\\0%f\\0'");
+}
+
+std::optional<QList<SFTPItem>> parseListing(const QByteArray &output, const QString &folder)
+{
+    const QList<QByteArray> fields = records(output);
+    constexpr qsizetype perEntry = 6;
+    if (fields.size() % perEntry != 0)
+        return std::nullopt;
+    QList<SFTPItem> items;
+    items.reserve(fields.size() / perEntry);
+    for (qsizetype i = 0; i < fields.size(); i += perEntry) {
+        const QString name = QString::fromUtf8(fields[i + 5]);
+        if (!isPlainName(name))
+            continue;
+        SFTPItem item;
+        item.name = name;
+        item.path = childPath(folder, name);
+        const QByteArray &type = fields[i];
+        item.isDirectory = type == "d";
+        item.isSymlink = type == "l";
+        bool ok = false;
+        item.size = fields[i + 1].toLongLong(&ok);
+        if (!ok)
+            item.size = 0;
+        item.permissions = QString::fromUtf8(fields[i + 2]);
+        item.modified = modifiedText(fields[i + 3]);
+        if (item.isSymlink)
+            item.linkTarget = QString::fromUtf8(fields[i + 4]);
+        items.append(item);
+    }
+    return items;
+}
+
+QString folderSizeCommand(const QStringList &paths)
+{
+    QStringList quoted;
+    for (const QString &path : paths)
+        quoted << shellQuoted(path);
+    return QStringLiteral("LC_ALL=C du -sk0 -- ") + quoted.join(QLatin1Char(' ')) + QStringLiteral(" 2>/dev/null; true");
+}
+
+QHash<QString, qint64> parseFolderSizes(const QByteArray &output)
+{
+    QHash<QString, qint64> sizes;
+    for (const QByteArray &record : records(output)) {
+        const qsizetype tab = record.indexOf('\t');
+        if (tab <= 0)
+            continue;
+        bool ok = false;
+        const qint64 kib = record.left(tab).trimmed().toLongLong(&ok);
+        if (!ok || kib < 0 || kib > std::numeric_limits<qint64>::max() / 1024)
+            continue;
+        sizes.insert(QString::fromUtf8(record.mid(tab + 1)), kib * 1024);
+    }
+    return sizes;
+}
+
+bool skipsFolderSize(const QString &name)
+{
+    static const QStringList names{QStringLiteral("proc"),  QStringLiteral("sys"),    QStringLiteral("dev"),
+                                   QStringLiteral("run"),   QStringLiteral("sysfs"),  QStringLiteral("devpts"),
+                                   QStringLiteral("cgroup"), QStringLiteral("cgroup2")};
+    return names.contains(name);
+}
+
+QString searchCommand(const QString &root, const QString &text)
+{
+    QString pattern = text;
+    pattern.remove(QLatin1Char('\''));
+    QStringList prune;
+    for (const QString &path : prunedSearchPaths)
+        prune << QStringLiteral("-path ") + path;
+    return QStringLiteral("LC_ALL=C find ") + shellQuoted(root) + QStringLiteral(" '(' ")
+        + prune.join(QStringLiteral(" -o ")) + QStringLiteral(" ')' -prune -o -iname ")
+        + shellQuoted(QLatin1Char('*') + pattern + QLatin1Char('*')) + QStringLiteral(" -print0 2>/dev/null");
+}
+
+QList<SFTPItem> parseSearchResults(const QByteArray &output, const QString &root)
+{
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    QList<SFTPItem> items;
+    for (const QByteArray &record : records(output)) {
+        const QString path = QString::fromUtf8(record);
+        if (path != root && !path.startsWith(prefix))
+            continue;
+        SFTPItem item;
+        item.path = path;
+        item.name = lastComponent(path);
+        items.append(item);
+    }
+    return items;
+}
+
+QString subfolderCommand(const QString &folder)
+{
+    return QStringLiteral("LC_ALL=C find -H ") + shellQuoted(folder)
+        + QStringLiteral(" -mindepth 1 -maxdepth 1 -type d -printf '%f\\0'");
+}
+
+QStringList parseNames(const QByteArray &output)
+{
+    QStringList names;
+    for (const QByteArray &record : records(output)) {
+        const QString name = QString::fromUtf8(record);
+        if (isPlainName(name))
+            names << name;
+    }
+    return names;
+}
+
+QString deleteCommand(const SFTPItem &item)
+{
+    return (item.isDirectory ? QStringLiteral("rm -rf -- ") : QStringLiteral("rm -- ")) + shellQuoted(item.path);
+}
+
+QString renameCommand(const QString &from, const QString &to)
+{
+    return QStringLiteral("mv -- ") + shellQuoted(from) + QLatin1Char(' ') + shellQuoted(to);
+}
+
+QString createFileCommand(const QString &path)
+{
+    return QStringLiteral("touch -- ") + shellQuoted(path);
+}
+
+QString createFolderCommand(const QString &path)
+{
+    return QStringLiteral("mkdir -p -- ") + shellQuoted(path);
+}
+
+QString readCommand(const QString &path)
+{
+    return QStringLiteral("cat -- ") + shellQuoted(path);
+}
+
+QString stagingPath(const QString &target, const QString &stagingSuffix)
+{
+    // A name stays within the usual 255-byte limit with the suffix added.
+    return childPath(parentPath(target), QLatin1Char('.') + lastComponent(target).left(120) + QStringLiteral(".obre-")
+                                             + stagingSuffix + QStringLiteral(".part"));
+}
+
+QString atomicWriteCommand(const QString &target, qint64 bytes, const QString &stagingSuffix)
+{
+    const QString t = shellQuoted(target);
+    return QStringLiteral("s=") + shellQuoted(stagingPath(target, stagingSuffix))
+        + QStringLiteral("; if cat > \"$s\" && [ $(wc -c < \"$s\") -eq %1 ]").arg(bytes)
+        + QStringLiteral(" && { [ ! -e ") + t + QStringLiteral(" ] || chmod --reference=") + t
+        + QStringLiteral(" -- \"$s\"; } && mv -f -- \"$s\" ") + t
+        + QStringLiteral("; then exit 0; fi; rm -f -- \"$s\"; echo 'The file did not arrive whole; ") + QStringLiteral(
+              "the original was left unchanged.' >&2; exit 1");
+}
+
+} // namespace obre::remote

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "sftp/SFTPItem.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace obre::remote {
+
+// The remote shell command texts of the file browser. Every path and name stands in one
+// shell word of its own (single quotes, ' as '\''), "--" ends the options before it, and
+// whatever is parsed is printed with LC_ALL=C in NUL-separated records, so no file name can
+// split or forge a record.
+
+// A path the commands accept: absolute and without NUL. Relative paths could be read as
+// options by tools that take no "--" (find).
+bool isRemotePath(const QString &path);
+
+// "/" + name in the root, else folder + "/" + name.
+QString childPath(const QString &folder, const QString &name);
+// The folder part of an absolute path ("/" for "/x").
+QString parentPath(const QString &path);
+// The last component ("x" for "/a/x").
+QString lastComponent(const QString &path);
+
+// One folder level: type, size, mode, modification time, link target and name per entry.
+QString listCommand(const QString &folder);
+// Nothing when the output is not a whole number of records.
+std::optional<QList<SFTPItem>> parseListing(const QByteArray &output, const QString &folder);
+
+// The sizes of folders in KiB, one NUL-ended "size<TAB>path" record each; errors dropped.
+QString folderSizeCommand(const QStringList &paths);
+QHash<QString, qint64> parseFolderSizes(const QByteArray &output);
+// Names never measured: the pseudo file systems.
+bool skipsFolderSize(const QString &name);
+
+// Entries below `root` whose names contain `text` (any case); never into /proc, /sys, /dev, /run.
+QString searchCommand(const QString &root, const QString &text);
+// Only records that lie below `root` become items (with their name; size 0, as files).
+QList<SFTPItem> parseSearchResults(const QByteArray &output, const QString &root);
+
+// The visible subfolders of one folder, for path completion.
+QString subfolderCommand(const QString &folder);
+QStringList parseNames(const QByteArray &output);
+
+QString deleteCommand(const SFTPItem &item);
+QString renameCommand(const QString &from, const QString &to);
+QString createFileCommand(const QString &path);
+QString createFolderCommand(const QString &path);
+QString readCommand(const QString &path);
+
+// Standard input becomes `target` only when exactly `bytes` arrived: written to a hidden
+// name in the same folder, given the mode of the file it replaces, then renamed over it. A
+// short or broken stream leaves the target as it was and fails.
+QString atomicWriteCommand(const QString &target, qint64 bytes, const QString &stagingSuffix);
+// The hidden name used above for `target`.
+QString stagingPath(const QString &target, const QString &stagingSuffix);
+
+} // namespace obre::remote

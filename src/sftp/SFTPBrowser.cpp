@@ -1,0 +1,907 @@
+#include "sftp/SFTPBrowser.h"
+
+#include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
+#include "platform/AppPaths.h"
+#include "security/AskpassSetup.h"
+#include "security/SecurityPolicy.h"
+#include "security/VaultClient.h"
+#include "sftp/RemoteCommandRunner.h"
+#include "sftp/RemoteCommands.h"
+#include "terminal/ProdTerminalGate.h"
+#include "terminal/SSHControlSocket.h"
+
+#include <QCoroFuture>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace obre {
+
+namespace {
+
+constexpr std::chrono::milliseconds progressInterval{250};
+
+void logFiles(const QString &line)
+{
+    AppLogger::shared().info(line, LogSource::files);
+}
+
+QCoro::Task<HostTrustDecision> sharedTrust(QString host, qint64 port, EnvironmentID environment)
+{
+    const HostTrustDecision decision = co_await HostTrustManager::verifyHostTrust(host, port, environment);
+    co_return decision;
+}
+
+QCoro::Task<QString> vaultPassword(Session session)
+{
+    if (SecurityPolicy::shared().forceKeyOnlyAuthentication())
+        co_return QString();
+    const std::optional<VaultResult<VaultSecretValue>> resolved = co_await VaultClient::resolvePassword(session);
+    QString password;
+    if (resolved && resolved->has_value())
+        password = (*resolved)->value;
+    co_return password;
+}
+
+QCoro::Task<bool> sharedProdGate(Session session)
+{
+    const bool allowed = co_await ProdTerminalGate::authorize(session, {});
+    co_return allowed;
+}
+
+// How far a child has read its standard input (a file), from the kernel's view of the fd.
+qint64 inputPosition(qint64 pid)
+{
+    if (pid <= 0)
+        return -1;
+    QFile info(QStringLiteral("/proc/%1/fdinfo/0").arg(pid));
+    if (!info.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : info.readAll().split('\n'))
+        if (line.startsWith("pos:"))
+            return line.mid(4).trimmed().toLongLong();
+    return -1;
+}
+
+QString stagingFolder()
+{
+    const QString folder = AppPaths::runtimeDirectory() + QStringLiteral("/staging");
+    AppPaths::ensurePrivateDirectory(folder);
+    return folder;
+}
+
+QString shortId(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).left(8);
+}
+
+} // namespace
+
+SFTPBrowser::SFTPBrowser(Session session, std::optional<FilesystemTransport> transport, Environment environment,
+                         QObject *parent)
+    : QObject(parent)
+    , m_session(std::move(session))
+    , m_environment(std::move(environment))
+    , m_runner(new RemoteCommandRunner(this))
+    , m_progressTimer(new QTimer(this))
+{
+    if (!m_environment.verifyHostTrust)
+        m_environment.verifyHostTrust = sharedTrust;
+    if (!m_environment.resolvePassword)
+        m_environment.resolvePassword = vaultPassword;
+    if (!m_environment.prodGate)
+        m_environment.prodGate = sharedProdGate;
+    if (m_environment.knownHostsPath.isEmpty())
+        m_environment.knownHostsPath = HostTrustManager::knownHostsPath();
+
+    logFiles(QStringLiteral("[SFTP-DIAG-E] SFTPBrowserVM.init sessionId=") + m_session.id.toString(QUuid::WithoutBraces).left(8)
+             + QStringLiteral(" sessionName='") + m_session.name + QStringLiteral("' sessionHost='") + m_session.host
+             + QStringLiteral("' sessionUser='") + m_session.username + QStringLiteral("' sessionPort=")
+             + QString::number(m_session.port) + QStringLiteral(" transportNil=")
+             + QLatin1StringView(transport ? "false" : "true") + QStringLiteral(" transportDesc=")
+             + (transport ? transport->logDescription()
+                          : QStringLiteral("<FALLBACK\u2192.direct(") + m_session.host + QStringLiteral(")>")));
+    if (transport && !transport->chain.isEmpty()) {
+        m_transport = *transport;
+    } else {
+        AppLogger::shared().warning(QStringLiteral("[SFTP-DIAG-E-FALLBACK] transport is nil \u2014 falling back to "
+                                                   ".direct(SshHop(host: '")
+                                        + m_session.host + QStringLiteral("'))."),
+                                    LogSource::files);
+        m_transport = fallbackTransport(m_session);
+    }
+
+    m_progressTimer->setInterval(progressInterval);
+    connect(m_progressTimer, &QTimer::timeout, this, &SFTPBrowser::pollTransfers);
+    QTimer::singleShot(0, this, [this] { connectToHost(); });
+}
+
+SFTPBrowser::~SFTPBrowser()
+{
+    close();
+}
+
+void SFTPBrowser::close()
+{
+    m_closed = true;
+    m_runner->cancelAll();
+}
+
+FilesystemTransport SFTPBrowser::fallbackTransport(const Session &session)
+{
+    SshHop hop;
+    hop.host = session.host;
+    if (!session.username.isEmpty())
+        hop.user = session.username;
+    hop.port = int(session.port == 0 ? 22 : session.port);
+    hop.strictHostKeyChecking = QStringLiteral("yes");
+    hop.pinnedControlPath = sshControlSocketPath(session.host, hop.port, session.username);
+    return FilesystemTransport{FilesystemTransport::Kind::direct, {hop}};
+}
+
+FilesystemTransport SFTPBrowser::effectiveTransport() const
+{
+    FilesystemTransport effective = m_transport;
+    // The first hop is the one this machine checked; every hop behind it must already be
+    // known to the host before it.
+    for (qsizetype i = 0; i < effective.chain.size(); ++i)
+        effective.chain[i].strictHostKeyChecking = i == 0 ? m_hostStrictChecking : QStringLiteral("yes");
+    return effective;
+}
+
+QString SFTPBrowser::label() const
+{
+    return QStringLiteral("sftp[") + m_session.host + QLatin1Char(']');
+}
+
+QString SFTPBrowser::environmentLabel() const
+{
+    return displayName(m_session.environment);
+}
+
+QCoro::Task<> SFTPBrowser::connectToHost()
+{
+    QPointer<SFTPBrowser> self(this);
+    if (m_transport.chain.isEmpty())
+        co_return;
+    const SshHop first = m_transport.chain.first();
+    if (m_transport.kind == FilesystemTransport::Kind::nestedExec)
+        AppLogger::shared().info(QStringLiteral("Nested SFTP attach: checking the first hop here for ")
+                                     + m_transport.logDescription()
+                                     + QStringLiteral(" \u2014 hops behind it must be known to the host before them."),
+                                 LogSource::security);
+    const HostTrustDecision decision = co_await m_environment.verifyHostTrust(first.host, first.port,
+                                                                              m_session.environment);
+    if (!self || m_closed)
+        co_return;
+    const std::optional<QString> mode = strictHostKeyChecking(decision);
+    if (!mode) {
+        m_connectionState = ConnectionState::cancelled;
+        emit connectionStateChanged();
+        setLastError(QStringLiteral("Connection cancelled \u2014 host not trusted."));
+        co_return;
+    }
+    m_hostStrictChecking = *mode;
+    co_await navigate(QStringLiteral("/"));
+    if (!self)
+        co_return;
+    m_connectionState = ConnectionState::ready;
+    emit connectionStateChanged();
+}
+
+QCoro::Task<AskpassSetup> SFTPBrowser::prepareAuthentication()
+{
+    QPointer<SFTPBrowser> self(this);
+    const Session session = m_session;
+    const QString tag = label();
+    const QString password = co_await m_environment.resolvePassword(session);
+    AskpassSetup setup = AskpassSetup::make(self ? password : QString(), tag);
+    if (self)
+        logAuthentication(session, !password.isEmpty());
+    co_return setup;
+}
+
+// Why a login may fail, told before it is tried. The agent's keys are not listed: that
+// would cost a process per operation.
+void SFTPBrowser::logAuthentication(const Session &session, bool hasPassword) const
+{
+    const QString agentSocket = qEnvironmentVariable("SSH_AUTH_SOCK");
+    const bool agentSocketExists = !agentSocket.isEmpty() && QFileInfo::exists(agentSocket);
+    // Where a terminal tab of this session keeps its master connection.
+    const QString master = sshControlSocketPath(session.host, session.port == 0 ? 22 : session.port, session.username);
+    const bool masterExists = QFileInfo::exists(master);
+    const auto flag = [](bool value) { return QLatin1StringView(value ? "true" : "false"); };
+    AppLogger::shared().info(
+        QStringLiteral("[sftp-auth-diag] host=") + session.host + QStringLiteral(" port=")
+            + QString::number(session.port) + QStringLiteral(" user=") + session.username
+            + QStringLiteral(" sessionId=") + session.id.toString(QUuid::WithoutBraces).left(8)
+            + QStringLiteral(" keychainPwdPresent=") + QLatin1StringView(hasPassword ? "YES" : "NO")
+            + QStringLiteral(" forceKeyOnly=") + flag(SecurityPolicy::shared().forceKeyOnlyAuthentication())
+            + QStringLiteral(" SSH_AUTH_SOCK=") + (agentSocket.isEmpty() ? QStringLiteral("<absent>") : agentSocket)
+            + QStringLiteral(" agentSocketExists=") + flag(agentSocketExists) + QStringLiteral(" controlMasterPath=")
+            + master + QStringLiteral(" controlMasterSocketExists=") + flag(masterExists)
+            + QStringLiteral(" transport=") + m_transport.logDescription(),
+        LogSource::security);
+    QString reuse;
+    if (masterExists) {
+        reuse = QStringLiteral("[sftp-auth-diag] ControlMaster socket found at '") + master
+            + QStringLiteral("'. SFTP SSH will attempt to reuse it (ControlMaster=auto). If reuse succeeds, no "
+                             "re-auth needed.");
+    } else {
+        reuse = QStringLiteral("[sftp-auth-diag] ControlMaster socket NOT found at '") + master
+            + QStringLiteral("'. SFTP will attempt independent SSH authentication. ");
+        if (hasPassword)
+            reuse += QStringLiteral("Keychain password present; SSH_ASKPASS will be used.");
+        else if (!agentSocketExists)
+            reuse += QStringLiteral("No Keychain password + no agent (SSH_AUTH_SOCK stripped) = auth will FAIL.");
+    }
+    AppLogger::shared().info(reuse, LogSource::security);
+}
+
+std::optional<SFTPError> SFTPBrowser::judge(const ProcessResult &result, const QString &command,
+                                            bool toleratesExitOne, const QProcessEnvironment &env) const
+{
+    switch (result.exit) {
+    case ProcessExit::timedOut:
+        return SFTPError{SFTPError::Kind::timedOut, -1, {}};
+    case ProcessExit::cancelled:
+        return SFTPError{SFTPError::Kind::cancelled, -1, {}};
+    case ProcessExit::failedToStart:
+        return SFTPError{SFTPError::Kind::launchFailed, -1, result.errorText};
+    case ProcessExit::crashed:
+    case ProcessExit::exited:
+        break;
+    }
+    if (result.exit == ProcessExit::exited && result.exitCode == 0)
+        return std::nullopt;
+    if (result.exit == ProcessExit::exited && result.exitCode == 1 && toleratesExitOne
+        && !result.standardOutput.isEmpty())
+        return std::nullopt;
+    const QString stderrText = QString::fromUtf8(result.standardError).trimmed();
+    const int status = result.exit == ProcessExit::exited ? result.exitCode : -1;
+    const auto has = [&env](const char *name) {
+        return QLatin1StringView(env.contains(QLatin1StringView(name)) ? "true" : "false");
+    };
+    AppLogger::shared().error(QStringLiteral("[sftp-exec-fail] exit=%1 env.SSH_ASKPASS=").arg(status) + has("SSH_ASKPASS")
+                                  + QStringLiteral(" env.SSH_AUTH_SOCK=") + has("SSH_AUTH_SOCK") + QStringLiteral(" stderr='")
+                                  + (stderrText.isEmpty() ? QStringLiteral("<empty>") : stderrText.left(512))
+                                  + QStringLiteral("' stdout-bytes=%1").arg(result.standardOutput.size()),
+                              LogSource::files);
+    return SFTPError::commandFailed(status, stderrText.isEmpty() ? command : stderrText);
+}
+
+namespace {
+
+// ssh notices a dead connection within half a minute instead of waiting on TCP.
+QStringList keepAliveOptions()
+{
+    return {QStringLiteral("-o"), QStringLiteral("ServerAliveInterval=10"), QStringLiteral("-o"),
+            QStringLiteral("ServerAliveCountMax=3")};
+}
+
+} // namespace
+
+QCoro::Task<SFTPBrowser::Outcome> SFTPBrowser::runRemote(QString command, bool toleratesExitOne)
+{
+    Outcome outcome = co_await runProcess({}, command, {}, {}, toleratesExitOne);
+    co_return outcome;
+}
+
+QCoro::Task<SFTPBrowser::Outcome> SFTPBrowser::runProcess(QUuid key, QString command, QString inputFile,
+                                                          QString outputFile, bool toleratesExitOne)
+{
+    QPointer<SFTPBrowser> self(this);
+    Outcome outcome;
+    if (m_closed) {
+        outcome.error = SFTPError{SFTPError::Kind::cancelled, -1, {}};
+        co_return outcome;
+    }
+    const auto invocation = effectiveTransport().sshCommand(command, m_environment.knownHostsPath);
+    if (!invocation) {
+        outcome.error = SFTPError{SFTPError::Kind::refused, -1, invocation.error().description()};
+        co_return outcome;
+    }
+    const AskpassSetup auth = co_await prepareAuthentication();
+    if (!self || m_closed) {
+        auth.cleanup(QStringLiteral("sftp"));
+        outcome.error = SFTPError{SFTPError::Kind::cancelled, -1, {}};
+        co_return outcome;
+    }
+    ProcessSpec spec;
+    spec.program = invocation->program;
+    spec.arguments = keepAliveOptions() + invocation->arguments;
+    spec.environment = auth.processEnvironment();
+    // Transfers have no overall limit: the stall watchdog and ssh's keep-alives end them.
+    if (inputFile.isEmpty() && outputFile.isEmpty())
+        spec.timeout = m_environment.commandTimeout;
+    spec.inputFile = inputFile;
+    spec.outputFile = outputFile;
+    const QProcessEnvironment &env = *spec.environment;
+    AppLogger::shared().info(
+        QStringLiteral("[sftp-exec] exec=") + spec.program + QStringLiteral(" env.SSH_ASKPASS=")
+            + QLatin1StringView(env.contains(QStringLiteral("SSH_ASKPASS")) ? "true" : "false")
+            + QStringLiteral(" env.SSH_ASKPASS_REQUIRE=")
+            + env.value(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("<absent>"))
+            + QStringLiteral(" env.SSH_AUTH_SOCK=")
+            + env.value(QStringLiteral("SSH_AUTH_SOCK"), QStringLiteral("<absent \u2014 agent-backed keys unreachable>"))
+            + (inputFile.isEmpty() ? QStringLiteral(" stdin=/dev/null (interactive prompts impossible)")
+                                   : QStringLiteral(" stdin=the file sent")),
+        LogSource::files);
+    QFuture<ProcessResult> future = m_runner->start(spec, auth, label(), key);
+    const ProcessResult result = co_await future;
+    if (!self) {
+        outcome.error = SFTPError{SFTPError::Kind::cancelled, -1, {}};
+        co_return outcome;
+    }
+    outcome.error = judge(result, command, toleratesExitOne, env);
+    outcome.output = result.standardOutput;
+    co_return outcome;
+}
+
+QCoro::Task<> SFTPBrowser::navigate(QString path)
+{
+    QPointer<SFTPBrowser> self(this);
+    if (!remote::isRemotePath(path)) {
+        setLastError(QStringLiteral("Failed to list '") + path + QStringLiteral("': the path is not absolute."));
+        co_return;
+    }
+    const quint64 generation = ++m_listingGeneration;
+    setLastError(std::nullopt);
+    setLoading(true);
+    // The sizes of the listing being left are of no use any more; du on a large tree is costly.
+    m_runner->cancel(m_folderSizeKey);
+    if (!m_folderSizes.isEmpty()) {
+        m_folderSizes.clear();
+        emit folderSizesChanged();
+    }
+    const Outcome outcome = co_await runRemote(remote::listCommand(path));
+    if (!self || generation != m_listingGeneration)
+        co_return; // a newer listing or search owns the view
+    std::optional<SFTPError> error = outcome.error;
+    std::optional<QList<SFTPItem>> parsed;
+    if (!error) {
+        QFuture<std::optional<QList<SFTPItem>>> parsing = QtConcurrent::run(remote::parseListing, outcome.output, path);
+        parsed = co_await parsing;
+        if (!self || generation != m_listingGeneration)
+            co_return;
+        if (!parsed)
+            error = SFTPError{SFTPError::Kind::refused, -1, QStringLiteral("the listing could not be read.")};
+    }
+    if (error) {
+        const QString description = error->description();
+        setLastError(QStringLiteral("Failed to list '") + path + QStringLiteral("': ") + description);
+        AppLogger::shared().error(QStringLiteral("SFTP navigate '") + path + QStringLiteral("' failed: ") + description,
+                                  LogSource::files);
+        setLoading(false);
+        co_return;
+    }
+    m_items = *parsed;
+    emit itemsChanged();
+    if (m_currentPath != path) {
+        m_currentPath = path;
+        emit currentPathChanged();
+    }
+    setLoading(false);
+    if (m_isShowingSearchResults) {
+        m_isShowingSearchResults = false;
+        emit searchResultsShownChanged();
+    }
+    calculateFolderSizes(generation);
+}
+
+QCoro::Task<> SFTPBrowser::calculateFolderSizes(quint64 generation)
+{
+    QPointer<SFTPBrowser> self(this);
+    QStringList paths;
+    for (const SFTPItem &item : std::as_const(m_items))
+        if (item.isDirectory && !remote::skipsFolderSize(item.name))
+            paths << item.path;
+    if (paths.isEmpty())
+        co_return;
+    for (const QString &path : std::as_const(paths))
+        m_folderSizes.insert(path, FolderSizeState{FolderSizeState::Case::calculating, 0});
+    emit folderSizesChanged();
+    m_folderSizeKey = QUuid::createUuid();
+    const Outcome outcome = co_await runProcess(m_folderSizeKey, remote::folderSizeCommand(paths), {}, {}, false);
+    if (!self || generation != m_listingGeneration)
+        co_return;
+    const QHash<QString, qint64> sizes = outcome.error ? QHash<QString, qint64>() : remote::parseFolderSizes(outcome.output);
+    for (const QString &path : std::as_const(paths)) {
+        const auto found = sizes.constFind(path);
+        m_folderSizes.insert(path, found == sizes.cend() ? FolderSizeState{FolderSizeState::Case::failed, 0}
+                                                         : FolderSizeState::calculated(*found));
+    }
+    emit folderSizesChanged();
+}
+
+QCoro::Task<> SFTPBrowser::deepSearch(QString text)
+{
+    QPointer<SFTPBrowser> self(this);
+    const quint64 generation = ++m_listingGeneration;
+    const QString root = m_currentPath;
+    setLastError(std::nullopt);
+    setLoading(true);
+    const Outcome outcome = co_await runRemote(remote::searchCommand(root, text), true);
+    if (!self || generation != m_listingGeneration)
+        co_return;
+    if (outcome.error) {
+        setLastError(QStringLiteral("Search failed: ") + outcome.error->description());
+        setLoading(false);
+        co_return;
+    }
+    m_items = remote::parseSearchResults(outcome.output, root);
+    emit itemsChanged();
+    setLoading(false);
+    if (!m_isShowingSearchResults) {
+        m_isShowingSearchResults = true;
+        emit searchResultsShownChanged();
+    }
+}
+
+QCoro::Task<QList<RemotePathSuggestion>> SFTPBrowser::completePath(QString typed)
+{
+    QPointer<SFTPBrowser> self(this);
+    const RemotePathCompletionQuery query = splitRemotePathForCompletion(typed);
+    QString listPath = query.folder;
+    while (listPath.size() > 1 && listPath.endsWith(QLatin1Char('/')))
+        listPath.chop(1);
+    QList<RemotePathSuggestion> suggestions;
+    if (!remote::isRemotePath(listPath))
+        co_return suggestions;
+    const Outcome outcome = co_await runRemote(remote::subfolderCommand(listPath));
+    if (!self)
+        co_return suggestions;
+    if (outcome.error) {
+        AppLogger::shared().error(QStringLiteral("SFTP-AC error '") + listPath + QStringLiteral("': ")
+                                      + outcome.error->description(),
+                                  LogSource::files);
+        co_return suggestions;
+    }
+    QStringList names;
+    const QString prefix = query.prefix.toLower();
+    for (const QString &name : remote::parseNames(outcome.output))
+        if (!name.startsWith(QLatin1Char('.')) && name.toLower().startsWith(prefix))
+            names << name;
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return QString::localeAwareCompare(a.toLower(), b.toLower()) < 0;
+    });
+    for (const QString &name : std::as_const(names))
+        suggestions.append({name, joinRemotePath(listPath, name, true), true});
+    co_return suggestions;
+}
+
+QCoro::Task<bool> SFTPBrowser::passProdGate()
+{
+    if (!m_session.isProduction())
+        co_return true;
+    QPointer<SFTPBrowser> self(this);
+    const bool allowed = co_await m_environment.prodGate(m_session);
+    co_return allowed && self && !m_closed;
+}
+
+namespace {
+
+const QString prodRefusal = QStringLiteral("PROD authentication required");
+
+} // namespace
+
+QCoro::Task<> SFTPBrowser::changeAndReload(Change change)
+{
+    QPointer<SFTPBrowser> self(this);
+    setLastError(std::nullopt);
+    const bool allowed = co_await passProdGate();
+    if (!self)
+        co_return;
+    if (!allowed) {
+        setLastError(change.failurePrefix + prodRefusal);
+        audit(change.action, AuditOutcome::denied, change.targetName, change.auditFailure, change.path, prodRefusal);
+        co_return;
+    }
+    const Outcome outcome = co_await runRemote(change.command);
+    if (!self)
+        co_return;
+    std::optional<QString> failure;
+    if (outcome.error) {
+        const QString description = outcome.error->description();
+        failure = change.failurePrefix + description;
+        setLastError(failure);
+        if (!change.failureLine.isEmpty())
+            AppLogger::shared().error(change.failureLine + description, LogSource::files);
+        audit(change.action, AuditOutcome::failure, change.targetName, change.auditFailure, change.path, description);
+    } else {
+        AppLogger::shared().activity(change.successLine, LogSource::files);
+        audit(change.action, AuditOutcome::success, change.targetName, change.auditMessage, change.path);
+    }
+    co_await navigate(m_currentPath);
+    // The reload starts by clearing the error; the failed change is what the user must see.
+    if (self && failure)
+        setLastError(failure);
+}
+
+QCoro::Task<> SFTPBrowser::deleteItem(SFTPItem item)
+{
+    const QString host = m_session.host;
+    Change change;
+    change.action = QStringLiteral("file_deleted");
+    change.command = remote::deleteCommand(item);
+    change.targetName = item.name;
+    change.path = item.path;
+    change.successLine = QStringLiteral("Deleted '") + item.name + QStringLiteral("' on ") + host + QStringLiteral(" [")
+        + environmentLabel() + QLatin1Char(']');
+    change.failurePrefix = QStringLiteral("Delete failed: ");
+    change.failureLine = QStringLiteral("SFTP delete '") + item.name + QStringLiteral("' failed: ");
+    change.auditMessage = QStringLiteral("Deleted '") + item.path + QStringLiteral("' on ") + host;
+    change.auditFailure = QStringLiteral("Delete failed for '") + item.path + QStringLiteral("' on ") + host;
+    co_await changeAndReload(change);
+}
+
+QCoro::Task<> SFTPBrowser::renameItem(SFTPItem item, QString newName)
+{
+    const QString host = m_session.host;
+    const QString target = remote::childPath(m_currentPath, newName);
+    Change change;
+    change.action = QStringLiteral("file_renamed");
+    change.command = remote::renameCommand(item.path, target);
+    change.targetName = item.name;
+    change.path = item.path;
+    change.successLine = QStringLiteral("Renamed '") + item.name + QStringLiteral("' \u2192 '") + newName
+        + QStringLiteral("' on ") + host;
+    change.failurePrefix = QStringLiteral("Rename failed: ");
+    change.failureLine = QStringLiteral("SFTP rename '") + item.name + QStringLiteral("' failed: ");
+    change.auditMessage = QStringLiteral("Renamed '") + item.path + QStringLiteral("' to '") + target
+        + QStringLiteral("' on ") + host;
+    change.auditFailure = QStringLiteral("Rename failed for '") + item.path + QStringLiteral("' on ") + host;
+    co_await changeAndReload(change);
+}
+
+QCoro::Task<> SFTPBrowser::createFile(QString name)
+{
+    co_await create(name, false);
+}
+
+QCoro::Task<> SFTPBrowser::createFolder(QString name)
+{
+    co_await create(name, true);
+}
+
+QCoro::Task<> SFTPBrowser::create(QString name, bool folder)
+{
+    const QString host = m_session.host;
+    const QString target = remote::childPath(m_currentPath, name);
+    const QString what = folder ? QStringLiteral("folder") : QStringLiteral("file");
+    Change change;
+    change.action = folder ? QStringLiteral("folder_created") : QStringLiteral("file_created");
+    change.command = folder ? remote::createFolderCommand(target) : remote::createFileCommand(target);
+    change.targetName = name;
+    change.path = target;
+    change.successLine = QStringLiteral("Created ") + what + QStringLiteral(" '") + name + QStringLiteral("' on ")
+        + host + QStringLiteral(" [") + environmentLabel() + QLatin1Char(']');
+    change.failurePrefix = QStringLiteral("Create ") + what + QStringLiteral(" failed: ");
+    change.auditMessage = QStringLiteral("Created ") + what + QStringLiteral(" '") + target + QStringLiteral("' on ") + host;
+    change.auditFailure = QStringLiteral("Create ") + what + QStringLiteral(" failed for '") + target
+        + QStringLiteral("' on ") + host;
+    co_await changeAndReload(change);
+}
+
+QCoro::Task<> SFTPBrowser::openItem(SFTPItem item)
+{
+    QPointer<SFTPBrowser> self(this);
+    if (item.isDirectory) {
+        co_await navigate(item.path);
+        co_return;
+    }
+    const quint64 generation = ++m_openGeneration;
+    setLastError(std::nullopt);
+    if (m_permissionDeniedItem) {
+        m_permissionDeniedItem.reset();
+        emit permissionDeniedItemChanged();
+    }
+    setLoading(true);
+    const Outcome outcome = co_await runRemote(remote::readCommand(item.path));
+    if (!self || generation != m_openGeneration)
+        co_return; // a newer open decides what the editor shows
+    const QString host = m_session.host;
+    if (!outcome.error) {
+        m_viewingFileName = item.name;
+        m_viewingFilePath = item.path;
+        m_fileContentToView = QString::fromUtf8(outcome.output);
+        emit viewingFileChanged();
+        audit(QStringLiteral("file_opened"), AuditOutcome::success, item.name,
+              QStringLiteral("Opened '") + item.path + QStringLiteral("' on ") + host, item.path);
+        setLoading(false);
+        co_return;
+    }
+    const SFTPError error = *outcome.error;
+    if (error.kind == SFTPError::Kind::commandFailed
+        && error.message.contains(QStringLiteral("is a directory"), Qt::CaseInsensitive)) {
+        setLoading(false);
+        co_await navigate(item.path);
+        co_return;
+    }
+    setLastError(QStringLiteral("Could not open '") + item.name + QStringLiteral("': ") + error.description());
+    if (error.kind == SFTPError::Kind::commandFailed
+        && error.message.contains(QStringLiteral("permission denied"), Qt::CaseInsensitive)) {
+        m_permissionDeniedItem = item;
+        emit permissionDeniedItemChanged();
+        audit(QStringLiteral("file_open_denied"), AuditOutcome::denied, item.name,
+              QStringLiteral("Permission denied opening '") + item.path + QStringLiteral("' on ") + host, item.path);
+    }
+    setLoading(false);
+}
+
+void SFTPBrowser::clearViewingFile()
+{
+    m_fileContentToView.reset();
+    m_viewingFileName.reset();
+    m_viewingFilePath.reset();
+    emit viewingFileChanged();
+}
+
+QCoro::Task<> SFTPBrowser::saveRemoteFile(QString content, QString path)
+{
+    QPointer<SFTPBrowser> self(this);
+    const QString host = m_session.host;
+    const QString name = remote::lastComponent(path);
+    setLastError(std::nullopt);
+    const bool allowed = co_await passProdGate();
+    if (!self)
+        co_return;
+    if (!allowed) {
+        setLastError(QStringLiteral("Save failed: ") + prodRefusal);
+        audit(QStringLiteral("file_saved"), AuditOutcome::denied, name,
+              QStringLiteral("Save refused for '") + path + QStringLiteral("' on ") + host, path, prodRefusal);
+        co_return;
+    }
+    changeTransferCount(+1);
+    const QUuid id = QUuid::createUuid();
+    const QString staged = stagingFolder() + QStringLiteral("/mm_edit_")
+        + id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".tmp");
+    const QByteArray bytes = content.toUtf8();
+    QFile file(staged);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.close();
+        QFile::remove(staged);
+        changeTransferCount(-1);
+        setLastError(QStringLiteral("Save failed (local write): ") + reason);
+        co_return;
+    }
+    file.close();
+    const Outcome outcome =
+        co_await runProcess(id, remote::atomicWriteCommand(path, bytes.size(), shortId(id)), staged, {}, false);
+    QFile::remove(staged);
+    if (!self)
+        co_return;
+    changeTransferCount(-1);
+    if (outcome.error) {
+        const QString message = userMessage(*outcome.error, QStringLiteral("ssh upload failed"));
+        setLastError(QStringLiteral("Save failed: ") + message);
+        AppLogger::shared().error(QStringLiteral("SFTP save '") + name + QStringLiteral("' failed: ") + message,
+                                  LogSource::files);
+        audit(QStringLiteral("file_saved"), AuditOutcome::failure, name,
+              QStringLiteral("Save failed for '") + path + QStringLiteral("' on ") + host, path, message);
+        co_return;
+    }
+    AppLogger::shared().activity(QStringLiteral("Saved '") + name + QStringLiteral("' on ") + host, LogSource::files);
+    audit(QStringLiteral("file_saved"), AuditOutcome::success, name,
+          QStringLiteral("Saved '") + path + QStringLiteral("' on ") + host, path);
+}
+
+QUuid SFTPBrowser::downloadItem(const SFTPItem &item, const QString &localPath)
+{
+    const QUuid id = QUuid::createUuid();
+    setLastError(std::nullopt);
+    Transfer transfer{id, Transfer::Direction::download, item.path, localPath, localPath, 0,
+                      item.isSymlink || item.isDirectory ? -1 : item.size};
+    m_transfers.insert(id, transfer);
+    changeTransferCount(+1);
+    runDownload(id, item, localPath);
+    return id;
+}
+
+QUuid SFTPBrowser::uploadFile(const QString &localPath)
+{
+    const QUuid id = QUuid::createUuid();
+    setLastError(std::nullopt);
+    const QString target = remote::childPath(m_currentPath, QFileInfo(localPath).fileName());
+    Transfer transfer{id, Transfer::Direction::upload, target, localPath, {}, 0, QFileInfo(localPath).size()};
+    m_transfers.insert(id, transfer);
+    changeTransferCount(+1);
+    runUpload(id, localPath, target);
+    return id;
+}
+
+void SFTPBrowser::cancelTransfer(const QUuid &id)
+{
+    m_runner->cancel(id);
+}
+
+QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPath)
+{
+    QPointer<SFTPBrowser> self(this);
+    const QString host = m_session.host;
+    const bool allowed = co_await passProdGate();
+    if (!self)
+        co_return;
+    if (!allowed) {
+        setLastError(QStringLiteral("Download failed: ") + prodRefusal);
+        audit(QStringLiteral("file_downloaded"), AuditOutcome::denied, item.name,
+              QStringLiteral("Download refused for '") + item.path + QStringLiteral("' on ") + host, item.path,
+              prodRefusal);
+        finishTransfer(id, false, prodRefusal);
+        co_return;
+    }
+    // The bytes land beside the destination and replace it only once they are all there.
+    const QFileInfo destination(localPath);
+    const QString partial = destination.absolutePath() + QStringLiteral("/.") + destination.fileName()
+        + QStringLiteral(".obre-") + shortId(id) + QStringLiteral(".part");
+    m_transfers[id].localPath = partial;
+    m_transfers[id].finalPath = localPath;
+    m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
+    m_progressTimer->start();
+    const Outcome outcome = co_await runProcess(id, remote::readCommand(item.path), {}, partial, false);
+    if (!self) {
+        QFile::remove(partial);
+        co_return;
+    }
+    std::optional<QString> failure;
+    if (outcome.error) {
+        failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
+                                         : userMessage(*outcome.error, QStringLiteral("ssh download failed"));
+    } else if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(localPath).constData()) != 0) {
+        failure = QStringLiteral("The downloaded file could not be put in place: ") + QString::fromLocal8Bit(
+                      std::strerror(errno));
+    }
+    if (failure) {
+        QFile::remove(partial);
+        setLastError(QStringLiteral("Download failed: ") + *failure);
+        if (failure->contains(QStringLiteral("permission denied"), Qt::CaseInsensitive)) {
+            m_permissionDeniedItem = item;
+            emit permissionDeniedItemChanged();
+        }
+        AppLogger::shared().error(QStringLiteral("SFTP download '") + item.name + QStringLiteral("' failed: ") + *failure,
+                                  LogSource::files);
+        audit(QStringLiteral("file_downloaded"), AuditOutcome::failure, item.name,
+              QStringLiteral("Download failed for '") + item.path + QStringLiteral("' on ") + host, item.path, *failure);
+        finishTransfer(id, false, *failure);
+        co_return;
+    }
+    AppLogger::shared().activity(QStringLiteral("Downloaded '") + item.name + QStringLiteral("' from ") + host,
+                                 LogSource::files);
+    audit(QStringLiteral("file_downloaded"), AuditOutcome::success, item.name,
+          QStringLiteral("Downloaded '") + item.path + QStringLiteral("' from ") + host, item.path);
+    finishTransfer(id, true, {});
+}
+
+QCoro::Task<> SFTPBrowser::runUpload(QUuid id, QString localPath, QString target)
+{
+    QPointer<SFTPBrowser> self(this);
+    const QString host = m_session.host;
+    const QString name = QFileInfo(localPath).fileName();
+    const bool allowed = co_await passProdGate();
+    if (!self)
+        co_return;
+    std::optional<QString> failure;
+    if (!allowed) {
+        failure = prodRefusal;
+    } else if (!QFileInfo(localPath).isFile() || !QFileInfo(localPath).isReadable()) {
+        failure = QStringLiteral("The file '") + localPath + QStringLiteral("' cannot be read.");
+    } else {
+        m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
+        m_progressTimer->start();
+        const qint64 bytes = QFileInfo(localPath).size();
+        const Outcome outcome =
+            co_await runProcess(id, remote::atomicWriteCommand(target, bytes, shortId(id)), localPath, {}, false);
+        if (!self)
+            co_return;
+        if (outcome.error)
+            failure = m_stalled.contains(id) ? QStringLiteral("No data moved for too long; the transfer was stopped.")
+                                             : userMessage(*outcome.error, QStringLiteral("ssh upload failed"));
+    }
+    if (failure) {
+        setLastError(QStringLiteral("Upload failed: ") + *failure);
+        AppLogger::shared().error(QStringLiteral("SFTP upload '") + name + QStringLiteral("' failed: ") + *failure,
+                                  LogSource::files);
+        audit(QStringLiteral("file_uploaded"), allowed ? AuditOutcome::failure : AuditOutcome::denied, name,
+              QStringLiteral("Upload failed for '") + target + QStringLiteral("' on ") + host, target, *failure);
+        finishTransfer(id, false, *failure);
+        co_return;
+    }
+    AppLogger::shared().activity(QStringLiteral("Uploaded '") + name + QStringLiteral("' to ") + host
+                                     + QStringLiteral(" [") + environmentLabel() + QLatin1Char(']'),
+                                 LogSource::files);
+    audit(QStringLiteral("file_uploaded"), AuditOutcome::success, name,
+          QStringLiteral("Uploaded '") + target + QStringLiteral("' to ") + host, target);
+    finishTransfer(id, true, {});
+    co_await navigate(m_currentPath);
+}
+
+void SFTPBrowser::pollTransfers()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (auto it = m_transfers.begin(); it != m_transfers.end(); ++it) {
+        Transfer &transfer = it.value();
+        const qint64 done = transfer.direction == Transfer::Direction::download
+            ? QFileInfo(transfer.localPath).size()
+            : inputPosition(m_runner->pid(transfer.id));
+        if (done > transfer.bytesDone) {
+            transfer.bytesDone = done;
+            m_lastProgressAt.insert(transfer.id, now);
+            emit transferProgress(transfer.id, transfer.bytesDone, transfer.bytesTotal);
+        } else if (m_lastProgressAt.contains(transfer.id)
+                   && m_lastProgressAt.value(transfer.id).msecsTo(now) > m_environment.transferStallTimeout.count()) {
+            m_stalled.insert(transfer.id);
+            m_runner->cancel(transfer.id);
+        }
+    }
+}
+
+void SFTPBrowser::finishTransfer(const QUuid &id, bool succeeded, const QString &error)
+{
+    if (succeeded && m_transfers.contains(id)) {
+        // The last figure is what arrived, which the polls may not have seen yet.
+        Transfer &transfer = m_transfers[id];
+        const qint64 done = transfer.direction == Transfer::Direction::download
+            ? QFileInfo(transfer.finalPath).size()
+            : transfer.bytesTotal;
+        emit transferProgress(id, done, done);
+    }
+    m_transfers.remove(id);
+    m_lastProgressAt.remove(id);
+    m_stalled.remove(id);
+    if (m_transfers.isEmpty())
+        m_progressTimer->stop();
+    changeTransferCount(-1);
+    emit transferFinished(id, succeeded, error);
+}
+
+void SFTPBrowser::audit(const QString &action, AuditOutcome outcome, const QString &targetName,
+                        const QString &message, const QString &path, const std::optional<QString> &error)
+{
+    AuditLogStore &store = m_environment.audit ? *m_environment.audit : AuditLogStore::shared();
+    QMap<QString, QString> details;
+    if (outcome == AuditOutcome::success)
+        details = {{QStringLiteral("path"), path}, {QStringLiteral("host"), m_session.host}};
+    const AuditResult result = outcome == AuditOutcome::success ? AuditResult::success
+        : outcome == AuditOutcome::denied                       ? AuditResult::denied
+                                                                : AuditResult::failure;
+    store.log(AuditCategory::sftp, action,
+              outcome == AuditOutcome::success ? AuditSeverity::info : AuditSeverity::warning, AuditTargetType::file,
+              m_session.id, targetName, environmentLabel(), std::nullopt, std::nullopt, message, details, result, error);
+}
+
+void SFTPBrowser::setLastError(const std::optional<QString> &error)
+{
+    if (m_lastError == error)
+        return;
+    m_lastError = error;
+    emit lastErrorChanged();
+}
+
+void SFTPBrowser::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit loadingChanged();
+}
+
+void SFTPBrowser::changeTransferCount(int delta)
+{
+    const bool was = isTransferring();
+    m_activeTransferCount += delta;
+    if (was != isTransferring())
+        emit transferringChanged();
+}
+
+} // namespace obre
+
+#include "moc_SFTPBrowser.cpp"

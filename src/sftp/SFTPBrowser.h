@@ -1,0 +1,219 @@
+#pragma once
+
+#include "model/Session.h"
+#include "security/HostTrustManager.h"
+#include "sftp/SFTPError.h"
+#include "sftp/SFTPItem.h"
+#include "terminal/RemotePathSuggestion.h"
+#include "terminal/TerminalContext.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <optional>
+
+class QProcessEnvironment;
+class QTimer;
+
+namespace obre {
+
+class AuditLogStore;
+class RemoteCommandRunner;
+struct AskpassSetup;
+struct ProcessResult;
+
+// Where the file browser meets the rest of the system; tests hand their own.
+struct SFTPBrowserEnvironment {
+    // The trust verdict of the first hop (the one this machine connects to).
+    std::function<QCoro::Task<HostTrustDecision>(QString host, qint64 port, EnvironmentID environment)>
+        verifyHostTrust;
+    // The login password of the session ("" for keys, the agent or a control master).
+    std::function<QCoro::Task<QString>(Session session)> resolvePassword;
+    // Whether a change aimed at a PROD host may go ahead.
+    std::function<QCoro::Task<bool>(Session session)> prodGate;
+    QString knownHostsPath;           // the app's own known-hosts file when empty
+    AuditLogStore *audit = nullptr;   // the shared audit log when null
+    std::chrono::milliseconds commandTimeout{60000};
+    // A transfer that moves no byte for this long is ended (ssh's keep-alives catch a
+    // dead connection sooner).
+    std::chrono::milliseconds transferStallTimeout{120000};
+};
+
+
+// The model of one remote file-browser tab: the listing of a folder on an SSH host and every
+// change to its files, each run as one shell command over /usr/bin/ssh. No widgets; all state
+// lives on the UI thread and the children run as processes the browser owns: closing it ends
+// them. Results carry a generation, so an older listing never overwrites a newer one.
+class SFTPBrowser : public QObject {
+    Q_OBJECT
+public:
+    enum class ConnectionState { connecting, ready, cancelled };
+
+    using Environment = SFTPBrowserEnvironment;
+
+    struct Transfer {
+        QUuid id;
+        enum class Direction { download, upload } direction = Direction::download;
+        QString remotePath;
+        QString localPath; // where the bytes are read or written now
+        QString finalPath; // a download's destination
+        qint64 bytesDone = 0;
+        qint64 bytesTotal = -1; // unknown
+    };
+
+    SFTPBrowser(Session session, std::optional<FilesystemTransport> transport, Environment environment = {},
+                QObject *parent = nullptr);
+    ~SFTPBrowser() override;
+
+    // Trust check of the host, then the listing of "/". The constructor starts it.
+    QCoro::Task<> connectToHost();
+
+    QCoro::Task<> navigate(QString path);
+    QCoro::Task<> deepSearch(QString text);
+    QCoro::Task<QList<RemotePathSuggestion>> completePath(QString typed);
+
+    QCoro::Task<> deleteItem(SFTPItem item);
+    QCoro::Task<> renameItem(SFTPItem item, QString newName);
+    QCoro::Task<> createFile(QString name);
+    QCoro::Task<> createFolder(QString name);
+
+    QCoro::Task<> openItem(SFTPItem item);
+    // The text becomes the remote file only once it arrived whole (the file keeps its mode).
+    QCoro::Task<> saveRemoteFile(QString content, QString path);
+
+    // Streams a remote file into localPath; the file there is replaced only on success.
+    QUuid downloadItem(const SFTPItem &item, const QString &localPath);
+    // Streams a local file into the current folder under its own name.
+    QUuid uploadFile(const QString &localPath);
+    void cancelTransfer(const QUuid &id);
+    QList<Transfer> transfers() const { return m_transfers.values(); }
+
+    // Ends every child of this browser (also done when it goes away).
+    void close();
+
+    const Session &session() const { return m_session; }
+    const FilesystemTransport &transport() const { return m_transport; }
+    FilesystemTransport effectiveTransport() const;
+    QString hostStrictChecking() const { return m_hostStrictChecking; }
+    ConnectionState connectionState() const { return m_connectionState; }
+
+    const QList<SFTPItem> &items() const { return m_items; }
+    const QHash<QString, FolderSizeState> &folderSizes() const { return m_folderSizes; }
+    QString currentPath() const { return m_currentPath; }
+    bool isLoading() const { return m_isLoading; }
+    bool isTransferring() const { return m_activeTransferCount > 0; }
+    bool isShowingSearchResults() const { return m_isShowingSearchResults; }
+    std::optional<QString> fileContentToView() const { return m_fileContentToView; }
+    std::optional<QString> viewingFileName() const { return m_viewingFileName; }
+    std::optional<QString> viewingFilePath() const { return m_viewingFilePath; }
+    std::optional<SFTPItem> permissionDeniedItem() const { return m_permissionDeniedItem; }
+    std::optional<QString> lastError() const { return m_lastError; }
+    // The editor was closed.
+    void clearViewingFile();
+    void clearLastError() { setLastError(std::nullopt); }
+
+    // The hop trust is pinned to when no transport is given: the session's own, riding the
+    // control socket of its terminal.
+    static FilesystemTransport fallbackTransport(const Session &session);
+
+signals:
+    void connectionStateChanged();
+    void itemsChanged();
+    void folderSizesChanged();
+    void currentPathChanged();
+    void loadingChanged();
+    void searchResultsShownChanged();
+    void transferringChanged();
+    void viewingFileChanged();
+    void permissionDeniedItemChanged();
+    void lastErrorChanged();
+    void transferProgress(const QUuid &id, qint64 bytesDone, qint64 bytesTotal);
+    // Success only when every byte arrived and the remote side confirmed it.
+    void transferFinished(const QUuid &id, bool succeeded, const QString &error);
+
+private:
+    struct Outcome {
+        QByteArray output;
+        std::optional<SFTPError> error;
+    };
+
+    QCoro::Task<AskpassSetup> prepareAuthentication();
+    void logAuthentication(const Session &session, bool hasPassword) const;
+    // One remote command; its output or why there is none.
+    QCoro::Task<Outcome> runRemote(QString command, bool toleratesExitOne = false);
+    // The same with standard input from a file and/or standard output into one; `key` names
+    // the child for cancelling and progress.
+    QCoro::Task<Outcome> runProcess(QUuid key, QString command, QString inputFile, QString outputFile,
+                                    bool toleratesExitOne);
+    std::optional<SFTPError> judge(const ProcessResult &result, const QString &command, bool toleratesExitOne,
+                                   const QProcessEnvironment &env) const;
+    // True when the session is not PROD or the operator passed the gate.
+    QCoro::Task<bool> passProdGate();
+    QCoro::Task<> calculateFolderSizes(quint64 generation);
+    QCoro::Task<> runDownload(QUuid id, SFTPItem item, QString localPath);
+    QCoro::Task<> runUpload(QUuid id, QString localPath, QString target);
+    struct Change {
+        QString action;      // the audit action
+        QString command;
+        QString targetName;
+        QString successLine;
+        QString failurePrefix; // "Delete failed: "
+        QString failureLine;   // empty: none
+        QString auditMessage;  // "Deleted '/x' on host"
+        QString auditFailure;  // "Delete failed for '/x' on host"
+        QString path;
+    };
+    QCoro::Task<> changeAndReload(Change change);
+    QCoro::Task<> create(QString name, bool folder);
+    void pollTransfers();
+    void finishTransfer(const QUuid &id, bool succeeded, const QString &error);
+
+    enum class AuditOutcome { success, failure, denied };
+    void audit(const QString &action, AuditOutcome outcome, const QString &targetName, const QString &message,
+               const QString &path, const std::optional<QString> &error = {});
+    void setLastError(const std::optional<QString> &error);
+    void setLoading(bool loading);
+    void changeTransferCount(int delta);
+    QString environmentLabel() const;
+    QString label() const;
+
+    Session m_session;
+    FilesystemTransport m_transport;
+    Environment m_environment;
+    RemoteCommandRunner *m_runner = nullptr;
+    QTimer *m_progressTimer = nullptr;
+
+    ConnectionState m_connectionState = ConnectionState::connecting;
+    QString m_hostStrictChecking = QStringLiteral("yes");
+    QList<SFTPItem> m_items;
+    QHash<QString, FolderSizeState> m_folderSizes;
+    QString m_currentPath = QStringLiteral("/");
+    bool m_isLoading = false;
+    bool m_isShowingSearchResults = false;
+    int m_activeTransferCount = 0;
+    std::optional<QString> m_fileContentToView;
+    std::optional<QString> m_viewingFileName;
+    std::optional<QString> m_viewingFilePath;
+    std::optional<SFTPItem> m_permissionDeniedItem;
+    std::optional<QString> m_lastError;
+    QHash<QUuid, Transfer> m_transfers;
+    QHash<QUuid, QDateTime> m_lastProgressAt;
+    QSet<QUuid> m_stalled;
+
+    // Every listing or search takes the next value; only the newest one may publish.
+    quint64 m_listingGeneration = 0;
+    quint64 m_openGeneration = 0;
+    QUuid m_folderSizeKey; // the running du child, cancelled by the next listing
+    bool m_closed = false;
+};
+
+} // namespace obre

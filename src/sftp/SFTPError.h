@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace obre {
+
+// Why a remote command of the file browser did not give its result.
+struct SFTPError {
+    enum class Kind {
+        commandFailed, // ran and ended with a non-zero status (ssh's own failures are 255)
+        timedOut,      // outlived its time-out and was ended
+        cancelled,     // ended by the user or by closing the browser
+        launchFailed,  // ssh could not be started
+        refused,       // a host, user, port or path the checks refuse; nothing ran
+    };
+
+    Kind kind = Kind::commandFailed;
+    int exitStatus = 0;
+    QString message;
+
+    static SFTPError commandFailed(int status, QString message) { return {Kind::commandFailed, status, message}; }
+
+    // "SSH command failed (exit 2): …"; the other kinds say what happened in their own words.
+    QString description() const;
+    bool operator==(const SFTPError &) const = default;
+};
+
+// The message of a failed command when it has one, else its description, else the fallback.
+QString userMessage(const SFTPError &error, const QString &fallback);
+
+} // namespace obre

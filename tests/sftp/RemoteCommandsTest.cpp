@@ -1,0 +1,231 @@
+#include "HostileNames.h"
+#include "RunProgram.h"
+#include "TestRegistry.h"
+
+#include "sftp/RemoteCommands.h"
+#include "sftp/SFTPError.h"
+#include "sftp/SFTPItem.h"
+#include "terminal/TerminalContext.h"
+
+#include <QFile>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+// One listing record as the remote find prints it.
+QByteArray record(const char *type, const char *size, const char *mode, const char *time, const QByteArray &target,
+                  const QByteArray &name)
+{
+    QByteArray out;
+    for (const QByteArray &field : {QByteArray(type), QByteArray(size), QByteArray(mode), QByteArray(time), target, name})
+        out += field + '\0';
+    return out;
+}
+
+
+// Runs a remote command text in a local shell, as the remote account's shell would.
+ProgramResult shell(const QString &command, const QString &, const QByteArray &input = {})
+{
+    ProgramOptions options;
+    options.standardInput = input;
+    return runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}, options);
+}
+
+} // namespace
+
+class RemoteCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every hostile name survives the quoting of one shell, and of two (a nested hop), as
+    // exactly itself, and runs nothing.
+    void quotingKeepsNamesLiteral()
+    {
+        QTemporaryDir folder;
+        for (const QString &name : hostileFileNames()) {
+            const QString once = QStringLiteral("printf %s ") + shellQuoted(name);
+            QCOMPARE(QString::fromUtf8(shell(once, folder.path()).standardOutput), name);
+            const QString twice = QStringLiteral("sh -c ") + shellQuoted(once);
+            QCOMPARE(QString::fromUtf8(shell(twice, folder.path()).standardOutput), name);
+        }
+        QCOMPARE(shellQuoted(QStringLiteral("O'Brien")), QStringLiteral("'O'\\''Brien'"));
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("pwned"))));
+    }
+
+    // The file commands act on the named entry only, with "--" before it, even for a name
+    // that looks like an option.
+    void changeCommandsActOnTheNamedEntry()
+    {
+        QTemporaryDir folder;
+        for (const QString &name : hostileFileNames()) {
+            const QString path = remote::childPath(folder.path(), name);
+            QVERIFY2(shell(remote::createFileCommand(path), folder.path()).ok(), qPrintable(name));
+            QVERIFY(QFileInfo(path).isFile());
+            const QString moved = path + QStringLiteral(" moved");
+            QVERIFY(shell(remote::renameCommand(path, moved), folder.path()).ok());
+            QVERIFY(QFileInfo::exists(moved) && !QFileInfo::exists(path));
+            SFTPItem item;
+            item.path = moved;
+            QVERIFY(shell(remote::deleteCommand(item), folder.path()).ok());
+            QVERIFY(!QFileInfo::exists(moved));
+            QVERIFY(shell(remote::createFolderCommand(path + QStringLiteral("/in/side")), folder.path()).ok());
+            QVERIFY(QFileInfo(path + QStringLiteral("/in/side")).isDir());
+            item.path = path;
+            item.isDirectory = true;
+            QVERIFY(shell(remote::deleteCommand(item), folder.path()).ok());
+            QVERIFY(!QFileInfo::exists(path));
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // A listing is made of NUL-separated records: names holding newlines, arrows, dashes and
+    // quotes are one entry each at their true path; no record can choose its own path.
+    void listingRecordsAreExact()
+    {
+        QByteArray out = record("f", "12", "-rw-r--r--", "1700000000.5", {}, "new\nline");
+        out += record("l", "11", "lrwxrwxrwx", "1700000000", "/srv/data", "data");
+        out += record("d", "4096", "drwxr-xr-x", "1700000000", {}, "-rf");
+        out += record("f", "x", "-rw-------", "bad", {}, "a -> /etc/passwd");
+        out += record("f", "1", "-rw-------", "1700000000", {}, "..");
+        const auto items = remote::parseListing(out, QStringLiteral("/home/u"));
+        QVERIFY(items);
+        // A record cannot name its own path: a name holding "/" is dropped, as are "." and "..".
+        QCOMPARE(items->size(), 3);
+        QCOMPARE(items->at(0).path, QStringLiteral("/home/u/new\nline"));
+        QCOMPARE(items->at(0).size, 12);
+        QCOMPARE(items->at(0).modified, QLocale::c().toString(QDateTime::fromSecsSinceEpoch(1700000000), "MMM d"));
+        QCOMPARE(items->at(1).name, QStringLiteral("data"));
+        QVERIFY(items->at(1).isSymlink && !items->at(1).isDirectory);
+        QCOMPARE(items->at(1).linkTarget, QStringLiteral("/srv/data"));
+        QCOMPARE(items->at(2).path, QStringLiteral("/home/u/-rf"));
+        QVERIFY(items->at(2).isDirectory);
+        for (const SFTPItem &item : *items)
+            QVERIFY(item.path.startsWith("/home/u/") && item.path != "/etc/passwd");
+        // The root gives one slash; a torn output is refused as a whole.
+        QCOMPARE(remote::parseListing(record("f", "1", "-", "0", {}, "bin"), "/")->first().path, QStringLiteral("/bin"));
+        QVERIFY(!remote::parseListing(out.left(out.size() - 3), "/"));
+        QCOMPARE(remote::parseListing({}, "/")->size(), 0);
+    }
+
+    void searchResultsStayBelowTheRoot()
+    {
+        QByteArray out("/var/log/a\0/var/log/b c\nd\0/etc/passwd\0relative\0", 48);
+        const QList<SFTPItem> items = remote::parseSearchResults(out, QStringLiteral("/var/log"));
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[1].name, QStringLiteral("b c\nd"));
+        QVERIFY(remote::searchCommand("/var", "O'Brien").contains("'*OBrien*'"));
+    }
+
+    void folderSizesParseNulRecords()
+    {
+        const QByteArray out("4\t/a\0 12\t/b\nc\0junk\0-1\t/n\0", 25);
+        const auto sizes = remote::parseFolderSizes(out);
+        QCOMPARE(sizes.value("/a"), 4096);
+        QCOMPARE(sizes.value("/b\nc"), 12 * 1024);
+        QCOMPARE(sizes.size(), 2);
+        QVERIFY(remote::skipsFolderSize("cgroup") && !remote::skipsFolderSize("home"));
+    }
+
+    // The write becomes the file only when every declared byte arrived; the file keeps its
+    // mode; a short stream leaves the original and no staging file.
+    void atomicWriteReplacesOnlyWhenWhole()
+    {
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("it's $(x).conf"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("original");
+        file.close();
+        ::chmod(QFile::encodeName(target).constData(), 0640);
+
+        ProgramResult run = shell(remote::atomicWriteCommand(target, 5, "s1"), folder.path(), "short");
+        QVERIFY2(run.ok(), run.standardError.constData());
+        QFile read(target);
+        QVERIFY(read.open(QIODevice::ReadOnly));
+        QCOMPARE(read.readAll(), QByteArray("short"));
+        QCOMPARE(QFileInfo(target).permissions() & 0x7777,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                     | QFileDevice::ReadGroup);
+
+        run = shell(remote::atomicWriteCommand(target, 100, "s2"), folder.path(), "truncated");
+        QVERIFY(!run.ok());
+        read.close();
+        QVERIFY(read.open(QIODevice::ReadOnly));
+        QCOMPARE(read.readAll(), QByteArray("short"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+        // A new file is made whole as well.
+        const QString fresh = folder.filePath(QStringLiteral("-new"));
+        QVERIFY(shell(remote::atomicWriteCommand(fresh, 3, "s3"), folder.path(), "abc").ok());
+        QCOMPARE(QFileInfo(fresh).size(), 3);
+    }
+
+    void pathsJoinAndSplit()
+    {
+        QCOMPARE(remote::childPath("/", "x"), QStringLiteral("/x"));
+        QCOMPARE(remote::childPath("/a/", "x"), QStringLiteral("/a/x"));
+        QCOMPARE(remote::parentPath("/x"), QStringLiteral("/"));
+        QCOMPARE(remote::parentPath("/a/b/"), QStringLiteral("/a"));
+        QCOMPARE(remote::lastComponent("/a/b"), QStringLiteral("b"));
+        QVERIFY(!remote::isRemotePath("-rf"));
+        QVERIFY(!remote::isRemotePath("relative/path"));
+        QCOMPARE(remote::stagingPath("/d/f", "id"), QStringLiteral("/d/.f.obre-id.part"));
+    }
+
+    void kindsIconsAndCrumbs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("directory");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("folder link") << "x" << true << true << "Folder" << "link";
+        QTest::newRow("jpg") << "photo.JPG" << false << false << "JPG File" << "photo.fill";
+        QTest::newRow("md") << "notes.md" << false << false << "Markdown" << "doc.fill";
+        QTest::newRow("bash") << "run.bash" << false << false << "Shell Script" << "doc.fill";
+        QTest::newRow("7z") << "pack.7z" << false << false << "7Z File" << "archivebox.fill";
+        QTest::newRow("none") << "Makefile" << false << false << "File" << "doc.fill";
+        QTest::newRow("link") << "l.py" << false << true << "Symbolic Link" << "link";
+    }
+    void kindsIconsAndCrumbs()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, directory);
+        QFETCH(bool, link);
+        SFTPItem item;
+        item.name = name;
+        item.isDirectory = directory;
+        item.isSymlink = link;
+        QTEST(item.kindLabel(), "kind");
+        QTEST(item.iconName(), "icon");
+    }
+
+    void breadcrumbs()
+    {
+        QCOMPARE(breadcrumbTrail("/"), (QList<Breadcrumb>{{"/", "/"}}));
+        QCOMPARE(breadcrumbTrail("a//b/"), (QList<Breadcrumb>{{"/", "/"}, {"a", "/a"}, {"b", "/a/b"}}));
+    }
+
+    void errorTexts()
+    {
+        QCOMPARE(SFTPError::commandFailed(2, "No such file").description(),
+                 QStringLiteral("SSH command failed (exit 2): No such file"));
+        QCOMPARE(userMessage(SFTPError::commandFailed(1, "  \n"), "fallback"),
+                 QStringLiteral("SSH command failed (exit 1):   \n"));
+        QCOMPARE(userMessage(SFTPError::commandFailed(1, " denied\n"), "fallback"), QStringLiteral("denied"));
+    }
+};
+
+OBRE_TEST(RemoteCommandsTest)
+
+#include "RemoteCommandsTest.moc"

@@ -1,0 +1,626 @@
+#include "HostileNames.h"
+#include "RunProgram.h"
+#include "SshAgentFixture.h"
+#include "SshdFixture.h"
+#include "TestExpected.h"
+#include "TestRegistry.h"
+
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+#include "sftp/RemoteCommands.h"
+#include "sftp/SFTPBrowser.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+constexpr int hang = 60000; // deadlines only catch hangs
+
+QCoro::Task<HostTrustDecision> trusted(QString, qint64, EnvironmentID)
+{
+    co_return HostTrustDecision::alreadyTrusted;
+}
+
+QCoro::Task<HostTrustDecision> refused(QString, qint64, EnvironmentID)
+{
+    co_return HostTrustDecision::rejected;
+}
+
+QCoro::Task<QString> noPassword(Session)
+{
+    co_return QString();
+}
+
+
+bool writeFile(const QString &path, const QByteArray &content, int mode = 0644)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        return false;
+    file.close();
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+template<typename Predicate>
+bool waitUntil(Predicate predicate, int ms = hang)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!predicate()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// The pids of local processes whose command line holds `needle` (ours: the ssh children).
+QList<qint64> processesMentioning(const QString &needle)
+{
+    QList<qint64> pids;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == ::getpid())
+            continue;
+        const QByteArray cmdline = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.startsWith("/usr/bin/ssh") && cmdline.contains(needle.toUtf8()))
+            pids << pid;
+    }
+    return pids;
+}
+
+SFTPItem itemFor(const QString &path, qint64 size = 0)
+{
+    SFTPItem item;
+    item.path = path;
+    item.name = remote::lastComponent(path);
+    item.size = size;
+    return item;
+}
+
+// A writer for a named pipe the remote side reads; opened once the remote reader is there.
+struct PipeWriter {
+    int fd = -1;
+    ~PipeWriter()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool open(const QString &path)
+    {
+        return waitUntil([&] {
+            fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            return fd >= 0;
+        });
+    }
+    bool write(const QByteArray &bytes) { return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size(); }
+};
+
+// Lets a remote reader still blocked in opening the named pipe go on and read its end: a
+// read-write open never waits, whether or not a reader is there.
+void releaseReaders(const QString &pipe)
+{
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+} // namespace
+
+// The sshd on loopback, an agent holding its client key, an audit log and a folder tree.
+struct SftpFixture {
+
+    // Every PAM session runs the motd scripts, and Debian's bash sources the account's
+    // ~/.bashrc for each ssh command unless it is a nested shell: seconds per remote command
+    // on a workstation account, where the browser runs one command per step.
+    SshdFixture m_sshd{SshdFixture::Options{true, {QStringLiteral("UsePAM no"), QStringLiteral("SetEnv SHLVL=1")}}};
+    SshAgentFixture m_agent;
+    QTemporaryDir m_folder;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<AuditLogStore> m_audit;
+    QString m_tree;
+    int m_prodGateCalls = 0;
+    std::unique_ptr<SFTPBrowser> m_browser;
+
+    SFTPBrowser::Environment environment()
+    {
+        SFTPBrowser::Environment e;
+        e.verifyHostTrust = trusted;
+        e.resolvePassword = noPassword;
+        e.knownHostsPath = m_sshd.knownHostsPath();
+        e.audit = m_audit.get();
+        return e;
+    }
+
+    Session session() const
+    {
+        Session s;
+        s.name = QStringLiteral("fixture");
+        s.host = m_sshd.host();
+        s.port = m_sshd.port();
+        s.username = m_sshd.userName();
+        return s;
+    }
+
+    std::unique_ptr<SFTPBrowser> open(const Session &s, const SFTPBrowser::Environment &e)
+    {
+        auto browser = std::make_unique<SFTPBrowser>(s, std::nullopt, e);
+        QSignalSpy connected(browser.get(), &SFTPBrowser::connectionStateChanged);
+        connected.wait(hang);
+        return browser;
+    }
+    std::unique_ptr<SFTPBrowser> open() { return open(session(), environment()); }
+
+    // One browser on the default session for the tests that need no setting of their own:
+    // one connection (and one measuring of the root's folders) for the whole group.
+    SFTPBrowser &browser() { return *m_browser; }
+
+    qsizetype auditCount(const QString &action, AuditResult result) const
+    {
+        const QList<AuditEvent> &events = m_audit->recentEvents();
+        return std::count_if(events.cbegin(), events.cend(),
+                             [&](const AuditEvent &e) { return e.action == action && e.result == result; });
+    }
+
+    QString folder(const QString &name)
+    {
+        const QString path = m_tree + QLatin1Char('/') + name;
+        QDir().mkpath(path);
+        return path;
+    }
+
+    // Call from initTestCase().
+    void start()
+    {
+        const auto started = m_sshd.start();
+        QVERIFY2(started, errorText(started));
+        const auto agent = m_agent.start(m_folder.filePath("agent.sock"), m_sshd.clientKeyPath());
+        QVERIFY2(agent, errorText(agent));
+        m_defaults = std::make_unique<UserDefaults>(m_folder.filePath("defaults.ini"));
+        m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
+        m_tree = makeTestFolder(QStringLiteral("sftp-tree"));
+
+        // Connecting checks the host and lists the root first.
+        m_browser = open();
+        QCOMPARE(m_browser->connectionState(), SFTPBrowser::ConnectionState::ready);
+        QCOMPARE(m_browser->currentPath(), QStringLiteral("/"));
+        QCOMPARE(m_browser->lastError(), std::nullopt);
+        QVERIFY(std::any_of(m_browser->items().cbegin(), m_browser->items().cend(),
+                            [](const SFTPItem &item) { return item.path == "/etc" && item.isDirectory; }));
+    }
+
+    void stop()
+    {
+        m_browser.reset();
+        m_agent.stop();
+        m_sshd.stop();
+    }
+
+};
+
+class SFTPBrowserSshdTest : public QObject {
+    Q_OBJECT
+
+    SftpFixture f;
+
+private slots:
+    void initTestCase() { f.start(); }
+    void cleanupTestCase() { f.stop(); }
+    // Every hostile name lists as exactly one entry at its true path; links keep their own
+    // path and target.
+    void listsHostileNamesExactly()
+    {
+        const QString dir = f.folder("hostile");
+        for (const QString &name : hostileFileNames())
+            QVERIFY(writeFile(dir + '/' + name, "x"));
+        QDir().mkpath(dir + "/sub folder");
+        QVERIFY(QFile::link("/etc", dir + "/etc link"));
+
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        QCOMPARE(browser->lastError(), std::nullopt);
+        QCOMPARE(browser->currentPath(), dir);
+        QSet<QString> names;
+        for (const SFTPItem &item : browser->items()) {
+            names.insert(item.name);
+            QCOMPARE(item.path, dir + '/' + item.name);
+        }
+        const QStringList hostile = hostileFileNames();
+        QSet<QString> expected(hostile.cbegin(), hostile.cend());
+        expected << "sub folder" << "etc link";
+        QCOMPARE(names, expected);
+        const auto link = std::find_if(browser->items().cbegin(), browser->items().cend(),
+                                       [](const SFTPItem &i) { return i.name == "etc link"; });
+        QVERIFY(link->isSymlink && !link->isDirectory);
+        QCOMPARE(link->linkTarget, QStringLiteral("/etc"));
+        QVERIFY(!QFileInfo::exists(dir + "/pwned"));
+        // Folder sizes follow in one batch.
+        QTRY_COMPARE_WITH_TIMEOUT(browser->folderSizes().value(dir + "/sub folder").state,
+                                  FolderSizeState::Case::calculated, hang);
+    }
+
+    void listsLargeFolders()
+    {
+        const QString dir = f.folder("large");
+        for (int i = 0; i < 3000; ++i)
+            QVERIFY(writeFile(dir + QStringLiteral("/file-%1").arg(i), {}));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        QCOMPARE(browser->items().size(), 3000);
+    }
+
+    // A listing of a missing folder fails with the remote reason and keeps the last one.
+    void failedListingKeepsThePreviousOne()
+    {
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(f.m_tree));
+        const QList<SFTPItem> before = browser->items();
+        QCoro::waitFor(browser->navigate(f.m_tree + "/missing"));
+        QVERIFY(browser->lastError()->startsWith("Failed to list '" + f.m_tree + "/missing': SSH command failed (exit 1)"));
+        QCOMPARE(browser->items(), before);
+        QCOMPARE(browser->currentPath(), f.m_tree);
+    }
+
+    // A password account (askpass) meets a root-owned 0700 folder and a 0600 file: both are
+    // refused with the remote reason, the file is offered for sudo and audited.
+    void permissionDeniedAsPasswordUser()
+    {
+        if (!f.m_sshd.hasPasswordUser())
+            QSKIP(qPrintable(f.m_sshd.passwordUserUnavailableReason()));
+        const passwd *account = ::getpwnam(f.m_sshd.passwordUser().toUtf8().constData());
+        QVERIFY(account);
+        const QString home = QString::fromUtf8(account->pw_dir);
+        QVERIFY(QDir().mkpath(home + "/locked"));
+        ::chmod(QFile::encodeName(home + "/locked").constData(), 0700);
+        QVERIFY(writeFile(home + "/secret.conf", "root only", 0600));
+
+        Session s = f.session();
+        s.username = f.m_sshd.passwordUser();
+        SFTPBrowser::Environment e = f.environment();
+        const QString password = f.m_sshd.password();
+        e.resolvePassword = [password](Session) -> QCoro::Task<QString> { co_return password; };
+        auto browser = f.open(s, e);
+        QCoro::waitFor(browser->navigate(home));
+        QCOMPARE(browser->lastError(), std::nullopt);
+        QVERIFY(!browser->items().isEmpty());
+
+        QCoro::waitFor(browser->navigate(home + "/locked"));
+        QVERIFY(browser->lastError()->contains("Permission denied"));
+        QCOMPARE(browser->currentPath(), home);
+
+        const qsizetype denied = f.auditCount("file_open_denied", AuditResult::denied);
+        QCoro::waitFor(browser->openItem(itemFor(home + "/secret.conf")));
+        QVERIFY(browser->lastError()->startsWith("Could not open 'secret.conf': SSH command failed (exit 1)"));
+        QCOMPARE(browser->permissionDeniedItem()->path, home + "/secret.conf");
+        QCOMPARE(f.auditCount("file_open_denied", AuditResult::denied), denied + 1);
+        QCOMPARE(browser->fileContentToView(), std::nullopt);
+    }
+
+    // Create, rename and delete act on exactly the named entry for every hostile name, each
+    // writes one audit event, and the listing is reloaded.
+    void changesWithHostileNames()
+    {
+        const QString dir = f.folder("changes");
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        const qsizetype created = f.auditCount("file_created", AuditResult::success);
+        const qsizetype renamed = f.auditCount("file_renamed", AuditResult::success);
+        const qsizetype deleted = f.auditCount("file_deleted", AuditResult::success);
+        // A few of the names: each change costs a remote round trip and a reload (the
+        // command texts meet every name in RemoteCommandsTest).
+        const QStringList names{"O'Brien", "$(touch pwned)", "new\nline", "-rf"};
+        for (const QString &name : names) {
+            QCoro::waitFor(browser->createFile(name));
+            QCOMPARE(browser->lastError(), std::nullopt);
+            QVERIFY2(QFileInfo(dir + '/' + name).isFile(), qPrintable(name));
+            QCoro::waitFor(browser->renameItem(itemFor(dir + '/' + name), name + " 2"));
+            QVERIFY(QFileInfo(dir + '/' + name + " 2").isFile());
+            QCoro::waitFor(browser->createFolder(name));
+            QVERIFY(QFileInfo(dir + '/' + name).isDir());
+            QVERIFY(writeFile(dir + '/' + name + "/inside", "x"));
+        }
+        QCOMPARE(browser->items().size(), 2 * names.size());
+        const QList<SFTPItem> listed = browser->items(); // each delete reloads the listing
+        for (const SFTPItem &item : listed)
+            QCoro::waitFor(browser->deleteItem(item));
+        QCOMPARE(entries(dir), QStringList());
+        QVERIFY(!QFileInfo::exists(dir + "/pwned"));
+        QCOMPARE(browser->items(), QList<SFTPItem>());
+        const qsizetype n = names.size();
+        QCOMPARE(f.auditCount("file_created", AuditResult::success), created + n);
+        QCOMPARE(f.auditCount("file_renamed", AuditResult::success), renamed + n);
+        QCOMPARE(f.auditCount("file_deleted", AuditResult::success), deleted + 2 * n);
+
+        // A failure is told, audited and the listing reloaded.
+        const qsizetype failed = f.auditCount("file_deleted", AuditResult::failure);
+        QCoro::waitFor(browser->deleteItem(itemFor(dir + "/gone")));
+        const QString error = browser->lastError().value_or(QStringLiteral("<none>"));
+        QVERIFY2(error.startsWith("Delete failed: SSH command failed (exit 1): rm: cannot remove"), qPrintable(error));
+        QCOMPARE(f.auditCount("file_deleted", AuditResult::failure), failed + 1);
+    }
+
+    // Open reads the whole text; save replaces it only as a whole and keeps the mode.
+    void openAndSaveKeepMode()
+    {
+        const QString dir = f.folder("edit");
+        const QString path = dir + "/it's a conf";
+        QVERIFY(writeFile(path, "old text\n", 0640));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->openItem(itemFor(path)));
+        QCOMPARE(browser->fileContentToView(), QStringLiteral("old text\n"));
+        QCOMPARE(browser->viewingFilePath(), path);
+        QCoro::waitFor(browser->saveRemoteFile(QStringLiteral("new \u00fc text"), path));
+        QCOMPARE(browser->lastError(), std::nullopt);
+        QCOMPARE(readFile(path), QStringLiteral("new \u00fc text").toUtf8());
+        QCOMPARE(QFileInfo(path).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup);
+        QCOMPARE(entries(dir), QStringList{"it's a conf"});
+        QVERIFY(!browser->isTransferring());
+        QCOMPARE(f.auditCount("file_saved", AuditResult::success), 1);
+
+        // Opening an empty file gives an empty text, not none.
+        QVERIFY(writeFile(dir + "/empty", {}));
+        QCoro::waitFor(browser->openItem(itemFor(dir + "/empty")));
+        QCOMPARE(browser->fileContentToView(), QString(""));
+    }
+
+    // A cancelled download leaves no file and the existing one untouched; a cancelled upload
+    // Of two listings started one after the other, the later one decides, whichever ends first.
+    void newerListingWins()
+    {
+        const QString large = f.m_tree + "/large";
+        const QString small = f.folder("small");
+        QVERIFY(writeFile(small + "/only", "x"));
+        SFTPBrowser *browser = &f.browser();
+        for (int round = 0; round < 3; ++round) {
+            auto first = browser->navigate(large);
+            auto second = browser->navigate(small);
+            QCoro::waitFor(first);
+            QCoro::waitFor(second);
+            QCOMPARE(browser->currentPath(), small);
+            QCOMPARE(browser->items().size(), 1);
+            QVERIFY(!browser->isLoading());
+        }
+    }
+
+    // A refused host lists nothing; a host whose key is not in the known-hosts file is refused
+    // by ssh itself and never added.
+    void hostKeyTrust()
+    {
+        SFTPBrowser::Environment e = f.environment();
+        e.verifyHostTrust = refused;
+        auto browser = f.open(f.session(), e);
+        QCOMPARE(browser->connectionState(), SFTPBrowser::ConnectionState::cancelled);
+        QCOMPARE(browser->lastError(), QStringLiteral("Connection cancelled \u2014 host not trusted."));
+        QVERIFY(browser->items().isEmpty());
+
+        const QString emptyKnownHosts = f.m_folder.filePath("empty_known_hosts");
+        QVERIFY(writeFile(emptyKnownHosts, {}, 0600));
+        e = f.environment();
+        e.knownHostsPath = emptyKnownHosts;
+        Session other = f.session();
+        other.username = QStringLiteral("nobody-here"); // its own control socket
+        browser = f.open(other, e);
+        QVERIFY(browser->lastError()->contains("exit 255"));
+        QVERIFY(browser->lastError()->contains("Host key verification failed"));
+        QCOMPARE(readFile(emptyKnownHosts), QByteArray());
+    }
+
+    // On a PROD host every change passes the gate first; a refusal changes nothing and is
+    // audited once.
+    void prodChangesPassTheGate()
+    {
+        const QString dir = f.folder("prod");
+        QVERIFY(writeFile(dir + "/keep", "x"));
+        Session s = f.session();
+        s.environment = EnvironmentID::prod;
+        SFTPBrowser::Environment e = f.environment();
+        bool allow = false;
+        e.prodGate = [this, &allow](Session) -> QCoro::Task<bool> {
+            ++f.m_prodGateCalls;
+            co_return allow;
+        };
+        auto browser = f.open(s, e);
+        QCoro::waitFor(browser->navigate(dir));
+        const qsizetype denied = f.auditCount("file_deleted", AuditResult::denied);
+        QCoro::waitFor(browser->deleteItem(itemFor(dir + "/keep")));
+        QCOMPARE(*browser->lastError(), QStringLiteral("Delete failed: PROD authentication required"));
+        QVERIFY(QFileInfo::exists(dir + "/keep"));
+        QCOMPARE(f.auditCount("file_deleted", AuditResult::denied), denied + 1);
+        QCoro::waitFor(browser->createFolder("new"));
+        QVERIFY(!QFileInfo::exists(dir + "/new"));
+        QCOMPARE(f.m_prodGateCalls, 2);
+
+        allow = true;
+        QCoro::waitFor(browser->renameItem(itemFor(dir + "/keep"), "kept"));
+        QVERIFY(QFileInfo::exists(dir + "/kept"));
+        QCOMPARE(f.m_prodGateCalls, 3);
+    }
+};
+
+OBRE_TEST(SFTPBrowserSshdTest)
+
+class SFTPTransferSshdTest : public QObject {
+    Q_OBJECT
+
+    SftpFixture f;
+
+private slots:
+    void initTestCase() { f.start(); }
+    void cleanupTestCase() { f.stop(); }
+
+    // Both directions stream, report progress up to the whole size and replace the target.
+    void uploadAndDownloadWithProgress()
+    {
+        const QString dir = f.folder("transfer");
+        const QString local = f.m_folder.filePath("-up load 'it'.bin");
+        const QByteArray payload = randomBytes(24 * 1024 * 1024);
+        QVERIFY(writeFile(local, payload));
+        QVERIFY(writeFile(dir + "/-up load 'it'.bin", "old"));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        QSignalSpy progress(browser, &SFTPBrowser::transferProgress);
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        const QUuid up = browser->uploadFile(local);
+        QVERIFY(browser->isTransferring());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QCOMPARE(finished[0][0].toUuid(), up);
+        QVERIFY2(finished[0][1].toBool(), qPrintable(finished[0][2].toString()));
+        QCOMPARE(progress.last()[1].toLongLong(), payload.size());
+        QCOMPARE(progress.last()[2].toLongLong(), payload.size());
+        QCOMPARE(readFile(dir + "/-up load 'it'.bin"), payload);
+        QCOMPARE(entries(dir).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(browser->items().size() == 1 && browser->items().first().size == payload.size(), hang);
+
+        const QString target = f.m_folder.filePath("down.bin");
+        QVERIFY(writeFile(target, "existing"));
+        const QUuid down = browser->downloadItem(browser->items().first(), target);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, hang);
+        QCOMPARE(finished[1][0].toUuid(), down);
+        QVERIFY2(finished[1][1].toBool(), qPrintable(finished[1][2].toString()));
+        QCOMPARE(readFile(target), payload);
+        QCOMPARE(progress.last()[1].toLongLong(), payload.size());
+        QVERIFY(!browser->isTransferring());
+        QCOMPARE(f.auditCount("file_uploaded", AuditResult::success), 1);
+        QCOMPARE(f.auditCount("file_downloaded", AuditResult::success), 1);
+    }
+
+    // leaves the remote file as it was and no staging file behind.
+    void cancelledTransfersChangeNothing()
+    {
+        const QString dir = f.folder("cancel");
+        const QString pipe = dir + "/stream";
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        SFTPBrowser *browser = &f.browser();
+        QSignalSpy progress(browser, &SFTPBrowser::transferProgress);
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        const QString target = f.m_folder.filePath("kept.bin");
+        QVERIFY(writeFile(target, "keep me"));
+        const QUuid down = browser->downloadItem(itemFor(pipe), target);
+        PipeWriter writer;
+        QVERIFY(writer.open(pipe));
+        QVERIFY(writer.write(randomBytes(64 * 1024)));
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), hang);
+        browser->cancelTransfer(down);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QVERIFY(!finished[0][1].toBool());
+        QCOMPARE(readFile(target), QByteArray("keep me"));
+        QCOMPARE(QDir(f.m_folder.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
+
+        // A sparse 4 GiB file takes long enough to cancel mid-way.
+        const QString big = f.m_folder.filePath("big.bin");
+        QFile sparse(big);
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(4) << 30));
+        sparse.close();
+        QVERIFY(writeFile(dir + "/big.bin", "original"));
+        QCoro::waitFor(browser->navigate(dir));
+        progress.clear();
+        const QUuid up = browser->uploadFile(big);
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), hang);
+        browser->cancelTransfer(up);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, hang);
+        QVERIFY(!finished[1][1].toBool());
+        QCOMPARE(readFile(dir + "/big.bin"), QByteArray("original"));
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(dir).entryList(QStringList(QStringLiteral("*.part")), QDir::Files | QDir::Hidden).size(), 0, hang);
+        QFile::remove(big);
+    }
+
+    // The connection dies mid-transfer: a failure, never a success, and nothing replaced.
+    void droppedConnectionIsAFailure()
+    {
+        const QString dir = f.folder("drop");
+        const QString pipe = dir + "/stream";
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString target = f.m_folder.filePath("dropped.bin");
+        QVERIFY(writeFile(target, "before"));
+        {
+            auto browser = f.open();
+            QSignalSpy progress(browser.get(), &SFTPBrowser::transferProgress);
+            QSignalSpy finished(browser.get(), &SFTPBrowser::transferFinished);
+            browser->downloadItem(itemFor(pipe), target);
+            PipeWriter writer;
+            QVERIFY(writer.open(pipe));
+            QVERIFY(writer.write(randomBytes(64 * 1024)));
+            QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), hang);
+            f.m_sshd.stop();
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+            QVERIFY(!finished[0][1].toBool());
+            QVERIFY(browser->lastError()->startsWith("Download failed: "));
+            QCOMPARE(readFile(target), QByteArray("before"));
+        }
+        const auto restarted = f.m_sshd.start();
+        QVERIFY2(restarted, errorText(restarted));
+        QCOMPARE(QDir(f.m_folder.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A remote command that never ends is stopped by its time-out and reported.
+    void hangingCommandEndsByItsTimeOut()
+    {
+        const QString pipe = f.folder("hang") + "/never";
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        SFTPBrowser::Environment e = f.environment();
+        e.commandTimeout = std::chrono::milliseconds(1500);
+        auto browser = f.open(f.session(), e);
+        QCoro::waitFor(browser->openItem(itemFor(pipe)));
+        QCOMPARE(*browser->lastError(),
+                 QStringLiteral("Could not open 'never': The remote command did not finish in time and was stopped."));
+        QVERIFY(!browser->isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(processesMentioning(pipe), QList<qint64>(), hang);
+        releaseReaders(pipe); // lets the remote cat end
+    }
+
+    // Closing a browser ends its ssh children at once.
+    void closingEndsTheChildren()
+    {
+        const QString pipe = f.folder("close") + "/never";
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        auto browser = f.open();
+        browser->openItem(itemFor(pipe));
+        QTRY_VERIFY_WITH_TIMEOUT(!processesMentioning(pipe).isEmpty(), hang);
+        browser.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(processesMentioning(pipe), QList<qint64>(), hang);
+        releaseReaders(pipe);
+    }
+};
+
+OBRE_TEST(SFTPTransferSshdTest)
+
+#include "SFTPBrowserSshdTest.moc"
