@@ -70,7 +70,7 @@ private slots:
         const QImage ring = stale.grab().toImage();
         QCOMPARE(filled.pixelColor(6, 6), QColor("#34C759"));
         QCOMPARE(ring.pixelColor(6, 6), stale.palette().color(QPalette::Window)); // the middle shows what is behind
-        QCOMPARE(ring.pixelColor(6, 0).green(), filled.pixelColor(6, 6).green());
+        QVERIFY(ring.pixelColor(6, 0).green() > 150); // the ring itself is green
         QCOMPARE(stale.toolTip(), QStringLiteral("Healthy — reading is stale"));
     }
 

@@ -4,6 +4,7 @@
 #include "monitoring/ui/MonitoringPainting.h"
 #include "platform/ui/Symbols.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,7 +33,12 @@ MonitoringEmptyState::MonitoringEmptyState(const QString &icon, const QString &t
     text->setAlignment(Qt::AlignHCenter);
     text->setMaximumWidth(320);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment, so the wrapped lines get their height.
+    auto *textRow = new QHBoxLayout;
+    textRow->addStretch();
+    textRow->addWidget(text, 1);
+    textRow->addStretch();
+    column->addLayout(textRow);
 
     if (actionLabel && action) {
         column->addSpacing(2);

@@ -30,6 +30,7 @@ MonitoringHistoryRangePicker::MonitoringHistoryRangePicker(const QList<Monitorin
         row->addWidget(button);
         m_buttons.append({range, button});
     }
+    row->addStretch();
     restyle();
 }
 
