@@ -1,6 +1,7 @@
 #include "monitoring/ui/MonitoringIndicators.h"
 
 #include "monitoring/MonitoringWidgetRules.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -25,34 +26,6 @@ QLabel *symbolLabel(const QString &symbol, const QString &color, int size, QWidg
     return label;
 }
 
-// A small indeterminate spinner: an arc that turns while it is shown.
-class Spinner : public QWidget {
-public:
-    explicit Spinner(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(10, 10);
-        auto *timer = new QTimer(this);
-        timer->setInterval(80);
-        connect(timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 30) % 360;
-            update();
-        });
-        timer->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(MonitoringColors::secondaryText), 1.5, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(1.5, 1.5, 7, 7), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    int m_angle = 0;
-};
 
 } // namespace
 
@@ -124,7 +97,7 @@ MonitoringFreshnessLabel::MonitoringFreshnessLabel(HostHealthSnapshot snapshot, 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    m_spinner = new Spinner(this);
+    m_spinner = new ProgressArc(10, 7, QColor(MonitoringColors::secondaryText), 80, this);
     m_symbol = new QLabel(this);
     m_text = new QLabel(this);
     m_text->setFont(monitoringFont(size));
