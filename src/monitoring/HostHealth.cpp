@@ -169,18 +169,4 @@ QHash<MonitoringHealthState, int> hostHealthCounts(const QList<Session> &session
     return counts;
 }
 
-QString compactDurationText(double seconds)
-{
-    if (!std::isfinite(seconds))
-        return seconds > 0 ? QStringLiteral("∞") : QStringLiteral("0s");
-    const qint64 s = seconds < 0 ? 0 : qint64(seconds);
-    if (s <= 89)
-        return QStringLiteral("%1s").arg(s);
-    if (s <= 5399)
-        return QStringLiteral("%1m").arg(s / 60);
-    if (s <= 86399)
-        return QStringLiteral("%1h").arg(s / 3600);
-    return QStringLiteral("%1d").arg(s / 86400);
-}
-
 } // namespace obre

@@ -3,6 +3,7 @@
 #include "core/EnumTable.h"
 #include "monitoring/HostRuntimeMetrics.h"
 #include "monitoring/MonitoringThresholds.h"
+#include "monitoring/MonitoringTimeText.h"
 #include "terminal/ConnectivityFailureCause.h"
 
 #include <QDateTime>
@@ -72,9 +73,6 @@ QHash<MonitoringHealthState, int> hostHealthCounts(const QList<Session> &session
                                                    const HostMetricsService &metrics,
                                                    const QList<AppIssue> &visibleIssues,
                                                    const MonitoringThresholds &thresholds);
-
-// "45s", "12m", "3h", "2d" (minutes from 90 s, hours from 90 min).
-QString compactDurationText(double seconds);
 
 inline size_t qHash(MonitoringHealthState state, size_t seed = 0) noexcept
 {

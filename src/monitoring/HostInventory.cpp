@@ -1,5 +1,7 @@
 #include "monitoring/HostInventory.h"
 
+#include "monitoring/MonitoringTimeText.h"
+
 #include "core/JsonReader.h"
 #include "monitoring/KeyValueOutput.h"
 
@@ -40,12 +42,7 @@ QString HostInventory::ageText(const QDateTime &now) const
 
 QString probeAgeText(const QDateTime &at, const QDateTime &now)
 {
-    const qint64 age = at.secsTo(now);
-    if (age < 60)
-        return QStringLiteral("just now");
-    if (age < 3600)
-        return QStringLiteral("%1m ago").arg(age / 60);
-    return QStringLiteral("%1h ago").arg(age / 3600);
+    return monitoringRelativeTime(at, now);
 }
 
 std::optional<QString> HostInventory::cpuSummary() const

@@ -96,7 +96,7 @@ struct InventoryProbeState {
     bool operator==(const InventoryProbeState &) const = default;
 };
 
-// "just now" under a minute (or in the future), "12m ago" under an hour, else "72h ago".
+// The age of a probe as every monitoring view writes it ("45s ago", "12m ago").
 QString probeAgeText(const QDateTime &at, const QDateTime &now);
 
 // The seconds between the reference date of stored dates and the Unix epoch.

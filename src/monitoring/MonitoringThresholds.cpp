@@ -44,8 +44,8 @@ QString description(ThresholdError error)
     switch (error) {
     case ThresholdError::notFinite:
         return QStringLiteral("Thresholds must be numbers.");
-    case ThresholdError::warningNotBelowCritical:
-        return QStringLiteral("The warning threshold must be below the critical threshold.");
+    case ThresholdError::warningAboveCritical:
+        return QStringLiteral("The warning threshold must not be above the critical threshold.");
     }
     return {};
 }
@@ -74,8 +74,8 @@ std::expected<void, ThresholdError> MonitoringThresholds::validate() const
         const MonitoringThreshold &t = threshold(kind);
         if (!std::isfinite(t.warning) || !std::isfinite(t.critical))
             return std::unexpected(ThresholdError::notFinite);
-        if (!(t.warning < t.critical))
-            return std::unexpected(ThresholdError::warningNotBelowCritical);
+        if (t.warning > t.critical)
+            return std::unexpected(ThresholdError::warningAboveCritical);
     }
     return {};
 }

@@ -39,7 +39,7 @@ struct MonitoringThreshold {
 };
 
 // Why a set of thresholds is refused.
-enum class ThresholdError { notFinite, warningNotBelowCritical };
+enum class ThresholdError { notFinite, warningAboveCritical };
 QString description(ThresholdError error);
 
 struct MonitoringThresholds {
@@ -53,7 +53,7 @@ struct MonitoringThresholds {
     const MonitoringThreshold &threshold(MonitoringMetricKind kind) const;
     MonitoringThreshold &threshold(MonitoringMetricKind kind);
 
-    // Every number finite and each warning below its critical.
+    // Every number finite and no warning above its critical (equal: no warning level).
     std::expected<void, ThresholdError> validate() const;
 
     QByteArray toJson() const;

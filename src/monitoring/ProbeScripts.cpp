@@ -137,8 +137,8 @@ const QString &drilldownRam()
 const QString &drilldownDisk()
 {
     static const QString script = joined(
-        {uR"~(echo "__DD__DISK_ROOT")~", uR"~(df -Pk / 2>/dev/null)~", uR"~(echo "__DD__DISK_MOUNTS")~",
-         uR"~(df -Pk -x tmpfs -x devtmpfs -x squashfs 2>/dev/null | head -25)~", uR"~(echo "__DD__DISK_LSBLK")~",
+        {uR"~(echo "__DD__DISK_ROOT")~", uR"~(df -PkT / 2>/dev/null || df -Pk / 2>/dev/null)~", uR"~(echo "__DD__DISK_MOUNTS")~",
+         uR"~((df -PkT -x tmpfs -x devtmpfs -x squashfs 2>/dev/null || df -Pk -x tmpfs -x devtmpfs -x squashfs 2>/dev/null) | head -25)~", uR"~(echo "__DD__DISK_LSBLK")~",
          uR"~(lsblk -d -o NAME,SIZE,MODEL,TYPE,ROTA 2>/dev/null | head -20)~", uR"~(echo "__DD__DISK_RAID")~",
          uR"~(cat /proc/mdstat 2>/dev/null)~", uR"~(echo "__DD__DISK_IOSTAT")~",
          uR"~(iostat -x 1 1 2>/dev/null | grep -v '^$' | head -15)~", uR"~(echo "__DD__DISK_CTNR")~",

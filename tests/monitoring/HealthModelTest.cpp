@@ -82,7 +82,7 @@ private slots:
             QCOMPARE(store.thresholds(), MonitoringThresholds::defaults());
             MonitoringThresholds bad;
             bad.ram = {95, 90};
-            QCOMPARE(store.setThresholds(bad).error(), ThresholdError::warningNotBelowCritical);
+            QCOMPARE(store.setThresholds(bad).error(), ThresholdError::warningAboveCritical);
             bad.ram = {std::numeric_limits<double>::quiet_NaN(), 90};
             QCOMPARE(store.setThresholds(bad).error(), ThresholdError::notFinite);
             QVERIFY(!defaults.contains(MonitoringThresholdStore::defaultsKey));
@@ -211,8 +211,34 @@ private slots:
     {
         const QList<std::pair<double, QString>> rows{{0, "0s"},     {89, "89s"}, {90, "1m"},    {5399, "89m"},
                                                      {5400, "1h"},  {86399, "23h"}, {86400, "1d"}, {-5, "0s"}};
-        for (const auto &[seconds, text] : rows)
+        for (const auto &[seconds, text] : rows) {
             QCOMPARE(compactDurationText(seconds), text);
+            // Ages read in the same units everywhere.
+            QCOMPARE(monitoringRelativeTime(t0, t0.addMSecs(qint64(seconds * 1000))), text + " ago");
+        }
+        QCOMPARE(monitoringRelativeTime(t0, t0.addMSecs(900)), QStringLiteral("0s ago"));
+
+        const auto points = [](QList<int> seconds) {
+            QList<std::pair<QDateTime, double>> out;
+            for (const int s : seconds)
+                out.append({t0.addSecs(s), 1.0});
+            return out;
+        };
+        QVERIFY(!sampleCoverageText(points({0})));
+        QCOMPARE(sampleCoverageText(points({0, 30, 870})), QStringLiteral("3 samples · 14m"));
+        QCOMPARE(sampleCoverageText(points({0, 30 * 3600})), QStringLiteral("2 samples · 1d"));
+        using R = MonitoringHistoryRange;
+        const QList<std::tuple<QList<int>, std::optional<R>, QString>> captions{
+            {{}, std::nullopt, "No history yet"},
+            {{0}, R::m15, "No history yet"},
+            {{0, 900}, R::m15, "Last 15m · 2 samples"},
+            {{0, 900}, R::h1, "Last 15m · 2 samples"},
+            {{0, 300, 600}, R::h24, "Last 10m · 3 samples"},
+            {{0, 45}, std::nullopt, "Last 45s · 2 samples"},
+            {{45, 0}, std::nullopt, "Last 0s · 2 samples"},
+        };
+        for (const auto &[at, range, caption] : captions)
+            QCOMPARE(metricChartRangeCaption(points(at), range), caption);
         QCOMPARE(severityRank(S::offline), 1);
         QVERIFY(needsAttention(S::warning) && !needsAttention(S::unknown));
     }

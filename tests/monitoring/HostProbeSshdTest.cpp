@@ -9,6 +9,7 @@
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/ProbeScripts.h"
+#include "monitoring/drilldown/DiskGpuThermalParsers.h"
 #include "platform/ProcessRunner.h"
 #include "terminal/TerminalLaunch.h"
 
@@ -212,6 +213,19 @@ private slots:
         QVERIFY(thermals->section(QStringLiteral("THERM_IPMI")).value_or(QString()).contains(QStringLiteral("CPU Temp")));
         QVERIFY(thermals->section(QStringLiteral("THERM_SENSORS")).value_or(QString()).contains(QStringLiteral("+45.0°C")));
 
+        // The disk drill-down names each mount's filesystem type, which classifies it.
+        drilldowns.probe(host, DashboardDrilldownKind::disk);
+        QTRY_VERIFY_WITH_TIMEOUT(!drilldowns.state(host, DashboardDrilldownKind::disk).is(DrilldownState::Plain::probing),
+                                 deadline);
+        const auto disk = drilldowns.sections(host, DashboardDrilldownKind::disk);
+        QVERIFY(disk);
+        const auto root = parseDfMounts(disk->section(QStringLiteral("DISK_ROOT")).value_or(QString()));
+        QCOMPARE(root.size(), 1);
+        QCOMPARE(root[0].mountpoint, QStringLiteral("/"));
+        QVERIFY(root[0].fsType && !root[0].fsType->isEmpty() && root[0].sizeKB > 0);
+        const auto mounts = parseDfMounts(disk->section(QStringLiteral("DISK_MOUNTS")).value_or(QString()));
+        QVERIFY(!mounts.isEmpty());
+        QVERIFY(std::all_of(mounts.begin(), mounts.end(), [](const DiskMountInfo &m) { return m.fsType.has_value(); }));
     }
 
     void refusedPort()

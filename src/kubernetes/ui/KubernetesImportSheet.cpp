@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
 #include "kubernetes/workspace/KubernetesImportPrerequisites.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
@@ -100,33 +101,6 @@ QWidget *box(QLayout *content, const QString &back = rgba(background))
     return frame;
 }
 
-// The import button's progress mark: an arc that turns while the import runs.
-class Spinner : public QWidget {
-public:
-    Spinner()
-    {
-        setFixedSize(14, 14);
-        auto *timer = new QTimer(this);
-        timer->setInterval(50);
-        connect(timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 30) % 360;
-            update();
-        });
-        timer->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::black, 1.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(2.5, 2.5, 9, 9), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    int m_angle = 0;
-};
 
 } // namespace
 
@@ -215,7 +189,7 @@ KubernetesImportSheet::KubernetesImportSheet(KubernetesStore &store, std::functi
     m_importButton->setObjectName(QStringLiteral("importCluster"));
     m_importButton->setCursor(Qt::PointingHandCursor);
     m_importButton->setFont(k8sdiag::font(12, QFont::DemiBold));
-    m_spinner = new Spinner;
+    m_spinner = new ProgressArc(14, 9, Qt::black, 50); // turns while the import runs
     m_spinner->setParent(m_importButton);
     m_spinner->hide();
     connect(m_importButton, &QPushButton::clicked, m_model, &KubernetesImportModel::startImport);

@@ -249,6 +249,7 @@ const QHash<QString, QString> &symbolTable()
         {u"wand.and.stars"_s, u"magic-wand"_s},
         {u"waveform.path.ecg"_s, u"heartbeat"_s},
         {u"wifi.router"_s, u"wifi-high"_s},
+        {u"wifi.slash"_s, u"wifi-slash"_s},
         {u"wrench.and.screwdriver"_s, u"wrench"_s},
         {u"xmark"_s, u"x"_s},
         {u"xmark.circle"_s, u"x-circle"_s},

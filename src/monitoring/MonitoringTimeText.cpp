@@ -1,0 +1,56 @@
+#include "monitoring/MonitoringTimeText.h"
+
+#include "monitoring/HostMetricHistory.h"
+
+#include <cmath>
+
+namespace obre {
+
+namespace {
+
+double spanSeconds(const QList<std::pair<QDateTime, double>> &points)
+{
+    return double(points.first().first.msecsTo(points.last().first)) / 1000.0;
+}
+
+} // namespace
+
+QString compactDurationText(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return seconds > 0 ? QStringLiteral("∞") : QStringLiteral("0s");
+    const qint64 s = seconds < 0 ? 0 : qint64(seconds);
+    if (s <= 89)
+        return QStringLiteral("%1s").arg(s);
+    if (s <= 5399)
+        return QStringLiteral("%1m").arg(s / 60);
+    if (s <= 86399)
+        return QStringLiteral("%1h").arg(s / 3600);
+    return QStringLiteral("%1d").arg(s / 86400);
+}
+
+QString monitoringRelativeTime(const QDateTime &date, const QDateTime &now)
+{
+    return compactDurationText(double(date.msecsTo(now)) / 1000.0) + QStringLiteral(" ago");
+}
+
+std::optional<QString> sampleCoverageText(const QList<std::pair<QDateTime, double>> &points)
+{
+    if (points.size() < 2)
+        return std::nullopt;
+    return QStringLiteral("%1 samples · %2").arg(points.size()).arg(compactDurationText(spanSeconds(points)));
+}
+
+QString metricChartRangeCaption(const QList<std::pair<QDateTime, double>> &points,
+                                std::optional<MonitoringHistoryRange> selectedRange)
+{
+    if (points.size() < 2)
+        return QStringLiteral("No history yet");
+    const double span = spanSeconds(points);
+    const QString covered = selectedRange && span >= double(durationSeconds(*selectedRange))
+                                ? monitoringHistoryRanges.displayName(*selectedRange)
+                                : compactDurationText(span);
+    return QStringLiteral("Last %1 · %2 samples").arg(covered).arg(points.size());
+}
+
+} // namespace obre

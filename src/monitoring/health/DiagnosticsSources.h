@@ -1,0 +1,40 @@
+#pragma once
+
+#include "kubernetes/models/KubernetesPortForward.h"
+#include "model/Session.h"
+#include "rdp/RDPConnectionState.h"
+
+#include <QList>
+
+#include <functional>
+
+namespace obre {
+
+class HostMetricsService;
+class MonitoringThresholdStore;
+class ReachabilityCoordinator;
+class TunnelManager;
+class TunnelsStore;
+
+// A live remote-desktop connection with the saved session it was opened for.
+struct LiveRDPSession {
+    Session session;
+    RDPConnectionState state;
+};
+
+// The live state the detectors and health checks read. shared() names the process's own
+// services; tests bring their own.
+struct DiagnosticsSources {
+    const HostMetricsService *metrics = nullptr;
+    const MonitoringThresholdStore *thresholds = nullptr;
+    const TunnelsStore *tunnels = nullptr;
+    const TunnelManager *tunnelManager = nullptr;
+    const ReachabilityCoordinator *reachability = nullptr;
+    std::function<QList<kube::KubernetesPortForward>()> portForwards;
+    std::function<bool()> isProdUnlocked;
+    std::function<QList<LiveRDPSession>()> liveRDPSessions;
+
+    static DiagnosticsSources shared();
+};
+
+} // namespace obre

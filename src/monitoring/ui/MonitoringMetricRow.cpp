@@ -1,0 +1,104 @@
+#include "monitoring/ui/MonitoringMetricRow.h"
+
+#include "monitoring/ui/MonitoringSparkline.h"
+#include "platform/ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace obre {
+
+MonitoringMetricRow::MonitoringMetricRow(MonitoringMetricKind kind, std::optional<double> percent,
+                                         std::optional<QString> detail, const MonitoringThresholds &thresholds,
+                                         const QList<MetricPoint> &points, std::function<void()> onTap,
+                                         QWidget *parent)
+    : MonitoringPanel(parent)
+    , m_face(metricRowFace(kind, percent, detail, thresholds, points))
+    , m_onTap(std::move(onTap))
+{
+    setRadius(8);
+    setBorder(withOpacity(m_face.borderColor, m_face.borderOpacity));
+    if (m_onTap)
+        setCursor(Qt::PointingHandCursor);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(7);
+
+    auto *title = new QHBoxLayout;
+    title->setSpacing(6);
+    auto *symbol = new QLabel(this);
+    symbol->setPixmap(Symbols::icon(symbolName(kind), QColor(MonitoringColors::secondaryText)).pixmap(14, 14));
+    title->addWidget(symbol);
+    title->addWidget(monitoringLabel(obre::title(kind).toUpper(), 11, QFont::DemiBold, MonitoringColors::secondaryText,
+                                     this, 0.4));
+    title->addStretch();
+    if (m_face.stateText)
+        title->addWidget(monitoringLabel(*m_face.stateText, 10, QFont::Bold, healthColor(m_face.state), this, 0.4));
+    column->addLayout(title);
+
+    auto *value = new QHBoxLayout;
+    value->setSpacing(8);
+    QLabel *reading = percent ? monitoringLabel(m_face.reading, 22, QFont::DemiBold, MonitoringColors::primaryText, this)
+                              : monitoringLabel(m_face.reading, 13, QFont::DemiBold, MonitoringColors::mutedText, this);
+    reading->setObjectName(QStringLiteral("MetricReading"));
+    reading->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->addWidget(reading, 0, Qt::AlignBottom);
+    value->addSpacing(4);
+    value->addStretch();
+    auto *sparkline = new MonitoringSparklineView(points, QColor(m_face.tint), 22, true, this);
+    sparkline->setMaximumWidth(92);
+    value->addWidget(sparkline, 1, Qt::AlignBottom);
+    column->addLayout(value);
+
+    column->addWidget(new MonitoringUsageBar(m_face.barFraction, QColor(m_face.tint), 5, this));
+
+    for (int i = 0; i < m_face.footer.size(); ++i) {
+        const bool isDetail = i == 0 && detail;
+        const bool isThreshold = m_face.stateText && !isDetail;
+        const QString color = isThreshold ? healthColor(m_face.state)
+                              : isDetail  ? MonitoringColors::secondaryText
+                                          : MonitoringColors::mutedText;
+        auto *line = monitoringLabel(m_face.footer[i], 11, isThreshold ? QFont::Medium : QFont::Normal, color, this);
+        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(line);
+    }
+    column->setSpacing(7);
+}
+
+void MonitoringMetricRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        m_onTap();
+    MonitoringPanel::mouseReleaseEvent(event);
+}
+
+MonitoringUsageBar::MonitoringUsageBar(double fraction, const QColor &fill, double height, QWidget *parent)
+    : QWidget(parent)
+    , m_fraction(fraction)
+    , m_fill(fill)
+{
+    setFixedHeight(int(height));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void MonitoringUsageBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const double r = height() / 2.0;
+    painter.setBrush(QColor(MonitoringColors::hairline));
+    painter.drawRoundedRect(QRectF(rect()), r, r);
+    if (m_fraction > 0) {
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(0, 0, std::max(double(height()), width() * m_fraction), height()), r, r);
+    }
+}
+
+} // namespace obre
+
+#include "moc_MonitoringMetricRow.cpp"

@@ -1,0 +1,77 @@
+#include "monitoring/ui/MonitoringPainting.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace obre {
+
+QFont monitoringFont(double points, QFont::Weight weight, double letterSpacing)
+{
+    QFont font;
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    if (letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return font;
+}
+
+QLabel *monitoringLabel(const QString &text, double points, QFont::Weight weight, const QString &color,
+                        QWidget *parent, double letterSpacing)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(monitoringFont(points, weight, letterSpacing));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(color));
+    label->setPalette(palette);
+    return label;
+}
+
+QColor withOpacity(const QString &hex, double opacity)
+{
+    QColor color(hex);
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+MonitoringPanel::MonitoringPanel(QWidget *parent)
+    : QWidget(parent)
+    , m_fill(QStringLiteral("#191A1B"))
+    , m_border(QStringLiteral("#34373F"))
+{
+}
+
+void MonitoringPanel::setFill(const QColor &fill)
+{
+    m_fill = fill;
+    update();
+}
+
+void MonitoringPanel::setBorder(const QColor &border)
+{
+    m_border = border;
+    update();
+}
+
+void MonitoringPanel::setRadius(double radius)
+{
+    m_radius = radius;
+    update();
+}
+
+void MonitoringPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF outer = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(outer, m_radius, m_radius);
+    if (m_fill.isValid())
+        painter.fillPath(shape, m_fill);
+    if (m_border.isValid() && m_border.alpha() > 0) {
+        painter.setPen(QPen(m_border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(outer.adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5, m_radius - 0.5);
+    }
+}
+
+} // namespace obre

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+namespace obre {
+
+// The shared look of the monitoring widgets: fonts by point size and weight, and a panel
+// filled and bordered inside a rounded rectangle.
+QFont monitoringFont(double points, QFont::Weight weight = QFont::Normal, double letterSpacing = 0);
+QLabel *monitoringLabel(const QString &text, double points, QFont::Weight weight, const QString &color,
+                        QWidget *parent, double letterSpacing = 0);
+QColor withOpacity(const QString &hex, double opacity);
+
+// A widget drawn as a rounded panel: fill, then a 1-point border inside the edge.
+class MonitoringPanel : public QWidget {
+public:
+    explicit MonitoringPanel(QWidget *parent = nullptr);
+
+    void setFill(const QColor &fill);
+    void setBorder(const QColor &border);
+    void setRadius(double radius);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_fill;
+    QColor m_border;
+    double m_radius = 8;
+};
+
+} // namespace obre

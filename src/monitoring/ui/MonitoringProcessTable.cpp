@@ -1,0 +1,88 @@
+#include "monitoring/ui/MonitoringProcessTable.h"
+
+#include "monitoring/MonitoringWidgetRules.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace {
+
+// A label that shortens its text in the middle to fit its width.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString &text, QWidget *parent)
+        : QLabel(parent)
+        , m_full(text)
+    {
+        setToolTip(text);
+        setMinimumWidth(40);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width()));
+    }
+
+private:
+    QString m_full;
+};
+
+QWidget *tableRow(QWidget *parent, QWidget *name, QWidget *cpu, const QString &background)
+{
+    auto *row = new QWidget(parent);
+    if (!background.isEmpty()) {
+        row->setAutoFillBackground(true);
+        QPalette palette = row->palette();
+        palette.setColor(QPalette::Window, QColor(background));
+        row->setPalette(palette);
+    }
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 6, 12, 6);
+    line->setSpacing(0);
+    name->setParent(row);
+    cpu->setParent(row);
+    cpu->setFixedWidth(56);
+    line->addWidget(name, 1);
+    line->addWidget(cpu);
+    return row;
+}
+
+} // namespace
+
+MonitoringProcessTable::MonitoringProcessTable(const QList<Process> &processes, int limit, QWidget *parent)
+    : MonitoringPanel(parent)
+{
+    setRadius(8);
+    setFill(QColor());
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1); // inside the border
+    column->setSpacing(0);
+
+    auto *processHeader = monitoringLabel(QStringLiteral("PROCESS"), 10, QFont::DemiBold, MonitoringColors::mutedText, this, 0.4);
+    auto *cpuHeader = monitoringLabel(QStringLiteral("CPU"), 10, QFont::DemiBold, MonitoringColors::mutedText, this, 0.4);
+    cpuHeader->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    column->addWidget(tableRow(this, processHeader, cpuHeader, {}));
+
+    m_rows = int(std::min<qsizetype>(std::max(limit, 0), processes.size()));
+    for (int i = 0; i < m_rows; ++i) {
+        auto *name = new ElidedLabel(processes[i].name, this);
+        name->setFont(monitoringFont(12));
+        QPalette palette = name->palette();
+        palette.setColor(QPalette::WindowText, QColor(MonitoringColors::primaryText));
+        name->setPalette(palette);
+        auto *cpu = monitoringLabel(processCpuText(processes[i].cpuPercent), 12, QFont::Medium,
+                                    MonitoringColors::secondaryText, this);
+        cpu->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        column->addWidget(tableRow(this, name, cpu, processRowBackground(i)));
+    }
+}
+
+} // namespace obre
+
+#include "moc_MonitoringProcessTable.cpp"
