@@ -14,7 +14,9 @@
 #include "kubernetes/metrics/PrometheusEngine.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/ExecPluginConfirmation.h"
+#include "kubernetes/ui/K8sRowMenuView.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
@@ -183,6 +185,10 @@ int main(int argc, char **argv)
             obre::KubernetesPortForwardManager::shared().stopForwards(ids);
         };
         obre::KubernetesStore::shared().setEnvironment(std::move(kubernetes));
+        // Destructive cluster actions ask the user (typed on STAGING and PROD) before they run.
+        obre::KubernetesActionService::Environment actions;
+        actions.confirm = obre::askK8sConfirmation;
+        obre::KubernetesActionService::shared().setEnvironment(std::move(actions));
         // The usage figures follow every cluster the store connects (the metrics engine first).
         obre::PrometheusEngine::shared();
     }

@@ -10,6 +10,7 @@
 #include "kubernetes/webui/KubernetesWebUIService.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
@@ -62,6 +63,7 @@ AppStateServices AppStateServices::shared()
     services.kubernetesPortForwards = &KubernetesPortForwardManager::shared();
     services.kubernetesDiagnostics = &K8sConnectionDiagnostics::shared();
     services.kubernetesOperations = &K8sOperations::shared();
+    services.kubernetesActions = &KubernetesActionService::shared();
     services.kubernetesPerf = &K8sPerfMonitor::shared();
     return services;
 }

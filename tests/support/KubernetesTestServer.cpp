@@ -917,6 +917,16 @@ HttpResponse KubernetesTestServer::list(const ResourcePath &path, const HttpRequ
         items.erase(std::remove_if(items.begin(), items.end(),
                                    [&](const auto &item) { return !matchesLabels(item.second, selector); }),
                     items.end());
+    // The one field selector clients send here: "spec.nodeName=<node>".
+    const QString fields = request.query.queryItemValue("fieldSelector", QUrl::FullyDecoded);
+    if (fields.startsWith("spec.nodeName=")) {
+        const QString node = fields.mid(QStringLiteral("spec.nodeName=").size());
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [&](const auto &item) {
+                                       return item.second.value("spec").toObject().value("nodeName").toString() != node;
+                                   }),
+                    items.end());
+    }
     qsizetype start = 0;
     qint64 listVersion = m_resourceVersion;
     const QString token = request.query.queryItemValue("continue", QUrl::FullyDecoded);
