@@ -814,6 +814,7 @@ void KubernetesTestServer::serveResource(const QString &groupVersion, const Http
             return;
         }
         if (method == "DELETE") {
+            record(request);
             responder->respond(destroy(*path));
             return;
         }
@@ -1129,7 +1130,6 @@ HttpResponse KubernetesTestServer::patch(const ResourcePath &path, const HttpReq
 
 HttpResponse KubernetesTestServer::destroy(const ResourcePath &path)
 {
-    writes.append({"DELETE", "/" + path.kind->resource() + "/" + path.namespaceName + "/" + path.name, {}, {}, {}, {}});
     const auto current = object(path.kind->resource(), path.namespaceName, path.name);
     if (!current)
         return get(path);
