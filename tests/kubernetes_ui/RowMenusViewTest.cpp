@@ -98,11 +98,12 @@ private slots:
         QVERIFY(page);
         view.state().select(K8sResource::nodes);
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto *ellipsis = page->table()->viewport()->findChild<K8sRowEllipsis *>();
+        auto *ellipsis = page->table()->findChild<K8sRowEllipsis *>();
         QVERIFY(ellipsis);
         QSignalSpy asked(ellipsis, &K8sRowEllipsis::menuRequested);
         QSignalSpy opened(page->table(), &K8sResourceTableView::rowActivated);
-        QTest::mouseMove(page->table()->viewport(), ellipsis->buttonRect(1).center());
+        QVERIFY(ellipsis->geometry().left() > page->table()->viewport()->geometry().right()); // beside the rows
+        QTest::mouseMove(ellipsis, ellipsis->buttonRect(1).center());
         QTRY_COMPARE(ellipsis->hoveredRow(), 1);
         saveShot(view, QStringLiteral("row-ellipsis-hovered"));
         // Answer the menu it opens at once, so the click does not wait for a person.
@@ -110,7 +111,7 @@ private slots:
             if (QWidget *menu = QApplication::activePopupWidget())
                 menu->close();
         });
-        QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, ellipsis->buttonRect(1).center());
+        QTest::mouseClick(ellipsis, Qt::LeftButton, {}, ellipsis->buttonRect(1).center());
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().first().toInt(), 1);
         QCOMPARE(opened.size(), 0);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoroFuture>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <QPainterPath>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <memory>
@@ -44,22 +46,41 @@ void fillRowMenu(QMenu &menu, const QList<K8sMenuDef> &entries)
 }
 
 K8sRowEllipsis::K8sRowEllipsis(QTableView *table)
-    : QWidget(table->viewport())
+    : QWidget(table)
     , m_table(table)
 {
     setObjectName(u"K8sRowEllipsis"_s);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setMouseTracking(true);
+    // The strip beside the rows, so the button never covers the last column's text.
+    table->setStyleSheet(table->styleSheet()
+                         + u"QTableView { padding-right: %1px; }"_s.arg(buttonSize + trailingPadding));
     table->viewport()->setMouseTracking(true);
     table->viewport()->installEventFilter(this);
-    setGeometry(table->viewport()->rect());
+    const auto repaint = [this] { update(); };
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+    if (QAbstractItemModel *model = table->model()) {
+        connect(model, &QAbstractItemModel::rowsInserted, this, repaint);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, repaint);
+        connect(model, &QAbstractItemModel::layoutChanged, this, repaint);
+        connect(model, &QAbstractItemModel::modelReset, this, repaint);
+    }
+    if (QItemSelectionModel *selection = table->selectionModel())
+        connect(selection, &QItemSelectionModel::selectionChanged, this, repaint);
+    place();
     show();
+}
+
+void K8sRowEllipsis::place()
+{
+    const QRect rows = m_table->viewport()->geometry();
+    setGeometry(rows.right() + 1, rows.top(), buttonSize + trailingPadding, rows.height());
+    raise();
 }
 
 QRect K8sRowEllipsis::buttonRect(int row) const
 {
     const QRect line = m_table->visualRect(m_table->model()->index(row, 0));
-    const int x = m_table->viewport()->width() - trailingPadding - buttonSize;
-    return {x, line.center().y() - buttonSize / 2 + 1, buttonSize, buttonSize};
+    return {0, line.center().y() - buttonSize / 2 + 1, buttonSize, buttonSize};
 }
 
 void K8sRowEllipsis::setHovered(int row)
@@ -70,13 +91,32 @@ void K8sRowEllipsis::setHovered(int row)
     update();
 }
 
+void K8sRowEllipsis::mouseMoveEvent(QMouseEvent *event)
+{
+    setHovered(m_table->rowAt(event->position().toPoint().y()));
+}
+
+void K8sRowEllipsis::leaveEvent(QEvent *)
+{
+    setHovered(-1);
+}
+
+void K8sRowEllipsis::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    const int row = m_table->rowAt(at.y());
+    if (event->button() == Qt::LeftButton && row >= 0 && buttonRect(row).contains(at))
+        emit menuRequested(row, mapToGlobal(buttonRect(row).bottomLeft()));
+}
+
 bool K8sRowEllipsis::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_table->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Resize:
-        setGeometry(m_table->viewport()->rect());
+    case QEvent::Move:
+        place();
         break;
     case QEvent::MouseMove:
         setHovered(m_table->rowAt(static_cast<QMouseEvent *>(event)->position().toPoint().y()));
@@ -84,18 +124,6 @@ bool K8sRowEllipsis::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Leave:
         setHovered(-1);
         break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick: {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint at = mouse->position().toPoint();
-        const int row = m_table->rowAt(at.y());
-        if (row < 0 || !buttonRect(row).contains(at))
-            break;
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
-            emit menuRequested(row, m_table->viewport()->mapToGlobal(buttonRect(row).bottomLeft()));
-        return true; // the row is neither selected nor opened
-    }
     default:
         break;
     }
@@ -115,6 +143,15 @@ void K8sRowEllipsis::paintEvent(QPaintEvent *)
     if (last < 0)
         last = m_table->model()->rowCount() - 1;
     for (int row = first; row <= last; ++row) {
+        // The row goes on under its button: the same stripe and selection as its cells.
+        const QRect line = m_table->visualRect(m_table->model()->index(row, 0));
+        const QRect strip(0, line.top(), width(), line.height());
+        painter.fillRect(strip, row % 2 == 0 ? QColor(0x25, 0x25, 0x25) : QColor(0x1E, 0x1E, 0x1E));
+        if (m_table->selectionModel() && m_table->selectionModel()->isRowSelected(row, {})) {
+            QColor selected(0x3B, 0x82, 0xF6);
+            selected.setAlphaF(0.28f);
+            painter.fillRect(strip, selected);
+        }
         const QRect button = buttonRect(row);
         const bool hovered = row == m_hovered;
         if (hovered) {

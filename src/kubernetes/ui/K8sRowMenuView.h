@@ -16,9 +16,9 @@ namespace obre {
 // red trash symbol. The right-click menu and the "…" button's menu are made by it alike.
 void fillRowMenu(QMenu &menu, const QList<K8sMenuDef> &entries);
 
-// The "…" button at the right end of every row of a table, drawn over its viewport: faint
-// until the mouse is on the row. A click on it asks for the row's menu under the button and
-// neither selects nor opens the row.
+// The "…" button at the right end of every row of a table, in a strip the table leaves free
+// beside its rows: faint until the mouse is on the row. A click on it asks for the row's menu
+// under the button and neither selects nor opens the row.
 class K8sRowEllipsis : public QWidget {
     Q_OBJECT
 public:
@@ -27,7 +27,7 @@ public:
 
     explicit K8sRowEllipsis(QTableView *table);
 
-    // The button of a row, in viewport coordinates.
+    // The button of a row, in this strip's coordinates.
     QRect buttonRect(int row) const;
     int hoveredRow() const { return m_hovered; }
 
@@ -37,10 +37,14 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setHovered(int row);
+    void place();
 
     QTableView *m_table;
     int m_hovered = -1;
