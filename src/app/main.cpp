@@ -17,6 +17,7 @@
 #include "kubernetes/ui/ExecPluginConfirmation.h"
 #include "kubernetes/ui/K8sRowMenuView.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AppLogger.h"
@@ -215,6 +216,9 @@ int main(int argc, char **argv)
     // The drawer comes back as it was in every cluster workspace, for the run.
     obre::K8sDrawerState kubernetesDrawer;
     services.kubernetesDrawer = &kubernetesDrawer;
+    // What the window's cluster workspaces inspect and highlight belongs to this window.
+    obre::K8sInspectorStore kubernetesInspector(obre::KubernetesStore::shared());
+    services.kubernetesInspector = &kubernetesInspector;
     obre::MainWindow window(identity, {{}, {}, services, settingsServices()});
     // Sign-out and quit also end the user's tunnels and port forwards and the SSH connections
     // the terminals kept open.

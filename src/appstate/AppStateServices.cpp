@@ -8,7 +8,6 @@
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
-#include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
@@ -59,7 +58,6 @@ AppStateServices AppStateServices::shared()
     services.reachability = &ReachabilityCoordinator::shared();
     services.sharedInventory = &SharedInventoryState::shared;
     services.kubernetesIssues = &KubernetesIssueList::shared();
-    services.kubernetesInspector = &K8sInspectorStore::shared();
     services.kubernetesPortForwards = &KubernetesPortForwardManager::shared();
     services.kubernetesDiagnostics = &K8sConnectionDiagnostics::shared();
     services.kubernetesOperations = &K8sOperations::shared();
