@@ -15,7 +15,10 @@
 #include "kubernetes/metrics/PrometheusEngine.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/ExecPluginConfirmation.h"
+#include "kubernetes/ui/K8sRowMenuView.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
+#include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
@@ -184,6 +187,10 @@ int main(int argc, char **argv)
             obre::KubernetesPortForwardManager::shared().stopForwards(ids);
         };
         obre::KubernetesStore::shared().setEnvironment(std::move(kubernetes));
+        // Destructive cluster actions ask the user (typed on STAGING and PROD) before they run.
+        obre::KubernetesActionService::Environment actions;
+        actions.confirm = obre::askK8sConfirmation;
+        obre::KubernetesActionService::shared().setEnvironment(std::move(actions));
         // The usage figures follow every cluster the store connects (the metrics engine first).
         obre::PrometheusEngine::shared();
     }
@@ -209,6 +216,9 @@ int main(int argc, char **argv)
     // The drawer comes back as it was in every cluster workspace, for the run.
     obre::K8sDrawerState kubernetesDrawer;
     services.kubernetesDrawer = &kubernetesDrawer;
+    // What the window's cluster workspaces inspect and highlight belongs to this window.
+    obre::K8sInspectorStore kubernetesInspector(obre::KubernetesStore::shared());
+    services.kubernetesInspector = &kubernetesInspector;
     obre::MainWindow window(identity, {{}, {}, services, settingsServices()});
     // Sign-out and quit also end the user's tunnels and port forwards and the SSH connections
     // the terminals kept open.

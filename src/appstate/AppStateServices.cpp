@@ -9,8 +9,8 @@
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
-#include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
@@ -66,10 +66,10 @@ AppStateServices AppStateServices::shared()
     services.reachability = &ReachabilityCoordinator::shared();
     services.sharedInventory = &SharedInventoryState::shared;
     services.kubernetesIssues = &KubernetesIssueList::shared();
-    services.kubernetesInspector = &K8sInspectorStore::shared();
     services.kubernetesPortForwards = &KubernetesPortForwardManager::shared();
     services.kubernetesDiagnostics = &K8sConnectionDiagnostics::shared();
     services.kubernetesOperations = &K8sOperations::shared();
+    services.kubernetesActions = &KubernetesActionService::shared();
     services.kubernetesPerf = &K8sPerfMonitor::shared();
     return services;
 }

@@ -19,6 +19,7 @@ class K8sConnectionDiagnostics;
 struct K8sDrawerState;
 class K8sInspectorStore;
 class K8sOperations;
+class KubernetesActionService;
 class K8sPerfMonitor;
 class KubernetesPortForwardManager;
 class KubernetesIssueList;
@@ -79,6 +80,7 @@ struct AppStateServices {
     KubernetesPortForwardManager *kubernetesPortForwards = nullptr;
     K8sConnectionDiagnostics *kubernetesDiagnostics = nullptr;
     K8sOperations *kubernetesOperations = nullptr;
+    KubernetesActionService *kubernetesActions = nullptr;
     K8sPerfMonitor *kubernetesPerf = nullptr;
     K8sDrawerState *kubernetesDrawer = nullptr; // the cluster workspaces' drawer tab and height
 

@@ -16,13 +16,20 @@
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
+#include "kubernetes/workspace/K8sOperations.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "logging/AuditLogStore.h"
+#include "platform/LocalAuthenticator.h"
+#include "platform/UserDefaults.h"
+#include "security/SecurityPolicy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -134,6 +141,39 @@ struct ServedCluster {
         params.serverURL = server.baseUrl();
         params.auth = {KubernetesAuth::BearerToken{QStringLiteral("token")}};
         client = std::make_unique<KubernetesAPIClient>(params);
+    }
+};
+
+// An action service over a workspace fixture's store: its own operations and audit log, the
+// PROD gate answered by `gate`, confirmations answered by `confirmAnswer` and remembered as
+// "title / phrase" (the phrase empty for a plain one), unless `confirm` is given.
+struct FixtureActions {
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(QStringLiteral("defaults.ini"))};
+    AuditLogStore audit{std::nullopt, defaults};
+    SecurityPolicy policy{defaults};
+    FakeLocalAuthenticator gate{LocalAuthResult::Allowed};
+    K8sOperations ownOperations;
+    QStringList asked;
+    bool confirmAnswer = true;
+    KubernetesActionService service;
+
+    FixtureActions(KubernetesStore &store, std::function<KubernetesAPIClient *()> client,
+                   K8sOperations *operations = nullptr,
+                   std::function<QCoro::Task<bool>(SafeguardConfirmation)> confirm = {})
+    {
+        KubernetesActionService::Environment env;
+        env.store = &store;
+        env.client = [client](const QUuid &) { return client(); };
+        env.operations = operations ? operations : &ownOperations;
+        env.audit = &audit;
+        env.confirm = confirm ? std::move(confirm) : [this](SafeguardConfirmation asking) -> QCoro::Task<bool> {
+            asked << asking.title + QStringLiteral(" / ") + asking.phrase.value_or(QString());
+            const bool answer = confirmAnswer;
+            co_return answer;
+        };
+        env.prodGate = ProdForwardGate{&policy, &gate};
+        service.setEnvironment(std::move(env));
     }
 };
 

@@ -17,7 +17,6 @@
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "kubernetes/workspace/K8sOverview.h"
-#include "kubernetes/workspace/K8sRowMenu.h"
 
 #include <QDir>
 #include <QLabel>
@@ -308,40 +307,42 @@ private slots:
         f.store.setDrawerOpen(false);
     }
 
-    // Delete is marked destructive and asks first (typed on PROD); then the client deletes.
+    // Delete is marked destructive and, through the action service, asks first (typed on
+    // PROD) and passes the PROD gate; then the pod is deleted.
     void rowMenuDeleteAsksFirst()
     {
-        const QList<K8sRowMenuEntry> entries = k8sRowMenu(K8sResource::pods);
-        QCOMPARE(entries.last().title, QStringLiteral("Delete"));
-        QVERIFY(entries.last().destructive);
-        QVERIFY(std::none_of(entries.begin(), entries.end() - 1, [](const auto &e) { return e.destructive; }));
-        const QList<K8sRowMenuEntry> events = k8sRowMenu(K8sResource::events); // not deletable here
-        QVERIFY(std::none_of(events.begin(), events.end(), [](const auto &e) { return e.destructive; }));
-
         ServedCluster served;
         WorkspaceFixture f(EnvironmentID::prod);
+        FixtureActions actions(f.store, [&] { return served.client.get(); });
         auto services = f.services();
         services.client = [&](const QUuid &) { return served.client.get(); };
-        QStringList typed;
-        services.confirmTyped = [&](const QString &title, const QString &, const QString &expected,
-                                    std::function<void()> onConfirm) {
-            typed << title + QStringLiteral(" / ") + expected;
-            if (f.confirmAnswer)
-                onConfirm();
-        };
+        services.actions = &actions.service;
         KubernetesClusterWorkspaceView view(f.record.id, services);
         const QString id = f.pod(QStringLiteral("debug-shell"))->id();
-        f.confirmAnswer = false;
-        view.runRowAction(K8sResource::pods, id, int(K8sRowMenuEntry::Action::deleteObject));
-        QCOMPARE(typed, QStringList{QStringLiteral("Delete Pod \"debug-shell\"? / PROD")});
+        const QList<K8sMenuDef> entries = view.rowMenu(K8sResource::pods, id);
+        QCOMPARE(entries.last().title, QStringLiteral("Delete Pod"));
+        QCOMPARE(entries.last().kind, K8sMenuDef::Kind::destructive);
+        QCOMPARE(std::count_if(entries.begin(), entries.end(),
+                               [](const auto &e) { return e.kind == K8sMenuDef::Kind::destructive; }),
+                 1);
+        const QString event = f.store.state(f.record.id).list<kube::KubeEvent>().begin()->id();
+        const QList<K8sMenuDef> events = view.rowMenu(K8sResource::events, event); // not deletable here
+        QVERIFY(!events.isEmpty());
+        QVERIFY(std::none_of(events.begin(), events.end(),
+                             [](const auto &e) { return e.kind == K8sMenuDef::Kind::destructive; }));
+
+        actions.confirmAnswer = false;
+        entries.last().handler();
+        QTRY_COMPARE_WITH_TIMEOUT(actions.asked, QStringList{QStringLiteral("Delete Pod \"debug-shell\"? / PROD")}, hang);
         QTest::qWait(50);
         QVERIFY(served.server.writes.isEmpty());
-        f.confirmAnswer = true;
-        view.runRowAction(K8sResource::pods, id, int(K8sRowMenuEntry::Action::deleteObject));
+        actions.confirmAnswer = true;
+        entries.last().handler();
         QTRY_VERIFY_WITH_TIMEOUT(
             !served.server.object(QStringLiteral("pods"), QStringLiteral("default"), QStringLiteral("debug-shell")),
             hang);
         QCOMPARE(served.server.writes.first().method, QByteArray("DELETE"));
+        QCOMPARE(actions.gate.reasons.size(), 1);
     }
 
     void statusDot_data()

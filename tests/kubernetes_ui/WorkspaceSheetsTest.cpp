@@ -14,7 +14,6 @@
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/workspace/ClusterHealth.h"
 #include "kubernetes/workspace/K8sOperations.h"
-#include "kubernetes/workspace/K8sRowMenu.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +33,7 @@ struct SheetsFixture {
     ServedCluster served;
     WorkspaceFixture f;
     K8sOperations operations;
+    FixtureActions actions{f.store, [this] { return served.client.get(); }, &operations};
     KubernetesIssueList issues;
     K8sConnectionDiagnostics diagnostics;
     QStringList typed;
@@ -52,6 +52,7 @@ struct SheetsFixture {
                 onConfirm();
         };
         services.operations = &operations;
+        services.actions = &actions.service;
         services.issues = &issues;
         services.diagnostics = &diagnostics;
         services.reconnect = [this](const QUuid &id) {
@@ -188,10 +189,11 @@ private slots:
     {
         SheetsFixture s(EnvironmentID::prod);
         const QString id = s.deploymentId(QStringLiteral("web"));
-        const QList<K8sRowMenuEntry> menu = k8sRowMenu(K8sResource::deployments);
-        QVERIFY(std::any_of(menu.begin(), menu.end(),
-                            [](const auto &e) { return e.action == K8sRowMenuEntry::Action::scale; }));
-        s.view->runRowAction(K8sResource::deployments, id, int(K8sRowMenuEntry::Action::scale));
+        const QList<K8sMenuDef> menu = s.view->rowMenu(K8sResource::deployments, id);
+        const auto scale = std::find_if(menu.begin(), menu.end(),
+                                        [](const K8sMenuDef &e) { return e.title == QStringLiteral("Scale…"); });
+        QVERIFY(scale != menu.end());
+        scale->handler();
         K8sScaleSheet *sheet = s.view->scaleSheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->pending().name, QStringLiteral("web"));
@@ -218,6 +220,7 @@ private slots:
         QCOMPARE(write.body[QStringLiteral("spec")][QStringLiteral("replicas")].toInteger(), 3);
         QCOMPARE(s.operations.operations().first().title, QStringLiteral("Scale Deployment web → 3"));
         QCOMPARE(s.operations.operations().first().status, K8sOperation::Status::succeeded);
+        QCOMPARE(s.actions.gate.reasons.size(), 1); // PROD: the gate came after the typed word
     }
 
     // A failed write keeps the sheet open with the server's reason and the same target; the
@@ -247,31 +250,37 @@ private slots:
         QVERIFY(s.view->scaleSheet()->error().isEmpty());
     }
 
-    // Newest first, at most four shown; a failure shows its reason; finished ones can be closed.
+    // Newest first, at most five cards of title and target; a failure keeps its reason as a
+    // tooltip and stays until dismissed; a success leaves after the linger time.
     void operationsToast()
     {
         K8sOperations operations;
+        operations.setLingerMs(50);
         K8sOperationsToast toast(operations);
         QVERIFY(toast.isHidden());
-        const QUuid first = operations.begin(QStringLiteral("Scale Deployment web → 3"));
-        const QUuid second = operations.begin(QStringLiteral("Scale StatefulSet db → 0"));
+        const QUuid first = operations.begin(QStringLiteral("Scale Deployment web → 3"), QStringLiteral("Deployment"),
+                                             QStringLiteral("web"));
+        const QUuid second = operations.begin(QStringLiteral("Scale StatefulSet db → 0"),
+                                              QStringLiteral("StatefulSet"), QStringLiteral("db"));
         operations.finish(second, QStringLiteral("forbidden: cannot scale"));
         QCOMPARE(toast.shownLines(),
-                 (QStringList{QStringLiteral("Failed Scale StatefulSet db → 0"),
-                              QStringLiteral("Running Scale Deployment web → 3")}));
+                 (QStringList{QStringLiteral("Failed Scale StatefulSet db → 0 — db"),
+                              QStringLiteral("Running Scale Deployment web → 3 — web")}));
         QVERIFY(!toast.isHidden());
+        const QList<QWidget *> cards = toast.findChildren<QWidget *>(QStringLiteral("K8sOperationCard"));
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(cards.first()->toolTip(), QStringLiteral("forbidden: cannot scale"));
         const QList<QLabel *> labels = toast.findChildren<QLabel *>();
-        QVERIFY(std::any_of(labels.begin(), labels.end(),
-                            [](QLabel *l) { return l->text() == QStringLiteral("forbidden: cannot scale"); }));
+        QVERIFY(std::none_of(labels.begin(), labels.end(),
+                             [](QLabel *l) { return l->text().contains(QStringLiteral("forbidden")); }));
         operations.finish(first);
-        QCOMPARE(toast.shownLines().last(), QStringLiteral("Done Scale Deployment web → 3"));
+        QCOMPARE(toast.shownLines().last(), QStringLiteral("Done Scale Deployment web → 3 — web"));
         saveShot(toast, QStringLiteral("operations-toast"));
-        operations.finish(first, QStringLiteral("late")); // a finished one stays as it ended
-        QCOMPARE(operations.find(first)->status, K8sOperation::Status::succeeded);
+        QTRY_COMPARE_WITH_TIMEOUT(toast.shownLines().size(), 1, hang); // the success left
         for (int i = 0; i < 6; ++i)
-            operations.begin(QStringLiteral("op %1").arg(i));
+            operations.begin(QStringLiteral("op %1").arg(i), QStringLiteral("Pod"), QStringLiteral("p%1").arg(i));
         QCOMPARE(toast.shownLines().size(), K8sOperationsToast::maxShown);
-        QCOMPARE(toast.shownLines().first(), QStringLiteral("Running op 5"));
+        QCOMPARE(toast.shownLines().first(), QStringLiteral("Running op 5 — p5"));
         for (const K8sOperation &operation : QList(operations.operations()))
             operations.remove(operation.id);
         QVERIFY(toast.isHidden());

@@ -814,6 +814,7 @@ void KubernetesTestServer::serveResource(const QString &groupVersion, const Http
             return;
         }
         if (method == "DELETE") {
+            record(request);
             responder->respond(destroy(*path));
             return;
         }
@@ -917,6 +918,16 @@ HttpResponse KubernetesTestServer::list(const ResourcePath &path, const HttpRequ
         items.erase(std::remove_if(items.begin(), items.end(),
                                    [&](const auto &item) { return !matchesLabels(item.second, selector); }),
                     items.end());
+    // The one field selector clients send here: "spec.nodeName=<node>".
+    const QString fields = request.query.queryItemValue("fieldSelector", QUrl::FullyDecoded);
+    if (fields.startsWith("spec.nodeName=")) {
+        const QString node = fields.mid(QStringLiteral("spec.nodeName=").size());
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [&](const auto &item) {
+                                       return item.second.value("spec").toObject().value("nodeName").toString() != node;
+                                   }),
+                    items.end());
+    }
     qsizetype start = 0;
     qint64 listVersion = m_resourceVersion;
     const QString token = request.query.queryItemValue("continue", QUrl::FullyDecoded);
@@ -1119,7 +1130,6 @@ HttpResponse KubernetesTestServer::patch(const ResourcePath &path, const HttpReq
 
 HttpResponse KubernetesTestServer::destroy(const ResourcePath &path)
 {
-    writes.append({"DELETE", "/" + path.kind->resource() + "/" + path.namespaceName + "/" + path.name, {}, {}, {}, {}});
     const auto current = object(path.kind->resource(), path.namespaceName, path.name);
     if (!current)
         return get(path);

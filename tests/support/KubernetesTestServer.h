@@ -19,7 +19,8 @@ namespace obre::test {
 
 // A Kubernetes API server on 127.0.0.1 over HTTP/1.1 (plain or TLS with the test CA),
 // speaking the real wire format for the client and for kubectl: "/version", discovery ("/api",
-// "/apis", per group version), lists with limit/continue paging and resourceVersion, watches
+// "/apis", per group version), lists with limit/continue paging, resourceVersion, label
+// selectors and the "spec.nodeName" field selector, watches
 // as chunked streams of JSON events, writes (POST, PUT, PATCH in the three patch types,
 // DELETE, eviction, workload scale) that change the objects and reach open watches, and pod logs with follow.
 //

@@ -4,10 +4,9 @@
 #include "kubernetes/workspace/K8sOperations.h"
 #include "platform/ui/Symbols.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
-#include <QTimer>
 #include <QToolButton>
 
 namespace obre {
@@ -26,11 +25,22 @@ StatusLook look(K8sOperation::Status status)
     case K8sOperation::Status::running:
         return {QStringLiteral("arrow.triangle.2.circlepath"), k8sstyle::accent, QStringLiteral("Running")};
     case K8sOperation::Status::succeeded:
-        return {QStringLiteral("checkmark.circle.fill"), k8sstyle::healthy, QStringLiteral("Done")};
+        return {QStringLiteral("checkmark.circle.fill"), QColor(0x34, 0xC7, 0x59), QStringLiteral("Done")};
     case K8sOperation::Status::failed:
-        return {QStringLiteral("xmark.octagon.fill"), k8sstyle::error, QStringLiteral("Failed")};
+        return {QStringLiteral("xmark.circle.fill"), QColor(0xF8, 0x71, 0x71), QStringLiteral("Failed")};
     }
     return {};
+}
+
+// One line of text, cut with "…" to the card's width.
+QLabel *oneLine(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setStyleSheet(style);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 250));
+    if (label->text() != text)
+        label->setToolTip(text);
+    return label;
 }
 
 } // namespace
@@ -41,13 +51,9 @@ K8sOperationsToast::K8sOperationsToast(K8sOperations &operations, QWidget *paren
     , m_rows(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("K8sOperationsToast"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#K8sOperationsToast { background: #202124; border: 1px solid %1;"
-                                 " border-radius: 10px; }")
-                      .arg(k8sstyle::css(k8sstyle::border, 0.8)));
     setFixedWidth(320);
-    m_rows->setContentsMargins(12, 8, 8, 8);
-    m_rows->setSpacing(6);
+    m_rows->setContentsMargins(12, 12, 12, 12);
+    m_rows->setSpacing(4);
     connect(&m_operations, &K8sOperations::changed, this, &K8sOperationsToast::rebuild);
     rebuild();
 }
@@ -56,7 +62,8 @@ QStringList K8sOperationsToast::shownLines() const
 {
     QStringList lines;
     for (const K8sOperation &operation : m_operations.operations().mid(0, maxShown))
-        lines.append(look(operation.status).word + QLatin1Char(' ') + operation.title);
+        lines.append(look(operation.status).word + QLatin1Char(' ') + operation.title + QStringLiteral(" — ")
+                     + operation.target);
     return lines;
 }
 
@@ -69,42 +76,42 @@ void K8sOperationsToast::rebuild()
     const QList<K8sOperation> shown = m_operations.operations().mid(0, maxShown);
     for (const K8sOperation &operation : shown) {
         const StatusLook status = look(operation.status);
-        auto *row = new QWidget(this);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        auto *icon = new QLabel(row);
+        auto *card = new QWidget(this);
+        card->setObjectName(QStringLiteral("K8sOperationCard"));
+        card->setAttribute(Qt::WA_StyledBackground);
+        card->setStyleSheet(QStringLiteral("#K8sOperationCard { background: rgba(25,26,27,0.95);"
+                                           " border: 1px solid #34373F; border-radius: 8px; }"));
+        auto *shadow = new QGraphicsDropShadowEffect(card);
+        shadow->setBlurRadius(8);
+        shadow->setOffset(0, 2);
+        shadow->setColor(QColor(0, 0, 0, 51));
+        card->setGraphicsEffect(shadow);
+        auto *line = new QHBoxLayout(card);
+        line->setContentsMargins(10, 6, 10, 6);
+        line->setSpacing(6);
+        auto *icon = new QLabel(card);
         icon->setPixmap(Symbols::icon(status.symbol, status.color).pixmap(12, 12));
-        line->addWidget(icon, 0, Qt::AlignTop);
+        line->addWidget(icon, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *title = new QLabel(operation.title, row);
-        title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 11px; font-weight: 500;"));
-        texts->addWidget(title);
-        auto *detail =
-            new QLabel(operation.status == K8sOperation::Status::failed ? operation.error : status.word, row);
-        detail->setWordWrap(true);
-        detail->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;")
-                                  .arg(operation.status == K8sOperation::Status::failed ? u"#F87171" : u"#A0A0A0"));
-        texts->addWidget(detail);
+        texts->setSpacing(1);
+        texts->addWidget(
+            oneLine(operation.title, QStringLiteral("color: #E8E8E8; font-size: 10px; font-weight: 500;"), card));
+        texts->addWidget(oneLine(operation.target, QStringLiteral("color: #A0A0A0; font-size: 9px;"), card));
         line->addLayout(texts, 1);
-        auto *close = new QToolButton(row);
-        close->setIcon(Symbols::icon(QStringLiteral("xmark"), k8sstyle::tertiary));
-        close->setIconSize({8, 8});
-        close->setAutoRaise(true);
-        close->setToolTip(QStringLiteral("Dismiss"));
-        const QUuid id = operation.id;
-        connect(close, &QToolButton::clicked, this, [this, id] { m_operations.remove(id); });
-        line->addWidget(close, 0, Qt::AlignTop);
-        m_rows->addWidget(row);
-        row->show(); // now, so the toast's size counts it
-        if (operation.status == K8sOperation::Status::succeeded) {
-            QPointer<K8sOperations> operations = &m_operations;
-            QTimer::singleShot(succeededLingerMs, this, [operations, id] {
-                if (operations)
-                    operations->remove(id);
-            });
+        if (operation.status == K8sOperation::Status::failed) {
+            // The reason is in the console log and here, on demand.
+            card->setToolTip(operation.error);
+            auto *close = new QToolButton(card);
+            close->setIcon(Symbols::icon(QStringLiteral("xmark"), k8sstyle::tertiary));
+            close->setIconSize({8, 8});
+            close->setAutoRaise(true);
+            close->setToolTip(QStringLiteral("Dismiss"));
+            const QUuid id = operation.id;
+            connect(close, &QToolButton::clicked, this, [this, id] { m_operations.remove(id); });
+            line->addWidget(close, 0, Qt::AlignVCenter);
         }
+        m_rows->addWidget(card);
+        card->show(); // now, so the toast's size counts it
     }
     setVisible(!shown.isEmpty());
     adjustSize();

@@ -8,18 +8,17 @@ namespace obre {
 
 class K8sOperations;
 
-// The recent cluster operations in the workspace's bottom-right corner: one line each with
-// its status. Hidden while there are none; a finished operation leaves after a while, a
-// failed one stays until it is closed.
+// The recent cluster operations in the workspace's bottom-right corner: one card each, newest
+// on top, with its status, title and target. Hidden while there are none; a failed card keeps
+// its reason as a tooltip and a button that dismisses it.
 class K8sOperationsToast : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int maxShown = 4;
-    static constexpr int succeededLingerMs = 4000;
+    static constexpr int maxShown = 5;
 
     explicit K8sOperationsToast(K8sOperations &operations, QWidget *parent = nullptr);
 
-    // The shown lines, top to bottom, as "status title" texts.
+    // The shown cards, top to bottom, as "status title — target" texts.
     QStringList shownLines() const;
 
 private:

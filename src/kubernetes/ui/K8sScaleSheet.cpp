@@ -2,7 +2,7 @@
 
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
-#include "kubernetes/workspace/K8sOperations.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -279,30 +279,27 @@ void K8sScaleSheet::scale()
 void K8sScaleSheet::send()
 {
     KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
-    const auto target = k8sScaleTarget(m_pending);
-    if (!client || !target || m_isScaling)
+    if (!client || !k8sScaleTarget(m_pending) || m_isScaling)
         return;
     m_isScaling = true;
     refresh();
-    run(this, client, m_services.operations, *target, m_target.replicas,
-        k8sScaleOperationTitle(m_pending, m_target.replicas));
+    run(this, m_services.actions, m_clusterId, m_pending, m_target.replicas);
 }
 
-QCoro::Task<> K8sScaleSheet::run(QPointer<K8sScaleSheet> self, KubernetesAPIClient *client, K8sOperations *operations,
-                                 K8sWrite target, qint64 replicas, QString title)
+QCoro::Task<> K8sScaleSheet::run(QPointer<K8sScaleSheet> self, KubernetesActionService *actions, QUuid clusterId,
+                                 PendingScale pending, qint64 replicas)
 {
-    const QUuid operation = operations ? operations->begin(title) : QUuid();
-    const auto result = co_await client->patchMerge(std::move(target), k8sScalePatch(replicas));
-    const QString error = result ? QString() : result.error().description();
-    if (operations)
-        operations->finish(operation, error);
+    KubernetesActionService &service = actions ? *actions : KubernetesActionService::shared();
+    QCoro::Task<K8sActionResult> scaling =
+        service.scale({clusterId, pending.kind, pending.namespaceName, pending.name}, replicas);
+    const K8sActionResult result = co_await scaling;
     if (!self)
         co_return;
-    if (error.isEmpty()) {
+    if (result) {
         emit self->dismissed();
         co_return;
     }
-    self->m_error = error;
+    self->m_error = result.error().description();
     self->m_isScaling = false;
     self->refresh();
 }

@@ -17,8 +17,7 @@ class QToolButton;
 
 namespace obre {
 
-class K8sOperations;
-class KubernetesAPIClient;
+class KubernetesActionService;
 
 // The sheet that changes a deployment's or stateful set's replica count: the current and
 // the target count side by side, a stepper whose count can also be typed, and "Scale to N".
@@ -32,7 +31,8 @@ public:
         bool isProduction = false;
         // Title, message, the text to type, what runs once it was typed.
         std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirmTyped;
-        K8sOperations *operations = nullptr;
+        // Writes, tracks and audits the change; the shared service when null.
+        KubernetesActionService *actions = nullptr;
     };
 
     K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Services services, QWidget *parent = nullptr);
@@ -60,8 +60,8 @@ private:
     void fieldEdited(const QString &text);
     void refresh();
     void send();
-    static QCoro::Task<> run(QPointer<K8sScaleSheet> self, KubernetesAPIClient *client, K8sOperations *operations,
-                             K8sWrite target, qint64 replicas, QString title);
+    static QCoro::Task<> run(QPointer<K8sScaleSheet> self, KubernetesActionService *actions, QUuid clusterId,
+                             PendingScale pending, qint64 replicas);
 
     PendingScale m_pending;
     QUuid m_clusterId;

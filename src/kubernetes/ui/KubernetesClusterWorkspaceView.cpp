@@ -3,6 +3,7 @@
 #include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
 #include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/Service.h"
 #include "kubernetes/models/StatefulSet.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/K8sKindRegistry.h"
@@ -19,6 +20,7 @@
 #include "kubernetes/ui/K8sOverviewPage.h"
 #include "kubernetes/ui/K8sPortForwardsSection.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sRowMenuView.h"
 #include "kubernetes/ui/K8sScaleSheet.h"
 #include "kubernetes/ui/K8sWorkspaceHeader.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
@@ -30,7 +32,7 @@
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
-#include "kubernetes/workspace/K8sRowMenu.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
 
@@ -82,6 +84,7 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.diagnostics = window.kubernetesDiagnostics;
     services.reconnect = [store](const QUuid &clusterId) { (void)store->connectCluster(clusterId, true); };
     services.operations = window.kubernetesOperations;
+    services.actions = window.kubernetesActions;
     services.issues = window.kubernetesIssues;
     services.perf = window.kubernetesPerf;
     services.drawerState = window.kubernetesDrawer;
@@ -133,7 +136,7 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     connect(m_header, &K8sWorkspaceHeader::namespacePickerRequested, this,
             &KubernetesClusterWorkspaceView::openNamespacePicker);
     connect(m_toolbar, &K8sWorkspaceToolbar::addPortForwardRequested, this,
-            &KubernetesClusterWorkspaceView::openAddPortForward);
+            [this] { openAddPortForward(std::nullopt); });
     connect(m_state, &K8sWorkspaceState::selectedResourceChanged, this,
             &KubernetesClusterWorkspaceView::showSelectedPage);
     connect(m_state, &K8sWorkspaceState::filterTextChanged, this, &KubernetesClusterWorkspaceView::applyFilters);
@@ -196,6 +199,11 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
                 [this, resource](const QString &id) { openInInspector(resource, id); });
         connect(kindPage->table(), &K8sResourceTableView::rowMenuRequested, this,
                 [this, resource](const QString &id, const QPoint &at) { showRowMenu(resource, id, at); });
+        auto *ellipsis = new K8sRowEllipsis(kindPage->table());
+        connect(ellipsis, &K8sRowEllipsis::menuRequested, this,
+                [this, resource, table = kindPage->table()](int row, const QPoint &at) {
+                    showRowMenu(resource, table->uidAt(row), at);
+                });
         page = kindPage;
     } else if (resource == K8sResource::overview) {
         m_overview = new K8sOverviewPage(*m_state, m_pages);
@@ -206,7 +214,7 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
     } else if (resource == K8sResource::portForwards && m_services.portForwards) {
         auto *section = new K8sPortForwardsSection(*m_state, *m_services.portForwards, m_services.confirm, m_pages);
         connect(section, &K8sPortForwardsSection::addRequested, this,
-                &KubernetesClusterWorkspaceView::openAddPortForward);
+                [this] { openAddPortForward(std::nullopt); });
         page = section;
     } else if (resource == K8sResource::issues && m_services.issues) {
         page = new K8sClusterIssuesPanel(
@@ -269,40 +277,53 @@ void KubernetesClusterWorkspaceView::openInInspector(K8sResource resource, const
         m_services.showInspector();
 }
 
-void KubernetesClusterWorkspaceView::showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos)
+QList<K8sMenuDef> KubernetesClusterWorkspaceView::rowMenu(K8sResource resource, const QString &id)
 {
-    QMenu menu(this);
-    for (const K8sRowMenuEntry &entry : k8sRowMenu(resource)) {
-        if (entry.separatorBefore)
-            menu.addSeparator();
-        const QColor tint = entry.destructive ? QColor(0xF8, 0x71, 0x71) : QColor(0xA0, 0xA0, 0xA0);
-        QAction *action = menu.addAction(Symbols::icon(entry.icon, tint), entry.title);
-        action->setProperty("destructive", entry.destructive);
-        const int which = int(entry.action);
-        connect(action, &QAction::triggered, this, [this, resource, id, which] { runRowAction(resource, id, which); });
-    }
-    menu.exec(globalPos);
-}
-
-void KubernetesClusterWorkspaceView::runRowAction(K8sResource resource, const QString &id, int action)
-{
-    using A = K8sRowMenuEntry::Action;
     const K8sKindTable *kind = m_services.store->kinds().table(resource);
     const void *object = kind ? kind->find(m_state->clusterState(), id) : nullptr;
     if (!object)
-        return;
+        return {};
     const K8sRow row = kind->row(object, QDateTime::currentDateTimeUtc());
-    switch (A(action)) {
-    case A::showDetails:
-        openInInspector(resource, id);
-        return;
-    case A::editYaml:
-        openInInspector(resource, id);
-        m_services.store->setDrawerOpen(true);
-        if (m_drawer)
-            m_drawer->selectTab(K8sDrawerTab::yaml);
-        return;
-    case A::scale: {
+    const QPointer<KubernetesClusterWorkspaceView> self = this;
+    const auto whileShown = [self](std::function<void(KubernetesClusterWorkspaceView &)> action) {
+        return [self, action = std::move(action)] {
+            if (self)
+                action(*self);
+        };
+    };
+    K8sRowHooks hooks;
+    hooks.clusterId = m_state->clusterId();
+    hooks.actions = m_services.actions;
+    hooks.copy = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    hooks.showDetails = whileShown([resource, id](auto &view) { view.openInInspector(resource, id); });
+    hooks.editYaml = whileShown([resource, id](auto &view) {
+        view.openInInspector(resource, id);
+        view.m_services.store->setDrawerOpen(true);
+        if (view.m_drawer)
+            view.m_drawer->selectTab(K8sDrawerTab::yaml);
+    });
+    const QString name = row.name;
+    // The pods of a node or a deployment: the pods page searched for its name.
+    hooks.viewPods = whileShown([name](auto &view) {
+        view.m_state->select(K8sResource::pods);
+        view.m_state->setFilterText(name);
+    });
+    hooks.filterNamespace = whileShown([name](auto &view) { view.m_state->setSelectedNamespace(name); });
+    if (resource == K8sResource::pods || resource == K8sResource::services) {
+        PortForwardForm form;
+        form.targetKind = resource == K8sResource::pods ? QStringLiteral("pod") : QStringLiteral("service");
+        form.targetName = row.name;
+        form.namespaceName = row.namespaceName;
+        if (resource == K8sResource::services) {
+            const auto &spec = static_cast<const kube::Service *>(object)->spec;
+            if (spec && spec->ports && !spec->ports->isEmpty() && spec->ports->first().port) {
+                form.remotePort = QString::number(*spec->ports->first().port);
+                form.localPort = form.remotePort;
+            }
+        }
+        hooks.portForward = whileShown([form](auto &view) { view.openAddPortForward(form); });
+    }
+    if (resource == K8sResource::deployments || resource == K8sResource::statefulSets) {
         PendingScale pending;
         pending.namespaceName = row.namespaceName.isEmpty() ? QStringLiteral("default") : row.namespaceName;
         pending.name = row.name;
@@ -315,45 +336,30 @@ void KubernetesClusterWorkspaceView::runRowAction(K8sResource resource, const QS
             pending.kind = QStringLiteral("StatefulSet");
             pending.current = spec && spec->replicas ? *spec->replicas : 0;
         }
-        requestScale(pending);
-        return;
+        hooks.scale = whileShown([pending](auto &view) { view.requestScale(pending); });
     }
-    case A::copyName:
-        QGuiApplication::clipboard()->setText(row.name);
-        return;
-    case A::copyNamespacedName:
-        QGuiApplication::clipboard()->setText(row.namespaceName + QLatin1Char('/') + row.name);
-        return;
-    case A::deleteObject:
-        break;
-    }
-    const auto target = k8sWriteTarget(resource, row.namespaceName, row.name);
-    if (!target)
-        return;
-    const QPointer<KubernetesClusterWorkspaceView> self = this;
-    const QUuid clusterId = m_state->clusterId();
-    auto remove = [self, clusterId, target = *target] {
-        KubernetesAPIClient *client = self && self->m_services.client ? self->m_services.client(clusterId) : nullptr;
-        if (client)
-            (void)client->deleteObject(target); // audited by the client; the watch removes the row
-    };
-    const QString title = QStringLiteral("Delete %1 \"%2\"?").arg(target->kind, target->name);
-    const QString message = QStringLiteral("This deletes the object from the cluster. This cannot be undone.");
-    const auto record = m_state->record();
-    if (record && record->environmentId == EnvironmentID::prod) {
-        if (m_services.confirmTyped)
-            m_services.confirmTyped(title, message, QStringLiteral("PROD"), remove);
-    } else if (m_services.confirm) {
-        m_services.confirm(title, message, QStringLiteral("Delete"), remove);
-    }
+    return k8sRowMenu(resource, object, row.namespaceName, row.name, hooks);
 }
 
-void KubernetesClusterWorkspaceView::openAddPortForward()
+void KubernetesClusterWorkspaceView::showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos)
+{
+    const QList<K8sMenuDef> entries = rowMenu(resource, id);
+    if (entries.isEmpty())
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("K8sRowContextMenu"));
+    fillRowMenu(menu, entries);
+    menu.exec(globalPos);
+}
+
+void KubernetesClusterWorkspaceView::openAddPortForward(const std::optional<PortForwardForm> &prefill)
 {
     if (!m_services.portForwards)
         return;
     auto *sheet = new K8sAddPortForwardSheet(*m_state, *m_services.portForwards, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    if (prefill)
+        sheet->setForm(*prefill);
     sheet->open();
 }
 
@@ -378,7 +384,7 @@ void KubernetesClusterWorkspaceView::togglePalette()
                     m_services.refresh(m_state->clusterId());
                 break;
             case K8sActionCommand::addPortForward:
-                openAddPortForward();
+                openAddPortForward(std::nullopt);
                 break;
             case K8sActionCommand::toggleDebugConsole:
                 if (m_services.toggleDebugConsole)
@@ -458,7 +464,7 @@ void KubernetesClusterWorkspaceView::requestScale(const PendingScale &pending)
     const auto record = m_state->record();
     services.isProduction = record && record->environmentId == EnvironmentID::prod;
     services.confirmTyped = m_services.confirmTyped;
-    services.operations = m_services.operations;
+    services.actions = m_services.actions;
     auto *sheet = new K8sScaleSheet(pending, m_state->clusterId(), std::move(services), this);
     m_scaleSheet = sheet;
     connect(sheet, &K8sScaleSheet::dismissed, this, [this, sheet] {

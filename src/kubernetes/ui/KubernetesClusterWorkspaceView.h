@@ -2,6 +2,8 @@
 
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
+#include "kubernetes/workspace/K8sRowMenu.h"
+#include "kubernetes/workspace/PortForwardForm.h"
 #include "kubernetes/workspace/K8sScale.h"
 
 #include <QHash>
@@ -32,6 +34,7 @@ class K8sKindPage;
 class K8sOverviewPage;
 class KubernetesPortForwardManager;
 class KubernetesAPIClient;
+class KubernetesActionService;
 class K8sWorkspaceHeader;
 class K8sWorkspaceState;
 class K8sWorkspaceToolbar;
@@ -61,6 +64,9 @@ public:
         // Connects the cluster again as the user's own attempt.
         std::function<void(const QUuid &clusterId)> reconnect;
         K8sOperations *operations = nullptr;
+        // Every change to a cluster object goes through it (confirmed, gated, audited); the
+        // shared service when null.
+        KubernetesActionService *actions = nullptr;
         KubernetesIssueList *issues = nullptr;
         // Counts the tables' work; nothing is counted when null.
         K8sPerfMonitor *perf = nullptr;
@@ -89,10 +95,12 @@ public:
     void closePalette();
     K8sCommandPalette *palette() const { return m_palette; }
     K8sBottomDrawer *drawer() const { return m_drawer; }
-    void openAddPortForward();
-    // The context menu of a table row; `run` carries out its entries.
+    // The port-forward form, prefilled when given.
+    void openAddPortForward(const std::optional<PortForwardForm> &prefill = std::nullopt);
+    // The menu of a table row, as its kind builds it; the right click and the row's "…"
+    // button show the same entries.
+    QList<K8sMenuDef> rowMenu(K8sResource resource, const QString &id);
     void showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos);
-    void runRowAction(K8sResource resource, const QString &id, int action);
 
     // The scale sheet of one request; a new request replaces the shown sheet.
     void requestScale(const PendingScale &pending);

@@ -18,7 +18,7 @@ void recordK8sAudit(AuditLogStore &audit, K8sAuditEvent event)
         if (*value && !(*value)->isEmpty())
             event.details.insert(key, **value);
     audit.log(AuditCategory::kubernetes, event.action, event.severity, std::nullopt, std::nullopt, event.name,
-              std::nullopt, std::nullopt, std::nullopt, event.message, event.details, event.result, event.error);
+              event.environment, std::nullopt, std::nullopt, event.message, event.details, event.result, event.error);
 }
 
 std::optional<QString> k8sClusterName(const KubernetesStore &store, const KubernetesAPIClient &client)

@@ -25,6 +25,7 @@ struct K8sAuditEvent {
     QString message;
     std::optional<QString> error;
     QMap<QString, QString> details;
+    std::optional<QString> environment; // "DEV", "STAGING", "PROD"
 };
 
 // Records the event in the kubernetes category: the cluster, namespace, kind and name that

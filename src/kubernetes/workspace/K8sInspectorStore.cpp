@@ -4,12 +4,6 @@
 
 namespace obre {
 
-K8sInspectorStore &K8sInspectorStore::shared()
-{
-    static auto *store = new K8sInspectorStore(KubernetesStore::shared());
-    return *store;
-}
-
 K8sInspectorStore::K8sInspectorStore(KubernetesStore &store, QObject *parent)
     : QObject(parent)
     , m_store(store)

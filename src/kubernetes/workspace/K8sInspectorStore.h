@@ -24,11 +24,11 @@ struct K8sInspectedObject {
     bool operator==(const K8sInspectedObject &) const = default;
 };
 
-// The inspected object and the highlighted row, shared by the window's workspaces. UI thread.
+// The inspected object and the highlighted row of one window, shared by its workspaces (the
+// window owns it: another window inspects on its own). UI thread.
 class K8sInspectorStore : public QObject {
     Q_OBJECT
 public:
-    static K8sInspectorStore &shared();
     explicit K8sInspectorStore(KubernetesStore &store, QObject *parent = nullptr);
 
     const std::optional<K8sInspectedObject> &inspected() const { return m_inspected; }

@@ -54,7 +54,7 @@ struct LogAudit {
         recordK8sAudit(*audit,
                        {action, cluster, namespaceName, QStringLiteral("Pod"), pod, result,
                         failed ? AuditSeverity::warning : AuditSeverity::info,
-                        message + namespaceName + QLatin1Char('/') + pod, std::move(error), details});
+                        message + namespaceName + QLatin1Char('/') + pod, std::move(error), details, std::nullopt});
     }
     void streamFailed(const QString &error) const
     {

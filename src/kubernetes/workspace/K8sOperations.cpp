@@ -1,5 +1,8 @@
 #include "kubernetes/workspace/K8sOperations.h"
 
+#include <QPointer>
+#include <QTimer>
+
 namespace obre {
 
 K8sOperations &K8sOperations::shared()
@@ -8,16 +11,16 @@ K8sOperations &K8sOperations::shared()
     return operations;
 }
 
-QUuid K8sOperations::begin(const QString &title)
+QUuid K8sOperations::begin(const QString &title, const QString &kind, const QString &target)
 {
     K8sOperation operation;
     operation.title = title;
+    operation.kind = kind;
+    operation.target = target;
     m_operations.prepend(operation);
-    // Drop the oldest finished ones; a running operation stays until it ends.
-    for (qsizetype i = m_operations.size() - 1; i >= 0 && m_operations.size() > maxKept; --i) {
-        if (m_operations.at(i).status != K8sOperation::Status::running)
-            m_operations.removeAt(i);
-    }
+    // The oldest drop out whatever their state; their runner still finishes them.
+    if (m_operations.size() > maxKept)
+        m_operations.resize(maxKept);
     emit changed();
     return operation.id;
 }
@@ -30,6 +33,14 @@ void K8sOperations::finish(const QUuid &id, const QString &error)
         operation.status = error.isEmpty() ? K8sOperation::Status::succeeded : K8sOperation::Status::failed;
         operation.error = error;
         emit changed();
+        // A failure stays until it is dismissed, so it is not missed.
+        if (operation.status == K8sOperation::Status::failed)
+            return;
+        const QPointer<K8sOperations> self = this;
+        QTimer::singleShot(m_lingerMs, this, [self, id] {
+            if (self)
+                self->remove(id);
+        });
         return;
     }
 }

@@ -15,33 +15,44 @@ struct K8sOperation {
     enum class Status { running, succeeded, failed };
 
     QUuid id = QUuid::createUuid();
-    QString title;
+    QString title;  // "Delete Pod web-1"
+    QString kind;   // "Pod", "Node", "Deployment"
+    QString target; // the object's name
     Status status = Status::running;
     QString error; // why it failed
     QDateTime startedAt = QDateTime::currentDateTimeUtc();
 };
 
-// The recent cluster operations, newest first, at most `maxKept`. UI thread.
+// The recent cluster operations, newest first, at most `maxKept`; one that succeeded leaves
+// the list after the linger time, a failed one when it is dismissed. The list only shows them: whoever runs an operation keeps its
+// own copy, so one pushed out before it ends still gets its log line and audit record.
+// UI thread.
 class K8sOperations : public QObject {
     Q_OBJECT
 public:
-    static constexpr qsizetype maxKept = 20;
+    static constexpr qsizetype maxKept = 50;
+    static constexpr int defaultLingerMs = 5000;
 
     static K8sOperations &shared();
     using QObject::QObject;
 
-    QUuid begin(const QString &title);
-    // Marks a running operation done; an empty error means it succeeded.
+    QUuid begin(const QString &title, const QString &kind = {}, const QString &target = {});
+    // Marks a running operation done; an empty error means it succeeded (it then leaves the
+    // list `lingerMs` later).
     void finish(const QUuid &id, const QString &error = {});
     void remove(const QUuid &id);
     const QList<K8sOperation> &operations() const { return m_operations; }
     std::optional<K8sOperation> find(const QUuid &id) const;
+
+    int lingerMs() const { return m_lingerMs; }
+    void setLingerMs(int ms) { m_lingerMs = ms; }
 
 signals:
     void changed();
 
 private:
     QList<K8sOperation> m_operations;
+    int m_lingerMs = defaultLingerMs;
 };
 
 } // namespace obre

@@ -4,22 +4,98 @@
 
 #include <QList>
 #include <QString>
+#include <QUuid>
+
+#include <functional>
 
 namespace obre {
 
-// An entry of a table row's context menu.
-struct K8sRowMenuEntry {
-    enum class Action { showDetails, editYaml, scale, copyName, copyNamespacedName, deleteObject };
-    Action action;
+class KubernetesActionService;
+
+namespace kube {
+struct ConfigMap;
+struct CronJob;
+struct DaemonSet;
+struct Deployment;
+struct EndpointSlice;
+struct Endpoints;
+struct Ingress;
+struct IngressClass;
+struct Job;
+struct KubeNamespace;
+struct NetworkPolicy;
+struct Node;
+struct Pod;
+struct ReplicaSet;
+struct Service;
+struct StatefulSet;
+} // namespace kube
+
+// One entry of a row's menu: the same list fills the "…" button's menu and the right-click
+// menu. A destructive entry is drawn as one; the action service asks before it changes
+// anything.
+struct K8sMenuDef {
+    enum class Kind { action, destructive, separator };
+    Kind kind = Kind::action;
     QString title;
-    QString icon;
-    // Destructive entries are drawn as such and ask before they run.
-    bool destructive = false;
-    bool separatorBefore = false;
+    std::function<void()> handler;
+
+    static K8sMenuDef action(QString title, std::function<void()> handler)
+    {
+        return {Kind::action, std::move(title), std::move(handler)};
+    }
+    static K8sMenuDef destructive(QString title, std::function<void()> handler)
+    {
+        return {Kind::destructive, std::move(title), std::move(handler)};
+    }
+    static K8sMenuDef separator() { return {Kind::separator, {}, {}}; }
 };
 
-// The entries of a row of a kind, in menu order. Editing and deleting are offered for the
-// kinds whose API path the workspace knows.
-QList<K8sRowMenuEntry> k8sRowMenu(K8sResource resource);
+// What a row hands its menu: its cluster, the action service, the clipboard and the row's
+// own actions (each may be empty; its entry then does nothing).
+struct K8sRowHooks {
+    QUuid clusterId;
+    KubernetesActionService *actions = nullptr; // the shared service when null
+    std::function<void(const QString &)> copy;  // replaces the clipboard with one plain text
+    std::function<void()> showDetails;          // inspect the object, as a click on the row
+    std::function<void()> editYaml;             // the object's YAML in the drawer
+    std::function<void()> viewPods;             // the pods of a node or deployment
+    std::function<void()> portForward;          // the port-forward form, prefilled
+    std::function<void()> scale;                // the scale sheet
+    std::function<void()> openWebUI;            // an ingress's address in a web tab
+    std::function<void()> filterNamespace;      // the namespace filter set to a namespace
+};
+
+// The menu builders, one per kind; each captures its own copy of the object.
+QList<K8sMenuDef> podRowMenu(const kube::Pod &pod, const K8sRowHooks &hooks);
+QList<K8sMenuDef> deploymentRowMenu(const kube::Deployment &deployment, const K8sRowHooks &hooks);
+QList<K8sMenuDef> statefulSetRowMenu(const kube::StatefulSet &set, const K8sRowHooks &hooks);
+QList<K8sMenuDef> daemonSetRowMenu(const kube::DaemonSet &set, const K8sRowHooks &hooks);
+QList<K8sMenuDef> configMapRowMenu(const kube::ConfigMap &map, const K8sRowHooks &hooks);
+QList<K8sMenuDef> jobRowMenu(const kube::Job &job, const K8sRowHooks &hooks);
+QList<K8sMenuDef> cronJobRowMenu(const kube::CronJob &job, const K8sRowHooks &hooks);
+QList<K8sMenuDef> replicaSetRowMenu(const kube::ReplicaSet &set, const K8sRowHooks &hooks);
+QList<K8sMenuDef> nodeRowMenu(const kube::Node &node, const K8sRowHooks &hooks);
+QList<K8sMenuDef> namespaceRowMenu(const kube::KubeNamespace &ns, const K8sRowHooks &hooks);
+QList<K8sMenuDef> serviceRowMenu(const kube::Service &service, const K8sRowHooks &hooks);
+QList<K8sMenuDef> ingressRowMenu(const kube::Ingress &ingress, const K8sRowHooks &hooks);
+QList<K8sMenuDef> ingressClassRowMenu(const kube::IngressClass &ingressClass, const K8sRowHooks &hooks);
+QList<K8sMenuDef> endpointsRowMenu(const kube::Endpoints &endpoints, const K8sRowHooks &hooks);
+QList<K8sMenuDef> endpointSliceRowMenu(const kube::EndpointSlice &slice, const K8sRowHooks &hooks);
+QList<K8sMenuDef> networkPolicyRowMenu(const kube::NetworkPolicy &policy, const K8sRowHooks &hooks);
+
+// "Show Details", "Edit", "Delete" and a separator, with which several menus begin.
+QList<K8sMenuDef> detailEditDeleteEntries(const QString &kind, const QString &name, const QString &namespaceName,
+                                          const K8sRowHooks &hooks);
+
+// The address "Copy SSH command" reaches a node at: its external address, else its internal
+// one, else its host name; the object's name only when the node reports no address.
+QString nodeSSHAddress(const kube::Node &node);
+
+// The menu of a row of a page: its kind's builder, else "Show Details", "Edit YAML", "Copy
+// Name" and, for kinds the workspace can write, "Delete". `object` is the page's live object,
+// named by its row's namespace and name.
+QList<K8sMenuDef> k8sRowMenu(K8sResource resource, const void *object, const QString &namespaceName,
+                             const QString &name, const K8sRowHooks &hooks);
 
 } // namespace obre

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "kubernetes/workspace/K8sRowMenu.h"
+#include "security/EnvironmentSafeguards.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QMenu;
+class QTableView;
+
+namespace obre {
+
+// Fills a menu with a row's entries: separators as separators, destructive entries with the
+// red trash symbol. The right-click menu and the "…" button's menu are made by it alike.
+void fillRowMenu(QMenu &menu, const QList<K8sMenuDef> &entries);
+
+// The "…" button at the right end of every row of a table, in a strip the table leaves free
+// beside its rows: faint until the mouse is on the row. A click on it asks for the row's menu
+// under the button and neither selects nor opens the row.
+class K8sRowEllipsis : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int buttonSize = 22;
+    static constexpr int trailingPadding = 8;
+
+    explicit K8sRowEllipsis(QTableView *table);
+
+    // The button of a row, in this strip's coordinates.
+    QRect buttonRect(int row) const;
+    int hoveredRow() const { return m_hovered; }
+
+signals:
+    // The proxy row and where its menu opens (the button's bottom-left corner, on screen).
+    void menuRequested(int row, const QPoint &globalPos);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setHovered(int row);
+    void place();
+
+    QTableView *m_table;
+    int m_hovered = -1;
+};
+
+// Asks a safeguard confirmation in a modal dialog (typed when it carries a phrase); true when
+// the user confirmed (and typed the phrase exactly).
+QCoro::Task<bool> askK8sConfirmation(SafeguardConfirmation confirmation);
+
+} // namespace obre

@@ -1,0 +1,582 @@
+#include "kubernetes/workspace/KubernetesActionService.h"
+
+#include "kubernetes/models/KubeList.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/K8sAudit.h"
+#include "kubernetes/workspace/K8sOperations.h"
+#include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+QString K8sActionError::description() const
+{
+    switch (kind) {
+    case Kind::notConnected:
+        return u"The cluster is not connected."_s;
+    case Kind::notConfirmed:
+        return u"The action was not confirmed."_s;
+    case Kind::prodDenied:
+        return u"PROD authentication was not approved."_s;
+    case Kind::drainRunning:
+        return u"This node is already being drained."_s;
+    case Kind::evictionsRefused:
+    case Kind::request:
+        return detail;
+    }
+    return detail;
+}
+
+namespace {
+
+struct KindPath {
+    QLatin1StringView kind;
+    QLatin1StringView base;
+    QLatin1StringView plural;
+    bool namespaced;
+};
+
+constexpr KindPath kindPaths[] = {
+    {"Pod"_L1, "/api/v1"_L1, "pods"_L1, true},
+    {"Deployment"_L1, "/apis/apps/v1"_L1, "deployments"_L1, true},
+    {"StatefulSet"_L1, "/apis/apps/v1"_L1, "statefulsets"_L1, true},
+    {"DaemonSet"_L1, "/apis/apps/v1"_L1, "daemonsets"_L1, true},
+    {"ReplicaSet"_L1, "/apis/apps/v1"_L1, "replicasets"_L1, true},
+    {"Job"_L1, "/apis/batch/v1"_L1, "jobs"_L1, true},
+    {"CronJob"_L1, "/apis/batch/v1"_L1, "cronjobs"_L1, true},
+    {"Service"_L1, "/api/v1"_L1, "services"_L1, true},
+    {"Ingress"_L1, "/apis/networking.k8s.io/v1"_L1, "ingresses"_L1, true},
+    {"NetworkPolicy"_L1, "/apis/networking.k8s.io/v1"_L1, "networkpolicies"_L1, true},
+    {"IngressClass"_L1, "/apis/networking.k8s.io/v1"_L1, "ingressclasses"_L1, false},
+    {"ConfigMap"_L1, "/api/v1"_L1, "configmaps"_L1, true},
+    {"Secret"_L1, "/api/v1"_L1, "secrets"_L1, true},
+    {"PersistentVolumeClaim"_L1, "/api/v1"_L1, "persistentvolumeclaims"_L1, true},
+    {"PVC"_L1, "/api/v1"_L1, "persistentvolumeclaims"_L1, true},
+    {"PersistentVolume"_L1, "/api/v1"_L1, "persistentvolumes"_L1, false},
+    {"PV"_L1, "/api/v1"_L1, "persistentvolumes"_L1, false},
+    {"Node"_L1, "/api/v1"_L1, "nodes"_L1, false},
+    {"Namespace"_L1, "/api/v1"_L1, "namespaces"_L1, false},
+    {"Role"_L1, "/apis/rbac.authorization.k8s.io/v1"_L1, "roles"_L1, true},
+    {"RoleBinding"_L1, "/apis/rbac.authorization.k8s.io/v1"_L1, "rolebindings"_L1, true},
+    {"ClusterRole"_L1, "/apis/rbac.authorization.k8s.io/v1"_L1, "clusterroles"_L1, false},
+    {"ClusterRoleBinding"_L1, "/apis/rbac.authorization.k8s.io/v1"_L1, "clusterrolebindings"_L1, false},
+    {"HorizontalPodAutoscaler"_L1, "/apis/autoscaling/v2"_L1, "horizontalpodautoscalers"_L1, true},
+    {"PodDisruptionBudget"_L1, "/apis/policy/v1"_L1, "poddisruptionbudgets"_L1, true},
+    {"PriorityClass"_L1, "/apis/scheduling.k8s.io/v1"_L1, "priorityclasses"_L1, false},
+    {"RuntimeClass"_L1, "/apis/node.k8s.io/v1"_L1, "runtimeclasses"_L1, false},
+    {"StorageClass"_L1, "/apis/storage.k8s.io/v1"_L1, "storageclasses"_L1, false},
+    {"MutatingWebhookConfiguration"_L1, "/apis/admissionregistration.k8s.io/v1"_L1,
+     "mutatingwebhookconfigurations"_L1, false},
+    {"ValidatingWebhookConfiguration"_L1, "/apis/admissionregistration.k8s.io/v1"_L1,
+     "validatingwebhookconfigurations"_L1, false},
+    {"Lease"_L1, "/apis/coordination.k8s.io/v1"_L1, "leases"_L1, true},
+};
+
+QJsonObject nested(const QStringList &keys, const QJsonValue &value)
+{
+    QJsonValue inner = value;
+    for (qsizetype i = keys.size() - 1; i >= 0; --i)
+        inner = QJsonObject{{keys.at(i), inner}};
+    return inner.toObject();
+}
+
+// A pod a drain leaves alone: kept by its DaemonSet, a mirror of a static pod (only the
+// kubelet can remove it), or one that has already finished.
+bool drainSkips(const kube::Pod &pod)
+{
+    if (pod.metadata) {
+        for (const kube::OwnerReference &owner : pod.metadata->ownerReferences.value_or(QList<kube::OwnerReference>{}))
+            if (owner.kind == u"DaemonSet")
+                return true;
+        if (pod.metadata->annotations && pod.metadata->annotations->contains(u"kubernetes.io/config.mirror"_s))
+            return true;
+    }
+    const QString phase = pod.status ? pod.status->phase.value_or(QString()) : QString();
+    return phase == u"Succeeded" || phase == u"Failed";
+}
+
+struct DrainRun {
+    QList<std::pair<QString, QString>> pods; // namespace, name
+    qsizetype next = 0;
+    int inFlight = 0;
+    int maxInFlight = 0;
+    int evicted = 0;
+    int refused = 0;
+    QString firstError;
+    QPointer<KubernetesAPIClient> client;
+};
+
+// Takes pods from the shared queue until it is empty; several run side by side.
+QCoro::Task<> evictWorker(std::shared_ptr<DrainRun> run)
+{
+    while (run->next < run->pods.size()) {
+        const auto [namespaceName, name] = run->pods.at(run->next++);
+        if (!run->client) {
+            ++run->refused;
+            if (run->firstError.isEmpty())
+                run->firstError = K8sActionError{K8sActionError::Kind::notConnected, {}}.description();
+            continue;
+        }
+        ++run->inFlight;
+        run->maxInFlight = std::max(run->maxInFlight, run->inFlight);
+        QCoro::Task<K8sResult<K8sBody>> eviction = run->client->evictPod(namespaceName, name);
+        const K8sResult<K8sBody> answer = co_await eviction;
+        --run->inFlight;
+        // A pod that is gone already needs no eviction.
+        if (answer || answer.error().kind == KubernetesError::Kind::notFound) {
+            ++run->evicted;
+            continue;
+        }
+        ++run->refused;
+        if (run->firstError.isEmpty())
+            run->firstError = namespaceName + u'/' + name + u": "_s + answer.error().description();
+    }
+}
+
+std::expected<kube::KubeList<kube::Pod>, QString> decodePods(const QJsonDocument &document)
+{
+    auto list = kube::decodeList<kube::Pod>(document.toJson(QJsonDocument::Compact));
+    if (!list)
+        return std::unexpected(list.error().description());
+    return std::move(*list);
+}
+
+} // namespace
+
+KubernetesActionService &KubernetesActionService::shared()
+{
+    static KubernetesActionService service;
+    return service;
+}
+
+KubernetesActionService::KubernetesActionService(QObject *parent)
+    : QObject(parent)
+{
+}
+
+KubernetesActionService::KubernetesActionService(Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_environment(std::move(environment))
+{
+}
+
+K8sOperations &KubernetesActionService::operations() const
+{
+    return m_environment.operations ? *m_environment.operations : K8sOperations::shared();
+}
+
+QString KubernetesActionService::apiPath(const QString &kind, const QString &namespaceName, const QString &name)
+{
+    QString base = u"/api/v1"_s;
+    QString plural = kind.toLower() + u's';
+    bool namespaced = true;
+    for (const KindPath &row : kindPaths) {
+        if (row.kind == kind) {
+            base = row.base;
+            plural = row.plural;
+            namespaced = row.namespaced;
+            break;
+        }
+    }
+    QString path = base;
+    if (namespaced && !namespaceName.isEmpty())
+        path += u"/namespaces/"_s + namespaceName;
+    path += u'/' + plural;
+    if (!name.isEmpty())
+        path += u'/' + name;
+    return path;
+}
+
+QString KubernetesActionService::restartAction(const QString &kind)
+{
+    return kind.toLower() + u"_restarted"_s;
+}
+
+QDateTime KubernetesActionService::now() const
+{
+    return m_environment.clock ? m_environment.clock() : QDateTime::currentDateTimeUtc();
+}
+
+KubernetesActionService::Context KubernetesActionService::context(const QUuid &clusterId) const
+{
+    KubernetesStore &store = m_environment.store ? *m_environment.store : KubernetesStore::shared();
+    Context found;
+    if (const auto record = store.cluster(clusterId)) {
+        found.clusterName = record->contextName;
+        found.environment = record->environmentId;
+    }
+    return found;
+}
+
+KubernetesAPIClient *KubernetesActionService::client(const QUuid &clusterId) const
+{
+    if (m_environment.client)
+        return m_environment.client(clusterId);
+    KubernetesStore &store = m_environment.store ? *m_environment.store : KubernetesStore::shared();
+    return store.apiClient(clusterId);
+}
+
+QCoro::Task<K8sActionResult> KubernetesActionService::scale(K8sActionTarget target, qint64 replicas)
+{
+    Request request;
+    request.title = u"Scale %1 %2 → %3"_s.arg(target.kind, target.name).arg(replicas);
+    request.verb = u"Scale"_s;
+    request.auditAction = u"resource_scaled"_s;
+    request.path = apiPath(target.kind, target.namespaceName, target.name) + u"/scale"_s;
+    request.body = nested({u"spec"_s, u"replicas"_s}, replicas);
+    request.target = std::move(target);
+    QCoro::Task<K8sActionResult> task = perform(std::move(request));
+    const K8sActionResult result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<K8sActionResult> KubernetesActionService::deletePod(QUuid clusterId, QString namespaceName, QString name)
+{
+    QCoro::Task<K8sActionResult> task = deleteObject({clusterId, u"Pod"_s, namespaceName, name});
+    const K8sActionResult result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<K8sActionResult> KubernetesActionService::evictPod(QUuid clusterId, QString namespaceName, QString name)
+{
+    Request request;
+    request.target = {clusterId, u"Pod"_s, namespaceName, name};
+    request.title = u"Evict Pod "_s + name;
+    request.verb = u"Evict"_s;
+    request.auditAction = u"pod_evicted"_s;
+    request.destructive = true;
+    request.write = Write::evict;
+    QCoro::Task<K8sActionResult> task = perform(std::move(request));
+    const K8sActionResult result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<K8sActionResult> KubernetesActionService::restart(K8sActionTarget target)
+{
+    Request request;
+    request.title = u"Restart %1 %2"_s.arg(target.kind, target.name);
+    request.verb = u"Restart"_s;
+    request.auditAction = restartAction(target.kind);
+    request.write = Write::strategicPatch;
+    request.path = apiPath(target.kind, target.namespaceName, target.name);
+    request.body = nested({u"spec"_s, u"template"_s, u"metadata"_s, u"annotations"_s,
+                           u"kubectl.kubernetes.io/restartedAt"_s},
+                          now().toUTC().toString(Qt::ISODate));
+    request.target = std::move(target);
+    QCoro::Task<K8sActionResult> task = perform(std::move(request));
+    const K8sActionResult result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<K8sActionResult> KubernetesActionService::pause(K8sActionTarget target)
+{
+    Request request;
+    request.title = u"Pause %1 %2"_s.arg(target.kind, target.name);
+    request.verb = u"Pause"_s;
+    request.auditAction = u"rollout_paused"_s;
+    request.path = apiPath(target.kind, target.namespaceName, target.name);
+    request.body = nested({u"spec"_s, u"paused"_s}, true);
+    request.target = std::move(target);
+    QCoro::Task<K8sActionResult> task = perform(std::move(request));
+    const K8sActionResult result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<K8sActionResult> KubernetesActionService::resume(K8sActionTarget target)
+{
+    Request request;
+    request.title = u"Resume %1 %2"_s.arg(target.kind, target.name);
+    request.verb = u"Resume"_s;
+    request.auditAction = u"rollout_resumed"_s;
+    request.path = apiPath(target.kind, target.namespaceName, target.name);
+    request.body = nested({u"spec"_s, u"paused"_s}, false);
+    request.target = std::move(target);
+    QCoro::Task<K8sActionResult> task = perform(std::move(request));
+    const K8sActionResult result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<K8sActionResult> KubernetesActionService::deleteObject(K8sActionTarget target)
+{
+    Request request;
+    request.title = u"Delete %1 %2"_s.arg(target.kind, target.name);
+    request.verb = u"Delete"_s;
+    request.auditAction = target.kind == u"Pod" ? u"pod_deleted"_s : u"resource_deleted"_s;
+    request.destructive = true;
+    request.write = Write::remove;
+    request.path = apiPath(target.kind, target.namespaceName, target.name);
+    request.target = std::move(target);
+    QCoro::Task<K8sActionResult> task = perform(std::move(request));
+    const K8sActionResult result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<K8sActionResult> KubernetesActionService::cordon(QUuid clusterId, QString node)
+{
+    Request request;
+    request.target = {clusterId, u"Node"_s, {}, node};
+    request.title = u"Cordon Node "_s + node;
+    request.verb = u"Cordon"_s;
+    request.auditAction = u"node_cordoned"_s;
+    request.path = apiPath(u"Node"_s, {}, node);
+    request.body = nested({u"spec"_s, u"unschedulable"_s}, true);
+    QCoro::Task<K8sActionResult> task = perform(std::move(request));
+    const K8sActionResult result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<K8sActionResult> KubernetesActionService::uncordon(QUuid clusterId, QString node)
+{
+    Request request;
+    request.target = {clusterId, u"Node"_s, {}, node};
+    request.title = u"Uncordon Node "_s + node;
+    request.verb = u"Uncordon"_s;
+    request.auditAction = u"node_uncordoned"_s;
+    request.path = apiPath(u"Node"_s, {}, node);
+    request.body = nested({u"spec"_s, u"unschedulable"_s}, false);
+    QCoro::Task<K8sActionResult> task = perform(std::move(request));
+    const K8sActionResult result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<std::optional<K8sActionError>> KubernetesActionService::admit(Request request)
+{
+    if (!client(request.target.clusterId)) {
+        refuse(request, {K8sActionError::Kind::notConnected, {}});
+        co_return std::optional<K8sActionError>(K8sActionError{K8sActionError::Kind::notConnected, {}});
+    }
+    const Context where = context(request.target.clusterId);
+    const QString object = request.target.namespaceName.isEmpty()
+        ? request.target.name
+        : request.target.namespaceName + u'/' + request.target.name;
+    if (request.destructive) {
+        SafeguardConfirmation asked;
+        asked.title = u"%1 %2 \"%3\"?"_s.arg(request.verb, request.target.kind, request.target.name);
+        asked.message = u"%1 %2 \"%3\" on cluster \"%4\" (%5). This cannot be undone."_s.arg(
+            request.verb, request.target.kind, object, where.clusterName, displayName(where.environment));
+        if (isProtected(where.environment))
+            asked.phrase = displayName(where.environment);
+        asked.buttonTitle = request.verb;
+        bool confirmed = false;
+        if (m_environment.confirm) {
+            QCoro::Task<bool> asking = m_environment.confirm(asked);
+            confirmed = co_await asking;
+        }
+        if (!confirmed) {
+            audit(request, AuditResult::cancelled, std::nullopt);
+            co_return std::optional<K8sActionError>(K8sActionError{K8sActionError::Kind::notConfirmed, {}});
+        }
+    }
+    if (where.environment == EnvironmentID::prod) {
+        const QString reason = u"%1 %2 '%3' on PROD cluster '%4'"_s.arg(request.verb, request.target.kind, object,
+                                                                         where.clusterName);
+        QCoro::Task<bool> approving = m_environment.prodGate.approve(reason);
+        const bool approved = co_await approving;
+        if (!approved) {
+            const K8sActionError denied{K8sActionError::Kind::prodDenied, {}};
+            AppLogger &logger = m_environment.logger ? *m_environment.logger : AppLogger::shared();
+            logger.warning(u"K8s %1 '%2' — %3 failed: %4"_s.arg(request.target.kind, request.target.name,
+                                                                 request.title, denied.description()),
+                           LogSource::kubernetes);
+            audit(request, AuditResult::denied, denied.description());
+            co_return std::optional<K8sActionError>(denied);
+        }
+    }
+    co_return std::optional<K8sActionError>();
+}
+
+QCoro::Task<K8sActionResult> KubernetesActionService::perform(Request request)
+{
+    QCoro::Task<std::optional<K8sActionError>> admitting = admit(request);
+    const std::optional<K8sActionError> refused = co_await admitting;
+    if (refused)
+        co_return K8sActionResult(std::unexpect, *refused);
+    // The confirmation may have taken a while: the connection may be gone since.
+    KubernetesAPIClient *client = this->client(request.target.clusterId);
+    if (!client)
+        co_return refuse(request, {K8sActionError::Kind::notConnected, {}});
+
+    const QUuid operation = operations().begin(request.title, request.target.kind, request.target.name);
+    const K8sWrite what{request.path, request.target.kind, request.target.namespaceName, request.target.name};
+    std::optional<KubernetesError> failure;
+    switch (request.write) {
+    case Write::mergePatch: {
+        QCoro::Task<K8sResult<K8sBody>> sending = client->patchMerge(what, request.body);
+        const K8sResult<K8sBody> answer = co_await sending;
+        if (!answer)
+            failure = answer.error();
+        break;
+    }
+    case Write::strategicPatch: {
+        QCoro::Task<K8sResult<K8sBody>> sending = client->patchStrategic(what, request.body);
+        const K8sResult<K8sBody> answer = co_await sending;
+        if (!answer)
+            failure = answer.error();
+        break;
+    }
+    case Write::remove: {
+        QCoro::Task<K8sResult<void>> sending = client->deleteObject(what);
+        const K8sResult<void> answer = co_await sending;
+        if (!answer)
+            failure = answer.error();
+        break;
+    }
+    case Write::evict: {
+        QCoro::Task<K8sResult<K8sBody>> sending =
+            client->evictPod(request.target.namespaceName, request.target.name);
+        const K8sResult<K8sBody> answer = co_await sending;
+        if (!answer)
+            failure = answer.error();
+        break;
+    }
+    }
+    std::optional<K8sActionError> error;
+    if (failure)
+        error = K8sActionError{K8sActionError::Kind::request, failure->description()};
+    conclude(request, operation, error);
+    if (error)
+        co_return K8sActionResult(std::unexpect, *error);
+    co_return K8sActionResult();
+}
+
+QCoro::Task<K8sActionResult> KubernetesActionService::drain(QUuid clusterId, QString node)
+{
+    Request request;
+    request.target = {clusterId, u"Node"_s, {}, node};
+    request.title = u"Drain Node "_s + node;
+    request.verb = u"Drain"_s;
+    request.auditAction = u"node_drained"_s;
+    request.destructive = true;
+    request.path = apiPath(u"Node"_s, {}, node);
+    request.body = nested({u"spec"_s, u"unschedulable"_s}, true);
+
+    const QString key = clusterId.toString(QUuid::WithoutBraces) + u'/' + node;
+    if (m_draining.contains(key))
+        co_return refuse(request, {K8sActionError::Kind::drainRunning, {}});
+    QCoro::Task<std::optional<K8sActionError>> admitting = admit(request);
+    const std::optional<K8sActionError> refused = co_await admitting;
+    if (refused)
+        co_return K8sActionResult(std::unexpect, *refused);
+    if (m_draining.contains(key)) // another drain started while this one was being confirmed
+        co_return refuse(request, {K8sActionError::Kind::drainRunning, {}});
+    const QPointer<KubernetesAPIClient> client = this->client(clusterId);
+    if (!client)
+        co_return refuse(request, {K8sActionError::Kind::notConnected, {}});
+
+    m_draining.insert(key);
+    const QPointer<KubernetesActionService> self = this;
+    const QUuid operation = operations().begin(request.title, request.target.kind, request.target.name);
+    std::optional<K8sActionError> error;
+    K8sDrainStats stats;
+
+    QCoro::Task<K8sResult<K8sBody>> cordoning =
+        client->patchMerge({request.path, request.target.kind, {}, node}, request.body);
+    const K8sResult<K8sBody> cordoned = co_await cordoning;
+    if (!cordoned)
+        error = K8sActionError{K8sActionError::Kind::request, cordoned.error().description()};
+
+    // The pods on the node now, not the table's possibly stale list.
+    std::optional<QList<kube::Pod>> pods;
+    if (!error && client) {
+        QCoro::Task<K8sResult<kube::KubeList<kube::Pod>>> listing = client->request<kube::KubeList<kube::Pod>>(
+            u"/api/v1/pods"_s, decodePods, u"KubeList<Pod>"_s, {{u"fieldSelector"_s, u"spec.nodeName="_s + node}});
+        const K8sResult<kube::KubeList<kube::Pod>> listed = co_await listing;
+        if (listed)
+            pods = listed->items;
+        else
+            error = K8sActionError{K8sActionError::Kind::request, listed.error().description()};
+    } else if (!error) {
+        error = K8sActionError{K8sActionError::Kind::notConnected, {}};
+    }
+
+    if (pods) {
+        auto run = std::make_shared<DrainRun>();
+        run->client = client;
+        for (const kube::Pod &pod : *pods) {
+            const QString podNode = pod.spec ? pod.spec->nodeName.value_or(QString()) : QString();
+            if (podNode != node)
+                continue;
+            if (drainSkips(pod)) {
+                ++stats.skipped;
+                continue;
+            }
+            run->pods.append({kube::namespaceOrDefault(pod.metadata), kube::nameOrEmpty(pod.metadata)});
+        }
+        stats.selected = int(run->pods.size());
+        const int parallel = std::max(1, self ? self->m_environment.drainParallelism : 1);
+        std::vector<QCoro::Task<>> workers;
+        for (int i = 0; i < parallel && i < run->pods.size(); ++i)
+            workers.push_back(evictWorker(run));
+        for (QCoro::Task<> &worker : workers)
+            co_await worker;
+        stats.evicted = run->evicted;
+        stats.refused = run->refused;
+        stats.maxInFlight = run->maxInFlight;
+        if (run->refused > 0)
+            error = K8sActionError{K8sActionError::Kind::evictionsRefused,
+                                   u"%1 of %2 pods could not be evicted; first: %3"_s.arg(run->refused)
+                                       .arg(run->pods.size())
+                                       .arg(run->firstError)};
+    }
+    if (!self) {
+        if (error)
+            co_return K8sActionResult(std::unexpect, *error);
+        co_return K8sActionResult();
+    }
+    self->m_draining.remove(key);
+    self->m_lastDrain = stats;
+    self->conclude(request, operation, error);
+    if (error)
+        co_return K8sActionResult(std::unexpect, *error);
+    co_return K8sActionResult();
+}
+
+K8sActionResult KubernetesActionService::refuse(const Request &request, K8sActionError error)
+{
+    const QUuid operation = operations().begin(request.title, request.target.kind, request.target.name);
+    conclude(request, operation, error);
+    return K8sActionResult(std::unexpect, std::move(error));
+}
+
+void KubernetesActionService::conclude(const Request &request, const QUuid &operation,
+                                       const std::optional<K8sActionError> &error)
+{
+    operations().finish(operation, error ? error->description() : QString());
+    AppLogger &logger = m_environment.logger ? *m_environment.logger : AppLogger::shared();
+    const QString line = u"K8s %1 '%2' — %3"_s.arg(request.target.kind, request.target.name, request.title);
+    if (error)
+        logger.warning(line + u" failed: "_s + error->description(), LogSource::kubernetes);
+    else
+        logger.activity(line, LogSource::kubernetes);
+    audit(request, error ? AuditResult::failure : AuditResult::success,
+          error ? std::optional<QString>(error->description()) : std::nullopt);
+}
+
+void KubernetesActionService::audit(const Request &request, AuditResult result, const std::optional<QString> &error)
+{
+    const Context where = context(request.target.clusterId);
+    K8sAuditEvent event;
+    event.action = request.auditAction;
+    event.cluster = where.clusterName;
+    event.namespaceName = request.target.namespaceName;
+    event.kind = request.target.kind;
+    event.name = request.target.name;
+    event.environment = displayName(where.environment);
+    event.result = result;
+    event.severity = result == AuditResult::success ? AuditSeverity::info : AuditSeverity::warning;
+    event.message = request.title;
+    event.error = error;
+    recordK8sAudit(m_environment.audit ? *m_environment.audit : AuditLogStore::shared(), std::move(event));
+}
+
+} // namespace obre
+
+#include "moc_KubernetesActionService.cpp"

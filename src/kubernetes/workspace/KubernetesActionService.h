@@ -1,0 +1,147 @@
+#pragma once
+
+#include "kubernetes/client/KubernetesAPIClient.h"
+#include "logging/AuditEvent.h"
+#include "model/EnvironmentID.h"
+#include "security/EnvironmentSafeguards.h"
+#include "tunnels/ProdForwardGate.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+namespace obre {
+
+class AppLogger;
+class AuditLogStore;
+class K8sOperations;
+class KubernetesStore;
+
+// The object an action is aimed at.
+struct K8sActionTarget {
+    QUuid clusterId;
+    QString kind;          // "Deployment", "Pod", "Node"…
+    QString namespaceName; // empty for cluster-wide kinds
+    QString name;
+};
+
+// Why an action did not do what it was asked to.
+struct K8sActionError {
+    enum class Kind {
+        notConnected,     // the cluster has no live connection
+        notConfirmed,     // the user declined the confirmation
+        prodDenied,       // the PROD gate refused
+        drainRunning,     // this node is being drained already
+        evictionsRefused, // a drain could not evict every pod
+        request,          // the API server or the transport failed the request
+    };
+    Kind kind = Kind::request;
+    QString detail; // the request's error text; for evictions the count and first reason
+
+    QString description() const;
+    bool operator==(const K8sActionError &) const = default;
+};
+
+using K8sActionResult = std::expected<void, K8sActionError>;
+
+// What the last drain did, for its report and the benchmark.
+struct K8sDrainStats {
+    int selected = 0;  // pods the drain meant to evict
+    int skipped = 0;   // DaemonSet, mirror and completed pods left alone
+    int evicted = 0;
+    int refused = 0;
+    int maxInFlight = 0; // most evictions awaiting an answer at once
+};
+
+// The one choke point of every change the workspace makes to a cluster object: scale,
+// delete, evict, rollout restart, pause, resume, cordon, uncordon and drain. Each action is
+// checked (connected cluster; for destructive ones a confirmation naming the object, typed
+// with the environment's name on STAGING and PROD; on PROD the PROD gate), tracked in the
+// operations list, written to the console and audited with its cluster, environment, kind,
+// namespace, name, outcome and error. Requests run on the event loop and never block it.
+// UI thread.
+class KubernetesActionService : public QObject {
+    Q_OBJECT
+public:
+    struct Environment {
+        KubernetesStore *store = nullptr;    // the shared store when null
+        // The API client of a connected cluster, null otherwise; the store's when none.
+        std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
+        K8sOperations *operations = nullptr; // the shared list when null
+        AuditLogStore *audit = nullptr;      // the shared audit log when null
+        AppLogger *logger = nullptr;         // the shared console log when null
+        // Asks the user; true when confirmed. None: destructive actions are refused.
+        std::function<QCoro::Task<bool>(SafeguardConfirmation)> confirm;
+        ProdForwardGate prodGate;
+        std::function<QDateTime()> clock; // now, when none
+        int drainParallelism = 5;         // evictions in flight at once
+    };
+
+    static KubernetesActionService &shared();
+    explicit KubernetesActionService(QObject *parent = nullptr);
+    explicit KubernetesActionService(Environment environment, QObject *parent = nullptr);
+
+    void setEnvironment(Environment environment) { m_environment = std::move(environment); }
+    K8sOperations &operations() const;
+
+    QCoro::Task<K8sActionResult> scale(K8sActionTarget target, qint64 replicas);
+    QCoro::Task<K8sActionResult> deletePod(QUuid clusterId, QString namespaceName, QString name);
+    QCoro::Task<K8sActionResult> evictPod(QUuid clusterId, QString namespaceName, QString name);
+    QCoro::Task<K8sActionResult> restart(K8sActionTarget target);
+    QCoro::Task<K8sActionResult> pause(K8sActionTarget target);
+    QCoro::Task<K8sActionResult> resume(K8sActionTarget target);
+    QCoro::Task<K8sActionResult> deleteObject(K8sActionTarget target);
+    QCoro::Task<K8sActionResult> cordon(QUuid clusterId, QString node);
+    QCoro::Task<K8sActionResult> uncordon(QUuid clusterId, QString node);
+    // Cordons the node, lists its pods afresh, and evicts all but DaemonSet, mirror and
+    // completed pods, a few at a time. Fails when any eviction is refused. One drain per node
+    // at a time.
+    QCoro::Task<K8sActionResult> drain(QUuid clusterId, QString node);
+
+    const K8sDrainStats &lastDrain() const { return m_lastDrain; }
+
+    // The API path of an object of a kind word (the collection without a name).
+    static QString apiPath(const QString &kind, const QString &namespaceName, const QString &name = {});
+    // The audit action of a rollout restart of a kind: "deployment_restarted"…
+    static QString restartAction(const QString &kind);
+
+private:
+    enum class Write { mergePatch, strategicPatch, remove, evict };
+    struct Request {
+        K8sActionTarget target;
+        QString title;       // "Delete Deployment web"
+        QString verb;        // "Delete", for the confirmation and the gate
+        QString auditAction; // "resource_deleted"
+        bool destructive = false;
+        Write write = Write::mergePatch;
+        QString path;
+        QJsonObject body;
+    };
+    struct Context {
+        QString clusterName;
+        EnvironmentID environment = EnvironmentID::dev;
+    };
+
+    QCoro::Task<K8sActionResult> perform(Request request);
+    // Nothing when the request may go ahead; else why not (already reported).
+    QCoro::Task<std::optional<K8sActionError>> admit(Request request);
+    Context context(const QUuid &clusterId) const;
+    KubernetesAPIClient *client(const QUuid &clusterId) const;
+    // Lists a refused action as failed, with its log line and audit record.
+    K8sActionResult refuse(const Request &request, K8sActionError error);
+    void conclude(const Request &request, const QUuid &operation, const std::optional<K8sActionError> &error);
+    void audit(const Request &request, AuditResult result, const std::optional<QString> &error);
+    QDateTime now() const;
+
+    Environment m_environment;
+    QSet<QString> m_draining; // "cluster/node"
+    K8sDrainStats m_lastDrain;
+};
+
+} // namespace obre

@@ -1,0 +1,428 @@
+#include "KubernetesTestServer.h"
+#include "TestRegistry.h"
+#include "WrittenAudit.h"
+
+#include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/K8sOperations.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
+#include "logging/AppLogger.h"
+#include "platform/LocalAuthenticator.h"
+#include "security/SecurityPolicy.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QTest>
+
+#include <functional>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+using Run = std::function<QCoro::Task<K8sActionResult>(KubernetesActionService &, const QUuid &)>;
+
+// The small fixture cluster served on loopback, a saved cluster of the given environment
+// whose client talks to it, and a service writing to its own operations, console and audit
+// file. Confirmations answer `confirmAnswer` and are remembered; the PROD gate asks `gate`.
+struct ActionWorld {
+    KubernetesTestServer server;
+    std::unique_ptr<KubernetesAPIClient> client;
+    KubernetesStore store;
+    KubernetesClusterRecord record;
+    K8sOperations operations;
+    AppLogger logger;
+    WrittenAudit written;
+    SecurityPolicy policy{written.defaults};
+    FakeLocalAuthenticator gate{LocalAuthResult::Allowed};
+    bool connected = true;
+    bool confirmAnswer = true;
+    QList<SafeguardConfirmation> asked;
+    KubernetesActionService service;
+
+    explicit ActionWorld(EnvironmentID environment = EnvironmentID::dev)
+    {
+        server.bearerTokens << QStringLiteral("token");
+        if (!server.loadFixture(QStringLiteral("small-cluster")) || !server.listen())
+            qFatal("Kubernetes test server did not start");
+        record.contextName = QStringLiteral("shop-east");
+        record.clusterName = QStringLiteral("shop-east");
+        record.environmentId = environment;
+        store.setClusters({record});
+        KubernetesConnectionParams params;
+        params.recordId = record.id;
+        params.serverURL = server.baseUrl();
+        params.auth = {KubernetesAuth::BearerToken{QStringLiteral("token")}};
+        client = std::make_unique<KubernetesAPIClient>(params);
+
+        KubernetesActionService::Environment env;
+        env.store = &store;
+        env.client = [this](const QUuid &id) { return connected && id == record.id ? client.get() : nullptr; };
+        env.operations = &operations;
+        env.audit = &written.audit;
+        env.logger = &logger;
+        env.confirm = [this](SafeguardConfirmation confirmation) -> QCoro::Task<bool> {
+            asked << confirmation;
+            const bool answer = confirmAnswer;
+            co_return answer;
+        };
+        env.prodGate = ProdForwardGate{&policy, &gate};
+        env.clock = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC); };
+        service.setEnvironment(std::move(env));
+    }
+
+    K8sActionResult run(const Run &action) { return QCoro::waitFor(action(service, record.id)); }
+
+    QStringList consoleTexts() const
+    {
+        QCoreApplication::processEvents();
+        QStringList texts;
+        for (const auto &message : logger.logs())
+            texts << message.text;
+        return texts;
+    }
+
+    void addPod(const QString &ns, const QString &name, const QString &node, const QJsonObject &extraMetadata = {},
+                const QString &phase = QStringLiteral("Running"))
+    {
+        QJsonObject metadata{{"name", name}, {"namespace", ns}, {"uid", QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+        for (auto it = extraMetadata.begin(); it != extraMetadata.end(); ++it)
+            metadata.insert(it.key(), it.value());
+        server.upsert({{"apiVersion", "v1"},
+                       {"kind", "Pod"},
+                       {"metadata", metadata},
+                       {"spec", QJsonObject{{"nodeName", node}, {"containers", QJsonArray{QJsonObject{{"name", "c"}}}}}},
+                       {"status", QJsonObject{{"phase", phase}}}});
+    }
+
+    QStringList evictedPods() const
+    {
+        QStringList names;
+        for (const auto &write : server.writes)
+            if (write.path.endsWith(QStringLiteral("/eviction")))
+                names << write.body["metadata"].toObject()["namespace"].toString() + '/'
+                             + write.body["metadata"].toObject()["name"].toString();
+        names.sort();
+        return names;
+    }
+};
+
+K8sActionTarget target(const QUuid &cluster, const QString &kind, const QString &ns, const QString &name)
+{
+    return {cluster, kind, ns, name};
+}
+
+} // namespace
+
+// Every change to a cluster object through the one service: its request as the API server
+// sees it, its confirmation and PROD gate, its operation, console line and audit record.
+class KubernetesActionServiceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void requests_data()
+    {
+        QTest::addColumn<Run>("action");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("body"); // compact JSON, "" for none; restart times are fixed
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("auditAction");
+
+        QTest::newRow("scale deployment")
+            << Run([](auto &s, const QUuid &c) { return s.scale(target(c, "Deployment", "shop", "web"), 3); })
+            << QByteArray("PATCH") << "/apis/apps/v1/namespaces/shop/deployments/web/scale"
+            << QByteArray("application/merge-patch+json") << "{\"spec\":{\"replicas\":3}}"
+            << "Scale Deployment web → 3" << "resource_scaled";
+        QTest::newRow("scale to zero")
+            << Run([](auto &s, const QUuid &c) { return s.scale(target(c, "StatefulSet", "shop", "db"), 0); })
+            << QByteArray("PATCH") << "/apis/apps/v1/namespaces/shop/statefulsets/db/scale"
+            << QByteArray("application/merge-patch+json") << "{\"spec\":{\"replicas\":0}}"
+            << "Scale StatefulSet db → 0" << "resource_scaled";
+        QTest::newRow("delete pod")
+            << Run([](auto &s, const QUuid &c) { return s.deletePod(c, "shop", "db-0"); }) << QByteArray("DELETE")
+            << "/api/v1/namespaces/shop/pods/db-0" << QByteArray() << "" << "Delete Pod db-0" << "pod_deleted";
+        QTest::newRow("evict pod")
+            << Run([](auto &s, const QUuid &c) { return s.evictPod(c, "shop", "db-0"); }) << QByteArray("POST")
+            << "/api/v1/namespaces/shop/pods/db-0/eviction" << QByteArray("application/json")
+            << "{\"apiVersion\":\"policy/v1\",\"kind\":\"Eviction\",\"metadata\":{\"name\":\"db-0\",\"namespace\":\"shop\"}}"
+            << "Evict Pod db-0" << "pod_evicted";
+        const QString restartBody =
+            "{\"spec\":{\"template\":{\"metadata\":{\"annotations\":{\"kubectl.kubernetes.io/restartedAt\":\"2026-03-04T05:06:07Z\"}}}}}";
+        QTest::newRow("restart deployment")
+            << Run([](auto &s, const QUuid &c) { return s.restart(target(c, "Deployment", "shop", "web")); })
+            << QByteArray("PATCH") << "/apis/apps/v1/namespaces/shop/deployments/web"
+            << QByteArray("application/strategic-merge-patch+json") << restartBody << "Restart Deployment web"
+            << "deployment_restarted";
+        QTest::newRow("restart stateful set")
+            << Run([](auto &s, const QUuid &c) { return s.restart(target(c, "StatefulSet", "shop", "db")); })
+            << QByteArray("PATCH") << "/apis/apps/v1/namespaces/shop/statefulsets/db"
+            << QByteArray("application/strategic-merge-patch+json") << restartBody << "Restart StatefulSet db"
+            << "statefulset_restarted";
+        QTest::newRow("pause")
+            << Run([](auto &s, const QUuid &c) { return s.pause(target(c, "Deployment", "shop", "cart")); })
+            << QByteArray("PATCH") << "/apis/apps/v1/namespaces/shop/deployments/cart"
+            << QByteArray("application/merge-patch+json") << "{\"spec\":{\"paused\":true}}"
+            << "Pause Deployment cart" << "rollout_paused";
+        QTest::newRow("resume")
+            << Run([](auto &s, const QUuid &c) { return s.resume(target(c, "Deployment", "shop", "cart")); })
+            << QByteArray("PATCH") << "/apis/apps/v1/namespaces/shop/deployments/cart"
+            << QByteArray("application/merge-patch+json") << "{\"spec\":{\"paused\":false}}"
+            << "Resume Deployment cart" << "rollout_resumed";
+        QTest::newRow("delete namespaced")
+            << Run([](auto &s, const QUuid &c) { return s.deleteObject(target(c, "ConfigMap", "shop", "web-config")); })
+            << QByteArray("DELETE") << "/api/v1/namespaces/shop/configmaps/web-config" << QByteArray() << ""
+            << "Delete ConfigMap web-config" << "resource_deleted";
+        QTest::newRow("delete cluster-wide")
+            << Run([](auto &s, const QUuid &c) { return s.deleteObject(target(c, "ClusterRole", "", "view")); })
+            << QByteArray("DELETE") << "/apis/rbac.authorization.k8s.io/v1/clusterroles/view" << QByteArray() << ""
+            << "Delete ClusterRole view" << "resource_deleted";
+        QTest::newRow("delete kind Pod")
+            << Run([](auto &s, const QUuid &c) { return s.deleteObject(target(c, "Pod", "default", "debug-shell")); })
+            << QByteArray("DELETE") << "/api/v1/namespaces/default/pods/debug-shell" << QByteArray() << ""
+            << "Delete Pod debug-shell" << "pod_deleted";
+        QTest::newRow("cordon")
+            << Run([](auto &s, const QUuid &c) { return s.cordon(c, "node-a"); }) << QByteArray("PATCH")
+            << "/api/v1/nodes/node-a" << QByteArray("application/merge-patch+json")
+            << "{\"spec\":{\"unschedulable\":true}}" << "Cordon Node node-a" << "node_cordoned";
+        QTest::newRow("uncordon")
+            << Run([](auto &s, const QUuid &c) { return s.uncordon(c, "node-b"); }) << QByteArray("PATCH")
+            << "/api/v1/nodes/node-b" << QByteArray("application/merge-patch+json")
+            << "{\"spec\":{\"unschedulable\":false}}" << "Uncordon Node node-b" << "node_uncordoned";
+    }
+    void requests()
+    {
+        QFETCH(Run, action);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, body);
+        QFETCH(QString, title);
+        QFETCH(QString, auditAction);
+        ActionWorld w;
+        const K8sActionResult result = w.run(action);
+        QVERIFY2(result, qPrintable(result ? QString() : result.error().description()));
+        QCOMPARE(w.server.writes.size(), 1);
+        const auto &write = w.server.writes.first();
+        QCOMPARE(write.method, method);
+        QCOMPARE(write.path, path);
+        if (!contentType.isEmpty())
+            QCOMPARE(write.contentType, contentType);
+        if (!body.isEmpty())
+            QCOMPARE(QJsonDocument(write.body).toJson(QJsonDocument::Compact), body.toUtf8());
+
+        const K8sOperation operation = w.operations.operations().first();
+        QCOMPARE(operation.title, title);
+        QCOMPARE(operation.status, K8sOperation::Status::succeeded);
+        QVERIFY(w.consoleTexts().contains(
+            QStringLiteral("K8s %1 '%2' — %3").arg(operation.kind, operation.target, title)));
+
+        const QList<AuditEvent> events = w.written.events();
+        QCOMPARE(events.size(), 1);
+        const AuditEvent &event = events.first();
+        QCOMPARE(event.action, auditAction);
+        QCOMPARE(event.category, AuditCategory::kubernetes);
+        QCOMPARE(event.result, AuditResult::success);
+        QCOMPARE(event.environment, std::optional<QString>(QStringLiteral("DEV")));
+        QCOMPARE(event.details.value("cluster"), QStringLiteral("shop-east"));
+        QCOMPARE(event.details.value("kind"), operation.kind);
+        QCOMPARE(event.details.value("name"), operation.target);
+
+    }
+
+    // A refused request fails its operation with the server's reason, warns in the console,
+    // audits the failure and hands the reason to the caller.
+    void failedRequestIsReported()
+    {
+        ActionWorld w;
+        const K8sActionResult result =
+            w.run([](auto &s, const QUuid &c) { return s.restart(target(c, "Deployment", "shop", "gone")); });
+        QVERIFY(!result);
+        QCOMPARE(result.error().kind, K8sActionError::Kind::request);
+        const K8sOperation operation = w.operations.operations().first();
+        QCOMPARE(operation.status, K8sOperation::Status::failed);
+        QCOMPARE(operation.error, result.error().description());
+        QVERIFY(w.consoleTexts().contains(
+            QStringLiteral("K8s Deployment 'gone' — Restart Deployment gone failed: ") + result.error().description()));
+        const AuditEvent event = w.written.events().first();
+        QCOMPARE(event.result, AuditResult::failure);
+        QCOMPARE(event.severity, AuditSeverity::warning);
+        QCOMPARE(event.errorMessage, std::optional<QString>(result.error().description()));
+    }
+
+    // Without a live connection nothing is sent, and the user is told so.
+    void disconnectedClusterIsReported()
+    {
+        ActionWorld w;
+        w.connected = false;
+        const K8sActionResult result = w.run([](auto &s, const QUuid &c) { return s.cordon(c, "node-a"); });
+        QVERIFY(!result);
+        QCOMPARE(result.error().description(), QStringLiteral("The cluster is not connected."));
+        QVERIFY(w.server.writes.isEmpty());
+        QVERIFY(w.asked.isEmpty());
+        QCOMPARE(w.operations.operations().first().status, K8sOperation::Status::failed);
+        QCOMPARE(w.written.events().first().result, AuditResult::failure);
+    }
+
+    // Destructive actions name the object; STAGING and PROD ask for their name typed; a
+    // declined one sends nothing and is audited as cancelled. Non-destructive ones ask nothing.
+    void confirmations_data()
+    {
+        QTest::addColumn<EnvironmentID>("environment");
+        QTest::addColumn<std::optional<QString>>("phrase");
+        QTest::newRow("DEV plain") << EnvironmentID::dev << std::optional<QString>();
+        QTest::newRow("STAGING typed") << EnvironmentID::staging << std::optional<QString>("STAGING");
+        QTest::newRow("PROD typed") << EnvironmentID::prod << std::optional<QString>("PROD");
+    }
+    void confirmations()
+    {
+        QFETCH(EnvironmentID, environment);
+        QFETCH(std::optional<QString>, phrase);
+        ActionWorld w(environment);
+        w.confirmAnswer = false;
+        const Run remove = [](auto &s, const QUuid &c) { return s.deleteObject(target(c, "Deployment", "shop", "web")); };
+        const K8sActionResult declined = w.run(remove);
+        QCOMPARE(declined.error().kind, K8sActionError::Kind::notConfirmed);
+        QCOMPARE(w.asked.size(), 1);
+        QCOMPARE(w.asked.first().title, QStringLiteral("Delete Deployment \"web\"?"));
+        QVERIFY(w.asked.first().message.contains(QStringLiteral("shop/web")));
+        QCOMPARE(w.asked.first().phrase, phrase);
+        QVERIFY(w.server.writes.isEmpty());
+        QVERIFY(w.gate.reasons.isEmpty());
+        QCOMPARE(w.written.events().first().result, AuditResult::cancelled);
+
+        w.confirmAnswer = true;
+        QVERIFY(w.run(remove));
+        QCOMPARE(w.server.writes.size(), 1);
+        QVERIFY(w.run([](auto &s, const QUuid &c) { return s.pause(target(c, "Deployment", "shop", "cart")); }));
+        QCOMPARE(w.asked.size(), 2); // the pause asked nothing
+    }
+
+    // On PROD every action passes the gate first, destructive or not; a refusal sends nothing.
+    void prodGate()
+    {
+        ActionWorld w(EnvironmentID::prod);
+        w.gate.result = LocalAuthResult::Refused;
+        const K8sActionResult denied = w.run([](auto &s, const QUuid &c) { return s.cordon(c, "node-a"); });
+        QCOMPARE(denied.error().kind, K8sActionError::Kind::prodDenied);
+        QCOMPARE(w.gate.reasons, QStringList{QStringLiteral("Cordon Node 'node-a' on PROD cluster 'shop-east'")});
+        QVERIFY(w.server.writes.isEmpty());
+        QCOMPARE(w.written.events().first().result, AuditResult::denied);
+        QCOMPARE(w.written.events().first().environment, std::optional<QString>(QStringLiteral("PROD")));
+
+        w.gate.result = LocalAuthResult::Allowed;
+        QVERIFY(w.run([](auto &s, const QUuid &c) { return s.evictPod(c, "shop", "db-0"); }));
+        QCOMPARE(w.asked.first().phrase, std::optional<QString>(QStringLiteral("PROD")));
+        QCOMPARE(w.gate.reasons.size(), 2);
+        QCOMPARE(w.server.writes.size(), 1);
+    }
+
+    // An operation pushed out of the bounded list before it ends still gets its log line and
+    // audit record; a finished one leaves the list after the linger time.
+    void pushedOutOperationIsStillAudited()
+    {
+        ActionWorld w;
+        w.operations.setLingerMs(50);
+        QCoro::Task<K8sActionResult> scaling = w.service.scale(target(w.record.id, "Deployment", "shop", "web"), 4);
+        for (int i = 0; i < K8sOperations::maxKept; ++i)
+            w.operations.begin(QStringLiteral("other %1").arg(i));
+        QCOMPARE(w.operations.operations().size(), K8sOperations::maxKept);
+        QVERIFY(QCoro::waitFor(std::move(scaling)));
+        QVERIFY(std::none_of(w.operations.operations().begin(), w.operations.operations().end(),
+                             [](const K8sOperation &o) { return o.title.startsWith(QStringLiteral("Scale")); }));
+        QCOMPARE(w.written.events().first().action, QStringLiteral("resource_scaled"));
+        QVERIFY(w.consoleTexts().contains(QStringLiteral("K8s Deployment 'web' — Scale Deployment web → 4")));
+
+        const QUuid done = w.operations.begin(QStringLiteral("quick"));
+        w.operations.finish(done);
+        QVERIFY(w.operations.find(done));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.operations.find(done), 10'000);
+        const QUuid failed = w.operations.begin(QStringLiteral("broken"));
+        w.operations.finish(failed, QStringLiteral("forbidden"));
+        QTest::qWait(100);
+        QVERIFY(w.operations.find(failed)); // kept until dismissed
+    }
+
+    // A drain cordons, lists the node's pods afresh and evicts all but DaemonSet, mirror and
+    // finished pods, a few at a time.
+    void drainEvictsTheRightPods()
+    {
+        ActionWorld w;
+        const QJsonObject daemonOwned{
+            {"ownerReferences", QJsonArray{QJsonObject{{"kind", "DaemonSet"}, {"name", "agent"}}}}};
+        w.addPod("kube-system", "agent-x1", "node-a", daemonOwned);
+        w.addPod("kube-system", "etcd-node-a", "node-a",
+                 {{"annotations", QJsonObject{{"kubernetes.io/config.mirror", "abc"}}}});
+        w.addPod("shop", "report-done", "node-a", {}, "Succeeded");
+        w.addPod("shop", "late-arrival", "node-a"); // not in any table yet: the list is fresh
+        const K8sActionResult result = w.run([](auto &s, const QUuid &c) { return s.drain(c, "node-a"); });
+        QVERIFY2(result, qPrintable(result ? QString() : result.error().description()));
+        QCOMPARE(w.server.writes.first().path, QStringLiteral("/api/v1/nodes/node-a"));
+        QCOMPARE(w.server.writes.first().body["spec"].toObject()["unschedulable"].toBool(), true);
+        QCOMPARE(w.evictedPods(), (QStringList{"default/debug-shell", "kube-system/coredns-76f75df574-4hxbn",
+                                               "shop/cart-5f6d8b7c9-qq4rn", "shop/late-arrival",
+                                               "shop/web-7d4b9c6f5-2xkqp"}));
+        QCOMPARE(w.service.lastDrain().skipped, 3);
+        QCOMPARE(w.service.lastDrain().evicted, 5);
+        QVERIFY(w.service.lastDrain().maxInFlight >= 1);
+        QVERIFY(w.service.lastDrain().maxInFlight <= 5);
+        QCOMPARE(w.operations.operations().first().title, QStringLiteral("Drain Node node-a"));
+        QCOMPARE(w.operations.operations().first().status, K8sOperation::Status::succeeded);
+        QCOMPARE(w.written.events().last().action, QStringLiteral("node_drained"));
+    }
+
+    // Evictions refused by a disruption budget fail the drain with the count and the reason.
+    void refusedEvictionsFailTheDrain()
+    {
+        ActionWorld w;
+        w.server.blockEvictions = true;
+        const K8sActionResult result = w.run([](auto &s, const QUuid &c) { return s.drain(c, "node-b"); });
+        QVERIFY(!result);
+        QCOMPARE(result.error().kind, K8sActionError::Kind::evictionsRefused);
+        QVERIFY2(result.error().description().startsWith(QStringLiteral("3 of 3 pods could not be evicted")),
+                 qPrintable(result.error().description()));
+        QVERIFY(result.error().description().contains(QStringLiteral("disruption budget")));
+        QCOMPARE(w.operations.operations().first().status, K8sOperation::Status::failed);
+        const AuditEvent event = w.written.events().last();
+        QCOMPARE(event.action, QStringLiteral("node_drained"));
+        QCOMPARE(event.result, AuditResult::failure);
+    }
+
+    // A second drain of a node while the first runs is refused; another node drains freely.
+    void oneDrainPerNode()
+    {
+        ActionWorld w;
+        QCoro::Task<K8sActionResult> first = w.service.drain(w.record.id, QStringLiteral("node-a"));
+        const K8sActionResult second = w.run([](auto &s, const QUuid &c) { return s.drain(c, "node-a"); });
+        QCOMPARE(second.error().description(), QStringLiteral("This node is already being drained."));
+        QVERIFY(QCoro::waitFor(std::move(first)));
+        QVERIFY(w.run([](auto &s, const QUuid &c) { return s.drain(c, "node-a"); })); // free again
+    }
+
+    void apiPaths_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("ns");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("collection") << "Pod" << "" << "" << "/api/v1/pods";
+        QTest::newRow("cluster-wide ignores namespace") << "PV" << "ops" << "data" << "/api/v1/persistentvolumes/data";
+        QTest::newRow("plural by rule") << "ServiceAccount" << "ops" << "ci" << "/api/v1/namespaces/ops/serviceaccounts/ci";
+        QTest::newRow("group") << "HorizontalPodAutoscaler" << "web" << "api"
+                               << "/apis/autoscaling/v2/namespaces/web/horizontalpodautoscalers/api";
+        QTest::newRow("ingress class") << "IngressClass" << "" << "nginx"
+                                       << "/apis/networking.k8s.io/v1/ingressclasses/nginx";
+    }
+    void apiPaths()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, ns);
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QCOMPARE(KubernetesActionService::apiPath(kind, ns, name), path);
+    }
+};
+
+OBRE_TEST(KubernetesActionServiceTest)
+#include "KubernetesActionServiceTest.moc"
