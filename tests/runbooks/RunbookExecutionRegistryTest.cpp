@@ -8,6 +8,7 @@
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -239,7 +240,8 @@ private slots:
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/after")));
     }
 
-    // A record that can't be written is tried again, reported, and kept until it can be.
+    // A record that can't be written is tried again, reported, and kept until a later run
+    // can write it.
     void failedRecordWriteIsRetriedAndReported()
     {
         const QString executions = m_work + QStringLiteral("/executions-blocked");
@@ -247,24 +249,37 @@ private slots:
             QFile blocker(executions);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
-        RunbookExecutionRegistry registry(options(executions));
+        RunbookExecutionRegistry::Options slowRetries = options(executions);
+        slowRetries.writeRetryDelays = {std::chrono::milliseconds(300), std::chrono::milliseconds(300)};
+        RunbookExecutionRegistry registry(slowRetries);
         RunbookPipeline pipeline;
         pipeline.steps << bashStep(QStringLiteral("ok"), QStringLiteral("true\n"));
+        QSignalSpy finished(&registry, &RunbookExecutionRegistry::executionFinished);
         QSignalSpy failed(&registry, &RunbookExecutionRegistry::recordWriteFailed);
+        QSignalSpy written(&registry, &RunbookExecutionRegistry::recordWritten);
         auto state = registry.start(project(), pipeline, {target()}, {});
+        QVERIFY(finished.wait(runDeadlineMs));
+        QElapsedTimer sinceFinish;
+        sinceFinish.start();
         QVERIFY(failed.wait(runDeadlineMs));
+        // Reported only after both waits between the tries.
+        QVERIFY(sinceFinish.elapsed() >= 600);
+        QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().at(0).toUuid(), state->executionId);
+        QVERIFY(written.isEmpty());
         QCOMPARE(registry.unsavedRecords(), QList{state->executionId});
         QVERIFY(consoleMentions(QStringLiteral("RunbookExecutionRegistry: failed to persist execution ")
                                 + idText(state->executionId) + QStringLiteral(": ")));
 
+        // The next finished run writes its own record and the one kept.
         QVERIFY(QFile::remove(executions));
-        QSignalSpy written(&registry, &RunbookExecutionRegistry::recordWritten);
-        registry.writeUnsavedRecords();
-        QVERIFY(written.size() == 1 || written.wait(runDeadlineMs));
+        auto next = registry.start(project(), pipeline, {target()}, {});
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, runDeadlineMs);
         QVERIFY(registry.unsavedRecords().isEmpty());
-        QCOMPARE(record(executions, state->executionId).value(QStringLiteral("id")).toString(),
-                 state->executionId.toString(QUuid::WithoutBraces));
+        for (const QUuid &id : {state->executionId, next->executionId}) {
+            QCOMPARE(record(executions, id).value(QStringLiteral("id")).toString(), idText(id));
+            QCOMPARE(modeOf(executions + u'/' + idText(id) + QStringLiteral(".json")), 0600);
+        }
     }
 };
 
