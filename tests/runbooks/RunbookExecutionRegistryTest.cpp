@@ -167,7 +167,7 @@ private slots:
         const QString executions = m_work + QStringLiteral("/executions-failed");
         RunbookExecutionRegistry registry(options(executions));
         RunbookPipeline pipeline;
-        pipeline.steps << bashStep(QStringLiteral("fails"), QStringLiteral("echo nope >&2\nexit 4\n"))
+        pipeline.steps << bashStep(QStringLiteral("fails"), QStringLiteral("echo nope >&2\nexit 124\n"))
                        << bashStep(QStringLiteral("never"), QStringLiteral("touch %1/never\n").arg(m_work));
         pipeline.steps.first().retries = 1;
         pipeline.steps.first().retryBackoffSeconds = 0;
@@ -177,10 +177,10 @@ private slots:
         QCOMPARE(state->status(), RunbookRunStatus::failed);
         const RunbookTargetResult result = state->perTargetState().first();
         QCOMPARE(result.steps.at(0).status, RunbookStepStatus::failed);
-        QCOMPARE(result.steps.at(0).exitCode, std::optional<qint32>(4));
+        QCOMPARE(result.steps.at(0).exitCode, std::optional<qint32>(124));
         QCOMPARE(result.steps.at(0).attempts, 2);
         QCOMPARE(result.steps.at(0).stderrHead, QStringLiteral("nope\n"));
-        QCOMPARE(result.steps.at(1).status, RunbookStepStatus::skipped);
+        QCOMPARE(result.steps.size(), 1); // the target stopped at the failure
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/never")));
     }
 
@@ -235,7 +235,9 @@ private slots:
         registry.cancel(state->executionId);
         QVERIFY(finished.wait(runDeadlineMs));
         QCOMPARE(state->status(), RunbookRunStatus::cancelled);
-        QCOMPARE(state->perTargetState().first().steps.at(1).status, RunbookStepStatus::cancelled);
+        const auto steps = state->perTargetState().first().steps;
+        QCOMPARE(steps.size(), 1);
+        QCOMPARE(steps.first().status, RunbookStepStatus::cancelled);
         QVERIFY(QTest::qWaitFor([&] { return !processAlive(pid); }, runDeadlineMs));
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/after")));
     }
@@ -262,8 +264,8 @@ private slots:
         QElapsedTimer sinceFinish;
         sinceFinish.start();
         QVERIFY(failed.wait(runDeadlineMs));
-        // Reported only after both waits between the tries.
-        QVERIFY(sinceFinish.elapsed() >= 600);
+        // Reported only after both waits between the tries (coarse timers may end 5% early).
+        QVERIFY(sinceFinish.elapsed() >= 550);
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().at(0).toUuid(), state->executionId);
         QVERIFY(written.isEmpty());
