@@ -148,11 +148,11 @@ private slots:
         const QJsonObject saved = record(executions, state->executionId);
         QCOMPARE(saved.value(QStringLiteral("status")).toString(), QStringLiteral("completed"));
         QCOMPARE(saved.value(QStringLiteral("projectName")).toString(), QStringLiteral("Restart web"));
-        QCOMPARE(saved.value(QStringLiteral("inputValues")).toObject().value(QStringLiteral("pin")).toString(), QStringLiteral("***"));
+        QCOMPARE(saved.value(QStringLiteral("inputValues")).toObject().value(QStringLiteral("pin")).toString(), QStringLiteral("<redacted-secret>"));
         QCOMPARE(saved.value(QStringLiteral("initiator")).toObject().value(QStringLiteral("displayName")).toString(),
                  QStringLiteral("Op Erator"));
         const QJsonObject echoed = saved.value(QStringLiteral("targetResults")).toArray().first().toObject()
-                                       .value(QStringLiteral("steps")).toArray().at(1).toObject();
+                                       .value(QStringLiteral("stepResults")).toArray().at(1).toObject();
         QCOMPARE(echoed.value(QStringLiteral("stdoutHead")).toString(),
                  hostile + QStringLiteral("|127.0.0.1:%1").arg(m_sshd->port()));
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/pwned")));
@@ -176,11 +176,11 @@ private slots:
         QVERIFY(finished.wait(runDeadlineMs));
         QCOMPARE(state->status(), RunbookRunStatus::failed);
         const RunbookTargetResult result = state->perTargetState().first();
-        QCOMPARE(result.steps.at(0).status, RunbookStepStatus::failed);
-        QCOMPARE(result.steps.at(0).exitCode, std::optional<qint32>(124));
-        QCOMPARE(result.steps.at(0).attempts, 2);
-        QCOMPARE(result.steps.at(0).stderrHead, QStringLiteral("nope\n"));
-        QCOMPARE(result.steps.size(), 1); // the target stopped at the failure
+        QCOMPARE(result.stepResults.at(0).status, RunbookStepStatus::failed);
+        QCOMPARE(result.stepResults.at(0).exitCode, std::optional<qint64>(124));
+        QCOMPARE(result.stepResults.at(0).retriesUsed, 1);
+        QCOMPARE(result.stepResults.at(0).stderrHead, QStringLiteral("nope\n"));
+        QCOMPARE(result.stepResults.size(), 1); // the target stopped at the failure
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/never")));
     }
 
@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(registry.liveExecutions().size(), 1);
         QVERIFY(finished.wait(runDeadlineMs));
         QVERIFY(registry.liveExecutions().isEmpty());
-        QCOMPARE(state->perTargetState().first().steps.first().status, RunbookStepStatus::skipped);
+        QCOMPARE(state->perTargetState().first().stepResults.first().status, RunbookStepStatus::skipped);
         QTest::qWait(100);
         QVERIFY(!QFile::exists(executions));
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/dry")));
@@ -235,7 +235,7 @@ private slots:
         registry.cancel(state->executionId);
         QVERIFY(finished.wait(runDeadlineMs));
         QCOMPARE(state->status(), RunbookRunStatus::cancelled);
-        const auto steps = state->perTargetState().first().steps;
+        const auto steps = state->perTargetState().first().stepResults;
         QCOMPARE(steps.size(), 1);
         QCOMPARE(steps.first().status, RunbookStepStatus::cancelled);
         QVERIFY(QTest::qWaitFor([&] { return !processAlive(pid); }, runDeadlineMs));

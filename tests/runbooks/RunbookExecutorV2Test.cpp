@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(m_runs->started.size(), 4);
         QCOMPARE(m_result->status, RunbookRunStatus::failed);
         QCOMPARE(resultOf(targets.at(4)).status, RunbookRunStatus::cancelled);
-        QVERIFY(resultOf(targets.at(4)).steps.isEmpty());
+        QVERIFY(resultOf(targets.at(4)).stepResults.isEmpty());
         QCOMPARE(m_result->strategy, RunbookRunPolicy::rolling(2, 1, 1));
         QVERIFY(m_result->summary.contains(u"1 not started"));
     }
@@ -290,9 +290,9 @@ private slots:
         start(pipeline, localTargets(1));
         QVERIFY(waitForResult());
         QCOMPARE(m_runs->started.size(), attempts);
-        const RunbookStepResult result = m_result->targetResults.first().steps.first();
-        QCOMPARE(result.attempts, attempts);
-        QCOMPARE(result.exitCode, std::optional<qint32>(code));
+        const RunbookStepResultV2 result = m_result->targetResults.first().stepResults.first();
+        QCOMPARE(result.retriesUsed, attempts - 1);
+        QCOMPARE(result.exitCode, std::optional<qint64>(code));
         const auto startedEvents = audited(u"runbook_step_started"_s);
         QCOMPARE(startedEvents.size(), attempts);
         QCOMPARE(audited(u"runbook_step_completed"_s).size(), attempts);
@@ -328,7 +328,7 @@ private slots:
         pipeline.steps.first().expectedExitCodes = expected;
         start(pipeline, localTargets(1));
         QVERIFY(waitForResult());
-        QCOMPARE(m_result->targetResults.first().steps.first().status,
+        QCOMPARE(m_result->targetResults.first().stepResults.first().status,
                  succeeds ? RunbookStepStatus::success : RunbookStepStatus::failed);
     }
 
@@ -356,7 +356,7 @@ private slots:
         QVERIFY(waitForResult());
         QCOMPARE(m_runs->started.size(), 2);
         QCOMPARE(m_runs->started.at(1)->request.scriptBody, u"echo 'green'"_s);
-        const auto steps = m_result->targetResults.first().steps;
+        const auto steps = m_result->targetResults.first().stepResults;
         QCOMPARE(steps.at(2).status, RunbookStepStatus::skipped);
         QCOMPARE(m_result->status, RunbookRunStatus::completed);
     }
@@ -376,7 +376,7 @@ private slots:
             ran << run->request.step.title;
         QCOMPARE(ran, (QStringList{u"deploy"_s, u"restore"_s}));
         QCOMPARE(m_result->targetResults.first().status, RunbookRunStatus::failed);
-        QCOMPARE(m_result->targetResults.first().steps.last().status, RunbookStepStatus::success);
+        QCOMPARE(m_result->targetResults.first().stepResults.last().status, RunbookStepStatus::success);
     }
 
     // Requests of parallel targets wait their turn, one on screen; "Cancel" after an earlier
@@ -408,7 +408,7 @@ private slots:
             const auto &r = resultOf(target);
             QCOMPARE(r.status, RunbookRunStatus::failed);
             if (r.targetName == first.targetName)
-                QCOMPARE(r.steps.last().stdoutHead, u"cancelled by operator"_s);
+                QCOMPARE(r.stepResults.last().stdoutHead, u"cancelled by operator"_s);
         }
         QCOMPARE(m_runs->started.size(), 3);
     }
@@ -466,7 +466,7 @@ private slots:
         for (const QString &secret : {u"s3cret"_s, u"hunter2"_s, u"4711"_s})
             QVERIFY2(!lines.contains(secret), qPrintable(secret));
         QVERIFY(lines.contains(u"token [REDACTED] here"));
-        const RunbookStepResult result = m_result->targetResults.first().steps.first();
+        const RunbookStepResultV2 result = m_result->targetResults.first().stepResults.first();
         QCOMPARE(result.stderrHead, u"[REDACTED] refused\n"_s);
         QVERIFY(result.stdoutHead.endsWith(u"x[REDACTE")); // masked, then cut
         QVERIFY(!result.stdoutHead.contains(u"pin-"));

@@ -6,6 +6,7 @@
 #include "runbooks/model/RunbookLibraryIndex.h"
 #include "runbooks/model/RunbookMetadata.h"
 #include "runbooks/model/RunbookPipeline.h"
+#include "runbooks/execution/RunbookExecution.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -54,6 +55,8 @@ Codec codecFor(const QString &fixture)
         return codecOf<RunbookMetadata>();
     if (fixture == u"library.json")
         return codecOf<RunbookLibraryIndex>();
+    if (fixture == u"execution.json")
+        return codecOf<RunbookExecution>();
     return codecOf<RunbookBlastRadius>();
 }
 
@@ -92,6 +95,8 @@ private slots:
             << QStringLiteral("pipeline.json") << true;
         QTest::newRow("library index") << QStringLiteral("library.json") << true;
         QTest::newRow("blast radius") << QStringLiteral("blast-radius.json") << true;
+        QTest::newRow("run record with a rolling policy and a target never started")
+            << QStringLiteral("execution.json") << true;
         // Lower-case ids are written upper case, a pinned operatorLocal's members are dropped.
         QTest::newRow("metadata with pinned targets of all three kinds") << QStringLiteral("metadata.json") << false;
     }
@@ -176,6 +181,14 @@ private slots:
         row("confidence in another letter case", "blast-radius.json", "durationConfidence", "\"Low\"",
             "durationConfidence");
         row("blast radius without computedAt", "blast-radius.json", "computedAt", "", "computedAt");
+        row("run status done", "execution.json", "status", "\"done\"", "status");
+        row("run start with a fraction of a second", "execution.json", "startedAt", "\"2026-03-01T14:05:09.5Z\"",
+            "startedAt");
+        row("step result without stdoutBytes", "execution.json", "targetResults.0.stepResults.0.stdoutBytes", "",
+            "targetResults[0].stepResults[0].stdoutBytes");
+        row("target kind cluster", "execution.json", "targetResults.1.targetKind", "\"cluster\"",
+            "targetResults[1].targetKind");
+        row("record without initiator", "execution.json", "initiator", "", "initiator");
     }
     void strictDecodingFails()
     {

@@ -1,12 +1,11 @@
 #include "runbooks/drivers/BashLocalDriver.h"
 
-#include "platform/ProcessRunner.h"
+#include "runbooks/drivers/ProcessDriverRun.h"
 #include "security/LoginShellPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFutureWatcher>
-#include <QPointer>
 #include <QProcessEnvironment>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -35,30 +34,11 @@ QProcessEnvironment stepEnvironment(const RunbookDriverRequest &request, const s
     return environment;
 }
 
-class BashLocalRun final : public QObject, public RunbookDriverRun, public std::enable_shared_from_this<BashLocalRun> {
+class BashLocalRun final : public ProcessDriverRun {
 public:
     explicit BashLocalRun(RunbookDriverSink sink)
-        : m_emitter(std::move(sink))
+        : ProcessDriverRun(std::move(sink))
     {
-    }
-
-    ~BashLocalRun() override
-    {
-        m_emitter.finish(std::nullopt, RunbookDriverFailure::cancelled());
-        if (m_child) {
-            // Deleted later: the last handle may go inside the runner's own signal; its
-            // destruction stops the group if it still runs.
-            m_child->disconnect(this);
-            m_child->setParent(nullptr);
-            m_child->deleteLater();
-        }
-    }
-
-    void cancel() override
-    {
-        m_emitter.finish(std::nullopt, RunbookDriverFailure::cancelled());
-        if (m_child && m_child->isRunning())
-            m_child->cancel();
     }
 
     void prepare(const QString &folder, const QString &command)
@@ -67,13 +47,11 @@ public:
         m_emitter.emitEvent(RunbookDriverEvent::command(command));
     }
 
-    void refuse(const QString &reason) { m_emitter.finish(std::nullopt, RunbookDriverFailure::launchFailed(reason)); }
-
     // The login shell's PATH is learnt off the UI thread (it may take seconds the first time).
     void startWhenPathKnown(ProcessSpec spec, RunbookDriverRequest request)
     {
         auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
-        std::weak_ptr<BashLocalRun> weak = shared_from_this();
+        std::weak_ptr<BashLocalRun> weak = std::static_pointer_cast<BashLocalRun>(shared_from_this());
         QObject::connect(watcher, &QFutureWatcherBase::finished, this,
                          [weak, watcher, spec = std::move(spec), request = std::move(request)]() mutable {
                              watcher->deleteLater();
@@ -81,32 +59,13 @@ public:
                              if (!self || self->m_emitter.isFinished())
                                  return;
                              spec.environment = stepEnvironment(request, watcher->result());
-                             self->start(std::move(spec));
+                             self->startProcess(std::move(spec));
                          });
         watcher->setFuture(QtConcurrent::run([] { return LoginShellPath::value(); }));
     }
 
 private:
-    void start(ProcessSpec spec)
-    {
-        m_child = new ProcessRunner(std::move(spec), this);
-        std::weak_ptr<BashLocalRun> weak = shared_from_this();
-        QObject::connect(m_child, &ProcessRunner::standardOutputReady, this, [weak](const QByteArray &chunk) {
-            if (auto self = weak.lock())
-                self->m_emitter.emitEvent(RunbookDriverEvent::stdOut(chunk));
-        });
-        QObject::connect(m_child, &ProcessRunner::standardErrorReady, this, [weak](const QByteArray &chunk) {
-            if (auto self = weak.lock())
-                self->m_emitter.emitEvent(RunbookDriverEvent::stdErr(chunk));
-        });
-        QObject::connect(m_child, &ProcessRunner::finished, this, [weak](const ProcessResult &result) {
-            if (auto self = weak.lock())
-                self->ended(result);
-        });
-        m_child->start();
-    }
-
-    void ended(const ProcessResult &result)
+    void ended(const ProcessResult &result) override
     {
         switch (result.exit) {
         case ProcessExit::failedToStart:
@@ -126,9 +85,6 @@ private:
             return;
         }
     }
-
-    RunbookDriverEmitter m_emitter;
-    QPointer<ProcessRunner> m_child;
 };
 
 } // namespace

@@ -65,7 +65,7 @@ qsizetype longestUtf8(const QStringList &values)
     return longest;
 }
 
-std::optional<RunbookStepStatus> previousStatus(const QList<RunbookStepResult> &results)
+std::optional<RunbookStepStatus> previousStatus(const QList<RunbookStepResultV2> &results)
 {
     for (auto it = results.crbegin(); it != results.crend(); ++it) {
         if (it->status != RunbookStepStatus::skipped)
@@ -74,7 +74,7 @@ std::optional<RunbookStepStatus> previousStatus(const QList<RunbookStepResult> &
     return std::nullopt;
 }
 
-bool shouldRunStep(const RunbookCondition &condition, const QList<RunbookStepResult> &results,
+bool shouldRunStep(const RunbookCondition &condition, const QList<RunbookStepResultV2> &results,
                    const QMap<QString, QString> &outputs)
 {
     using Kind = RunbookCondition::Kind;
@@ -179,7 +179,7 @@ void foldTarget(RunbookRunStatus &run, RunbookRunStatus target)
 }
 
 // The status an ended step leaves its target in, and whether the target goes on.
-bool foldStep(RunbookRunStatus &target, const RunbookStepResult &result, bool stopOnFailure)
+bool foldStep(RunbookRunStatus &target, const RunbookStepResultV2 &result, bool stopOnFailure)
 {
     if (result.status == RunbookStepStatus::failed) {
         target = RunbookRunStatus::failed;
@@ -216,7 +216,7 @@ QStringList secretInputValues(const QMap<QString, QString> &values, const QList<
 }
 
 void captureOutputs(QMap<QString, QString> &outputs, const RunbookPipeline &pipeline, const RunbookPipelineStep &step,
-                    const RunbookStepResult &result, const QByteArray &stdoutCapture, const QString &lastLine)
+                    const RunbookStepResultV2 &result, const QByteArray &stdoutCapture, const QString &lastLine)
 {
     for (const RunbookOutput &declared : pipeline.outputs) {
         if (declared.producedByStepId != step.id)
@@ -242,17 +242,38 @@ void captureOutputs(QMap<QString, QString> &outputs, const RunbookPipeline &pipe
     }
 }
 
-RunbookStepResult endedAs(const RunbookPipelineStep &step, RunbookStepStatus status, QString stdoutHead = {})
+RunbookStepResultV2 endedAs(const RunbookPipelineStep &step, RunbookStepStatus status, QString stdoutHead = {})
 {
-    RunbookStepResult result = RunbookStepResult::of(step, status);
+    RunbookStepResultV2 result = RunbookStepResultV2::of(step, status);
     result.stdoutHead = std::move(stdoutHead);
-    result.startedAt = result.endedAt = QDateTime::currentDateTimeUtc();
+    result.endedAt = result.startedAt;
     return result;
 }
 
-RunbookTargetResult notStarted(const RunbookResolvedTarget &target)
+RunbookTargetResult targetResult(const RunbookResolvedTarget &target, RunbookRunStatus status)
 {
-    return RunbookTargetResult{target.id, target.displayName, RunbookRunStatus::cancelled, {}};
+    RunbookTargetResult result;
+    result.targetId = target.id;
+    result.targetKind = runbookTargetKind(target.kind);
+    result.targetName = target.displayName;
+    result.environment = target.environment;
+    result.status = status;
+    result.startedAt = QDateTime::currentDateTimeUtc();
+    return result;
+}
+
+RunbookTargetResult notStarted(const RunbookResolvedTarget &target, qint64 failureLimit)
+{
+    RunbookTargetResult result = targetResult(target, RunbookRunStatus::cancelled);
+    result.endedAt = result.startedAt;
+    result.errorMessage = QStringLiteral("not started: %1 target(s) failed, the rolling policy's limit").arg(failureLimit);
+    return result;
+}
+
+void finishTimes(RunbookStepResultV2 &result)
+{
+    result.endedAt = QDateTime::currentDateTimeUtc();
+    result.durationMs = result.startedAt.msecsTo(*result.endedAt);
 }
 
 QString runSummary(qsizetype results, RunbookRunStatus status, qsizetype notStartedCount, qint64 failureLimit)
@@ -381,10 +402,10 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
         state->setStatus(status);
         AuditEventInput finished = runEvent(finalAction(status));
         finished.finalStatus = status;
-        finished.durationMs = execution.startedAt.msecsTo(execution.endedAt);
+        finished.durationMs = execution.startedAt.msecsTo(*execution.endedAt);
         qint64 ok = 0, failed = 0, skipped = 0, cancelled = 0;
         for (const RunbookTargetResult &target : std::as_const(execution.targetResults)) {
-            for (const RunbookStepResult &step : target.steps) {
+            for (const RunbookStepResultV2 &step : target.stepResults) {
                 ok += step.status == RunbookStepStatus::success || step.status == RunbookStepStatus::warning;
                 failed += step.status == RunbookStepStatus::failed;
                 skipped += step.status == RunbookStepStatus::skipped;
@@ -444,7 +465,7 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
                 co_await pause(std::chrono::seconds(std::min(policy.batchDelaySec, longestBackoffSeconds)));
         }
         for (qsizetype i = count - notStartedCount; i < count; ++i)
-            schedule->results << notStarted(request.targets.at(i));
+            schedule->results << notStarted(request.targets.at(i), failureLimit);
     } else {
         // A sliding window: a finished target frees its place for the next at once.
         while (schedule->finished < count) {
@@ -477,7 +498,7 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
                                                               const RunbookResolvedTarget &target,
                                                               RunbookExecutionState &state)
 {
-    RunbookTargetResult result{target.id, target.displayName, RunbookRunStatus::running, {}};
+    RunbookTargetResult result = targetResult(target, RunbookRunStatus::running);
     state.setTargetState(result);
     RunbookRunStatus status = RunbookRunStatus::completed;
     QMap<QString, QString> outputs;
@@ -489,8 +510,8 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
                 status = RunbookRunStatus::cancelled;
             break;
         }
-        if (!shouldRunStep(step.condition, result.steps, outputs)) {
-            result.steps << endedAs(step, RunbookStepStatus::skipped);
+        if (!shouldRunStep(step.condition, result.stepResults, outputs)) {
+            result.stepResults << endedAs(step, RunbookStepStatus::skipped);
             state.setTargetState(result);
             continue;
         }
@@ -499,7 +520,7 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
         if (!request.dryRun && (step.requiresConfirmation || prodDestructive)) {
             const ConfirmationOutcome outcome = co_await requestConfirmation(step, target, state);
             if (outcome == ConfirmationOutcome::cancelled) {
-                result.steps << endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled by operator"));
+                result.stepResults << endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled by operator"));
                 // An earlier failure still decides: a stopped run is not a successful one.
                 if (status != RunbookRunStatus::failed)
                     status = RunbookRunStatus::cancelled;
@@ -507,8 +528,8 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
             }
         }
         StepOutput output;
-        const RunbookStepResult stepResult = co_await runStep(request, target, step, index, outputs, state, output);
-        result.steps << stepResult;
+        const RunbookStepResultV2 stepResult = co_await runStep(request, target, step, index, outputs, state, output);
+        result.stepResults << stepResult;
         state.setTargetState(result);
         captureOutputs(outputs, request.pipeline, step, stepResult, output.stdoutCapture, output.lastStdoutLine);
         if (!foldStep(status, stepResult, step.stopOnFailure))
@@ -518,17 +539,18 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
     if (status == RunbookRunStatus::failed && request.pipeline.rollbackOnFailure && !m_cancelled) {
         for (qsizetype index = 0; index < rollback.size() && !m_cancelled; ++index) {
             StepOutput output;
-            result.steps << co_await runStep(request, target, rollback.at(index), steps.size() + index, outputs,
+            result.stepResults << co_await runStep(request, target, rollback.at(index), steps.size() + index, outputs,
                                              state, output);
             state.setTargetState(result);
         }
     }
     result.status = status;
+    result.endedAt = QDateTime::currentDateTimeUtc();
     state.setTargetState(result);
     co_return result;
 }
 
-QCoro::Task<RunbookStepResult> RunbookExecutorV2::runStep(const RunbookRunRequest &request,
+QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runStep(const RunbookRunRequest &request,
                                                           const RunbookResolvedTarget &target,
                                                           const RunbookPipelineStep &step, qsizetype index,
                                                           const QMap<QString, QString> &outputs,
@@ -546,7 +568,7 @@ QCoro::Task<RunbookStepResult> RunbookExecutorV2::runStep(const RunbookRunReques
     event.targetName = target.displayName;
     event.targetHost = hostOf(target);
     event.environment = toRaw(target.environment);
-    RunbookStepResult result;
+    RunbookStepResultV2 result;
     for (qint64 attempt = 1;; ++attempt) {
         event.attempt = attempt;
         event.correlationId = QUuid::createUuid();
@@ -558,12 +580,11 @@ QCoro::Task<RunbookStepResult> RunbookExecutorV2::runStep(const RunbookRunReques
         report(event);
         output = {};
         result = co_await runAttempt(request, target, step, outputs, state, output);
-        result.attempts = attempt;
+        result.retriesUsed = attempt - 1;
         event.action = QStringLiteral("runbook_step_completed");
         event.outcome = result.status;
         event.exitCode = result.exitCode;
-        if (result.startedAt && result.endedAt)
-            event.durationMs = result.startedAt->msecsTo(*result.endedAt);
+        event.durationMs = result.durationMs;
         if (result.status == RunbookStepStatus::failed)
             event.errorMessage = result.failure.value_or(result.stderrHead);
         report(event);
@@ -574,28 +595,32 @@ QCoro::Task<RunbookStepResult> RunbookExecutorV2::runStep(const RunbookRunReques
             break;
         co_await pause(backoff);
         if (m_cancelled) {
+            const QDateTime lastStart = result.startedAt;
             result = endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled"));
-            result.attempts = attempt;
+            result.startedAt = lastStart;
+            result.retriesUsed = attempt - 1;
+            finishTimes(result);
             break;
         }
     }
     co_return result;
 }
 
-QCoro::Task<RunbookStepResult> RunbookExecutorV2::runAttempt(const RunbookRunRequest &request,
+QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunRequest &request,
                                                              const RunbookResolvedTarget &target,
                                                              const RunbookPipelineStep &step,
                                                              const QMap<QString, QString> &outputs,
                                                              RunbookExecutionState &state, StepOutput &output)
 {
-    RunbookStepResult result = RunbookStepResult::of(step, RunbookStepStatus::running);
-    result.startedAt = QDateTime::currentDateTimeUtc();
+    RunbookStepResultV2 result = RunbookStepResultV2::of(step, RunbookStepStatus::running);
     const QString prefix = QStringLiteral("[%1] ").arg(target.displayName);
     QStringList secrets = longestFirst(m_secretInputValues);
     const auto fail = [&](const QString &why) {
         result.status = RunbookStepStatus::failed;
         result.failure = masked(why, secrets);
-        result.endedAt = QDateTime::currentDateTimeUtc();
+        result.stderrHead = *result.failure;
+        result.stderrBytes = result.stderrHead.toUtf8().size();
+        finishTimes(result);
         state.appendLine(prefix + step.title + QStringLiteral(": ") + *result.failure, m_settings.streamingLineCap);
         return result;
     };
@@ -625,7 +650,7 @@ QCoro::Task<RunbookStepResult> RunbookExecutorV2::runAttempt(const RunbookRunReq
 
     if (request.dryRun) {
         result.status = RunbookStepStatus::skipped;
-        result.endedAt = QDateTime::currentDateTimeUtc();
+        finishTimes(result);
         state.appendLine(prefix + QStringLiteral("dry run: ") + step.title, m_settings.streamingLineCap);
         co_return result;
     }
@@ -694,6 +719,7 @@ QCoro::Task<RunbookStepResult> RunbookExecutorV2::runAttempt(const RunbookRunReq
                                  m_settings.streamingLineCap);
                 break;
             case RunbookDriverEvent::Kind::stdOut:
+                result.stdoutBytes += event.bytes.size();
                 if (rawOut.size() < m_settings.stdoutHeadCap + secretSpan)
                     rawOut += event.bytes.left(m_settings.stdoutHeadCap + secretSpan - rawOut.size());
                 if (output.stdoutCapture.size() < outputCaptureCap)
@@ -702,6 +728,7 @@ QCoro::Task<RunbookStepResult> RunbookExecutorV2::runAttempt(const RunbookRunReq
                     publish(line, true);
                 break;
             case RunbookDriverEvent::Kind::stdErr:
+                result.stderrBytes += event.bytes.size();
                 if (rawErr.size() < m_settings.stderrHeadCap + secretSpan)
                     rawErr += event.bytes.left(m_settings.stderrHeadCap + secretSpan - rawErr.size());
                 for (const QByteArray &line : errLines.take(event.bytes))
@@ -745,7 +772,7 @@ QCoro::Task<RunbookStepResult> RunbookExecutorV2::runAttempt(const RunbookRunReq
         result.status = RunbookStepStatus::failed;
         result.failure = exitFailure(finished->exitCode);
     }
-    result.endedAt = QDateTime::currentDateTimeUtc();
+    finishTimes(result);
     co_return result;
 }
 

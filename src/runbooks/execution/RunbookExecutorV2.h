@@ -89,11 +89,11 @@ private:
                                 std::shared_ptr<RunbookExecutionState> state, std::shared_ptr<Schedule> schedule);
     QCoro::Task<RunbookTargetResult> runTarget(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
                                                RunbookExecutionState &state);
-    QCoro::Task<RunbookStepResult> runStep(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
+    QCoro::Task<RunbookStepResultV2> runStep(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
                                            const RunbookPipelineStep &step, qsizetype index,
                                            const QMap<QString, QString> &outputs, RunbookExecutionState &state,
                                            StepOutput &output);
-    QCoro::Task<RunbookStepResult> runAttempt(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
+    QCoro::Task<RunbookStepResultV2> runAttempt(const RunbookRunRequest &request, const RunbookResolvedTarget &target,
                                               const RunbookPipelineStep &step, const QMap<QString, QString> &outputs,
                                               RunbookExecutionState &state, StepOutput &output);
     QCoro::Task<ConfirmationOutcome> requestConfirmation(const RunbookPipelineStep &step,
