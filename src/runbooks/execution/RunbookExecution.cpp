@@ -23,17 +23,6 @@ void insertOptional(QJsonObject &o, const QString &key, const std::optional<QDat
         o.insert(key, runbookjson::dateText(*value));
 }
 
-std::optional<QDateTime> optionalDate(json::ObjectReader &r, std::string_view key)
-{
-    const auto text = r.text(key);
-    if (!text)
-        return std::nullopt;
-    auto date = runbookjson::parseDate(*text);
-    if (!date)
-        runbookjson::failAt(r, key, json::DecodeError::dataCorrupted(QStringLiteral("Expected date string to be ISO8601-formatted.")));
-    return date;
-}
-
 } // namespace
 
 RunbookInitiator RunbookInitiator::current()
@@ -112,7 +101,7 @@ RunbookStepResultV2 RunbookStepResultV2::read(json::ObjectReader &r)
     s.stderrBytes = r.requiredInteger("stderrBytes");
     s.exitCode = r.integer("exitCode");
     s.startedAt = runbookjson::date(r, "startedAt");
-    s.endedAt = optionalDate(r, "endedAt");
+    s.endedAt = runbookjson::optionalDate(r, "endedAt");
     s.retriesUsed = r.requiredInteger("retriesUsed");
     s.durationMs = r.requiredInteger("durationMs");
     s.failure = r.text("failure");
@@ -147,7 +136,7 @@ RunbookTargetResult RunbookTargetResult::read(json::ObjectReader &r)
     t.status = runbookjson::enumValue(r, "status", runbookRunStatuses);
     t.stepResults = runbookjson::recordList<RunbookStepResultV2>(r, "stepResults");
     t.startedAt = runbookjson::date(r, "startedAt");
-    t.endedAt = optionalDate(r, "endedAt");
+    t.endedAt = runbookjson::optionalDate(r, "endedAt");
     t.errorMessage = r.text("errorMessage");
     return t;
 }
@@ -193,7 +182,7 @@ RunbookExecution RunbookExecution::read(json::ObjectReader &r)
     e.inputValues = runbookjson::textMap(r, "inputValues");
     e.strategy = runbookjson::record<RunbookRunPolicy>(r, "strategy");
     e.startedAt = runbookjson::date(r, "startedAt");
-    e.endedAt = optionalDate(r, "endedAt");
+    e.endedAt = runbookjson::optionalDate(r, "endedAt");
     e.triggeredBy = runbookjson::enumValue(r, "triggeredBy", runbookTriggers);
     e.initiator = runbookjson::record<RunbookInitiator>(r, "initiator");
     e.targetResults = runbookjson::recordList<RunbookTargetResult>(r, "targetResults");
