@@ -292,7 +292,8 @@ std::optional<Session> sessionForTunnel(const TunnelConfig &tunnel, const QList<
     if (tunnel.useDirectHost)
         return tunnel.directHostSession();
     for (const Session &session : sessions)
-        if (tunnel.targetSessionId && session.id == *tunnel.targetSessionId)
+        if (tunnel.targetSessionId ? session.id == *tunnel.targetSessionId
+                                   : session.name == tunnel.targetSessionName && !session.name.isEmpty())
             return session;
     return std::nullopt;
 }

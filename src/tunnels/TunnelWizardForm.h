@@ -85,8 +85,9 @@ std::expected<TunnelConfig, TunnelWizardError> tunnelFromForm(const TunnelWizard
                                                               const std::optional<QUuid> &editingId,
                                                               const QList<TunnelConfig> &tunnels);
 
-// The session a new tunnel runs through: its direct target, else the chosen session by id.
-// A session that is gone is not replaced by another of the same name.
+// The session a tunnel runs through: its direct target, else its session by id. A session
+// that is gone is not replaced by another of the same name; only a tunnel saved without an
+// id (older files) is matched by name.
 std::optional<Session> sessionForTunnel(const TunnelConfig &tunnel, const QList<Session> &sessions);
 
 // The console lines of a save.

@@ -164,6 +164,7 @@ private slots:
         form = {};
         form.populate(tunnel.id, {tunnel}, {namesake}, std::nullopt);
         QCOMPARE(form.selectedSessionId, std::optional<QUuid>(namesake.id));
+        QCOMPARE(sessionForTunnel(tunnel, {namesake})->id, namesake.id);
     }
 
     void editingATunnelDeletedMeanwhileSavesNothing()
