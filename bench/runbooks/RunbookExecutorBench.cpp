@@ -148,7 +148,7 @@ int main(int argc, char **argv)
 
     constexpr int lines = 20000;
     drivers.setDriver(RunbookRuntime::bash, RunbookResolvedTarget::Kind::operatorLocal,
-                      [] { return std::make_shared<StreamingDriver>(lines, 10000); });
+                      [] { return std::make_shared<StreamingDriver>(20000, 10000); });
     RunbookPipeline streaming;
     streaming.steps << RunbookPipelineStep::make(QStringLiteral("stream"), RunbookRuntime::bash, QStringLiteral("true"));
     double uiCpu = 0;
