@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "runbooks/drivers/BashLocalDriver.h"
 #include "runbooks/drivers/BashSSHDriver.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "runbooks/drivers/RunbookPlaceholders.h"
@@ -135,9 +136,10 @@ private slots:
         QVERIFY(first && second);
         QVERIFY(first != second);
         QVERIFY(dynamic_cast<BashSSHDriver *>(first.get()));
+        QVERIFY(dynamic_cast<BashLocalDriver *>(registry.driver(RunbookRuntime::bash, localRunTarget()).get()));
         for (RunbookRuntime runtime : runbookRuntimes.values()) {
             for (const auto &t : {sessionRunTarget(), clusterRunTarget(), localRunTarget()}) {
-                const bool expected = runtime == RunbookRuntime::bash && t.kind == RunbookResolvedTarget::Kind::session;
+                const bool expected = runtime == RunbookRuntime::bash && t.kind != RunbookResolvedTarget::Kind::kubernetesCluster;
                 QCOMPARE(bool(registry.driver(runtime, t)), expected);
             }
         }

@@ -8,6 +8,7 @@
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -147,11 +148,11 @@ private slots:
         const QJsonObject saved = record(executions, state->executionId);
         QCOMPARE(saved.value(QStringLiteral("status")).toString(), QStringLiteral("completed"));
         QCOMPARE(saved.value(QStringLiteral("projectName")).toString(), QStringLiteral("Restart web"));
-        QCOMPARE(saved.value(QStringLiteral("inputValues")).toObject().value(QStringLiteral("pin")).toString(), QStringLiteral("***"));
+        QCOMPARE(saved.value(QStringLiteral("inputValues")).toObject().value(QStringLiteral("pin")).toString(), QStringLiteral("<redacted-secret>"));
         QCOMPARE(saved.value(QStringLiteral("initiator")).toObject().value(QStringLiteral("displayName")).toString(),
                  QStringLiteral("Op Erator"));
         const QJsonObject echoed = saved.value(QStringLiteral("targetResults")).toArray().first().toObject()
-                                       .value(QStringLiteral("steps")).toArray().at(1).toObject();
+                                       .value(QStringLiteral("stepResults")).toArray().at(1).toObject();
         QCOMPARE(echoed.value(QStringLiteral("stdoutHead")).toString(),
                  hostile + QStringLiteral("|127.0.0.1:%1").arg(m_sshd->port()));
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/pwned")));
@@ -166,7 +167,7 @@ private slots:
         const QString executions = m_work + QStringLiteral("/executions-failed");
         RunbookExecutionRegistry registry(options(executions));
         RunbookPipeline pipeline;
-        pipeline.steps << bashStep(QStringLiteral("fails"), QStringLiteral("echo nope >&2\nexit 4\n"))
+        pipeline.steps << bashStep(QStringLiteral("fails"), QStringLiteral("echo nope >&2\nexit 124\n"))
                        << bashStep(QStringLiteral("never"), QStringLiteral("touch %1/never\n").arg(m_work));
         pipeline.steps.first().retries = 1;
         pipeline.steps.first().retryBackoffSeconds = 0;
@@ -175,11 +176,11 @@ private slots:
         QVERIFY(finished.wait(runDeadlineMs));
         QCOMPARE(state->status(), RunbookRunStatus::failed);
         const RunbookTargetResult result = state->perTargetState().first();
-        QCOMPARE(result.steps.at(0).status, RunbookStepStatus::failed);
-        QCOMPARE(result.steps.at(0).exitCode, std::optional<qint32>(4));
-        QCOMPARE(result.steps.at(0).attempts, 2);
-        QCOMPARE(result.steps.at(0).stderrHead, QStringLiteral("nope\n"));
-        QCOMPARE(result.steps.at(1).status, RunbookStepStatus::skipped);
+        QCOMPARE(result.stepResults.at(0).status, RunbookStepStatus::failed);
+        QCOMPARE(result.stepResults.at(0).exitCode, std::optional<qint64>(124));
+        QCOMPARE(result.stepResults.at(0).retriesUsed, 1);
+        QCOMPARE(result.stepResults.at(0).stderrHead, QStringLiteral("nope\n"));
+        QCOMPARE(result.stepResults.size(), 1); // the target stopped at the failure
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/never")));
     }
 
@@ -195,7 +196,7 @@ private slots:
         QCOMPARE(registry.liveExecutions().size(), 1);
         QVERIFY(finished.wait(runDeadlineMs));
         QVERIFY(registry.liveExecutions().isEmpty());
-        QCOMPARE(state->perTargetState().first().steps.first().status, RunbookStepStatus::skipped);
+        QCOMPARE(state->perTargetState().first().stepResults.first().status, RunbookStepStatus::skipped);
         QTest::qWait(100);
         QVERIFY(!QFile::exists(executions));
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/dry")));
@@ -234,12 +235,15 @@ private slots:
         registry.cancel(state->executionId);
         QVERIFY(finished.wait(runDeadlineMs));
         QCOMPARE(state->status(), RunbookRunStatus::cancelled);
-        QCOMPARE(state->perTargetState().first().steps.at(1).status, RunbookStepStatus::cancelled);
+        const auto steps = state->perTargetState().first().stepResults;
+        QCOMPARE(steps.size(), 1);
+        QCOMPARE(steps.first().status, RunbookStepStatus::cancelled);
         QVERIFY(QTest::qWaitFor([&] { return !processAlive(pid); }, runDeadlineMs));
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/after")));
     }
 
-    // A record that can't be written is tried again, reported, and kept until it can be.
+    // A record that can't be written is tried again, reported, and kept until a later run
+    // can write it.
     void failedRecordWriteIsRetriedAndReported()
     {
         const QString executions = m_work + QStringLiteral("/executions-blocked");
@@ -247,24 +251,37 @@ private slots:
             QFile blocker(executions);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
-        RunbookExecutionRegistry registry(options(executions));
+        RunbookExecutionRegistry::Options slowRetries = options(executions);
+        slowRetries.writeRetryDelays = {std::chrono::milliseconds(300), std::chrono::milliseconds(300)};
+        RunbookExecutionRegistry registry(slowRetries);
         RunbookPipeline pipeline;
         pipeline.steps << bashStep(QStringLiteral("ok"), QStringLiteral("true\n"));
+        QSignalSpy finished(&registry, &RunbookExecutionRegistry::executionFinished);
         QSignalSpy failed(&registry, &RunbookExecutionRegistry::recordWriteFailed);
+        QSignalSpy written(&registry, &RunbookExecutionRegistry::recordWritten);
         auto state = registry.start(project(), pipeline, {target()}, {});
+        QVERIFY(finished.wait(runDeadlineMs));
+        QElapsedTimer sinceFinish;
+        sinceFinish.start();
         QVERIFY(failed.wait(runDeadlineMs));
+        // Reported only after both waits between the tries (coarse timers may end 5% early).
+        QVERIFY(sinceFinish.elapsed() >= 550);
+        QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().at(0).toUuid(), state->executionId);
+        QVERIFY(written.isEmpty());
         QCOMPARE(registry.unsavedRecords(), QList{state->executionId});
         QVERIFY(consoleMentions(QStringLiteral("RunbookExecutionRegistry: failed to persist execution ")
                                 + idText(state->executionId) + QStringLiteral(": ")));
 
+        // The next finished run writes its own record and the one kept.
         QVERIFY(QFile::remove(executions));
-        QSignalSpy written(&registry, &RunbookExecutionRegistry::recordWritten);
-        registry.writeUnsavedRecords();
-        QVERIFY(written.size() == 1 || written.wait(runDeadlineMs));
+        auto next = registry.start(project(), pipeline, {target()}, {});
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, runDeadlineMs);
         QVERIFY(registry.unsavedRecords().isEmpty());
-        QCOMPARE(record(executions, state->executionId).value(QStringLiteral("id")).toString(),
-                 state->executionId.toString(QUuid::WithoutBraces));
+        for (const QUuid &id : {state->executionId, next->executionId}) {
+            QCOMPARE(record(executions, id).value(QStringLiteral("id")).toString(), idText(id));
+            QCOMPARE(modeOf(executions + u'/' + idText(id) + QStringLiteral(".json")), 0600);
+        }
     }
 };
 

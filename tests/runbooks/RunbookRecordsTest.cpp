@@ -1,12 +1,15 @@
 #include "TestRegistry.h"
 
 #include "RunbookTestSupport.h"
+#include "RunProgram.h"
 #include "runbooks/model/RunbookBlastRadius.h"
 #include "runbooks/model/RunbookCoding.h"
 #include "runbooks/model/RunbookLibraryIndex.h"
 #include "runbooks/model/RunbookMetadata.h"
 #include "runbooks/model/RunbookPipeline.h"
+#include "runbooks/execution/RunbookChange.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -14,6 +17,7 @@
 
 using namespace obre;
 using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 using EnvironmentSet = EnumSet<EnvironmentID>;
 using BlastTargets = QList<RunbookBlastRadius::Target>;
@@ -54,6 +58,10 @@ Codec codecFor(const QString &fixture)
         return codecOf<RunbookMetadata>();
     if (fixture == u"library.json")
         return codecOf<RunbookLibraryIndex>();
+    if (fixture == u"execution.json")
+        return codecOf<RunbookExecution>();
+    if (fixture == u"change.json")
+        return codecOf<RunbookChange>();
     return codecOf<RunbookBlastRadius>();
 }
 
@@ -92,6 +100,9 @@ private slots:
             << QStringLiteral("pipeline.json") << true;
         QTest::newRow("library index") << QStringLiteral("library.json") << true;
         QTest::newRow("blast radius") << QStringLiteral("blast-radius.json") << true;
+        QTest::newRow("run record with a rolling policy and a target never started")
+            << QStringLiteral("execution.json") << true;
+        QTest::newRow("change under way with its approval and trail") << QStringLiteral("change.json") << true;
         // Lower-case ids are written upper case, a pinned operatorLocal's members are dropped.
         QTest::newRow("metadata with pinned targets of all three kinds") << QStringLiteral("metadata.json") << false;
     }
@@ -176,6 +187,18 @@ private slots:
         row("confidence in another letter case", "blast-radius.json", "durationConfidence", "\"Low\"",
             "durationConfidence");
         row("blast radius without computedAt", "blast-radius.json", "computedAt", "", "computedAt");
+        row("run status done", "execution.json", "status", "\"done\"", "status");
+        row("run start with a fraction of a second", "execution.json", "startedAt", "\"2026-03-01T14:05:09.5Z\"",
+            "startedAt");
+        row("step result without stdoutBytes", "execution.json", "targetResults.0.stepResults.0.stdoutBytes", "",
+            "targetResults[0].stepResults[0].stdoutBytes");
+        row("target kind cluster", "execution.json", "targetResults.1.targetKind", "\"cluster\"",
+            "targetResults[1].targetKind");
+        row("record without initiator", "execution.json", "initiator", "", "initiator");
+        row("change state archived", "change.json", "state", "\"archived\"", "state");
+        row("move without its time", "change.json", "transitions.1.at", "", "transitions[1].at");
+        row("approval without selfApproved", "change.json", "approval.selfApproved", "", "approval.selfApproved");
+        row("change update with a fraction", "change.json", "updatedAt", "\"2026-03-01T14:05:09.1Z\"", "updatedAt");
     }
     void strictDecodingFails()
     {
@@ -535,6 +558,74 @@ private slots:
     {
         QCOMPARE(RunbookMetadata{}.requiresApprovalFor, EnumSet<EnvironmentID>{EnvironmentID::prod});
         QVERIFY(RunbookMetadata{}.pinnedTargets.isEmpty());
+    }
+
+    // Forward through the review only; cancel from any open state; nothing out of an end.
+    void changeMovesFollowTheTable()
+    {
+        using S = RunbookChangeState;
+        const QList<std::pair<S, S>> legal{{S::draft, S::blastRadius},       {S::blastRadius, S::pendingApproval},
+                                           {S::blastRadius, S::approved},    {S::pendingApproval, S::approved},
+                                           {S::approved, S::executing},      {S::executing, S::completed},
+                                           {S::executing, S::failed}};
+        const QList<S> ended{S::completed, S::failed, S::cancelled};
+        for (S from : runbookChangeStates.values()) {
+            for (S to : runbookChangeStates.values()) {
+                const bool expected = !ended.contains(from) && (to == S::cancelled || legal.contains({from, to}));
+                QVERIFY2(canTransition(from, to) == expected,
+                         qPrintable(runbookChangeStates.toRaw(from) + u"->"_s + runbookChangeStates.toRaw(to)));
+            }
+        }
+
+        RunbookProject project{QUuid::createUuid(), QString(), {}};
+        project.metadata.name = QStringLiteral("Patch");
+        RunbookChange change = RunbookChange::open(QStringLiteral("Patch"), project, {}, {}, RunbookInitiator{u"ops"_s, {}, {}},
+                                                   QDateTime::fromString(u"2026-03-01T10:00:00.700Z"_s, Qt::ISODateWithMs));
+        QCOMPARE(change.transitions.size(), 1);
+        QCOMPARE(change.transitions.first().note, std::optional(u"opened"_s));
+        QCOMPARE(change.createdAt.time().msec(), 0);
+        const RunbookChange before = change;
+        QVERIFY(!change.moveTo(S::approved, QDateTime::currentDateTimeUtc(), u"ops"_s)); // skipping the blast radius
+        QCOMPARE(change, before);
+        QVERIFY(change.moveTo(S::blastRadius, QDateTime::currentDateTimeUtc()));
+        QVERIFY(change.moveTo(S::cancelled, QDateTime::currentDateTimeUtc(), u"ops"_s));
+        QVERIFY(!change.moveTo(S::cancelled, QDateTime::currentDateTimeUtc()));
+        QCOMPARE(change.transitions.size(), 3);
+        QCOMPARE(change.updatedAt, change.transitions.last().at);
+    }
+
+    // Every readable change, latest first; what cannot be read is left out without a word.
+    void changeFilesLoad()
+    {
+        const QString root = makeTestFolder(QStringLiteral("rb-changes"));
+        QVERIFY(RunbookChangeFiles::loadAll(root)->isEmpty());
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/changes")));
+        const QByteArray bytes = runbookFixture(QStringLiteral("change.json"));
+        const auto stamped = [&](const char *updatedAt) {
+            QByteArray b = mutated(bytes, QStringLiteral("updatedAt"), QByteArray("\"") + updatedAt + "\"");
+            return mutated(b, QStringLiteral("id"), "\"" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toUtf8() + "\"");
+        };
+        const auto path = RunbookChangeFiles::fileURL(QUuid::createUuid(), root);
+        QVERIFY(path);
+        const QString folder = QFileInfo(*path).path();
+        QVERIFY(writeFile(folder + QStringLiteral("/a.json"), stamped("2026-03-01T10:00:00Z")));
+        QVERIFY(writeFile(folder + QStringLiteral("/b.JSON"), stamped("2026-03-01T10:05:00Z")));
+        QVERIFY(writeFile(folder + QStringLiteral("/c.json"), stamped("2026-03-01T09:00:00Z")));
+        QVERIFY(writeFile(folder + QStringLiteral("/d.json.bak"), stamped("2026-03-01T11:00:00Z")));
+        QVERIFY(writeFile(folder + QStringLiteral("/.e.json"), stamped("2026-03-01T11:00:00Z")));
+        QVERIFY(writeFile(folder + QStringLiteral("/f.json"), bytes.left(bytes.size() / 2)));
+        const auto loaded = RunbookChangeFiles::loadAll(root);
+        QVERIFY(loaded);
+        QStringList times;
+        for (const RunbookChange &change : *loaded)
+            times << runbookjson::dateText(change.updatedAt);
+        QCOMPARE(times, (QStringList{u"2026-03-01T10:05:00Z"_s, u"2026-03-01T10:00:00Z"_s, u"2026-03-01T09:00:00Z"_s}));
+
+        const QString blocked = makeTestFolder(QStringLiteral("rb-changes-blocked"));
+        QVERIFY(writeFile(blocked + QStringLiteral("/changes"), "not a folder"));
+        QCOMPARE(RunbookChangeFiles::fileURL(QUuid::createUuid(), blocked).error().kind,
+                 RunbookIOError::Case::pathExistsButIsNotADirectory);
+        QVERIFY(RunbookChangeFiles::loadAll(blocked)->isEmpty());
     }
 };
 

@@ -1,7 +1,7 @@
 #include "runbooks/drivers/BashSSHDriver.h"
 
 #include "model/KnownHosts.h"
-#include "platform/ProcessRunner.h"
+#include "runbooks/drivers/ProcessDriverRun.h"
 #include "security/AskpassSetup.h"
 #include "terminal/ConnectivityFailureCause.h"
 #include "terminal/TerminalContext.h"
@@ -48,32 +48,13 @@ QMap<QString, QString> stepVariables(const RunbookDriverRequest &request)
     return variables;
 }
 
-class BashSSHRun final : public QObject, public RunbookDriverRun, public std::enable_shared_from_this<BashSSHRun> {
+class BashSSHRun final : public ProcessDriverRun {
 public:
     BashSSHRun(RunbookDriverSink sink, QString label, QString host)
-        : m_emitter(std::move(sink))
+        : ProcessDriverRun(std::move(sink))
         , m_label(std::move(label))
         , m_host(std::move(host))
     {
-    }
-
-    ~BashSSHRun() override
-    {
-        m_emitter.finish(std::nullopt, RunbookDriverFailure::cancelled());
-        // The last handle may go inside the runner's own signal: it is deleted later, and
-        // its destruction ends ssh's group (SIGTERM, SIGKILL after the grace) if it still runs.
-        if (m_child) {
-            m_child->disconnect(this);
-            m_child->setParent(nullptr);
-            m_child->deleteLater();
-        }
-    }
-
-    void cancel() override
-    {
-        m_emitter.finish(std::nullopt, RunbookDriverFailure::cancelled());
-        if (m_child && m_child->isRunning())
-            m_child->cancel();
     }
 
     void start(ProcessSpec spec, AskpassSetup askpass, const QString &command)
@@ -81,29 +62,8 @@ public:
         m_askpass = std::move(askpass);
         m_emitter.setOnFinish([askpass = m_askpass, label = m_label] { askpass.cleanup(label); });
         m_emitter.emitEvent(RunbookDriverEvent::command(command));
-
-        m_child = new ProcessRunner(std::move(spec), this);
-        std::weak_ptr<BashSSHRun> weak = shared_from_this();
-        QObject::connect(m_child, &ProcessRunner::standardOutputReady, this, [weak](const QByteArray &chunk) {
-            if (auto self = weak.lock())
-                self->m_emitter.emitEvent(RunbookDriverEvent::stdOut(chunk));
-        });
-        QObject::connect(m_child, &ProcessRunner::standardErrorReady, this, [weak](const QByteArray &chunk) {
-            if (auto self = weak.lock()) {
-                self->m_stderrTail += chunk;
-                if (self->m_stderrTail.size() > stderrCap)
-                    self->m_stderrTail = self->m_stderrTail.right(stderrCap);
-                self->m_emitter.emitEvent(RunbookDriverEvent::stdErr(chunk));
-            }
-        });
-        QObject::connect(m_child, &ProcessRunner::finished, this, [weak](const ProcessResult &result) {
-            if (auto self = weak.lock())
-                self->ended(result);
-        });
-        m_child->start();
+        startProcess(std::move(spec));
     }
-
-    void refuse(const QString &reason) { m_emitter.finish(std::nullopt, RunbookDriverFailure::launchFailed(reason)); }
 
     void failBeforeLaunch(const QString &command, const QString &reason)
     {
@@ -112,7 +72,14 @@ public:
     }
 
 private:
-    void ended(const ProcessResult &result)
+    void sawStandardError(const QByteArray &chunk) override
+    {
+        m_stderrTail += chunk;
+        if (m_stderrTail.size() > stderrCap)
+            m_stderrTail = m_stderrTail.right(stderrCap);
+    }
+
+    void ended(const ProcessResult &result) override
     {
         switch (result.exit) {
         case ProcessExit::failedToStart:
@@ -146,11 +113,9 @@ private:
         m_emitter.finish(status, std::nullopt);
     }
 
-    RunbookDriverEmitter m_emitter;
     QString m_label;
     QString m_host;
     AskpassSetup m_askpass;
-    QPointer<ProcessRunner> m_child;
     QByteArray m_stderrTail;
 };
 

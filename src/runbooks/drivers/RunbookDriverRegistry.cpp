@@ -1,5 +1,7 @@
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 
+#include "runbooks/drivers/BashLocalDriver.h"
+
 namespace obre {
 
 RunbookDriverRegistry::RunbookDriverRegistry(BashSSHDriver::Options sshOptions)
@@ -15,14 +17,29 @@ RunbookDriverRegistry &RunbookDriverRegistry::shared()
 
 bool RunbookDriverRegistry::hasDriver(RunbookRuntime runtime, RunbookResolvedTarget::Kind kind)
 {
-    return runtime == RunbookRuntime::bash && kind == RunbookResolvedTarget::Kind::session;
+    return runtime == RunbookRuntime::bash
+           && (kind == RunbookResolvedTarget::Kind::session || kind == RunbookResolvedTarget::Kind::operatorLocal);
+}
+
+bool RunbookDriverRegistry::serves(RunbookRuntime runtime, RunbookResolvedTarget::Kind kind) const
+{
+    return m_added.contains({runtime, kind}) || hasDriver(runtime, kind);
+}
+
+void RunbookDriverRegistry::setDriver(RunbookRuntime runtime, RunbookResolvedTarget::Kind kind, Factory factory)
+{
+    m_added.insert({runtime, kind}, std::move(factory));
 }
 
 std::shared_ptr<RunbookRuntimeDriver> RunbookDriverRegistry::driver(RunbookRuntime runtime,
                                                                     const RunbookResolvedTarget &target) const
 {
+    if (auto added = m_added.constFind({runtime, target.kind}); added != m_added.cend())
+        return (*added)();
     if (!hasDriver(runtime, target.kind))
         return nullptr;
+    if (target.kind == RunbookResolvedTarget::Kind::operatorLocal)
+        return std::make_shared<BashLocalDriver>();
     return std::make_shared<BashSSHDriver>(m_sshOptions);
 }
 
@@ -32,12 +49,13 @@ QString RunbookDriverRegistry::missingDriverText(RunbookRuntime runtime, const R
 }
 
 QStringList RunbookDriverRegistry::missingDrivers(const RunbookPipeline &pipeline,
-                                                  const QList<RunbookResolvedTarget> &targets)
+                                                  const QList<RunbookResolvedTarget> &targets,
+                                                  const RunbookDriverRegistry *registry)
 {
     QStringList missing;
     for (const RunbookPipelineStep &step : pipeline.steps) {
         for (const RunbookResolvedTarget &target : targets) {
-            if (hasDriver(step.runtime, target.kind))
+            if (registry ? registry->serves(step.runtime, target.kind) : hasDriver(step.runtime, target.kind))
                 continue;
             const QString text = missingDriverText(step.runtime, target);
             if (!missing.contains(text))

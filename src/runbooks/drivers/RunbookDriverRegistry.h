@@ -4,17 +4,23 @@
 #include "runbooks/model/RunbookPipeline.h"
 
 #include <QList>
+#include <QMap>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace obre {
 
-// Picks the driver for a step's runtime on a target. Only bash has drivers, and only on saved
-// SSH sessions (over an ssh process of its own); every other pair has none, and a run that
-// needs one is refused before it starts.
+// Picks the driver for a step's runtime on a target. Built in: bash on saved SSH sessions (over
+// an ssh process of its own) and on this computer; an area that runs steps some other way adds its driver for its
+// runtime and target kind. Every other pair has none, and a run that needs one is refused
+// before it starts.
 class RunbookDriverRegistry {
 public:
+    using Factory = std::function<std::shared_ptr<RunbookRuntimeDriver>()>;
+
     explicit RunbookDriverRegistry(BashSSHDriver::Options sshOptions = {});
 
     static RunbookDriverRegistry &shared();
@@ -22,14 +28,20 @@ public:
     // A new driver object for every lookup; none where no driver exists.
     std::shared_ptr<RunbookRuntimeDriver> driver(RunbookRuntime runtime, const RunbookResolvedTarget &target) const;
     static bool hasDriver(RunbookRuntime runtime, RunbookResolvedTarget::Kind kind);
+    bool serves(RunbookRuntime runtime, RunbookResolvedTarget::Kind kind) const;
+    // Serves `runtime` on targets of `kind` with a new driver from `factory` for every lookup.
+    void setDriver(RunbookRuntime runtime, RunbookResolvedTarget::Kind kind, Factory factory);
 
     // "no driver for <runtime> on <target>", once per runtime and target the pipeline's
     // steps need and no driver serves, in step order.
     static QString missingDriverText(RunbookRuntime runtime, const RunbookResolvedTarget &target);
-    static QStringList missingDrivers(const RunbookPipeline &pipeline, const QList<RunbookResolvedTarget> &targets);
+    // `registry`: the one whose drivers count; nothing: the built-in ones.
+    static QStringList missingDrivers(const RunbookPipeline &pipeline, const QList<RunbookResolvedTarget> &targets,
+                                      const RunbookDriverRegistry *registry = nullptr);
 
 private:
     BashSSHDriver::Options m_sshOptions;
+    QMap<std::pair<RunbookRuntime, RunbookResolvedTarget::Kind>, Factory> m_added;
 };
 
 } // namespace obre

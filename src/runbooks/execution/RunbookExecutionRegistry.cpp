@@ -64,7 +64,7 @@ RunbookExecutionRegistry::RunbookExecutionRegistry(Options options, QObject *par
 RunbookExecutionRegistry::~RunbookExecutionRegistry()
 {
     *m_alive = false;
-    for (RunbookExecutor *executor : std::as_const(m_executors))
+    for (RunbookExecutorV2 *executor : std::as_const(m_executors))
         executor->cancel();
 }
 
@@ -86,7 +86,8 @@ std::shared_ptr<RunbookExecutionState>
 RunbookExecutionRegistry::start(const RunbookProject &project, const RunbookPipeline &pipeline,
                                 const QList<RunbookResolvedTarget> &targets, const QMap<QString, QString> &inputValues,
                                 std::optional<RunbookInitiator> initiator,
-                                std::shared_ptr<RunbookSecretResolver> resolver, bool dryRun)
+                                std::shared_ptr<RunbookSecretResolver> resolver, bool dryRun,
+                                RunbookTrigger trigger)
 {
     const QUuid id = QUuid::createUuid();
     auto state = std::make_shared<RunbookExecutionState>(id, project.id, project.metadata.name,
@@ -94,7 +95,7 @@ RunbookExecutionRegistry::start(const RunbookProject &project, const RunbookPipe
     state->setDryRun(dryRun);
     m_live.insert(id, state);
     const RunbookDriverRegistry &drivers = m_options.drivers ? *m_options.drivers : RunbookDriverRegistry::shared();
-    m_executors.insert(id, new RunbookExecutor(drivers, m_options.executorSettings, this));
+    m_executors.insert(id, new RunbookExecutorV2(drivers, m_options.executorSettings, this));
     emit liveExecutionsChanged();
 
     RunbookRunRequest request{project,
@@ -104,7 +105,7 @@ RunbookExecutionRegistry::start(const RunbookProject &project, const RunbookPipe
                               initiator ? *initiator : RunbookInitiator::current(),
                               resolver ? resolver : m_options.defaultResolver(project),
                               dryRun,
-                              RunbookTrigger::manual};
+                              trigger};
     drive(id, std::move(request), state);
     return state;
 }
@@ -113,7 +114,7 @@ QCoro::Task<> RunbookExecutionRegistry::drive(QUuid id, RunbookRunRequest reques
                                               std::shared_ptr<RunbookExecutionState> state)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    QPointer<RunbookExecutor> executor = m_executors.value(id);
+    QPointer<RunbookExecutorV2> executor = m_executors.value(id);
     const bool dryRun = request.dryRun;
     // The run begins from the event loop, so the caller has its state before anything ends.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -126,14 +127,25 @@ QCoro::Task<> RunbookExecutionRegistry::drive(QUuid id, RunbookRunRequest reques
 
 void RunbookExecutionRegistry::cancel(const QUuid &executionId)
 {
-    if (RunbookExecutor *executor = m_executors.value(executionId))
+    if (RunbookExecutorV2 *executor = m_executors.value(executionId))
         executor->cancel();
+}
+
+bool RunbookExecutionRegistry::resolveConfirmation(const QUuid &executionId, const QUuid &requestId, bool approved,
+                                                   const QString &typedPhrase)
+{
+    RunbookExecutorV2 *executor = m_executors.value(executionId);
+    if (!executor || !executor->resolveConfirmation(requestId, approved, typedPhrase))
+        return false;
+    if (const auto state = m_live.value(executionId))
+        state->clearConfirmation(requestId);
+    return true;
 }
 
 void RunbookExecutionRegistry::finishExecution(const RunbookExecution &execution, bool dryRun)
 {
     m_live.remove(execution.id);
-    if (RunbookExecutor *executor = m_executors.take(execution.id))
+    if (RunbookExecutorV2 *executor = m_executors.take(execution.id))
         executor->deleteLater();
     emit liveExecutionsChanged();
     emit executionFinished(execution.id, execution.status);

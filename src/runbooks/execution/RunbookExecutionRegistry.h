@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runbooks/execution/RunbookExecutor.h"
+#include "runbooks/execution/RunbookExecutorV2.h"
 
 #include <QMap>
 #include <QObject>
@@ -23,7 +23,7 @@ class RunbookExecutionRegistry : public QObject {
 public:
     struct Options {
         const RunbookDriverRegistry *drivers = nullptr; // nothing: the shared registry
-        RunbookExecutor::Settings executorSettings;
+        RunbookExecutorV2::Settings executorSettings;
         // The folder of the run records; empty: "executions" under the runbooks root.
         QString executionsFolder;
         // The resolver of a run started without one (the project's id and name given).
@@ -45,9 +45,15 @@ public:
                                                  const QMap<QString, QString> &inputValues,
                                                  std::optional<RunbookInitiator> initiator = std::nullopt,
                                                  std::shared_ptr<RunbookSecretResolver> resolver = nullptr,
-                                                 bool dryRun = false);
-    // Stops a live run: its running step is cancelled and the rest skipped.
+                                                 bool dryRun = false,
+                                                 RunbookTrigger trigger = RunbookTrigger::manual);
+    // Stops a live run: every running step is cancelled, waiting confirmations too, and
+    // nothing further starts.
     void cancel(const QUuid &executionId);
+    // The operator's answer to the run's shown confirmation; false when it was refused (no
+    // such request, or the typed phrase differs).
+    bool resolveConfirmation(const QUuid &executionId, const QUuid &requestId, bool approved,
+                             const QString &typedPhrase = {});
 
     const QMap<QUuid, std::shared_ptr<RunbookExecutionState>> &liveExecutions() const { return m_live; }
     bool hasExecutor(const QUuid &executionId) const { return m_executors.contains(executionId); }
@@ -70,7 +76,7 @@ private:
 
     Options m_options;
     QMap<QUuid, std::shared_ptr<RunbookExecutionState>> m_live;
-    QMap<QUuid, RunbookExecutor *> m_executors;
+    QMap<QUuid, RunbookExecutorV2 *> m_executors;
     QMap<QUuid, RunbookExecution> m_unsaved;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -34,6 +34,20 @@ void RunbookExecutionState::appendLine(const QString &line, qsizetype cap)
     emit changed();
 }
 
+void RunbookExecutionState::ask(const RunbookConfirmationRequest &request)
+{
+    m_pendingConfirmation = request;
+    emit changed();
+}
+
+void RunbookExecutionState::clearConfirmation(const QUuid &requestId)
+{
+    if (!m_pendingConfirmation || m_pendingConfirmation->id != requestId)
+        return;
+    m_pendingConfirmation.reset();
+    emit changed();
+}
+
 } // namespace obre
 
 #include "moc_RunbookExecutionState.cpp"

@@ -112,6 +112,17 @@ QDateTime date(json::ObjectReader &r, std::string_view key)
     return {};
 }
 
+std::optional<QDateTime> optionalDate(json::ObjectReader &r, std::string_view key)
+{
+    const auto text = r.text(key);
+    if (!text)
+        return std::nullopt;
+    if (const auto parsed = parseDate(*text))
+        return *parsed;
+    failAt(r, key, json::DecodeError::dataCorrupted(QStringLiteral("Expected date string to be ISO8601-formatted.")));
+    return std::nullopt;
+}
+
 QStringList textList(json::ObjectReader &r, std::string_view key)
 {
     if (!require(r, key, json::type::array))

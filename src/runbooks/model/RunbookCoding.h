@@ -53,6 +53,8 @@ void failAt(json::ObjectReader &r, std::string_view key, json::DecodeError error
 QUuid uuid(json::ObjectReader &r, std::string_view key);
 std::optional<QUuid> optionalUuid(json::ObjectReader &r, std::string_view key);
 QDateTime date(json::ObjectReader &r, std::string_view key);
+// Absent when the key is missing or null; another form fails the record.
+std::optional<QDateTime> optionalDate(json::ObjectReader &r, std::string_view key);
 QStringList textList(json::ObjectReader &r, std::string_view key);
 QMap<QString, QString> textMap(json::ObjectReader &r, std::string_view key);
 QList<qint64> integerList(json::ObjectReader &r, std::string_view key);

@@ -1,0 +1,843 @@
+#include "runbooks/execution/RunbookExecutorV2.h"
+
+#include "logging/Redaction.h"
+#include "runbooks/drivers/RunbookPlaceholders.h"
+#include "runbooks/execution/RunbookGitRevisionProbe.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+#include <QTimer>
+
+#include <mutex>
+
+namespace obre {
+
+namespace {
+
+// Outputs kept per step for the pipeline's declared outputs.
+constexpr qsizetype outputCaptureCap = 64 * 1024;
+// A line longer than this is published in pieces rather than held back.
+constexpr qsizetype longestHeldLine = 64 * 1024;
+// Bounds for values whose sum or product would overflow.
+constexpr qint64 mostRetries = 100;
+constexpr qint64 longestBackoffSeconds = 24 * 3600;
+
+struct EventQueue {
+    std::mutex lock;
+    QList<RunbookDriverEvent> events;
+};
+
+// Secrets first by length, so a value that holds another is replaced whole.
+QString masked(QString text, const QStringList &secrets)
+{
+    if (text.isEmpty())
+        return text;
+    for (const QString &secret : secrets)
+        text.replace(secret, redactedMarker);
+    return redactSecrets(text).text;
+}
+
+QStringList longestFirst(QStringList values)
+{
+    values.removeAll(QString());
+    std::sort(values.begin(), values.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return values;
+}
+
+// At most `cap` bytes of UTF-8, never ending inside a character.
+QString cutToBytes(const QString &text, qsizetype cap)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= cap)
+        return text;
+    qsizetype end = cap;
+    while (end > 0 && (static_cast<unsigned char>(bytes.at(end)) & 0xC0) == 0x80)
+        --end;
+    return QString::fromUtf8(bytes.left(end));
+}
+
+qsizetype longestUtf8(const QStringList &values)
+{
+    qsizetype longest = 0;
+    for (const QString &value : values)
+        longest = std::max(longest, value.toUtf8().size());
+    return longest;
+}
+
+std::optional<RunbookStepStatus> previousStatus(const QList<RunbookStepResultV2> &results)
+{
+    for (auto it = results.crbegin(); it != results.crend(); ++it) {
+        if (it->status != RunbookStepStatus::skipped)
+            return it->status;
+    }
+    return std::nullopt;
+}
+
+bool shouldRunStep(const RunbookCondition &condition, const QList<RunbookStepResultV2> &results,
+                   const QMap<QString, QString> &outputs)
+{
+    using Kind = RunbookCondition::Kind;
+    const std::optional<RunbookStepStatus> previous = previousStatus(results);
+    switch (condition.kind) {
+    case Kind::always:
+        return true;
+    case Kind::onlyIfPreviousSucceeded:
+        return previous && *previous == RunbookStepStatus::success;
+    case Kind::onlyIfPreviousFailed:
+        return previous && *previous == RunbookStepStatus::failed;
+    case Kind::whenPreviousStatusIn:
+        return previous && condition.statuses.contains(*previous);
+    case Kind::whenOutputEquals:
+        return outputs.contains(condition.key) && outputs.value(condition.key) == condition.value;
+    }
+    return true;
+}
+
+bool isRetriedExitCode(qint32 code)
+{
+    return code == 124 || code == 137 || code == 143 || code == 255;
+}
+
+bool exitCodeExpected(const RunbookPipelineStep &step, qint32 code)
+{
+    if (step.expectedExitCodes.isEmpty())
+        return code == 0; // no list: success means 0
+    return step.expectedExitCodes.contains(code);
+}
+
+QString exitFailure(std::optional<qint32> exitCode)
+{
+    if (exitCode)
+        return RunbookDriverFailure::unexpectedExitCode(*exitCode).description();
+    return QStringLiteral("no exit code");
+}
+
+qint64 window(const RunbookRunPolicy &policy)
+{
+    switch (policy.kind) {
+    case RunbookRunPolicy::Kind::sequential:
+        return 1;
+    case RunbookRunPolicy::Kind::parallel:
+        return std::max<qint64>(1, policy.maxConcurrent);
+    case RunbookRunPolicy::Kind::rolling:
+        return std::max<qint64>(1, policy.batchSize);
+    }
+    return 1;
+}
+
+QString strategyText(const RunbookRunPolicy &policy)
+{
+    switch (policy.kind) {
+    case RunbookRunPolicy::Kind::sequential:
+        return QStringLiteral("sequential");
+    case RunbookRunPolicy::Kind::parallel:
+        return QStringLiteral("parallel(%1)").arg(window(policy));
+    case RunbookRunPolicy::Kind::rolling:
+        return QStringLiteral("rolling(%1)").arg(window(policy));
+    }
+    return {};
+}
+
+// The distinct environments of the targets, sorted and joined by ","; nothing without targets.
+std::optional<QString> environmentsOf(const QList<RunbookResolvedTarget> &targets)
+{
+    QStringList names;
+    for (const RunbookResolvedTarget &target : targets) {
+        const QString name = toRaw(target.environment);
+        if (!names.contains(name))
+            names << name;
+    }
+    if (names.isEmpty())
+        return std::nullopt;
+    names.sort();
+    return names.join(u',');
+}
+
+std::optional<QString> hostOf(const RunbookResolvedTarget &target)
+{
+    if (target.kind == RunbookResolvedTarget::Kind::session)
+        return target.session.host;
+    return std::nullopt;
+}
+
+QString finalAction(RunbookRunStatus status)
+{
+    if (status == RunbookRunStatus::completed)
+        return QStringLiteral("runbook_completed");
+    if (status == RunbookRunStatus::cancelled)
+        return QStringLiteral("runbook_cancelled");
+    return QStringLiteral("runbook_failed");
+}
+
+void foldTarget(RunbookRunStatus &run, RunbookRunStatus target)
+{
+    if (target == RunbookRunStatus::failed)
+        run = RunbookRunStatus::failed;
+    else if (target == RunbookRunStatus::cancelled && run != RunbookRunStatus::failed)
+        run = RunbookRunStatus::cancelled;
+}
+
+// The status an ended step leaves its target in, and whether the target goes on.
+bool foldStep(RunbookRunStatus &target, const RunbookStepResultV2 &result, bool stopOnFailure)
+{
+    if (result.status == RunbookStepStatus::failed) {
+        target = RunbookRunStatus::failed;
+        return !stopOnFailure;
+    }
+    if (result.status == RunbookStepStatus::cancelled) {
+        if (target != RunbookRunStatus::failed)
+            target = RunbookRunStatus::cancelled;
+        return false;
+    }
+    return true;
+}
+
+// Fills in default values; the first required input left without a value, if any.
+std::optional<QString> completeInputs(QMap<QString, QString> &values, const QList<RunbookInputVar> &inputs)
+{
+    for (const RunbookInputVar &input : inputs) {
+        if (values.value(input.key).isEmpty() && input.defaultValue)
+            values.insert(input.key, *input.defaultValue);
+        if (input.required && values.value(input.key).isEmpty() && !input.defaultVaultRef)
+            return QStringLiteral("the input \"%1\" needs a value").arg(input.label.isEmpty() ? input.key : input.label);
+    }
+    return std::nullopt;
+}
+
+QStringList secretInputValues(const QMap<QString, QString> &values, const QList<RunbookInputVar> &inputs)
+{
+    QStringList secrets;
+    for (const RunbookInputVar &input : inputs) {
+        if (input.kind == RunbookInputVar::Kind::secret && values.contains(input.key))
+            secrets << values.value(input.key);
+    }
+    return secrets;
+}
+
+void captureOutputs(QMap<QString, QString> &outputs, const RunbookPipeline &pipeline, const RunbookPipelineStep &step,
+                    const RunbookStepResultV2 &result, const QByteArray &stdoutCapture, const QString &lastLine)
+{
+    for (const RunbookOutput &declared : pipeline.outputs) {
+        if (declared.producedByStepId != step.id)
+            continue;
+        switch (declared.source) {
+        case RunbookOutput::OutputSource::lastStdoutLine:
+            outputs.insert(declared.key, lastLine);
+            break;
+        case RunbookOutput::OutputSource::fullStdout: {
+            QString text = QString::fromUtf8(stdoutCapture);
+            while (text.endsWith(u'\n'))
+                text.chop(1);
+            outputs.insert(declared.key, text);
+            break;
+        }
+        case RunbookOutput::OutputSource::exitCode:
+            if (result.exitCode)
+                outputs.insert(declared.key, QString::number(*result.exitCode));
+            break;
+        case RunbookOutput::OutputSource::regexCapture:
+            break; // the model keeps no pattern to capture with
+        }
+    }
+}
+
+RunbookStepResultV2 endedAs(const RunbookPipelineStep &step, RunbookStepStatus status, QString stdoutHead = {})
+{
+    RunbookStepResultV2 result = RunbookStepResultV2::of(step, status);
+    result.stdoutHead = std::move(stdoutHead);
+    result.endedAt = result.startedAt;
+    return result;
+}
+
+RunbookTargetResult targetResult(const RunbookResolvedTarget &target, RunbookRunStatus status)
+{
+    RunbookTargetResult result;
+    result.targetId = target.id;
+    result.targetKind = runbookTargetKind(target.kind);
+    result.targetName = target.displayName;
+    result.environment = target.environment;
+    result.status = status;
+    result.startedAt = QDateTime::currentDateTimeUtc();
+    return result;
+}
+
+RunbookTargetResult notStarted(const RunbookResolvedTarget &target, qint64 failureLimit)
+{
+    RunbookTargetResult result = targetResult(target, RunbookRunStatus::cancelled);
+    result.endedAt = result.startedAt;
+    result.errorMessage = QStringLiteral("not started: %1 target(s) failed, the rolling policy's limit").arg(failureLimit);
+    return result;
+}
+
+void finishTimes(RunbookStepResultV2 &result)
+{
+    result.endedAt = QDateTime::currentDateTimeUtc();
+    result.durationMs = result.startedAt.msecsTo(*result.endedAt);
+}
+
+QString runSummary(qsizetype results, RunbookRunStatus status, qsizetype notStartedCount, qint64 failureLimit)
+{
+    QString summary = QStringLiteral("%1 target(s) — status: %2").arg(results).arg(runbookRunStatuses.toRaw(status));
+    if (notStartedCount > 0)
+        summary += QStringLiteral("; stopped after %1 failed target(s), %2 not started").arg(failureLimit).arg(notStartedCount);
+    return summary;
+}
+
+// Bytes of one stream cut into lines; a line whose bytes come in several chunks is held until
+// its end arrives, so nothing (a secret included) is split across two published lines.
+struct LineAssembler {
+    QByteArray pending;
+
+    QList<QByteArray> take(const QByteArray &bytes)
+    {
+        pending += bytes;
+        QList<QByteArray> lines;
+        qsizetype start = 0;
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n', start)) {
+            lines << pending.mid(start, end - start);
+            start = end + 1;
+        }
+        pending.remove(0, start);
+        if (pending.size() > longestHeldLine) {
+            lines << pending;
+            pending.clear();
+        }
+        return lines;
+    }
+
+    std::optional<QByteArray> rest()
+    {
+        if (pending.isEmpty())
+            return std::nullopt;
+        return std::exchange(pending, {});
+    }
+};
+
+} // namespace
+
+RunbookExecutorV2::RunbookExecutorV2(const RunbookDriverRegistry &drivers, Settings settings, QObject *parent)
+    : QObject(parent)
+    , m_drivers(drivers)
+    , m_settings(std::move(settings))
+{
+}
+
+void RunbookExecutorV2::cancel()
+{
+    m_cancelled = true;
+    const auto running = m_running;
+    for (const auto &run : running)
+        run->cancel();
+    notify();
+}
+
+// From the event loop, so a waiting coroutine never resumes inside the one that woke it.
+void RunbookExecutorV2::notify()
+{
+    if (std::exchange(m_wakeQueued, true))
+        return;
+    QMetaObject::invokeMethod(this, &RunbookExecutorV2::resumeWaiters, Qt::QueuedConnection);
+}
+
+void RunbookExecutorV2::resumeWaiters()
+{
+    m_wakeQueued = false;
+    for (std::coroutine_handle<> waiter : std::exchange(m_waiters, {}))
+        waiter.resume();
+}
+
+void RunbookExecutorV2::report(const AuditEventInput &input) const
+{
+    if (m_settings.audit)
+        m_settings.audit(input);
+    else
+        RunbookAudit::record(input);
+}
+
+AuditEventInput RunbookExecutorV2::runEvent(const QString &action) const
+{
+    AuditEventInput input = m_runFrame;
+    input.action = action;
+    return input;
+}
+
+QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
+                                                     std::shared_ptr<RunbookExecutionState> state)
+{
+    RunbookExecution execution;
+    execution.id = state->executionId;
+    execution.projectId = request.project.id;
+    execution.projectName = request.project.metadata.name;
+    execution.pipelineSnapshot = request.pipeline;
+    execution.strategy = request.pipeline.runPolicy;
+    execution.startedAt = state->startedAt;
+    execution.triggeredBy = request.trigger;
+    execution.initiator = request.initiator;
+    const std::optional<QString> missingInput = completeInputs(request.inputValues, request.pipeline.inputs);
+    execution.inputValues = maskInputValues(request.inputValues, request.pipeline.inputs);
+    m_secretInputValues = secretInputValues(request.inputValues, request.pipeline.inputs);
+
+    execution.gitCommit = co_await RunbookGitRevisionProbe::commit(request.project);
+
+    m_runFrame.executionId = execution.id;
+    m_runFrame.projectId = execution.projectId;
+    m_runFrame.runbookName = execution.projectName;
+    m_runFrame.correlationId = execution.id;
+    m_runFrame.gitCommit = execution.gitCommit;
+    m_runFrame.environment = environmentsOf(request.targets);
+    m_runFrame.dryRun = request.dryRun;
+
+    AuditEventInput started = runEvent(QStringLiteral("runbook_started"));
+    started.trigger = runbookTriggers.toRaw(request.trigger);
+    started.targetsCount = request.targets.size();
+    started.stepsCount = request.pipeline.steps.size();
+    started.runPolicy = strategyText(request.pipeline.runPolicy);
+    report(started);
+
+    const auto end = [&](RunbookRunStatus status, QString summary) {
+        execution.status = status;
+        execution.summary = std::move(summary);
+        execution.endedAt = QDateTime::currentDateTimeUtc();
+        state->setStatus(status);
+        AuditEventInput finished = runEvent(finalAction(status));
+        finished.finalStatus = status;
+        finished.durationMs = execution.startedAt.msecsTo(*execution.endedAt);
+        qint64 ok = 0, failed = 0, skipped = 0, cancelled = 0;
+        for (const RunbookTargetResult &target : std::as_const(execution.targetResults)) {
+            for (const RunbookStepResultV2 &step : target.stepResults) {
+                ok += step.status == RunbookStepStatus::success || step.status == RunbookStepStatus::warning;
+                failed += step.status == RunbookStepStatus::failed;
+                skipped += step.status == RunbookStepStatus::skipped;
+                cancelled += step.status == RunbookStepStatus::cancelled;
+            }
+        }
+        finished.stepsOk = ok;
+        finished.stepsFailed = failed;
+        finished.stepsSkipped = skipped;
+        finished.stepsCancelled = cancelled;
+        if (status != RunbookRunStatus::completed)
+            finished.errorMessage = execution.summary;
+        report(finished);
+        return execution;
+    };
+
+    if (missingInput)
+        co_return end(RunbookRunStatus::failed, QStringLiteral("Run refused: ") + *missingInput);
+    const QStringList missing = RunbookDriverRegistry::missingDrivers(request.pipeline, request.targets,
+                                                                      &m_drivers);
+    if (!missing.isEmpty())
+        co_return end(RunbookRunStatus::failed, QStringLiteral("Run refused: ") + missing.join(QStringLiteral("; ")));
+
+    const auto findings = co_await RunbookPreflightLint::lint(request.pipeline, {}, m_settings.checkers);
+    if (!findings.isEmpty()) {
+        QStringList texts;
+        for (const auto &finding : findings)
+            texts << finding.stepTitle + QStringLiteral(": ") + finding.reason;
+        co_return end(RunbookRunStatus::failed, QStringLiteral("Preflight lint rejected the run: ")
+                                                    + texts.join(QStringLiteral("; ")));
+    }
+    state->setStatus(RunbookRunStatus::running);
+
+    const RunbookRunPolicy &policy = request.pipeline.runPolicy;
+    const qsizetype width = window(policy);
+    const qsizetype count = request.targets.size();
+    auto schedule = std::make_shared<Schedule>();
+    std::list<QCoro::Task<>> children;
+    qsizetype next = 0;
+    qsizetype notStartedCount = 0;
+    const qint64 failureLimit = std::max<qint64>(1, policy.maxFailures);
+    if (policy.kind == RunbookRunPolicy::Kind::rolling) {
+        // Batch after batch: each waits for the one before, its pause, and the failure count.
+        while (next < count) {
+            const qsizetype batchEnd = std::min(count, next + width);
+            while (next < batchEnd)
+                children.push_back(runTargetInto(request, request.targets.at(next++), state, schedule));
+            while (schedule->finished < next)
+                co_await nextWake();
+            const qint64 failures = std::count_if(schedule->results.cbegin(), schedule->results.cend(),
+                                                  [](const auto &t) { return t.status == RunbookRunStatus::failed; });
+            if (failures >= failureLimit && next < count) {
+                notStartedCount = count - next;
+                break;
+            }
+            if (next < count && policy.batchDelaySec > 0 && !m_cancelled)
+                co_await pause(std::chrono::seconds(std::min(policy.batchDelaySec, longestBackoffSeconds)));
+        }
+        for (qsizetype i = count - notStartedCount; i < count; ++i)
+            schedule->results << notStarted(request.targets.at(i), failureLimit);
+    } else {
+        // A sliding window: a finished target frees its place for the next at once.
+        while (schedule->finished < count) {
+            while (next < count && next - schedule->finished < width)
+                children.push_back(runTargetInto(request, request.targets.at(next++), state, schedule));
+            if (schedule->finished < next)
+                co_await nextWake();
+        }
+    }
+    children.clear();
+
+    RunbookRunStatus status = RunbookRunStatus::completed;
+    for (const RunbookTargetResult &target : std::as_const(schedule->results))
+        foldTarget(status, target.status);
+    execution.targetResults = schedule->results;
+    co_return end(status, runSummary(schedule->results.size(), status, notStartedCount, failureLimit));
+}
+
+QCoro::Task<> RunbookExecutorV2::runTargetInto(const RunbookRunRequest &request, RunbookResolvedTarget target,
+                                               std::shared_ptr<RunbookExecutionState> state,
+                                               std::shared_ptr<Schedule> schedule)
+{
+    RunbookTargetResult result = co_await runTarget(request, target, *state);
+    schedule->results << result;
+    ++schedule->finished;
+    notify();
+}
+
+QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRequest &request,
+                                                              const RunbookResolvedTarget &target,
+                                                              RunbookExecutionState &state)
+{
+    RunbookTargetResult result = targetResult(target, RunbookRunStatus::running);
+    state.setTargetState(result);
+    RunbookRunStatus status = RunbookRunStatus::completed;
+    QMap<QString, QString> outputs;
+    const QList<RunbookPipelineStep> &steps = request.pipeline.steps;
+    for (qsizetype index = 0; index < steps.size(); ++index) {
+        const RunbookPipelineStep &step = steps.at(index);
+        if (m_cancelled) {
+            if (status != RunbookRunStatus::failed)
+                status = RunbookRunStatus::cancelled;
+            break;
+        }
+        if (!shouldRunStep(step.condition, result.stepResults, outputs)) {
+            result.stepResults << endedAs(step, RunbookStepStatus::skipped);
+            state.setTargetState(result);
+            continue;
+        }
+        const bool prodDestructive = step.riskLevel == RunbookRiskLevel::destructive
+                                     && target.environment == EnvironmentID::prod;
+        if (!request.dryRun && (step.requiresConfirmation || prodDestructive)) {
+            const ConfirmationOutcome outcome = co_await requestConfirmation(step, target, state);
+            if (outcome == ConfirmationOutcome::cancelled) {
+                result.stepResults << endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled by operator"));
+                // An earlier failure still decides: a stopped run is not a successful one.
+                if (status != RunbookRunStatus::failed)
+                    status = RunbookRunStatus::cancelled;
+                break;
+            }
+        }
+        StepOutput output;
+        const RunbookStepResultV2 stepResult = co_await runStep(request, target, step, index, outputs, state, output);
+        result.stepResults << stepResult;
+        state.setTargetState(result);
+        captureOutputs(outputs, request.pipeline, step, stepResult, output.stdoutCapture, output.lastStdoutLine);
+        if (!foldStep(status, stepResult, step.stopOnFailure))
+            break;
+    }
+    const QList<RunbookPipelineStep> rollback = request.pipeline.rollback.value_or(QList<RunbookPipelineStep>{});
+    if (status == RunbookRunStatus::failed && request.pipeline.rollbackOnFailure && !m_cancelled) {
+        for (qsizetype index = 0; index < rollback.size() && !m_cancelled; ++index) {
+            StepOutput output;
+            result.stepResults << co_await runStep(request, target, rollback.at(index), steps.size() + index, outputs,
+                                             state, output);
+            state.setTargetState(result);
+        }
+    }
+    result.status = status;
+    result.endedAt = QDateTime::currentDateTimeUtc();
+    state.setTargetState(result);
+    co_return result;
+}
+
+QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runStep(const RunbookRunRequest &request,
+                                                          const RunbookResolvedTarget &target,
+                                                          const RunbookPipelineStep &step, qsizetype index,
+                                                          const QMap<QString, QString> &outputs,
+                                                          RunbookExecutionState &state, StepOutput &output)
+{
+    const qint64 maxAttempts = std::clamp<qint64>(step.retries, 0, mostRetries) + 1;
+    const auto backoff = std::chrono::seconds(std::clamp<qint64>(step.retryBackoffSeconds, 0, longestBackoffSeconds));
+    AuditEventInput event = runEvent(QString());
+    event.stepId = step.id;
+    event.stepIndex = index;
+    event.stepTitle = step.title;
+    event.runtime = step.runtime;
+    event.maxAttempts = maxAttempts;
+    event.targetId = target.id;
+    event.targetName = target.displayName;
+    event.targetHost = hostOf(target);
+    event.environment = toRaw(target.environment);
+    RunbookStepResultV2 result;
+    for (qint64 attempt = 1;; ++attempt) {
+        event.attempt = attempt;
+        event.correlationId = QUuid::createUuid();
+        event.action = QStringLiteral("runbook_step_started");
+        event.outcome.reset();
+        event.exitCode.reset();
+        event.durationMs.reset();
+        event.errorMessage.reset();
+        report(event);
+        output = {};
+        result = co_await runAttempt(request, target, step, outputs, state, output);
+        result.retriesUsed = attempt - 1;
+        event.action = QStringLiteral("runbook_step_completed");
+        event.outcome = result.status;
+        event.exitCode = result.exitCode;
+        event.durationMs = result.durationMs;
+        if (result.status == RunbookStepStatus::failed)
+            event.errorMessage = result.failure.value_or(result.stderrHead);
+        report(event);
+        const bool retry = result.status == RunbookStepStatus::failed && attempt < maxAttempts && result.exitCode
+                           && isRetriedExitCode(*result.exitCode) && !result.stderrHead.contains(u"timed out")
+                           && !m_cancelled;
+        if (!retry)
+            break;
+        co_await pause(backoff);
+        if (m_cancelled) {
+            const QDateTime lastStart = result.startedAt;
+            result = endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled"));
+            result.startedAt = lastStart;
+            result.retriesUsed = attempt - 1;
+            finishTimes(result);
+            break;
+        }
+    }
+    co_return result;
+}
+
+QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunRequest &request,
+                                                             const RunbookResolvedTarget &target,
+                                                             const RunbookPipelineStep &step,
+                                                             const QMap<QString, QString> &outputs,
+                                                             RunbookExecutionState &state, StepOutput &output)
+{
+    RunbookStepResultV2 result = RunbookStepResultV2::of(step, RunbookStepStatus::running);
+    const QString prefix = QStringLiteral("[%1] ").arg(target.displayName);
+    QStringList secrets = longestFirst(m_secretInputValues);
+    const auto fail = [&](const QString &why) {
+        result.status = RunbookStepStatus::failed;
+        result.failure = masked(why, secrets);
+        result.stderrHead = *result.failure;
+        result.stderrBytes = result.stderrHead.toUtf8().size();
+        finishTimes(result);
+        state.appendLine(prefix + step.title + QStringLiteral(": ") + *result.failure, m_settings.streamingLineCap);
+        return result;
+    };
+
+    RunbookDriverRequest driverRequest;
+    driverRequest.step = step;
+    driverRequest.target = target;
+    driverRequest.correlationId = QUuid::createUuid();
+    auto script = substituteTargetPlaceholders(step.script, target, request.inputValues, outputs);
+    if (!script)
+        co_return fail(QStringLiteral("the target's %1 is refused: %2")
+                           .arg(script.error().field, script.error().description()));
+    driverRequest.scriptBody = *script;
+    for (auto it = step.envVars.cbegin(); it != step.envVars.cend(); ++it) {
+        auto value = substituteTargetPlaceholders(it.value(), target, request.inputValues, outputs,
+                                                  PlaceholderUse::variableValue);
+        if (!value)
+            co_return fail(value.error().description());
+        driverRequest.interpolatedEnvVars.insert(it.key(), *value);
+    }
+
+    auto driver = m_drivers.driver(step.runtime, target);
+    if (!driver)
+        co_return fail(RunbookDriverRegistry::missingDriverText(step.runtime, target));
+    if (auto refused = driver->validate(driverRequest))
+        co_return fail(refused->description());
+
+    if (request.dryRun) {
+        result.status = RunbookStepStatus::skipped;
+        finishTimes(result);
+        state.appendLine(prefix + QStringLiteral("dry run: ") + step.title, m_settings.streamingLineCap);
+        co_return result;
+    }
+
+    if (request.resolver) {
+        auto resolved = co_await request.resolver->resolve(step.credentialRefs, [this] { return m_cancelled; });
+        if (!resolved) {
+            if (resolved.error().cancelled) {
+                result = endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled"));
+                co_return result;
+            }
+            co_return fail(QStringLiteral("secret resolution failed: ") + resolved.error().error.description());
+        }
+        driverRequest.resolvedSecrets = *resolved;
+    } else if (!step.credentialRefs.isEmpty()) {
+        co_return fail(VaultError::notConfigured().description());
+    }
+    if (m_cancelled) {
+        result = endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled"));
+        co_return result;
+    }
+    for (const ResolvedCredential &credential : std::as_const(driverRequest.resolvedSecrets))
+        secrets << credential.value;
+    secrets = longestFirst(secrets);
+    // Kept raw a little past the caps, so a secret across a cap is masked before the cut.
+    const qsizetype secretSpan = longestUtf8(secrets);
+
+    auto queue = std::make_shared<EventQueue>();
+    QPointer<RunbookExecutorV2> self(this);
+    auto handle = driver->run(driverRequest, [queue, self](const RunbookDriverEvent &event) {
+        {
+            std::lock_guard guard(queue->lock);
+            queue->events << event;
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self)
+                    self->notify();
+            },
+            Qt::QueuedConnection);
+    });
+    m_running << handle;
+    if (m_cancelled)
+        handle->cancel();
+
+    QByteArray rawOut, rawErr;
+    LineAssembler outLines, errLines;
+    const auto publish = [&](const QByteArray &line, bool isStdout) {
+        const QString text = masked(QString::fromUtf8(line), secrets);
+        state.appendLine(prefix + text, m_settings.streamingLineCap);
+        if (isStdout && !line.trimmed().isEmpty())
+            output.lastStdoutLine = QString::fromUtf8(line).trimmed();
+    };
+    std::optional<RunbookDriverEvent> finished;
+    while (!finished) {
+        QList<RunbookDriverEvent> events;
+        {
+            std::lock_guard guard(queue->lock);
+            events.swap(queue->events);
+        }
+        for (const RunbookDriverEvent &event : std::as_const(events)) {
+            switch (event.kind) {
+            case RunbookDriverEvent::Kind::command:
+                state.appendLine(prefix + QStringLiteral("$ ") + masked(event.text, secrets),
+                                 m_settings.streamingLineCap);
+                break;
+            case RunbookDriverEvent::Kind::stdOut:
+                result.stdoutBytes += event.bytes.size();
+                if (rawOut.size() < m_settings.stdoutHeadCap + secretSpan)
+                    rawOut += event.bytes.left(m_settings.stdoutHeadCap + secretSpan - rawOut.size());
+                if (output.stdoutCapture.size() < outputCaptureCap)
+                    output.stdoutCapture += event.bytes.left(outputCaptureCap - output.stdoutCapture.size());
+                for (const QByteArray &line : outLines.take(event.bytes))
+                    publish(line, true);
+                break;
+            case RunbookDriverEvent::Kind::stdErr:
+                result.stderrBytes += event.bytes.size();
+                if (rawErr.size() < m_settings.stderrHeadCap + secretSpan)
+                    rawErr += event.bytes.left(m_settings.stderrHeadCap + secretSpan - rawErr.size());
+                for (const QByteArray &line : errLines.take(event.bytes))
+                    publish(line, false);
+                break;
+            case RunbookDriverEvent::Kind::waitingForInput:
+                if (!event.text.isEmpty())
+                    state.appendLine(prefix + QStringLiteral("▶ waiting for input in SSH pane: ")
+                                         + masked(event.text, secrets),
+                                     m_settings.streamingLineCap);
+                break;
+            case RunbookDriverEvent::Kind::finished:
+                finished = event;
+                break;
+            }
+            if (finished)
+                break;
+        }
+        if (!finished)
+            co_await nextWake();
+    }
+    m_running.removeAll(handle);
+    if (auto rest = outLines.rest())
+        publish(*rest, true);
+    if (auto rest = errLines.rest())
+        publish(*rest, false);
+
+    result.stdoutHead = cutToBytes(masked(QString::fromUtf8(rawOut), secrets), m_settings.stdoutHeadCap);
+    result.stderrHead = cutToBytes(masked(QString::fromUtf8(rawErr), secrets), m_settings.stderrHeadCap);
+    result.exitCode = finished->exitCode;
+    if (finished->failure) {
+        result.status = RunbookStepStatus::failed;
+        if (finished->failure->kind == RunbookDriverFailure::Case::cancelled)
+            result.status = RunbookStepStatus::cancelled;
+        result.failure = masked(finished->failure->description(), secrets);
+    } else if (m_cancelled) {
+        result.status = RunbookStepStatus::cancelled;
+    } else if (finished->exitCode && exitCodeExpected(step, *finished->exitCode)) {
+        result.status = RunbookStepStatus::success;
+    } else {
+        result.status = RunbookStepStatus::failed;
+        result.failure = exitFailure(finished->exitCode);
+    }
+    finishTimes(result);
+    co_return result;
+}
+
+QCoro::Task<RunbookExecutorV2::ConfirmationOutcome>
+RunbookExecutorV2::requestConfirmation(const RunbookPipelineStep &step, const RunbookResolvedTarget &target,
+                                       RunbookExecutionState &state)
+{
+    RunbookConfirmationRequest request;
+    request.id = QUuid::createUuid();
+    request.stepId = step.id;
+    request.stepTitle = step.title;
+    request.targetName = target.displayName;
+    request.message = QStringLiteral("This step requires confirmation before it runs on %1.").arg(target.displayName);
+    if (step.riskLevel == RunbookRiskLevel::destructive && target.environment == EnvironmentID::prod)
+        request.requiresTypedPhrase = target.displayName;
+    const QUuid id = request.id;
+    m_confirmationQueue << id;
+    // First come, first served: one request of the run on screen at a time.
+    while (!m_cancelled && (m_confirmationInFlight || m_confirmationQueue.first() != id))
+        co_await nextWake();
+    if (m_cancelled) {
+        m_confirmationQueue.removeAll(id);
+        co_return ConfirmationOutcome::cancelled;
+    }
+    m_confirmationInFlight = true;
+    m_confirmations.insert(id, PendingConfirmation{request, std::nullopt});
+    state.ask(request);
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, this, &RunbookExecutorV2::notify);
+    limit.start(m_settings.confirmationTimeLimit);
+    while (!m_cancelled && limit.isActive() && !m_confirmations.value(id).answer)
+        co_await nextWake();
+    const bool approved = m_confirmations.value(id).answer.value_or(false) && !m_cancelled;
+    m_confirmations.remove(id);
+    m_confirmationQueue.removeAll(id);
+    m_confirmationInFlight = false;
+    state.clearConfirmation(id);
+    notify(); // the next request's turn
+    co_return approved ? ConfirmationOutcome::approved : ConfirmationOutcome::cancelled;
+}
+
+bool RunbookExecutorV2::resolveConfirmation(const QUuid &requestId, bool approved, const QString &typedPhrase)
+{
+    auto it = m_confirmations.find(requestId);
+    if (it == m_confirmations.end() || it->answer)
+        return false;
+    if (approved && it->request.requiresTypedPhrase && typedPhrase != *it->request.requiresTypedPhrase)
+        return false;
+    it->answer = approved;
+    notify();
+    return true;
+}
+
+QCoro::Task<> RunbookExecutorV2::pause(std::chrono::milliseconds duration)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer); // a coarse timer may end a batch pause early
+    connect(&timer, &QTimer::timeout, this, &RunbookExecutorV2::notify);
+    timer.start(duration);
+    while (!m_cancelled && timer.isActive())
+        co_await nextWake();
+}
+
+} // namespace obre
+
+#include "moc_RunbookExecutorV2.cpp"

@@ -1,0 +1,127 @@
+#include "RunbookTestSupport.h"
+#include "RunProgram.h"
+#include "TestRegistry.h"
+
+#include "runbooks/drivers/BashLocalDriver.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+// What one local run delivered.
+struct LocalRunEvents {
+    QList<RunbookDriverEvent> events;
+    std::shared_ptr<RunbookDriverRun> handle;
+
+    bool finished() const { return !events.isEmpty() && events.last().kind == RunbookDriverEvent::Kind::finished; }
+    QByteArray out() const
+    {
+        QByteArray all;
+        for (const RunbookDriverEvent &event : events) {
+            if (event.kind == RunbookDriverEvent::Kind::stdOut)
+                all += event.bytes;
+        }
+        return all;
+    }
+};
+
+} // namespace
+
+// The local bash driver with real bash: a private folder that goes away, an environment of
+// its own, the time limit's SIGTERM then SIGKILL, and cancel.
+class BashLocalDriverTest : public QObject {
+    Q_OBJECT
+
+    QString m_temp;
+
+    RunbookDriverRequest request(const QString &script, qint64 timeoutSeconds = 60) const
+    {
+        RunbookDriverRequest r;
+        r.step = RunbookPipelineStep::make(QStringLiteral("local"), RunbookRuntime::bash, script);
+        r.step.timeoutSeconds = timeoutSeconds;
+        r.scriptBody = script;
+        r.target.id = QUuid::createUuid();
+        r.target.displayName = QStringLiteral("this computer");
+        r.target.kind = RunbookResolvedTarget::Kind::operatorLocal;
+        return r;
+    }
+
+    std::shared_ptr<LocalRunEvents> start(const RunbookDriverRequest &r, std::chrono::milliseconds grace = std::chrono::milliseconds(3000)) const
+    {
+        auto recorded = std::make_shared<LocalRunEvents>();
+        BashLocalDriver driver({QStringLiteral("/bin/bash"), m_temp, grace});
+        recorded->handle = driver.run(r, [recorded](const RunbookDriverEvent &event) { recorded->events << event; });
+        return recorded;
+    }
+
+private slots:
+    void initTestCase() { m_temp = makeTestFolder(QStringLiteral("rb-local")); }
+
+    // The step sees only its own variables and secrets, runs in a 0700 folder of its own, and
+    // the folder is gone afterwards; the command line names variables, never values.
+    void runsIsolatedInAPrivateFolder()
+    {
+        qputenv("OBRE_NOT_FOR_STEPS", "leak");
+        RunbookDriverRequest r = request(QStringLiteral(
+            "echo \"$B|$A|$S|${OBRE_NOT_FOR_STEPS:-unset}|${HOME:+home}\"\npwd\nstat -c %a .\necho oops >&2\nexit 3\n"));
+        r.interpolatedEnvVars = {{QStringLiteral("B"), QStringLiteral("2")}, {QStringLiteral("A"), QStringLiteral("it's 1")}};
+        r.resolvedSecrets = {{QStringLiteral("S"), {QStringLiteral("S"), Credential::DeliveryMode::envVar, QStringLiteral("s3")}},
+                             {QStringLiteral("K"), {QStringLiteral("K"), Credential::DeliveryMode::kubectlToken, QStringLiteral("k")}}};
+        auto run = start(r);
+        QVERIFY(QTest::qWaitFor([&] { return run->finished(); }, runDeadlineMs));
+        qunsetenv("OBRE_NOT_FOR_STEPS");
+        QCOMPARE(run->events.first(), RunbookDriverEvent::command(QStringLiteral("A=*** B=*** S=*** /bin/bash --noprofile --norc -s")));
+        QCOMPARE(run->events.last(), RunbookDriverEvent::finished(3, std::nullopt));
+        const QList<QByteArray> lines = run->out().split('\n');
+        QCOMPARE(lines.at(0), QByteArray("2|it's 1|s3|unset|home"));
+        const QString folder = QString::fromUtf8(lines.at(1));
+        QVERIFY2(QFileInfo(folder).fileName().startsWith(QStringLiteral("obre-rb-")
+                                                         + r.step.id.toString(QUuid::WithoutBraces).toUpper().left(12) + u'-'),
+                 qPrintable(folder));
+        QCOMPARE(lines.at(2), QByteArray("700"));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // The time limit ends a script that ignores SIGTERM with SIGKILL after the grace.
+    void timeLimitKillsAScriptIgnoringTerm()
+    {
+        const QString pidFile = m_temp + QStringLiteral("/term.pid");
+        auto run = start(request(QStringLiteral("trap '' TERM\necho $$ > %1\nwhile true; do sleep 0.2; done\n").arg(pidFile), 1),
+                         std::chrono::milliseconds(500));
+        const qint64 pid = waitForPidFile(pidFile);
+        QVERIFY(pid > 0);
+        QVERIFY(QTest::qWaitFor([&] { return run->finished(); }, runDeadlineMs));
+        QCOMPARE(run->events.last(), RunbookDriverEvent::finished(std::nullopt, RunbookDriverFailure::timedOut()));
+        QVERIFY(QTest::qWaitFor([&] { return !processAlive(pid); }, runDeadlineMs));
+    }
+
+    void cancelStopsTheScript()
+    {
+        const QString pidFile = m_temp + QStringLiteral("/cancel.pid");
+        auto run = start(request(QStringLiteral("echo $$ > %1\nsleep 120\n").arg(pidFile)));
+        const qint64 pid = waitForPidFile(pidFile);
+        QVERIFY(pid > 0);
+        run->handle->cancel();
+        QCOMPARE(run->events.last(), RunbookDriverEvent::finished(std::nullopt, RunbookDriverFailure::cancelled()));
+        QVERIFY(QTest::qWaitFor([&] { return !processAlive(pid); }, runDeadlineMs));
+        const QStringList left = QDir(m_temp).entryList({QStringLiteral("obre-rb-*")}, QDir::Dirs);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    }
+
+    void refusesOtherTargets()
+    {
+        RunbookDriverRequest r = request(QStringLiteral("true"));
+        r.target.kind = RunbookResolvedTarget::Kind::session;
+        QCOMPARE(BashLocalDriver().validate(r),
+                 RunbookDriverError::unsupportedTarget(QStringLiteral("bash"), RunbookTargetKind::session));
+    }
+};
+
+OBRE_TEST(BashLocalDriverTest)
+
+#include "BashLocalDriverTest.moc"

@@ -1,0 +1,584 @@
+#include "RunbookTestSupport.h"
+#include "RunProgram.h"
+#include "TestRegistry.h"
+
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+#include "runbooks/execution/RunbookExecutorV2.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One run handed to the fake driver, ended by the test (or at once by its behaviour).
+struct FakeRun {
+    RunbookDriverRequest request;
+    std::shared_ptr<RunbookDriverEmitter> emitter;
+    bool cancelled = false;
+
+    void out(const QByteArray &bytes) { emitter->emitEvent(RunbookDriverEvent::stdOut(bytes)); }
+    void err(const QByteArray &bytes) { emitter->emitEvent(RunbookDriverEvent::stdErr(bytes)); }
+    void exit(qint32 code) { emitter->finish(code, std::nullopt); }
+};
+
+struct FakeRuns {
+    QList<std::shared_ptr<FakeRun>> started;
+    // Called for every run as it starts; nothing: the run waits for the test.
+    std::function<void(FakeRun &)> behaviour;
+
+    qsizetype open() const
+    {
+        return std::count_if(started.cbegin(), started.cend(), [](const auto &r) { return !r->emitter->isFinished(); });
+    }
+};
+
+class FakeHandle final : public RunbookDriverRun {
+public:
+    explicit FakeHandle(std::shared_ptr<FakeRun> run)
+        : m_run(std::move(run))
+    {
+    }
+    void cancel() override
+    {
+        m_run->cancelled = true;
+        m_run->emitter->finish(std::nullopt, RunbookDriverFailure::cancelled());
+    }
+
+private:
+    std::shared_ptr<FakeRun> m_run;
+};
+
+class FakeDriver final : public RunbookRuntimeDriver {
+public:
+    explicit FakeDriver(std::shared_ptr<FakeRuns> runs)
+        : m_runs(std::move(runs))
+    {
+    }
+    std::optional<RunbookDriverError> validate(const RunbookDriverRequest &) const override { return std::nullopt; }
+    std::shared_ptr<RunbookDriverRun> run(const RunbookDriverRequest &request, RunbookDriverSink sink) override
+    {
+        auto run = std::make_shared<FakeRun>(FakeRun{request, std::make_shared<RunbookDriverEmitter>(std::move(sink))});
+        m_runs->started << run;
+        run->emitter->emitEvent(RunbookDriverEvent::command(QStringLiteral("fake")));
+        if (m_runs->behaviour)
+            m_runs->behaviour(*run);
+        return std::make_shared<FakeHandle>(run);
+    }
+
+private:
+    std::shared_ptr<FakeRuns> m_runs;
+};
+
+class FixedResolver final : public RunbookSecretResolver {
+public:
+    explicit FixedResolver(RunbookSecrets secrets)
+        : m_secrets(std::move(secrets))
+    {
+    }
+    QCoro::Task<std::expected<RunbookSecrets, RunbookSecretFailure>> resolve(QList<Credential>,
+                                                                             std::function<bool()>) override
+    {
+        co_return m_secrets;
+    }
+
+private:
+    RunbookSecrets m_secrets;
+};
+
+RunbookResolvedTarget localTarget(const QString &name, EnvironmentID environment = EnvironmentID::dev)
+{
+    RunbookResolvedTarget target;
+    target.id = QUuid::createUuid();
+    target.displayName = name;
+    target.kind = RunbookResolvedTarget::Kind::operatorLocal;
+    target.environment = environment;
+    return target;
+}
+
+QList<RunbookResolvedTarget> localTargets(int count)
+{
+    QList<RunbookResolvedTarget> targets;
+    for (int i = 1; i <= count; ++i)
+        targets << localTarget(QStringLiteral("t%1").arg(i));
+    return targets;
+}
+
+RunbookPipelineStep step(const QString &title, const QString &script = QStringLiteral("true"))
+{
+    RunbookPipelineStep s = RunbookPipelineStep::make(title, RunbookRuntime::bash, script);
+    s.retryBackoffSeconds = 0;
+    return s;
+}
+
+QCoro::Task<> collect(RunbookExecutorV2 &executor, RunbookRunRequest request,
+                      std::shared_ptr<RunbookExecutionState> state, std::optional<RunbookExecution> &out)
+{
+    out = co_await executor.run(std::move(request), std::move(state));
+}
+
+} // namespace
+
+// The executor over fake drivers the test ends by hand: scheduling, retries, confirmations,
+// outputs, masking, cancel and the audit events it reports.
+class RunbookExecutorV2Test : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakeRuns> m_runs;
+    std::unique_ptr<RunbookDriverRegistry> m_drivers;
+    std::unique_ptr<RunbookExecutorV2> m_executor;
+    std::shared_ptr<RunbookExecutionState> m_state;
+    std::optional<RunbookExecution> m_result;
+    std::optional<QCoro::Task<>> m_task;
+    QList<AuditEventInput> m_audit;
+    std::chrono::milliseconds m_confirmationLimit = std::chrono::minutes(5);
+
+    void start(const RunbookPipeline &pipeline, const QList<RunbookResolvedTarget> &targets,
+               QMap<QString, QString> inputs = {}, std::shared_ptr<RunbookSecretResolver> resolver = nullptr)
+    {
+        RunbookExecutorV2::Settings settings;
+        settings.audit = [this](const AuditEventInput &input) { m_audit << input; };
+        settings.confirmationTimeLimit = m_confirmationLimit;
+        m_executor = std::make_unique<RunbookExecutorV2>(*m_drivers, settings);
+        RunbookProject project{QUuid::createUuid(), makeTestFolder(QStringLiteral("rb-v2")), {}};
+        project.metadata.name = QStringLiteral("Patch");
+        m_state = std::make_shared<RunbookExecutionState>(QUuid::createUuid(), project.id, project.metadata.name,
+                                                          QDateTime::currentDateTimeUtc());
+        RunbookRunRequest request{project, pipeline, targets, std::move(inputs), RunbookInitiator::current(),
+                                  std::move(resolver), false, RunbookTrigger::schedule};
+        m_result.reset();
+        m_task.emplace(collect(*m_executor, std::move(request), m_state, m_result));
+    }
+
+    bool waitForRuns(qsizetype count) const
+    {
+        return QTest::qWaitFor([&] { return m_runs->started.size() >= count; }, runDeadlineMs);
+    }
+    bool waitForResult() const
+    {
+        return QTest::qWaitFor([&] { return m_result.has_value(); }, runDeadlineMs);
+    }
+    QList<AuditEventInput> audited(const QString &action) const
+    {
+        QList<AuditEventInput> found;
+        for (const AuditEventInput &input : m_audit) {
+            if (input.action == action)
+                found << input;
+        }
+        return found;
+    }
+    const RunbookTargetResult &resultOf(const RunbookResolvedTarget &target) const
+    {
+        return *std::find_if(m_result->targetResults.cbegin(), m_result->targetResults.cend(),
+                             [&](const auto &r) { return r.targetId == target.id; });
+    }
+
+private slots:
+    void init()
+    {
+        m_runs = std::make_shared<FakeRuns>();
+        m_drivers = std::make_unique<RunbookDriverRegistry>();
+        m_drivers->setDriver(RunbookRuntime::bash, RunbookResolvedTarget::Kind::operatorLocal,
+                             [runs = m_runs] { return std::make_shared<FakeDriver>(runs); });
+        m_audit.clear();
+        m_confirmationLimit = std::chrono::minutes(5);
+    }
+
+    void cleanup()
+    {
+        if (m_executor)
+            m_executor->cancel();
+        waitForResult();
+        m_task.reset();
+        m_executor.reset();
+    }
+
+    // A parallel run keeps at most its window of targets going, and a finished target frees
+    // its place at once (no fixed batches); results come in finishing order.
+    void parallelRunSlidesItsWindow()
+    {
+        RunbookPipeline pipeline;
+        pipeline.runPolicy = RunbookRunPolicy::parallel(2);
+        pipeline.steps << step(QStringLiteral("work"));
+        const auto targets = localTargets(4);
+        start(pipeline, targets);
+        QVERIFY(waitForRuns(2));
+        QTest::qWait(50);
+        QCOMPARE(m_runs->started.size(), 2);
+        m_runs->started.at(1)->exit(0);
+        QVERIFY(waitForRuns(3));
+        QCOMPARE(m_runs->open(), 2); // the first still runs beside the third
+        m_runs->started.at(0)->exit(1);
+        QVERIFY(waitForRuns(4));
+        m_runs->started.at(3)->exit(0);
+        QVERIFY(QTest::qWaitFor([&] { return m_state->perTargetState().value(targets.at(3).id).status
+                                             != RunbookRunStatus::running; },
+                                runDeadlineMs));
+        m_runs->started.at(2)->exit(0);
+        QVERIFY(waitForResult());
+        QStringList order;
+        for (const auto &r : m_result->targetResults)
+            order << r.targetName;
+        QCOMPARE(order, (QStringList{u"t2"_s, u"t1"_s, u"t4"_s, u"t3"_s}));
+        QCOMPARE(m_result->status, RunbookRunStatus::failed);
+        QCOMPARE(m_result->triggeredBy, RunbookTrigger::schedule);
+        QCOMPARE(m_result->summary, u"4 target(s) — status: failed"_s);
+        QCOMPARE(audited(u"runbook_started"_s).first().runPolicy, std::optional(u"parallel(2)"_s));
+        QCOMPARE(audited(u"runbook_failed"_s).size(), 1);
+    }
+
+    // Rolling batches pause between them and stop starting targets once the failure limit
+    // is reached; the targets never started are in the record as cancelled.
+    void rollingRunPausesAndStopsAfterFailures()
+    {
+        RunbookPipeline pipeline;
+        pipeline.runPolicy = RunbookRunPolicy::rolling(2, 1, 1);
+        pipeline.steps << step(QStringLiteral("work"));
+        const auto targets = localTargets(5);
+        start(pipeline, targets);
+        QVERIFY(waitForRuns(2));
+        m_runs->started.at(0)->exit(0);
+        m_runs->started.at(1)->exit(0);
+        QElapsedTimer sinceBatch;
+        sinceBatch.start();
+        QVERIFY(waitForRuns(3));
+        QVERIFY(sinceBatch.elapsed() >= 1000);
+        QCOMPARE(m_runs->started.size(), 4);
+        m_runs->started.at(2)->exit(2);
+        m_runs->started.at(3)->exit(0);
+        QVERIFY(waitForResult());
+        QCOMPARE(m_runs->started.size(), 4);
+        QCOMPARE(m_result->status, RunbookRunStatus::failed);
+        QCOMPARE(resultOf(targets.at(4)).status, RunbookRunStatus::cancelled);
+        QVERIFY(resultOf(targets.at(4)).stepResults.isEmpty());
+        QCOMPARE(m_result->strategy, RunbookRunPolicy::rolling(2, 1, 1));
+        QVERIFY(m_result->summary.contains(u"1 not started"));
+    }
+
+    // Only exit codes that speak of a killed or lost process are tried again.
+    void retriesOnlyForTransientExitCodes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("stderr");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("124") << 124 << QByteArray() << 3;
+        QTest::newRow("137") << 137 << QByteArray() << 3;
+        QTest::newRow("143") << 143 << QByteArray() << 3;
+        QTest::newRow("255") << 255 << QByteArray() << 3;
+        QTest::newRow("1") << 1 << QByteArray() << 1;
+        QTest::newRow("255 timed out") << 255 << QByteArray("ssh: connect timed out\n") << 1;
+    }
+    void retriesOnlyForTransientExitCodes()
+    {
+        QFETCH(int, code);
+        QFETCH(QByteArray, stderr);
+        QFETCH(int, attempts);
+        m_runs->behaviour = [&](FakeRun &run) {
+            if (!stderr.isEmpty())
+                run.err(stderr);
+            run.exit(code);
+        };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("flaky"));
+        pipeline.steps.first().retries = 2;
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        QCOMPARE(m_runs->started.size(), attempts);
+        const RunbookStepResultV2 result = m_result->targetResults.first().stepResults.first();
+        QCOMPARE(result.retriesUsed, attempts - 1);
+        QCOMPARE(result.exitCode, std::optional<qint64>(code));
+        const auto startedEvents = audited(u"runbook_step_started"_s);
+        QCOMPARE(startedEvents.size(), attempts);
+        QCOMPARE(audited(u"runbook_step_completed"_s).size(), attempts);
+        QSet<QUuid> correlations;
+        for (const auto &e : startedEvents)
+            correlations << e.correlationId;
+        QCOMPARE(correlations.size(), attempts);
+        QCOMPARE(startedEvents.last().attempt, std::optional<qint64>(attempts));
+        QCOMPARE(startedEvents.last().maxAttempts, std::optional<qint64>(3));
+        QCOMPARE(startedEvents.last().environment, std::optional(u"dev"_s));
+    }
+
+    // Exit codes judged against the list; an empty list means 0 only.
+    void expectedExitCodes_data()
+    {
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("0 of [0]") << QList<qint64>{0} << 0 << true;
+        QTest::newRow("1 of [0,1]") << QList<qint64>{0, 1} << 1 << true;
+        QTest::newRow("2 of [0,1]") << QList<qint64>{0, 1} << 2 << false;
+        QTest::newRow("0 of []") << QList<qint64>{} << 0 << true;
+        QTest::newRow("1 of []") << QList<qint64>{} << 1 << false;
+    }
+    void expectedExitCodes()
+    {
+        QFETCH(QList<qint64>, expected);
+        QFETCH(int, code);
+        QFETCH(bool, succeeds);
+        m_runs->behaviour = [&](FakeRun &run) { run.exit(code); };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("judge"));
+        pipeline.steps.first().expectedExitCodes = expected;
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        QCOMPARE(m_result->targetResults.first().stepResults.first().status,
+                 succeeds ? RunbookStepStatus::success : RunbookStepStatus::failed);
+    }
+
+    // A declared output of one step decides a later step's condition and fills its script.
+    void outputsFeedLaterSteps()
+    {
+        m_runs->behaviour = [](FakeRun &run) {
+            if (run.request.step.title == u"probe") {
+                run.out("checking\ngre");
+                run.out("en\n");
+            }
+            run.exit(0);
+        };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("probe"))
+                       << step(QStringLiteral("on green"), QStringLiteral("echo {{output.color}}"))
+                       << step(QStringLiteral("on red"));
+        pipeline.steps[1].condition = RunbookCondition{RunbookCondition::Kind::whenOutputEquals, {}, u"color"_s, u"green"_s};
+        pipeline.steps[2].condition = RunbookCondition{RunbookCondition::Kind::whenOutputEquals, {}, u"color"_s, u"red"_s};
+        RunbookOutput color;
+        color.key = QStringLiteral("color");
+        color.producedByStepId = pipeline.steps.first().id;
+        pipeline.outputs << color;
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        QCOMPARE(m_runs->started.size(), 2);
+        QCOMPARE(m_runs->started.at(1)->request.scriptBody, u"echo 'green'"_s);
+        const auto steps = m_result->targetResults.first().stepResults;
+        QCOMPARE(steps.at(2).status, RunbookStepStatus::skipped);
+        QCOMPARE(m_result->status, RunbookRunStatus::completed);
+    }
+
+    // A failed target runs the pipeline's rollback steps when it asks for that.
+    void failedTargetRollsBack()
+    {
+        m_runs->behaviour = [](FakeRun &run) { run.exit(run.request.step.title == u"deploy" ? 1 : 0); };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("deploy")) << step(QStringLiteral("verify"));
+        pipeline.rollback = QList{step(QStringLiteral("restore"))};
+        pipeline.rollbackOnFailure = true;
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        QStringList ran;
+        for (const auto &run : m_runs->started)
+            ran << run->request.step.title;
+        QCOMPARE(ran, (QStringList{u"deploy"_s, u"restore"_s}));
+        QCOMPARE(m_result->targetResults.first().status, RunbookRunStatus::failed);
+        QCOMPARE(m_result->targetResults.first().stepResults.last().status, RunbookStepStatus::success);
+    }
+
+    // Requests of parallel targets wait their turn, one on screen; "Cancel" after an earlier
+    // failure leaves the target failed.
+    void confirmationsQueueAndKeepFailures()
+    {
+        m_runs->behaviour = [](FakeRun &run) { run.exit(run.request.step.title == u"breaks" ? 1 : 0); };
+        RunbookPipeline pipeline;
+        pipeline.runPolicy = RunbookRunPolicy::parallel(2);
+        pipeline.steps << step(QStringLiteral("breaks")) << step(QStringLiteral("guarded"));
+        pipeline.steps.first().stopOnFailure = false;
+        pipeline.steps.last().requiresConfirmation = true;
+        const auto targets = localTargets(2);
+        start(pipeline, targets);
+        QVERIFY(QTest::qWaitFor([&] { return m_state->pendingConfirmation().has_value(); }, runDeadlineMs));
+        const RunbookConfirmationRequest first = *m_state->pendingConfirmation();
+        QCOMPARE(first.message, u"This step requires confirmation before it runs on %1."_s.arg(first.targetName));
+        QVERIFY(!first.requiresTypedPhrase);
+        QTest::qWait(50);
+        QCOMPARE(m_state->pendingConfirmation()->id, first.id); // the second waits
+        QVERIFY(m_executor->resolveConfirmation(first.id, false));
+        QVERIFY(!m_executor->resolveConfirmation(first.id, true)); // a second answer changes nothing
+        QVERIFY(QTest::qWaitFor([&] { return m_state->pendingConfirmation() && m_state->pendingConfirmation()->id != first.id; },
+                                runDeadlineMs));
+        QVERIFY(m_state->pendingConfirmation()->targetName != first.targetName);
+        QVERIFY(m_executor->resolveConfirmation(m_state->pendingConfirmation()->id, true));
+        QVERIFY(waitForResult());
+        for (const auto &target : targets) {
+            const auto &r = resultOf(target);
+            QCOMPARE(r.status, RunbookRunStatus::failed);
+            if (r.targetName == first.targetName)
+                QCOMPARE(r.stepResults.last().stdoutHead, u"cancelled by operator"_s);
+        }
+        QCOMPARE(m_runs->started.size(), 3);
+    }
+
+    // A destructive step on a production target asks for the target's name typed, even
+    // without the confirmation flag; an unanswered request ends after its time limit.
+    void destructiveProductionStepsAskForTheTypedName()
+    {
+        m_runs->behaviour = [](FakeRun &run) { run.exit(0); };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("drop"));
+        pipeline.steps.first().riskLevel = RunbookRiskLevel::destructive;
+        start(pipeline, {localTarget(QStringLiteral("db-1"), EnvironmentID::prod)});
+        QVERIFY(QTest::qWaitFor([&] { return m_state->pendingConfirmation().has_value(); }, runDeadlineMs));
+        const auto request = *m_state->pendingConfirmation();
+        QCOMPARE(request.requiresTypedPhrase, std::optional(u"db-1"_s));
+        QVERIFY(!m_executor->resolveConfirmation(request.id, true, QStringLiteral("db-2")));
+        QVERIFY(m_runs->started.isEmpty());
+        QVERIFY(m_executor->resolveConfirmation(request.id, true, QStringLiteral("db-1")));
+        QVERIFY(waitForResult());
+        QCOMPARE(m_runs->started.size(), 1);
+        QCOMPARE(m_result->status, RunbookRunStatus::completed);
+
+        m_confirmationLimit = std::chrono::milliseconds(200);
+        start(pipeline, {localTarget(QStringLiteral("db-1"), EnvironmentID::prod)});
+        QVERIFY(waitForResult());
+        QCOMPARE(m_result->status, RunbookRunStatus::cancelled);
+        QVERIFY(!m_state->pendingConfirmation());
+    }
+
+    // Secrets never show: not split across chunks, not across the head's cap, not in a
+    // failure message; resolved values and secret inputs alike.
+    void secretsAreMaskedAcrossChunksAndCuts()
+    {
+        m_runs->behaviour = [](FakeRun &run) {
+            run.out("token s3cr");
+            run.out("et-value here\n");
+            run.out(QByteArray(5090, 'x') + "pin-4711-pin\n"); // across the head's cap
+            run.err("hunter");
+            run.err("2 refused\n");
+            run.exit(1);
+        };
+        RunbookPipeline pipeline;
+        RunbookInputVar pin;
+        pin.key = QStringLiteral("pin");
+        pin.kind = RunbookInputVar::Kind::secret;
+        pipeline.inputs << pin;
+        pipeline.steps << step(QStringLiteral("leaky"));
+        start(pipeline, localTargets(1), {{u"pin"_s, u"pin-4711-pin"_s}},
+              std::make_shared<FixedResolver>(RunbookSecrets{
+                  {u"A"_s, ResolvedCredential{u"A"_s, Credential::DeliveryMode::envVar, u"s3cret-value"_s}},
+                  {u"B"_s, ResolvedCredential{u"B"_s, Credential::DeliveryMode::envVar, u"hunter2"_s}}}));
+        QVERIFY(waitForResult());
+        const QString lines = m_state->streamingLines().join(u'\n');
+        for (const QString &secret : {u"s3cret"_s, u"hunter2"_s, u"4711"_s})
+            QVERIFY2(!lines.contains(secret), qPrintable(secret));
+        QVERIFY(lines.contains(u"token [REDACTED] here"));
+        const RunbookStepResultV2 result = m_result->targetResults.first().stepResults.first();
+        QCOMPARE(result.stderrHead, u"[REDACTED] refused\n"_s);
+        QVERIFY(result.stdoutHead.endsWith(u"x[REDACTE")); // masked, then cut
+        QVERIFY(!result.stdoutHead.contains(u"pin-"));
+        QVERIFY(result.stdoutHead.toUtf8().size() <= 5120);
+        QCOMPARE(m_runs->started.first()->request.resolvedSecrets.value(u"B"_s).value, u"hunter2"_s);
+    }
+
+    // Cancel stops every target's running driver and a waiting confirmation.
+    void cancelStopsEveryTarget()
+    {
+        RunbookPipeline pipeline;
+        pipeline.runPolicy = RunbookRunPolicy::parallel(3);
+        pipeline.steps << step(QStringLiteral("long")) << step(QStringLiteral("after"));
+        pipeline.steps.last().requiresConfirmation = true;
+        const auto targets = localTargets(3);
+        start(pipeline, targets);
+        QVERIFY(waitForRuns(2));
+        m_runs->started.at(0)->exit(0);
+        QVERIFY(QTest::qWaitFor([&] { return m_state->pendingConfirmation().has_value(); }, runDeadlineMs));
+        QVERIFY(waitForRuns(3));
+        m_executor->cancel();
+        QVERIFY(waitForResult());
+        QCOMPARE(m_result->status, RunbookRunStatus::cancelled);
+        QCOMPARE(m_runs->open(), 0);
+        QVERIFY(m_runs->started.at(1)->cancelled && m_runs->started.at(2)->cancelled);
+        QVERIFY(!m_state->pendingConfirmation());
+        QCOMPARE(m_runs->started.size(), 3);
+        QCOMPARE(audited(u"runbook_cancelled"_s).size(), 1);
+    }
+
+    // Inputs get their defaults; a required input without a value refuses the run.
+    void inputsAreCompletedAndChecked()
+    {
+        m_runs->behaviour = [](FakeRun &run) { run.exit(0); };
+        RunbookPipeline pipeline;
+        RunbookInputVar region;
+        region.key = QStringLiteral("region");
+        region.label = QStringLiteral("Region");
+        region.defaultValue = QStringLiteral("eu west");
+        RunbookInputVar ticket;
+        ticket.key = QStringLiteral("ticket");
+        ticket.label = QStringLiteral("Ticket");
+        ticket.required = true;
+        pipeline.inputs << region << ticket;
+        pipeline.steps << step(QStringLiteral("use"), QStringLiteral("echo {{input.region}} {{input.ticket}}"));
+        start(pipeline, localTargets(1), {{u"ticket"_s, u"OPS-1"_s}});
+        QVERIFY(waitForResult());
+        QCOMPARE(m_runs->started.first()->request.scriptBody, u"echo 'eu west' 'OPS-1'"_s);
+
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        QCOMPARE(m_result->status, RunbookRunStatus::failed);
+        QCOMPARE(m_result->summary, u"Run refused: the input \"Ticket\" needs a value"_s);
+        QCOMPARE(m_runs->started.size(), 1);
+    }
+
+    // The audit builders route by action word and keep the run's ids together.
+    void auditEventsReachTheLog()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(QStringLiteral("defaults.conf")));
+        AuditLogStore store(std::nullopt, defaults);
+        AuditEventInput run;
+        run.executionId = QUuid::createUuid();
+        run.projectId = QUuid::createUuid();
+        run.runbookName = QStringLiteral("Patch");
+        run.correlationId = QUuid::createUuid();
+        run.environment = QStringLiteral("prod");
+        run.dryRun = true;
+
+        AuditEventInput finished = run;
+        finished.action = QStringLiteral("runbook_completed");
+        finished.finalStatus = RunbookRunStatus::cancelled;
+        RunbookAudit::record(finished, &store);
+        AuditEventInput incomplete = run;
+        incomplete.action = QStringLiteral("runbook_step_started");
+        incomplete.stepId = QUuid::createUuid();
+        RunbookAudit::record(incomplete, &store); // no attempt: dropped
+        AuditEventInput stepDone = incomplete;
+        stepDone.action = QStringLiteral("runbook_step_completed");
+        stepDone.stepIndex = 0;
+        stepDone.stepTitle = QStringLiteral("drain");
+        stepDone.runtime = RunbookRuntime::bash;
+        stepDone.attempt = 1;
+        stepDone.maxAttempts = 1;
+        stepDone.targetName = QString();
+        stepDone.targetHost = QString();
+        stepDone.outcome = RunbookStepStatus::failed;
+        stepDone.exitCode = 3;
+        RunbookAudit::record(stepDone, &store);
+        QTRY_COMPARE(store.recentEvents().size(), 2);
+
+        const AuditEvent step = store.recentEvents().at(0);
+        QCOMPARE(step.action, u"runbook_step_failed"_s);
+        QCOMPARE(step.result, AuditResult::failure);
+        QCOMPARE(step.message, u"runbook 'Patch' step 'drain' failed"_s);
+        QCOMPARE(step.environment, std::optional(u"prod"_s));
+        QCOMPARE(step.details.value(u"correlationId"_s), run.correlationId.toString(QUuid::WithoutBraces).toUpper());
+        QVERIFY(step.details.contains(u"stepTargetName"_s));
+        QVERIFY(!step.details.contains(u"targetHost"_s));
+        QCOMPARE(step.details.value(u"exitCode"_s), u"3"_s);
+
+        const AuditEvent done = store.recentEvents().at(1);
+        QCOMPARE(done.action, u"runbook_cancelled"_s);
+        QCOMPARE(done.result, AuditResult::cancelled);
+        QCOMPARE(done.environment, std::optional(u"prod"_s));
+        QCOMPARE(done.details.value(u"correlationId"_s), done.details.value(u"executionId"_s));
+        QCOMPARE(done.details.value(u"dryRun"_s), u"true"_s);
+        QCOMPARE(done.details.value(u"steps_ok"_s), u"0"_s);
+    }
+};
+
+OBRE_TEST(RunbookExecutorV2Test)
+
+#include "RunbookExecutorV2Test.moc"
