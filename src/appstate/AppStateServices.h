@@ -18,6 +18,7 @@ struct K8sDrawerState;
 class K8sInspectorStore;
 class K8sOperations;
 class K8sPerfMonitor;
+class KubernetesMetricsEngine;
 class KubernetesPortForwardManager;
 class KubernetesIssueList;
 class KubernetesStore;
@@ -72,6 +73,8 @@ struct AppStateServices {
     K8sConnectionDiagnostics *kubernetesDiagnostics = nullptr;
     K8sOperations *kubernetesOperations = nullptr;
     K8sPerfMonitor *kubernetesPerf = nullptr;
+    // The clusters' usage figures, which the node and pod tables show.
+    KubernetesMetricsEngine *kubernetesMetrics = nullptr;
     K8sDrawerState *kubernetesDrawer = nullptr; // the cluster workspaces' drawer tab and height
 
     static AppStateServices shared();
