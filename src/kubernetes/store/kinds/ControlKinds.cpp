@@ -21,6 +21,38 @@ QString reviewVersions(const Configuration &configuration)
     return versions.join(QStringLiteral(", "));
 }
 
+// Mutating and validating configurations share their columns.
+template<class Configuration>
+K8sKindTable webhooksTable(QString layoutKey, QString emptyText)
+{
+    return K8sKindTable::cells<Configuration>(
+        std::move(layoutKey), std::move(emptyText), K8sFilterRule::searchOnly,
+        {kinds::nameCell<Configuration>(),
+         {kinds::column("webhookCount", "HOOKS", 56, 44),
+          +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
+              kinds::addCount(row, configuration.webhooks ? configuration.webhooks->size() : 0);
+          }},
+         {kinds::column("failure", "FAILURE", 90, 60),
+          +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
+              kinds::add(row,
+                         kube::failurePolicySummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
+          }},
+         {kinds::column("sideEffects", "SIDE FX", 110, 70),
+          +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
+              kinds::add(row,
+                         kube::sideEffectsSummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
+          }},
+         {kinds::column("backend", "BACKEND", 220, 80),
+          +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
+              kinds::add(row, kube::backendSummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
+          }},
+         {kinds::unsortable("reviewVers", "REVIEW", 88, 60),
+          +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
+              kinds::add(row, reviewVersions(configuration));
+          }},
+         kinds::ageCell<Configuration>()});
+}
+
 } // namespace
 
 // The autoscaling, coordination, admission and replication-controller kinds.
@@ -33,9 +65,9 @@ K8sKindDescriptor hpasKind()
          .logName = QStringLiteral("hpas"),
          .tier = K8sRefreshTier::further,
          .table = K8sKindTable::cells<kube::HorizontalPodAutoscaler>(
-             QStringLiteral("hpas"), QStringLiteral("No HorizontalPodAutoscalers found"), K8sFilterRule::namespaceAndSearch,
-             {
-              kinds::nameCell<kube::HorizontalPodAutoscaler>(),
+             QStringLiteral("hpas"), QStringLiteral("No HorizontalPodAutoscalers found"),
+             K8sFilterRule::namespaceAndSearch,
+             {kinds::nameCell<kube::HorizontalPodAutoscaler>(),
               kinds::namespaceCell<kube::HorizontalPodAutoscaler>(),
               {kinds::column("target", "TARGET", 200, 100),
                +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
@@ -70,9 +102,10 @@ K8sKindDescriptor hpasKind()
                }},
               {kinds::unsortable("scaling", "SCALING", 92, 70),
                +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
-                   kinds::add(row, hpa.isScalingLimited() ? QStringLiteral("Limited")
-                                      : hpa.isScalingActive()   ? QStringLiteral("Active")
-                                                                : QStringLiteral("Inactive"));
+                   kinds::add(row,
+                              hpa.isScalingLimited()      ? QStringLiteral("Limited")
+                                  : hpa.isScalingActive() ? QStringLiteral("Active")
+                                                          : QStringLiteral("Inactive"));
                }},
               kinds::ageCell<kube::HorizontalPodAutoscaler>()})});
 }
@@ -85,9 +118,9 @@ K8sKindDescriptor replicationControllersKind()
          .logName = QStringLiteral("replicationControllers"),
          .tier = K8sRefreshTier::further,
          .table = K8sKindTable::cells<kube::ReplicationController>(
-             QStringLiteral("replicationcontrollers"), QStringLiteral("No ReplicationControllers found"), K8sFilterRule::namespaceAndSearch,
-             {
-              {kinds::statusDot(),
+             QStringLiteral("replicationcontrollers"), QStringLiteral("No ReplicationControllers found"),
+             K8sFilterRule::namespaceAndSearch,
+             {{kinds::statusDot(),
                +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
                    const qint64 desired = controller.spec ? controller.spec->replicas.value_or(0) : 0;
                    const qint64 ready = controller.status ? controller.status->readyReplicas.value_or(0) : 0;
@@ -132,8 +165,7 @@ K8sKindDescriptor leasesKind()
          .tier = K8sRefreshTier::further,
          .table = K8sKindTable::cells<kube::Lease>(
              QStringLiteral("leases"), QStringLiteral("No Leases found"), K8sFilterRule::namespaceAndSearch,
-             {
-              kinds::nameCell<kube::Lease>(),
+             {kinds::nameCell<kube::Lease>(),
               kinds::namespaceCell<kube::Lease>(),
               {kinds::column("holder", "HOLDER", 240, 100),
                +[](K8sRow &row, const kube::Lease &lease, const QDateTime &) {
@@ -162,31 +194,8 @@ K8sKindDescriptor mutatingWebhooksKind()
                  QStringLiteral("mutatingwebhookconfigurations"), false},
          .logName = QStringLiteral("mutatingWebhooks"),
          .tier = K8sRefreshTier::further,
-         .table = K8sKindTable::cells<kube::MutatingWebhookConfiguration>(
-             QStringLiteral("mutatingwebhooks"), QStringLiteral("No MutatingWebhookConfigurations found"), K8sFilterRule::searchOnly,
-             {
-              kinds::nameCell<kube::MutatingWebhookConfiguration>(),
-              {kinds::column("webhookCount", "HOOKS", 56, 44),
-               +[](K8sRow &row, const kube::MutatingWebhookConfiguration &configuration, const QDateTime &) {
-                   kinds::addCount(row, configuration.webhooks ? configuration.webhooks->size() : 0);
-               }},
-              {kinds::column("failure", "FAILURE", 90, 60),
-               +[](K8sRow &row, const kube::MutatingWebhookConfiguration &configuration, const QDateTime &) {
-                   kinds::add(row, kube::failurePolicySummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
-               }},
-              {kinds::column("sideEffects", "SIDE FX", 110, 70),
-               +[](K8sRow &row, const kube::MutatingWebhookConfiguration &configuration, const QDateTime &) {
-                   kinds::add(row, kube::sideEffectsSummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
-               }},
-              {kinds::column("backend", "BACKEND", 220, 80),
-               +[](K8sRow &row, const kube::MutatingWebhookConfiguration &configuration, const QDateTime &) {
-                   kinds::add(row, kube::backendSummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
-               }},
-              {kinds::unsortable("reviewVers", "REVIEW", 88, 60),
-               +[](K8sRow &row, const kube::MutatingWebhookConfiguration &configuration, const QDateTime &) {
-                   kinds::add(row, reviewVersions(configuration));
-               }},
-              kinds::ageCell<kube::MutatingWebhookConfiguration>()})});
+         .table = webhooksTable<kube::MutatingWebhookConfiguration>(
+             QStringLiteral("mutatingwebhooks"), QStringLiteral("No MutatingWebhookConfigurations found"))});
 }
 
 K8sKindDescriptor validatingWebhooksKind()
@@ -197,31 +206,8 @@ K8sKindDescriptor validatingWebhooksKind()
                  QStringLiteral("validatingwebhookconfigurations"), false},
          .logName = QStringLiteral("validatingWebhooks"),
          .tier = K8sRefreshTier::further,
-         .table = K8sKindTable::cells<kube::ValidatingWebhookConfiguration>(
-             QStringLiteral("validatingwebhooks"), QStringLiteral("No ValidatingWebhookConfigurations found"), K8sFilterRule::searchOnly,
-             {
-              kinds::nameCell<kube::ValidatingWebhookConfiguration>(),
-              {kinds::column("webhookCount", "HOOKS", 56, 44),
-               +[](K8sRow &row, const kube::ValidatingWebhookConfiguration &configuration, const QDateTime &) {
-                   kinds::addCount(row, configuration.webhooks ? configuration.webhooks->size() : 0);
-               }},
-              {kinds::column("failure", "FAILURE", 90, 60),
-               +[](K8sRow &row, const kube::ValidatingWebhookConfiguration &configuration, const QDateTime &) {
-                   kinds::add(row, kube::failurePolicySummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
-               }},
-              {kinds::column("sideEffects", "SIDE FX", 110, 70),
-               +[](K8sRow &row, const kube::ValidatingWebhookConfiguration &configuration, const QDateTime &) {
-                   kinds::add(row, kube::sideEffectsSummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
-               }},
-              {kinds::column("backend", "BACKEND", 220, 80),
-               +[](K8sRow &row, const kube::ValidatingWebhookConfiguration &configuration, const QDateTime &) {
-                   kinds::add(row, kube::backendSummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
-               }},
-              {kinds::unsortable("reviewVers", "REVIEW", 88, 60),
-               +[](K8sRow &row, const kube::ValidatingWebhookConfiguration &configuration, const QDateTime &) {
-                   kinds::add(row, reviewVersions(configuration));
-               }},
-              kinds::ageCell<kube::ValidatingWebhookConfiguration>()})});
+         .table = webhooksTable<kube::ValidatingWebhookConfiguration>(
+             QStringLiteral("validatingwebhooks"), QStringLiteral("No ValidatingWebhookConfigurations found"))});
 }
 
 } // namespace obre
