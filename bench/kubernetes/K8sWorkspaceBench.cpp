@@ -125,7 +125,7 @@ int main(int argc, char **argv)
         }
 
     // Typing again with the rows sorted by name.
-    table->sortByColumn(0, Qt::AscendingOrder);
+    table->sortByColumn(1, Qt::AscendingOrder); // by name
     QList<double> sortedKeystrokes;
     for (qsizetype n = 1; n <= typed.size(); ++n) {
         timer.restart();
@@ -142,7 +142,7 @@ int main(int argc, char **argv)
 
     // A batch of 100 changed pods under a sort and a filter.
     view.state().setFilterText(QStringLiteral("service-1"));
-    table->sortByColumn(4, Qt::AscendingOrder);
+    table->sortByColumn(6, Qt::AscendingOrder); // by restarts
     QList<double> batches;
     for (int round = 0; round < 10; ++round) {
         for (int i = 0; i < 100; ++i) {

@@ -6,6 +6,7 @@
 #include "identity/IdentityState.h" // SharedInventoryState.h needs the complete type
 #include "identity/SharedInventoryState.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
+#include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
@@ -71,6 +72,7 @@ AppStateServices AppStateServices::shared()
     services.kubernetesOperations = &K8sOperations::shared();
     services.kubernetesActions = &KubernetesActionService::shared();
     services.kubernetesPerf = &K8sPerfMonitor::shared();
+    services.kubernetesMetrics = &KubernetesMetricsEngine::shared();
     return services;
 }
 

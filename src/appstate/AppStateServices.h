@@ -21,6 +21,7 @@ class K8sInspectorStore;
 class K8sOperations;
 class KubernetesActionService;
 class K8sPerfMonitor;
+class KubernetesMetricsEngine;
 class KubernetesPortForwardManager;
 class KubernetesIssueList;
 class KubernetesStore;
@@ -82,6 +83,8 @@ struct AppStateServices {
     K8sOperations *kubernetesOperations = nullptr;
     KubernetesActionService *kubernetesActions = nullptr;
     K8sPerfMonitor *kubernetesPerf = nullptr;
+    // The clusters' usage figures, which the node and pod tables show.
+    KubernetesMetricsEngine *kubernetesMetrics = nullptr;
     K8sDrawerState *kubernetesDrawer = nullptr; // the cluster workspaces' drawer tab and height
 
     static AppStateServices shared();

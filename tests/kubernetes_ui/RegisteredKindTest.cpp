@@ -49,8 +49,8 @@ struct Gadget {
 K8sKindTable gadgetsTable()
 {
     return K8sKindTable::of<Gadget>(
-        QStringLiteral("No gadgets found"), K8sFilterRule::namespaceAndSearch,
-        {{QStringLiteral("Name"), 240}, {QStringLiteral("Namespace"), 140}, {QStringLiteral("Colour"), 100}},
+        QStringLiteral("gadgets"), QStringLiteral("No gadgets found"), K8sFilterRule::namespaceAndSearch,
+        {kinds::flexName(), kinds::namespaceColumn(), kinds::column("colour", "COLOUR", 100, 60)},
         [](const Gadget &gadget, const QDateTime &) {
             const auto &meta = gadget.metadata;
             K8sRow row = kinds::baseRow(gadget.id(), meta ? meta->name : std::nullopt,

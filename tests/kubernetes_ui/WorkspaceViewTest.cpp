@@ -74,12 +74,12 @@ private slots:
         QCOMPARE(view.toolbar()->filterField()->text(), QString());
         QCOMPARE(proxy.rowCount(), 4);
 
-        page->table()->sortByColumn(0, Qt::DescendingOrder);
-        QCOMPARE(column(proxy, 0),
+        page->table()->sortByColumn(1, Qt::DescendingOrder);
+        QCOMPARE(column(proxy, 1),
                  (QStringList{"web-7d4b9c6f5-9mzlt", "web-7d4b9c6f5-2xkqp", "db-0", "cart-5f6d8b7c9-qq4rn"}));
         // Restarts sort as numbers, not as text.
-        page->table()->sortByColumn(4, Qt::AscendingOrder);
-        const QStringList restarts = column(proxy, 4);
+        page->table()->sortByColumn(6, Qt::AscendingOrder);
+        const QStringList restarts = column(proxy, 6);
         for (int i = 1; i < restarts.size(); ++i)
             QVERIFY(restarts.at(i - 1).toLongLong() <= restarts.at(i).toLongLong());
 
@@ -113,13 +113,13 @@ private slots:
         f.store.queueUpsert(f.record.id, added);
         f.store.flushQueuedChanges();
         const int row = page->model()->rowOf(QStringLiteral("new-uid"));
-        QCOMPARE(page->model()->rowAt(row).texts.at(3), QStringLiteral("Failed"));
+        QCOMPARE(page->model()->rowAt(row).texts.at(10), QStringLiteral("Failed"));
 
         f.store.queueRemoval(f.record.id, K8sResource::pods, f.pod(QStringLiteral("web-7d4b9c6f5-2xkqp"))->id());
         f.store.flushQueuedChanges();
         QCOMPARE(removed.size(), 1);
         QCOMPARE(page->proxy()->rowCount(), 7);
-        QVERIFY(!column(*page->proxy(), 0).contains(QStringLiteral("web-7d4b9c6f5-2xkqp")));
+        QVERIFY(!column(*page->proxy(), 1).contains(QStringLiteral("web-7d4b9c6f5-2xkqp")));
         QCOMPARE(page->model()->rowOf(QStringLiteral("new-uid")) >= 0, true);
         QCOMPARE(resets.size(), 0);
     }
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(f.inspector.object<kube::Service>());
     }
 
-    void kindsWithoutOwnColumnsShowNameNamespaceAge()
+    void configMapsShowNameNamespaceKeysAge()
     {
         WorkspaceFixture f;
         const QJsonArray objects = fixtureCluster();
@@ -165,16 +165,17 @@ private slots:
         auto &view = f.open();
         view.state().select(K8sResource::configMaps);
         auto *model = view.kindPage(K8sResource::configMaps)->model();
-        QCOMPARE(model->columnCount(), 3);
+        QCOMPARE(model->columnCount(), 4);
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("NAMESPACE"));
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("KEYS"));
         QCOMPARE(model->rowCount(), 1);
         view.state().select(K8sResource::nodes); // cluster-scoped: no namespace column
-        QCOMPARE(view.kindPage(K8sResource::nodes)->model()->headerData(1, Qt::Horizontal).toString(),
+        QCOMPARE(view.kindPage(K8sResource::nodes)->model()->headerData(2, Qt::Horizontal).toString(),
                  QStringLiteral("STATUS"));
     }
 
     // The applications the store groups get a table of their own, filtered like the others;
-    // its column bar starts its first title 14 in from the edge, where the rows' text starts.
+    // its column bar starts its first title where the rows' text starts.
     void applicationsTableAndColumnBar()
     {
         WorkspaceFixture f;
@@ -192,33 +193,34 @@ private slots:
         QVERIFY(page);
         QCOMPARE(view.currentPage(), page);
         const auto &proxy = *page->proxy();
-        QCOMPARE(page->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("STATUS"));
-        page->table()->sortByColumn(0, Qt::AscendingOrder);
-        QCOMPARE(column(proxy, 0).join(", "), QStringLiteral("cart, coredns, db, db-0, debug-shell, web"));
+        QCOMPARE(page->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("STATUS"));
+        page->table()->sortByColumn(1, Qt::AscendingOrder);
+        QCOMPARE(column(proxy, 1).join(", "), QStringLiteral("cart, coredns, db, db-0, debug-shell, web"));
         // web: a deployment with both its pods running, grouped by its "app" label, versioned
         // by its first pod's image tag, with no creation time.
-        QCOMPARE(page->model()->rowAt(column(*page->model(), 0).indexOf("web")).texts,
-                 (QStringList{"web", "shop", "Healthy", "Workload", "1.4.2", "2/2", "\u2014"}));
+        QCOMPARE(page->model()->rowAt(column(*page->model(), 1).indexOf("web")).texts,
+                 (QStringList{"", "web", "shop", "Healthy", "Workload", "1.4.2", "2/2", "\u2014"}));
         QTRY_VERIFY(page->table()->horizontalHeader()->isVisible());
         saveShot(view, QStringLiteral("applications-table"));
 
         view.state().setSelectedNamespace(QStringLiteral("kube-system"));
-        QCOMPARE(column(proxy, 0), QStringList{"coredns"});
+        QCOMPARE(column(proxy, 1), QStringList{"coredns"});
         QCOMPARE(view.toolbar()->countLabel()->isVisibleTo(&view), false); // applications are not counted
         view.state().setSelectedNamespace(QStringLiteral("all"));
         f.store.setSearchText(QStringLiteral("nothing-matches"));
         QVERIFY(page->table()->emptyLabel()->isVisibleTo(page));
         QCOMPARE(page->table()->emptyLabel()->text(), QStringLiteral("No applications found"));
 
-        // The first title's first ink lies 14 (plus the letter's own side bearing) from the edge.
+        // The first title's first ink lies past the status dot's column, inset as the rows'
+        // text is (plus the letter's own side bearing).
         QHeaderView *header = page->table()->horizontalHeader();
         const QImage bar = header->grab().toImage();
         int firstInk = -1;
-        for (int x = 0; x < header->sectionSize(0) && firstInk < 0; ++x)
+        for (int x = 0; x < header->length() && firstInk < 0; ++x)
             for (int y = 2; y < bar.height() - 2 && firstInk < 0; ++y)
                 if (qGray(bar.pixel(x, y)) > 0x40)
                     firstInk = x;
-        QVERIFY2(firstInk >= 14 && firstInk <= 17, qPrintable(QString::number(firstInk)));
+        QVERIFY2(firstInk >= 14 + 6 && firstInk <= 14 + 6 + 3, qPrintable(QString::number(firstInk)));
     }
 
     // The monitor counts table work always, and writes it only while switched on.

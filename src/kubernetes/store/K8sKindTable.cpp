@@ -1,5 +1,7 @@
 #include "kubernetes/store/K8sKindTable.h"
 
+#include "kubernetes/models/Quantity.h"
+
 namespace obre {
 
 namespace kinds {
@@ -16,8 +18,24 @@ K8sRow baseRow(const QString &uid, const std::optional<QString> &name, const std
 void add(K8sRow &row, const QString &text, const QVariant &key)
 {
     row.texts.append(text);
-    // Texts sort case-insensitively: folded once here, compared as they are in every sort.
-    row.sortKeys.append(key.isValid() ? key : QVariant(text.toCaseFolded()));
+    // Texts compare by code point; composed once here so that equivalent spellings sort alike.
+    row.sortKeys.append(key.isValid() ? key : QVariant(text.normalized(QString::NormalizationForm_C)));
+}
+
+void addCount(K8sRow &row, qint64 count)
+{
+    add(row, QString::number(count), count);
+}
+
+void addFlag(K8sRow &row, bool flag)
+{
+    add(row, flag ? QStringLiteral("Yes") : QStringLiteral("No"), flag ? 1 : 0);
+}
+
+void addDot(K8sRow &row)
+{
+    row.texts.append(QString());
+    row.sortKeys.append(QVariant());
 }
 
 void addAge(K8sRow &row, const QString &ageText, const std::optional<QString> &creationTimestamp)
@@ -35,6 +53,53 @@ void addAge(K8sRow &row, const QString &ageText, const std::optional<QString> &c
 QString ready(qint64 ready, qint64 total)
 {
     return QStringLiteral("%1/%2").arg(ready).arg(total);
+}
+
+double quantityKey(const std::optional<QString> &text)
+{
+    return text ? kube::parseQuotaQuantity(*text).value_or(0) : 0;
+}
+
+K8sColumn column(const char *id, const char *label, double width, double minWidth)
+{
+    K8sColumn column;
+    column.id = QString::fromLatin1(id);
+    column.label = QString::fromLatin1(label);
+    column.width = width;
+    column.minWidth = minWidth;
+    return column;
+}
+
+K8sColumn unsortable(const char *id, const char *label, double width, double minWidth)
+{
+    K8sColumn made = column(id, label, width, minWidth);
+    made.sortable = false;
+    return made;
+}
+
+K8sColumn flexName()
+{
+    K8sColumn name = column("name", "NAME", 0, 100);
+    name.isFlexible = true;
+    return name;
+}
+
+K8sColumn namespaceColumn()
+{
+    return column("namespace", "NAMESPACE", 110, 60);
+}
+
+K8sColumn ageColumn()
+{
+    return column("age", "AGE", 60, 40);
+}
+
+K8sColumn statusDot(double width)
+{
+    K8sColumn dot = column("status", "", width, width);
+    dot.isFixed = true;
+    dot.sortable = false;
+    return dot;
 }
 
 } // namespace kinds

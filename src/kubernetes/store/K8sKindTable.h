@@ -22,10 +22,33 @@ enum class K8sFilterRule {
     serviceSearch,      // endpoint slices: namespace, then the name or the service label
 };
 
+// A live usage figure a column shows from the metrics of the table's cluster rather than from
+// the object itself.
+enum class K8sUsageFigure { none, nodeCpu, nodeMemory, nodeDisk, podCpu, podMemory };
+
+// The layout of a usage cell (bar, gap, figure), which the usage columns' minimum follows.
+struct K8sUsageCellMetrics {
+    static constexpr double barWidth = 60;
+    static constexpr double barSpacing = 4;
+    static constexpr double valueWidth = 32;
+    static constexpr double contentWidth = barWidth + barSpacing + valueWidth;
+    static constexpr double columnMinWidth = contentWidth + 8;
+};
+
+// One column of a kind's table, as the table first shows it; the user's widths and order live
+// in the table's column layout.
 struct K8sColumn {
-    QString title;
-    int width = 120; // the column's starting width in pixels
+    QString id;    // stable: rows, sort keys and the stored layout find the column by it
+    QString label; // header text in capitals; empty for the status-dot column
+    double width = 120;
+    double minWidth = 40;
+    bool isFlexible = false; // takes the width the other columns leave (name, message)
+    bool isFixed = false;    // constant width, no label: cannot be sorted, moved or resized
+    bool sortable = true;    // false: choosing it keeps the rows in arrival order
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    K8sUsageFigure usage = K8sUsageFigure::none;
+
+    friend bool operator==(const K8sColumn &, const K8sColumn &) = default;
 };
 
 // One row of a resource table: the object's identity, what the filters read, the shown texts
@@ -41,10 +64,19 @@ struct K8sRow {
     QString statusColor;
 };
 
+// The columns of a table that is no kind's page (Helm releases, the Helm chart catalog).
+struct K8sColumnSet {
+    QString layoutKey;
+    QList<K8sColumn> columns;
+};
+
 // A kind's table: its columns, empty-state text, filter rule and the row of one object.
 // The object is handed type-erased; `modelType` says which model the row function reads.
 struct K8sKindTable {
     K8sResource resource = K8sResource::pods; // the kind's key, set when it is registered
+    // The key its column layout is stored under ("pods", "nodes.v3"); the columns below are
+    // the layout's defaults, and the texts and sort keys of every row follow their order.
+    QString layoutKey;
     QString emptyText;
     K8sFilterRule filter = K8sFilterRule::namespaceAndSearch;
     QList<K8sColumn> columns;
@@ -69,9 +101,11 @@ struct K8sKindTable {
     }
 
     template<class T, class RowOf>
-    static K8sKindTable of(QString emptyText, K8sFilterRule filter, QList<K8sColumn> columns, RowOf rowOf)
+    static K8sKindTable of(QString layoutKey, QString emptyText, K8sFilterRule filter, QList<K8sColumn> columns,
+                           RowOf rowOf)
     {
         K8sKindTable table;
+        table.layoutKey = std::move(layoutKey);
         table.emptyText = std::move(emptyText);
         table.filter = filter;
         table.columns = std::move(columns);
@@ -99,19 +133,71 @@ struct K8sKindTable {
         return table;
     }
 
-    // The table of a kind without columns of its own: name, namespace (for namespaced kinds), age.
+    // The table of a kind shown by name, namespace (for namespaced kinds) and age.
     template<class T>
-    static K8sKindTable basic(QString emptyText, K8sFilterRule filter);
+    static K8sKindTable basic(QString layoutKey, QString emptyText, K8sFilterRule filter);
+
+    // The table of a kind given as its columns, each with the function that fills its cell.
+    template<class T>
+    static K8sKindTable cells(QString layoutKey, QString emptyText, K8sFilterRule filter,
+                              QList<std::pair<K8sColumn, void (*)(K8sRow &, const T &, const QDateTime &)>> cells);
 };
 
 // Helpers the kind files share.
 namespace kinds {
 K8sRow baseRow(const QString &uid, const std::optional<QString> &name, const std::optional<QString> &namespaceName);
-// Appends a text column and its key.
+// Appends a text column and its key: the text itself (canonically composed) unless given.
 void add(K8sRow &row, const QString &text, const QVariant &key = {});
+// Appends a count shown as its number and sorted as one.
+void addCount(K8sRow &row, qint64 count);
+// Appends a flag shown as "Yes" or "No", false sorting first.
+void addFlag(K8sRow &row, bool flag);
+// Appends the empty cell of the status-dot column.
+void addDot(K8sRow &row);
 // An age column sorts by the creation time (the newest first when ascending).
 void addAge(K8sRow &row, const QString &ageText, const std::optional<QString> &creationTimestamp);
 QString ready(qint64 ready, qint64 total);
+// A text, or "" for a missing one.
+inline QString text(const std::optional<QString> &value) { return value.value_or(QString()); }
+// The numeric value of a quantity ("512Mi", "250m"); 0 for a missing or unreadable one.
+double quantityKey(const std::optional<QString> &text);
+
+// The columns most tables share.
+K8sColumn column(const char *id, const char *label, double width, double minWidth);
+K8sColumn unsortable(const char *id, const char *label, double width, double minWidth);
+K8sColumn flexName();
+K8sColumn namespaceColumn();
+K8sColumn ageColumn();
+K8sColumn statusDot(double width = 14);
+
+// A cell the object itself cannot fill.
+template<class T>
+void addEmpty(K8sRow &row, const T &, const QDateTime &)
+{
+    add(row, QString());
+}
+
+// The name, namespace and age cells of a kind's table.
+template<class T>
+using Cell = std::pair<K8sColumn, void (*)(K8sRow &, const T &, const QDateTime &)>;
+template<class T>
+Cell<T> nameCell()
+{
+    return {flexName(), +[](K8sRow &row, const T &, const QDateTime &) { add(row, row.name); }};
+}
+template<class T>
+Cell<T> namespaceCell()
+{
+    return {namespaceColumn(), +[](K8sRow &row, const T &, const QDateTime &) { add(row, row.namespaceName); }};
+}
+template<class T>
+Cell<T> ageCell()
+{
+    return {ageColumn(), +[](K8sRow &row, const T &object, const QDateTime &now) {
+                addAge(row, object.age(now), object.metadata ? object.metadata->creationTimestamp : std::nullopt);
+            }};
+}
+
 inline constexpr QLatin1StringView healthy{"#34C759"};
 inline constexpr QLatin1StringView warning{"#F59E0B"};
 inline constexpr QLatin1StringView error{"#F87171"};
@@ -119,15 +205,36 @@ inline constexpr QLatin1StringView tertiary{"#6E6E6E"};
 } // namespace kinds
 
 template<class T>
-K8sKindTable K8sKindTable::basic(QString emptyText, K8sFilterRule filter)
+K8sKindTable K8sKindTable::cells(QString layoutKey, QString emptyText, K8sFilterRule filter,
+                                 QList<std::pair<K8sColumn, void (*)(K8sRow &, const T &, const QDateTime &)>> cells)
+{
+    QList<K8sColumn> columns;
+    QList<void (*)(K8sRow &, const T &, const QDateTime &)> fills;
+    for (const auto &[column, fill] : cells) {
+        columns.append(column);
+        fills.append(fill);
+    }
+    return of<T>(std::move(layoutKey), std::move(emptyText), filter, std::move(columns),
+                 [fills](const T &object, const QDateTime &now) {
+                     const auto &meta = object.metadata;
+                     K8sRow row = kinds::baseRow(object.id(), meta ? meta->name : std::nullopt,
+                                                 meta ? meta->namespaceName : std::nullopt);
+                     for (const auto fill : fills)
+                         fill(row, object, now);
+                     return row;
+                 });
+}
+
+template<class T>
+K8sKindTable K8sKindTable::basic(QString layoutKey, QString emptyText, K8sFilterRule filter)
 {
     const bool namespaced = filter != K8sFilterRule::searchOnly;
-    QList<K8sColumn> columns{{QStringLiteral("Name"), 320}};
+    QList<K8sColumn> columns{kinds::flexName()};
     if (namespaced)
-        columns.append({QStringLiteral("Namespace"), 160});
-    columns.append({QStringLiteral("Age"), 70});
+        columns.append(kinds::namespaceColumn());
+    columns.append(kinds::ageColumn());
     K8sKindTable table = of<T>(
-        std::move(emptyText), filter, std::move(columns), +[](const T &object, const QDateTime &) {
+        std::move(layoutKey), std::move(emptyText), filter, std::move(columns), +[](const T &object, const QDateTime &) {
             const auto &meta = object.metadata;
             K8sRow row = kinds::baseRow(object.id(), meta ? meta->name : std::nullopt,
                                         meta ? meta->namespaceName : std::nullopt);

@@ -50,17 +50,33 @@ K8sKindDescriptor helmReleasesKind();
 K8sKindDescriptor nodeMetricsKind();
 K8sKindDescriptor podMetricsKind();
 K8sKindDescriptor crdsKind();
+// The columns of the Helm tables, kept beside the releases' kind.
+K8sColumnSet helmReleaseColumns();
+K8sColumnSet helmCatalogColumns();
 
-// A workload kind shown by name, namespace, ready replicas out of the desired ones, and age.
+// A column of a workload table beside its ready count: the column and how a row fills it.
 template<class T>
-K8sKindTable replicaKind(QString emptyText, qint64 (*ready)(const T &), qint64 (*total)(const T &))
+struct K8sExtraCell {
+    K8sColumn column;
+    void (*fill)(K8sRow &row, const T &object);
+};
+
+// A workload kind shown by its state dot, name, namespace, the cells `before`, ready replicas
+// out of the desired ones (sorted by the ready count), the cells `after`, and age.
+template<class T>
+K8sKindTable replicaKind(QString layoutKey, QString emptyText, qint64 (*ready)(const T &), qint64 (*total)(const T &),
+                         QList<K8sExtraCell<T>> before = {}, QList<K8sExtraCell<T>> after = {},
+                         K8sColumn readyColumn = kinds::column("ready", "READY", 64, 50))
 {
-    return K8sKindTable::of<T>(std::move(emptyText), K8sFilterRule::namespaceAndSearch,
-                               {{QStringLiteral("Name"), 320},
-                                {QStringLiteral("Namespace"), 160},
-                                {QStringLiteral("Ready"), 80, Qt::AlignRight | Qt::AlignVCenter},
-                                {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}},
-                               [ready, total](const T &object, const QDateTime &now) {
+    QList<K8sColumn> columns{kinds::statusDot(), kinds::flexName(), kinds::namespaceColumn()};
+    for (const auto &cell : before)
+        columns.append(cell.column);
+    columns.append(readyColumn);
+    for (const auto &cell : after)
+        columns.append(cell.column);
+    columns.append(kinds::ageColumn());
+    return K8sKindTable::of<T>(std::move(layoutKey), std::move(emptyText), K8sFilterRule::namespaceAndSearch,
+                               std::move(columns), [ready, total, before, after](const T &object, const QDateTime &now) {
                                    const auto &meta = object.metadata;
                                    K8sRow row = kinds::baseRow(object.id(), meta ? meta->name : std::nullopt,
                                                                meta ? meta->namespaceName : std::nullopt);
@@ -69,10 +85,14 @@ K8sKindTable replicaKind(QString emptyText, qint64 (*ready)(const T &), qint64 (
                                    row.statusColor = readyCount >= totalCount
                                        ? kinds::healthy
                                        : (readyCount > 0 ? kinds::warning : kinds::error);
+                                   kinds::addDot(row);
                                    kinds::add(row, row.name);
                                    kinds::add(row, row.namespaceName);
-                                   kinds::add(row, kinds::ready(readyCount, totalCount),
-                                              totalCount > 0 ? double(readyCount) / double(totalCount) : 1.0);
+                                   for (const auto &cell : before)
+                                       cell.fill(row, object);
+                                   kinds::add(row, kinds::ready(readyCount, totalCount), readyCount);
+                                   for (const auto &cell : after)
+                                       cell.fill(row, object);
                                    kinds::addAge(row, object.age(now), meta ? meta->creationTimestamp : std::nullopt);
                                    return row;
                                });

@@ -7,6 +7,8 @@
 
 namespace obre {
 
+class ClusterMetrics;
+class K8sColumnLayout;
 class K8sKindFeed;
 class K8sPerfMonitor;
 class K8sResourceFilterProxy;
@@ -14,12 +16,17 @@ class K8sResourceTableModel;
 class K8sResourceTableView;
 class KubernetesStore;
 
-// One kind's table page: the model fed from the store, the filter proxy and the view.
+// One kind's table page: the model fed from the store, the filter proxy and the view, with
+// the kind's shared column layout.
 class K8sKindPage : public QWidget {
     Q_OBJECT
 public:
+    // `layout`: the kind's shared one when null.
     K8sKindPage(KubernetesStore &store, const QUuid &clusterId, const K8sKindTable &kind, K8sPerfMonitor *perf,
-                QWidget *parent = nullptr);
+                QWidget *parent = nullptr, K8sColumnLayout *layout = nullptr);
+
+    // The usage columns show and sort by these figures (the page's own cluster's).
+    void setMetrics(ClusterMetrics *metrics);
 
     K8sResourceTableView *table() const { return m_view; }
     K8sResourceTableModel *model() const { return m_model; }

@@ -1,11 +1,15 @@
 #include "kubernetes/ui/K8sResourceTableView.h"
 
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/ui/K8sTableHeader.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QTimer>
 
 #include <optional>
 
@@ -16,10 +20,14 @@ const QColor evenRow(0x25, 0x25, 0x25);
 const QColor oddRow(0x1E, 0x1E, 0x1E);
 const QColor primaryText(0xE8, 0xE8, 0xE8);
 const QColor accent(0x3B, 0x82, 0xF6);
+const QColor cellSeparator(0x34, 0x37, 0x3F, 102);
+constexpr int tableRowHeight = 28;
+constexpr int tableCellInset = 6;
 } // namespace
 
-K8sRowDelegate::K8sRowDelegate(K8sPerfMonitor *perf, QObject *parent)
+K8sRowDelegate::K8sRowDelegate(const K8sTableHeader &header, K8sPerfMonitor *perf, QObject *parent)
     : QStyledItemDelegate(parent)
+    , m_header(header)
     , m_perf(perf)
 {
 }
@@ -40,20 +48,21 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         background.setAlphaF(0.28f);
     }
     painter->fillRect(option.rect, background);
-    QRect textRect = option.rect.adjusted(8, 0, -8, 0);
-    if (index.column() == 0) {
+    const int logical = index.column();
+    if (m_header.visualIndex(logical) != m_header.count() - 1)
+        painter->fillRect(QRectF(option.rect.right() + 0.5, option.rect.top(), 0.5, option.rect.height()), cellSeparator);
+    if (m_header.columnAt(logical).isFixed) {
         const QString color = index.data(K8sResourceTableModel::StatusColorRole).toString();
         if (!color.isEmpty()) {
             painter->setRenderHint(QPainter::Antialiasing);
             painter->setPen(Qt::NoPen);
             painter->setBrush(QColor::fromString(color));
-            const int y = option.rect.center().y();
-            painter->drawEllipse(QPointF(option.rect.left() + 12, y + 0.5), 3.5, 3.5);
-            textRect.setLeft(option.rect.left() + 22);
-        } else {
-            textRect.setLeft(option.rect.left() + 14);
+            painter->drawEllipse(QRectF(option.rect).center(), 3.5, 3.5);
         }
+        painter->restore();
+        return;
     }
+    const QRect textRect = option.rect.adjusted(tableCellInset, 0, -tableCellInset, 0);
     painter->setPen(primaryText);
     painter->setFont(option.font);
     const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
@@ -65,53 +74,50 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
 
 QSize K8sRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), 28};
+    return {QStyledItemDelegate::sizeHint(option, index).width(), tableRowHeight};
 }
 
 K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sResourceFilterProxy *proxy,
-                                           K8sPerfMonitor *perf, QWidget *parent)
+                                           K8sColumnLayout &layout, K8sPerfMonitor *perf, QWidget *parent)
     : QTableView(parent)
     , m_rows(model)
     , m_proxy(proxy)
+    , m_layout(layout)
     , m_perf(perf)
+    , m_header(new K8sTableHeader(layout, model->kind().columns, this))
     , m_empty(new QLabel(this))
+    , m_flexTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("K8sResourceTable"));
+    setHorizontalHeader(m_header);
     m_proxy->setSourceModel(model);
     setModel(m_proxy);
-    setItemDelegate(new K8sRowDelegate(m_perf, this));
+    setItemDelegate(new K8sRowDelegate(*m_header, m_perf, this));
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setShowGrid(false);
-    setSortingEnabled(true);
+    // The header sorts through the layout, not through the view.
+    setSortingEnabled(false);
     setWordWrap(false);
     setFrameShape(NoFrame);
+    // A table wider than its area scrolls sideways; nothing is squeezed.
     setHorizontalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollMode(ScrollPerPixel);
     setEditTriggers(NoEditTriggers);
     setContextMenuPolicy(Qt::CustomContextMenu);
     verticalHeader()->hide();
     // Fixed row heights let the view lay out only the rows it shows.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(28);
-    QHeaderView *header = horizontalHeader();
-    header->setFixedHeight(26);
-    header->setHighlightSections(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const auto &columns = model->kind().columns;
-    for (int i = 0; i < columns.size(); ++i)
-        header->resizeSection(i, columns.at(i).width);
-    header->setStretchLastSection(false);
-    if (!columns.isEmpty())
-        header->setSectionResizeMode(0, QHeaderView::Stretch);
-    sortByColumn(-1, Qt::AscendingOrder);
+    verticalHeader()->setDefaultSectionSize(tableRowHeight);
+    m_header->applyLayout();
+    connect(&m_layout, &K8sColumnLayout::sortChanged, this, &K8sResourceTableView::applySort);
+    applySort();
+    m_flexTimer->setSingleShot(true);
+    m_flexTimer->setInterval(flexDelayMs);
+    connect(m_flexTimer, &QTimer::timeout, this, [this] { m_layout.updateFlex(viewport()->width()); });
     setStyleSheet(QStringLiteral("QTableView { background: #191A1B; color: #E8E8E8; border: none; }"
-                                 "QHeaderView::section { background: #191A1B; color: #6E6E6E; border: none;"
-                                 " border-bottom: 1px solid rgba(52,55,63,0.5); padding-left: 8px; padding-right: 8px; "
-                                 "font-size: 10px; font-weight: 600; }"
-                                 // The column bar is padded 14 at either end, as the rows are.
-                                 "QHeaderView::section:first, QHeaderView::section:only-one { padding-left: 14px; }"
-                                 "QHeaderView::section:last, QHeaderView::section:only-one { padding-right: 14px; }"
+                                 "QHeaderView { background: #191A1B; border: none; }"
                                  "QTableView QTableCornerButton::section { background: #191A1B; border: none; }"));
 
     m_empty->setText(model->kind().emptyText);
@@ -154,6 +160,17 @@ void K8sResourceTableView::selectUid(const QString &uid)
     selectRow(index.row());
 }
 
+void K8sResourceTableView::applySort()
+{
+    const std::optional<QString> &id = m_layout.sortColumnId();
+    const int section = id ? m_header->sectionOf(*id) : -1;
+    if (section < 0 || !m_header->columnAt(section).sortable) {
+        m_proxy->sort(-1);
+        return;
+    }
+    m_proxy->sort(section, m_layout.sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
 void K8sResourceTableView::updateEmptyState()
 {
     m_empty->setVisible(m_proxy->rowCount() == 0);
@@ -161,7 +178,13 @@ void K8sResourceTableView::updateEmptyState()
 
 void K8sResourceTableView::resizeEvent(QResizeEvent *event)
 {
+    const bool first = event->oldSize().width() < 0;
     QTableView::resizeEvent(event);
+    // The first width is taken at once, so the first frame shows the columns as they stay.
+    if (first)
+        m_layout.updateFlex(viewport()->width());
+    else
+        m_flexTimer->start();
     const int top = horizontalHeader()->height();
     m_empty->setGeometry(0, top, width(), qMax(0, height() - top));
     if (!m_perf)

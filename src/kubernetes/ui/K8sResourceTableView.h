@@ -6,39 +6,49 @@
 #include <QTableView>
 
 class QLabel;
+class QTimer;
 
 namespace obre {
 
+class K8sColumnLayout;
 class K8sPerfMonitor;
+class K8sTableHeader;
 class K8sResourceFilterProxy;
 class K8sResourceTableModel;
 
-// Draws a resource row: striped background, the state dot before the first column, the
-// selection in the accent colour. Counts the rows it paints and the time it takes in the
+// Draws a resource row: striped background, the state dot in the status column, a hairline
+// between columns, the selection in the accent colour. Counts the rows it paints and the time it takes in the
 // monitor, when given one.
 class K8sRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit K8sRowDelegate(K8sPerfMonitor *perf, QObject *parent = nullptr);
+    K8sRowDelegate(const K8sTableHeader &header, K8sPerfMonitor *perf, QObject *parent = nullptr);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    const K8sTableHeader &m_header;
     K8sPerfMonitor *m_perf;
 };
 
-// One kind's table: the column bar, the rows through the filter proxy, and the kind's
-// empty-state text while no row passes. A click on a row reports its uid.
+// One kind's table: the header of its column layout, the rows through the filter proxy in the
+// layout's sort order, and the kind's empty-state text while no row passes. A click on a row
+// reports its uid.
 class K8sResourceTableView : public QTableView {
     Q_OBJECT
 public:
     // `perf`, when given, counts the rows painted and logs the column layout while switched on.
-    K8sResourceTableView(K8sResourceTableModel *model, K8sResourceFilterProxy *proxy, K8sPerfMonitor *perf,
-                         QWidget *parent = nullptr);
+    K8sResourceTableView(K8sResourceTableModel *model, K8sResourceFilterProxy *proxy, K8sColumnLayout &layout,
+                         K8sPerfMonitor *perf, QWidget *parent = nullptr);
+
+    // How long the table's width must hold still before the flexible column follows it.
+    static constexpr int flexDelayMs = 200;
 
     K8sResourceFilterProxy *proxy() const { return m_proxy; }
     K8sResourceTableModel *rows() const { return m_rows; }
     QLabel *emptyLabel() const { return m_empty; }
+    K8sTableHeader *header() const { return m_header; }
+    K8sColumnLayout &layout() const { return m_layout; }
     // The uid of the row at a proxy row, or "".
     QString uidAt(int proxyRow) const;
     // Highlights the row of a uid (none when it is not shown).
@@ -53,11 +63,17 @@ protected:
 
 private:
     void updateEmptyState();
+    // Sorts the proxy by the layout's sort column; a column that does not sort keeps the
+    // arrival order.
+    void applySort();
 
     K8sResourceTableModel *m_rows;
     K8sResourceFilterProxy *m_proxy;
+    K8sColumnLayout &m_layout;
     K8sPerfMonitor *m_perf;
+    K8sTableHeader *m_header;
     QLabel *m_empty;
+    QTimer *m_flexTimer;
 };
 
 } // namespace obre

@@ -19,6 +19,7 @@
 #include "kubernetes/ui/K8sOperationsToast.h"
 #include "kubernetes/ui/K8sOverviewPage.h"
 #include "kubernetes/ui/K8sPortForwardsSection.h"
+#include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/ui/K8sRowMenuView.h"
 #include "kubernetes/ui/K8sScaleSheet.h"
@@ -87,6 +88,7 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.actions = window.kubernetesActions;
     services.issues = window.kubernetesIssues;
     services.perf = window.kubernetesPerf;
+    services.metrics = window.kubernetesMetrics;
     services.drawerState = window.kubernetesDrawer;
     return services;
 }
@@ -195,6 +197,8 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
     QWidget *page = nullptr;
     if (const K8sKindTable *kind = m_services.store->kinds().table(resource)) {
         auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), *kind, m_services.perf, m_pages);
+        if (m_services.metrics)
+            kindPage->setMetrics(&m_services.metrics->cluster(m_state->clusterId()));
         connect(kindPage->table(), &K8sResourceTableView::rowActivated, this,
                 [this, resource](const QString &id) { openInInspector(resource, id); });
         connect(kindPage->table(), &K8sResourceTableView::rowMenuRequested, this,

@@ -25,6 +25,7 @@ class K8sConnectionDiagnosticsSheet;
 class K8sCreateButton;
 class K8sOperations;
 class K8sPerfMonitor;
+class KubernetesMetricsEngine;
 class K8sOperationsToast;
 class K8sScaleSheet;
 class KubernetesIssueList;
@@ -68,6 +69,8 @@ public:
         // shared service when null.
         KubernetesActionService *actions = nullptr;
         KubernetesIssueList *issues = nullptr;
+        // The clusters' usage figures, which the node and pod tables show; none when null.
+        KubernetesMetricsEngine *metrics = nullptr;
         // Counts the tables' work; nothing is counted when null.
         K8sPerfMonitor *perf = nullptr;
         // The drawer's tab and height for the run; the view's own when null.

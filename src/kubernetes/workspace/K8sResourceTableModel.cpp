@@ -3,12 +3,64 @@
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/WorkspaceRules.h"
 
+#include <QSet>
+
 namespace obre {
 
 K8sResourceTableModel::K8sResourceTableModel(const K8sKindTable &kind, QObject *parent)
     : QAbstractTableModel(parent)
     , m_kind(&kind)
 {
+}
+
+void K8sResourceTableModel::setLiveFigures(LiveFigures figures)
+{
+    m_liveFigures = std::move(figures);
+    liveFiguresChanged({});
+}
+
+void K8sResourceTableModel::liveFiguresChanged(const QStringList &objects)
+{
+    QList<int> columns;
+    for (int i = 0; i < m_kind->columns.size(); ++i)
+        if (m_kind->columns.at(i).usage != K8sUsageFigure::none)
+            columns.append(i);
+    if (columns.isEmpty() || m_rows.isEmpty())
+        return;
+    const auto changed = [&](int row) {
+        emit dataChanged(index(row, columns.first()), index(row, columns.last()));
+    };
+    if (objects.isEmpty()) {
+        emit dataChanged(index(0, columns.first()), index(int(m_rows.size()) - 1, columns.last()));
+        return;
+    }
+    const QSet<QString> named(objects.begin(), objects.end());
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const K8sRow &row = m_rows.at(i);
+        if (named.contains(row.name) || named.contains(row.namespaceName + u'/' + row.name))
+            changed(i);
+    }
+}
+
+std::optional<K8sResourceTableModel::LiveFigure> K8sResourceTableModel::liveFigure(const K8sRow &row, int column) const
+{
+    const K8sUsageFigure usage = m_kind->columns.at(column).usage;
+    if (usage == K8sUsageFigure::none || !m_liveFigures)
+        return std::nullopt;
+    return m_liveFigures(row, usage);
+}
+
+QVariant K8sResourceTableModel::sortKey(int row, int column) const
+{
+    const K8sRow &shown = m_rows.at(row);
+    if (column < 0 || column >= m_kind->columns.size())
+        return {};
+    if (m_kind->columns.at(column).usage != K8sUsageFigure::none) {
+        // An object without a figure counts as using nothing.
+        const auto figure = liveFigure(shown, column);
+        return figure ? figure->key : 0.0;
+    }
+    return shown.sortKeys.value(column);
 }
 
 void K8sResourceTableModel::setRows(QList<K8sRow> rows)
@@ -87,11 +139,15 @@ QVariant K8sResourceTableModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        if (m_kind->columns.value(index.column()).usage != K8sUsageFigure::none) {
+            const auto figure = liveFigure(row, index.column());
+            return figure ? figure->text : QStringLiteral("\u2014");
+        }
         return row.texts.value(index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_kind->columns.value(index.column()).alignment);
     case SortKeyRole:
-        return row.sortKeys.value(index.column());
+        return sortKey(index.row(), index.column());
     case UidRole:
         return row.uid;
     case StatusColorRole:
@@ -106,7 +162,7 @@ QVariant K8sResourceTableModel::headerData(int section, Qt::Orientation orientat
     if (orientation != Qt::Horizontal || section < 0 || section >= m_kind->columns.size())
         return {};
     if (role == Qt::DisplayRole)
-        return m_kind->columns.at(section).title.toUpper();
+        return m_kind->columns.at(section).label;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_kind->columns.at(section).alignment);
     return {};
@@ -119,24 +175,45 @@ const QString *textOf(const QVariant &key)
     return key.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString *>(key.constData()) : nullptr;
 }
 
-bool isEmptyKey(const QVariant &key)
+// UTF-16 code units in code point order: the surrogates (D800–DFFF) move above the rest of
+// the basic plane, which they encode code points beyond.
+char32_t codePointOrder(char16_t unit)
+{
+    if (unit >= 0xD800)
+        return unit >= 0xE000 ? unit - 0x800 : unit + 0x2000;
+    return unit;
+}
+
+bool codePointLess(const QString &a, const QString &b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x != y)
+            return codePointOrder(x) < codePointOrder(y);
+    }
+    return a.size() < b.size();
+}
+
+} // namespace
+
+bool k8sSortKeyIsEmpty(const QVariant &key)
 {
     const QString *text = textOf(key);
     return !key.isValid() || (text && text->isEmpty());
 }
 
-} // namespace
-
 bool k8sSortKeyLess(const QVariant &left, const QVariant &right)
 {
-    const bool leftEmpty = isEmptyKey(left);
-    const bool rightEmpty = isEmptyKey(right);
+    const bool leftEmpty = k8sSortKeyIsEmpty(left);
+    const bool rightEmpty = k8sSortKeyIsEmpty(right);
     if (leftEmpty || rightEmpty)
         return !leftEmpty && rightEmpty;
     const QString *a = textOf(left);
     const QString *b = textOf(right);
     if (a && b)
-        return *a < *b;
+        return codePointLess(*a, *b);
     return left.toDouble() < right.toDouble();
 }
 
@@ -161,14 +238,24 @@ void K8sResourceFilterProxy::rankRows(int column)
 {
     if (column < 0 || (!m_ranksStale && column == m_rankColumn))
         return;
-    const int count = rows()->rowCount();
-    std::vector<int> order(count);
-    for (int i = 0; i < count; ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return keyLess(column, a, b); });
-    m_rank.assign(count, 0);
-    for (int position = 0; position < count; ++position)
-        m_rank[order[position]] = position;
+    const K8sResourceTableModel *source = rows();
+    const int count = source->rowCount();
+    std::vector<QVariant> keys(count);
+    std::vector<int> order;
+    order.reserve(count);
+    m_rank.assign(count, -1);
+    for (int i = 0; i < count; ++i) {
+        keys[i] = source->sortKey(i, column);
+        if (!k8sSortKeyIsEmpty(keys[i]))
+            order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return k8sSortKeyLess(keys[a], keys[b]); });
+    int rank = 0;
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        if (position > 0 && k8sSortKeyLess(keys[order[position - 1]], keys[order[position]]))
+            ++rank;
+        m_rank[order[position]] = rank;
+    }
     m_rankColumn = column;
     m_ranksStale = false;
 }
@@ -225,26 +312,30 @@ bool K8sResourceFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &
 bool K8sResourceFilterProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     const int column = left.column();
-    // Rows changed since the ranks were taken (a dynamic re-sort of changed rows) compare
-    // their keys; every other comparison is by rank.
     if (!m_ranksStale && column == m_rankColumn)
-        return m_rank[left.row()] < m_rank[right.row()];
-    return keyLess(column, left.row(), right.row());
+        return rankLess(m_rank[left.row()], m_rank[right.row()]);
+    // Rows changed since the ranks were taken (a dynamic re-sort of changed rows): compare
+    // their keys, ranking them on the spot.
+    const QVariant a = rows()->sortKey(left.row(), column);
+    const QVariant b = rows()->sortKey(right.row(), column);
+    const bool aEmpty = k8sSortKeyIsEmpty(a);
+    const bool bEmpty = k8sSortKeyIsEmpty(b);
+    if (aEmpty || bEmpty)
+        return rankLess(aEmpty ? -1 : 0, bEmpty ? -1 : 0);
+    return k8sSortKeyLess(a, b);
 }
 
-bool K8sResourceFilterProxy::keyLess(int column, int left, int right) const
+bool K8sResourceFilterProxy::rankLess(int a, int b) const
 {
-    const K8sResourceTableModel *source = rows();
-    const K8sRow &a = source->rowAt(left);
-    const K8sRow &b = source->rowAt(right);
-    static const QVariant empty;
-    const QVariant &keyA = column < a.sortKeys.size() ? a.sortKeys.at(column) : empty;
-    const QVariant &keyB = column < b.sortKeys.size() ? b.sortKeys.at(column) : empty;
-    if (k8sSortKeyLess(keyA, keyB))
-        return true;
-    if (k8sSortKeyLess(keyB, keyA))
-        return false;
-    return a.name < b.name; // a stable order among equal keys
+    if (a < 0 || b < 0) {
+        if (a < 0 && b < 0)
+            return false;
+        // A descending sort asks whether right < left to put left first: an empty key is then
+        // "less", so that it lands last in both directions.
+        return sortOrder() == Qt::AscendingOrder ? b < 0 : a < 0;
+    }
+    // Equal keys share a rank, so the stable sort keeps their arrival order both ways.
+    return a < b;
 }
 
 } // namespace obre

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSortFilterProxyModel>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace obre {
@@ -18,7 +20,22 @@ class K8sResourceTableModel : public QAbstractTableModel {
 public:
     enum Role { SortKeyRole = Qt::UserRole + 1, UidRole, StatusColorRole };
 
+    // A live figure of a row's object (a usage column): its text and its key.
+    struct LiveFigure {
+        QString text;
+        double key = 0;
+    };
+    using LiveFigures = std::function<std::optional<LiveFigure>(const K8sRow &, K8sUsageFigure)>;
+
     explicit K8sResourceTableModel(const K8sKindTable &kind, QObject *parent = nullptr);
+
+    // Where the usage columns read their figures; the rows themselves never hold them.
+    void setLiveFigures(LiveFigures figures);
+    // The figures of these objects changed (the row's name, or namespace "/" name); an empty
+    // list: all of them.
+    void liveFiguresChanged(const QStringList &objects);
+    // The key a row sorts by in a column, the live figure's for a usage column.
+    QVariant sortKey(int row, int column) const;
 
     const K8sKindTable &kind() const { return *m_kind; }
     const K8sRow &rowAt(int row) const { return m_rows.at(row); }
@@ -36,7 +53,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    std::optional<LiveFigure> liveFigure(const K8sRow &row, int column) const;
+
     const K8sKindTable *m_kind;
+    LiveFigures m_liveFigures;
     QList<K8sRow> m_rows;
     QHash<QString, int> m_index;
 };
@@ -61,19 +81,24 @@ protected:
 private:
     void refilter();
     const K8sResourceTableModel *rows() const;
-    bool keyLess(int column, int left, int right) const;
     // Orders every row by a column once, so the many comparisons of a sort compare integers.
     void rankRows(int column);
+    // Two ranks: an empty key (-1) goes last in either direction.
+    bool rankLess(int a, int b) const;
 
     QString m_namespace = QStringLiteral("all");
     QString m_search;
-    std::vector<int> m_rank; // source row → position under m_rankColumn
+    // Source row → rank of its key under m_rankColumn: equal keys share a rank, an empty key
+    // has -1.
+    std::vector<int> m_rank;
     int m_rankColumn = -1;
     bool m_ranksStale = true; // the rows changed since the ranks were taken
 };
 
-// Orders two sort keys: numbers as numbers, texts (folded when the row was built) by code
-// unit, empty keys last.
+// Orders two sort keys: numbers as numbers, texts (composed when the row was built) by code
+// point, empty keys last.
 bool k8sSortKeyLess(const QVariant &left, const QVariant &right);
+// A key that sorts after every other in either direction: none, or the empty text.
+bool k8sSortKeyIsEmpty(const QVariant &key);
 
 } // namespace obre

@@ -53,12 +53,15 @@ K8sRow applicationRow(const KubernetesApplication &app, const QDateTime &now)
     K8sRow row = kinds::baseRow(k8sObjectId(app), app.name, app.namespaceName);
     const HealthLook health = healthLook(app.health());
     row.statusColor = QLatin1StringView(health.color);
+    kinds::addDot(row);
     kinds::add(row, row.name);
     kinds::add(row, row.namespaceName);
     kinds::add(row, QLatin1StringView(health.word));
-    kinds::add(row, managedByWord(app), app.helmRelease ? app.sourceText().toCaseFolded() : QVariant());
+    // A release names itself in the key: "Helm / " and its name.
+    kinds::add(row, managedByWord(app),
+               app.helmRelease ? QVariant(QStringLiteral("Helm / ") + app.helmRelease->name) : QVariant());
     const QString version = app.versionText();
-    kinds::add(row, version.isEmpty() ? QStringLiteral("\u2014") : version, version.toCaseFolded());
+    kinds::add(row, version.isEmpty() ? QStringLiteral("\u2014") : version, version);
     kinds::add(row, kinds::ready(app.runningPodCount(), app.pods.size()), qint64(app.pods.size()));
     kinds::addAge(row, app.ageText(now), app.oldestCreationTimestamp());
     return row;
@@ -69,13 +72,15 @@ K8sKindTable applicationsTable()
     K8sKindTable table;
     table.emptyText = QStringLiteral("No applications found");
     table.filter = K8sFilterRule::namespaceAndSearch;
-    table.columns = {{QStringLiteral("Name"), 280},
-                     {QStringLiteral("Namespace"), 100},
-                     {QStringLiteral("Status"), 86},
-                     {QStringLiteral("Managed By"), 80},
-                     {QStringLiteral("Version"), 72},
-                     {QStringLiteral("Pods"), 60, Qt::AlignRight | Qt::AlignVCenter},
-                     {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}};
+    table.layoutKey = QStringLiteral("applications");
+    table.columns = {kinds::statusDot(),
+                     kinds::flexName(),
+                     kinds::column("namespace", "NAMESPACE", 100, 60),
+                     kinds::column("status2", "STATUS", 86, 60),
+                     kinds::column("managedBy", "MANAGED BY", 80, 60),
+                     kinds::column("version", "VERSION", 72, 52),
+                     kinds::column("pods", "PODS", 60, 48),
+                     kinds::ageColumn()};
     table.modelType = typeid(KubernetesApplication);
     table.row = [](const void *object, const QDateTime &now) {
         return applicationRow(*static_cast<const KubernetesApplication *>(object), now);

@@ -7,7 +7,55 @@
 
 namespace obre {
 
-// Controllers, leases and admission webhooks shown by name, namespace and age.
+namespace {
+
+// The review versions the configuration's webhooks accept, each named once.
+template<class Configuration>
+QString reviewVersions(const Configuration &configuration)
+{
+    QStringList versions;
+    for (const kube::AdmissionWebhook &webhook : configuration.webhooks.value_or(QList<kube::AdmissionWebhook>()))
+        for (const QString &version : webhook.admissionReviewVersions.value_or(QStringList()))
+            if (!versions.contains(version))
+                versions.append(version);
+    return versions.join(QStringLiteral(", "));
+}
+
+// Mutating and validating configurations share their columns.
+template<class Configuration>
+K8sKindTable webhooksTable(QString layoutKey, QString emptyText)
+{
+    return K8sKindTable::cells<Configuration>(
+        std::move(layoutKey), std::move(emptyText), K8sFilterRule::searchOnly,
+        {kinds::nameCell<Configuration>(),
+         {kinds::column("webhookCount", "HOOKS", 56, 44),
+          +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
+              kinds::addCount(row, configuration.webhooks ? configuration.webhooks->size() : 0);
+          }},
+         {kinds::column("failure", "FAILURE", 90, 60),
+          +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
+              kinds::add(row,
+                         kube::failurePolicySummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
+          }},
+         {kinds::column("sideEffects", "SIDE FX", 110, 70),
+          +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
+              kinds::add(row,
+                         kube::sideEffectsSummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
+          }},
+         {kinds::column("backend", "BACKEND", 220, 80),
+          +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
+              kinds::add(row, kube::backendSummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
+          }},
+         {kinds::unsortable("reviewVers", "REVIEW", 88, 60),
+          +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
+              kinds::add(row, reviewVersions(configuration));
+          }},
+         kinds::ageCell<Configuration>()});
+}
+
+} // namespace
+
+// The autoscaling, coordination, admission and replication-controller kinds.
 
 K8sKindDescriptor hpasKind()
 {
@@ -16,8 +64,50 @@ K8sKindDescriptor hpasKind()
          .api = {QStringLiteral("autoscaling"), QStringLiteral("v2"), QStringLiteral("horizontalpodautoscalers")},
          .logName = QStringLiteral("hpas"),
          .tier = K8sRefreshTier::further,
-         .table = K8sKindTable::basic<kube::HorizontalPodAutoscaler>(
-             QStringLiteral("No HorizontalPodAutoscalers found"), K8sFilterRule::namespaceAndSearch)});
+         .table = K8sKindTable::cells<kube::HorizontalPodAutoscaler>(
+             QStringLiteral("hpas"), QStringLiteral("No HorizontalPodAutoscalers found"),
+             K8sFilterRule::namespaceAndSearch,
+             {kinds::nameCell<kube::HorizontalPodAutoscaler>(),
+              kinds::namespaceCell<kube::HorizontalPodAutoscaler>(),
+              {kinds::column("target", "TARGET", 200, 100),
+               +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
+                   kinds::add(row, hpa.scaleTargetText());
+               }},
+              {kinds::column("replicas", "REPLICAS", 110, 80),
+               +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
+                   const qint64 current = hpa.status ? hpa.status->currentReplicas.value_or(0) : 0;
+                   const auto &spec = hpa.spec;
+                   kinds::add(row,
+                              QStringLiteral("%1 (%2\u2013%3)")
+                                  .arg(current)
+                                  .arg(spec ? spec->minReplicas.value_or(1) : 1)
+                                  .arg(spec ? spec->maxReplicas.value_or(0) : 0),
+                              current);
+               }},
+              {kinds::column("cpuTarget", "CPU TGT", 70, 56),
+               +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
+                   kinds::add(row, hpa.targetText(QStringLiteral("cpu")));
+               }},
+              {kinds::column("memTarget", "MEM TGT", 70, 56),
+               +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
+                   kinds::add(row, hpa.targetText(QStringLiteral("memory")));
+               }},
+              {kinds::unsortable("cpuCurrent", "CPU NOW", 70, 56),
+               +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
+                   kinds::add(row, hpa.currentText(QStringLiteral("cpu")));
+               }},
+              {kinds::unsortable("memCurrent", "MEM NOW", 70, 56),
+               +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
+                   kinds::add(row, hpa.currentText(QStringLiteral("memory")));
+               }},
+              {kinds::unsortable("scaling", "SCALING", 92, 70),
+               +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
+                   kinds::add(row,
+                              hpa.isScalingLimited()      ? QStringLiteral("Limited")
+                                  : hpa.isScalingActive() ? QStringLiteral("Active")
+                                                          : QStringLiteral("Inactive"));
+               }},
+              kinds::ageCell<kube::HorizontalPodAutoscaler>()})});
 }
 
 K8sKindDescriptor replicationControllersKind()
@@ -27,8 +117,43 @@ K8sKindDescriptor replicationControllersKind()
          .api = {{}, QStringLiteral("v1"), QStringLiteral("replicationcontrollers")},
          .logName = QStringLiteral("replicationControllers"),
          .tier = K8sRefreshTier::further,
-         .table = K8sKindTable::basic<kube::ReplicationController>(QStringLiteral("No ReplicationControllers found"),
-                                                                   K8sFilterRule::namespaceAndSearch)});
+         .table = K8sKindTable::cells<kube::ReplicationController>(
+             QStringLiteral("replicationcontrollers"), QStringLiteral("No ReplicationControllers found"),
+             K8sFilterRule::namespaceAndSearch,
+             {{kinds::statusDot(),
+               +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
+                   const qint64 desired = controller.spec ? controller.spec->replicas.value_or(0) : 0;
+                   const qint64 ready = controller.status ? controller.status->readyReplicas.value_or(0) : 0;
+                   row.statusColor = ready >= desired ? kinds::healthy : (ready > 0 ? kinds::warning : kinds::error);
+                   kinds::addDot(row);
+               }},
+              kinds::nameCell<kube::ReplicationController>(),
+              kinds::namespaceCell<kube::ReplicationController>(),
+              {kinds::column("desired", "DESIRED", 64, 50),
+               +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
+                   kinds::addCount(row, controller.spec ? controller.spec->replicas.value_or(0) : 0);
+               }},
+              {kinds::column("current", "CURRENT", 64, 50),
+               +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
+                   kinds::addCount(row, controller.status ? controller.status->replicas.value_or(0) : 0);
+               }},
+              {kinds::column("ready", "READY", 64, 50),
+               +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
+                   kinds::addCount(row, controller.status ? controller.status->readyReplicas.value_or(0) : 0);
+               }},
+              {kinds::unsortable("containers", "CONTAINERS", 160, 80),
+               +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
+                   kinds::add(row, controller.containerNames().join(QStringLiteral(", ")));
+               }},
+              {kinds::unsortable("images", "IMAGES", 240, 100),
+               +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
+                   kinds::add(row, controller.containerImages().join(QStringLiteral(", ")));
+               }},
+              {kinds::unsortable("selector", "SELECTOR", 200, 100),
+               +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
+                   kinds::add(row, controller.selectorText());
+               }},
+              kinds::ageCell<kube::ReplicationController>()})});
 }
 
 K8sKindDescriptor leasesKind()
@@ -38,8 +163,27 @@ K8sKindDescriptor leasesKind()
          .api = {QStringLiteral("coordination.k8s.io"), QStringLiteral("v1"), QStringLiteral("leases")},
          .logName = QStringLiteral("leases"),
          .tier = K8sRefreshTier::further,
-         .table =
-             K8sKindTable::basic<kube::Lease>(QStringLiteral("No Leases found"), K8sFilterRule::namespaceAndSearch)});
+         .table = K8sKindTable::cells<kube::Lease>(
+             QStringLiteral("leases"), QStringLiteral("No Leases found"), K8sFilterRule::namespaceAndSearch,
+             {kinds::nameCell<kube::Lease>(),
+              kinds::namespaceCell<kube::Lease>(),
+              {kinds::column("holder", "HOLDER", 240, 100),
+               +[](K8sRow &row, const kube::Lease &lease, const QDateTime &) {
+                   kinds::add(row, lease.spec ? kinds::text(lease.spec->holderIdentity) : QString());
+               }},
+              {kinds::column("renewTime", "RENEW", 70, 54),
+               +[](K8sRow &row, const kube::Lease &lease, const QDateTime &) {
+                   kinds::add(row, lease.spec ? kinds::text(lease.spec->renewTime) : QString());
+               }},
+              {kinds::column("duration", "DURATION", 70, 56),
+               +[](K8sRow &row, const kube::Lease &lease, const QDateTime &) {
+                   kinds::add(row, lease.durationText(), lease.spec ? lease.spec->leaseDurationSeconds.value_or(0) : 0);
+               }},
+              {kinds::column("transitions", "TRANS", 56, 44),
+               +[](K8sRow &row, const kube::Lease &lease, const QDateTime &) {
+                   kinds::addCount(row, lease.spec ? lease.spec->leaseTransitions.value_or(0) : 0);
+               }},
+              kinds::ageCell<kube::Lease>()})});
 }
 
 K8sKindDescriptor mutatingWebhooksKind()
@@ -50,8 +194,8 @@ K8sKindDescriptor mutatingWebhooksKind()
                  QStringLiteral("mutatingwebhookconfigurations"), false},
          .logName = QStringLiteral("mutatingWebhooks"),
          .tier = K8sRefreshTier::further,
-         .table = K8sKindTable::basic<kube::MutatingWebhookConfiguration>(
-             QStringLiteral("No MutatingWebhookConfigurations found"), K8sFilterRule::searchOnly)});
+         .table = webhooksTable<kube::MutatingWebhookConfiguration>(
+             QStringLiteral("mutatingwebhooks"), QStringLiteral("No MutatingWebhookConfigurations found"))});
 }
 
 K8sKindDescriptor validatingWebhooksKind()
@@ -62,8 +206,8 @@ K8sKindDescriptor validatingWebhooksKind()
                  QStringLiteral("validatingwebhookconfigurations"), false},
          .logName = QStringLiteral("validatingWebhooks"),
          .tier = K8sRefreshTier::further,
-         .table = K8sKindTable::basic<kube::ValidatingWebhookConfiguration>(
-             QStringLiteral("No ValidatingWebhookConfigurations found"), K8sFilterRule::searchOnly)});
+         .table = webhooksTable<kube::ValidatingWebhookConfiguration>(
+             QStringLiteral("validatingwebhooks"), QStringLiteral("No ValidatingWebhookConfigurations found"))});
 }
 
 } // namespace obre

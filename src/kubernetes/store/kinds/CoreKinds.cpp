@@ -7,7 +7,7 @@
 
 namespace obre {
 
-// Kinds of the core API group shown by name, namespace and age.
+// The kinds of the core API group that share a file.
 
 K8sKindDescriptor configMapsKind()
 {
@@ -17,8 +17,14 @@ K8sKindDescriptor configMapsKind()
          .logName = QStringLiteral("configmaps"),
          .tier = K8sRefreshTier::core,
          .editsInYaml = true,
-         .table = K8sKindTable::basic<kube::ConfigMap>(QStringLiteral("No ConfigMaps found"),
-                                                       K8sFilterRule::namespaceAndSearch)});
+         .table = K8sKindTable::cells<kube::ConfigMap>(
+             QStringLiteral("configmaps"), QStringLiteral("No ConfigMaps found"), K8sFilterRule::namespaceAndSearch,
+             {kinds::nameCell<kube::ConfigMap>(), kinds::namespaceCell<kube::ConfigMap>(),
+              {kinds::column("keys", "KEYS", 50, 42),
+               +[](K8sRow &row, const kube::ConfigMap &map, const QDateTime &) {
+                   kinds::addCount(row, (map.data ? map.data->size() : 0) + (map.binaryData ? map.binaryData->size() : 0));
+               }},
+              kinds::ageCell<kube::ConfigMap>()})});
 }
 
 K8sKindDescriptor secretsKind()
@@ -28,8 +34,19 @@ K8sKindDescriptor secretsKind()
                                        .logName = QStringLiteral("secrets"),
                                        .tier = K8sRefreshTier::core,
                                        .editsInYaml = true,
-                                       .table = K8sKindTable::basic<kube::Secret>(QStringLiteral("No Secrets found"),
-                                                                                  K8sFilterRule::namespaceAndSearch)});
+                                       .table = K8sKindTable::cells<kube::Secret>(
+             QStringLiteral("secrets"), QStringLiteral("No Secrets found"), K8sFilterRule::namespaceAndSearch,
+             {kinds::nameCell<kube::Secret>(), kinds::namespaceCell<kube::Secret>(),
+              {kinds::column("type", "TYPE", 160, 80),
+               +[](K8sRow &row, const kube::Secret &secret, const QDateTime &) {
+                   kinds::add(row, secret.type.value_or(QStringLiteral("Opaque")));
+               }},
+              // Only the number of entries: the values never reach a table.
+              {kinds::column("keys", "KEYS", 50, 42),
+               +[](K8sRow &row, const kube::Secret &secret, const QDateTime &) {
+                   kinds::addCount(row, secret.data ? secret.data->size() : 0);
+               }},
+              kinds::ageCell<kube::Secret>()})});
 }
 
 K8sKindDescriptor namespacesKind()
@@ -39,8 +56,30 @@ K8sKindDescriptor namespacesKind()
                                               .logName = QStringLiteral("ns"),
                                               .tier = K8sRefreshTier::core,
                                               .editsInYaml = true,
-                                              .table = K8sKindTable::basic<kube::KubeNamespace>(
-                                                  QStringLiteral("No namespaces found"), K8sFilterRule::searchOnly)});
+                                              .table = K8sKindTable::cells<kube::KubeNamespace>(
+             QStringLiteral("namespaces.v3"), QStringLiteral("No namespaces found"), K8sFilterRule::searchOnly,
+             {{kinds::statusDot(),
+               +[](K8sRow &row, const kube::KubeNamespace &ns, const QDateTime &) {
+                   const QString phase = ns.status ? kinds::text(ns.status->phase) : QString();
+                   row.statusColor = phase == u"Active" ? kinds::healthy : kinds::warning;
+                   kinds::addDot(row);
+               }},
+              kinds::nameCell<kube::KubeNamespace>(),
+              {kinds::column("phase", "STATUS", 70, 56),
+               +[](K8sRow &row, const kube::KubeNamespace &ns, const QDateTime &) {
+                   kinds::add(row, ns.status ? kinds::text(ns.status->phase) : QString());
+               }},
+              // The figures of the namespace's objects come from the other kinds' lists, not
+              // from the namespace: shown empty here, and not sortable.
+              {kinds::unsortable("pods", "PODS", 56, 44), &kinds::addEmpty<kube::KubeNamespace>},
+              {kinds::unsortable("deployments", "DEPLOY", 56, 44), &kinds::addEmpty<kube::KubeNamespace>},
+              {kinds::unsortable("unhealthy", "UNHEALTHY", 70, 56), &kinds::addEmpty<kube::KubeNamespace>},
+              {kinds::unsortable("hpas", "HPAs", 50, 42), &kinds::addEmpty<kube::KubeNamespace>},
+              {kinds::unsortable("pdbs", "PDBs", 50, 42), &kinds::addEmpty<kube::KubeNamespace>},
+              {kinds::unsortable("netpols", "NET-POLS", 60, 48), &kinds::addEmpty<kube::KubeNamespace>},
+              {kinds::unsortable("limitRanges", "LIMITS", 56, 44), &kinds::addEmpty<kube::KubeNamespace>},
+              {kinds::unsortable("quota", "QUOTA", 70, 56), &kinds::addEmpty<kube::KubeNamespace>},
+              kinds::ageCell<kube::KubeNamespace>()})});
 }
 
 K8sKindDescriptor endpointsKind()
@@ -51,8 +90,22 @@ K8sKindDescriptor endpointsKind()
          .logName = QStringLiteral("endpoints"),
          .tier = K8sRefreshTier::further,
          .editsInYaml = true,
-         .table = K8sKindTable::basic<kube::Endpoints>(QStringLiteral("No Endpoints found"),
-                                                       K8sFilterRule::namespaceAndSearch)});
+         .table = K8sKindTable::cells<kube::Endpoints>(
+             QStringLiteral("endpoints"), QStringLiteral("No Endpoints found"), K8sFilterRule::namespaceAndSearch,
+             {kinds::nameCell<kube::Endpoints>(), kinds::namespaceCell<kube::Endpoints>(),
+              {kinds::column("endpoints", "ENDPOINTS", 220, 100),
+               +[](K8sRow &row, const kube::Endpoints &endpoints, const QDateTime &) {
+                   kinds::add(row, endpoints.addressSummary());
+               }},
+              {kinds::column("ports", "PORTS", 110, 60),
+               +[](K8sRow &row, const kube::Endpoints &endpoints, const QDateTime &) {
+                   kinds::add(row, endpoints.portSummary());
+               }},
+              {kinds::column("ready", "READY", 70, 54),
+               +[](K8sRow &row, const kube::Endpoints &endpoints, const QDateTime &) {
+                   kinds::addCount(row, endpoints.addressList().size());
+               }},
+              kinds::ageCell<kube::Endpoints>()})});
 }
 
 K8sKindDescriptor serviceAccountsKind()
@@ -63,8 +116,25 @@ K8sKindDescriptor serviceAccountsKind()
          .logName = QStringLiteral("serviceAccounts"),
          .tier = K8sRefreshTier::further,
          .editsInYaml = true,
-         .table = K8sKindTable::basic<kube::ServiceAccount>(QStringLiteral("No ServiceAccounts found"),
-                                                            K8sFilterRule::namespaceAndSearch)});
+         .table = K8sKindTable::cells<kube::ServiceAccount>(
+             QStringLiteral("serviceaccounts.v2"), QStringLiteral("No ServiceAccounts found"),
+             K8sFilterRule::namespaceAndSearch,
+             {kinds::nameCell<kube::ServiceAccount>(), kinds::namespaceCell<kube::ServiceAccount>(),
+              {kinds::column("secrets", "SECRETS", 56, 48),
+               +[](K8sRow &row, const kube::ServiceAccount &account, const QDateTime &) {
+                   kinds::addCount(row, account.secrets ? account.secrets->size() : 0);
+               }},
+              {kinds::column("pulls", "IMG PULLS", 70, 56),
+               +[](K8sRow &row, const kube::ServiceAccount &account, const QDateTime &) {
+                   kinds::addCount(row, account.imagePullSecrets ? account.imagePullSecrets->size() : 0);
+               }},
+              {kinds::column("automount", "AUTOMOUNT", 78, 60),
+               +[](K8sRow &row, const kube::ServiceAccount &account, const QDateTime &) {
+                   kinds::addFlag(row, account.automountServiceAccountToken.value_or(true));
+               }},
+              // Counted from the bindings' lists, not from the account.
+              {kinds::unsortable("bindings", "BINDINGS", 64, 50), &kinds::addEmpty<kube::ServiceAccount>},
+              kinds::ageCell<kube::ServiceAccount>()})});
 }
 
 } // namespace obre

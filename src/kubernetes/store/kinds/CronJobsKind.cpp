@@ -15,9 +15,8 @@ K8sRow cronJobRow(const kube::CronJob &cronJob, const QDateTime &now)
     row.statusColor = suspended ? kinds::tertiary : kinds::healthy;
     kinds::add(row, row.name);
     kinds::add(row, row.namespaceName);
-    kinds::add(row, cronJob.spec && cronJob.spec->schedule ? *cronJob.spec->schedule : QString());
-    kinds::add(row, suspended ? QStringLiteral("True") : QStringLiteral("False"));
-    kinds::add(row, QString::number(active), active);
+    kinds::add(row, cronJob.spec ? kinds::text(cronJob.spec->schedule) : QString());
+    kinds::add(row, QString::number(active));
     kinds::addAge(row, cronJob.age(now), meta ? meta->creationTimestamp : std::nullopt);
     return row;
 }
@@ -28,13 +27,11 @@ namespace {
 
 K8sKindTable cronJobsTable()
 {
-    return K8sKindTable::of<kube::CronJob>(QStringLiteral("No CronJobs found"), K8sFilterRule::namespaceAndSearch,
-                                           {{QStringLiteral("Name"), 280},
-                                            {QStringLiteral("Namespace"), 140},
-                                            {QStringLiteral("Schedule"), 120},
-                                            {QStringLiteral("Suspend"), 70},
-                                            {QStringLiteral("Active"), 60, Qt::AlignRight | Qt::AlignVCenter},
-                                            {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}},
+    using namespace kinds;
+    return K8sKindTable::of<kube::CronJob>(QStringLiteral("cronjobs"), QStringLiteral("No CronJobs found"),
+                                           K8sFilterRule::namespaceAndSearch,
+                                           {flexName(), namespaceColumn(), column("schedule", "SCHEDULE", 110, 70),
+                                            unsortable("active", "ACTIVE", 56, 48), ageColumn()},
                                            &cronJobRow);
 }
 

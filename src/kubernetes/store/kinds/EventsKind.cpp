@@ -12,15 +12,14 @@ K8sRow eventRow(const kube::KubeEvent &event, const QDateTime &now)
         kinds::baseRow(event.id(), meta ? meta->name : std::nullopt, meta ? meta->namespaceName : std::nullopt);
     const QString type = event.type.value_or(QString());
     row.statusColor = type == u"Warning" ? kinds::warning : kinds::tertiary;
-    QString object;
-    if (event.involvedObject)
-        object = event.involvedObject->kind.value_or(QString()) + u'/' + event.involvedObject->name.value_or(QString());
+    const auto &involved = event.involvedObject;
+    const QString name = involved ? kinds::text(involved->name) : QString();
     kinds::add(row, type);
-    kinds::add(row, event.reason.value_or(QString()));
-    kinds::add(row, object);
-    kinds::add(row, event.message.value_or(QString()));
-    const qint64 count = event.count.value_or(1);
-    kinds::add(row, QString::number(count), count);
+    kinds::add(row, kinds::text(event.reason));
+    // Shows the involved object's kind with its name; sorts by the name alone.
+    kinds::add(row, involved ? kinds::text(involved->kind) + u'/' + name : QString(),
+               name.normalized(QString::NormalizationForm_C));
+    kinds::add(row, kinds::text(event.message));
     kinds::addAge(row, event.age(now), meta ? meta->creationTimestamp : std::nullopt);
     return row;
 }
@@ -31,13 +30,14 @@ namespace {
 
 K8sKindTable eventsTable()
 {
-    return K8sKindTable::of<kube::KubeEvent>(QStringLiteral("No events"), K8sFilterRule::events,
-                                             {{QStringLiteral("Type"), 80},
-                                              {QStringLiteral("Reason"), 140},
-                                              {QStringLiteral("Object"), 220},
-                                              {QStringLiteral("Message"), 420},
-                                              {QStringLiteral("Count"), 60, Qt::AlignRight | Qt::AlignVCenter},
-                                              {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}},
+    using namespace kinds;
+    K8sColumn message = unsortable("message", "MESSAGE", 0, 100);
+    message.isFlexible = true;
+    return K8sKindTable::of<kube::KubeEvent>(QStringLiteral("events"), QStringLiteral("No events"),
+                                             K8sFilterRule::events,
+                                             {column("type", "TYPE", 64, 50), column("reason", "REASON", 110, 70),
+                                              column("object", "OBJECT", 140, 80), message,
+                                              column("age", "AGE", 72, 48)},
                                              &eventRow);
 }
 

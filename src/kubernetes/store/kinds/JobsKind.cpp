@@ -9,12 +9,16 @@ K8sRow jobRow(const kube::Job &job, const QDateTime &now)
 {
     const auto &meta = job.metadata;
     K8sRow row = kinds::baseRow(job.id(), meta ? meta->name : std::nullopt, meta ? meta->namespaceName : std::nullopt);
-    const qint64 succeeded = job.status && job.status->succeeded ? *job.status->succeeded : 0;
+    const auto &status = job.status;
+    const qint64 succeeded = status ? status->succeeded.value_or(0) : 0;
     const qint64 completions = job.spec && job.spec->completions ? *job.spec->completions : 1;
     row.statusColor = job.isFailed() ? kinds::error : (succeeded >= completions ? kinds::healthy : kinds::warning);
+    kinds::addDot(row);
     kinds::add(row, row.name);
     kinds::add(row, row.namespaceName);
-    kinds::add(row, kinds::ready(succeeded, completions), completions > 0 ? double(succeeded) / completions : 1.0);
+    kinds::addCount(row, succeeded);
+    kinds::addCount(row, status ? status->failed.value_or(0) : 0);
+    kinds::addCount(row, status ? status->active.value_or(0) : 0);
     kinds::addAge(row, job.age(now), meta ? meta->creationTimestamp : std::nullopt);
     return row;
 }
@@ -25,11 +29,12 @@ namespace {
 
 K8sKindTable jobsTable()
 {
-    return K8sKindTable::of<kube::Job>(QStringLiteral("No Jobs found"), K8sFilterRule::namespaceAndSearch,
-                                       {{QStringLiteral("Name"), 320},
-                                        {QStringLiteral("Namespace"), 160},
-                                        {QStringLiteral("Completions"), 100, Qt::AlignRight | Qt::AlignVCenter},
-                                        {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}},
+    using namespace kinds;
+    return K8sKindTable::of<kube::Job>(QStringLiteral("jobs"), QStringLiteral("No Jobs found"),
+                                       K8sFilterRule::namespaceAndSearch,
+                                       {statusDot(), flexName(), namespaceColumn(),
+                                        column("succeeded", "SUCCEEDED", 72, 56), column("failed", "FAILED", 60, 48),
+                                        column("active", "ACTIVE", 56, 48), ageColumn()},
                                        &jobRow);
 }
 

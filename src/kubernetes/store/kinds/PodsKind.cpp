@@ -40,14 +40,20 @@ K8sRow podRow(const kube::Pod &pod, const QDateTime &now)
     const qint64 ready = pod.readyContainerCount();
     const QString state = podState(pod);
     row.statusColor = stateColor(state);
+    kinds::addDot(row);
     kinds::add(row, row.name);
     kinds::add(row, row.namespaceName);
-    kinds::add(row, kinds::ready(ready, total), total > 0 ? double(ready) / double(total) : 0.0);
-    kinds::add(row, state);
-    const qint64 restarts = pod.totalRestarts();
-    kinds::add(row, QString::number(restarts), restarts);
-    kinds::add(row, pod.spec && pod.spec->nodeName ? *pod.spec->nodeName : QString());
-    kinds::add(row, pod.status && pod.status->podIP ? *pod.status->podIP : QString());
+    // CPU and memory come from the cluster's metrics, laid over the row by the table.
+    kinds::add(row, QString());
+    kinds::add(row, QString());
+    kinds::add(row, kinds::ready(ready, total), ready);
+    kinds::addCount(row, pod.totalRestarts());
+    kinds::add(row, pod.controllerOwner());
+    kinds::add(row, pod.spec ? kinds::text(pod.spec->nodeName) : QString());
+    kinds::add(row, pod.status ? kinds::text(pod.status->qosClass) : QString());
+    // Shows the waiting or terminated reason where there is one; sorts by the phase.
+    kinds::add(row, state,
+               pod.status && pod.status->phase ? *pod.status->phase : QStringLiteral("Unknown"));
     kinds::addAge(row, pod.age(now), meta ? meta->creationTimestamp : std::nullopt);
     return row;
 }
@@ -58,15 +64,21 @@ namespace {
 
 K8sKindTable podsTable()
 {
-    return K8sKindTable::of<kube::Pod>(QStringLiteral("No pods found"), K8sFilterRule::namespaceAndSearch,
-                                       {{QStringLiteral("Name"), 300},
-                                        {QStringLiteral("Namespace"), 140},
-                                        {QStringLiteral("Ready"), 60, Qt::AlignRight | Qt::AlignVCenter},
-                                        {QStringLiteral("Status"), 130},
-                                        {QStringLiteral("Restarts"), 70, Qt::AlignRight | Qt::AlignVCenter},
-                                        {QStringLiteral("Node"), 160},
-                                        {QStringLiteral("IP"), 110},
-                                        {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}},
+    using namespace kinds;
+    K8sColumn cpu = column("cpu", "CPU", 62, 48);
+    cpu.usage = K8sUsageFigure::podCpu;
+    K8sColumn memory = column("memory", "MEMORY", 70, 52);
+    memory.usage = K8sUsageFigure::podMemory;
+    K8sColumn ns = namespaceColumn();
+    ns.width = 96;
+    return K8sKindTable::of<kube::Pod>(QStringLiteral("pods"), QStringLiteral("No pods found"),
+                                       K8sFilterRule::namespaceAndSearch,
+                                       {statusDot(18), flexName(), ns, cpu, memory,
+                                        column("containers", "CONTAINERS", 76, 60),
+                                        column("restarts", "RESTARTS", 64, 52),
+                                        column("controller", "CONTROLLED BY", 128, 80), column("node", "NODE", 108, 70),
+                                        column("qos", "QOS", 68, 52), column("phase", "STATUS", 82, 60),
+                                        column("age", "AGE", 52, 40)},
                                        &podRow);
 }
 

@@ -6,7 +6,7 @@
 
 namespace obre {
 
-// Access-control kinds shown by name, namespace and age.
+// The access-control kinds.
 
 K8sKindDescriptor rolesKind()
 {
@@ -15,8 +15,28 @@ K8sKindDescriptor rolesKind()
          .api = {QStringLiteral("rbac.authorization.k8s.io"), QStringLiteral("v1"), QStringLiteral("roles")},
          .logName = QStringLiteral("roles"),
          .tier = K8sRefreshTier::further,
-         .table =
-             K8sKindTable::basic<kube::Role>(QStringLiteral("No Roles found"), K8sFilterRule::namespaceAndSearch)});
+         .table = K8sKindTable::cells<kube::Role>(
+             QStringLiteral("roles"), QStringLiteral("No Roles found"), K8sFilterRule::namespaceAndSearch,
+             {
+              kinds::nameCell<kube::Role>(),
+              kinds::namespaceCell<kube::Role>(),
+              {kinds::column("rules", "RULES", 56, 44),
+               +[](K8sRow &row, const kube::Role &role, const QDateTime &) {
+                   kinds::addCount(row, role.rules ? role.rules->size() : 0);
+               }},
+              {kinds::column("resources", "RES", 56, 44),
+               +[](K8sRow &row, const kube::Role &role, const QDateTime &) {
+                   kinds::addCount(row, role.resourceCount());
+               }},
+              {kinds::unsortable("verbs", "VERBS", 200, 100),
+               +[](K8sRow &row, const kube::Role &role, const QDateTime &) {
+                   kinds::add(row, role.allVerbs().join(QStringLiteral(", ")));
+               }},
+              {kinds::column("warn", "RISK", 64, 50),
+               +[](K8sRow &row, const kube::Role &role, const QDateTime &) {
+                   kinds::add(row, role.hasWildcard() ? QStringLiteral("Wildcard") : QString(), role.hasWildcard() ? 1 : 0);
+               }},
+              kinds::ageCell<kube::Role>()})});
 }
 
 K8sKindDescriptor clusterRolesKind()
@@ -26,8 +46,31 @@ K8sKindDescriptor clusterRolesKind()
                                                     QStringLiteral("clusterroles"), false},
                                             .logName = QStringLiteral("clusterRoles"),
                                             .tier = K8sRefreshTier::further,
-                                            .table = K8sKindTable::basic<kube::ClusterRole>(
-                                                QStringLiteral("No ClusterRoles found"), K8sFilterRule::searchOnly)});
+                                            .table = K8sKindTable::cells<kube::ClusterRole>(
+             QStringLiteral("clusterroles"), QStringLiteral("No ClusterRoles found"), K8sFilterRule::searchOnly,
+             {
+              kinds::nameCell<kube::ClusterRole>(),
+              {kinds::column("rules", "RULES", 56, 44),
+               +[](K8sRow &row, const kube::ClusterRole &role, const QDateTime &) {
+                   kinds::addCount(row, role.rules ? role.rules->size() : 0);
+               }},
+              {kinds::column("resources", "RES", 56, 44),
+               +[](K8sRow &row, const kube::ClusterRole &role, const QDateTime &) {
+                   kinds::addCount(row, role.resourceCount());
+               }},
+              {kinds::unsortable("verbs", "VERBS", 240, 100),
+               +[](K8sRow &row, const kube::ClusterRole &role, const QDateTime &) {
+                   kinds::add(row, role.allVerbs().join(QStringLiteral(", ")));
+               }},
+              {kinds::column("aggregated", "AGG", 50, 40),
+               +[](K8sRow &row, const kube::ClusterRole &role, const QDateTime &) {
+                   kinds::addFlag(row, role.aggregationRule.has_value());
+               }},
+              {kinds::column("warn", "RISK", 96, 70),
+               +[](K8sRow &row, const kube::ClusterRole &role, const QDateTime &) {
+                   kinds::add(row, role.hasWildcard() ? QStringLiteral("Wildcard") : QString(), role.hasWildcard() ? 1 : 0);
+               }},
+              kinds::ageCell<kube::ClusterRole>()})});
 }
 
 K8sKindDescriptor roleBindingsKind()
@@ -37,8 +80,24 @@ K8sKindDescriptor roleBindingsKind()
          .api = {QStringLiteral("rbac.authorization.k8s.io"), QStringLiteral("v1"), QStringLiteral("rolebindings")},
          .logName = QStringLiteral("roleBindings"),
          .tier = K8sRefreshTier::further,
-         .table = K8sKindTable::basic<kube::RoleBinding>(QStringLiteral("No RoleBindings found"),
-                                                         K8sFilterRule::namespaceAndSearch)});
+         .table = K8sKindTable::cells<kube::RoleBinding>(
+             QStringLiteral("rolebindings"), QStringLiteral("No RoleBindings found"), K8sFilterRule::namespaceAndSearch,
+             {
+              kinds::nameCell<kube::RoleBinding>(),
+              kinds::namespaceCell<kube::RoleBinding>(),
+              {kinds::column("role", "ROLE", 200, 100),
+               +[](K8sRow &row, const kube::RoleBinding &binding, const QDateTime &) {
+                   kinds::add(row, binding.roleRef ? kinds::text(binding.roleRef->name) : QString());
+               }},
+              {kinds::column("subjects", "SUBJECTS", 240, 100),
+               +[](K8sRow &row, const kube::RoleBinding &binding, const QDateTime &) {
+                   kinds::add(row, binding.subjectsSummary());
+               }},
+              {kinds::column("subjectCount", "COUNT", 56, 44),
+               +[](K8sRow &row, const kube::RoleBinding &binding, const QDateTime &) {
+                   kinds::addCount(row, binding.subjects ? binding.subjects->size() : 0);
+               }},
+              kinds::ageCell<kube::RoleBinding>()})});
 }
 
 K8sKindDescriptor clusterRoleBindingsKind()
@@ -49,8 +108,23 @@ K8sKindDescriptor clusterRoleBindingsKind()
                  QStringLiteral("clusterrolebindings"), false},
          .logName = QStringLiteral("clusterRoleBindings"),
          .tier = K8sRefreshTier::further,
-         .table = K8sKindTable::basic<kube::ClusterRoleBinding>(QStringLiteral("No ClusterRoleBindings found"),
-                                                                K8sFilterRule::searchOnly)});
+         .table = K8sKindTable::cells<kube::ClusterRoleBinding>(
+             QStringLiteral("clusterrolebindings"), QStringLiteral("No ClusterRoleBindings found"), K8sFilterRule::searchOnly,
+             {
+              kinds::nameCell<kube::ClusterRoleBinding>(),
+              {kinds::column("role", "ROLE", 200, 100),
+               +[](K8sRow &row, const kube::ClusterRoleBinding &binding, const QDateTime &) {
+                   kinds::add(row, binding.roleRef ? kinds::text(binding.roleRef->name) : QString());
+               }},
+              {kinds::column("subjects", "SUBJECTS", 280, 100),
+               +[](K8sRow &row, const kube::ClusterRoleBinding &binding, const QDateTime &) {
+                   kinds::add(row, binding.subjectsSummary());
+               }},
+              {kinds::column("subjectCount", "COUNT", 56, 44),
+               +[](K8sRow &row, const kube::ClusterRoleBinding &binding, const QDateTime &) {
+                   kinds::addCount(row, binding.subjects ? binding.subjects->size() : 0);
+               }},
+              kinds::ageCell<kube::ClusterRoleBinding>()})});
 }
 
 } // namespace obre

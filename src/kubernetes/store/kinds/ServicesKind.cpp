@@ -10,12 +10,14 @@ K8sRow serviceRow(const kube::Service &service, const QDateTime &now)
     const auto &meta = service.metadata;
     K8sRow row =
         kinds::baseRow(service.id(), meta ? meta->name : std::nullopt, meta ? meta->namespaceName : std::nullopt);
+    const auto &spec = service.spec;
     kinds::add(row, row.name);
     kinds::add(row, row.namespaceName);
     kinds::add(row, service.effectiveType());
-    kinds::add(row, service.spec && service.spec->clusterIP ? *service.spec->clusterIP : QString());
+    kinds::add(row, spec ? kinds::text(spec->clusterIP) : QString());
     kinds::add(row, service.externalAddress());
     kinds::add(row, service.portsText());
+    kinds::add(row, spec && spec->sessionAffinity ? *spec->sessionAffinity : QStringLiteral("None"));
     kinds::addAge(row, service.age(now), meta ? meta->creationTimestamp : std::nullopt);
     return row;
 }
@@ -26,15 +28,13 @@ namespace {
 
 K8sKindTable servicesTable()
 {
-    return K8sKindTable::of<kube::Service>(QStringLiteral("No services found"), K8sFilterRule::namespaceAndSearch,
-                                           {{QStringLiteral("Name"), 240},
-                                            {QStringLiteral("Namespace"), 140},
-                                            {QStringLiteral("Type"), 100},
-                                            {QStringLiteral("Cluster IP"), 110},
-                                            {QStringLiteral("External"), 140},
-                                            {QStringLiteral("Ports"), 160},
-                                            {QStringLiteral("Age"), 60, Qt::AlignRight | Qt::AlignVCenter}},
-                                           &serviceRow);
+    using namespace kinds;
+    return K8sKindTable::of<kube::Service>(
+        QStringLiteral("services.v2"), QStringLiteral("No services found"), K8sFilterRule::namespaceAndSearch,
+        {flexName(), namespaceColumn(), column("type", "TYPE", 96, 70), column("clusterIP", "CLUSTER-IP", 110, 70),
+         column("externalIP", "EXTERNAL", 120, 70), column("ports", "PORTS", 150, 80),
+         column("affinity", "AFFINITY", 78, 60), ageColumn()},
+        &serviceRow);
 }
 
 } // namespace

@@ -35,6 +35,27 @@ K8sKindDescriptor helmReleasesKind()
                                             .fetch = &fetchHelmReleases});
 }
 
+K8sColumnSet helmReleaseColumns()
+{
+    using namespace kinds;
+    return {QStringLiteral("helm"),
+            {flexName(), namespaceColumn(), column("chart", "CHART", 130, 80), column("status", "STATUS", 80, 55),
+             column("revision", "REVISION", 64, 50), column("updated", "UPDATED", 80, 55)}};
+}
+
+// The description stretches here; the name keeps a width of its own.
+K8sColumnSet helmCatalogColumns()
+{
+    using namespace kinds;
+    K8sColumn icon = statusDot(28);
+    icon.id = QStringLiteral("icon");
+    K8sColumn description = column("description", "DESCRIPTION", 0, 100);
+    description.isFlexible = true;
+    return {QStringLiteral("helmcatalog"),
+            {icon, column("name", "NAME", 130, 80), description, column("repository", "REPOSITORY", 110, 70),
+             column("version", "VERSION", 80, 56), column("appVersion", "APP VER", 80, 56)}};
+}
+
 K8sKindDescriptor nodeMetricsKind()
 {
     return describeKind<kube::NodeMetrics>(

@@ -8,7 +8,7 @@ namespace {
 K8sKindTable statefulSetsTable()
 {
     return replicaKind<kube::StatefulSet>(
-        QStringLiteral("No StatefulSets found"),
+        QStringLiteral("statefulsets"), QStringLiteral("No StatefulSets found"),
         +[](const kube::StatefulSet &o) -> qint64 {
             return o.status && o.status->readyReplicas ? *o.status->readyReplicas : 0;
         },

@@ -5,7 +5,7 @@
 
 namespace obre {
 
-// Storage kinds shown by name, namespace and age.
+// The storage kinds.
 
 K8sKindDescriptor pvsKind()
 {
@@ -15,8 +15,36 @@ K8sKindDescriptor pvsKind()
          .logName = QStringLiteral("pvs"),
          .tier = K8sRefreshTier::core,
          .editsInYaml = true,
-         .table = K8sKindTable::basic<kube::PersistentVolume>(QStringLiteral("No PersistentVolumes found"),
-                                                              K8sFilterRule::searchOnly)});
+         .table = K8sKindTable::cells<kube::PersistentVolume>(
+             QStringLiteral("pvs"), QStringLiteral("No PersistentVolumes found"), K8sFilterRule::searchOnly,
+             {
+              {kinds::statusDot(),
+               +[](K8sRow &row, const kube::PersistentVolume &object, const QDateTime &) {
+                   const QString phase = object.status ? kinds::text(object.status->phase) : QString();
+                   row.statusColor = phase == u"Bound" ? kinds::healthy
+                       : (phase == u"Pending" || phase == u"Available" || phase == u"Released") ? kinds::warning
+                                                                                                 : kinds::error;
+                   kinds::addDot(row);
+               }},
+              kinds::nameCell<kube::PersistentVolume>(),
+              {kinds::column("capacity", "CAPACITY", 80, 55),
+               +[](K8sRow &row, const kube::PersistentVolume &volume, const QDateTime &) {
+                   const auto &capacity = volume.spec ? volume.spec->capacity : std::nullopt;
+                   const std::optional<QString> storage =
+                       capacity && capacity->contains(QStringLiteral("storage"))
+                       ? std::optional<QString>(capacity->value(QStringLiteral("storage")))
+                       : std::nullopt;
+                   kinds::add(row, kinds::text(storage), kinds::quantityKey(storage));
+               }},
+              {kinds::column("phase", "STATUS", 80, 60),
+               +[](K8sRow &row, const kube::PersistentVolume &volume, const QDateTime &) {
+                   kinds::add(row, volume.status ? kinds::text(volume.status->phase) : QString());
+               }},
+              {kinds::column("storageClass", "STORAGE CLASS", 120, 80),
+               +[](K8sRow &row, const kube::PersistentVolume &volume, const QDateTime &) {
+                   kinds::add(row, volume.spec ? kinds::text(volume.spec->storageClassName) : QString());
+               }},
+              kinds::ageCell<kube::PersistentVolume>()})});
 }
 
 K8sKindDescriptor pvcsKind()
@@ -27,8 +55,33 @@ K8sKindDescriptor pvcsKind()
          .logName = QStringLiteral("pvcs"),
          .tier = K8sRefreshTier::further,
          .editsInYaml = true,
-         .table = K8sKindTable::basic<kube::PersistentVolumeClaim>(QStringLiteral("No PVCs found"),
-                                                                   K8sFilterRule::namespaceAndSearch)});
+         .table = K8sKindTable::cells<kube::PersistentVolumeClaim>(
+             QStringLiteral("pvcs"), QStringLiteral("No PVCs found"), K8sFilterRule::namespaceAndSearch,
+             {
+              {kinds::statusDot(),
+               +[](K8sRow &row, const kube::PersistentVolumeClaim &object, const QDateTime &) {
+                   const QString phase = object.status ? kinds::text(object.status->phase) : QString();
+                   row.statusColor = phase == u"Bound" ? kinds::healthy
+                       : (phase == u"Pending" || phase == u"Available" || phase == u"Released") ? kinds::warning
+                                                                                                 : kinds::error;
+                   kinds::addDot(row);
+               }},
+              kinds::nameCell<kube::PersistentVolumeClaim>(),
+              kinds::namespaceCell<kube::PersistentVolumeClaim>(),
+              {kinds::column("phase", "STATUS", 80, 60),
+               +[](K8sRow &row, const kube::PersistentVolumeClaim &claim, const QDateTime &) {
+                   kinds::add(row, claim.status ? kinds::text(claim.status->phase) : QString());
+               }},
+              {kinds::column("capacity", "CAPACITY", 80, 55),
+               +[](K8sRow &row, const kube::PersistentVolumeClaim &claim, const QDateTime &) {
+                   const auto &capacity = claim.status ? claim.status->capacity : std::nullopt;
+                   const std::optional<QString> storage =
+                       capacity && capacity->contains(QStringLiteral("storage"))
+                       ? std::optional<QString>(capacity->value(QStringLiteral("storage")))
+                       : std::nullopt;
+                   kinds::add(row, kinds::text(storage), kinds::quantityKey(storage));
+               }},
+              kinds::ageCell<kube::PersistentVolumeClaim>()})});
 }
 
 K8sKindDescriptor storageClassesKind()
@@ -38,8 +91,31 @@ K8sKindDescriptor storageClassesKind()
          .api = {QStringLiteral("storage.k8s.io"), QStringLiteral("v1"), QStringLiteral("storageclasses"), false},
          .logName = QStringLiteral("storageClasses"),
          .tier = K8sRefreshTier::further,
-         .table = K8sKindTable::basic<kube::StorageClass>(QStringLiteral("No StorageClasses found"),
-                                                          K8sFilterRule::searchOnly)});
+         .table = K8sKindTable::cells<kube::StorageClass>(
+             QStringLiteral("storageclasses"), QStringLiteral("No StorageClasses found"), K8sFilterRule::searchOnly,
+             {
+              kinds::nameCell<kube::StorageClass>(),
+              {kinds::column("provisioner", "PROVISIONER", 220, 100),
+               +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {
+                   kinds::add(row, kinds::text(storageClass.provisioner));
+               }},
+              {kinds::column("reclaim", "RECLAIM", 80, 60),
+               +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {
+                   kinds::add(row, storageClass.reclaimPolicy.value_or(QStringLiteral("Delete")));
+               }},
+              {kinds::column("binding", "BINDING", 110, 70),
+               +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {
+                   kinds::add(row, storageClass.volumeBindingMode.value_or(QStringLiteral("Immediate")));
+               }},
+              {kinds::column("expansion", "EXPANSION", 78, 60),
+               +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {
+                   kinds::addFlag(row, storageClass.allowVolumeExpansion.value_or(false));
+               }},
+              {kinds::column("default", "DEFAULT", 64, 50),
+               +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {
+                   kinds::addFlag(row, storageClass.isDefault());
+               }},
+              kinds::ageCell<kube::StorageClass>()})});
 }
 
 } // namespace obre

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "kubernetes/store/K8sKindTable.h"
+
+#include <QHeaderView>
+
+#include <optional>
+
+namespace obre {
+
+class K8sColumnLayout;
+
+// The header of a resource table, drawn from its column layout: a click on a label sorts by
+// that column (again: the other way), dragging a label onto another column puts it right
+// before that column, and the handle at a cell's trailing edge resizes it. Every change goes
+// through the layout; the header follows the layout by moving and sizing its sections, so the
+// rows follow without being rebuilt. Sections are the model's columns, in the kind's order.
+class K8sTableHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    static constexpr int handleWidth = 5;
+
+    K8sTableHeader(K8sColumnLayout &layout, QList<K8sColumn> modelColumns, QWidget *parent = nullptr);
+
+    K8sColumnLayout &layout() const { return m_layout; }
+    // The section of a column id, -1 when the model has no such column.
+    int sectionOf(const QString &id) const;
+    const K8sColumn &columnAt(int logical) const { return m_columns.at(logical); }
+    // The column a dragged label would land before.
+    const std::optional<QString> &dropTargetId() const { return m_dropTarget; }
+    // The least width that shows a label whole, with room for the sort mark and the handle.
+    int labelFitWidth(const K8sColumn &column) const;
+    QFont labelFont() const;
+
+    // Puts the sections in the layout's order and widths.
+    void applyLayout();
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    // The section whose resize handle is under x, -1 for none.
+    int handleAt(int x) const;
+    void setHoverHandle(int section);
+
+    K8sColumnLayout &m_layout;
+    QList<K8sColumn> m_columns;
+    int m_resizing = -1; // the section being resized
+    double m_resizeStartWidth = 0;
+    int m_pressed = -1;
+    QPoint m_pressPos;
+    bool m_dragging = false;
+    std::optional<QString> m_dropTarget;
+    int m_hoverHandle = -1;
+};
+
+} // namespace obre

@@ -1,0 +1,327 @@
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+#include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/models/Ingress.h"
+#include "kubernetes/models/LimitRange.h"
+#include "kubernetes/models/PersistentVolumeClaim.h"
+#include "kubernetes/models/ReplicaSet.h"
+#include "kubernetes/models/Role.h"
+#include "kubernetes/models/RoleBinding.h"
+#include "kubernetes/models/ServiceAccount.h"
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/ui/K8sTableHeader.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "platform/UserDefaults.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+// A table of four columns (status dot, flexible name, namespace, restarts) over rows given as
+// their keys.
+K8sKindTable smallTable()
+{
+    K8sKindTable table;
+    table.layoutKey = QStringLiteral("small");
+    table.columns = {kinds::statusDot(), kinds::flexName(), kinds::namespaceColumn(),
+                     kinds::column("restarts", "RESTARTS", 64, 52)};
+    return table;
+}
+
+K8sRow keyedRow(const QString &name, const QVariant &restarts, const QString &ns = QStringLiteral("default"))
+{
+    K8sRow row = kinds::baseRow(name, name, ns);
+    kinds::addDot(row);
+    kinds::add(row, row.name);
+    kinds::add(row, row.namespaceName);
+    kinds::add(row, restarts.toString(), restarts);
+    return row;
+}
+
+QStringList names(const QAbstractItemModel &model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names << model.index(row, 1).data().toString();
+    return names;
+}
+
+QStringList visualIds(const K8sTableHeader &header)
+{
+    QStringList ids;
+    for (int visual = 0; visual < header.count(); ++visual)
+        ids << header.columnAt(header.logicalIndex(visual)).id;
+    return ids;
+}
+
+QPoint sectionPoint(const K8sTableHeader &header, const QString &id, int fromLeft = 12)
+{
+    const int section = header.sectionOf(id);
+    return {header.sectionViewportPosition(section) + fromLeft, header.height() / 2};
+}
+
+template<class T>
+K8sRow fixtureRow(K8sResource resource, const QJsonArray &objects)
+{
+    const QList<T> items = fixtureObjects<T>(objects);
+    if (items.isEmpty())
+        qFatal("the column fixture has no %s", T::kind);
+    return K8sKindRegistry::shared().table(resource)->row(&items.first(), QDateTime::currentDateTimeUtc());
+}
+
+} // namespace
+
+// The tables' columns: their sort order, the header that sorts, moves and resizes them, and
+// the columns each kind's rows fill.
+class K8sTableColumnsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<UserDefaults> m_settings;
+
+private slots:
+    void init()
+    {
+        // The last test's settings write their file when they go: gone before it is removed.
+        m_settings.reset();
+        QFile::remove(m_dir.filePath("settings.ini"));
+        m_settings = std::make_unique<UserDefaults>(m_dir.filePath("settings.ini"));
+    }
+
+    // Equal keys keep the arrival order both ways; empty keys go last both ways; texts by
+    // code point after composition, case-sensitive.
+    void sortIsStable_data()
+    {
+        QTest::addColumn<QList<QVariant>>("keys");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QStringList>("order");
+        // Rows are named r0, r1, … in arrival order.
+        const QList<QVariant> ties{1, 1, 0};
+        QTest::newRow("ties ascending") << ties << true << QStringList{"r2", "r0", "r1"};
+        QTest::newRow("ties descending") << ties << false << QStringList{"r0", "r1", "r2"};
+        const QList<QVariant> texts{"b", "A", "a"};
+        QTest::newRow("case-sensitive") << texts << true << QStringList{"r1", "r2", "r0"};
+        const QList<QVariant> empties{QVariant(), 3, QString(), 1};
+        QTest::newRow("empty last ascending") << empties << true << QStringList{"r3", "r1", "r0", "r2"};
+        QTest::newRow("empty last descending") << empties << false << QStringList{"r1", "r3", "r0", "r2"};
+        const QList<QVariant> numbers{10, 9, 100};
+        QTest::newRow("numbers as numbers") << numbers << true << QStringList{"r1", "r0", "r2"};
+        const QList<QVariant> textNumbers{"10", "9"};
+        QTest::newRow("texts without numeric awareness") << textNumbers << true << QStringList{"r0", "r1"};
+        // U+FFFD sorts before U+1F600, whose UTF-16 form begins with a lower unit.
+        const QList<QVariant> planes{QStringLiteral("\U0001F600"), QStringLiteral("\uFFFD")};
+        QTest::newRow("code points beyond the basic plane") << planes << true << QStringList{"r1", "r0"};
+    }
+    void sortIsStable()
+    {
+        QFETCH(QList<QVariant>, keys);
+        QFETCH(bool, ascending);
+        QFETCH(QStringList, order);
+        const K8sKindTable table = smallTable();
+        K8sResourceTableModel model(table);
+        QList<K8sRow> rows;
+        for (int i = 0; i < keys.size(); ++i)
+            rows << keyedRow(QStringLiteral("r%1").arg(i), keys.at(i));
+        model.setRows(rows);
+        K8sResourceFilterProxy proxy;
+        proxy.setSourceModel(&model);
+        proxy.sort(3, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        QCOMPARE(names(proxy), order);
+    }
+
+    // Composed and decomposed spellings are one key: they keep their arrival order.
+    void equivalentTextsAreEqualKeys()
+    {
+        K8sRow decomposed;
+        kinds::add(decomposed, QStringLiteral("e\u0301"));
+        K8sRow composed;
+        kinds::add(composed, QStringLiteral("\u00E9"));
+        QCOMPARE(decomposed.sortKeys.first(), composed.sortKeys.first());
+        QVERIFY(!k8sSortKeyLess(decomposed.sortKeys.first(), composed.sortKeys.first()));
+    }
+
+    // A click on a label sorts, a drag puts the column before the target, the handle resizes;
+    // the rows follow the header without being rebuilt.
+    void headerSortsMovesAndResizes()
+    {
+        const K8sKindTable table = smallTable();
+        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
+        K8sResourceTableModel model(table);
+        model.setRows({keyedRow("b", 2), keyedRow("a", 5), keyedRow("c", 1)});
+        K8sResourceFilterProxy proxy;
+        K8sResourceTableView view(&model, &proxy, layout, nullptr);
+        view.resize(900, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        K8sTableHeader &header = *view.header();
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, sectionPoint(header, "restarts"));
+        QCOMPARE(layout.sortColumnId(), QStringLiteral("restarts"));
+        QCOMPARE(names(proxy), (QStringList{"c", "b", "a"}));
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, sectionPoint(header, "restarts"));
+        QCOMPARE(names(proxy), (QStringList{"a", "b", "c"}));
+        // The status dot's column does not sort.
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, sectionPoint(header, "status", 4));
+        QCOMPARE(layout.sortColumnId(), QStringLiteral("restarts"));
+        QVERIFY(!layout.sortAscending());
+
+        // Name dragged onto restarts lands right before it.
+        QTest::mousePress(header.viewport(), Qt::LeftButton, {}, sectionPoint(header, "name"));
+        QTest::mouseMove(header.viewport(), sectionPoint(header, "namespace"));
+        QTest::mouseMove(header.viewport(), sectionPoint(header, "restarts"));
+        QCOMPARE(header.dropTargetId(), QStringLiteral("restarts"));
+        QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, sectionPoint(header, "restarts"));
+        QCOMPARE(visualIds(header), (QStringList{"status", "namespace", "name", "restarts"}));
+        QVERIFY(!header.dropTargetId());
+        // The rows' cells sit under their header cells.
+        const QModelIndex nameCell = proxy.index(0, header.sectionOf("name"));
+        QCOMPARE(view.visualRect(nameCell).left(), header.sectionViewportPosition(header.sectionOf("name")));
+        QVERIFY(m_settings->contains("obre.k8s.cols.small"));
+
+        // Namespace (110, at least 60) dragged 100 to the left by its handle stops at its
+        // minimum, or where its label would clip when that is wider.
+        const int section = header.sectionOf("namespace");
+        const double least = std::max(60.0, double(header.labelFitWidth(header.columnAt(section))));
+        const QPoint handle(header.sectionViewportPosition(section) + header.sectionSize(section) - 2,
+                            header.height() / 2);
+        QTest::mouseMove(header.viewport(), handle);
+        QCOMPARE(header.viewport()->cursor().shape(), Qt::SplitHCursor);
+        m_settings->remove("obre.k8s.cols.small");
+        QTest::mousePress(header.viewport(), Qt::LeftButton, {}, handle);
+        QTest::mouseMove(header.viewport(), handle - QPoint(5, 0));
+        QCOMPARE(layout.width("namespace"), std::max(105.0, least));
+        QVERIFY(!m_settings->contains("obre.k8s.cols.small")); // stored when the drag ends
+        QTest::mouseMove(header.viewport(), handle - QPoint(100, 0));
+        QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, handle - QPoint(100, 0));
+        QCOMPARE(layout.width("namespace"), least);
+        QCOMPARE(header.sectionSize(section), int(least));
+        QVERIFY(m_settings->contains("obre.k8s.cols.small"));
+        QCOMPARE(resets.count(), 0);
+    }
+
+    // Every kind's row fills its columns in order, from one object of the column fixture.
+    void rowsFillTheirColumns_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("columnId");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("key");
+        const auto row = [](K8sResource kind, const char *id, const char *text, QVariant key) {
+            QTest::addRow("%s %s", qPrintable(toRaw(kind)), id) << int(kind) << QString::fromUtf8(id)
+                                                                << QString::fromUtf8(text) << key;
+        };
+        row(K8sResource::pods, "containers", "2/3", qint64(2));
+        row(K8sResource::pods, "restarts", "5", qint64(5));
+        row(K8sResource::pods, "controller", "StatefulSet/db", "StatefulSet/db");
+        row(K8sResource::pods, "qos", "Burstable", "Burstable");
+        row(K8sResource::pods, "phase", "Running", "Running");
+        row(K8sResource::nodes, "roles", "control-plane, master", "control-plane, master");
+        row(K8sResource::nodes, "nodeStatus", "Ready", 1);
+        row(K8sResource::nodes, "gpu", "2", qint64(2));
+        row(K8sResource::deployments, "ready", "1/3", qint64(1));
+        row(K8sResource::deployments, "available", "2", qint64(2));
+        row(K8sResource::replicaSets, "owner", "a", "a");
+        row(K8sResource::services, "type", "ClusterIP", "ClusterIP");
+        row(K8sResource::services, "affinity", "None", "None");
+        row(K8sResource::pvcs, "capacity", "1Gi", double(1 << 30));
+        row(K8sResource::configMaps, "keys", "3", qint64(3));
+        row(K8sResource::ingresses, "tls", "No", 0);
+        row(K8sResource::ingresses, "paths", "0", qint64(0));
+        row(K8sResource::roles, "resources", "2", qint64(2));
+        row(K8sResource::roleBindings, "subjects", "User/alice, Group/ops, ServiceAccount/ci",
+            "User/alice, Group/ops, ServiceAccount/ci");
+        row(K8sResource::serviceAccounts, "automount", "Yes", 1);
+        row(K8sResource::limitRanges, "maxCPU", "500m", 0.5);
+        row(K8sResource::limitRanges, "minMem", "\u2014", 0.0);
+    }
+    void rowsFillTheirColumns()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, columnId);
+        QFETCH(QString, text);
+        QFETCH(QVariant, key);
+        const QJsonArray objects = fixtureCluster(QStringLiteral("table-columns"));
+        const auto resource = K8sResource(kind);
+        K8sRow filled;
+        switch (resource) {
+        case K8sResource::pods: filled = fixtureRow<kube::Pod>(resource, objects); break;
+        case K8sResource::nodes: filled = fixtureRow<kube::Node>(resource, objects); break;
+        case K8sResource::deployments: filled = fixtureRow<kube::Deployment>(resource, objects); break;
+        case K8sResource::replicaSets: filled = fixtureRow<kube::ReplicaSet>(resource, objects); break;
+        case K8sResource::services: filled = fixtureRow<kube::Service>(resource, objects); break;
+        case K8sResource::pvcs:
+            filled = fixtureRow<kube::PersistentVolumeClaim>(resource, objects);
+            break;
+        case K8sResource::configMaps: filled = fixtureRow<kube::ConfigMap>(resource, objects); break;
+        case K8sResource::ingresses: filled = fixtureRow<kube::Ingress>(resource, objects); break;
+        case K8sResource::roles: filled = fixtureRow<kube::Role>(resource, objects); break;
+        case K8sResource::roleBindings: filled = fixtureRow<kube::RoleBinding>(resource, objects); break;
+        case K8sResource::serviceAccounts: filled = fixtureRow<kube::ServiceAccount>(resource, objects); break;
+        case K8sResource::limitRanges: filled = fixtureRow<kube::LimitRange>(resource, objects); break;
+        default: QFAIL("no fixture for the kind");
+        }
+        const K8sKindTable &table = *K8sKindRegistry::shared().table(resource);
+        QCOMPARE(filled.texts.size(), table.columns.size());
+        QCOMPARE(filled.sortKeys.size(), table.columns.size());
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < table.columns.size(); ++i)
+            if (table.columns.at(i).id == columnId)
+                at = i;
+        QVERIFY(at >= 0);
+        QCOMPARE(filled.texts.at(at), text);
+        QCOMPARE(filled.sortKeys.at(at), key);
+    }
+
+    // The pods, nodes and deployments tables as wide as the window's default size and at
+    // narrower widths: every label whole, the name column at least 280, and sideways scrolling
+    // where the columns do not fit.
+    void headerLabelsNeverClip()
+    {
+        WorkspaceFixture f;
+        for (const K8sResource resource : {K8sResource::pods, K8sResource::nodes, K8sResource::deployments}) {
+            const K8sKindTable &kind = *K8sKindRegistry::shared().table(resource);
+            K8sColumnLayout layout(kind.layoutKey, kind.columns, *m_settings);
+            K8sKindPage page(f.store, f.record.id, kind, nullptr, nullptr, &layout);
+            double others = 0;
+            for (const K8sColumn &column : kind.columns)
+                others += column.isFlexible ? 0 : column.width;
+            for (const QSize size : {QSize(1440, 900), QSize(900, 500), QSize(600, 400)}) {
+                page.resize(size);
+                page.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&page));
+                K8sTableHeader &header = *page.table()->header();
+                const double flexible = std::clamp(page.table()->viewport()->width() - others - 28, 280.0, 480.0);
+                QTRY_COMPARE(layout.resolvedFlexWidth(), flexible);
+                for (int section = 0; section < header.count(); ++section)
+                    QVERIFY2(header.sectionSize(section) >= header.labelFitWidth(header.columnAt(section)),
+                             qPrintable(header.columnAt(section).id));
+                QCOMPARE(header.sectionSize(header.sectionOf("name")), int(flexible));
+                QCOMPARE(page.table()->horizontalScrollBar()->maximum() > 0,
+                         header.length() > page.table()->viewport()->width());
+                saveShot(page, QStringLiteral("%1-%2").arg(toRaw(resource)).arg(size.width()));
+            }
+            if (resource != K8sResource::pods)
+                continue;
+            layout.moveColumn(QStringLiteral("restarts"), QStringLiteral("namespace"));
+            layout.toggleSort(QStringLiteral("restarts"));
+            page.resize(1440, 900);
+            QTRY_VERIFY(layout.resolvedFlexWidth() > 280);
+            QCOMPARE(visualIds(*page.table()->header()).mid(0, 4),
+                     (QStringList{"status", "name", "restarts", "namespace"}));
+            saveShot(page, QStringLiteral("pods-reordered"));
+        }
+    }
+};
+
+OBRE_TEST(K8sTableColumnsTest)
+#include "K8sTableColumnsTest.moc"
