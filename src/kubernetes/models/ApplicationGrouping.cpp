@@ -248,16 +248,16 @@ QList<KubernetesApplication> groupApplications(const ApplicationGroupingInput &i
     // Only the buckets made so far can own pods (those made for lone pods hold no workload),
     // and only those of the pod's namespace.
     const QHash<QString, QList<qsizetype>> owners = buckets.byNamespace([](qsizetype) { return true; });
-    for (const Pod &pod : input.pods) {
-        const Labels labels = labelsOf(pod.metadata);
-        const QString namespaceName = namespaceOrDefault(pod.metadata);
+    for (const SharedPod &pod : input.pods) {
+        const Labels labels = labelsOf(pod->metadata);
+        const QString namespaceName = namespaceOrDefault(pod->metadata);
         const QList<qsizetype> candidates = owners.value(namespaceName);
         const auto owner = std::ranges::find_if(candidates, [&](qsizetype i) { return buckets[i].ownsPod(labels); });
         if (owner != candidates.end()) {
             buckets[*owner].app.pods.append(pod);
             continue;
         }
-        const QString name = nameOrEmpty(pod.metadata);
+        const QString name = nameOrEmpty(pod->metadata);
         const QString key = QStringLiteral("solo|") + namespaceName + u'|' + name;
         if (buckets.contains(key))
             continue;
