@@ -151,8 +151,22 @@ static void BM_TenMBFileToFirstPaint(benchmark::State &state)
     const QString path = writeYaml(dir.filePath(QStringLiteral("big.yaml")), 10 * 1024 * 1024);
     double answerMs = 0;
     int answers = 0;
+    const bool spare = state.range(0) != 0;
     for (auto _ : state) {
         MonacoHostStore store;
+        // As in the program: a page made ahead of time, ready before the file is opened.
+        if (spare) {
+            MonacoHost::keepSpare(store, std::chrono::milliseconds(0));
+            if (!waitUntil(
+                    [&] {
+                        return store.spare
+                            && std::static_pointer_cast<MonacoHost>(store.spare)->webView()->bridge().isReady();
+                    },
+                    60000)) {
+                state.SkipWithError("the spare page never loaded");
+                return;
+            }
+        }
         QElapsedTimer timer;
         timer.start();
         auto view = std::make_unique<LocalTextFileTabView>(textTab(path), store);
@@ -177,12 +191,13 @@ static void BM_TenMBFileToFirstPaint(benchmark::State &state)
         answerMs += double(answer.elapsed());
         ++answers;
         view.reset();
-        store.hosts.clear();
+        store.releaseAll();
         QTest::qWait(200);
     }
     state.counters["content_answer_ms"] = answers ? answerMs / answers : 0;
 }
-BENCHMARK(BM_TenMBFileToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// 0: a fresh page starts with the tab; 1: the program's spare page takes the file.
+BENCHMARK(BM_TenMBFileToFirstPaint)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_TenEditorTabsMemory(benchmark::State &state)
 {
@@ -211,7 +226,7 @@ static void BM_TenEditorTabsMemory(benchmark::State &state)
         state.counters["above_idle_MB"] = double(open - idle) / 1e6;
         state.counters["renderer_processes"] = renderers;
         tabs.clear();
-        store.hosts.clear();
+        store.releaseAll();
     }
 }
 BENCHMARK(BM_TenEditorTabsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

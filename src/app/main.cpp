@@ -8,6 +8,7 @@
 #include "core/Diagnostics.h"
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/EditorWebView.h"
+#include "files/editor/ui/MonacoHost.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
@@ -222,6 +223,8 @@ int main(int argc, char **argv)
     window.show();
     obre::diagnostic(u"App", QStringLiteral("Window shown"));
     obre::ConnectivityRegistry::shared().wireUp();
+    // Once the window has settled, an editor page waits ready for the first file opened.
+    obre::MonacoHost::keepSpare(*services.editorHosts, std::chrono::seconds(5));
 
     QObject::connect(&instance, &obre::SingleInstance::argumentsReceived, &window,
                      [&window, &identity](const QStringList &arguments) {
@@ -237,7 +240,7 @@ int main(int argc, char **argv)
     const int code = app.exec();
     window.saveWindowGeometry();
     // Editor pages go while the web engine is still there.
-    obre::MonacoHostStore::shared().hosts.clear();
+    obre::MonacoHostStore::shared().releaseAll();
     obre::SSHControlMasters::shared().endAll().waitForFinished();
     obre::LocalAuthenticator::setShared(nullptr);
     obre::diagnostic(u"App", QStringLiteral("Exited cleanly"));

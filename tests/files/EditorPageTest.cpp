@@ -287,6 +287,29 @@ private slots:
         QVERIFY(!page);
     }
 
+    // A page made ahead of time loads while hidden, goes to the next file opened, and another
+    // takes its place; the spare goes with the store's other pages.
+    void theNextFileTakesTheSparePage()
+    {
+        MonacoHostStore store;
+        MonacoHost::keepSpare(store, 0ms);
+        QTRY_VERIFY_WITH_TIMEOUT(store.spare, pageDeadline);
+        const auto spare = std::static_pointer_cast<MonacoHost>(store.spare);
+        QTRY_VERIFY_WITH_TIMEOUT(spare->webView()->bridge().isReady(), pageDeadline);
+
+        QTemporaryDir dir;
+        const QString path = makeFile(dir, QStringLiteral("a.sh"), "echo spare\n", 0644);
+        LocalTextFileTabView view(textTab(path), store);
+        QCOMPARE(&view.editor()->host(), spare.get());
+        QCOMPARE(spare->key(), LocalTextFile::editorKey(path));
+        QVERIFY(showLoaded(view, QSize(600, 300), QStringLiteral("spare")));
+        QTRY_VERIFY_WITH_TIMEOUT(store.spare && store.spare != spare, pageDeadline);
+
+        QPointer<EditorWebView> next = std::static_pointer_cast<MonacoHost>(store.spare)->webView();
+        store.releaseAll();
+        QVERIFY(!next);
+    }
+
     // Pictures of a YAML and a shell file open in the tab.
     void screenshots_data()
     {

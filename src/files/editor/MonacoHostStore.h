@@ -20,8 +20,18 @@ public:
     std::shared_ptr<QObject> host(const QString &key, const std::function<std::shared_ptr<QObject>()> &make);
     // The key's host goes away once nothing else holds it; nothing happens without one.
     void releaseHost(const QString &key) { hosts.remove(key); }
+    // Every host and the spare go; called while the web engine is still there.
+    void releaseAll()
+    {
+        hosts.clear();
+        spare.reset();
+    }
 
     QHash<QString, std::shared_ptr<QObject>> hosts;
+    // Starting a renderer and the editor takes seconds; with `keepsSpare` on, a page made ahead
+    // of time waits here and the next new key takes it, so a new tab shows its text at once.
+    bool keepsSpare = false;
+    std::shared_ptr<QObject> spare;
 };
 
 } // namespace obre

@@ -128,6 +128,7 @@ const QHash<QString, QString> &symbolTable()
         {u"eye"_s, u"eye"_s},
         {u"eye.slash"_s, u"eye-slash"_s},
         {u"flag"_s, u"flag"_s},
+        {u"flame"_s, u"fire"_s},
         {u"folder"_s, u"folder"_s},
         {u"folder.badge.plus"_s, u"folder-plus"_s},
         {u"forward.end"_s, u"skip-forward"_s},

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <utility>
+
 namespace obre {
 
 MonacoHost::MonacoHost(QString key, QObject *parent)
@@ -18,7 +20,7 @@ MonacoHost::MonacoHost(QString key, QObject *parent)
     // The shared store outlives the application object: its pages go while the web engine,
     // which registered its own clean-up before this one, is still there.
     static const bool releasedAtExit = [] {
-        qAddPostRoutine([] { MonacoHostStore::shared().hosts.clear(); });
+        qAddPostRoutine([] { MonacoHostStore::shared().releaseAll(); });
         return true;
     }();
     Q_UNUSED(releasedAtExit);
@@ -39,10 +41,36 @@ MonacoHost::~MonacoHost()
     delete m_webView.data();
 }
 
+namespace {
+constexpr std::chrono::milliseconds spareAfterTaken{3000};
+} // namespace
+
 std::shared_ptr<MonacoHost> MonacoHost::forKey(MonacoHostStore &store, const QString &key)
 {
-    return std::static_pointer_cast<MonacoHost>(
-        store.host(key, [&key] { return std::static_pointer_cast<QObject>(std::make_shared<MonacoHost>(key)); }));
+    return std::static_pointer_cast<MonacoHost>(store.host(key, [&store, &key]() -> std::shared_ptr<QObject> {
+        if (auto spare = std::static_pointer_cast<MonacoHost>(std::exchange(store.spare, nullptr))) {
+            spare->m_key = key;
+            makeSpareLater(store, spareAfterTaken);
+            return spare;
+        }
+        return std::make_shared<MonacoHost>(key);
+    }));
+}
+
+void MonacoHost::keepSpare(MonacoHostStore &store, std::chrono::milliseconds delay)
+{
+    if (store.keepsSpare)
+        return;
+    store.keepsSpare = true;
+    makeSpareLater(store, delay);
+}
+
+void MonacoHost::makeSpareLater(MonacoHostStore &store, std::chrono::milliseconds delay)
+{
+    QTimer::singleShot(delay, QCoreApplication::instance(), [&store] {
+        if (store.keepsSpare && !store.spare)
+            store.spare = std::make_shared<MonacoHost>(QStringLiteral("spare"));
+    });
 }
 
 void MonacoHost::recover()

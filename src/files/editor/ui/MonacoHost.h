@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
 
 namespace obre {
@@ -22,8 +23,12 @@ public:
     explicit MonacoHost(QString key, QObject *parent = nullptr);
     ~MonacoHost() override;
 
-    // The store's host for the key, made when there is none.
+    // The store's host for the key, made when there is none (the store's spare when it keeps one).
     static std::shared_ptr<MonacoHost> forKey(MonacoHostStore &store, const QString &key);
+    // Has the store keep a spare page from now on; the first is made after `delay`, each next
+    // one the same time after the previous was taken, so making it never competes with the tab
+    // that took it. The store must outlive the application's event loop.
+    static void keepSpare(MonacoHostStore &store, std::chrono::milliseconds delay);
 
     const QString &key() const { return m_key; }
     EditorWebView *webView() const { return m_webView; }
@@ -35,6 +40,7 @@ signals:
     void pageReloaded();
 
 private:
+    static void makeSpareLater(MonacoHostStore &store, std::chrono::milliseconds delay);
     void recover();
 
     QString m_key;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "tunnels/TunnelWizardForm.h"
+
+#include <functional>
+
+namespace obre {
+
+class AppLogger;
+class AuditLogStore;
+class TunnelsStore;
+
+// What saving or deleting a tunnel from the wizard touches.
+struct TunnelWizardServices {
+    TunnelsStore &tunnels;
+    QList<Session> sessions;
+    AuditLogStore &audit;
+    AppLogger &log;
+    std::function<void(const TunnelConfig &, const Session &)> start;
+    std::function<void(const QString &)> rememberAddress; // recent destination addresses
+    std::function<void()> persist;
+};
+
+// Validates the form and appends the new tunnel or changes the edited one, with its console
+// line and audit event; a new tunnel with auto-start on is started through the session it
+// names. Nothing changes on an error.
+std::expected<TunnelConfig, TunnelWizardError> saveTunnelForm(const TunnelWizardForm &form,
+                                                              const std::optional<QUuid> &editingId,
+                                                              TunnelWizardServices &services);
+
+// One audit event for a change to the saved tunnels: "tunnel.created", "tunnel.updated",
+// "tunnel.duplicated" or "tunnel.deleted".
+void auditTunnelChange(AuditLogStore &audit, const QString &action, const TunnelConfig &tunnel);
+
+} // namespace obre

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+// The colours and fonts the tunnel wizard's parts share.
+namespace obre::wizardStyle {
+
+inline const QColor systemGrey{0x8E, 0x8E, 0x93};
+inline const QColor accent{0xF5, 0x9E, 0x0B};
+inline const QColor backing{0x19, 0x1A, 0x1B};
+
+inline QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+// Sizes are points of the original design, drawn as pixels at a scale of one.
+inline QFont pixelFont(int size, QFont::Weight weight = QFont::Normal)
+{
+    QFont font;
+    font.setPixelSize(size);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace obre::wizardStyle

@@ -1,0 +1,296 @@
+// The tunnel wizard's form: what it refuses, what it saves, which session it runs through,
+// presets, port suggestions, and the save road with its console lines and audit events.
+#include "TestRegistry.h"
+
+#include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
+#include "model/TunnelsStore.h"
+#include "platform/UserDefaults.h"
+#include "tunnels/TunnelWizardSave.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+
+namespace {
+
+Session sshSession(const QString &name)
+{
+    Session s;
+    s.name = name;
+    s.host = QStringLiteral("127.0.0.1");
+    s.type = SessionType::ssh;
+    return s;
+}
+
+// A local forward through a chosen session that saves.
+TunnelWizardForm goodForm(const Session &session)
+{
+    TunnelWizardForm form;
+    form.label = QStringLiteral("web");
+    form.localPort = QStringLiteral("8080");
+    form.destinationAddress = QStringLiteral("db");
+    form.destinationPort = QStringLiteral("80");
+    form.selectSession(session.name, {session});
+    return form;
+}
+
+} // namespace
+
+class TunnelWizardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saveRules_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("error"); // -1: saves
+
+        const int local = int(TunnelForwardingType::local);
+        const int remote = int(TunnelForwardingType::remote);
+        const int dynamic = int(TunnelForwardingType::dynamic);
+        using E = TunnelWizardError;
+        // Ports are never rewritten into something else.
+        QTest::newRow("port with spaces") << "localPort" << " 8080 " << local << -1;
+        QTest::newRow("port with a letter") << "localPort" << "80a80" << local << int(E::invalidLocalPort);
+        QTest::newRow("negative port") << "localPort" << "-22" << local << int(E::invalidLocalPort);
+        QTest::newRow("port zero") << "localPort" << "0" << local << int(E::invalidLocalPort);
+        QTest::newRow("port too big") << "localPort" << "65536" << local << int(E::invalidLocalPort);
+        QTest::newRow("empty port") << "localPort" << "" << local << int(E::invalidLocalPort);
+        QTest::newRow("destination port letters") << "destinationPort" << "http" << local
+                                                  << int(E::invalidDestinationPort);
+        QTest::newRow("destination port ignored when dynamic") << "destinationPort" << "http" << dynamic << -1;
+        QTest::newRow("destination option") << "destinationAddress" << "-oProxyCommand=x" << local
+                                            << int(E::invalidDestination);
+        QTest::newRow("destination with space") << "destinationAddress" << "db x" << remote
+                                                << int(E::invalidDestination);
+        QTest::newRow("empty destination") << "destinationAddress" << "" << local << int(E::invalidDestination);
+        QTest::newRow("bind option") << "bindAddress" << "-R" << local << int(E::invalidBindAddress);
+        QTest::newRow("bind host name") << "bindAddress" << "example.com" << local << int(E::invalidBindAddress);
+        QTest::newRow("bind any") << "bindAddress" << "0.0.0.0" << local << -1;
+        QTest::newRow("bind ipv6") << "bindAddress" << "::1" << dynamic << -1;
+        QTest::newRow("bind localhost") << "bindAddress" << "localhost" << local << -1;
+        QTest::newRow("direct host empty") << "directHost" << " \t" << local << int(E::sshHostRequired);
+        QTest::newRow("direct host option") << "directHost" << "-oProxyCommand=x" << local
+                                            << int(E::invalidDirectTarget);
+        QTest::newRow("direct user option") << "directUsername" << "-l" << dynamic << int(E::invalidDirectTarget);
+        QTest::newRow("direct ssh port") << "directSSHPort" << "22a" << local << int(E::invalidSSHPort);
+        QTest::newRow("direct target fine") << "directHost" << " bastion " << local << -1;
+        // A remote forward runs through its chosen session; a direct host left in the form is not used.
+        QTest::newRow("remote ignores direct host") << "directHost" << "" << remote << -1;
+    }
+    void saveRules()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(int, type);
+        QFETCH(int, error);
+        const Session session = sshSession(QStringLiteral("bastion"));
+        TunnelWizardForm form = goodForm(session);
+        form.type = TunnelForwardingType(type);
+        if (field.startsWith(QLatin1StringView("direct"))) {
+            form.useDirectHost = true;
+            form.directHost = QStringLiteral("bastion");
+        }
+        const QHash<QString, QString *> fields{
+            {QStringLiteral("localPort"), &form.localPort},
+            {QStringLiteral("destinationPort"), &form.destinationPort},
+            {QStringLiteral("destinationAddress"), &form.destinationAddress},
+            {QStringLiteral("bindAddress"), &form.bindAddress},
+            {QStringLiteral("directHost"), &form.directHost},
+            {QStringLiteral("directUsername"), &form.directUsername},
+            {QStringLiteral("directSSHPort"), &form.directSSHPort},
+        };
+        *fields.value(field) = value;
+        const auto saved = tunnelFromForm(form, std::nullopt, {});
+        if (error >= 0) {
+            QVERIFY(!saved);
+            QCOMPARE(int(saved.error()), error);
+            QVERIFY(!alertFor(saved.error()).message.isEmpty());
+            return;
+        }
+        QVERIFY2(saved, qPrintable(alertFor(saved.error()).message));
+        QCOMPARE(saved->localPort, form.localPort.trimmed());
+        QCOMPARE(saved->useDirectHost, form.useDirectHost && form.type != TunnelForwardingType::remote);
+        if (saved->useDirectHost) {
+            QCOMPARE(saved->directHost, QStringLiteral("bastion"));
+            QVERIFY(!saved->targetSessionId);
+            QVERIFY(saved->targetSessionName.isEmpty());
+        } else {
+            QCOMPARE(saved->targetSessionId, std::optional<QUuid>(session.id));
+            QVERIFY(saved->directHost.isEmpty());
+        }
+    }
+
+    // The Part's three checks come first, in order, with their texts.
+    void firstChecksKeepTheirTexts()
+    {
+        TunnelWizardForm form;
+        form.localPort = QStringLiteral("x");
+        QCOMPARE(alertFor(tunnelFromForm(form, std::nullopt, {}).error()).title, QStringLiteral("Invalid Port"));
+        form.localPort = QStringLiteral("8080");
+        form.useDirectHost = true;
+        QCOMPARE(alertFor(tunnelFromForm(form, std::nullopt, {}).error()).message,
+                 QStringLiteral("Enter the SSH hostname or IP address for the direct SSH target."));
+        form.useDirectHost = false;
+        QCOMPARE(alertFor(tunnelFromForm(form, std::nullopt, {}).error()).title,
+                 QStringLiteral("No SSH Session Selected"));
+    }
+
+    // A tunnel whose session was deleted keeps the name but takes no other session of that name;
+    // at run time nothing is picked by name either.
+    void aDeletedSessionIsNotReplacedByItsNamesake()
+    {
+        const Session gone = sshSession(QStringLiteral("bastion"));
+        const Session namesake = sshSession(QStringLiteral("bastion"));
+        TunnelConfig tunnel;
+        tunnel.label = QStringLiteral("db");
+        tunnel.localPort = QStringLiteral("15432");
+        tunnel.targetSessionId = gone.id;
+        tunnel.targetSessionName = gone.name;
+
+        TunnelWizardForm form;
+        form.populate(tunnel.id, {tunnel}, {namesake}, std::nullopt);
+        QCOMPARE(form.selectedSession, QStringLiteral("bastion"));
+        QVERIFY(!form.selectedSessionId);
+        QVERIFY(!sessionForTunnel(tunnel, {namesake}));
+        QCOMPARE(sessionForTunnel(tunnel, {namesake, gone})->id, gone.id);
+
+        // Saved by name only (older files): the first session of that name is taken.
+        tunnel.targetSessionId.reset();
+        form = {};
+        form.populate(tunnel.id, {tunnel}, {namesake}, std::nullopt);
+        QCOMPARE(form.selectedSessionId, std::optional<QUuid>(namesake.id));
+        QCOMPARE(sessionForTunnel(tunnel, {namesake})->id, namesake.id);
+    }
+
+    void editingATunnelDeletedMeanwhileSavesNothing()
+    {
+        const Session session = sshSession(QStringLiteral("bastion"));
+        QCOMPARE(tunnelFromForm(goodForm(session), QUuid::createUuid(), {}).error(), TunnelWizardError::tunnelDeleted);
+    }
+
+    void presetsAndPendingPresets()
+    {
+        const Session a = sshSession(QStringLiteral("a"));
+        TunnelConfig tunnel;
+        tunnel.label = QStringLiteral("edited");
+        tunnel.targetSessionId = a.id;
+        tunnel.targetSessionName = a.name;
+        TunnelPreset pending;
+        pending.label = QStringLiteral("from preset");
+        pending.useDirectHost = true;
+        pending.targetSessionName = QStringLiteral("b");
+        TunnelWizardForm form;
+        form.populate(tunnel.id, {tunnel}, {a}, pending);
+        QCOMPARE(form.label, QStringLiteral("from preset")); // the pending preset wins
+        QCOMPARE(form.selectedSessionId, std::optional<QUuid>(a.id)); // a direct preset keeps the session
+
+        const TunnelPreset saved = form.asPreset(QStringLiteral("p"));
+        QCOMPARE(saved.targetSessionName, QStringLiteral("a"));
+        QCOMPARE(saved.label, QStringLiteral("from preset"));
+        TunnelWizardForm fresh;
+        fresh.loadPreset(saved, {a});
+        QCOMPARE(fresh.selectedSession, TunnelWizardForm::sessionPlaceholder()); // direct: session fields untouched
+        QCOMPARE(TunnelWizardForm::sshSessionNames({}), QStringList{TunnelWizardForm::noSessionsEntry()});
+    }
+
+    void portSuggestionsAndHints()
+    {
+        TunnelConfig used;
+        used.localPort = QStringLiteral("15432");
+        TunnelConfig next;
+        next.localPort = QStringLiteral("15433");
+        TunnelWizardForm form;
+        form.applyServicePreset(QStringLiteral("15432"), QStringLiteral("5432"), {used, next}, std::nullopt);
+        QCOMPARE(form.localPort, QStringLiteral("15434"));
+        QCOMPARE(form.destinationPort, QStringLiteral("5432"));
+        form.applyServicePreset(QStringLiteral("15432"), QStringLiteral("5432"), {used, next}, used.id);
+        QCOMPARE(form.localPort, QStringLiteral("15432")); // the edited tunnel's own port is free
+        form.applyServicePreset(QStringLiteral("nope"), QStringLiteral("80"), {}, std::nullopt);
+        QCOMPARE(form.localPort, QStringLiteral("8000"));
+        TunnelConfig top;
+        top.localPort = QStringLiteral("65535");
+        QCOMPARE(TunnelWizardForm::nextFreeLocalPort(65535, {top}, std::nullopt), QStringLiteral("65535"));
+
+        form.localPort = QStringLiteral("8080");
+        form.destinationAddress = QStringLiteral("db");
+        form.destinationPort = QStringLiteral(" 443 ");
+        QCOMPARE(form.routeLine(), QStringLiteral("127.0.0.1:8080  \u2192  db:443"));
+        QCOMPARE(form.webAddress(), QStringLiteral("https://127.0.0.1:8080"));
+        form.destinationAddress.clear();
+        QCOMPARE(form.routeLine(), QStringLiteral("127.0.0.1:8080  \u2192  remote:443"));
+        form.type = TunnelForwardingType::remote;
+        QVERIFY(form.webAddress().isEmpty());
+    }
+
+    // Create and update: the store, the console, the audit log, recents and auto-start.
+    void saveRoad()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(QStringLiteral("defaults.conf")));
+        AuditLogStore audit(std::nullopt, defaults);
+        AppLogger log;
+        TunnelsStore store;
+        const Session session = sshSession(QStringLiteral("bastion"));
+        QList<QPair<QUuid, QUuid>> started;
+        QStringList remembered;
+        int persisted = 0;
+        TunnelWizardServices services{
+            store,
+            {session},
+            audit,
+            log,
+            [&](const TunnelConfig &t, const Session &s) { started.append({t.id, s.id}); },
+            [&](const QString &address) { remembered << address; },
+            [&] { ++persisted; },
+        };
+
+        TunnelWizardForm form = goodForm(session);
+        const auto created = saveTunnelForm(form, std::nullopt, services);
+        QVERIFY(created);
+        QCOMPARE(store.tunnels().size(), 1);
+        QCOMPARE(started, (QList<QPair<QUuid, QUuid>>{{created->id, session.id}}));
+        QCOMPARE(remembered, QStringList{QStringLiteral("db")});
+        QCOMPARE(persisted, 1);
+        QCOMPARE(audit.recentEvents().first().action, QStringLiteral("tunnel.created"));
+        const auto logged = [&log](const QString &line) {
+            return std::any_of(log.logs().cbegin(), log.logs().cend(),
+                               [&](const LogMessage &entry) { return entry.text.startsWith(line); });
+        };
+        QTRY_VERIFY(logged(QStringLiteral("Created tunnel 'web': :8080 \u2192 db:80")));
+        QTRY_VERIFY(logged(QStringLiteral("Auto-starting tunnel 'web' after save.")));
+
+        form.label = QStringLiteral("web2");
+        form.localPort = QStringLiteral("9090");
+        const auto updated = saveTunnelForm(form, created->id, services);
+        QVERIFY(updated);
+        QCOMPARE(store.tunnels().size(), 1);
+        QCOMPARE(store.tunnels().first().id, created->id);
+        QCOMPARE(store.tunnels().first().localPort, QStringLiteral("9090"));
+        QCOMPARE(started.size(), 1); // an update never starts
+        QCOMPARE(audit.recentEvents().first().action, QStringLiteral("tunnel.updated"));
+        QTRY_VERIFY(logged(QStringLiteral("Updated tunnel 'web2' (:9090)")));
+
+        // Refused: nothing changes anywhere.
+        form.localPort = QStringLiteral("-1");
+        const qsizetype events = audit.recentEvents().size();
+        QVERIFY(!saveTunnelForm(form, created->id, services));
+        QCOMPARE(store.tunnels().first().localPort, QStringLiteral("9090"));
+        QCOMPARE(audit.recentEvents().size(), events);
+        QCOMPARE(persisted, 2);
+
+        // A new tunnel whose session is gone is saved, not started, and the console says so.
+        services.sessions.clear();
+        form.localPort = QStringLiteral("7070");
+        QVERIFY(saveTunnelForm(form, std::nullopt, services));
+        QCOMPARE(started.size(), 1);
+        QTRY_VERIFY(logged(QStringLiteral("Auto-start: no session found for new tunnel 'web2'")));
+    }
+};
+
+OBRE_TEST(TunnelWizardTest)
+#include "TunnelWizardTest.moc"

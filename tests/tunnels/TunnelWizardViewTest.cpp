@@ -1,0 +1,255 @@
+// The tunnel wizard on screen: which rows each type shows, a refused save that keeps the
+// wizard open, the service presets, presets of the whole form, deleting, and pictures.
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "activity/HistoryStore.h"
+#include "logging/AppLogger.h"
+#include "logging/AuditLogStore.h"
+#include "model/TunnelsStore.h"
+#include "platform/UserDefaults.h"
+#include "tunnels/TunnelPresetStore.h"
+#include "tunnels/ui/TunnelDiagramView.h"
+#include "tunnels/ui/TunnelWizardView.h"
+#include "tunnels/ui/WizardFormControls.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.conf"))};
+    AuditLogStore audit{std::nullopt, defaults};
+    HistoryStore recents{defaults};
+    AppLogger log;
+    TunnelsStore tunnels;
+    TunnelPresetStore presets{dir.filePath(QStringLiteral("tunnel_presets.json"))};
+    QList<Session> sessions;
+    QList<QUuid> started;
+    QList<QUuid> deleted;
+    bool running = false;
+
+    Fixture()
+    {
+        Session s;
+        s.name = QStringLiteral("bastion");
+        s.host = QStringLiteral("127.0.0.1");
+        s.type = SessionType::ssh;
+        sessions << s;
+    }
+
+    TunnelWizardContext context()
+    {
+        return {tunnels,
+                presets,
+                recents,
+                audit,
+                log,
+                [this] { return sessions; },
+                [this](const TunnelConfig &t, const Session &) { started << t.id; },
+                [this](const QUuid &) { return running; },
+                [this](const QUuid &id) {
+                    deleted << id;
+                    QList<TunnelConfig> list = tunnels.tunnels();
+                    list.removeIf([&](const TunnelConfig &t) { return t.id == id; });
+                    tunnels.setTunnels(list);
+                },
+                [] {}};
+    }
+};
+
+template<typename T>
+T *field(QWidget &view, const QString &caption)
+{
+    for (T *candidate : view.findChildren<T *>())
+        if (candidate->caption() == caption)
+            return candidate;
+    return nullptr;
+}
+
+} // namespace
+
+class TunnelWizardViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowsFollowTheType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("localPort");
+        QTest::addColumn<bool>("remoteHost");
+        QTest::addColumn<bool>("session");
+        QTest::addColumn<bool>("destination");
+        QTest::newRow("local") << int(TunnelForwardingType::local) << true << false << true << true;
+        QTest::newRow("remote") << int(TunnelForwardingType::remote) << false << true << false << true;
+        QTest::newRow("dynamic") << int(TunnelForwardingType::dynamic) << true << false << true << false;
+    }
+    void rowsFollowTheType()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, localPort);
+        QFETCH(bool, remoteHost);
+        QFETCH(bool, session);
+        QFETCH(bool, destination);
+        Fixture f;
+        TunnelWizardView view(f.context(), std::nullopt, std::nullopt);
+        view.resize(700, 800);
+        view.show();
+        view.setType(TunnelForwardingType(type));
+        QCOMPARE(field<FormOutline>(view, QStringLiteral("Local port number *"))->isVisible(),
+                 localPort);
+        QCOMPARE(field<FormOutline>(view, QStringLiteral("Remote host *"))->isVisible(), remoteHost);
+        QCOMPARE(field<FormOutline>(view, QStringLiteral("Intermediate SSH Session *"))->isVisible(), session);
+        QCOMPARE(field<FormOutline>(view, QStringLiteral("Destination port *"))->isVisible(), destination);
+        QCOMPARE(view.findChild<TunnelDiagramView *>()->type(), TunnelForwardingType(type));
+    }
+
+    // A port that is not a number is refused as typed, the alert says why, and nothing is saved.
+    void aRefusedSaveKeepsTheWizardOpen()
+    {
+        Fixture f;
+        TunnelWizardView view(f.context(), std::nullopt, std::nullopt);
+        QStringList asked;
+        view.ask = [&](const QString &title, const QString &, const QStringList &) {
+            asked << title;
+            return QStringLiteral("OK");
+        };
+        QSignalSpy closed(&view, &TunnelWizardView::closed);
+        auto *port = field<ServicePresetComboBox>(view, QStringLiteral("Local port number *"));
+        QTest::keyClicks(port->lineEdit(), QStringLiteral("80a80"));
+        QVERIFY(!view.saveTunnel());
+        QCOMPARE(asked, QStringList{QStringLiteral("Invalid Port")});
+        QVERIFY(closed.isEmpty());
+        QVERIFY(f.tunnels.tunnels().isEmpty());
+        QCOMPARE(port->lineEdit()->text(), QStringLiteral("80a80"));
+    }
+
+    void savesThroughTheChosenSessionAndStarts()
+    {
+        Fixture f;
+        TunnelWizardView view(f.context(), std::nullopt, std::nullopt);
+        view.ask = [](const QString &, const QString &, const QStringList &) { return QStringLiteral("OK"); };
+        QSignalSpy closed(&view, &TunnelWizardView::closed);
+        auto *port = field<ServicePresetComboBox>(view, QStringLiteral("Local port number *"));
+        port->choose(ServicePresetComboBox::services().at(3)); // PostgreSQL
+        QCOMPARE(port->lineEdit()->text(), QStringLiteral("15432"));
+        QCOMPARE(field<FormComboBox>(view, QStringLiteral("Destination port *"))->lineEdit()->text(),
+                 QStringLiteral("5432"));
+        auto *session = field<FormDropdownField>(view, QStringLiteral("Intermediate SSH Session *"));
+        QCOMPARE(session->menuEntries(), QStringList{QStringLiteral("bastion")});
+        emit session->valueChosen(QStringLiteral("bastion"));
+        QVERIFY(view.saveTunnel());
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(f.tunnels.tunnels().size(), 1);
+        QCOMPARE(f.tunnels.tunnels().first().targetSessionId, std::optional<QUuid>(f.sessions.first().id));
+        QCOMPARE(f.started, QList<QUuid>{f.tunnels.tunnels().first().id});
+        QCOMPARE(f.recents.tunnelAddresses(), QStringList{QStringLiteral("127.0.0.1")});
+
+        // No sessions: the drop-down offers nothing to choose.
+        f.sessions.clear();
+        TunnelWizardView empty(f.context(), std::nullopt, std::nullopt);
+        QVERIFY(field<FormDropdownField>(empty, QStringLiteral("Intermediate SSH Session *"))->menuEntries().isEmpty());
+    }
+
+    void presetsOfTheWholeForm()
+    {
+        Fixture f;
+        TunnelWizardView view(f.context(), std::nullopt, std::nullopt);
+        view.askPresetName = [](const QString &initial) { return std::optional<QString>(QStringLiteral("  ") + initial); };
+        view.setType(TunnelForwardingType::dynamic);
+        view.saveCurrentAsPreset();
+        QCOMPARE(f.presets.presets().size(), 1);
+        QCOMPARE(f.presets.presets().first().name, QStringLiteral("My Tunnel"));
+        view.askPresetName = [](const QString &) { return std::optional<QString>(QStringLiteral(" \t")); };
+        view.saveCurrentAsPreset();
+        QCOMPARE(f.presets.presets().size(), 1); // a blank name saves nothing
+
+        TunnelWizardView other(f.context(), std::nullopt, std::nullopt);
+        other.loadPreset(f.presets.presets().first());
+        QCOMPARE(other.form().type, TunnelForwardingType::dynamic);
+        other.deletePreset(f.presets.presets().first());
+        QVERIFY(f.presets.presets().isEmpty());
+        TunnelPresetStore reread(f.dir.filePath(QStringLiteral("tunnel_presets.json")));
+        QVERIFY(reread.presets().isEmpty());
+    }
+
+    void deletingAsksWithTheTunnelsState()
+    {
+        Fixture f;
+        TunnelConfig saved;
+        saved.label = QStringLiteral("db");
+        saved.localPort = QStringLiteral("15432");
+        f.tunnels.setTunnels({saved});
+        f.running = true;
+        TunnelWizardView view(f.context(), saved.id, std::nullopt);
+        QStringList messages;
+        QString answer = QStringLiteral("Cancel");
+        view.ask = [&](const QString &title, const QString &message, const QStringList &) {
+            messages << title + QLatin1Char('|') + message;
+            return answer;
+        };
+        view.confirmDeleteTunnel();
+        QVERIFY(f.deleted.isEmpty());
+        QCOMPARE(messages.first(), QStringLiteral("Delete \"db\"?|The tunnel is currently running. It will be stopped "
+                                                  "and then permanently removed."));
+        answer = QStringLiteral("Delete");
+        QSignalSpy closed(&view, &TunnelWizardView::closed);
+        view.confirmDeleteTunnel();
+        QCOMPARE(f.deleted, QList<QUuid>{saved.id});
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(f.audit.recentEvents().first().action, QStringLiteral("tunnel.deleted"));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("direct");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("new-local") << int(TunnelForwardingType::local) << false << false << QSize(900, 820);
+        QTest::newRow("remote") << int(TunnelForwardingType::remote) << false << false << QSize(900, 700);
+        QTest::newRow("edit-dynamic-direct") << int(TunnelForwardingType::dynamic) << true << true << QSize(900, 820);
+        QTest::newRow("small-window") << int(TunnelForwardingType::local) << false << false << QSize(640, 500);
+    }
+    void screenshots()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, direct);
+        QFETCH(bool, editing);
+        QFETCH(QSize, size);
+        Fixture f;
+        TunnelConfig saved;
+        saved.label = QStringLiteral("socks");
+        saved.type = TunnelForwardingType(type);
+        saved.localPort = QStringLiteral("1080");
+        saved.useDirectHost = direct;
+        saved.directHost = QStringLiteral("bastion.example.net");
+        saved.directUsername = QStringLiteral("ops");
+        f.tunnels.setTunnels({saved});
+        TunnelPreset preset;
+        preset.name = QStringLiteral("Postgres via bastion");
+        f.presets.setPresets({preset});
+        TunnelWizardView view(f.context(), editing ? std::optional<QUuid>(saved.id) : std::nullopt, std::nullopt);
+        view.setType(TunnelForwardingType(type));
+        if (!editing) {
+            field<ServicePresetComboBox>(view, QStringLiteral("Local port number *"))
+                ->choose(ServicePresetComboBox::services().at(1));
+            emit field<FormDropdownField>(view, QStringLiteral("Intermediate SSH Session *"))
+                ->valueChosen(QStringLiteral("bastion"));
+        }
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        test::saveShot(view, QStringLiteral("tunnel-wizard-") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+};
+
+OBRE_TEST(TunnelWizardViewTest)
+#include "TunnelWizardViewTest.moc"
