@@ -64,6 +64,10 @@ struct KubernetesApplication {
     QList<Ingress> ingresses;
     QList<PersistentVolumeClaim> pvcs;
     QList<ServiceAccount> serviceAccounts;
+    // Differs whenever the members differ or one of them changed (their uids and resource
+    // versions, in order); empty when a member carries no version, so that it never reads as
+    // unchanged.
+    QString contentVersion;
 
     ApplicationStatus health() const;
     qint64 runningPodCount() const;

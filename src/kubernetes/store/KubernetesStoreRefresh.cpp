@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <ctime>
 #include <malloc.h>
 
 namespace obre {
@@ -65,6 +66,14 @@ K8sKindLoad failedLoad(const KubernetesError &error)
     if (error.kind == KubernetesError::Kind::notFound)
         return {K8sKindLoad::State::notServed, error.description()};
     return {K8sKindLoad::State::failed, error.description()};
+}
+
+// The CPU time the calling thread has used so far.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 // What one refresh listed, published at its end.
@@ -295,6 +304,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
         co_return;
 
     const qint64 listedAtMs = elapsed.elapsed();
+    const qint64 listedAtCpuNs = threadCpuNs();
     // Publication: each kind's list merged by id, a slice per event-loop turn so that a large
     // cluster never holds the window, leaving alone what watch events decided while the
     // refresh ran; a kind a watch listed whole meanwhile keeps the watch's newer listing.
@@ -363,9 +373,10 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
         s.lastRefreshed = finished;
         s.lastError.reset();
     });
-    debugLog(QStringLiteral("[K8sFetch] REFRESH done in %1ms (publication %2ms)")
+    debugLog(QStringLiteral("[K8sFetch] REFRESH done in %1ms (publication %2ms, UI thread busy %3ms of it)")
                  .arg(elapsed.elapsed())
-                 .arg(elapsed.elapsed() - listedAtMs));
+                 .arg(elapsed.elapsed() - listedAtMs)
+                 .arg((threadCpuNs() - listedAtCpuNs) / 1'000'000));
     // What the replaced lists and the spent listings held is free now, much of it in the
     // worker threads' heaps, which keep freed memory until told to give it back.
     QThreadPool::globalInstance()->start([] { malloc_trim(0); });
