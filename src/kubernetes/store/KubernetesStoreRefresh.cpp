@@ -335,11 +335,12 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
 
     // Applications are grouped from the published lists, off the UI thread: with many pods it
     // is real work. Lists unchanged since the last grouping give the same applications.
-    GroupingLists groupingLists(state(clusterId));
-    std::vector<quint64> generations = groupingLists.generations();
+    // Copies of the lists live only as long as the grouping: while one is held, the next change
+    // of the store's own list copies its storage.
+    std::vector<quint64> generations = GroupingLists(state(clusterId)).generations();
     if (generations != state(clusterId).m_groupedGenerations) {
         QFuture<QList<kube::KubernetesApplication>> grouping =
-            QtConcurrent::run([lists = std::move(groupingLists)] { return lists.group(); });
+            QtConcurrent::run([lists = GroupingLists(state(clusterId))] { return lists.group(); });
         co_await grouping;
         if (superseded())
             co_return;
