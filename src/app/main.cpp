@@ -239,6 +239,10 @@ int main(int argc, char **argv)
 
     const int code = app.exec();
     window.saveWindowGeometry();
+    // Tunnels and port forwards run in process groups of their own: quitting (from the menu or
+    // on a signal) ends them as signing out does, or they would keep their ports after us.
+    obre::TunnelManager::shared().stopAll();
+    obre::KubernetesPortForwardManager::shared().stopAll();
     // Editor pages go while the web engine is still there.
     obre::MonacoHostStore::shared().releaseAll();
     obre::SSHControlMasters::shared().endAll().waitForFinished();

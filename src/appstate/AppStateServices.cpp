@@ -1,5 +1,6 @@
 #include "appstate/AppStateServices.h"
 
+#include "activity/HistoryStore.h"
 #include "core/SidebarPerfTrace.h"
 #include "files/editor/MonacoHostStore.h"
 #include "identity/IdentityState.h" // SharedInventoryState.h needs the complete type
@@ -26,7 +27,9 @@
 #include "terminal/ReachabilityCoordinator.h"
 #include "terminal/ShellPrompts.h"
 #include "terminal/TerminalPreferences.h"
+#include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/TunnelManager.h"
+#include "tunnels/TunnelPresetStore.h"
 #include "web/OBRETLSProxyManager.h"
 #include "workspace/SessionFingerprintService.h"
 
@@ -37,6 +40,8 @@ AppStateServices AppStateServices::shared()
     AppStateServices services;
     services.tunnelsStore = &TunnelsStore::shared();
     services.tunnelManager = &TunnelManager::shared();
+    services.tunnelPresets = &TunnelPresetStore::shared();
+    services.connectivity = &ConnectivityRegistry::shared();
     services.kubernetesStore = &KubernetesStore::shared();
     services.rdpSessions = &RDPSessionManager::shared();
     services.editorHosts = &MonacoHostStore::shared();
@@ -53,6 +58,7 @@ AppStateServices AppStateServices::shared()
     services.logger = &AppLogger::shared();
     services.perfTrace = &SidebarPerfTrace::shared();
     services.shellPrompts = &ShellPrompts::shared();
+    services.recentValues = &HistoryStore::shared();
     services.terminalPreferences = &TerminalPreferences::shared();
     services.credentials = &KeychainCredentialStore::shared();
     services.reachability = &ReachabilityCoordinator::shared();

@@ -10,6 +10,8 @@ namespace obre {
 
 class AppLogger;
 class AuditLogStore;
+class ConnectivityRegistry;
+class HistoryStore;
 class HostInventoryService;
 class KeychainCredentialStore;
 class HostMetricsService;
@@ -34,6 +36,7 @@ class ShellPrompts;
 class SidebarPerfTrace;
 class TerminalPreferences;
 class TunnelManager;
+class TunnelPresetStore;
 class TunnelsStore;
 class YAMLDocumentCache;
 
@@ -43,6 +46,8 @@ struct AppStateServices {
     StorageManager storage = StorageManager();
     TunnelsStore *tunnelsStore = nullptr;
     TunnelManager *tunnelManager = nullptr;
+    TunnelPresetStore *tunnelPresets = nullptr;
+    ConnectivityRegistry *connectivity = nullptr; // every forward of every engine, as listed
     KubernetesStore *kubernetesStore = nullptr;
     RDPSessionManager *rdpSessions = nullptr;
     MonacoHostStore *editorHosts = nullptr;
@@ -61,6 +66,7 @@ struct AppStateServices {
     AppLogger *logger = nullptr;
     SidebarPerfTrace *perfTrace = nullptr;
     ShellPrompts *shellPrompts = nullptr;
+    HistoryStore *recentValues = nullptr; // the forms' recent hosts and user names
     TerminalPreferences *terminalPreferences = nullptr;
     KeychainCredentialStore *credentials = nullptr; // the saved sudo passwords
     ReachabilityCoordinator *reachability = nullptr;

@@ -81,6 +81,15 @@ public:
     }
     bool isAddingTunnel() const { return m_isAddingTunnel; }
     void setAddingTunnel(bool value) { set(m_isAddingTunnel, value, &Navigation::isAddingTunnelChanged); }
+    // The tunnel wizard in the tunnels section, and the saved tunnel it edits (none: a new one).
+    bool isShowingTunnelWizard() const { return m_isShowingTunnelWizard; }
+    const std::optional<QUuid> &editingTunnelId() const { return m_editingTunnelId; }
+    void openTunnelWizard(const std::optional<QUuid> &editingId)
+    {
+        set(m_editingTunnelId, editingId, &Navigation::tunnelWizardChanged);
+        set(m_isShowingTunnelWizard, true, &Navigation::tunnelWizardChanged);
+    }
+    void closeTunnelWizard() { set(m_isShowingTunnelWizard, false, &Navigation::tunnelWizardChanged); }
     bool isAddingRunbook() const { return m_isAddingRunbook; }
     void setAddingRunbook(bool value) { set(m_isAddingRunbook, value, &Navigation::isAddingRunbookChanged); }
 
@@ -148,6 +157,7 @@ signals:
     void isImportingSSHFromImageChanged();
     void editingSessionChanged();
     void isAddingTunnelChanged();
+    void tunnelWizardChanged();
     void isAddingRunbookChanged();
     void selectedSessionIdsChanged();
     void selectedRunbookProjectIdChanged();
@@ -178,6 +188,8 @@ private:
     bool m_isImportingSSHFromImage = false;
     std::optional<Session> m_editingSession;
     bool m_isAddingTunnel = false;
+    bool m_isShowingTunnelWizard = false;
+    std::optional<QUuid> m_editingTunnelId;
     bool m_isAddingRunbook = false;
     QSet<QUuid> m_selectedSessionIds;
     std::optional<QUuid> m_selectedRunbookProjectId;

@@ -144,7 +144,10 @@ private slots:
         QVERIFY(!bar->rightToggle()->isVisible());
         QVERIFY(bar->headerTools()->findChild<UtilButton *>("newTunnel"));
         QTest::mouseClick(bar->headerTools()->findChild<UtilButton *>("newTunnel"), Qt::LeftButton);
-        QVERIFY(state.navigation().isAddingTunnel());
+        // The tunnels sidebar on screen takes the request: the wizard opens for a new tunnel.
+        QVERIFY(!state.navigation().isAddingTunnel());
+        QVERIFY(state.navigation().isShowingTunnelWizard());
+        QVERIFY(!state.navigation().editingTunnelId());
 
         // The runbook strip is not built yet: the title bar leaves its place empty.
         state.navigation().setSidebarSection(SidebarSection::runbooksV2);

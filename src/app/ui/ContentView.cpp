@@ -402,6 +402,12 @@ void ContentView::connectModel()
     });
     connect(&tabs, &WorkspaceTabs::activeTabsChanged, this, &ContentView::pruneClusterSelection);
     connect(&navigation, &Navigation::requested, this, &ContentView::handleNavigationRequests);
+    // Another tunnel to edit is another wizard: the section's view is made again.
+    connect(&navigation, &Navigation::tunnelWizardChanged, this, [this] {
+        if (m_sectionContentKind == SectionContent::tunnelWizard)
+            m_sectionContentKind.reset();
+        refresh();
+    });
     connect(&navigation, &Navigation::selectedConnectivityChanged, this, [this] {
         handleConnectivitySelection();
         refresh();
@@ -431,7 +437,7 @@ void ContentView::refresh()
 {
     const WorkspaceInputs in =
         WorkspaceInputs::from(*m_appState, showSessionBookmarksBar(), m_selectedK8sClusterId.has_value(),
-                              m_isShowingTunnelWizard, hasSelectedTunnelRecord());
+                              m_appState->navigation().isShowingTunnelWizard(), hasSelectedTunnelRecord());
     m_layers = workspaceLayers(in);
     m_titleBar->refresh();
     m_rail->refresh();
@@ -800,7 +806,7 @@ void ContentView::handleNavigationRequests()
         if (std::any_of(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == id; })) {
             navigation.setSidebarSection(SidebarSection::tunnels);
             navigation.setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, id});
-            m_isShowingTunnelWizard = false;
+            navigation.closeTunnelWizard();
         }
         refresh();
     }
@@ -820,7 +826,7 @@ void ContentView::handleConnectivitySelection()
         return;
     m_appState->navigation().setSidebarSection(SidebarSection::sessions);
     m_appState->tabs().setSelectedTabId(tabId);
-    m_isShowingTunnelWizard = false;
+    m_appState->navigation().closeTunnelWizard();
 }
 
 void ContentView::handlePendingYAMLTabRequest()

@@ -49,7 +49,6 @@ public:
     const WorkspaceLayers &layers() const { return m_layers; }
 
     const std::optional<QUuid> &selectedK8sClusterId() const { return m_selectedK8sClusterId; }
-    bool isShowingTunnelWizard() const { return m_isShowingTunnelWizard; }
     bool isGlobalSearchOpen() const { return m_isGlobalSearchOpen; }
     bool showSessionBookmarksBar() const;
 
@@ -104,7 +103,6 @@ private:
     MenuBarCommandsObserver *m_menuObserver = nullptr;
 
     std::optional<QUuid> m_selectedK8sClusterId;
-    bool m_isShowingTunnelWizard = false;
     bool m_isGlobalSearchOpen = false;
     bool m_appeared = false;
     WorkspaceLayers m_layers;

@@ -24,6 +24,10 @@
 #include "identity/ui/SharedSSHHostsSection.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
+#include "model/TunnelsStore.h"
+#include "tunnels/TunnelManager.h"
+#include "tunnels/ui/TunnelWizardView.h"
+#include "tunnels/ui/TunnelsSidebarPanel.h"
 #include "web/ui/WebWorkspaceView.h"
 #include "workspace/ui/SessionListPanel.h"
 
@@ -120,6 +124,45 @@ AuditLogStore &auditLog(QWidget *parent)
     return state && state->services().audit ? *state->services().audit : AuditLogStore::shared();
 }
 
+// The wizard for the tunnel the window edits (a new one when none), closing through the window.
+QWidget *makeTunnelWizard(AppState &state, QWidget *parent)
+{
+    const AppStateServices &services = state.services();
+    if (!services.tunnelsStore || !services.tunnelPresets || !services.recentValues || !services.logger
+        || !services.audit)
+        return nullptr;
+    Navigation &navigation = state.navigation();
+    const std::optional<TunnelPresetRequest> pending = navigation.take<TunnelPresetRequest>();
+    TunnelWizardContext context{
+        *services.tunnelsStore,
+        *services.tunnelPresets,
+        *services.recentValues,
+        *services.audit,
+        *services.logger,
+        [&state] { return state.inventory().sessions(); },
+        [manager = services.tunnelManager](const TunnelConfig &tunnel, const Session &session) {
+            if (manager)
+                manager->start(tunnel, session);
+        },
+        [manager = services.tunnelManager](const QUuid &id) {
+            if (!manager)
+                return false;
+            const TunnelLifecycleState s = manager->state(id);
+            return s.state == TunnelLifecycleState::Case::active || s.state == TunnelLifecycleState::Case::reconnecting;
+        },
+        [&state](const QUuid &id) {
+            state.deleteTunnel(id);
+            state.stopZombieTunnelRuntimes();
+            state.inventory().save();
+        },
+        [&state] { state.inventory().save(); },
+    };
+    auto *wizard = new TunnelWizardView(std::move(context), navigation.editingTunnelId(),
+                                        pending ? std::optional(pending->preset) : std::nullopt, parent);
+    QObject::connect(wizard, &TunnelWizardView::closed, &navigation, [&navigation] { navigation.closeTunnelWizard(); });
+    return wizard;
+}
+
 } // namespace
 
 const ViewRegistry &ViewRegistry::builtIn()
@@ -192,6 +235,14 @@ const ViewRegistry &ViewRegistry::builtIn()
                 if (guarded)
                     guarded->setShowImportSheet(false);
             }, {}, parent);
+        });
+        r.add(ViewKey::tunnelsSidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            return state ? new TunnelsSidebarPanel(*state, parent) : nullptr;
+        });
+        r.add(ViewKey::tunnelWizard, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            return state ? makeTunnelWizard(*state, parent) : nullptr;
         });
         r.add(ViewKey::historyMain, [](auto *, QWidget *parent) -> QWidget * {
             return new HistoryMainView(historyFilters(parent), auditLog(parent), UserDefaults::standard(), parent);

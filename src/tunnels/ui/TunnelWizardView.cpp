@@ -100,9 +100,9 @@ TunnelWizardView::TunnelWizardView(TunnelWizardContext context, std::optional<QU
     , m_context(std::move(context))
     , m_editingId(editingId)
 {
-    setObjectName(QStringLiteral("tunnelWizard"));
+    setObjectName(QStringLiteral("TunnelWizardView"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#tunnelWizard { background: #191A1B; }"));
+    setStyleSheet(QStringLiteral("#TunnelWizardView { background: #191A1B; }"));
     m_form.populate(m_editingId, m_context.tunnels.tunnels(), m_context.sessions(), pendingPreset);
 
     auto *outer = new QVBoxLayout(this);

@@ -1,0 +1,99 @@
+#include "tunnels/TunnelCardRules.h"
+
+#include <QSet>
+
+namespace obre {
+
+namespace {
+
+// A decimal integer with an optional sign, digits only.
+std::optional<int> readPort(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+QString tunnelRouteText(const TunnelConfig &tunnel)
+{
+    QString target;
+    if (tunnel.useDirectHost) {
+        if (!tunnel.directUsername.isEmpty())
+            target = tunnel.directUsername + QLatin1Char('@');
+        target += tunnel.directHost;
+        if (tunnel.directSSHPort != QLatin1StringView("22"))
+            target += QLatin1Char(':') + tunnel.directSSHPort;
+    } else {
+        target = tunnel.targetSessionName;
+    }
+    const QString destination = tunnel.destinationAddress.isEmpty()
+        ? target
+        : tunnel.destinationAddress + QLatin1Char(':') + tunnel.destinationPort;
+    return QLatin1Char(':') + tunnel.localPort + QStringLiteral(" \u2192 ") + destination;
+}
+
+TunnelConfig duplicateTunnel(const TunnelConfig &tunnel, const QList<TunnelConfig> &tunnels)
+{
+    QSet<int> used;
+    QSet<QString> labels;
+    for (const TunnelConfig &t : tunnels) {
+        if (const auto port = readPort(t.localPort))
+            used.insert(*port);
+        labels.insert(t.label);
+    }
+    const int base = readPort(tunnel.localPort).value_or(0);
+    int port = base;
+    for (int candidate = base + 1; candidate <= 65534; ++candidate)
+        if (!used.contains(candidate)) {
+            port = candidate;
+            break;
+        }
+    QString label = tunnel.label + QStringLiteral(" Copy");
+    for (int n = 2; labels.contains(label); ++n)
+        label = tunnel.label + QStringLiteral(" Copy ") + QString::number(n);
+
+    TunnelConfig copy = tunnel;
+    copy.id = QUuid::createUuid();
+    copy.label = label;
+    copy.localPort = QString::number(port);
+    copy.autoStart = false;
+    copy.isRunning = false;
+    copy.openWebOnStart = false;
+    copy.ownerKind = TunnelOwnerKind::manual;
+    return copy;
+}
+
+TunnelCounts TunnelCounts::of(const QList<UnifiedTunnel> &entries)
+{
+    using C = TunnelLifecycleState::Case;
+    TunnelCounts counts;
+    for (const UnifiedTunnel &entry : entries) {
+        if (entry.source() == TunnelSource::kubernetesWebUI)
+            continue;
+        switch (entry.state.state) {
+        case C::active:
+            ++counts.active;
+            break;
+        case C::reconnecting:
+            ++counts.active;
+            ++counts.transitioning;
+            break;
+        case C::starting:
+            ++counts.transitioning;
+            break;
+        case C::failed:
+            ++counts.failed;
+            break;
+        case C::stopped:
+            ++counts.stopped;
+            break;
+        }
+    }
+    return counts;
+}
+
+} // namespace obre

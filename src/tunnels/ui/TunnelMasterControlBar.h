@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace obre {
+
+class AppState;
+class SwitchToggle;
+
+// The strip above the tunnel cards: a status dot, how many forwards are on, off and failed,
+// and one switch that starts every stopped or failed forward or stops every running one.
+// Web-UI forwards are neither counted nor touched.
+class TunnelMasterControlBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TunnelMasterControlBar(AppState &appState, QWidget *parent = nullptr);
+
+    void startAll();
+    void stopAll();
+    // The summary as shown ("2 on · 1 err"); tests read it.
+    QString summaryText() const;
+    bool switchIsOn() const;
+    bool switchIsEnabled() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refresh();
+
+    AppState &m_appState;
+    QLabel *m_summary;
+    SwitchToggle *m_switch;
+    int m_active = 0;
+};
+
+} // namespace obre

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace obre {
+
+class AppState;
+class TunnelCardView;
+class TunnelMasterControlBar;
+
+// The tunnels section's sidebar: the master bar over one card per saved SSH tunnel, or an
+// empty state that offers "New SSH Tunnel". Serves the window's requests for a new tunnel
+// while it is on screen.
+class TunnelsSidebarPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TunnelsSidebarPanel(AppState &appState, QWidget *parent = nullptr);
+
+    QList<TunnelCardView *> cards() const;
+    TunnelMasterControlBar *masterBar() const { return m_bar; }
+    bool showsEmptyState() const;
+    void openNewTunnel();
+
+private:
+    void rebuild();
+
+    AppState &m_appState;
+    QTimer m_rebuild;
+    QWidget *m_empty = nullptr;
+    QWidget *m_list = nullptr;
+    TunnelMasterControlBar *m_bar = nullptr;
+    QVBoxLayout *m_cards = nullptr;
+};
+
+} // namespace obre
