@@ -72,14 +72,18 @@ private:
     qint64 m_longestCpu = 0;
 };
 
+// Runs the event loop until `done` holds. It sleeps between events (a 5 ms tick wakes it to
+// ask again), so the waiting itself takes no core from the work being measured.
 inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 600'000)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -1,7 +1,10 @@
 // The metrics-server engine against the test API server (on a thread of its own) with 20,000
 // pods of two containers and 50 nodes: the time of one metrics refresh (node list, kubelet
-// summaries, pod list) once the figures are there, and the longest UI event-loop turn while it
-// runs (a 1 ms timer's longest gap). Prints the figures; not run as a test.
+// summaries, pod list) once the figures are there, the longest UI event-loop turn while it
+// runs (a 1 ms timer's longest gap, and the UI-thread CPU within it) and the UI thread's whole
+// CPU time per refresh, as median and 95th percentile over the refreshes.
+// Run: build/bench/obre_bench_kubernetes_metrics [--rounds N] (20 by default). Prints the
+// figures; not run as a test.
 #include "BenchCluster.h"
 #include "BenchMeters.h"
 #include "BenchServerThread.h"
@@ -13,6 +16,8 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 using namespace obre;
@@ -23,6 +28,14 @@ namespace {
 
 constexpr int podCount = 20'000;
 constexpr int nodeCount = 50;
+
+// The value below which `share` of the values lie (nearest rank).
+double percentile(QList<double> values, double share)
+{
+    std::ranges::sort(values);
+    const qsizetype rank = qsizetype(std::ceil(share * double(values.size())));
+    return values.at(std::clamp<qsizetype>(rank - 1, 0, values.size() - 1));
+}
 
 } // namespace
 
@@ -72,34 +85,57 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    double longestTurn = 0;
-    double slowest = 0;
-    double total = 0;
-    constexpr int rounds = 5;
-    for (int round = 0; round < rounds; ++round) {
+    // One refresh as the poll loop runs it; true when it finished.
+    auto refreshOnce = [&] {
         bool done = false;
-        TurnMeter turns;
-        QElapsedTimer clock;
-        clock.start();
-        turns.start();
         [](KubernetesMetricsEngine &engine, QUuid id, bool &done) -> QCoro::Task<> {
             co_await engine.pollOnce(id);
             done = true;
         }(engine, record.id, done);
-        if (!waitFor([&] { return done; })) {
+        return waitFor([&] { return done; });
+    };
+    int rounds = 20;
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--rounds")); at > 0)
+        rounds = std::max(1, app.arguments().value(at + 1).toInt());
+
+    // Turns: the longest gap of a 1 ms timer per refresh, and the UI-thread CPU within it.
+    QList<double> wallMs;
+    QList<double> turnMs;
+    QList<double> turnCpuMs;
+    for (int round = 0; round < rounds; ++round) {
+        TurnMeter turns;
+        QElapsedTimer clock;
+        clock.start();
+        turns.start();
+        if (!refreshOnce()) {
             std::fprintf(stderr, "a metrics refresh did not finish\n");
             return 1;
         }
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        const double turn = turns.stopMs();
-        std::printf("round %d: %.0f ms, longest turn %.1f ms\n", round, ms, turn);
-        longestTurn = std::max(longestTurn, turn);
-        slowest = std::max(slowest, ms);
-        total += ms;
+        wallMs << double(clock.nsecsElapsed()) / 1e6;
+        turnMs << turns.stopMs();
+        turnCpuMs << turns.longestCpuMs();
     }
-    std::printf("metrics refresh, %d pods x 2 containers, %d nodes: mean %.0f ms, slowest %.0f ms, longest UI turn "
-                "%.1f ms (%d refreshes)\n",
-                podCount, nodeCount, total / rounds, slowest, longestTurn, rounds);
+    // The UI thread's whole share of a refresh, measured without the timer (its own wake-ups
+    // would count too).
+    QList<double> mainCpuMs;
+    for (int round = 0; round < rounds; ++round) {
+        const qint64 before = threadCpuNs();
+        if (!refreshOnce()) {
+            std::fprintf(stderr, "a metrics refresh did not finish\n");
+            return 1;
+        }
+        mainCpuMs << double(threadCpuNs() - before) / 1e6;
+    }
+    std::printf("metrics refresh, %d pods x 2 containers, %d nodes, %d refreshes each (median / p95 / max):\n",
+                podCount, nodeCount, rounds);
+    const auto line = [](const char *what, QList<double> values) {
+        std::printf("  %-40s %8.1f / %8.1f / %8.1f ms\n", what, percentile(values, 0.5), percentile(values, 0.95),
+                    percentile(values, 1.0));
+    };
+    line("refresh, wall", wallMs);
+    line("longest UI turn (wall, target <= 16)", turnMs);
+    line("UI-thread CPU within that turn", turnCpuMs);
+    line("UI-thread CPU per refresh, in all", mainCpuMs);
     std::printf("pods with figures: %lld, samples per pod: %lld\n", static_cast<long long>(figures.podMetrics().size()),
                 static_cast<long long>(figures.podMetrics().begin()->cpuSamples.size()));
     return 0;

@@ -30,6 +30,11 @@ T object(const QString &ns, const QString &name, const QByteArray &labels = "nul
     return read<T>("{" + metadataJson(ns, name, labels) + rest + "}");
 }
 
+SharedPod pod(const QString &ns, const QString &name, const QByteArray &labels = "null")
+{
+    return std::make_shared<const Pod>(object<Pod>(ns, name, labels));
+}
+
 HelmRelease release(const QString &ns, const QString &name, qint64 revision, const QString &chart = "web-1.2.3")
 {
     HelmRelease r;
@@ -52,8 +57,8 @@ const KubernetesApplication *named(const QList<KubernetesApplication> &apps, con
 QStringList podNames(const KubernetesApplication &app)
 {
     QStringList names;
-    for (const Pod &pod : app.pods)
-        names.append(nameOrEmpty(pod.metadata));
+    for (const SharedPod &pod : app.pods)
+        names.append(nameOrEmpty(pod->metadata));
     return names;
 }
 
@@ -78,15 +83,15 @@ ApplicationGroupingInput cluster()
     in.statefulSets = {object<StatefulSet>("shop", "db", R"({"app":"db"})"),
                        object<StatefulSet>("shop", "cache", R"({"app":""})")};
     in.pods = {
-        object<Pod>("shop", "cart-api-1", R"({"app":"cart","tier":"api"})"),
-        object<Pod>("shop", "web-1", R"({"app.kubernetes.io/instance":"web-prod","app":"api"})"),
-        object<Pod>("other", "api-1", R"({"app":"api"})"),
-        object<Pod>("shop", "db-0", R"({"app":"db"})"),
-        object<Pod>("shop", "cache-0", R"({"app":""})"),
-        object<Pod>("shop", "cart-hook", R"({"meta.helm.sh/release-name":"cart"})"),
-        object<Pod>("shop", "stray", R"({"x":"y"})"),
-        object<Pod>("shop", "stray", R"({"x":"z"})"),
-        object<Pod>("shop", "lonely", "null"),
+        pod("shop", "cart-api-1", R"({"app":"cart","tier":"api"})"),
+        pod("shop", "web-1", R"({"app.kubernetes.io/instance":"web-prod","app":"api"})"),
+        pod("other", "api-1", R"({"app":"api"})"),
+        pod("shop", "db-0", R"({"app":"db"})"),
+        pod("shop", "cache-0", R"({"app":""})"),
+        pod("shop", "cart-hook", R"({"meta.helm.sh/release-name":"cart"})"),
+        pod("shop", "stray", R"({"x":"y"})"),
+        pod("shop", "stray", R"({"x":"z"})"),
+        pod("shop", "lonely", "null"),
     };
     in.services = {
         object<Service>("default", "kubernetes", R"({"app":"api"})"),
@@ -267,7 +272,7 @@ private slots:
         ApplicationGroupingInput in;
         in.deployments = {deployment("ns", "a", R"({"app":"a"})", R"({"role":"x"})"),
                           deployment("ns", "b", R"({"app":"b"})", R"({"role":"x"})")};
-        in.pods = {object<Pod>("ns", "p", R"({"role":"x"})")};
+        in.pods = {pod("ns", "p", R"({"role":"x"})")};
         for (int run = 0; run < 3; ++run) {
             const auto apps = groupApplications(in);
             QCOMPARE(podNames(*named(apps, "ns", "a")), QStringList({"p"}));
@@ -319,7 +324,7 @@ private slots:
         for (const QString &phase : phases) {
             const QByteArray status =
                 phase.isEmpty() ? "" : "\"status\":{\"phase\":\"" + phase.toUtf8() + "\"" + waiting + "}";
-            app.pods.append(read<Pod>("{" + status + "}"));
+            app.pods.append(std::make_shared<const Pod>(read<Pod>("{" + status + "}")));
         }
         QCOMPARE(app.health(), status);
     }
@@ -331,7 +336,8 @@ private slots:
             "labels":{"app.kubernetes.io/version":"","app.kubernetes.io/part-of":"shop"}}})"),
                            read<Deployment>(R"({"metadata":{"creationTimestamp":"2025-03-01T00:00:00Z",
             "labels":{"app.kubernetes.io/version":"2.1"}}})")};
-        app.pods = {read<Pod>(R"({"spec":{"containers":[{"name":"c","image":"registry:5000/team/app:9"}]}})")};
+        app.pods = {std::make_shared<const Pod>(
+            read<Pod>(R"({"spec":{"containers":[{"name":"c","image":"registry:5000/team/app:9"}]}})"))};
         app.services = {
             read<Service>(R"({"spec":{"clusterIP":"None","ports":[{"port":1}]}})"),
             read<Service>(

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/KubeNamespace.h"
+#include "kubernetes/models/KubernetesApplication.h"
 #include "kubernetes/models/Pod.h"
 
 #include "../kubernetes_client/KubernetesClientFixture.h"
@@ -312,6 +313,57 @@ private slots:
         QCOMPARE(f.state().summary.podCount, serverPods);
         QCOMPARE(f.state().load(K8sResource::pods).state, K8sKindLoad::State::loaded);
         QCOMPARE(publications, 1);
+    }
+
+    // A refresh that finds a list as it was keeps its objects, and applications are grouped
+    // again only once a list they are made from changed; they share the list's pods, and only
+    // the application whose member changed is replaced and told.
+    void unchangedListsKeepTheirObjectsAndApplications()
+    {
+        K8sServerFixture server;
+        server.server.upsert(podJson(QStringLiteral("web-1"), QStringLiteral("uid-web-1")));
+        server.server.upsert(podJson(QStringLiteral("web-2"), QStringLiteral("uid-web-2")));
+        StoreFixture f(server.params());
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        const auto podNow = [&] { return f.state().list<kube::Pod>().find(QStringLiteral("uid-web-1")); };
+        const auto applicationOf = [&](const QString &uid) -> const kube::KubernetesApplication * {
+            for (const kube::KubernetesApplication &app : f.state().list<kube::KubernetesApplication>())
+                for (const kube::SharedPod &pod : app.pods)
+                    if (pod->id() == uid)
+                        return &app;
+            return nullptr;
+        };
+        const auto appPod = [&] { return applicationOf(QStringLiteral("uid-web-1"))->pods.first().get(); };
+        const kube::Pod *listed = podNow();
+        QVERIFY(listed);
+        QCOMPARE(appPod(), listed);
+        const auto applicationsTold = [](const QSignalSpy &spy) {
+            QStringList ids;
+            for (const QList<QVariant> &args : spy)
+                if (args.at(1).value<K8sResource>() == K8sResource::applications) {
+                    const auto changes = args.at(2).value<K8sRowChanges>();
+                    ids << changes.inserted << changes.changed << changes.removed;
+                }
+            return ids;
+        };
+
+        QSignalSpy rows(&f.store, &KubernetesStore::kindRowsChanged);
+        run(f.store.refresh(f.record.id));
+        QCOMPARE(podNow(), listed);
+        QCOMPARE(applicationsTold(rows), QStringList());
+
+        const kube::KubernetesApplication *other = applicationOf(QStringLiteral("uid-web-2"));
+        QJsonObject failed = podJson(QStringLiteral("web-1"), QStringLiteral("uid-web-1"));
+        failed.insert("status", QJsonObject{{"phase", "Failed"}});
+        server.server.upsert(failed);
+        QVERIFY(f.waitFor([&] { return podNow()->status->phase == QStringLiteral("Failed"); }));
+        rows.clear();
+        run(f.store.refresh(f.record.id, K8sRefreshScope::unwatchedKinds));
+        QCOMPARE(applicationsTold(rows), QStringList({k8sObjectId(*applicationOf(QStringLiteral("uid-web-1")))}));
+        QCOMPARE(appPod(), podNow());
+        QCOMPARE(appPod()->status->phase, QStringLiteral("Failed"));
+        QCOMPARE(applicationOf(QStringLiteral("uid-web-2")), other);
     }
 
     void watchEventsReachTheStoreInBatches()

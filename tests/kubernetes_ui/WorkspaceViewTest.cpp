@@ -183,7 +183,7 @@ private slots:
         kube::ApplicationGroupingInput input;
         input.deployments = state.list<kube::Deployment>().items();
         input.statefulSets = state.list<kube::StatefulSet>().items();
-        input.pods = state.list<kube::Pod>().items();
+        input.pods = state.list<kube::Pod>().shared();
         input.services = state.list<kube::Service>().items();
         f.store.mergeListing(f.record.id, kube::groupApplications(input));
         auto &view = f.open();

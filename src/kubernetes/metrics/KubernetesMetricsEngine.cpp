@@ -9,7 +9,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 
 #include <QCoroTimer>
-#include <QElapsedTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace obre {
 
@@ -123,6 +123,28 @@ PodMetricState podState(const PodMetrics &item, const PodMetricState *previous)
                      KubernetesMetricsEngine::sampleRetention);
     }
     return state;
+}
+
+// A pod answer applied to the figures it found: every pod listed gets its new state (with
+// its history carried on), the others stay as they were.
+struct PodFiguresMerge {
+    QHash<QString, PodMetricState> pods;
+    QStringList changed;
+};
+
+PodFiguresMerge mergePodFigures(QList<PodMetrics> items, QHash<QString, PodMetricState> pods)
+{
+    PodFiguresMerge merged{std::move(pods), {}};
+    merged.changed.reserve(items.size());
+    for (const PodMetrics &item : std::as_const(items)) {
+        const auto previous = merged.pods.constFind(
+            (item.metadata && item.metadata->namespaceName ? *item.metadata->namespaceName : QStringLiteral("default"))
+            + u'/' + nameOf(item.metadata));
+        PodMetricState state = podState(item, previous == merged.pods.cend() ? nullptr : &*previous);
+        merged.changed << state.id;
+        merged.pods.insert(state.id, std::move(state));
+    }
+    return merged;
 }
 
 } // namespace
@@ -300,35 +322,21 @@ QCoro::Task<> KubernetesMetricsEngine::poll(QUuid clusterId, quint64 generation)
     if (!self || !self->isCurrent(clusterId, generation))
         co_return;
     if (podAnswer) {
-        // A large cluster's pods are applied a few milliseconds at a time, so the window never
-        // waits on them; each slice is told as it lands.
-        const QList<PodMetrics> &items = podAnswer->items;
-        qsizetype next = 0;
-        while (next < items.size()) {
-            QElapsedTimer slice;
-            slice.start();
-            QStringList changed;
-            do {
-                const PodMetrics &item = items.at(next++);
-                const auto previous = metrics->m_pods.constFind(
-                    (item.metadata && item.metadata->namespaceName ? *item.metadata->namespaceName
-                                                                : QStringLiteral("default"))
-                    + u'/' + nameOf(item.metadata));
-                PodMetricState state = podState(item, previous == metrics->m_pods.cend() ? nullptr : &*previous);
-                changed << state.id;
-                metrics->m_pods.insert(state.id, std::move(state));
-            } while (next < items.size() && (next % 64 != 0 || slice.elapsed() < applySliceTime.count()));
-            emit metrics->podMetricsChanged(changed);
-            if (next < items.size()) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                if (!self || !self->isCurrent(clusterId, generation))
-                    co_return;
-            }
+        // The merged figures are made on a worker from the figures as they stand; the window
+        // only swaps them in. Both maps are freed off the window's thread too.
+        QFuture<PodFiguresMerge> merging =
+            QtConcurrent::run(mergePodFigures, std::move(podAnswer->items), metrics->m_pods);
+        co_await merging;
+        PodFiguresMerge merged = merging.takeResult();
+        if (!self || !self->isCurrent(clusterId, generation)) {
+            QFuture<void> freeing = QtConcurrent::run([merged = std::move(merged)] {});
+            Q_UNUSED(freeing)
+            co_return;
         }
-    }
-    if (podAnswer && podAnswer->items.size() > 1000) {
-        // Freeing a large answer takes longer than a turn of the window may.
-        QFuture<void> freeing = QtConcurrent::run([items = std::move(podAnswer->items)] {});
+        std::swap(metrics->m_pods, merged.pods);
+        if (!merged.changed.isEmpty())
+            emit metrics->podMetricsChanged(merged.changed);
+        QFuture<void> freeing = QtConcurrent::run([merged = std::move(merged)] {});
         Q_UNUSED(freeing)
     }
     metrics->m_lastUpdated = QDateTime::currentDateTimeUtc();

@@ -86,8 +86,6 @@ public:
     static constexpr qsizetype sampleRetention = 20;
     static constexpr int unavailableThreshold = 3;
     static constexpr std::chrono::milliseconds defaultPollInterval{15'000};
-    // How long one slice of applying a large answer may hold the main thread.
-    static constexpr std::chrono::milliseconds applySliceTime{6};
 
     // The engine of the program, following KubernetesStore::shared(); made on first use.
     static KubernetesMetricsEngine &shared();

@@ -1,5 +1,6 @@
 #include "kubernetes/models/ApplicationGrouping.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 
 #include <algorithm>
@@ -180,6 +181,37 @@ void attach(Buckets &buckets, const AttachTargets &targets, const QList<Object> 
     }
 }
 
+template<typename Object>
+bool addVersions(QString &text, char16_t kind, const QList<Object> &objects)
+{
+    for (const Object &object : objects) {
+        const auto &meta = object.metadata;
+        if (!meta || !meta->uid || !meta->resourceVersion)
+            return false;
+        text += kind + *meta->uid + u'|' + *meta->resourceVersion + u'\n';
+    }
+    return true;
+}
+
+QString contentVersionOf(const KubernetesApplication &app)
+{
+    if (app.helmRelease)
+        return {}; // a release record carries no version of its own
+    QString text;
+    const bool versioned = addVersions(text, u'd', app.deployments) && addVersions(text, u's', app.statefulSets)
+        && addVersions(text, u'a', app.daemonSets) && addVersions(text, u'v', app.services)
+        && addVersions(text, u'i', app.ingresses) && addVersions(text, u'c', app.pvcs)
+        && addVersions(text, u'n', app.serviceAccounts);
+    if (!versioned)
+        return {};
+    for (const SharedPod &pod : app.pods) {
+        if (!pod->metadata || !pod->metadata->uid || !pod->metadata->resourceVersion)
+            return {};
+        text += u'p' + *pod->metadata->uid + u'|' + *pod->metadata->resourceVersion + u'\n';
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
 } // namespace
 
 QString applicationKey(const std::optional<Labels> &labels, const QString &namespaceName, const QString &name)
@@ -248,16 +280,16 @@ QList<KubernetesApplication> groupApplications(const ApplicationGroupingInput &i
     // Only the buckets made so far can own pods (those made for lone pods hold no workload),
     // and only those of the pod's namespace.
     const QHash<QString, QList<qsizetype>> owners = buckets.byNamespace([](qsizetype) { return true; });
-    for (const Pod &pod : input.pods) {
-        const Labels labels = labelsOf(pod.metadata);
-        const QString namespaceName = namespaceOrDefault(pod.metadata);
+    for (const SharedPod &pod : input.pods) {
+        const Labels labels = labelsOf(pod->metadata);
+        const QString namespaceName = namespaceOrDefault(pod->metadata);
         const QList<qsizetype> candidates = owners.value(namespaceName);
         const auto owner = std::ranges::find_if(candidates, [&](qsizetype i) { return buckets[i].ownsPod(labels); });
         if (owner != candidates.end()) {
             buckets[*owner].app.pods.append(pod);
             continue;
         }
-        const QString name = nameOrEmpty(pod.metadata);
+        const QString name = nameOrEmpty(pod->metadata);
         const QString key = QStringLiteral("solo|") + namespaceName + u'|' + name;
         if (buckets.contains(key))
             continue;
@@ -281,6 +313,7 @@ QList<KubernetesApplication> groupApplications(const ApplicationGroupingInput &i
         if (bucket.app.name.isEmpty())
             continue;
         bucket.app.id = QUuid::createUuidV5(applicationIds, bucket.key);
+        bucket.app.contentVersion = contentVersionOf(bucket.app);
         applications.append(std::move(bucket.app));
     }
     std::ranges::stable_sort(applications, [](const KubernetesApplication &a, const KubernetesApplication &b) {

@@ -10,7 +10,7 @@ struct ApplicationGroupingInput {
     QList<Deployment> deployments;
     QList<StatefulSet> statefulSets;
     QList<DaemonSet> daemonSets;
-    QList<Pod> pods;
+    QList<SharedPod> pods;
     QList<Service> services;
     QList<Ingress> ingresses;
     QList<PersistentVolumeClaim> pvcs;

@@ -35,17 +35,17 @@ bool isShort(const DaemonSet &d)
 
 qint64 KubernetesApplication::runningPodCount() const
 {
-    return std::ranges::count_if(pods, [](const Pod &pod) { return phaseOf(pod) == u"Running"; });
+    return std::ranges::count_if(pods, [](const SharedPod &pod) { return phaseOf(*pod) == u"Running"; });
 }
 
 qint64 KubernetesApplication::failedPodCount() const
 {
-    return std::ranges::count_if(pods, [](const Pod &pod) { return phaseOf(pod) == u"Failed"; });
+    return std::ranges::count_if(pods, [](const SharedPod &pod) { return phaseOf(*pod) == u"Failed"; });
 }
 
 bool KubernetesApplication::hasCrashLoopingPod() const
 {
-    return std::ranges::any_of(pods, [](const Pod &pod) { return pod.isCrashLooping(); });
+    return std::ranges::any_of(pods, [](const SharedPod &pod) { return pod->isCrashLooping(); });
 }
 
 ApplicationStatus KubernetesApplication::health() const
@@ -61,7 +61,7 @@ ApplicationStatus KubernetesApplication::health() const
     if (someShort) {
         if (pods.isEmpty())
             return ApplicationStatus::degraded;
-        const bool pending = std::ranges::any_of(pods, [](const Pod &pod) { return phaseOf(pod) == u"Pending"; });
+        const bool pending = std::ranges::any_of(pods, [](const SharedPod &pod) { return phaseOf(*pod) == u"Pending"; });
         return pending ? ApplicationStatus::progressing : ApplicationStatus::degraded;
     }
     if (!pods.isEmpty() && runningPodCount() == pods.size())
@@ -110,10 +110,10 @@ QString KubernetesApplication::versionText() const
     for (const Labels &labels : workloadLabels())
         if (const QString version = labels.value(QStringLiteral("app.kubernetes.io/version")); !version.isEmpty())
             return version;
-    if (pods.isEmpty() || !pods.first().spec || !pods.first().spec->containers
-        || pods.first().spec->containers->isEmpty())
+    if (pods.isEmpty() || !pods.first()->spec || !pods.first()->spec->containers
+        || pods.first()->spec->containers->isEmpty())
         return {};
-    return imageTag(pods.first().spec->containers->first().image.value_or(QString()));
+    return imageTag(pods.first()->spec->containers->first().image.value_or(QString()));
 }
 
 std::optional<QString> KubernetesApplication::oldestCreationTimestamp() const

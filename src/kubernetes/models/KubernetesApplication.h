@@ -12,6 +12,7 @@
 
 #include <QUuid>
 
+#include <memory>
 #include <variant>
 
 namespace obre::kube {
@@ -39,6 +40,10 @@ using ApplicationSource = std::variant<HelmSource, LabelInstanceSource, LabelNam
 
 enum class ApplicationStatus { healthy, degraded, progressing, failed, unknown };
 
+// A pod as the cluster's list holds it: applications share their pods with that list rather
+// than copy them (a large cluster's pods are most of its memory, and they are regrouped often).
+using SharedPod = std::shared_ptr<const Pod>;
+
 // One application of a cluster: workloads that belong together and what is attached to them.
 struct KubernetesApplication {
     // Derived from what grouped the application, so the same application keeps its id from
@@ -54,11 +59,15 @@ struct KubernetesApplication {
     QList<Deployment> deployments;
     QList<StatefulSet> statefulSets;
     QList<DaemonSet> daemonSets;
-    QList<Pod> pods;
+    QList<SharedPod> pods;
     QList<Service> services;
     QList<Ingress> ingresses;
     QList<PersistentVolumeClaim> pvcs;
     QList<ServiceAccount> serviceAccounts;
+    // Differs whenever the members differ or one of them changed (their uids and resource
+    // versions, in order); empty when a member carries no version, so that it never reads as
+    // unchanged.
+    QString contentVersion;
 
     ApplicationStatus health() const;
     qint64 runningPodCount() const;

@@ -34,13 +34,21 @@ QString k8sObjectId(const T &object)
         return kube::objectId("PodMetrics", object.metadata);
 }
 
-// The version the server gave the object; nothing for records without metadata.
+// The version the server gave the object, or the one a record the program makes gives itself
+// (an application's `contentVersion`); nothing for records without either.
 template<typename T>
 std::optional<QString> k8sResourceVersion(const T &object)
 {
     if constexpr (requires { object.metadata; }) {
         if (object.metadata)
             return object.metadata->resourceVersion;
+    } else if constexpr (requires {
+                             {
+                                 object.contentVersion
+                                 } -> std::convertible_to<QString>;
+                         }) {
+        if (!object.contentVersion.isEmpty())
+            return object.contentVersion;
     }
     return std::nullopt;
 }

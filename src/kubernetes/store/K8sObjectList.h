@@ -15,6 +15,7 @@ namespace obre {
 
 namespace detail {
 inline std::atomic<int> nextK8sListSlot{0};
+inline std::atomic<quint64> lastK8sListGeneration{0};
 } // namespace detail
 
 // Where a cluster's live state keeps the list of `T`: one slot per model type, given out on
@@ -103,6 +104,8 @@ public:
         const auto row = rowOf(id);
         return row ? m_items.at(*row).get() : nullptr;
     }
+    // The objects in row order, shared with this list (no object is copied).
+    QList<std::shared_ptr<const T>> shared() const { return m_items; }
     // A copy of the objects in row order.
     QList<T> items() const
     {
@@ -115,9 +118,14 @@ public:
     const_iterator begin() const { return const_iterator(m_items.cbegin()); }
     const_iterator end() const { return const_iterator(m_items.cend()); }
 
+    // Changes with every change of the list, to a value no list of the process had before;
+    // copies keep it. An empty list that never changed reads 0.
+    quint64 generation() const { return m_generation; }
+
     // Replaces the object with the same id, else appends it.
     Upsert upsert(T object)
     {
+        changed();
         QString id = k8sObjectId(object);
         Slot slot = std::make_shared<const T>(std::move(object));
         if (const auto row = rowOf(id)) {
@@ -137,6 +145,7 @@ public:
         const auto it = m_index.find(id);
         if (it == m_index.end())
             return false;
+        changed();
         const qsizetype row = *it;
         m_index.erase(it);
         const qsizetype last = m_items.size() - 1;
@@ -153,6 +162,7 @@ public:
     // The list as `items` gives it; of objects sharing an id the last one stays.
     void assign(QList<T> items)
     {
+        changed();
         m_items.clear();
         m_ids.clear();
         m_index.clear();
@@ -164,11 +174,14 @@ public:
     }
 
 private:
+    void changed() { m_generation = ++detail::lastK8sListGeneration; }
+
     // Objects are held by pointer and never changed in place: growing, removing and copying
     // the list move pointers, and copies share the objects.
     QList<Slot> m_items;
     QList<QString> m_ids;
     QHash<QString, qsizetype> m_index;
+    quint64 m_generation = 0;
 };
 
 } // namespace obre

@@ -112,6 +112,8 @@ private:
 
     std::vector<K8sListHolder> m_lists; // by list slot
     QHash<K8sResource, K8sKindLoad> m_loads;
+    // The generations of the lists the published applications were grouped from.
+    std::vector<quint64> m_groupedGenerations;
 };
 
 } // namespace obre

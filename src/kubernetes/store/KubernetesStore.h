@@ -264,6 +264,9 @@ private:
     };
     // Lets the event loop run once before going on.
     static QCoro::Task<> nextTurn();
+    // Destroys `garbage` on a worker thread: freeing a large spent listing takes longer than a
+    // turn of the window may.
+    static void releaseInBackground(std::shared_ptr<void> garbage);
     template<typename T>
     void mergeItems(KubernetesClusterRuntimeState &state, QList<T> &items, qsizetype from, qsizetype to,
                     QSet<QString> &listed, const K8sKeep &keep, K8sRowChangeSet &changes);
@@ -325,6 +328,11 @@ void KubernetesStore::mergeItems(KubernetesClusterRuntimeState &state, QList<T> 
             continue;
         const T *old = list.find(id);
         const bool same = old && k8sResourceVersion(item) && k8sResourceVersion(item) == k8sResourceVersion(*old);
+        if (same) {
+            // The list holds this version already: it stays, and so does the list's generation.
+            listed.insert(std::move(id));
+            continue;
+        }
         if (own)
             list.upsert(std::move(items.data()[i]));
         else
@@ -407,8 +415,10 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
             emit kindRowsChanged(clusterId, kind, changes.take());
         if (next > from)
             listenersPerItem = double(slice.nsecsElapsed() - merged) / double(next - from);
-        if (last)
+        if (last) {
+            releaseInBackground(std::make_shared<QList<T>>(std::move(items)));
             co_return true;
+        }
         co_await nextTurn();
     }
 }

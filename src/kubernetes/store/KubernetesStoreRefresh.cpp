@@ -25,8 +25,12 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <ctime>
+#include <malloc.h>
 
 namespace obre {
 
@@ -64,6 +68,14 @@ K8sKindLoad failedLoad(const KubernetesError &error)
     return {K8sKindLoad::State::failed, error.description()};
 }
 
+// The CPU time the calling thread has used so far.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // What one refresh listed, published at its end.
 struct Listing {
     const K8sKindDescriptor *kind;
@@ -81,7 +93,8 @@ QList<const K8sKindDescriptor *> kindsIn(K8sRefreshTier tier)
 }
 
 // The lists applications are grouped from, as the state holds them once published. Copies of
-// the store's lists share their objects, so taking them costs the UI thread nothing.
+// the store's lists share their objects, so taking them costs the UI thread nothing; the pods,
+// most of a large cluster, stay shared in the applications too.
 struct GroupingLists {
     K8sObjectList<kube::HelmRelease> helmReleases;
     K8sObjectList<kube::Deployment> deployments;
@@ -106,10 +119,18 @@ struct GroupingLists {
     {
     }
 
+    // Differs from one grouping to the next exactly when one of the lists changed.
+    std::vector<quint64> generations() const
+    {
+        return {helmReleases.generation(), deployments.generation(), statefulSets.generation(),
+                daemonSets.generation(),   pods.generation(),        services.generation(),
+                ingresses.generation(),    pvcs.generation(),        serviceAccounts.generation()};
+    }
+
     QList<kube::KubernetesApplication> group() const
     {
         return kube::groupApplications({helmReleases.items(), deployments.items(), statefulSets.items(),
-                                        daemonSets.items(), pods.items(), services.items(), ingresses.items(),
+                                        daemonSets.items(), pods.shared(), services.items(), ingresses.items(),
                                         pvcs.items(), serviceAccounts.items()});
     }
 };
@@ -146,6 +167,12 @@ QCoro::Task<> KubernetesStore::refresh(QUuid clusterId, K8sRefreshScope scope)
         m_refreshes.remove(clusterId);
     for (const auto &waiter : std::as_const(refresh->waiters))
         waiter->finish();
+}
+
+void KubernetesStore::releaseInBackground(std::shared_ptr<void> garbage)
+{
+    if (garbage.use_count() == 1)
+        QThreadPool::globalInstance()->start([garbage = std::move(garbage)]() mutable { garbage.reset(); });
 }
 
 QCoro::Task<> KubernetesStore::nextTurn()
@@ -276,6 +303,8 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     if (superseded())
         co_return;
 
+    const qint64 listedAtMs = elapsed.elapsed();
+    const qint64 listedAtCpuNs = threadCpuNs();
     // Publication: each kind's list merged by id, a slice per event-loop turn so that a large
     // cluster never holds the window, leaving alone what watch events decided while the
     // refresh ran; a kind a watch listed whole meanwhile keeps the watch's newer listing.
@@ -305,18 +334,24 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     listings.clear();
 
     // Applications are grouped from the published lists, off the UI thread: with many pods it
-    // is real work.
-    QFuture<QList<kube::KubernetesApplication>> grouping =
-        QtConcurrent::run([lists = GroupingLists(state(clusterId))] { return lists.group(); });
-    co_await grouping;
-    if (superseded())
-        co_return;
-    Listing applications{K8sKindRegistry::shared().of<kube::KubernetesApplication>(),
-                         std::make_shared<QList<kube::KubernetesApplication>>(grouping.takeResult())};
-    QCoro::Task<bool> publishingApplications = publish(applications);
-    const bool published = co_await publishingApplications;
-    if (!published)
-        co_return;
+    // is real work. Lists unchanged since the last grouping give the same applications.
+    // Copies of the lists live only as long as the grouping: while one is held, the next change
+    // of the store's own list copies its storage.
+    std::vector<quint64> generations = GroupingLists(state(clusterId)).generations();
+    if (generations != state(clusterId).m_groupedGenerations) {
+        QFuture<QList<kube::KubernetesApplication>> grouping =
+            QtConcurrent::run([lists = GroupingLists(state(clusterId))] { return lists.group(); });
+        co_await grouping;
+        if (superseded())
+            co_return;
+        Listing applications{K8sKindRegistry::shared().of<kube::KubernetesApplication>(),
+                             std::make_shared<QList<kube::KubernetesApplication>>(grouping.takeResult())};
+        QCoro::Task<bool> publishingApplications = publish(applications);
+        const bool published = co_await publishingApplications;
+        if (!published)
+            co_return;
+        mutableState(clusterId).m_groupedGenerations = std::move(generations);
+    }
 
     // The refresh is published once the watches' listings it gave way to have landed too.
     const QSet<int> relisted = refresh->relisted;
@@ -339,7 +374,13 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
         s.lastRefreshed = finished;
         s.lastError.reset();
     });
-    debugLog(QStringLiteral("[K8sFetch] REFRESH done in %1ms").arg(elapsed.elapsed()));
+    debugLog(QStringLiteral("[K8sFetch] REFRESH done in %1ms (publication %2ms, UI thread busy %3ms of it)")
+                 .arg(elapsed.elapsed())
+                 .arg(elapsed.elapsed() - listedAtMs)
+                 .arg((threadCpuNs() - listedAtCpuNs) / 1'000'000));
+    // What the replaced lists and the spent listings held is free now, much of it in the
+    // worker threads' heaps, which keep freed memory until told to give it back.
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 }
 
 } // namespace obre
