@@ -38,6 +38,9 @@ namespace obre {
 
 using namespace ActivityStyle;
 
+// Room for the longest title ("Security Events", "Runbook Events") beside the card's padding.
+constexpr int minCardWidth = 140;
+
 // One summary card: badge, sparkline, value, title and the trend against yesterday.
 class SummaryCard : public QAbstractButton {
 public:
@@ -51,7 +54,7 @@ public:
         setObjectName(QStringLiteral("card.") + m_title);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(130);
-        setMinimumWidth(120);
+        setMinimumWidth(minCardWidth);
     }
     void setFigures(qint64 value, qint64 yesterday, const std::array<int, 12> &buckets, bool partial)
     {
@@ -360,7 +363,7 @@ QWidget *HistoryMainView::buildHeader()
 QWidget *HistoryMainView::buildCards()
 {
     auto *cards = new QWidget(this);
-    auto *row = new CardGridLayout(cards, 12, 120);
+    auto *row = new CardGridLayout(cards, 12, minCardWidth);
     m_cards = {
         new SummaryCard(QStringLiteral("Total Events"), QStringLiteral("doc.text.magnifyingglass"), "#60A5FA", true,
                         cards),

@@ -76,12 +76,6 @@ private:
     QString m_full;
 };
 
-// The session a tunnel's switch starts it through: its direct target, else its session by id.
-std::optional<Session> sessionOf(const TunnelConfig &tunnel, const QList<Session> &sessions)
-{
-    return sessionForTunnel(tunnel, sessions);
-}
-
 } // namespace
 
 TunnelStatusTile::TunnelStatusTile(QWidget *parent)
@@ -335,7 +329,7 @@ void TunnelCardView::setTunnelRunning(bool on)
     if (!manager)
         return;
     if (on)
-        manager->start(m_tunnel, sessionOf(m_tunnel, m_appState.inventory().sessions()));
+        manager->start(m_tunnel, sessionForTunnel(m_tunnel, m_appState.inventory().sessions()));
     else
         manager->stop(m_tunnel.id, true);
 }
