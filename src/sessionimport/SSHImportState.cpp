@@ -1,6 +1,7 @@
 #include "sessionimport/SSHImportState.h"
 
 #include "appstate/AppState.h"
+#include "core/BlankText.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -247,6 +248,16 @@ void SSHImportState::rebuildPreviewRows(const QList<Session> &sessions)
     }
     m_previewRows = std::move(rows);
     emit changed();
+}
+
+void SSHImportState::setRow(const ImportPreviewRow &edited)
+{
+    for (ImportPreviewRow &row : m_previewRows)
+        if (row.id == edited.id) {
+            row = edited;
+            emit changed();
+            return;
+        }
 }
 
 void SSHImportState::editRow(const ImportPreviewRow &edited, const QList<Session> &sessions)

@@ -92,7 +92,8 @@ public:
     ImportPreviewRow makePreviewRow(const QHash<QString, QString> &row) const;
     void rebuildPreviewRows(const QList<Session> &sessions);
     ImportPreviewRow markDuplicate(ImportPreviewRow row, const QList<Session> &sessions) const;
-    // Writes an edited row back at its place and checks it again.
+    // Writes an edited row back at its place; editRow also checks it again.
+    void setRow(const ImportPreviewRow &row);
     void editRow(const ImportPreviewRow &row, const QList<Session> &sessions);
     void revalidateRow(const QUuid &id, const QList<Session> &sessions);
 
