@@ -67,8 +67,8 @@ ConfirmStepView::ConfirmStepView(SSHImportState &state, std::function<QList<Sess
     column->addWidget(summary, 0, Qt::AlignHCenter);
 
     // Saved sessions this import moves into or out of STAGING or PROD.
-    m_changes = wrapped({}, 11, warning);
-    m_changes->setMaximumWidth(480);
+    m_changes = sheetParts::text({}, 11, hex(warning));
+    m_changes->setAlignment(Qt::AlignCenter);
     column->addWidget(m_changes, 0, Qt::AlignHCenter);
     m_error = wrapped({}, 12, failure, QFont::DemiBold);
     m_error->setMaximumWidth(480);
@@ -117,7 +117,7 @@ void ConfirmStepView::refresh()
     for (const ImportEnvironmentChange &change : changes)
         moved << QStringLiteral("'%1': %2 \u2192 %3").arg(change.name, displayName(change.from), displayName(change.to));
     m_changes->setVisible(!changes.isEmpty());
-    m_changes->setText(QStringLiteral("Environment changes to confirm: ") + moved.join(QStringLiteral(", ")));
+    m_changes->setText(QStringLiteral("Environment changes to confirm:\n") + moved.join(u'\n'));
     m_error->setVisible(m_state.importError().has_value());
     m_error->setText(m_state.importError().value_or(QString()));
 }

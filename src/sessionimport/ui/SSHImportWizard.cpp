@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
+#include <QApplication>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -114,6 +116,13 @@ SSHImportWizard::SSHImportWizard(AppState &appState, std::function<void()> dismi
     });
     showStep();
     refreshFooter();
+    // The sheet takes the keys once it is up (the overlay around it takes them first), so
+    // that paste and the footer's shortcut work at once.
+    setFocusPolicy(Qt::StrongFocus);
+    QTimer::singleShot(0, this, [this] {
+        if (!isAncestorOf(QApplication::focusWidget()))
+            setFocus();
+    });
 }
 
 SSHImportWizard::~SSHImportWizard() = default;
@@ -153,8 +162,11 @@ void SSHImportWizard::showStep()
     const bool result = m_state->step() == ImportWizardStep::result;
     m_footer->setVisible(!result);
     m_footerRule->setVisible(!result);
+    // The old step took the focus with it: the keys stay with the sheet.
     if (result)
         m_stepView->setFocus();
+    else if (!isAncestorOf(QApplication::focusWidget()))
+        setFocus();
 }
 
 void SSHImportWizard::refreshFooter()
