@@ -115,7 +115,7 @@ void ConfirmStepView::refresh()
     const QList<ImportEnvironmentChange> changes = m_state.protectedEnvironmentChanges(m_sessions());
     QStringList moved;
     for (const ImportEnvironmentChange &change : changes)
-        moved << QStringLiteral("'%1': %2 \u2192 %3").arg(change.name, displayName(change.from), displayName(change.to));
+        moved << environmentChangeLine(change);
     m_changes->setVisible(!changes.isEmpty());
     m_changes->setText(QStringLiteral("Environment changes to confirm:\n") + moved.join(u'\n'));
     m_error->setVisible(m_state.importError().has_value());
