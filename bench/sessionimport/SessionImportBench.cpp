@@ -1,9 +1,13 @@
 // A CSV of 10,000 hosts against an inventory of 1,000 saved sessions: parsing and the review
-// step on screen, then the import with its one save.
+// step on screen, then the import with its one save. Then a 1920×1080 screenshot of a 40-row
+// host table: recognition time and how many of its hosts were found.
 #include "AppStateHarness.h"
+#include "HostTableImage.h"
 
 #include "appstate/AppState.h"
+#include "sessionimport/SSHImageImportState.h"
 #include "sessionimport/SSHImportState.h"
+#include "sessionimport/ui/ImageForRecognition.h"
 #include "sessionimport/ui/SSHImportWizard.h"
 
 #include <QApplication>
@@ -68,5 +72,17 @@ int main(int argc, char **argv)
         std::printf("created %lld, updated %lld, skipped %lld, failed %lld\n", static_cast<long long>(summary->created),
                     static_cast<long long>(summary->updated), static_cast<long long>(summary->skipped),
                     static_cast<long long>(summary->failed));
-    return summary ? 0 : 1;
+
+    const QStringList hosts = test::hostNames(40);
+    const QImage shot = test::hostTableImage(hosts, QStringLiteral("DejaVu Sans"), 13);
+    timer.restart();
+    const HostRecognition recognition = recognizeHosts(imageForRecognition(shot));
+    const qint64 recognitionMs = timer.elapsed();
+    qsizetype found = 0;
+    for (const QString &host : hosts)
+        found += recognition.hosts.contains(host) ? 1 : 0;
+    std::printf("screenshot of %lld hosts recognised: %lld ms (target < 3000 on one core), recall %lld/%lld\n",
+                static_cast<long long>(hosts.size()), static_cast<long long>(recognitionMs),
+                static_cast<long long>(found), static_cast<long long>(hosts.size()));
+    return summary && !recognition.failure ? 0 : 1;
 }
