@@ -444,8 +444,10 @@ private slots:
                     continue;
                 if (auto *placeholder = overlay->findChild<NeighbourPlaceholder *>())
                     names << placeholder->viewName();
-                else if (overlay->findChild<QWidget *>(QStringLiteral("KubernetesImportSheet")))
-                    names << QStringLiteral("KubernetesImportSheet");
+                else
+                    for (const QString &sheet : {QStringLiteral("KubernetesImportSheet"), QStringLiteral("SSHImportWizard")})
+                        if (overlay->findChild<QWidget *>(sheet))
+                            names << sheet;
             }
             return names;
         };
