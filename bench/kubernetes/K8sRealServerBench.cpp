@@ -13,6 +13,7 @@
 #include "BenchCluster.h"
 #include "BenchMeters.h"
 #include "KubernetesTestServer.h"
+#include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
@@ -20,6 +21,7 @@
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -118,6 +120,8 @@ int main(int argc, char **argv)
     KubernetesClusterWorkspaceView::Services services;
     services.store = &store;
     services.inspector = &inspector;
+    K8sColumnLayouts columns(UserDefaults::standard());
+    services.columnLayouts = &columns;
     KubernetesClusterWorkspaceView view(record.id, services);
     view.resize(1400, 900);
     view.state().select(K8sResource::pods);

@@ -2,6 +2,7 @@
 // the data is in the store, per filter keystroke, and per sort. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_workspace
 #include "kubernetes/models/Pod.h"
+#include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
@@ -9,6 +10,7 @@
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,6 +83,8 @@ int main(int argc, char **argv)
     KubernetesClusterWorkspaceView::Services services;
     services.store = &store;
     services.inspector = &inspector;
+    K8sColumnLayouts columns(UserDefaults::standard());
+    services.columnLayouts = &columns;
 
     // Open the tab and show the pods table.
     QElapsedTimer timer;

@@ -9,15 +9,18 @@
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
+#include "files/local/FolderSizeService.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
+#include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/metrics/PrometheusEngine.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/ExecPluginConfirmation.h"
 #include "kubernetes/ui/K8sRowMenuView.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
+#include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AppLogger.h"
@@ -187,13 +190,11 @@ int main(int argc, char **argv)
             obre::KubernetesPortForwardManager::shared().stopForwards(ids);
         };
         obre::KubernetesStore::shared().setEnvironment(std::move(kubernetes));
-        // Destructive cluster actions ask the user (typed on STAGING and PROD) before they run.
-        obre::KubernetesActionService::Environment actions;
-        actions.confirm = obre::askK8sConfirmation;
-        obre::KubernetesActionService::shared().setEnvironment(std::move(actions));
-        // The usage figures follow every cluster the store connects (the metrics engine first).
-        obre::PrometheusEngine::shared();
     }
+    // The usage figures follow every cluster the store connects (the metrics engine first); the
+    // Prometheus engine lives as long as the metrics engine it feeds.
+    new obre::PrometheusEngine(obre::KubernetesStore::shared(), obre::KubernetesMetricsEngine::shared(),
+                               &obre::KubernetesMetricsEngine::shared());
     // Every forward of every engine in one list, for the tunnel views and the activity rail.
     {
         obre::ConnectivityRegistry &registry = obre::ConnectivityRegistry::shared();
@@ -213,12 +214,27 @@ int main(int argc, char **argv)
     obre::HostTrustManager::setPresenter(new obre::HostTrustAlertPresenter);
 
     obre::AppStateServices services = obre::AppStateServices::shared();
+    // Destructive cluster actions ask the user (typed on STAGING and PROD) before they run;
+    // the workspaces' operations toast lists every action while it runs.
+    obre::K8sOperations kubernetesOperations;
+    obre::KubernetesActionService::Environment actions;
+    actions.operations = &kubernetesOperations;
+    actions.confirm = obre::askK8sConfirmation;
+    obre::KubernetesActionService kubernetesActions(std::move(actions));
+    services.kubernetesOperations = &kubernetesOperations;
+    services.kubernetesActions = &kubernetesActions;
+    // The window's local-files tabs measure folders in one pool and share what they measured.
+    obre::localfiles::FolderSizeService folderSizes;
+    services.folderSizes = &folderSizes;
     // The drawer comes back as it was in every cluster workspace, for the run.
     obre::K8sDrawerState kubernetesDrawer;
     services.kubernetesDrawer = &kubernetesDrawer;
     // What the window's cluster workspaces inspect and highlight belongs to this window.
     obre::K8sInspectorStore kubernetesInspector(obre::KubernetesStore::shared());
     services.kubernetesInspector = &kubernetesInspector;
+    obre::Updater::Environment updates;
+    updates.currentVersion = obre::appShortVersion();
+    obre::Updater updater(obre::Updater::Settings::fromEnvironmentAndDefaults(), std::move(updates));
     obre::MainWindow window(identity, {{}, {}, services, settingsServices()});
     // Sign-out and quit also end the user's tunnels and port forwards and the SSH connections
     // the terminals kept open.
@@ -227,7 +243,7 @@ int main(int argc, char **argv)
         obre::KubernetesPortForwardManager::shared().stopAll();
         obre::SSHControlMasters::shared().endAll();
     });
-    obre::installUpdater(window, obre::Updater::shared());
+    obre::installUpdater(window, updater);
     window.restoreWindowGeometry();
     routeCallbacks(identity, app.arguments().mid(1));
     window.show();

@@ -8,10 +8,9 @@
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/webui/KubernetesWebUIService.h"
-#include "kubernetes/workspace/K8sOperations.h"
-#include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
@@ -69,10 +68,9 @@ AppStateServices AppStateServices::shared()
     services.kubernetesIssues = &KubernetesIssueList::shared();
     services.kubernetesPortForwards = &KubernetesPortForwardManager::shared();
     services.kubernetesDiagnostics = &K8sConnectionDiagnostics::shared();
-    services.kubernetesOperations = &K8sOperations::shared();
-    services.kubernetesActions = &KubernetesActionService::shared();
     services.kubernetesPerf = &K8sPerfMonitor::shared();
     services.kubernetesMetrics = &KubernetesMetricsEngine::shared();
+    services.kubernetesColumns = &K8sColumnLayouts::shared();
     return services;
 }
 

@@ -8,6 +8,10 @@
 
 namespace obre {
 
+namespace localfiles {
+class FolderSizeService;
+}
+
 class AppLogger;
 class AuditLogStore;
 class ConnectivityRegistry;
@@ -15,6 +19,7 @@ class HistoryStore;
 class HostInventoryService;
 class KeychainCredentialStore;
 class HostMetricsService;
+class K8sColumnLayouts;
 class K8sConnectionDiagnostics;
 struct K8sDrawerState;
 class K8sInspectorStore;
@@ -44,7 +49,8 @@ class TunnelsStore;
 class YAMLDocumentCache;
 
 // The services a window's AppState works with, and that its views reach through it
-// (AppState::services()). shared() names the application's own; tests replace any of them.
+// (AppState::services()). shared() names the application's process-wide ones; the rest
+// (left null by it) are made with the window in main.cpp. Tests replace any of them.
 struct AppStateServices {
     StorageManager storage = StorageManager();
     TunnelsStore *tunnelsStore = nullptr;
@@ -71,6 +77,7 @@ struct AppStateServices {
     SidebarPerfTrace *perfTrace = nullptr;
     ShellPrompts *shellPrompts = nullptr;
     HistoryStore *recentValues = nullptr; // the forms' recent hosts and user names
+    localfiles::FolderSizeService *folderSizes = nullptr; // the local-files tabs' folder sizes
     TerminalPreferences *terminalPreferences = nullptr;
     KeychainCredentialStore *credentials = nullptr; // the saved sudo passwords
     ReachabilityCoordinator *reachability = nullptr;
@@ -86,6 +93,7 @@ struct AppStateServices {
     // The clusters' usage figures, which the node and pod tables show.
     KubernetesMetricsEngine *kubernetesMetrics = nullptr;
     K8sDrawerState *kubernetesDrawer = nullptr; // the cluster workspaces' drawer tab and height
+    K8sColumnLayouts *kubernetesColumns = nullptr; // the Kubernetes tables' stored columns
 
     static AppStateServices shared();
 };

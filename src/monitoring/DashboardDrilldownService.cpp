@@ -36,12 +36,6 @@ void startSections(DashboardDrilldownService *service, const HostProbeEnvironmen
 
 } // namespace
 
-DashboardDrilldownService &DashboardDrilldownService::shared()
-{
-    static auto *instance = new DashboardDrilldownService(HostProbeEnvironment{});
-    return *instance;
-}
-
 DashboardDrilldownService::DashboardDrilldownService(HostProbeEnvironment environment, QObject *parent)
     : QObject(parent)
     , m_environment(std::move(environment))

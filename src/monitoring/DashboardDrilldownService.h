@@ -18,7 +18,6 @@ namespace obre {
 class DashboardDrilldownService : public QObject {
     Q_OBJECT
 public:
-    static DashboardDrilldownService &shared();
 
     explicit DashboardDrilldownService(HostProbeEnvironment environment, QObject *parent = nullptr);
 

@@ -8,27 +8,17 @@
 
 namespace obre {
 
-namespace {
-
-MonitoringRefreshCoordinator::Probes metricsServiceProbes()
+MonitoringRefreshCoordinator::Probes MonitoringRefreshCoordinator::probesOf(HostMetricsService &metrics)
 {
     return {
-        [] { return HostMetricsService::shared().inFlight(); },
-        [](const QUuid &id) -> std::optional<QDateTime> {
-            if (const HostRuntimeMetrics *m = HostMetricsService::shared().metrics(id))
+        [&metrics] { return metrics.inFlight(); },
+        [&metrics](const QUuid &id) -> std::optional<QDateTime> {
+            if (const HostRuntimeMetrics *m = metrics.metrics(id))
                 return m->collectedAt;
             return std::nullopt;
         },
-        [](const Session &session) { return HostMetricsService::shared().beginProbe(session, true); },
+        [&metrics](const Session &session) { return metrics.beginProbe(session, true); },
     };
-}
-
-} // namespace
-
-MonitoringRefreshCoordinator &MonitoringRefreshCoordinator::shared()
-{
-    static MonitoringRefreshCoordinator *const coordinator = new MonitoringRefreshCoordinator({metricsServiceProbes(), nullptr, {}});
-    return *coordinator;
 }
 
 MonitoringRefreshCoordinator::MonitoringRefreshCoordinator(Environment environment, QObject *parent)

@@ -14,6 +14,7 @@
 
 namespace obre {
 
+class HostMetricsService;
 class MainQueue;
 
 // Keeps the metrics of SSH hosts fresh while a monitoring view is on screen: a cycle at
@@ -26,7 +27,7 @@ public:
     static constexpr std::chrono::seconds interval{30};
     static constexpr int maxInFlight = 4;
 
-    // What a cycle needs of the metrics service (HostMetricsService::shared() by default).
+    // What a cycle needs of the metrics service.
     struct Probes {
         std::function<QSet<QUuid>()> inFlight;
         // When the host's latest reading was collected; nothing without an available reading.
@@ -40,7 +41,8 @@ public:
         std::function<QDateTime()> now;
     };
 
-    static MonitoringRefreshCoordinator &shared();
+    // The probes of the program's metrics service.
+    static Probes probesOf(HostMetricsService &metrics);
 
     explicit MonitoringRefreshCoordinator(Environment environment, QObject *parent = nullptr);
 

@@ -16,12 +16,6 @@ ClusterConnectionVisualState visualState(const InventoryProbeState &state)
     return ClusterConnectionVisualState::unknown;
 }
 
-SessionStatusEngine &SessionStatusEngine::shared()
-{
-    static auto *instance = new SessionStatusEngine(HostInventoryService::shared());
-    return *instance;
-}
-
 SessionStatusEngine::SessionStatusEngine(HostInventoryService &inventory, QObject *parent)
     : QObject(parent)
     , m_inventory(&inventory)

@@ -26,7 +26,6 @@ ClusterConnectionVisualState visualState(const InventoryProbeState &state);
 class SessionStatusEngine : public QObject {
     Q_OBJECT
 public:
-    static SessionStatusEngine &shared();
 
     // Follows the inventory's probe states from now on (the current ones first).
     explicit SessionStatusEngine(HostInventoryService &inventory, QObject *parent = nullptr);

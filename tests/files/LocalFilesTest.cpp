@@ -588,6 +588,24 @@ private slots:
         waitLoaded(browser);
         QTRY_COMPARE_WITH_TIMEOUT(browser.folderSizes().value(work + u"/d0"_qs), FolderSizeState::calculated(250), hang);
     }
+
+    // A browser given no service measures with one of its own, and goes mid-walk without waiting long.
+    void measuresWithItsOwnServiceWhenGivenNone()
+    {
+        Home home;
+        const QString work = home.home + u"/work"_qs;
+        writeFile(work + u"/small/f"_qs, 7);
+        for (int f = 0; f < 2000; ++f)
+            writeFile(work + u"/large/f%1"_qs.arg(f), 1);
+        auto browser = std::make_unique<LocalFileBrowser>(work, LocalFileBrowser::Options{&home.places, nullptr, true, 0});
+        browser->load();
+        waitLoaded(*browser);
+        QTRY_COMPARE_WITH_TIMEOUT(browser->folderSizes().value(work + u"/small"_qs), FolderSizeState::calculated(7), hang);
+        writeFile(work + u"/small/g"_qs, 3);
+        browser->refresh();
+        waitLoaded(*browser);
+        browser.reset();
+    }
 };
 
 OBRE_TEST(LocalFileKindsTest)

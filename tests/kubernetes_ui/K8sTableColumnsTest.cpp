@@ -291,7 +291,7 @@ private slots:
         for (const K8sResource resource : {K8sResource::pods, K8sResource::nodes, K8sResource::deployments}) {
             const K8sKindTable &kind = *K8sKindRegistry::shared().table(resource);
             K8sColumnLayout layout(kind.layoutKey, kind.columns, *m_settings);
-            K8sKindPage page(f.store, f.record.id, kind, nullptr, nullptr, &layout);
+            K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
             double others = 0;
             for (const K8sColumn &column : kind.columns)
                 others += column.isFlexible ? 0 : column.width;

@@ -4,6 +4,7 @@
 #include "kubernetes/models/K8sSection.h"
 #include "kubernetes/models/ObjectMeta.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/K8sResourceIdentity.h"
 #include "kubernetes/ui/K8sKindPage.h"
@@ -14,6 +15,7 @@
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "platform/UserDefaults.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
@@ -149,6 +151,9 @@ private slots:
         services.store = &store;
         services.inspector = &inspector;
         services.portForwards = &forwards;
+        UserDefaults settings(dir.filePath(QStringLiteral("settings.ini")));
+        K8sColumnLayouts columns(settings);
+        services.columnLayouts = &columns;
         KubernetesClusterWorkspaceView view(record.id, services);
         view.resize(1200, 760);
         view.state().select(key);

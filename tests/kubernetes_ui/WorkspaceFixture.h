@@ -12,6 +12,7 @@
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/models/Service.h"
 #include "kubernetes/models/StatefulSet.h"
+#include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
@@ -70,6 +71,9 @@ struct WorkspaceFixture {
     int inspectorShown = 0;
     QStringList confirmations;
     bool confirmAnswer = true;
+    QTemporaryDir columnsFolder;
+    UserDefaults columnSettings{columnsFolder.filePath(QStringLiteral("columns.ini"))};
+    K8sColumnLayouts columns{columnSettings};
     std::unique_ptr<KubernetesClusterWorkspaceView> view;
 
     explicit WorkspaceFixture(EnvironmentID environment = EnvironmentID::dev)
@@ -105,6 +109,7 @@ struct WorkspaceFixture {
         s.confirm = ask;
         s.confirmTyped = ask;
         s.perf = &K8sPerfMonitor::shared();
+        s.columnLayouts = &columns;
         return s;
     }
 

@@ -265,6 +265,25 @@ private slots:
         QCOMPARE(w.written.events().first().result, AuditResult::failure);
     }
 
+    // A service given no operations list keeps one of its own: another service never sees its actions.
+    void withoutAListTheServiceKeepsItsOwn()
+    {
+        ActionWorld w;
+        KubernetesActionService::Environment env;
+        env.store = &w.store;
+        env.client = [](const QUuid &) { return nullptr; };
+        env.audit = &w.written.audit;
+        env.logger = &w.logger;
+        KubernetesActionService first(env);
+        KubernetesActionService second(env);
+        QVERIFY(&first.operations() != &second.operations());
+        QVERIFY(!QCoro::waitFor(first.cordon(w.record.id, QStringLiteral("node-a"))));
+        QCOMPARE(first.operations().operations().size(), 1);
+        QCOMPARE(first.operations().operations().first().title, QStringLiteral("Cordon Node node-a"));
+        QVERIFY(second.operations().operations().isEmpty());
+        QVERIFY(w.operations.operations().isEmpty());
+    }
+
     // Destructive actions name the object; STAGING and PROD ask for their name typed; a
     // declined one sends nothing and is audited as cancelled. Non-destructive ones ask nothing.
     void confirmations_data()

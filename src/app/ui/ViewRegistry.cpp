@@ -269,7 +269,8 @@ const ViewRegistry &ViewRegistry::builtIn()
             // On unless the setting holds false.
             const bool automaticSizes =
                 UserDefaults::standard().value(u"obreAutoCalcLocalFolderSizes"_s).toString().compare(u"false"_s, Qt::CaseInsensitive) != 0;
-            auto *view = new LocalFileBrowserView(QDir::homePath(), {nullptr, nullptr, automaticSizes, 250}, parent);
+            localfiles::FolderSizeService *sizes = model ? model->services().folderSizes : nullptr;
+            auto *view = new LocalFileBrowserView(QDir::homePath(), {nullptr, sizes, automaticSizes, 250}, parent);
             if (model && tab) {
                 QPointer<AppState> state(model);
                 view->onPathChanged = [state, session = tab->session.id](const QString &folder) {

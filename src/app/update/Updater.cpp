@@ -34,14 +34,6 @@ Updater::Settings Updater::Settings::fromEnvironmentAndDefaults()
     return {setting(updatePublicKeyKey), setting(updateFeedKey)};
 }
 
-Updater &Updater::shared()
-{
-    Environment environment;
-    environment.currentVersion = appShortVersion();
-    static Updater *updater = new Updater(Settings::fromEnvironmentAndDefaults(), environment);
-    return *updater;
-}
-
 Updater::Updater(const Settings &settings, Environment environment, QObject *parent)
     : QObject(parent)
     , m_env(std::move(environment))

@@ -35,7 +35,6 @@ public:
         int statusLifeMs = 10000;
     };
 
-    static Updater &shared();
     Updater(const Settings &settings, Environment environment, QObject *parent = nullptr);
 
     bool isRunning() const { return m_publicKey.has_value(); }

@@ -42,12 +42,6 @@ FolderSizeService::~FolderSizeService()
     m_pool.waitForDone();
 }
 
-FolderSizeService &FolderSizeService::shared()
-{
-    static FolderSizeService service;
-    return service;
-}
-
 QFuture<std::optional<qint64>> FolderSizeService::size(const QString &path, Progress progress)
 {
     return QtConcurrent::run(&m_pool, [this, path, progress](QPromise<std::optional<qint64>> &promise) {

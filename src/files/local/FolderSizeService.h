@@ -26,8 +26,6 @@ public:
     explicit FolderSizeService(const LocalFilePlaces &places = LocalFilePlaces::system());
     ~FolderSizeService();
 
-    static FolderSizeService &shared();
-
     // None when the folder must not or could not be measured (restricted, personal, unreadable,
     // cancelled).
     QFuture<std::optional<qint64>> size(const QString &path, Progress progress = {});

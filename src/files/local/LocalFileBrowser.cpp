@@ -38,7 +38,8 @@ QStringList automaticallyMeasured(const QList<LocalFileItem> &items, const Local
 LocalFileBrowser::LocalFileBrowser(const QString &startPath, Options options, QObject *parent)
     : QObject(parent)
     , m_places(options.places ? *options.places : LocalFilePlaces::system())
-    , m_sizes(options.sizes ? *options.sizes : FolderSizeService::shared())
+    , m_ownSizes(options.sizes ? nullptr : std::make_unique<FolderSizeService>())
+    , m_sizes(options.sizes ? *options.sizes : *m_ownSizes)
     , m_automaticSizes(options.automaticFolderSizes)
     , m_currentPath(m_places.confine(startPath))
 {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 namespace obre::localfiles {
@@ -24,7 +25,7 @@ class LocalFileBrowser : public QObject {
 public:
     struct Options {
         const LocalFilePlaces *places = nullptr;  // the system's by default
-        FolderSizeService *sizes = nullptr;       // the shared service by default
+        FolderSizeService *sizes = nullptr;       // the browser's own service by default
         bool automaticFolderSizes = true;
         int flushDelayMs = 250;
     };
@@ -77,6 +78,7 @@ private:
     void setError(std::optional<QString> error);
 
     LocalFilePlaces m_places;
+    std::unique_ptr<FolderSizeService> m_ownSizes;
     FolderSizeService &m_sizes;
     bool m_automaticSizes;
     QList<LocalFileItem> m_items;

@@ -71,12 +71,6 @@ SFTPTransferCoordinator::SFTPTransferCoordinator(AuditLogStore *audit, QObject *
 {
 }
 
-SFTPTransferCoordinator &SFTPTransferCoordinator::shared()
-{
-    static SFTPTransferCoordinator coordinator;
-    return coordinator;
-}
-
 void SFTPTransferCoordinator::request(const SFTPTransferRequest &request, TransferOrigin origin, Executor executor)
 {
     if (!needsConfirmation(request, origin)) {

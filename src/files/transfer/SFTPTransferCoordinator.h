@@ -29,7 +29,6 @@ public:
 
     // No audit log: the shared one.
     explicit SFTPTransferCoordinator(AuditLogStore *audit = nullptr, QObject *parent = nullptr);
-    static SFTPTransferCoordinator &shared();
 
     // Runs the transfer at once when it needs no confirmation; otherwise holds it (replacing,
     // unrun, any transfer already waiting) until confirm() or cancel().

@@ -63,16 +63,6 @@ struct Download {
 
 } // namespace
 
-HelmCatalogService &HelmCatalogService::shared()
-{
-    static auto *service = [] {
-        Options options;
-        options.cacheDirectory = defaultCacheDirectory();
-        return new HelmCatalogService(options);
-    }();
-    return *service;
-}
-
 QString HelmCatalogService::defaultCacheDirectory()
 {
     return AppPaths::dataDirectory() + u"/HelmCache"_s;

@@ -45,8 +45,7 @@ public:
         std::function<QDateTime()> now; // none: the clock
     };
 
-    static HelmCatalogService &shared();
-    // The folder of the shared service's snapshots.
+    // The program's folder of snapshots.
     static QString defaultCacheDirectory();
     explicit HelmCatalogService(Options options, QObject *parent = nullptr);
     ~HelmCatalogService() override;

@@ -46,17 +46,14 @@ std::optional<QString> readDiskEntry(const QString &path, const QDateTime &now)
 
 } // namespace
 
-HelmChartDocumentationService &HelmChartDocumentationService::shared()
+HelmChartDocumentationService::Options HelmChartDocumentationService::applicationOptions(const UserDefaults &defaults)
 {
-    static auto *service = [] {
-        Options options;
-        options.baseUrl = [] { return baseUrlFromSettings(UserDefaults::standard()); };
-        const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        if (!caches.isEmpty())
-            options.cacheDirectory = caches + u"/OBRE/HelmDocs"_s;
-        return new HelmChartDocumentationService(options);
-    }();
-    return *service;
+    Options options;
+    options.baseUrl = [&defaults] { return baseUrlFromSettings(defaults); };
+    const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!caches.isEmpty())
+        options.cacheDirectory = caches + u"/OBRE/HelmDocs"_s;
+    return options;
 }
 
 QUrl HelmChartDocumentationService::baseUrlFromSettings(const UserDefaults &defaults)

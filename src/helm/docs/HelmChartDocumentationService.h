@@ -37,7 +37,9 @@ public:
         std::function<QDateTime()> now; // none: the clock
     };
 
-    static HelmChartDocumentationService &shared();
+    // The program's options: the host read from `defaults` (which outlives the service) at each
+    // request, the cache under the user's caches.
+    static Options applicationOptions(const UserDefaults &defaults);
     // "https://" + the host in the settings (the default when none is set).
     static QUrl baseUrlFromSettings(const UserDefaults &defaults);
     explicit HelmChartDocumentationService(Options options, QObject *parent = nullptr);

@@ -44,12 +44,6 @@ void HelmInstallStream::finish()
     emit finished();
 }
 
-HelmInstallService &HelmInstallService::shared()
-{
-    static auto *service = new HelmInstallService(Environment());
-    return *service;
-}
-
 HelmInstallService::HelmInstallService(Environment environment, QObject *parent)
     : QObject(parent)
     , m_environment(std::move(environment))

@@ -83,7 +83,6 @@ public:
         QList<HelmRepository> repositories = HelmRepository::builtIn(); // registered before use
     };
 
-    static HelmInstallService &shared();
     explicit HelmInstallService(Environment environment, QObject *parent = nullptr);
 
     // Starts the install at once; the stream keeps every event.

@@ -36,12 +36,6 @@ std::optional<HelmError> refusal(HelmGateRefusal refused, const QString &verb)
 
 } // namespace
 
-HelmReleaseService &HelmReleaseService::shared()
-{
-    static auto *service = new HelmReleaseService(Environment());
-    return *service;
-}
-
 HelmReleaseService::HelmReleaseService(Environment environment, QObject *parent)
     : QObject(parent)
     , m_environment(std::move(environment))

@@ -80,7 +80,6 @@ public:
         QList<HelmRepository> repositories = HelmRepository::builtIn(); // registered before an upgrade
     };
 
-    static HelmReleaseService &shared();
     explicit HelmReleaseService(Environment environment, QObject *parent = nullptr);
 
     QCoro::Task<ValuesState> getValues(kube::HelmRelease release, KubernetesClusterRecord cluster);

@@ -64,12 +64,6 @@ QString PromEndpoint::text() const
     return QStringLiteral("%1 / %2:%3").arg(namespaceName, serviceName, QString::number(port));
 }
 
-PrometheusEngine &PrometheusEngine::shared()
-{
-    static auto *engine = new PrometheusEngine(KubernetesStore::shared(), KubernetesMetricsEngine::shared());
-    return *engine;
-}
-
 PrometheusEngine::PrometheusEngine(KubernetesStore &store, KubernetesMetricsEngine &metrics, QObject *parent)
     : QObject(parent)
     , m_store(store)

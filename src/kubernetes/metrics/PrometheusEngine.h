@@ -83,7 +83,6 @@ public:
     static constexpr qint64 chartWindowSeconds = 3600;
     static constexpr int chartStepSeconds = 60;
 
-    static PrometheusEngine &shared();
     // Follows the store's connects, disconnects and deletions, after the metrics engine.
     PrometheusEngine(KubernetesStore &store, KubernetesMetricsEngine &metrics, QObject *parent = nullptr);
     ~PrometheusEngine() override;

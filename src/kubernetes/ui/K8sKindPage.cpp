@@ -1,7 +1,6 @@
 #include "kubernetes/ui/K8sKindPage.h"
 
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
-#include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/workspace/K8sKindFeed.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
@@ -11,14 +10,12 @@
 namespace obre {
 
 K8sKindPage::K8sKindPage(KubernetesStore &store, const QUuid &clusterId, const K8sKindTable &kind,
-                         K8sPerfMonitor *perf, QWidget *parent, K8sColumnLayout *layout)
+                         K8sColumnLayout &layout, K8sPerfMonitor *perf, QWidget *parent)
     : QWidget(parent)
     , m_model(new K8sResourceTableModel(kind, this))
     , m_proxy(new K8sResourceFilterProxy(this))
     , m_feed(new K8sKindFeed(store, clusterId, *m_model, this))
-    , m_view(new K8sResourceTableView(
-          m_model, m_proxy, layout ? *layout : K8sColumnLayouts::shared().layout(kind.layoutKey, kind.columns), perf,
-          this))
+    , m_view(new K8sResourceTableView(m_model, m_proxy, layout, perf, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -21,9 +21,9 @@ class KubernetesStore;
 class K8sKindPage : public QWidget {
     Q_OBJECT
 public:
-    // `layout`: the kind's shared one when null.
-    K8sKindPage(KubernetesStore &store, const QUuid &clusterId, const K8sKindTable &kind, K8sPerfMonitor *perf,
-                QWidget *parent = nullptr, K8sColumnLayout *layout = nullptr);
+    // `layout`: the kind's, which every page of the kind shares.
+    K8sKindPage(KubernetesStore &store, const QUuid &clusterId, const K8sKindTable &kind, K8sColumnLayout &layout,
+                K8sPerfMonitor *perf, QWidget *parent = nullptr);
 
     // The usage columns show and sort by these figures (the page's own cluster's).
     void setMetrics(ClusterMetrics *metrics);

@@ -279,19 +279,18 @@ void K8sScaleSheet::scale()
 void K8sScaleSheet::send()
 {
     KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
-    if (!client || !k8sScaleTarget(m_pending) || m_isScaling)
+    if (!client || !m_services.actions || !k8sScaleTarget(m_pending) || m_isScaling)
         return;
     m_isScaling = true;
     refresh();
-    run(this, m_services.actions, m_clusterId, m_pending, m_target.replicas);
+    run(this, *m_services.actions, m_clusterId, m_pending, m_target.replicas);
 }
 
-QCoro::Task<> K8sScaleSheet::run(QPointer<K8sScaleSheet> self, KubernetesActionService *actions, QUuid clusterId,
+QCoro::Task<> K8sScaleSheet::run(QPointer<K8sScaleSheet> self, KubernetesActionService &actions, QUuid clusterId,
                                  PendingScale pending, qint64 replicas)
 {
-    KubernetesActionService &service = actions ? *actions : KubernetesActionService::shared();
     QCoro::Task<K8sActionResult> scaling =
-        service.scale({clusterId, pending.kind, pending.namespaceName, pending.name}, replicas);
+        actions.scale({clusterId, pending.kind, pending.namespaceName, pending.name}, replicas);
     const K8sActionResult result = co_await scaling;
     if (!self)
         co_return;

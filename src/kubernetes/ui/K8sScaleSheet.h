@@ -31,7 +31,7 @@ public:
         bool isProduction = false;
         // Title, message, the text to type, what runs once it was typed.
         std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirmTyped;
-        // Writes, tracks and audits the change; the shared service when null.
+        // Writes, tracks and audits the change; without it the sheet cannot scale.
         KubernetesActionService *actions = nullptr;
     };
 
@@ -60,7 +60,7 @@ private:
     void fieldEdited(const QString &text);
     void refresh();
     void send();
-    static QCoro::Task<> run(QPointer<K8sScaleSheet> self, KubernetesActionService *actions, QUuid clusterId,
+    static QCoro::Task<> run(QPointer<K8sScaleSheet> self, KubernetesActionService &actions, QUuid clusterId,
                              PendingScale pending, qint64 replicas);
 
     PendingScale m_pending;

@@ -6,6 +6,7 @@
 #include "kubernetes/models/Service.h"
 #include "kubernetes/models/StatefulSet.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sBottomDrawer.h"
@@ -90,6 +91,7 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.perf = window.kubernetesPerf;
     services.metrics = window.kubernetesMetrics;
     services.drawerState = window.kubernetesDrawer;
+    services.columnLayouts = window.kubernetesColumns;
     return services;
 }
 
@@ -196,7 +198,8 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
         return made;
     QWidget *page = nullptr;
     if (const K8sKindTable *kind = m_services.store->kinds().table(resource)) {
-        auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), *kind, m_services.perf, m_pages);
+        K8sColumnLayout &layout = m_services.columnLayouts->layout(kind->layoutKey, kind->columns);
+        auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), *kind, layout, m_services.perf, m_pages);
         if (m_services.metrics)
             kindPage->setMetrics(&m_services.metrics->cluster(m_state->clusterId()));
         connect(kindPage->table(), &K8sResourceTableView::rowActivated, this,

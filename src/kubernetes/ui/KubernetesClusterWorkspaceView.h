@@ -37,6 +37,7 @@ class KubernetesPortForwardManager;
 class KubernetesAPIClient;
 class KubernetesActionService;
 class K8sWorkspaceHeader;
+class K8sColumnLayouts;
 class K8sWorkspaceState;
 class K8sWorkspaceToolbar;
 class KubernetesStore;
@@ -65,8 +66,8 @@ public:
         // Connects the cluster again as the user's own attempt.
         std::function<void(const QUuid &clusterId)> reconnect;
         K8sOperations *operations = nullptr;
-        // Every change to a cluster object goes through it (confirmed, gated, audited); the
-        // shared service when null.
+        // Every change to a cluster object goes through it (confirmed, gated, audited); none:
+        // the row menus' and the scale sheet's changes do nothing.
         KubernetesActionService *actions = nullptr;
         KubernetesIssueList *issues = nullptr;
         // The clusters' usage figures, which the node and pod tables show; none when null.
@@ -75,6 +76,8 @@ public:
         K8sPerfMonitor *perf = nullptr;
         // The drawer's tab and height for the run; the view's own when null.
         K8sDrawerState *drawerState = nullptr;
+        // The tables' columns, one layout per table that every workspace shares. Required.
+        K8sColumnLayouts *columnLayouts = nullptr;
     };
     // The services of the window's stores, and the program's dialogs.
     static Services windowServices(const AppStateServices &window, std::function<void()> showInspector);

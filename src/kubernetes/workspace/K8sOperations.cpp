@@ -5,12 +5,6 @@
 
 namespace obre {
 
-K8sOperations &K8sOperations::shared()
-{
-    static K8sOperations operations;
-    return operations;
-}
-
 QUuid K8sOperations::begin(const QString &title, const QString &kind, const QString &target)
 {
     K8sOperation operation;

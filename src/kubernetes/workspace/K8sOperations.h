@@ -33,7 +33,6 @@ public:
     static constexpr qsizetype maxKept = 50;
     static constexpr int defaultLingerMs = 5000;
 
-    static K8sOperations &shared();
     using QObject::QObject;
 
     QUuid begin(const QString &title, const QString &kind = {}, const QString &target = {});

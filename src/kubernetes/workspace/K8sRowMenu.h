@@ -55,7 +55,7 @@ struct K8sMenuDef {
 // own actions (each may be empty; its entry then does nothing).
 struct K8sRowHooks {
     QUuid clusterId;
-    KubernetesActionService *actions = nullptr; // the shared service when null
+    KubernetesActionService *actions = nullptr; // none: the cluster actions do nothing
     std::function<void(const QString &)> copy;  // replaces the clipboard with one plain text
     std::function<void()> showDetails;          // inspect the object, as a click on the row
     std::function<void()> editYaml;             // the object's YAML in the drawer

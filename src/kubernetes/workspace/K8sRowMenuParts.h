@@ -48,8 +48,8 @@ template<class Operation>
 std::function<void()> clusterTask(const K8sRowHooks &hooks, Operation operation)
 {
     return [actions = hooks.actions, operation = std::move(operation)] {
-        KubernetesActionService &service = actions ? *actions : KubernetesActionService::shared();
-        (void)operation(service);
+        if (actions)
+            (void)operation(*actions);
     };
 }
 

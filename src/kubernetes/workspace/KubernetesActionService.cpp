@@ -151,26 +151,21 @@ std::expected<kube::KubeList<kube::Pod>, QString> decodePods(const QJsonDocument
 
 } // namespace
 
-KubernetesActionService &KubernetesActionService::shared()
-{
-    static KubernetesActionService service;
-    return service;
-}
-
 KubernetesActionService::KubernetesActionService(QObject *parent)
-    : QObject(parent)
+    : KubernetesActionService(Environment{}, parent)
 {
 }
 
 KubernetesActionService::KubernetesActionService(Environment environment, QObject *parent)
     : QObject(parent)
     , m_environment(std::move(environment))
+    , m_ownOperations(new K8sOperations(this))
 {
 }
 
 K8sOperations &KubernetesActionService::operations() const
 {
-    return m_environment.operations ? *m_environment.operations : K8sOperations::shared();
+    return m_environment.operations ? *m_environment.operations : *m_ownOperations;
 }
 
 QString KubernetesActionService::apiPath(const QString &kind, const QString &namespaceName, const QString &name)

@@ -73,7 +73,7 @@ public:
         KubernetesStore *store = nullptr;    // the shared store when null
         // The API client of a connected cluster, null otherwise; the store's when none.
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
-        K8sOperations *operations = nullptr; // the shared list when null
+        K8sOperations *operations = nullptr; // the service's own list when null
         AuditLogStore *audit = nullptr;      // the shared audit log when null
         AppLogger *logger = nullptr;         // the shared console log when null
         // Asks the user; true when confirmed. None: destructive actions are refused.
@@ -83,7 +83,6 @@ public:
         int drainParallelism = 5;         // evictions in flight at once
     };
 
-    static KubernetesActionService &shared();
     explicit KubernetesActionService(QObject *parent = nullptr);
     explicit KubernetesActionService(Environment environment, QObject *parent = nullptr);
 
@@ -140,6 +139,7 @@ private:
     QDateTime now() const;
 
     Environment m_environment;
+    K8sOperations *m_ownOperations;
     QSet<QString> m_draining; // "cluster/node"
     K8sDrainStats m_lastDrain;
 };

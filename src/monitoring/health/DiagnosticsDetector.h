@@ -14,7 +14,7 @@ namespace obre {
 // that cannot work. Each call reads its sources afresh and changes nothing. UI thread only.
 class DiagnosticsDetector {
 public:
-    explicit DiagnosticsDetector(DiagnosticsSources sources = DiagnosticsSources::shared());
+    explicit DiagnosticsDetector(DiagnosticsSources sources);
 
     // Disk, memory, CPU and GPU findings of one session's latest reading.
     QList<DiagnosticFinding> hostMetricFindings(const Session &session) const;

@@ -20,8 +20,7 @@ class HealthCheckService {
 public:
     static constexpr double staleAfterSeconds = 300;
 
-    explicit HealthCheckService(DiagnosticsSources sources = DiagnosticsSources::shared(),
-                                std::function<QDateTime()> now = {});
+    explicit HealthCheckService(DiagnosticsSources sources, std::function<QDateTime()> now = {});
 
     // "SSH Reachable", "SFTP Reachable", the resource findings, then the authentication check.
     HealthCheckReport checkSession(const Session &session, const QList<WorkspaceTab> &activeTabs) const;
