@@ -48,7 +48,15 @@ K8sRowChanges K8sRowChangeSet::take()
             }
         }
     }
+    if (!m_reset) {
+        for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
+            const auto op = m_ops.constFind(it.key());
+            if (op != m_ops.cend() && *op != Op::removed)
+                changes.rows.insert(it.key(), std::move(it.value()));
+        }
+    }
     m_ops.clear();
+    m_rows.clear();
     m_reset = false;
     return changes;
 }
