@@ -49,14 +49,14 @@ K8sRowChanges K8sRowChangeSet::take()
         }
     }
     if (!m_reset) {
-        for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
-            const auto op = m_ops.constFind(it.key());
-            if (op != m_ops.cend() && *op != Op::removed)
-                changes.rows.insert(it.key(), std::move(it.value()));
-        }
+        changes.rows = std::move(m_rows);
+        changes.rows.removeIf([this](const auto &row) {
+            const auto op = m_ops.constFind(row.key());
+            return op == m_ops.cend() || *op == Op::removed;
+        });
     }
     m_ops.clear();
-    m_rows.clear();
+    m_rows = {};
     m_reset = false;
     return changes;
 }

@@ -347,7 +347,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
         if (superseded())
             co_return;
         Listing applications{K8sKindRegistry::shared().of<kube::KubernetesApplication>(),
-                             std::make_shared<QList<kube::KubernetesApplication>>(grouping.takeResult())};
+                             std::make_shared<QList<kube::KubernetesApplication>>(grouping.takeResult()), {}};
         QCoro::Task<bool> publishingApplications = publish(applications);
         const bool published = co_await publishingApplications;
         if (!published)
