@@ -187,8 +187,13 @@ private slots:
             const auto changes = args.at(2).value<K8sRowChanges>();
             for (const QString &id : changes.inserted) {
                 QVERIFY2(changes.rows.contains(id), qPrintable(id));
-                QCOMPARE(changes.rows.value(id).texts, table.rowOf(f.state(), id, now)->texts);
-                QCOMPARE(changes.rows.value(id), *table.rowOf(f.state(), id, now));
+                K8sRow made = changes.rows.value(id);
+                K8sRow expected = *table.rowOf(f.state(), id, now);
+                // The age text is read when the row is made; its sort key (the creation time) is not.
+                made.texts.removeLast();
+                expected.texts.removeLast();
+                QCOMPARE(made.texts, expected.texts);
+                QCOMPARE(made, expected);
                 ++ready;
             }
         }
