@@ -2,7 +2,8 @@
 // pods of two containers and 50 nodes: the time of one metrics refresh (node list, kubelet
 // summaries, pod list) once the figures are there, the longest UI event-loop turn while it
 // runs (a 1 ms timer's longest gap, and the UI-thread CPU within it) and the UI thread's whole
-// CPU time per refresh, as median and 95th percentile over the refreshes.
+// CPU time per refresh (once beside a 5 ms tick, once waiting with none), as median and 95th
+// percentile over the refreshes.
 // Run: build/bench/obre_bench_kubernetes_metrics [--rounds N] (20 by default). Prints the
 // figures; not run as a test.
 #include "BenchCluster.h"
@@ -13,8 +14,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +129,28 @@ int main(int argc, char **argv)
         }
         mainCpuMs << double(threadCpuNs() - before) / 1e6;
     }
+    // The same with no tick at all: the event loop wakes only for the refresh's own events, so
+    // what remains is the window's share of the refresh itself.
+    QList<double> quietCpuMs;
+    for (int round = 0; round < rounds; ++round) {
+        const qint64 before = threadCpuNs();
+        QEventLoop loop;
+        bool done = false;
+        [](KubernetesMetricsEngine &engine, QUuid id, bool &done, QEventLoop &loop) -> QCoro::Task<> {
+            co_await engine.pollOnce(id);
+            done = true;
+            loop.quit();
+        }(engine, record.id, done, loop);
+        if (!done) {
+            QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (!done) {
+            std::fprintf(stderr, "a metrics refresh did not finish\n");
+            return 1;
+        }
+        quietCpuMs << double(threadCpuNs() - before) / 1e6;
+    }
     std::printf("metrics refresh, %d pods x 2 containers, %d nodes, %d refreshes each (median / p95 / max):\n",
                 podCount, nodeCount, rounds);
     const auto line = [](const char *what, QList<double> values) {
@@ -136,6 +161,7 @@ int main(int argc, char **argv)
     line("longest UI turn (wall, target <= 16)", turnMs);
     line("UI-thread CPU within that turn", turnCpuMs);
     line("UI-thread CPU per refresh, in all", mainCpuMs);
+    line("the same, waiting with no tick", quietCpuMs);
     std::printf("pods with figures: %lld, samples per pod: %lld\n", static_cast<long long>(figures.podMetrics().size()),
                 static_cast<long long>(figures.podMetrics().begin()->cpuSamples.size()));
     return 0;

@@ -8,6 +8,7 @@
 #include "ManualMainQueue.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 
 #include <QJsonArray>
@@ -165,6 +166,7 @@ private slots:
         for (int i = 0; i < 1100; ++i)
             server.server.upsert(podJson(QStringLiteral("bulk-%1").arg(i), QStringLiteral("uid-bulk-%1").arg(i)));
         StoreFixture f(server.params());
+        QSignalSpy told(&f.store, &KubernetesStore::kindRowsChanged);
         f.connect();
         QVERIFY(f.waitForRefresh());
         QVERIFY(f.waitFor([&] { return server.server.openWatches(QStringLiteral("pods")) == 1; }));
@@ -175,6 +177,27 @@ private slots:
         for (qsizetype row = 0; row < serverPods; ++row)
             QCOMPARE(f.state().list<kube::Pod>().idAt(row),
                      onServer.at(row).value("metadata").toObject().value("uid").toString());
+        // Each pod's table row came made with its page, as the kind's table makes it.
+        const K8sKindTable &table = *f.store.kinds().table(K8sResource::pods);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        qsizetype ready = 0;
+        for (const QList<QVariant> &args : std::as_const(told)) {
+            if (args.at(1).value<K8sResource>() != K8sResource::pods)
+                continue;
+            const auto changes = args.at(2).value<K8sRowChanges>();
+            for (const QString &id : changes.inserted) {
+                QVERIFY2(changes.rows.contains(id), qPrintable(id));
+                K8sRow made = changes.rows.value(id);
+                K8sRow expected = *table.rowOf(f.state(), id, now);
+                // The age text is read when the row is made; its sort key (the creation time) is not.
+                made.texts.removeLast();
+                expected.texts.removeLast();
+                QCOMPARE(made.texts, expected.texts);
+                QCOMPARE(made, expected);
+                ++ready;
+            }
+        }
+        QCOMPARE(ready, serverPods);
         // Three pages, each asked for with limit=500; the watch listed nothing of its own.
         QCOMPARE(f.listRequests(QStringLiteral("/api/v1/pods"), server), 3);
         QString watchedFrom;
@@ -323,9 +346,30 @@ private slots:
         K8sServerFixture server;
         server.server.upsert(podJson(QStringLiteral("web-1"), QStringLiteral("uid-web-1")));
         server.server.upsert(podJson(QStringLiteral("web-2"), QStringLiteral("uid-web-2")));
+        const auto releaseSecret = [](const QString &status) {
+            return QJsonObject{{"apiVersion", "v1"},
+                               {"kind", "Secret"},
+                               {"type", "helm.sh/release.v1"},
+                               {"metadata", QJsonObject{{"name", "sh.helm.release.v1.shop-web.v1"},
+                                                        {"namespace", "shop"},
+                                                        {"uid", "uid-release-1"},
+                                                        {"labels", QJsonObject{{"name", "shop-web"},
+                                                                               {"owner", "helm"},
+                                                                               {"status", status},
+                                                                               {"version", "1"}}}}}};
+        };
+        server.server.upsert(releaseSecret(QStringLiteral("deployed")));
         StoreFixture f(server.params());
         f.connect();
         QVERIFY(f.waitForRefresh());
+        const auto release = [&]() -> const kube::KubernetesApplication * {
+            for (const kube::KubernetesApplication &app : f.state().list<kube::KubernetesApplication>())
+                if (app.helmRelease)
+                    return &app;
+            return nullptr;
+        };
+        QVERIFY(release());
+        const kube::KubernetesApplication *releaseBefore = release();
         const auto podNow = [&] { return f.state().list<kube::Pod>().find(QStringLiteral("uid-web-1")); };
         const auto applicationOf = [&](const QString &uid) -> const kube::KubernetesApplication * {
             for (const kube::KubernetesApplication &app : f.state().list<kube::KubernetesApplication>())
@@ -352,6 +396,7 @@ private slots:
         run(f.store.refresh(f.record.id));
         QCOMPARE(podNow(), listed);
         QCOMPARE(applicationsTold(rows), QStringList());
+        QCOMPARE(release(), releaseBefore);
 
         const kube::KubernetesApplication *other = applicationOf(QStringLiteral("uid-web-2"));
         QJsonObject failed = podJson(QStringLiteral("web-1"), QStringLiteral("uid-web-1"));
@@ -364,6 +409,14 @@ private slots:
         QCOMPARE(appPod(), podNow());
         QCOMPARE(appPod()->status->phase, QStringLiteral("Failed"));
         QCOMPARE(applicationOf(QStringLiteral("uid-web-2")), other);
+        QCOMPARE(release(), releaseBefore);
+
+        // A changed release Secret replaces its application.
+        server.server.upsert(releaseSecret(QStringLiteral("failed")));
+        rows.clear();
+        run(f.store.refresh(f.record.id, K8sRefreshScope::unwatchedKinds));
+        QCOMPARE(applicationsTold(rows), QStringList({k8sObjectId(*release())}));
+        QCOMPARE(release()->helmRelease->status, QStringLiteral("failed"));
     }
 
     void watchEventsReachTheStoreInBatches()

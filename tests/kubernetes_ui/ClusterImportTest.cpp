@@ -19,8 +19,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
+
+#include <atomic>
+#include <memory>
 
 using namespace obre;
 using namespace obre::test;
@@ -370,6 +375,43 @@ private slots:
         model.selectContext(QStringLiteral("shop-prod"));
         QTRY_VERIFY_WITH_TIMEOUT(model.diagnostic(), kDeadline);
         QVERIFY(!importPrerequisites(*model.diagnostic()).shown);
+    }
+
+    // A check still waiting for a worker when the sheet closes never calls the environment,
+    // whose functions read what the sheet's owner owns.
+    void checksLeaveTheEnvironmentOnceTheModelIsGone()
+    {
+        ImportFixture f;
+        auto calls = std::make_shared<std::atomic_int>(0);
+        KubernetesImportModel::Environment environment = f.modelEnvironment();
+        environment.toolSearch = [calls, search = f.search()] {
+            ++*calls;
+            return search;
+        };
+        auto model = std::make_unique<KubernetesImportModel>(f.store, environment);
+        QSignalSpy reports(model.get(), &KubernetesImportModel::diagnosticChanged);
+        model->replaceText(managedKubeconfig);
+        waitForDetection(*model);
+        QVERIFY(reports.wait(kDeadline));
+        const int before = calls->load();
+        QCOMPARE(before, 1);
+
+        // Every worker busy: the next check waits in the queue while the model goes.
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        QSemaphore started;
+        QSemaphore release;
+        const int workers = pool.maxThreadCount();
+        for (int i = 0; i < workers; ++i)
+            pool.start([&] {
+                started.release();
+                release.acquire();
+            });
+        QVERIFY(started.tryAcquire(workers, kDeadline));
+        model->selectContext(QStringLiteral("gke_ops_europe-west1_ops"));
+        model.reset();
+        release.release(workers);
+        QVERIFY(pool.waitForDone(kDeadline));
+        QCOMPARE(calls->load(), before);
     }
 
     // The Google Cloud sign-in: known accounts but none active is blocking even with every tool.

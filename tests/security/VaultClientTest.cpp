@@ -260,7 +260,9 @@ private slots:
         QVERIFY(!slow);
         QCOMPARE(slow.error().description(), QString("Could not reach Vault: The request timed out."));
 
-        VaultClient refused(VaultConfiguration{QUrl(QString("http://127.0.0.1:%1").arg(test::freeLoopbackPort())),
+        const test::RefusingLoopbackPort closed;
+        QVERIFY(closed.port() != 0);
+        VaultClient refused(VaultConfiguration{QUrl(QString("http://127.0.0.1:%1").arg(closed.port())),
                                                m_server.token, "secret"},
                             &m_network);
         const auto cut = QCoro::waitFor(clientFor(m_server, m_network).readSecret("cut"));

@@ -13,4 +13,10 @@ quint16 freeLoopbackPort()
     return server.serverPort();
 }
 
+RefusingLoopbackPort::RefusingLoopbackPort()
+{
+    // Not shared: a server of another process cannot bind the port while it is held.
+    m_socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
+}
+
 } // namespace obre::test

@@ -26,17 +26,27 @@ std::expected<T, QString> decodeJsonBody(const QByteArray &body)
     return std::move(*value);
 }
 
-// A GET of an API path decoded on a worker thread. The client is held until the answer is in.
+// Answers up to this size decode at once: a trip to a worker and back costs the window more
+// than reading them (a refresh reads one small kubelet summary per node).
+inline constexpr qsizetype inlineDecodeBytes = 16 * 1024;
+
+// A GET of an API path, decoded on a worker thread unless the answer is small. The client is
+// held until the answer is in.
 template<class T>
 QCoro::Task<K8sResult<T>> fetchDecoded(std::shared_ptr<KubernetesAPIClient> client, QString path)
 {
     const K8sResult<K8sBody> body = co_await client->getJson(path);
     if (!body)
         co_return std::unexpected(body.error());
-    QFuture<std::expected<T, QString>> decoding =
-        QtConcurrent::run([data = body->data] { return decodeJsonBody<T>(data); });
-    co_await decoding;
-    std::expected<T, QString> decoded = decoding.takeResult();
+    std::expected<T, QString> decoded = std::unexpected(QString());
+    if (body->data.size() <= inlineDecodeBytes) {
+        decoded = decodeJsonBody<T>(body->data);
+    } else {
+        QFuture<std::expected<T, QString>> decoding =
+            QtConcurrent::run([data = body->data] { return decodeJsonBody<T>(data); });
+        co_await decoding;
+        decoded = decoding.takeResult();
+    }
     if (!decoded)
         co_return std::unexpected(KubernetesError::decodingFailed(path + QStringLiteral(": ") + decoded.error()));
     co_return std::move(*decoded);

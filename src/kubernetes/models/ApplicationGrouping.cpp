@@ -195,9 +195,14 @@ bool addVersions(QString &text, char16_t kind, const QList<Object> &objects)
 
 QString contentVersionOf(const KubernetesApplication &app)
 {
-    if (app.helmRelease)
-        return {}; // a release record carries no version of its own
     QString text;
+    if (app.helmRelease) {
+        // The release record is rebuilt (with a new id) on every listing: its Secret's version
+        // tells whether it changed.
+        if (app.helmRelease->contentVersion.isEmpty())
+            return {};
+        text += u'h' + app.helmRelease->contentVersion + u'\n';
+    }
     const bool versioned = addVersions(text, u'd', app.deployments) && addVersions(text, u's', app.statefulSets)
         && addVersions(text, u'a', app.daemonSets) && addVersions(text, u'v', app.services)
         && addVersions(text, u'i', app.ingresses) && addVersions(text, u'c', app.pvcs)

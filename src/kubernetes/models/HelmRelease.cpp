@@ -51,6 +51,8 @@ std::optional<HelmRelease> HelmRelease::fromReleaseSecret(const Secret &secret)
     release.appVersion = label(labels, "appVersion", label(labels, "version"));
     release.status = label(labels, "status", QStringLiteral("unknown"));
     release.revision = revisionFrom(label(labels, "version"));
+    if (secret.metadata && secret.metadata->uid && secret.metadata->resourceVersion)
+        release.contentVersion = *secret.metadata->uid + u'|' + *secret.metadata->resourceVersion;
     return release;
 }
 

@@ -19,6 +19,9 @@ struct HelmRelease {
     QString status;
     qint64 revision = 0;
     std::optional<QDateTime> updatedAt; // always absent
+    // The release Secret's uid and resource version: differs whenever the Secret changed; empty
+    // when it carries neither.
+    QString contentVersion;
 
     // A Secret whose type begins with "helm.sh/release" (no type counts as "Opaque").
     static bool isReleaseSecret(const Secret &secret);

@@ -43,6 +43,8 @@ enum class K8sRefreshTier {
 // One listing of a kind, its element type erased (a `QList<T>` behind `items`).
 struct K8sFetchedList {
     std::shared_ptr<void> items;
+    // The table rows of `items`, in their order, made with the decode; empty when not made.
+    QList<K8sRow> rows;
     qsizetype size = 0;
     std::optional<KubernetesError> error;
     QString resourceVersion; // the list's, where a watch of the kind starts from
@@ -54,7 +56,7 @@ struct K8sListPage {
     QString resourceVersion;
     QString continueToken;
 };
-using K8sPageDecoder = std::function<K8sListPage(QByteArray body, void *items)>;
+using K8sPageDecoder = std::function<K8sListPage(QByteArray body, void *items, QList<K8sRow> *rows)>;
 
 // A cluster-wide list read in pages as kubectl reads it (a continue token that expired
 // meanwhile starts it again in one piece), each page decoded off the UI thread.
@@ -93,24 +95,33 @@ struct K8sKindDescriptor {
     // Filled in by `describeKind<T>`.
     std::type_index modelType = typeid(void);
     int listSlot = -1;
-    std::function<QCoro::Task<bool>(KubernetesStore &, QUuid, std::shared_ptr<void> items, KubernetesStore::K8sKeep,
-                                    std::function<bool()> stale)>
+    std::function<QCoro::Task<bool>(KubernetesStore &, QUuid, std::shared_ptr<void> items, QList<K8sRow> rows,
+                                    KubernetesStore::K8sKeep, std::function<bool()> stale)>
         publish{};
     std::function<std::unique_ptr<K8sWatchHandle>(KubernetesStore *, QUuid, KubernetesWatchEngine *)> startWatch{};
 };
 
 namespace detail {
 
+// The rows of a kind's table are made with the decode, on the worker, so that publishing a
+// large list leaves the UI thread only the inserts (`row` null: the kind has no table).
 template<typename T>
-QCoro::Task<K8sFetchedList> fetchK8sList(std::shared_ptr<KubernetesAPIClient> client, QString path)
+QCoro::Task<K8sFetchedList> fetchK8sList(std::shared_ptr<KubernetesAPIClient> client, QString path,
+                                         std::function<K8sRow(const void *, const QDateTime &)> row)
 {
     return fetchK8sPages(
         std::move(client), std::move(path), [] { return std::make_shared<QList<T>>(); },
         [](const void *items) { return static_cast<const QList<T> *>(items)->size(); },
-        [](QByteArray body, void *items) {
+        [row = std::move(row)](QByteArray body, void *items, QList<K8sRow> *rows) {
             auto list = kube::decodeList<T>(std::move(body));
             if (!list)
                 return K8sListPage{list.error().description(), {}, {}};
+            if (row) {
+                const QDateTime now = QDateTime::currentDateTimeUtc();
+                rows->reserve(rows->size() + list->items.size());
+                for (const T &item : std::as_const(list->items))
+                    rows->append(row(&item, now));
+            }
             static_cast<QList<T> *>(items)->append(std::move(list->items));
             const auto &meta = list->metadata;
             return K8sListPage{std::nullopt, meta && meta->resourceVersion ? *meta->resourceVersion : QString(),
@@ -172,15 +183,17 @@ K8sKindDescriptor describeKind(K8sKindDescriptor descriptor)
     };
     if constexpr (decodable) {
         if (!descriptor.fetch && !descriptor.api.plural.isEmpty()) {
-            descriptor.fetch = [path = descriptor.api.listPath()](std::shared_ptr<KubernetesAPIClient> client) {
-                return detail::fetchK8sList<T>(std::move(client), path);
+            descriptor.fetch = [path = descriptor.api.listPath(),
+                                row = descriptor.table ? descriptor.table->row : nullptr](
+                                   std::shared_ptr<KubernetesAPIClient> client) {
+                return detail::fetchK8sList<T>(std::move(client), path, row);
             };
         }
     }
-    descriptor.publish = [](KubernetesStore &store, QUuid clusterId, std::shared_ptr<void> items,
+    descriptor.publish = [](KubernetesStore &store, QUuid clusterId, std::shared_ptr<void> items, QList<K8sRow> rows,
                             KubernetesStore::K8sKeep keep, std::function<bool()> stale) {
         return store.mergeListingInSlices<T>(clusterId, std::move(*std::static_pointer_cast<QList<T>>(items)),
-                                             std::move(keep), std::move(stale));
+                                             std::move(keep), std::move(stale), std::move(rows));
     };
     if constexpr (decodable) {
         if (descriptor.watched) {

@@ -23,6 +23,7 @@ QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> c
         co_return fetched;
     }
     std::shared_ptr<void> items = newList();
+    auto rows = std::make_shared<QList<K8sRow>>();
     QString next;
     bool paged = true;
     // A page decodes while the next one is on its way, once its continue token could be read
@@ -57,6 +58,7 @@ QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> c
             paged = false;
             next.clear();
             items = newList();
+            rows = std::make_shared<QList<K8sRow>>();
             continue;
         }
         if (!body) {
@@ -65,7 +67,9 @@ QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> c
         }
         const std::optional<QString> ahead = paged ? peekK8sContinueToken(body->data) : QString();
         decoding = QtConcurrent::run(
-            [decode, items, data = std::move(body->data)]() mutable { return decode(std::move(data), items.get()); });
+            [decode, items, rows, data = std::move(body->data)]() mutable {
+                return decode(std::move(data), items.get(), rows.get());
+            });
         if (ahead && !ahead->isEmpty()) {
             next = *ahead;
             continue;
@@ -81,6 +85,7 @@ QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> c
     }
     fetched.size = sizeOf(items.get());
     fetched.items = std::move(items);
+    fetched.rows = std::move(*rows);
     co_return fetched;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/store/K8sRow.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
 #include <QDateTime>
@@ -49,19 +50,6 @@ struct K8sColumn {
     K8sUsageFigure usage = K8sUsageFigure::none;
 
     friend bool operator==(const K8sColumn &, const K8sColumn &) = default;
-};
-
-// One row of a resource table: the object's identity, what the filters read, the shown texts
-// and the keys the columns sort by (numbers sort as numbers, "" and null last).
-struct K8sRow {
-    QString uid;
-    QString name;
-    QString namespaceName; // "default" for an object without one
-    QString searchAlias;   // a second text the search may match (endpoint slices' service)
-    QStringList texts;
-    QList<QVariant> sortKeys;
-    // A state colour for the first column's dot ("" for none), in "#RRGGBB".
-    QString statusColor;
 };
 
 // The columns of a table that is no kind's page (Helm releases, the Helm chart catalog).

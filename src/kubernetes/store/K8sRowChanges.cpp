@@ -48,7 +48,15 @@ K8sRowChanges K8sRowChangeSet::take()
             }
         }
     }
+    if (!m_reset) {
+        changes.rows = std::move(m_rows);
+        changes.rows.removeIf([this](const auto &row) {
+            const auto op = m_ops.constFind(row.key());
+            return op == m_ops.cend() || *op == Op::removed;
+        });
+    }
     m_ops.clear();
+    m_rows = {};
     m_reset = false;
     return changes;
 }

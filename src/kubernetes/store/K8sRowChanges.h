@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kubernetes/store/K8sRow.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -15,6 +17,9 @@ struct K8sRowChanges {
     QStringList inserted;
     QStringList changed;
     QStringList removed;
+    // Table rows of inserted and changed objects, built off the UI thread with the listing;
+    // a reader builds the rows of the others itself.
+    QHash<QString, K8sRow> rows;
 
     bool isEmpty() const { return !reset && inserted.isEmpty() && changed.isEmpty() && removed.isEmpty(); }
     bool operator==(const K8sRowChanges &) const = default;
@@ -29,6 +34,8 @@ public:
     void changed(const QString &id);
     void removed(const QString &id);
     void reset() { m_reset = true; }
+    // The table row of an inserted or changed object, ready made.
+    void ready(const QString &id, K8sRow row) { m_rows.insert(id, std::move(row)); }
 
     bool isEmpty() const { return !m_reset && m_ops.isEmpty(); }
     K8sRowChanges take();
@@ -36,6 +43,7 @@ public:
 private:
     enum class Op { inserted, changed, removed };
     QHash<QString, Op> m_ops;
+    QHash<QString, K8sRow> m_rows;
     bool m_reset = false;
 };
 

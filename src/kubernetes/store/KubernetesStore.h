@@ -112,10 +112,12 @@ public:
     // large list never holds the window; each slice is told as it lands, the removals last.
     // `keep` is asked anew in every slice, so objects that events change meanwhile stay as
     // those left them. Stops where it is, returning false, once `stale` says a newer listing
-    // or a disconnect made this one obsolete.
+    // or a disconnect made this one obsolete. `rows`, when given, are the table rows of `items`
+    // in their order, told with the changes.
     using K8sKeep = std::function<bool(const QString &id)>;
     template<typename T>
-    QCoro::Task<bool> mergeListingInSlices(QUuid clusterId, QList<T> items, K8sKeep keep, std::function<bool()> stale);
+    QCoro::Task<bool> mergeListingInSlices(QUuid clusterId, QList<T> items, K8sKeep keep, std::function<bool()> stale,
+                                           QList<K8sRow> rows = {});
     // A whole listing a watch made (its start, or a recovery), merged in slices.
     template<typename T>
     void mergeRelisted(const QUuid &clusterId, QList<T> items);
@@ -269,7 +271,8 @@ private:
     static void releaseInBackground(std::shared_ptr<void> garbage);
     template<typename T>
     void mergeItems(KubernetesClusterRuntimeState &state, QList<T> &items, qsizetype from, qsizetype to,
-                    QSet<QString> &listed, const K8sKeep &keep, K8sRowChangeSet &changes);
+                    QSet<QString> &listed, const K8sKeep &keep, K8sRowChangeSet &changes,
+                    QList<K8sRow> *rows = nullptr);
     template<typename T>
     void removeUnlisted(KubernetesClusterRuntimeState &state, const QSet<QString> &listed, const K8sKeep &keep,
                         K8sRowChangeSet &changes);
@@ -315,7 +318,8 @@ private:
 
 template<typename T>
 void KubernetesStore::mergeItems(KubernetesClusterRuntimeState &state, QList<T> &items, qsizetype from, qsizetype to,
-                                 QSet<QString> &listed, const K8sKeep &keep, K8sRowChangeSet &changes)
+                                 QSet<QString> &listed, const K8sKeep &keep, K8sRowChangeSet &changes,
+                                 QList<K8sRow> *rows)
 {
     auto &list = state.template mutableList<T>();
     // Items the caller still shares (with a grouping, a finished task) are copied one by one
@@ -339,8 +343,10 @@ void KubernetesStore::mergeItems(KubernetesClusterRuntimeState &state, QList<T> 
             list.upsert(item);
         if (!old)
             changes.inserted(id);
-        else if (!same)
+        else
             changes.changed(id);
+        if (rows)
+            changes.ready(id, std::move((*rows)[i]));
         listed.insert(std::move(id));
     }
 }
@@ -381,8 +387,10 @@ void KubernetesStore::mergeListing(const QUuid &clusterId, QList<T> items, const
 
 template<typename T>
 QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T> items, K8sKeep keep,
-                                                        std::function<bool()> stale)
+                                                        std::function<bool()> stale, QList<K8sRow> rows)
 {
+    if (rows.size() != items.size())
+        rows.clear();
     const K8sResource kind = k8sKindOf<T>();
     QSet<QString> listed;
     listed.reserve(items.size());
@@ -404,7 +412,7 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
         };
         do {
             const qsizetype to = std::min(items.size(), next + 32);
-            mergeItems<T>(state, items, next, to, listed, keep, changes);
+            mergeItems<T>(state, items, next, to, listed, keep, changes, rows.isEmpty() ? nullptr : &rows);
             next = to;
         } while (next < items.size() && listenersPerItem && expected() < m_sliceTime);
         const bool last = next == items.size();
@@ -416,7 +424,7 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
         if (next > from)
             listenersPerItem = double(slice.nsecsElapsed() - merged) / double(next - from);
         if (last) {
-            releaseInBackground(std::make_shared<QList<T>>(std::move(items)));
+            releaseInBackground(std::make_shared<std::pair<QList<T>, QList<K8sRow>>>(std::move(items), std::move(rows)));
             co_return true;
         }
         co_await nextTurn();

@@ -80,6 +80,7 @@ qint64 threadCpuNs()
 struct Listing {
     const K8sKindDescriptor *kind;
     std::shared_ptr<void> items; // QList<T>
+    QList<K8sRow> rows;          // their table rows, when made
 };
 
 QList<const K8sKindDescriptor *> kindsIn(K8sRefreshTier tier)
@@ -259,7 +260,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
         loads.append({*kind.resource, {K8sKindLoad::State::loaded, {}}});
         if (kind.watched && engine && !superseded())
             engine->startFrom(KubernetesWatchEngine::watchKey(kind.api.listPath(), {}, {}), fetched.resourceVersion);
-        listings.append({&kind, std::move(fetched.items)});
+        listings.append({&kind, std::move(fetched.items), std::move(fetched.rows)});
     };
     for (auto &[kind, fetching] : core)
         take(*kind, co_await std::move(fetching));
@@ -291,7 +292,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
         }
         debugLog(QStringLiteral("[K8sFetch] OK  %1=%2").arg(kind.logName).arg(fetched.size));
         loads.append({*kind.resource, {K8sKindLoad::State::loaded, {}}});
-        listings.append({&kind, std::move(fetched.items)});
+        listings.append({&kind, std::move(fetched.items), std::move(fetched.rows)});
     };
     for (const K8sKindDescriptor *kind : kindsIn(K8sRefreshTier::further)) {
         if (!leftToWatch(*kind))
@@ -321,7 +322,8 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
             return superseded() || refresh->relisted.contains(kind);
         };
         QCoro::Task<bool> publishing =
-            listing.kind->publish(*this, clusterId, std::move(listing.items), std::move(keep), std::move(stale));
+            listing.kind->publish(*this, clusterId, std::move(listing.items), std::move(listing.rows), std::move(keep),
+                                  std::move(stale));
         co_await publishing;
         co_return !superseded();
     };
@@ -345,7 +347,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
         if (superseded())
             co_return;
         Listing applications{K8sKindRegistry::shared().of<kube::KubernetesApplication>(),
-                             std::make_shared<QList<kube::KubernetesApplication>>(grouping.takeResult())};
+                             std::make_shared<QList<kube::KubernetesApplication>>(grouping.takeResult()), {}};
         QCoro::Task<bool> publishingApplications = publish(applications);
         const bool published = co_await publishingApplications;
         if (!published)

@@ -41,9 +41,12 @@ void K8sKindFeed::apply(const QUuid &clusterId, int kind, const K8sRowChanges &c
     QList<K8sRow> rows;
     rows.reserve(changes.inserted.size() + changes.changed.size());
     for (const QStringList *ids : {&changes.inserted, &changes.changed})
-        for (const QString &id : *ids)
-            if (auto row = m_model.kind().rowOf(state, id, now))
+        for (const QString &id : *ids) {
+            if (const auto ready = changes.rows.constFind(id); ready != changes.rows.cend())
+                rows.append(*ready);
+            else if (auto row = m_model.kind().rowOf(state, id, now))
                 rows.append(std::move(*row));
+        }
     if (!changes.removed.isEmpty())
         m_model.removeUids(changes.removed);
     if (!rows.isEmpty())

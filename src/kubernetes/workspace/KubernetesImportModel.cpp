@@ -10,6 +10,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <mutex>
 
 namespace obre {
 
@@ -26,7 +27,23 @@ QString title(ImportTab tab)
     return {};
 }
 
+// The checks run on workers and call the environment there; the environment's functions may
+// read what the model's owner owns, which goes with the model.
+struct ImportEnvironmentGate {
+    std::mutex mutex;
+    bool open = true;
+};
+
 namespace {
+
+// The search, unless the model has gone.
+std::optional<K8sToolSearch> searchThrough(ImportEnvironmentGate *gate, const std::function<K8sToolSearch()> &search)
+{
+    if (!gate)
+        return search();
+    const std::lock_guard lock(gate->mutex);
+    return gate->open ? std::optional(search()) : std::nullopt;
+}
 
 // Delivers a worker's result on the UI thread, unless the model has gone.
 template<typename T, typename Done>
@@ -47,7 +64,11 @@ KubernetesImportModel::KubernetesImportModel(KubernetesStore &store, Environment
     , m_store(store)
     , m_env(std::move(environment))
 {
-    if (!m_env.toolSearch)
+    // The standard search reads nothing of anyone's: it needs no gate (and closing one could
+    // wait for the login shell).
+    if (m_env.toolSearch)
+        m_gate = std::make_shared<ImportEnvironmentGate>();
+    else
         m_env.toolSearch = [] { return K8sToolSearch::standard(LoginShellPath::value()); };
     if (!m_env.systemPaths)
         m_env.systemPaths = [] { return KubeconfigFiles::livePaths(); };
@@ -56,7 +77,13 @@ KubernetesImportModel::KubernetesImportModel(KubernetesStore &store, Environment
     connect(&m_debounce, &QTimer::timeout, this, &KubernetesImportModel::detectNow);
 }
 
-KubernetesImportModel::~KubernetesImportModel() = default;
+KubernetesImportModel::~KubernetesImportModel()
+{
+    if (m_gate) {
+        const std::lock_guard lock(m_gate->mutex);
+        m_gate->open = false;
+    }
+}
 
 void KubernetesImportModel::setTab(ImportTab tab)
 {
@@ -212,8 +239,12 @@ void KubernetesImportModel::refreshDiagnostic()
     }
     // The last report stays on screen until the check of the new choice reports.
     whenDone(this,
-             QtConcurrent::run([provider = info->provider, search = m_env.toolSearch] {
-                 return diagnoseProvider(provider, search());
+             QtConcurrent::run([provider = info->provider, search = m_env.toolSearch,
+                                gate = m_gate]() -> std::optional<K8sProviderDiagnosticReport> {
+                 const auto tools = searchThrough(gate.get(), search);
+                 if (!tools)
+                     return std::nullopt;
+                 return diagnoseProvider(provider, *tools);
              }),
              [this, generation](const std::optional<K8sProviderDiagnosticReport> &report) {
                  if (generation != m_diagnosticGeneration)

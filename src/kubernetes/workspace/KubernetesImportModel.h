@@ -9,11 +9,13 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace obre {
 
 class KubernetesStore;
+struct ImportEnvironmentGate;
 
 // The import sheet's sources, in the order of its tabs.
 enum class ImportTab { paste, file, system };
@@ -22,8 +24,8 @@ QString title(ImportTab tab);
 
 // What the import sheet's logic works with.
 struct KubernetesImportEnvironment {
-    // Where the prerequisite checks look for tools; called off the UI thread. The login
-    // shell's PATH and the usual install folders when null.
+    // Where the prerequisite checks look for tools; called off the UI thread, never once the
+    // model is gone. The login shell's PATH and the usual install folders when null.
     std::function<K8sToolSearch()> toolSearch;
     int debounceMs = 250;
     // The kubeconfig files of "System Config": $KUBECONFIG's, else ~/.kube/config.
@@ -107,6 +109,8 @@ private:
     // Only the newest reading and the newest check may publish.
     quint64 m_detectionGeneration = 0;
     quint64 m_diagnosticGeneration = 0;
+    // Closed by the destructor: a check that starts after it no longer calls the environment.
+    std::shared_ptr<ImportEnvironmentGate> m_gate;
 };
 
 } // namespace obre
