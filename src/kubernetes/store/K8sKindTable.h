@@ -3,6 +3,7 @@
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -22,9 +23,26 @@ enum class K8sFilterRule {
     serviceSearch,      // endpoint slices: namespace, then the name or the service label
 };
 
-// A live usage figure a column shows from the metrics of the table's cluster rather than from
-// the object itself.
-enum class K8sUsageFigure { none, nodeCpu, nodeMemory, nodeDisk, podCpu, podMemory };
+// A live figure a column shows from the table's cluster rather than from the object itself:
+// usage from the cluster's metrics, or counts of a namespace's or an account's objects in the
+// cluster's other lists.
+enum class K8sUsageFigure {
+    none,
+    nodeCpu,
+    nodeMemory,
+    nodeDisk,
+    podCpu,
+    podMemory,
+    namespacePods,
+    namespaceDeployments,
+    namespaceUnhealthy,
+    namespaceHpas,
+    namespacePdbs,
+    namespaceNetworkPolicies,
+    namespaceLimitRanges,
+    namespaceQuota,
+    accountBindings,
+};
 
 // The layout of a usage cell (bar, gap, figure), which the usage columns' minimum follows.
 struct K8sUsageCellMetrics {
@@ -51,6 +69,42 @@ struct K8sColumn {
     friend bool operator==(const K8sColumn &, const K8sColumn &) = default;
 };
 
+// How a cell's text is drawn: its colour (0: the table's primary text colour) at an opacity,
+// its type size in points and weight. Kept small: every cell of every row carries one.
+struct K8sCellStyle {
+    enum Weight : quint8 { regular, medium, semibold, bold };
+    QRgb color = 0;
+    quint8 opacity = 100; // percent
+    quint8 size = 105;    // tenths of a point
+    Weight weight = medium;
+    // The text is the namespace link (drawn in the link colour).
+    bool isLink = false;
+
+    friend bool operator==(const K8sCellStyle &, const K8sCellStyle &) = default;
+};
+
+// One piece of a cell drawn from several pieces side by side: a text in its own colour, or
+// a chip (a tinted label on a tinted rounded rectangle), or a capsule badge.
+struct K8sCellRun {
+    enum Form : quint8 { plain, chip, badge };
+    QString text;
+    QRgb color = 0;
+    quint8 opacity = 100;
+    Form form = plain;
+
+    friend bool operator==(const K8sCellRun &, const K8sCellRun &) = default;
+};
+
+// What few cells need beyond a styled text (chips, coloured verbs, a tooltip); rows keep
+// these apart so the many plain cells stay small.
+struct K8sCellExtra {
+    int column = 0;
+    QList<K8sCellRun> runs; // drawn in place of the text when not empty
+    QString tooltip;
+
+    friend bool operator==(const K8sCellExtra &, const K8sCellExtra &) = default;
+};
+
 // One row of a resource table: the object's identity, what the filters read, the shown texts
 // and the keys the columns sort by (numbers sort as numbers, "" and null last).
 struct K8sRow {
@@ -62,6 +116,17 @@ struct K8sRow {
     QList<QVariant> sortKeys;
     // A state colour for the first column's dot ("" for none), in "#RRGGBB".
     QString statusColor;
+    // Parallel to `texts`; a cell past its end is drawn in the plain style.
+    QList<K8sCellStyle> styles;
+    QList<K8sCellExtra> extras;
+
+    const K8sCellExtra *extraAt(int column) const
+    {
+        for (const K8sCellExtra &extra : extras)
+            if (extra.column == column)
+                return &extra;
+        return nullptr;
+    }
 };
 
 // The columns of a table that is no kind's page (Helm releases, the Helm chart catalog).
@@ -157,6 +222,35 @@ void addDot(K8sRow &row);
 // An age column sorts by the creation time (the newest first when ascending).
 void addAge(K8sRow &row, const QString &ageText, const std::optional<QString> &creationTimestamp);
 QString ready(qint64 ready, qint64 total);
+
+// The colours and type of the rows.
+namespace cell {
+inline constexpr QRgb name = 0xFFE8E8E8;
+inline constexpr QRgb secondary = 0xFFC4CAD4;
+inline constexpr QRgb muted = 0xFF6E6E6E;
+inline constexpr QRgb healthy = 0xFF34C759;
+inline constexpr QRgb warning = 0xFFF59E0B;
+inline constexpr QRgb error = 0xFFF87171;
+inline constexpr QRgb link = 0xFF3B82F6;
+inline constexpr QRgb critical = 0xFFE11D48;
+inline constexpr QRgb active = 0xFF22C55E;
+inline constexpr QRgb gpu = 0xFFA855F7;
+} // namespace cell
+// Styles the cell added last.
+void style(K8sRow &row, QRgb color, int sizeTenths = 105, K8sCellStyle::Weight weight = K8sCellStyle::regular,
+           int opacity = 100);
+// The name, namespace link and age cells as every row draws them.
+void styleName(K8sRow &row, K8sCellStyle::Weight weight = K8sCellStyle::medium);
+void styleLink(K8sRow &row);
+void styleAge(K8sRow &row);
+// The "—" of a cell without a value, muted.
+void addDash(K8sRow &row, const QVariant &key = {});
+// A count in the secondary colour, or muted at half opacity when 0.
+void addMutedCount(K8sRow &row, qint64 count, int sizeTenths = 105,
+                   K8sCellStyle::Weight weight = K8sCellStyle::medium, QRgb color = cell::secondary);
+// Draws the cell added last as runs, with a tooltip.
+void setRuns(K8sRow &row, QList<K8sCellRun> runs, const QString &tooltip = {});
+K8sCellRun chip(const QString &label, QRgb tint);
 // A text, or "" for a missing one.
 inline QString text(const std::optional<QString> &value) { return value.value_or(QString()); }
 // The numeric value of a quantity ("512Mi", "250m"); 0 for a missing or unreadable one.
@@ -183,18 +277,25 @@ using Cell = std::pair<K8sColumn, void (*)(K8sRow &, const T &, const QDateTime 
 template<class T>
 Cell<T> nameCell()
 {
-    return {flexName(), +[](K8sRow &row, const T &, const QDateTime &) { add(row, row.name); }};
+    return {flexName(), +[](K8sRow &row, const T &, const QDateTime &) {
+                add(row, row.name);
+                styleName(row);
+            }};
 }
 template<class T>
 Cell<T> namespaceCell()
 {
-    return {namespaceColumn(), +[](K8sRow &row, const T &, const QDateTime &) { add(row, row.namespaceName); }};
+    return {namespaceColumn(), +[](K8sRow &row, const T &, const QDateTime &) {
+                add(row, row.namespaceName);
+                styleLink(row);
+            }};
 }
 template<class T>
 Cell<T> ageCell()
 {
     return {ageColumn(), +[](K8sRow &row, const T &object, const QDateTime &now) {
                 addAge(row, object.age(now), object.metadata ? object.metadata->creationTimestamp : std::nullopt);
+                styleAge(row);
             }};
 }
 
@@ -239,15 +340,19 @@ K8sKindTable K8sKindTable::basic(QString layoutKey, QString emptyText, K8sFilter
             K8sRow row = kinds::baseRow(object.id(), meta ? meta->name : std::nullopt,
                                         meta ? meta->namespaceName : std::nullopt);
             kinds::add(row, row.name);
+            kinds::styleName(row);
             return row;
         });
     // Namespace and age depend on whether the kind is namespaced: added after the name.
     table.row = [inner = table.row, namespaced](const void *object, const QDateTime &now) {
         K8sRow row = inner(object, now);
         const auto *typed = static_cast<const T *>(object);
-        if (namespaced)
+        if (namespaced) {
             kinds::add(row, row.namespaceName);
+            kinds::styleLink(row);
+        }
         kinds::addAge(row, typed->age(now), typed->metadata ? typed->metadata->creationTimestamp : std::nullopt);
+        kinds::styleAge(row);
         return row;
     };
     return table;

@@ -1,6 +1,7 @@
 #include "kubernetes/ui/K8sResourceTableView.h"
 
 #include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/ui/K8sCellPainter.h"
 #include "kubernetes/ui/K8sTableHeader.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
@@ -18,11 +19,8 @@ namespace obre {
 namespace {
 const QColor evenRow(0x25, 0x25, 0x25);
 const QColor oddRow(0x1E, 0x1E, 0x1E);
-const QColor primaryText(0xE8, 0xE8, 0xE8);
 const QColor accent(0x3B, 0x82, 0xF6);
 const QColor cellSeparator(0x34, 0x37, 0x3F, 102);
-constexpr int tableRowHeight = 28;
-constexpr int tableCellInset = 6;
 } // namespace
 
 K8sRowDelegate::K8sRowDelegate(const K8sTableHeader &header, K8sPerfMonitor *perf, QObject *parent)
@@ -40,6 +38,8 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         if (index.column() == 0)
             ++m_perf->rowsPainted;
     }
+    if (!m_cells)
+        m_cells.emplace(option.font);
     painter->save();
     const bool selected = option.state & QStyle::State_Selected;
     QColor background = index.row() % 2 == 0 ? evenRow : oddRow;
@@ -53,28 +53,34 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         painter->fillRect(QRectF(option.rect.right() + 0.5, option.rect.top(), 0.5, option.rect.height()), cellSeparator);
     if (m_header.columnAt(logical).isFixed) {
         const QString color = index.data(K8sResourceTableModel::StatusColorRole).toString();
-        if (!color.isEmpty()) {
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(QColor::fromString(color));
-            painter->drawEllipse(QRectF(option.rect).center(), 3.5, 3.5);
-        }
+        if (!color.isEmpty())
+            m_cells->drawDot(*painter, option.rect, QColor::fromString(color));
         painter->restore();
         return;
     }
-    const QRect textRect = option.rect.adjusted(tableCellInset, 0, -tableCellInset, 0);
-    painter->setPen(primaryText);
-    painter->setFont(option.font);
+    const QRect content = option.rect.adjusted(k8srow::cellInset, 0, -k8srow::cellInset, 0);
+    const QVariant fraction = index.data(K8sResourceTableModel::UsageFractionRole);
+    if (fraction.isValid()) {
+        m_cells->drawUsageBar(*painter, content, fraction.toDouble());
+        painter->restore();
+        return;
+    }
+    const auto style = index.data(K8sResourceTableModel::CellStyleRole).value<K8sCellStyle>();
+    const QVariant extra = index.data(K8sResourceTableModel::CellExtraRole);
+    if (extra.isValid()) {
+        m_cells->drawRuns(*painter, content, extra.value<K8sCellExtra>().runs, style);
+        painter->restore();
+        return;
+    }
     const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-    const QString text =
-        option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width());
-    painter->drawText(textRect, int(alignment ? alignment : (Qt::AlignLeft | Qt::AlignVCenter)), text);
+    m_cells->drawText(*painter, content, index.data(Qt::DisplayRole).toString(), style,
+                      alignment ? alignment : (Qt::AlignLeft | Qt::AlignVCenter));
     painter->restore();
 }
 
 QSize K8sRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), tableRowHeight};
+    return {QStyledItemDelegate::sizeHint(option, index).width(), k8srow::height};
 }
 
 K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sResourceFilterProxy *proxy,
@@ -109,7 +115,7 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     verticalHeader()->hide();
     // Fixed row heights let the view lay out only the rows it shows.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(tableRowHeight);
+    verticalHeader()->setDefaultSectionSize(k8srow::height);
     m_header->applyLayout();
     connect(&m_layout, &K8sColumnLayout::sortChanged, this, &K8sResourceTableView::applySort);
     applySort();

@@ -1,5 +1,6 @@
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 
+#include "kubernetes/store/K8sUsageBar.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/WorkspaceRules.h"
 
@@ -138,12 +139,25 @@ QVariant K8sResourceTableModel::data(const QModelIndex &index, int role) const
     const K8sRow &row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         if (m_kind->columns.value(index.column()).usage != K8sUsageFigure::none) {
             const auto figure = liveFigure(row, index.column());
             return figure ? figure->text : QStringLiteral("\u2014");
         }
         return row.texts.value(index.column());
+    case Qt::ToolTipRole:
+        return toolTip(row, index.column());
+    case CellStyleRole:
+        if (const auto figure = liveFigure(row, index.column()); figure && figure->style)
+            return QVariant::fromValue(*figure->style);
+        return QVariant::fromValue(row.styles.value(index.column()));
+    case CellExtraRole:
+        if (const K8sCellExtra *extra = row.extraAt(index.column()))
+            return QVariant::fromValue(*extra);
+        return {};
+    case UsageFractionRole: {
+        const auto figure = liveFigure(row, index.column());
+        return figure && figure->isFraction ? QVariant(figure->key) : QVariant();
+    }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_kind->columns.value(index.column()).alignment);
     case SortKeyRole:
@@ -155,6 +169,25 @@ QVariant K8sResourceTableModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+QString K8sResourceTableModel::toolTip(const K8sRow &row, int column) const
+{
+    const K8sUsageFigure usage = m_kind->columns.value(column).usage;
+    if (usage == K8sUsageFigure::none) {
+        const K8sCellExtra *extra = row.extraAt(column);
+        return extra && !extra->tooltip.isEmpty() ? extra->tooltip : row.texts.value(column);
+    }
+    const auto figure = liveFigure(row, column);
+    if (figure && figure->isFraction)
+        return QStringLiteral("%1 (%2%)").arg(figure->text).arg(usageBar::percent(figure->key));
+    if (figure)
+        return figure->text;
+    if (usage == K8sUsageFigure::nodeDisk)
+        return QStringLiteral("kubelet /stats/summary unavailable (nodes/proxy RBAC may be denied)");
+    if (usage == K8sUsageFigure::nodeCpu || usage == K8sUsageFigure::nodeMemory)
+        return QStringLiteral("metrics-server not available");
+    return QStringLiteral("\u2014");
 }
 
 QVariant K8sResourceTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -18,12 +18,23 @@ namespace obre {
 class K8sResourceTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Role { SortKeyRole = Qt::UserRole + 1, UidRole, StatusColorRole };
+    enum Role {
+        SortKeyRole = Qt::UserRole + 1,
+        UidRole,
+        StatusColorRole,
+        CellStyleRole,     // K8sCellStyle
+        CellExtraRole,     // K8sCellExtra, or nothing for a plain cell
+        UsageFractionRole, // a usage bar's fraction of capacity, or nothing
+    };
 
     // A live figure of a row's object (a usage column): its text and its key.
     struct LiveFigure {
         QString text;
         double key = 0;
+        // The key is a fraction of capacity that the cell draws as a bar.
+        bool isFraction = false;
+        // How the text is drawn; the cell's own style when not given.
+        std::optional<K8sCellStyle> style;
     };
     using LiveFigures = std::function<std::optional<LiveFigure>(const K8sRow &, K8sUsageFigure)>;
 
@@ -54,6 +65,7 @@ public:
 
 private:
     std::optional<LiveFigure> liveFigure(const K8sRow &row, int column) const;
+    QString toolTip(const K8sRow &row, int column) const;
 
     const K8sKindTable *m_kind;
     LiveFigures m_liveFigures;
@@ -102,3 +114,6 @@ bool k8sSortKeyLess(const QVariant &left, const QVariant &right);
 bool k8sSortKeyIsEmpty(const QVariant &key);
 
 } // namespace obre
+
+Q_DECLARE_METATYPE(obre::K8sCellStyle)
+Q_DECLARE_METATYPE(obre::K8sCellExtra)
