@@ -411,11 +411,18 @@ private slots:
             K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
             K8sKindPage page(f.store, f.record.id, kind, nullptr, nullptr, &layout);
             page.setMetrics(&metrics);
+            double others = 0;
+            for (const K8sColumn &column : kind.columns)
+                others += column.isFlexible ? 0 : column.width;
             for (const QSize size : {QSize(1440, 400), QSize(900, 500)}) {
                 page.resize(size);
                 page.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&page));
                 QTRY_VERIFY(page.proxy()->rowCount() > 0);
+                // The flexible column follows the width once it settles.
+                const double flexible =
+                    std::clamp(page.table()->viewport()->width() - others - 28, 280.0, 480.0);
+                QTRY_COMPARE(layout.resolvedFlexWidth(), flexible);
                 saveShot(page, QStringLiteral("rows-%1-%2").arg(toRaw(resource)).arg(size.width()));
             }
             page.table()->setFocus();

@@ -106,6 +106,31 @@ K8sCellRun chip(const QString &label, QRgb tint)
     return {label, tint, 100, K8sCellRun::chip};
 }
 
+void setTooltip(K8sRow &row, const QString &tooltip)
+{
+    if (!tooltip.isEmpty())
+        setRuns(row, {}, tooltip);
+}
+
+void addNameWithChip(K8sRow &row, bool withChip, const QString &label, QRgb tint, const QString &tooltip)
+{
+    add(row, row.name);
+    styleName(row);
+    if (withChip)
+        setRuns(row, {{row.name, cell::name}, chip(label, tint)}, tooltip);
+}
+
+void addCheck(K8sRow &row, bool on, const QString &tooltip)
+{
+    if (!on) {
+        addDash(row, 0);
+        return;
+    }
+    add(row, QStringLiteral("\u2714"), 1);
+    style(row, cell::active, 100, K8sCellStyle::semibold);
+    setTooltip(row, tooltip);
+}
+
 double quantityKey(const std::optional<QString> &text)
 {
     return text ? kube::parseQuotaQuantity(*text).value_or(0) : 0;

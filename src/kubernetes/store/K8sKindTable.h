@@ -73,7 +73,7 @@ struct K8sColumn {
 // its type size in points and weight. Kept small: every cell of every row carries one.
 struct K8sCellStyle {
     enum Weight : quint8 { regular, medium, semibold, bold };
-    QRgb color = 0;
+    QRgb color = 0; // 0: the rows' secondary text colour
     quint8 opacity = 100; // percent
     quint8 size = 105;    // tenths of a point
     Weight weight = medium;
@@ -235,6 +235,7 @@ inline constexpr QRgb link = 0xFF3B82F6;
 inline constexpr QRgb critical = 0xFFE11D48;
 inline constexpr QRgb active = 0xFF22C55E;
 inline constexpr QRgb gpu = 0xFFA855F7;
+inline constexpr QRgb orange = 0xFFF97316;
 } // namespace cell
 // Styles the cell added last.
 void style(K8sRow &row, QRgb color, int sizeTenths = 105, K8sCellStyle::Weight weight = K8sCellStyle::regular,
@@ -251,6 +252,12 @@ void addMutedCount(K8sRow &row, qint64 count, int sizeTenths = 105,
 // Draws the cell added last as runs, with a tooltip.
 void setRuns(K8sRow &row, QList<K8sCellRun> runs, const QString &tooltip = {});
 K8sCellRun chip(const QString &label, QRgb tint);
+// Only a tooltip for the cell added last.
+void setTooltip(K8sRow &row, const QString &tooltip);
+// The name cell, followed by a chip that carries a tooltip when `withChip`.
+void addNameWithChip(K8sRow &row, bool withChip, const QString &label, QRgb tint, const QString &tooltip);
+// A green check mark for a flag that holds, else the muted dash; sorts as 1 or 0.
+void addCheck(K8sRow &row, bool on, const QString &tooltip = {});
 // A text, or "" for a missing one.
 inline QString text(const std::optional<QString> &value) { return value.value_or(QString()); }
 // The numeric value of a quantity ("512Mi", "250m"); 0 for a missing or unreadable one.

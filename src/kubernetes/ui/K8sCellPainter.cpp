@@ -10,13 +10,13 @@ namespace obre {
 
 namespace {
 
-const QColor primaryText(0xE8, 0xE8, 0xE8);
+const QColor secondaryText(0xC4, 0xCA, 0xD4);
 const QColor barTrack(0x34, 0x37, 0x3F, 128);
 constexpr int runSpacing = 4;
 
 QColor colorOf(QRgb rgb, int opacity)
 {
-    QColor color = rgb ? QColor::fromRgba(rgb) : primaryText;
+    QColor color = rgb ? QColor::fromRgba(rgb) : secondaryText;
     color.setAlphaF(color.alphaF() * float(opacity) / 100.f);
     return color;
 }

@@ -74,10 +74,10 @@ std::optional<K8sResourceTableModel::LiveFigure> K8sKindPage::liveFigure(const K
         if (!node)
             return std::nullopt;
         if (usage == K8sUsageFigure::nodeCpu)
-            return node->hasCpu() ? std::optional(Figure{node->cpuRaw, node->cpuPercent, true}) : std::nullopt;
+            return node->hasCpu() ? std::optional(Figure{.text = node->cpuRaw, .key = node->cpuPercent, .isFraction = true}) : std::nullopt;
         if (usage == K8sUsageFigure::nodeMemory)
-            return node->hasMemory() ? std::optional(Figure{node->memoryRaw, node->memPercent, true}) : std::nullopt;
-        return node->hasDiskMetrics ? std::optional(Figure{node->diskRaw, node->diskPercent, true}) : std::nullopt;
+            return node->hasMemory() ? std::optional(Figure{.text = node->memoryRaw, .key = node->memPercent, .isFraction = true}) : std::nullopt;
+        return node->hasDiskMetrics ? std::optional(Figure{.text = node->diskRaw, .key = node->diskPercent, .isFraction = true}) : std::nullopt;
     }
     case K8sUsageFigure::podCpu:
     case K8sUsageFigure::podMemory: {
@@ -85,8 +85,8 @@ std::optional<K8sResourceTableModel::LiveFigure> K8sKindPage::liveFigure(const K
         if (!pod)
             return std::nullopt;
         if (usage == K8sUsageFigure::podCpu)
-            return Figure{pod->cpuRaw, double(pod->cpuMilli)};
-        return Figure{pod->memoryRaw, double(pod->memBytes)};
+            return Figure{.text = pod->cpuRaw, .key = double(pod->cpuMilli)};
+        return Figure{.text = pod->memoryRaw, .key = double(pod->memBytes)};
     }
     default:
         return m_counts ? m_counts->figure(row, usage) : std::nullopt;

@@ -42,12 +42,13 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         m_cells.emplace(option.font);
     painter->save();
     const bool selected = option.state & QStyle::State_Selected;
-    QColor background = index.row() % 2 == 0 ? evenRow : oddRow;
+    // Opaque first: the style may have painted its own selection under the cell.
+    painter->fillRect(option.rect, index.row() % 2 == 0 ? evenRow : oddRow);
     if (selected) {
-        background = accent;
-        background.setAlphaF(0.28f);
+        QColor tint = accent;
+        tint.setAlphaF(0.28f);
+        painter->fillRect(option.rect, tint);
     }
-    painter->fillRect(option.rect, background);
     const int logical = index.column();
     if (m_header.visualIndex(logical) != m_header.count() - 1)
         painter->fillRect(QRectF(option.rect.right() + 0.5, option.rect.top(), 0.5, option.rect.height()), cellSeparator);
@@ -68,9 +69,12 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     const auto style = index.data(K8sResourceTableModel::CellStyleRole).value<K8sCellStyle>();
     const QVariant extra = index.data(K8sResourceTableModel::CellExtraRole);
     if (extra.isValid()) {
-        m_cells->drawRuns(*painter, content, extra.value<K8sCellExtra>().runs, style);
-        painter->restore();
-        return;
+        const K8sCellExtra cell = extra.value<K8sCellExtra>();
+        if (!cell.runs.isEmpty()) {
+            m_cells->drawRuns(*painter, content, cell.runs, style);
+            painter->restore();
+            return;
+        }
     }
     const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
     m_cells->drawText(*painter, content, index.data(Qt::DisplayRole).toString(), style,

@@ -28,19 +28,28 @@ void K8sResourceTableModel::liveFiguresChanged(const QStringList &objects)
             columns.append(i);
     if (columns.isEmpty() || m_rows.isEmpty())
         return;
-    const auto changed = [&](int row) {
-        emit dataChanged(index(row, columns.first()), index(row, columns.last()));
+    // Only the figure columns, and one signal per run of neighbouring rows.
+    const auto changed = [&](int first, int last) {
+        emit dataChanged(index(first, columns.first()), index(last, columns.last()));
     };
     if (objects.isEmpty()) {
-        emit dataChanged(index(0, columns.first()), index(int(m_rows.size()) - 1, columns.last()));
+        changed(0, int(m_rows.size()) - 1);
         return;
     }
     const QSet<QString> named(objects.begin(), objects.end());
+    int runStart = -1;
     for (int i = 0; i < m_rows.size(); ++i) {
         const K8sRow &row = m_rows.at(i);
-        if (named.contains(row.name) || named.contains(row.namespaceName + u'/' + row.name))
-            changed(i);
+        const bool isNamed = named.contains(row.name) || named.contains(row.namespaceName + u'/' + row.name);
+        if (isNamed && runStart < 0)
+            runStart = i;
+        if (!isNamed && runStart >= 0) {
+            changed(runStart, i - 1);
+            runStart = -1;
+        }
     }
+    if (runStart >= 0)
+        changed(runStart, int(m_rows.size()) - 1);
 }
 
 std::optional<K8sResourceTableModel::LiveFigure> K8sResourceTableModel::liveFigure(const K8sRow &row, int column) const

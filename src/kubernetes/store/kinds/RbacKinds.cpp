@@ -14,11 +14,8 @@ namespace {
 template<class Role>
 void accessName(K8sRow &row, const Role &role, const QDateTime &)
 {
-    kinds::add(row, row.name);
-    kinds::styleName(row);
-    if (role.hasWildcard())
-        kinds::setRuns(row, {{row.name, kinds::cell::name}, kinds::chip(QStringLiteral("*"), kinds::cell::error)},
-                       QStringLiteral("Rule grants wildcard verb / resource / apiGroup"));
+    kinds::addNameWithChip(row, role.hasWildcard(), QStringLiteral("*"), kinds::cell::error,
+                           QStringLiteral("Rule grants wildcard verb / resource / apiGroup"));
 }
 
 // The first six verbs, the escalating ones in red, then how many more; every verb in the tooltip.
@@ -83,10 +80,9 @@ K8sKindDescriptor rolesKind()
                    kinds::addCount(row, role.resourceCount());
                    kinds::style(row, kinds::cell::secondary);
                }},
-              {kinds::unsortable("verbs", "VERBS", 200, 100),
-&verbsCell<kube::Role>},
-              {kinds::column("warn", "RISK", 64, 50),
-&riskCell<kube::Role>},
+              {kinds::unsortable("verbs", "VERBS", 200, 100), &verbsCell<kube::Role>},
+              // Wide enough for the "dangerous" chip.
+              {kinds::column("warn", "RISK", 84, 70), &riskCell<kube::Role>},
               kinds::ageCell<kube::Role>()})});
 }
 
@@ -111,8 +107,7 @@ K8sKindDescriptor clusterRolesKind()
                    kinds::addCount(row, role.resourceCount());
                    kinds::style(row, kinds::cell::secondary);
                }},
-              {kinds::unsortable("verbs", "VERBS", 240, 100),
-&verbsCell<kube::ClusterRole>},
+              {kinds::unsortable("verbs", "VERBS", 240, 100), &verbsCell<kube::ClusterRole>},
               {kinds::column("aggregated", "AGG", 50, 40),
                +[](K8sRow &row, const kube::ClusterRole &role, const QDateTime &) {
                    if (!role.aggregationRule) {
@@ -124,8 +119,7 @@ K8sKindDescriptor clusterRolesKind()
                                   QStringLiteral("Aggregated ClusterRole \u2014 rules composed by controller from "
                                                  "labelled ClusterRoles"));
                }},
-              {kinds::column("warn", "RISK", 96, 70),
-&riskCell<kube::ClusterRole>},
+              {kinds::column("warn", "RISK", 96, 70), &riskCell<kube::ClusterRole>},
               kinds::ageCell<kube::ClusterRole>()})});
 }
 
