@@ -43,16 +43,16 @@ K8sCellPainter::K8sCellPainter(QFont base)
 {
 }
 
-const QFont &K8sCellPainter::font(int sizeTenths, K8sCellStyle::Weight weight) const
+const K8sCellPainter::Type &K8sCellPainter::type(int sizeTenths, K8sCellStyle::Weight weight) const
 {
     const int key = sizeTenths * 8 + int(weight);
-    auto found = m_fonts.find(key);
-    if (found == m_fonts.end()) {
+    auto found = m_types.find(key);
+    if (found == m_types.end()) {
         QFont font = m_base;
-        // The sizes are the design's points, which are screen pixels at 96 dots an inch.
+        // The sizes are points of a 72-dot inch, which are screen pixels at 96 dots an inch.
         font.setPointSizeF(sizeTenths / 10.0 * 0.75);
         font.setWeight(qtWeight(weight));
-        found = m_fonts.insert(key, font);
+        found = m_types.insert(key, Type{font, QFontMetrics(font)});
     }
     return *found;
 }
@@ -60,11 +60,11 @@ const QFont &K8sCellPainter::font(int sizeTenths, K8sCellStyle::Weight weight) c
 void K8sCellPainter::drawText(QPainter &painter, const QRect &rect, const QString &text, const K8sCellStyle &style,
                               Qt::Alignment alignment) const
 {
-    const QFont &used = font(style.size, style.weight);
-    painter.setFont(used);
+    const Type &used = type(style.size, style.weight);
+    painter.setFont(used.font);
     painter.setPen(colorOf(style.color, style.opacity));
-    const QString shown = QFontMetrics(used).elidedText(text, Qt::ElideRight, rect.width());
-    painter.drawText(rect, int(alignment), shown);
+    const bool fits = used.metrics.horizontalAdvance(text) <= rect.width();
+    painter.drawText(rect, int(alignment), fits ? text : used.metrics.elidedText(text, Qt::ElideRight, rect.width()));
 }
 
 void K8sCellPainter::drawRuns(QPainter &painter, const QRect &rect, const QList<K8sCellRun> &runs,
@@ -80,10 +80,9 @@ void K8sCellPainter::drawRuns(QPainter &painter, const QRect &rect, const QList<
             break;
         const QColor color = colorOf(run.color, run.opacity);
         if (run.form == K8sCellRun::plain) {
-            const QFont &used = font(style.size, style.weight);
-            const QFontMetrics metrics(used);
-            const int width = metrics.horizontalAdvance(run.text);
-            painter.setFont(used);
+            const Type &used = type(style.size, style.weight);
+            const int width = used.metrics.horizontalAdvance(run.text);
+            painter.setFont(used.font);
             painter.setPen(color);
             painter.drawText(QRectF(x, rect.top(), width + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
                              run.text);

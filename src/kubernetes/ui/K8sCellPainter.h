@@ -3,6 +3,7 @@
 #include "kubernetes/store/K8sKindTable.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 
 class QPainter;
@@ -22,11 +23,16 @@ public:
     void drawUsageBar(QPainter &painter, const QRect &rect, double fraction) const;
     void drawDot(QPainter &painter, const QRectF &rect, const QColor &color) const;
 
-    const QFont &font(int sizeTenths, K8sCellStyle::Weight weight) const;
+    struct Type {
+        QFont font;
+        QFontMetrics metrics;
+    };
+    const Type &type(int sizeTenths, K8sCellStyle::Weight weight) const;
+    const QFont &font(int sizeTenths, K8sCellStyle::Weight weight) const { return type(sizeTenths, weight).font; }
 
 private:
     QFont m_base;
-    mutable QHash<int, QFont> m_fonts;
+    mutable QHash<int, Type> m_types;
 };
 
 // The look every row shares.

@@ -71,13 +71,18 @@ std::optional<K8sResourceTableModel::LiveFigure> K8sKindPage::liveFigure(const K
     case K8sUsageFigure::nodeMemory:
     case K8sUsageFigure::nodeDisk: {
         const auto node = m_metrics ? m_metrics->node(row.name) : std::nullopt;
+        const auto bar = [](bool has, const QString &text, double fraction) -> std::optional<Figure> {
+            if (!has)
+                return std::nullopt;
+            return Figure{text, fraction, true, std::nullopt};
+        };
         if (!node)
             return std::nullopt;
         if (usage == K8sUsageFigure::nodeCpu)
-            return node->hasCpu() ? std::optional(Figure{.text = node->cpuRaw, .key = node->cpuPercent, .isFraction = true}) : std::nullopt;
+            return bar(node->hasCpu(), node->cpuRaw, node->cpuPercent);
         if (usage == K8sUsageFigure::nodeMemory)
-            return node->hasMemory() ? std::optional(Figure{.text = node->memoryRaw, .key = node->memPercent, .isFraction = true}) : std::nullopt;
-        return node->hasDiskMetrics ? std::optional(Figure{.text = node->diskRaw, .key = node->diskPercent, .isFraction = true}) : std::nullopt;
+            return bar(node->hasMemory(), node->memoryRaw, node->memPercent);
+        return bar(node->hasDiskMetrics, node->diskRaw, node->diskPercent);
     }
     case K8sUsageFigure::podCpu:
     case K8sUsageFigure::podMemory: {
@@ -85,8 +90,8 @@ std::optional<K8sResourceTableModel::LiveFigure> K8sKindPage::liveFigure(const K
         if (!pod)
             return std::nullopt;
         if (usage == K8sUsageFigure::podCpu)
-            return Figure{.text = pod->cpuRaw, .key = double(pod->cpuMilli)};
-        return Figure{.text = pod->memoryRaw, .key = double(pod->memBytes)};
+            return Figure{pod->cpuRaw, double(pod->cpuMilli), false, std::nullopt};
+        return Figure{pod->memoryRaw, double(pod->memBytes), false, std::nullopt};
     }
     default:
         return m_counts ? m_counts->figure(row, usage) : std::nullopt;

@@ -52,33 +52,39 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     const int logical = index.column();
     if (m_header.visualIndex(logical) != m_header.count() - 1)
         painter->fillRect(QRectF(option.rect.right() + 0.5, option.rect.top(), 0.5, option.rect.height()), cellSeparator);
-    if (m_header.columnAt(logical).isFixed) {
-        const QString color = index.data(K8sResourceTableModel::StatusColorRole).toString();
-        if (!color.isEmpty())
-            m_cells->drawDot(*painter, option.rect, QColor::fromString(color));
+    // The row itself, read once, rather than a value per role through the proxy.
+    const auto *proxy = static_cast<const QSortFilterProxyModel *>(index.model());
+    const auto *rows = static_cast<const K8sResourceTableModel *>(proxy->sourceModel());
+    const K8sRow &row = rows->rowAt(proxy->mapToSource(index).row());
+    const K8sColumn &column = m_header.columnAt(logical);
+    if (column.isFixed) {
+        if (!row.statusColor.isEmpty())
+            m_cells->drawDot(*painter, option.rect, QColor::fromString(row.statusColor));
         painter->restore();
         return;
     }
     const QRect content = option.rect.adjusted(k8srow::cellInset, 0, -k8srow::cellInset, 0);
-    const QVariant fraction = index.data(K8sResourceTableModel::UsageFractionRole);
-    if (fraction.isValid()) {
-        m_cells->drawUsageBar(*painter, content, fraction.toDouble());
-        painter->restore();
-        return;
-    }
-    const auto style = index.data(K8sResourceTableModel::CellStyleRole).value<K8sCellStyle>();
-    const QVariant extra = index.data(K8sResourceTableModel::CellExtraRole);
-    if (extra.isValid()) {
-        const K8sCellExtra cell = extra.value<K8sCellExtra>();
-        if (!cell.runs.isEmpty()) {
-            m_cells->drawRuns(*painter, content, cell.runs, style);
+    K8sCellStyle style = row.styles.value(logical);
+    QString text;
+    if (column.usage != K8sUsageFigure::none) {
+        const auto figure = rows->liveFigure(row, logical);
+        if (figure && figure->isFraction) {
+            m_cells->drawUsageBar(*painter, content, figure->key);
             painter->restore();
             return;
         }
+        if (figure && figure->style)
+            style = *figure->style;
+        text = figure ? figure->text : QStringLiteral("\u2014");
+    } else {
+        text = row.texts.value(logical);
     }
-    const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-    m_cells->drawText(*painter, content, index.data(Qt::DisplayRole).toString(), style,
-                      alignment ? alignment : (Qt::AlignLeft | Qt::AlignVCenter));
+    if (const K8sCellExtra *extra = row.extraAt(logical); extra && !extra->runs.isEmpty()) {
+        m_cells->drawRuns(*painter, content, extra->runs, style);
+        painter->restore();
+        return;
+    }
+    m_cells->drawText(*painter, content, text, style, column.alignment);
     painter->restore();
 }
 
@@ -126,7 +132,8 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     m_flexTimer->setSingleShot(true);
     m_flexTimer->setInterval(flexDelayMs);
     connect(m_flexTimer, &QTimer::timeout, this, [this] { m_layout.updateFlex(viewport()->width()); });
-    setStyleSheet(QStringLiteral("QTableView { background: #191A1B; color: #E8E8E8; border: none; }"
+    setStyleSheet(QStringLiteral("QTableView { background: #191A1B; color: #E8E8E8; border: none;"
+                                 " selection-background-color: transparent; }"
                                  "QHeaderView { background: #191A1B; border: none; }"
                                  "QTableView QTableCornerButton::section { background: #191A1B; border: none; }"));
 

@@ -155,14 +155,6 @@ QVariant K8sResourceTableModel::data(const QModelIndex &index, int role) const
         return row.texts.value(index.column());
     case Qt::ToolTipRole:
         return toolTip(row, index.column());
-    case CellStyleRole:
-        if (const auto figure = liveFigure(row, index.column()); figure && figure->style)
-            return QVariant::fromValue(*figure->style);
-        return QVariant::fromValue(row.styles.value(index.column()));
-    case CellExtraRole:
-        if (const K8sCellExtra *extra = row.extraAt(index.column()))
-            return QVariant::fromValue(*extra);
-        return {};
     case UsageFractionRole: {
         const auto figure = liveFigure(row, index.column());
         return figure && figure->isFraction ? QVariant(figure->key) : QVariant();

@@ -22,8 +22,6 @@ public:
         SortKeyRole = Qt::UserRole + 1,
         UidRole,
         StatusColorRole,
-        CellStyleRole,     // K8sCellStyle
-        CellExtraRole,     // K8sCellExtra, or nothing for a plain cell
         UsageFractionRole, // a usage bar's fraction of capacity, or nothing
     };
 
@@ -47,6 +45,8 @@ public:
     void liveFiguresChanged(const QStringList &objects);
     // The key a row sorts by in a column, the live figure's for a usage column.
     QVariant sortKey(int row, int column) const;
+    // The live figure of a row's cell; none for a column without one.
+    std::optional<LiveFigure> liveFigure(const K8sRow &row, int column) const;
 
     const K8sKindTable &kind() const { return *m_kind; }
     const K8sRow &rowAt(int row) const { return m_rows.at(row); }
@@ -64,7 +64,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::optional<LiveFigure> liveFigure(const K8sRow &row, int column) const;
     QString toolTip(const K8sRow &row, int column) const;
 
     const K8sKindTable *m_kind;
@@ -114,6 +113,3 @@ bool k8sSortKeyLess(const QVariant &left, const QVariant &right);
 bool k8sSortKeyIsEmpty(const QVariant &key);
 
 } // namespace obre
-
-Q_DECLARE_METATYPE(obre::K8sCellStyle)
-Q_DECLARE_METATYPE(obre::K8sCellExtra)
