@@ -1,6 +1,8 @@
 // The cluster workspace over 20,000 pods: the time until the pods table is on screen after
-// the data is in the store, per filter keystroke, and per sort. Run offscreen:
+// the data is in the store, per filter keystroke, per sort, per paint of sixty rows and per
+// metrics refresh of every pod. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bench/obre_bench_k8s_workspace
+#include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 
 #include <algorithm>
 #include <cstdio>
@@ -161,8 +164,37 @@ int main(int argc, char **argv)
         batches.append(ms(timer));
     }
 
+    // Sixty rows on screen, painted with nothing changed.
+    view.state().setFilterText(QString());
+    table->sortByColumn(1, Qt::AscendingOrder);
+    view.resize(1400, 60 * table->verticalHeader()->defaultSectionSize() + 240);
+    app.processEvents();
+    QList<double> paints;
+    for (int round = 0; round < 30; ++round) {
+        timer.restart();
+        table->viewport()->repaint();
+        paints.append(ms(timer));
+    }
+    const int visibleRows = table->viewport()->height() / table->verticalHeader()->defaultSectionSize();
+
+    // A metrics refresh that names every pod: only the usage columns' cells change.
+    ClusterMetrics metrics(record.id);
+    page->setMetrics(&metrics);
+    QStringList everyPod;
+    everyPod.reserve(podCount);
+    for (const kube::Pod &pod : pods)
+        everyPod.append(*pod.metadata->namespaceName + u'/' + *pod.metadata->name);
+    QList<double> refreshes;
+    for (int round = 0; round < 10; ++round) {
+        timer.restart();
+        emit metrics.podMetricsChanged(everyPod);
+        table->viewport()->repaint();
+        refreshes.append(ms(timer));
+    }
+
     const Figures keys = summarize(keystrokes), erase = summarize(erasing), sort = summarize(sorts),
-                  sortedKeys = summarize(sortedKeystrokes), batch = summarize(batches);
+                  sortedKeys = summarize(sortedKeystrokes), batch = summarize(batches), paint = summarize(paints),
+                  refresh = summarize(refreshes);
     std::printf("pods in store:                 %d\n", podCount);
     std::printf("open tab, pods table shown:    %.1f ms (target < 500)\n", shown);
     std::printf("filter keystroke (typing):     median %.2f ms, worst %.2f ms (target < 16); %lld rows left\n",
@@ -174,5 +206,9 @@ int main(int argc, char **argv)
     std::printf("sort 20,000 rows:              median %.1f ms, worst %.1f ms (target < 200)\n", sort.median,
                 sort.worst);
     std::printf("100 changed pods, sorted view: median %.2f ms, worst %.2f ms\n", batch.median, batch.worst);
+    std::printf("paint %d visible rows:         median %.2f ms, worst %.2f ms (target < 8)\n", visibleRows,
+                paint.median, paint.worst);
+    std::printf("metrics for every pod applied: median %.2f ms, worst %.2f ms (target: no turn over 16)\n",
+                refresh.median, refresh.worst);
     return 0;
 }

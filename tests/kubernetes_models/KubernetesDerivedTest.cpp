@@ -9,6 +9,9 @@
 #include "kubernetes/models/PodDisruptionBudget.h"
 #include "kubernetes/models/ReplicationController.h"
 #include "kubernetes/models/StatefulSet.h"
+#include "kubernetes/models/ClusterRole.h"
+#include "kubernetes/models/Role.h"
+#include "kubernetes/models/WorkloadHealth.h"
 
 #include <QLocale>
 #include <QTest>
@@ -76,6 +79,75 @@ private slots:
         QTEST(pod.readyContainerCount(), "ready");
         QTEST(pod.totalRestarts(), "restarts");
         QTEST(pod.controllerOwner(), "controller");
+    }
+
+    // One verdict for every workload kind: every desired replica ready; scaled to 0 is healthy.
+    void workloadHealth_data()
+    {
+        QTest::addColumn<QByteArray>("replicated");
+        QTest::addColumn<QByteArray>("daemon");
+        QTest::addColumn<bool>("healthy");
+        QTest::newRow("nothing said") << QByteArray("{}") << QByteArray("{}") << true;
+        QTest::newRow("scaled to 0") << QByteArray(R"({"spec":{"replicas":0}})")
+                                     << QByteArray(R"({"status":{"desiredNumberScheduled":0}})") << true;
+        QTest::newRow("ready below desired")
+            << QByteArray(R"({"spec":{"replicas":3},"status":{"readyReplicas":2}})")
+            << QByteArray(R"({"status":{"desiredNumberScheduled":3,"numberReady":2}})") << false;
+        QTest::newRow("none ready") << QByteArray(R"({"spec":{"replicas":1}})")
+                                    << QByteArray(R"({"status":{"desiredNumberScheduled":1}})") << false;
+        QTest::newRow("all ready") << QByteArray(R"({"spec":{"replicas":3},"status":{"readyReplicas":3}})")
+                                   << QByteArray(R"({"status":{"desiredNumberScheduled":3,"numberReady":3}})") << true;
+        QTest::newRow("ready above desired (surge)")
+            << QByteArray(R"({"spec":{"replicas":3},"status":{"readyReplicas":4}})")
+            << QByteArray(R"({"status":{"desiredNumberScheduled":3,"numberReady":4}})") << true;
+    }
+    void workloadHealth()
+    {
+        QFETCH(QByteArray, replicated);
+        QFETCH(QByteArray, daemon);
+        QFETCH(bool, healthy);
+        QCOMPARE(isHealthy(read<Deployment>(replicated)), healthy);
+        QCOMPARE(isHealthy(read<StatefulSet>(replicated)), healthy);
+        QCOMPARE(isHealthy(read<ReplicaSet>(replicated)), healthy);
+        QCOMPARE(isHealthy(read<DaemonSet>(daemon)), healthy);
+    }
+
+    // The risk hint of a role's rules; a role is never cluster-admin.
+    void accessRisk_data()
+    {
+        QTest::addColumn<QByteArray>("rules");
+        QTest::addColumn<int>("asRole");
+        QTest::addColumn<int>("asClusterRole");
+        const auto none = int(AccessRisk::none), sensitive = int(AccessRisk::sensitive),
+                   dangerous = int(AccessRisk::dangerous), admin = int(AccessRisk::clusterAdmin);
+        QTest::newRow("no rules") << QByteArray("null") << none << none;
+        QTest::newRow("read pods") << QByteArray(R"([{"verbs":["get","list"],"resources":["pods"]}])") << none << none;
+        QTest::newRow("read secrets") << QByteArray(R"([{"verbs":["get","list"],"resources":["secrets"]}])")
+                                      << sensitive << sensitive;
+        QTest::newRow("bind only") << QByteArray(R"([{"verbs":["bind"],"resources":["pods"]}])") << dangerous
+                                   << dangerous;
+        QTest::newRow("wildcard group only")
+            << QByteArray(R"([{"verbs":["get"],"apiGroups":["*"],"resources":["pods"]}])") << dangerous << dangerous;
+        QTest::newRow("everything in one rule")
+            << QByteArray(R"([{"verbs":["*"],"apiGroups":["*"],"resources":["*"]}])") << dangerous << admin;
+        QTest::newRow("everything over two rules")
+            << QByteArray(R"([{"verbs":["*"],"apiGroups":["*"],"resources":["pods"]},)"
+                          R"({"verbs":["get"],"apiGroups":["*"],"resources":["*"]}])")
+            << dangerous << dangerous;
+        // Names and URLs neither raise nor lower the hint.
+        QTest::newRow("secrets by name") << QByteArray(R"([{"verbs":["get"],"resources":["secrets"],)"
+                                                       R"("resourceNames":["one"]}])")
+                                         << sensitive << sensitive;
+        QTest::newRow("URLs only") << QByteArray(R"([{"verbs":["get"],"nonResourceURLs":["*"]}])") << none << none;
+    }
+    void accessRisk()
+    {
+        QFETCH(QByteArray, rules);
+        const QByteArray json = "{\"rules\":" + rules + "}";
+        QFETCH(int, asRole);
+        QFETCH(int, asClusterRole);
+        QCOMPARE(int(kube::accessRisk(read<Role>(json).rules, false)), asRole);
+        QCOMPARE(int(kube::accessRisk(read<ClusterRole>(json).rules, true)), asClusterRole);
     }
 
     void jobFailedAndClaimBound()

@@ -240,7 +240,7 @@ private slots:
         row(K8sResource::roles, "resources", "2", qint64(2));
         row(K8sResource::roleBindings, "subjects", "User/alice, Group/ops, ServiceAccount/ci",
             "User/alice, Group/ops, ServiceAccount/ci");
-        row(K8sResource::serviceAccounts, "automount", "Yes", 1);
+        row(K8sResource::serviceAccounts, "automount", "on", 1);
         row(K8sResource::limitRanges, "maxCPU", "500m", 0.5);
         row(K8sResource::limitRanges, "minMem", "\u2014", 0.0);
     }

@@ -96,3 +96,18 @@ bool grantsAllVerbsOnAllResources(const std::optional<QList<PolicyRule>> &rules)
 }
 
 } // namespace obre::kube::policyRules
+
+namespace obre::kube {
+
+AccessRisk accessRisk(const std::optional<QList<PolicyRule>> &rules, bool canBeClusterAdmin)
+{
+    if (canBeClusterAdmin && policyRules::grantsAllVerbsOnAllResources(rules))
+        return AccessRisk::clusterAdmin;
+    if (policyRules::hasWildcard(rules) || !policyRules::escalationVerbs(rules).isEmpty())
+        return AccessRisk::dangerous;
+    if (policyRules::touchesSensitiveResources(rules))
+        return AccessRisk::sensitive;
+    return AccessRisk::none;
+}
+
+} // namespace obre::kube

@@ -34,6 +34,12 @@ bool touchesSensitiveResources(const std::optional<QList<PolicyRule>> &rules);
 bool grantsAllVerbsOnAllResources(const std::optional<QList<PolicyRule>> &rules);
 } // namespace policyRules
 
+// How much a role's rules allow, for the hint its row shows. Only verbs, groups and resources
+// are read: resourceNames and nonResourceURLs neither raise nor lower it.
+enum class AccessRisk { none, sensitive, dangerous, clusterAdmin };
+// `canBeClusterAdmin`: cluster roles only; a role is at most dangerous.
+AccessRisk accessRisk(const std::optional<QList<PolicyRule>> &rules, bool canBeClusterAdmin);
+
 // The rule summaries of a role or cluster role, read from its `rules`.
 template<typename Role>
 struct RuleSummaries {
@@ -42,6 +48,7 @@ struct RuleSummaries {
     QStringList allVerbs() const { return policyRules::allVerbs(ruleList()); }
     QStringList escalationVerbs() const { return policyRules::escalationVerbs(ruleList()); }
     bool touchesSensitiveResources() const { return policyRules::touchesSensitiveResources(ruleList()); }
+    bool grantsAllVerbsOnAllResources() const { return policyRules::grantsAllVerbsOnAllResources(ruleList()); }
 
 protected:
     const std::optional<QList<PolicyRule>> &ruleList() const { return static_cast<const Role &>(*this).rules; }

@@ -1,5 +1,7 @@
 #include "kubernetes/models/ResourceQuota.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace obre::kube {
@@ -94,6 +96,15 @@ bool ResourceQuota::hasHighUsage() const
 {
     const auto usages = pressureUsages();
     return std::ranges::any_of(usages, [](const QuotaUsage &u) { return u.isPresent && u.percent >= 0.95; });
+}
+
+std::optional<double> ResourceQuota::pressureFraction() const
+{
+    std::optional<double> highest;
+    for (const QuotaUsage &usage : pressureUsages())
+        if (usage.isPresent && std::isfinite(usage.percent))
+            highest = std::max(highest.value_or(usage.percent), usage.percent);
+    return highest;
 }
 
 bool ResourceQuota::hasExhaustedUsage() const

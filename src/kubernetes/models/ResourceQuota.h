@@ -56,6 +56,9 @@ struct ResourceQuota {
     // Some CPU, memory, pod or storage dimension at 95 % or more; beyond 100 %.
     bool hasHighUsage() const;
     bool hasExhaustedUsage() const;
+    // The highest use of a limited CPU, memory, pod or storage dimension, as a fraction (1.0 is
+    // the limit reached); none when the quota limits none of them.
+    std::optional<double> pressureFraction() const;
 
     static constexpr auto fields()
     {

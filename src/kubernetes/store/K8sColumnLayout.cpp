@@ -262,8 +262,12 @@ QList<K8sColumnLayout *> K8sColumnLayouts::allTables(const K8sKindRegistry &regi
     for (const K8sKindDescriptor *kind : registry.kinds())
         if (kind->table && !kind->table->layoutKey.isEmpty())
             tables.append(&layout(kind->table->layoutKey, kind->table->columns));
-    for (const K8sColumnSet &set : {helmReleaseColumns(), helmCatalogColumns()})
-        tables.append(&layout(set.layoutKey, set.columns));
+    // The tables that are no kind's page, unless a kind's table already uses their layout.
+    for (const K8sColumnSet &set : {helmReleaseColumns(), helmCatalogColumns()}) {
+        K8sColumnLayout *made = &layout(set.layoutKey, set.columns);
+        if (!tables.contains(made))
+            tables.append(made);
+    }
     return tables;
 }
 

@@ -55,6 +55,82 @@ QString ready(qint64 ready, qint64 total)
     return QStringLiteral("%1/%2").arg(ready).arg(total);
 }
 
+void style(K8sRow &row, QRgb color, int sizeTenths, K8sCellStyle::Weight weight, int opacity)
+{
+    const qsizetype column = row.texts.size() - 1;
+    if (column < 0)
+        return;
+    if (row.styles.size() <= column)
+        row.styles.resize(column + 1);
+    row.styles[column] = {color, quint8(opacity), quint8(sizeTenths), weight, false};
+}
+
+void styleName(K8sRow &row, K8sCellStyle::Weight weight)
+{
+    style(row, cell::name, 110, weight);
+}
+
+void styleLink(K8sRow &row)
+{
+    style(row, cell::link, 105, K8sCellStyle::medium);
+    row.styles.last().isLink = true;
+}
+
+void styleAge(K8sRow &row)
+{
+    style(row, cell::secondary, 100, K8sCellStyle::regular);
+}
+
+void addDash(K8sRow &row, const QVariant &key)
+{
+    add(row, QStringLiteral("\u2014"), key.isValid() ? key : QVariant(QString()));
+    style(row, cell::muted, 100, K8sCellStyle::regular, 50);
+}
+
+void addMutedCount(K8sRow &row, qint64 count, int sizeTenths, K8sCellStyle::Weight weight, QRgb color)
+{
+    addCount(row, count);
+    if (count > 0)
+        style(row, color, sizeTenths, weight);
+    else
+        style(row, cell::muted, sizeTenths, weight, 50);
+}
+
+void setRuns(K8sRow &row, QList<K8sCellRun> runs, const QString &tooltip)
+{
+    row.extras.append({int(row.texts.size()) - 1, std::move(runs), tooltip});
+}
+
+K8sCellRun chip(const QString &label, QRgb tint)
+{
+    return {label, tint, 100, K8sCellRun::chip};
+}
+
+void setTooltip(K8sRow &row, const QString &tooltip)
+{
+    if (!tooltip.isEmpty())
+        setRuns(row, {}, tooltip);
+}
+
+void addNameWithChip(K8sRow &row, bool withChip, const QString &label, QRgb tint, const QString &tooltip)
+{
+    add(row, row.name);
+    styleName(row);
+    if (withChip)
+        setRuns(row, {{row.name, cell::name}, chip(label, tint)}, tooltip);
+}
+
+void addCheck(K8sRow &row, bool on, const QString &tooltip)
+{
+    if (!on) {
+        addDash(row, 0);
+        return;
+    }
+    add(row, QStringLiteral("\u2714"), 1);
+    style(row, cell::active, 100, K8sCellStyle::semibold);
+    setTooltip(row, tooltip);
+}
+
 double quantityKey(const std::optional<QString> &text)
 {
     return text ? kube::parseQuotaQuantity(*text).value_or(0) : 0;

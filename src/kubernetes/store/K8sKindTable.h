@@ -23,9 +23,26 @@ enum class K8sFilterRule {
     serviceSearch,      // endpoint slices: namespace, then the name or the service label
 };
 
-// A live usage figure a column shows from the metrics of the table's cluster rather than from
-// the object itself.
-enum class K8sUsageFigure { none, nodeCpu, nodeMemory, nodeDisk, podCpu, podMemory };
+// A live figure a column shows from the table's cluster rather than from the object itself:
+// usage from the cluster's metrics, or counts of a namespace's or an account's objects in the
+// cluster's other lists.
+enum class K8sUsageFigure {
+    none,
+    nodeCpu,
+    nodeMemory,
+    nodeDisk,
+    podCpu,
+    podMemory,
+    namespacePods,
+    namespaceDeployments,
+    namespaceUnhealthy,
+    namespaceHpas,
+    namespacePdbs,
+    namespaceNetworkPolicies,
+    namespaceLimitRanges,
+    namespaceQuota,
+    accountBindings,
+};
 
 // The layout of a usage cell (bar, gap, figure), which the usage columns' minimum follows.
 struct K8sUsageCellMetrics {
@@ -145,6 +162,42 @@ void addDot(K8sRow &row);
 // An age column sorts by the creation time (the newest first when ascending).
 void addAge(K8sRow &row, const QString &ageText, const std::optional<QString> &creationTimestamp);
 QString ready(qint64 ready, qint64 total);
+
+// The colours and type of the rows.
+namespace cell {
+inline constexpr QRgb name = 0xFFE8E8E8;
+inline constexpr QRgb secondary = 0xFFC4CAD4;
+inline constexpr QRgb muted = 0xFF6E6E6E;
+inline constexpr QRgb healthy = 0xFF34C759;
+inline constexpr QRgb warning = 0xFFF59E0B;
+inline constexpr QRgb error = 0xFFF87171;
+inline constexpr QRgb link = 0xFF3B82F6;
+inline constexpr QRgb critical = 0xFFE11D48;
+inline constexpr QRgb active = 0xFF22C55E;
+inline constexpr QRgb gpu = 0xFFA855F7;
+inline constexpr QRgb orange = 0xFFF97316;
+} // namespace cell
+// Styles the cell added last.
+void style(K8sRow &row, QRgb color, int sizeTenths = 105, K8sCellStyle::Weight weight = K8sCellStyle::regular,
+           int opacity = 100);
+// The name, namespace link and age cells as every row draws them.
+void styleName(K8sRow &row, K8sCellStyle::Weight weight = K8sCellStyle::medium);
+void styleLink(K8sRow &row);
+void styleAge(K8sRow &row);
+// The "—" of a cell without a value, muted.
+void addDash(K8sRow &row, const QVariant &key = {});
+// A count in the secondary colour, or muted at half opacity when 0.
+void addMutedCount(K8sRow &row, qint64 count, int sizeTenths = 105,
+                   K8sCellStyle::Weight weight = K8sCellStyle::medium, QRgb color = cell::secondary);
+// Draws the cell added last as runs, with a tooltip.
+void setRuns(K8sRow &row, QList<K8sCellRun> runs, const QString &tooltip = {});
+K8sCellRun chip(const QString &label, QRgb tint);
+// Only a tooltip for the cell added last.
+void setTooltip(K8sRow &row, const QString &tooltip);
+// The name cell, followed by a chip that carries a tooltip when `withChip`.
+void addNameWithChip(K8sRow &row, bool withChip, const QString &label, QRgb tint, const QString &tooltip);
+// A green check mark for a flag that holds, else the muted dash; sorts as 1 or 0.
+void addCheck(K8sRow &row, bool on, const QString &tooltip = {});
 // A text, or "" for a missing one.
 inline QString text(const std::optional<QString> &value) { return value.value_or(QString()); }
 // The numeric value of a quantity ("512Mi", "250m"); 0 for a missing or unreadable one.
@@ -171,18 +224,25 @@ using Cell = std::pair<K8sColumn, void (*)(K8sRow &, const T &, const QDateTime 
 template<class T>
 Cell<T> nameCell()
 {
-    return {flexName(), +[](K8sRow &row, const T &, const QDateTime &) { add(row, row.name); }};
+    return {flexName(), +[](K8sRow &row, const T &, const QDateTime &) {
+                add(row, row.name);
+                styleName(row);
+            }};
 }
 template<class T>
 Cell<T> namespaceCell()
 {
-    return {namespaceColumn(), +[](K8sRow &row, const T &, const QDateTime &) { add(row, row.namespaceName); }};
+    return {namespaceColumn(), +[](K8sRow &row, const T &, const QDateTime &) {
+                add(row, row.namespaceName);
+                styleLink(row);
+            }};
 }
 template<class T>
 Cell<T> ageCell()
 {
     return {ageColumn(), +[](K8sRow &row, const T &object, const QDateTime &now) {
                 addAge(row, object.age(now), object.metadata ? object.metadata->creationTimestamp : std::nullopt);
+                styleAge(row);
             }};
 }
 
@@ -227,15 +287,19 @@ K8sKindTable K8sKindTable::basic(QString layoutKey, QString emptyText, K8sFilter
             K8sRow row = kinds::baseRow(object.id(), meta ? meta->name : std::nullopt,
                                         meta ? meta->namespaceName : std::nullopt);
             kinds::add(row, row.name);
+            kinds::styleName(row);
             return row;
         });
     // Namespace and age depend on whether the kind is namespaced: added after the name.
     table.row = [inner = table.row, namespaced](const void *object, const QDateTime &now) {
         K8sRow row = inner(object, now);
         const auto *typed = static_cast<const T *>(object);
-        if (namespaced)
+        if (namespaced) {
             kinds::add(row, row.namespaceName);
+            kinds::styleLink(row);
+        }
         kinds::addAge(row, typed->age(now), typed->metadata ? typed->metadata->creationTimestamp : std::nullopt);
+        kinds::styleAge(row);
         return row;
     };
     return table;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kubernetes/models/WorkloadHealth.h"
 #include "kubernetes/store/K8sKindDescriptor.h"
 
 namespace obre {
@@ -62,11 +63,13 @@ struct K8sExtraCell {
 };
 
 // A workload kind shown by its state dot, name, namespace, the cells `before`, ready replicas
-// out of the desired ones (sorted by the ready count), the cells `after`, and age.
+// out of the desired ones (sorted by the ready count), the cells `after`, and age. The dot and
+// the ready figure follow the workload's health verdict.
 template<class T>
-K8sKindTable replicaKind(QString layoutKey, QString emptyText, qint64 (*ready)(const T &), qint64 (*total)(const T &),
-                         QList<K8sExtraCell<T>> before = {}, QList<K8sExtraCell<T>> after = {},
-                         K8sColumn readyColumn = kinds::column("ready", "READY", 64, 50))
+K8sKindTable replicaKind(QString layoutKey, QString emptyText, QList<K8sExtraCell<T>> before = {},
+                         QList<K8sExtraCell<T>> after = {},
+                         K8sColumn readyColumn = kinds::column("ready", "READY", 64, 50),
+                         K8sCellStyle::Weight nameWeight = K8sCellStyle::medium, bool readyAsCount = false)
 {
     QList<K8sColumn> columns{kinds::statusDot(), kinds::flexName(), kinds::namespaceColumn()};
     for (const auto &cell : before)
@@ -75,27 +78,35 @@ K8sKindTable replicaKind(QString layoutKey, QString emptyText, qint64 (*ready)(c
     for (const auto &cell : after)
         columns.append(cell.column);
     columns.append(kinds::ageColumn());
-    return K8sKindTable::of<T>(std::move(layoutKey), std::move(emptyText), K8sFilterRule::namespaceAndSearch,
-                               std::move(columns), [ready, total, before, after](const T &object, const QDateTime &now) {
-                                   const auto &meta = object.metadata;
-                                   K8sRow row = kinds::baseRow(object.id(), meta ? meta->name : std::nullopt,
-                                                               meta ? meta->namespaceName : std::nullopt);
-                                   const qint64 readyCount = ready(object);
-                                   const qint64 totalCount = total(object);
-                                   row.statusColor = readyCount >= totalCount
-                                       ? kinds::healthy
-                                       : (readyCount > 0 ? kinds::warning : kinds::error);
-                                   kinds::addDot(row);
-                                   kinds::add(row, row.name);
-                                   kinds::add(row, row.namespaceName);
-                                   for (const auto &cell : before)
-                                       cell.fill(row, object);
-                                   kinds::add(row, kinds::ready(readyCount, totalCount), readyCount);
-                                   for (const auto &cell : after)
-                                       cell.fill(row, object);
-                                   kinds::addAge(row, object.age(now), meta ? meta->creationTimestamp : std::nullopt);
-                                   return row;
-                               });
+    return K8sKindTable::of<T>(
+        std::move(layoutKey), std::move(emptyText), K8sFilterRule::namespaceAndSearch, std::move(columns),
+        [before, after, nameWeight, readyAsCount](const T &object, const QDateTime &now) {
+            const auto &meta = object.metadata;
+            K8sRow row = kinds::baseRow(object.id(), meta ? meta->name : std::nullopt,
+                                        meta ? meta->namespaceName : std::nullopt);
+            const kube::ReplicaCounts counts = kube::replicaCounts(object);
+            const bool healthy = counts.isHealthy();
+            row.statusColor = healthy ? kinds::healthy : kinds::warning;
+            kinds::addDot(row);
+            kinds::add(row, row.name);
+            kinds::styleName(row, nameWeight);
+            kinds::add(row, row.namespaceName);
+            kinds::styleLink(row);
+            for (const auto &cell : before)
+                cell.fill(row, object);
+            if (readyAsCount) {
+                kinds::addCount(row, counts.ready);
+                kinds::style(row, healthy ? kinds::cell::healthy : kinds::cell::warning);
+            } else {
+                kinds::add(row, kinds::ready(counts.ready, counts.desired), counts.ready);
+                kinds::style(row, healthy ? kinds::cell::healthy : kinds::cell::warning, 100, K8sCellStyle::medium);
+            }
+            for (const auto &cell : after)
+                cell.fill(row, object);
+            kinds::addAge(row, object.age(now), meta ? meta->creationTimestamp : std::nullopt);
+            kinds::styleAge(row);
+            return row;
+        });
 }
 
 } // namespace obre

@@ -1,11 +1,48 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 namespace obre {
+
+// How a cell's text is drawn: its colour (0: the table's primary text colour) at an opacity,
+// its type size in points and weight. Kept small: every cell of every row carries one.
+struct K8sCellStyle {
+    enum Weight : quint8 { regular, medium, semibold, bold };
+    QRgb color = 0; // 0: the rows' secondary text colour
+    quint8 opacity = 100; // percent
+    quint8 size = 105;    // tenths of a point
+    Weight weight = medium;
+    // The text is the namespace link (drawn in the link colour).
+    bool isLink = false;
+
+    friend bool operator==(const K8sCellStyle &, const K8sCellStyle &) = default;
+};
+
+// One piece of a cell drawn from several pieces side by side: a text in its own colour, or
+// a chip (a tinted label on a tinted rounded rectangle), or a capsule badge.
+struct K8sCellRun {
+    enum Form : quint8 { plain, chip, badge };
+    QString text;
+    QRgb color = 0;
+    quint8 opacity = 100;
+    Form form = plain;
+
+    friend bool operator==(const K8sCellRun &, const K8sCellRun &) = default;
+};
+
+// What few cells need beyond a styled text (chips, coloured verbs, a tooltip); rows keep
+// these apart so the many plain cells stay small.
+struct K8sCellExtra {
+    int column = 0;
+    QList<K8sCellRun> runs; // drawn in place of the text when not empty
+    QString tooltip;
+
+    friend bool operator==(const K8sCellExtra &, const K8sCellExtra &) = default;
+};
 
 // One row of a resource table: the object's identity, what the filters read, the shown texts
 // and the keys the columns sort by (numbers sort as numbers, "" and null last).
@@ -18,6 +55,17 @@ struct K8sRow {
     QList<QVariant> sortKeys;
     // A state colour for the first column's dot ("" for none), in "#RRGGBB".
     QString statusColor;
+    // Parallel to `texts`; a cell past its end is drawn in the plain style.
+    QList<K8sCellStyle> styles;
+    QList<K8sCellExtra> extras;
+
+    const K8sCellExtra *extraAt(int column) const
+    {
+        for (const K8sCellExtra &extra : extras)
+            if (extra.column == column)
+                return &extra;
+        return nullptr;
+    }
 
     bool operator==(const K8sRow &) const = default;
 };

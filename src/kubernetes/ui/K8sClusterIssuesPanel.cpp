@@ -1,6 +1,7 @@
 #include "kubernetes/ui/K8sClusterIssuesPanel.h"
 
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
+#include "kubernetes/ui/K8sIssueRow.h"
 #include "kubernetes/ui/K8sWorkspaceState.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
 #include "platform/ui/Symbols.h"
@@ -14,19 +15,6 @@
 #include <QVBoxLayout>
 
 namespace obre {
-
-namespace {
-
-QColor severityColor(const QString &severity)
-{
-    if (severity == u"critical")
-        return k8sstyle::error;
-    if (severity == u"warning")
-        return k8sstyle::warning;
-    return k8sstyle::accent;
-}
-
-} // namespace
 
 K8sClusterIssuesPanel::K8sClusterIssuesPanel(K8sWorkspaceState &state, KubernetesIssueList &issues,
                                              std::function<void()> showDiagnostics, QWidget *parent)
@@ -79,39 +67,6 @@ QStringList K8sClusterIssuesPanel::listedTitles() const
     return m_listedTitles;
 }
 
-QWidget *K8sClusterIssuesPanel::issueRow(const KubernetesIssueRef &issue)
-{
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("K8sIssueRow"));
-    row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(QStringLiteral("#K8sIssueRow { background: rgba(255,255,255,0.03); border: 0.5px solid %1;"
-                                      " border-radius: 8px; }")
-                           .arg(k8sstyle::css(k8sstyle::border, 0.6)));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(10, 8, 10, 8);
-    line->setSpacing(10);
-    auto *icon = new QLabel(row);
-    icon->setPixmap(
-        Symbols::icon(QStringLiteral("exclamationmark.triangle.fill"), severityColor(issue.severity)).pixmap(14, 14));
-    line->addWidget(icon, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new QLabel(issue.title, row);
-    title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 12px; font-weight: 600;"));
-    texts->addWidget(title);
-    auto *message = new QLabel(issue.message, row);
-    message->setWordWrap(true);
-    message->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 11px;"));
-    texts->addWidget(message);
-    line->addLayout(texts, 1);
-    if (!issue.targetName.isEmpty()) {
-        auto *target = new QLabel(issue.targetName, row);
-        target->setStyleSheet(QStringLiteral("color: #6E6E6E; font-size: 10px;"));
-        line->addWidget(target, 0, Qt::AlignTop);
-    }
-    return row;
-}
-
 void K8sClusterIssuesPanel::reload()
 {
     const QList<KubernetesIssueRef> issues = m_issues.issuesOf(m_state.clusterId());
@@ -124,7 +79,7 @@ void K8sClusterIssuesPanel::reload()
             delete item;
         }
         for (const KubernetesIssueRef &issue : issues) {
-            m_listLayout->addWidget(issueRow(issue));
+            m_listLayout->addWidget(new K8sIssueRow(issue));
             m_listedTitles.append(issue.title);
         }
         m_listLayout->addStretch(1);

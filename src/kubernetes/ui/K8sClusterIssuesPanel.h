@@ -29,7 +29,6 @@ public:
     void reload();
 
 private:
-    QWidget *issueRow(const KubernetesIssueRef &issue);
 
     K8sWorkspaceState &m_state;
     KubernetesIssueList &m_issues;

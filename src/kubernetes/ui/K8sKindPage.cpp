@@ -2,9 +2,11 @@
 
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/K8sKindFeed.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -20,43 +22,77 @@ K8sKindPage::K8sKindPage(KubernetesStore &store, const QUuid &clusterId, const K
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_view);
+    m_model->setLiveFigures(
+        [this](const K8sRow &row, K8sUsageFigure usage) { return liveFigure(row, usage); });
+    if (K8sCountFigures::serves(kind))
+        followCounts(store, clusterId);
+}
+
+void K8sKindPage::followCounts(KubernetesStore &store, const QUuid &clusterId)
+{
+    m_counts.emplace();
+    m_counts->recount(store.state(clusterId));
+    // Changes come in bursts; one recount after each burst.
+    auto *recount = new QTimer(this);
+    recount->setSingleShot(true);
+    recount->setInterval(0);
+    connect(recount, &QTimer::timeout, this, [this, &store, clusterId] {
+        m_counts->recount(store.state(clusterId));
+        m_model->liveFiguresChanged({});
+    });
+    connect(&store, &KubernetesStore::kindRowsChanged, this,
+            [recount, clusterId](const QUuid &changed, K8sResource kind, const K8sRowChanges &) {
+                if (changed == clusterId && kind != K8sResource::events)
+                    recount->start();
+            });
 }
 
 void K8sKindPage::setMetrics(ClusterMetrics *metrics)
 {
     if (!metrics)
         return;
-    using Figure = K8sResourceTableModel::LiveFigure;
-    m_model->setLiveFigures([metrics](const K8sRow &row, K8sUsageFigure usage) -> std::optional<Figure> {
-        switch (usage) {
-        case K8sUsageFigure::nodeCpu:
-        case K8sUsageFigure::nodeMemory:
-        case K8sUsageFigure::nodeDisk: {
-            const auto node = metrics->node(row.name);
-            if (!node)
-                return std::nullopt;
-            if (usage == K8sUsageFigure::nodeCpu)
-                return Figure{node->cpuRaw, node->cpuPercent};
-            if (usage == K8sUsageFigure::nodeMemory)
-                return Figure{node->memoryRaw, node->memPercent};
-            return Figure{node->diskRaw, node->diskPercent};
-        }
-        case K8sUsageFigure::podCpu:
-        case K8sUsageFigure::podMemory: {
-            const auto pod = metrics->pod(row.namespaceName, row.name);
-            if (!pod)
-                return std::nullopt;
-            if (usage == K8sUsageFigure::podCpu)
-                return Figure{pod->cpuRaw, double(pod->cpuMilli)};
-            return Figure{pod->memoryRaw, double(pod->memBytes)};
-        }
-        case K8sUsageFigure::none:
-            break;
-        }
-        return std::nullopt;
-    });
+    m_metrics = metrics;
     connect(metrics, &ClusterMetrics::nodeMetricsChanged, m_model, &K8sResourceTableModel::liveFiguresChanged);
     connect(metrics, &ClusterMetrics::podMetricsChanged, m_model, &K8sResourceTableModel::liveFiguresChanged);
+    m_model->liveFiguresChanged({});
+}
+
+std::optional<K8sResourceTableModel::LiveFigure> K8sKindPage::liveFigure(const K8sRow &row,
+                                                                        K8sUsageFigure usage) const
+{
+    using Figure = K8sResourceTableModel::LiveFigure;
+    switch (usage) {
+    case K8sUsageFigure::none:
+        return std::nullopt;
+    case K8sUsageFigure::nodeCpu:
+    case K8sUsageFigure::nodeMemory:
+    case K8sUsageFigure::nodeDisk: {
+        const auto node = m_metrics ? m_metrics->node(row.name) : std::nullopt;
+        const auto bar = [](bool has, const QString &text, double fraction) -> std::optional<Figure> {
+            if (!has)
+                return std::nullopt;
+            return Figure{text, fraction, true, std::nullopt};
+        };
+        if (!node)
+            return std::nullopt;
+        if (usage == K8sUsageFigure::nodeCpu)
+            return bar(node->hasCpu(), node->cpuRaw, node->cpuPercent);
+        if (usage == K8sUsageFigure::nodeMemory)
+            return bar(node->hasMemory(), node->memoryRaw, node->memPercent);
+        return bar(node->hasDiskMetrics, node->diskRaw, node->diskPercent);
+    }
+    case K8sUsageFigure::podCpu:
+    case K8sUsageFigure::podMemory: {
+        const auto pod = m_metrics ? m_metrics->pod(row.namespaceName, row.name) : std::nullopt;
+        if (!pod)
+            return std::nullopt;
+        if (usage == K8sUsageFigure::podCpu)
+            return Figure{pod->cpuRaw, double(pod->cpuMilli), false, std::nullopt};
+        return Figure{pod->memoryRaw, double(pod->memBytes), false, std::nullopt};
+    }
+    default:
+        return m_counts ? m_counts->figure(row, usage) : std::nullopt;
+    }
 }
 
 } // namespace obre

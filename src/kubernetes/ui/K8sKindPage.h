@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/store/K8sKindTable.h"
+#include "kubernetes/workspace/K8sCountFigures.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -33,6 +34,12 @@ public:
     K8sResourceFilterProxy *proxy() const { return m_proxy; }
 
 private:
+    // The namespace and account figures, recounted when the cluster's lists change.
+    void followCounts(KubernetesStore &store, const QUuid &clusterId);
+    std::optional<K8sResourceTableModel::LiveFigure> liveFigure(const K8sRow &row, K8sUsageFigure usage) const;
+
+    ClusterMetrics *m_metrics = nullptr; // the workspace's, which outlives its pages
+    std::optional<K8sCountFigures> m_counts;
     K8sResourceTableModel *m_model;
     K8sResourceFilterProxy *m_proxy;
     K8sKindFeed *m_feed;

@@ -1,22 +1,26 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 
 class QLineEdit;
 class QListWidget;
+class QToolButton;
 
 namespace obre {
 
 // The namespace popover of the header: a search field over "All Namespaces" and the
-// cluster's namespaces. Each opening starts with an empty search.
+// cluster's namespaces, each with its number of pods. Each opening starts with an empty search.
 class K8sNamespacePicker : public QFrame {
     Q_OBJECT
 public:
-    K8sNamespacePicker(const QStringList &choices, const QString &selected, QWidget *parent = nullptr);
+    // `podCounts`: pods per namespace, and every pod under "all".
+    K8sNamespacePicker(const QStringList &choices, const QString &selected, QHash<QString, qint64> podCounts = {},
+                       QWidget *parent = nullptr);
 
     QLineEdit *searchField() const { return m_search; }
     QListWidget *list() const { return m_list; }
-    // The entries shown for the search ("all" stays while it matches "All Namespaces").
+    // The entries shown for the search; "all" is searched as "all", not as its label.
     QStringList shown() const;
 
 signals:
@@ -27,7 +31,9 @@ private:
 
     QStringList m_choices;
     QString m_selected;
+    QHash<QString, qint64> m_podCounts;
     QLineEdit *m_search;
+    QToolButton *m_clear;
     QListWidget *m_list;
 };
 

@@ -1,6 +1,7 @@
 #include "kubernetes/ui/K8sResourceTableView.h"
 
 #include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/ui/K8sCellPainter.h"
 #include "kubernetes/ui/K8sTableHeader.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
@@ -18,11 +19,8 @@ namespace obre {
 namespace {
 const QColor evenRow(0x25, 0x25, 0x25);
 const QColor oddRow(0x1E, 0x1E, 0x1E);
-const QColor primaryText(0xE8, 0xE8, 0xE8);
 const QColor accent(0x3B, 0x82, 0xF6);
 const QColor cellSeparator(0x34, 0x37, 0x3F, 102);
-constexpr int tableRowHeight = 28;
-constexpr int tableCellInset = 6;
 } // namespace
 
 K8sRowDelegate::K8sRowDelegate(const K8sTableHeader &header, K8sPerfMonitor *perf, QObject *parent)
@@ -40,41 +38,59 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         if (index.column() == 0)
             ++m_perf->rowsPainted;
     }
+    if (!m_cells)
+        m_cells.emplace(option.font);
     painter->save();
     const bool selected = option.state & QStyle::State_Selected;
-    QColor background = index.row() % 2 == 0 ? evenRow : oddRow;
+    // Opaque first: the style may have painted its own selection under the cell.
+    painter->fillRect(option.rect, index.row() % 2 == 0 ? evenRow : oddRow);
     if (selected) {
-        background = accent;
-        background.setAlphaF(0.28f);
+        QColor tint = accent;
+        tint.setAlphaF(0.28f);
+        painter->fillRect(option.rect, tint);
     }
-    painter->fillRect(option.rect, background);
     const int logical = index.column();
     if (m_header.visualIndex(logical) != m_header.count() - 1)
         painter->fillRect(QRectF(option.rect.right() + 0.5, option.rect.top(), 0.5, option.rect.height()), cellSeparator);
-    if (m_header.columnAt(logical).isFixed) {
-        const QString color = index.data(K8sResourceTableModel::StatusColorRole).toString();
-        if (!color.isEmpty()) {
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(QColor::fromString(color));
-            painter->drawEllipse(QRectF(option.rect).center(), 3.5, 3.5);
-        }
+    // The row itself, read once, rather than a value per role through the proxy.
+    const auto *proxy = static_cast<const QSortFilterProxyModel *>(index.model());
+    const auto *rows = static_cast<const K8sResourceTableModel *>(proxy->sourceModel());
+    const K8sRow &row = rows->rowAt(proxy->mapToSource(index).row());
+    const K8sColumn &column = m_header.columnAt(logical);
+    if (column.isFixed) {
+        if (!row.statusColor.isEmpty())
+            m_cells->drawDot(*painter, option.rect, QColor::fromString(row.statusColor));
         painter->restore();
         return;
     }
-    const QRect textRect = option.rect.adjusted(tableCellInset, 0, -tableCellInset, 0);
-    painter->setPen(primaryText);
-    painter->setFont(option.font);
-    const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-    const QString text =
-        option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width());
-    painter->drawText(textRect, int(alignment ? alignment : (Qt::AlignLeft | Qt::AlignVCenter)), text);
+    const QRect content = option.rect.adjusted(k8srow::cellInset, 0, -k8srow::cellInset, 0);
+    K8sCellStyle style = row.styles.value(logical);
+    QString text;
+    if (column.usage != K8sUsageFigure::none) {
+        const auto figure = rows->liveFigure(row, logical);
+        if (figure && figure->isFraction) {
+            m_cells->drawUsageBar(*painter, content, figure->key);
+            painter->restore();
+            return;
+        }
+        if (figure && figure->style)
+            style = *figure->style;
+        text = figure ? figure->text : QStringLiteral("\u2014");
+    } else {
+        text = row.texts.value(logical);
+    }
+    if (const K8sCellExtra *extra = row.extraAt(logical); extra && !extra->runs.isEmpty()) {
+        m_cells->drawRuns(*painter, content, extra->runs, style);
+        painter->restore();
+        return;
+    }
+    m_cells->drawText(*painter, content, text, style, column.alignment);
     painter->restore();
 }
 
 QSize K8sRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), tableRowHeight};
+    return {QStyledItemDelegate::sizeHint(option, index).width(), k8srow::height};
 }
 
 K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sResourceFilterProxy *proxy,
@@ -109,14 +125,15 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     verticalHeader()->hide();
     // Fixed row heights let the view lay out only the rows it shows.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(tableRowHeight);
+    verticalHeader()->setDefaultSectionSize(k8srow::height);
     m_header->applyLayout();
     connect(&m_layout, &K8sColumnLayout::sortChanged, this, &K8sResourceTableView::applySort);
     applySort();
     m_flexTimer->setSingleShot(true);
     m_flexTimer->setInterval(flexDelayMs);
     connect(m_flexTimer, &QTimer::timeout, this, [this] { m_layout.updateFlex(viewport()->width()); });
-    setStyleSheet(QStringLiteral("QTableView { background: #191A1B; color: #E8E8E8; border: none; }"
+    setStyleSheet(QStringLiteral("QTableView { background: #191A1B; color: #E8E8E8; border: none;"
+                                 " selection-background-color: transparent; }"
                                  "QHeaderView { background: #191A1B; border: none; }"
                                  "QTableView QTableCornerButton::section { background: #191A1B; border: none; }"));
 

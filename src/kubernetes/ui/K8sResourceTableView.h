@@ -1,9 +1,12 @@
 #pragma once
 
 #include "kubernetes/store/K8sKindTable.h"
+#include "kubernetes/ui/K8sCellPainter.h"
 
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <optional>
 
 class QLabel;
 class QTimer;
@@ -29,6 +32,8 @@ public:
 private:
     const K8sTableHeader &m_header;
     K8sPerfMonitor *m_perf;
+    // Made with the view's font on the first paint.
+    mutable std::optional<K8sCellPainter> m_cells;
 };
 
 // One kind's table: the header of its column layout, the rows through the filter proxy in the

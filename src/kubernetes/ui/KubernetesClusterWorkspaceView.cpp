@@ -17,6 +17,7 @@
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sKubeconfigDriftBanner.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
+#include "kubernetes/workspace/WorkspaceRules.h"
 #include "kubernetes/ui/K8sOperationsToast.h"
 #include "kubernetes/ui/K8sOverviewPage.h"
 #include "kubernetes/ui/K8sPortForwardsSection.h"
@@ -409,7 +410,8 @@ void KubernetesClusterWorkspaceView::togglePalette()
 void KubernetesClusterWorkspaceView::openNamespacePicker()
 {
     // Every opening starts afresh, with an empty search.
-    auto *picker = new K8sNamespacePicker(m_state->namespaceChoices(), m_state->selectedNamespace(), this);
+    auto *picker = new K8sNamespacePicker(m_state->namespaceChoices(), m_state->selectedNamespace(),
+                                          namespacePodCounts(m_services.store->state(m_state->clusterId())), this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(picker, &K8sNamespacePicker::chosen, this, [this, picker](const QString &name) {
         m_state->setSelectedNamespace(name);

@@ -6,6 +6,7 @@
 #include "kubernetes/models/Node.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/models/Service.h"
+#include "kubernetes/models/WorkloadHealth.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
@@ -47,12 +48,8 @@ QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state)
         running += pod.status && pod.status->phase == u"Running" ? 1 : 0;
         crashLooping += pod.isCrashLooping() ? 1 : 0;
     }
-    for (const kube::Deployment &deployment : deployments) {
-        const qint64 desired = deployment.spec && deployment.spec->replicas ? *deployment.spec->replicas : 0;
-        const qint64 readyReplicas =
-            deployment.status && deployment.status->readyReplicas ? *deployment.status->readyReplicas : 0;
-        healthy += desired > 0 && readyReplicas >= desired ? 1 : 0;
-    }
+    for (const kube::Deployment &deployment : deployments)
+        healthy += kube::isHealthy(deployment) ? 1 : 0;
     for (const kube::Service &service : services)
         balancers += service.effectiveType() == u"LoadBalancer" ? 1 : 0;
     for (const kube::HelmRelease &release : releases)

@@ -1,5 +1,6 @@
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 
+#include "kubernetes/store/K8sUsageBar.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/WorkspaceRules.h"
 
@@ -27,19 +28,28 @@ void K8sResourceTableModel::liveFiguresChanged(const QStringList &objects)
             columns.append(i);
     if (columns.isEmpty() || m_rows.isEmpty())
         return;
-    const auto changed = [&](int row) {
-        emit dataChanged(index(row, columns.first()), index(row, columns.last()));
+    // Only the figure columns, and one signal per run of neighbouring rows.
+    const auto changed = [&](int first, int last) {
+        emit dataChanged(index(first, columns.first()), index(last, columns.last()));
     };
     if (objects.isEmpty()) {
-        emit dataChanged(index(0, columns.first()), index(int(m_rows.size()) - 1, columns.last()));
+        changed(0, int(m_rows.size()) - 1);
         return;
     }
     const QSet<QString> named(objects.begin(), objects.end());
+    int runStart = -1;
     for (int i = 0; i < m_rows.size(); ++i) {
         const K8sRow &row = m_rows.at(i);
-        if (named.contains(row.name) || named.contains(row.namespaceName + u'/' + row.name))
-            changed(i);
+        const bool isNamed = named.contains(row.name) || named.contains(row.namespaceName + u'/' + row.name);
+        if (isNamed && runStart < 0)
+            runStart = i;
+        if (!isNamed && runStart >= 0) {
+            changed(runStart, i - 1);
+            runStart = -1;
+        }
     }
+    if (runStart >= 0)
+        changed(runStart, int(m_rows.size()) - 1);
 }
 
 std::optional<K8sResourceTableModel::LiveFigure> K8sResourceTableModel::liveFigure(const K8sRow &row, int column) const
@@ -138,12 +148,17 @@ QVariant K8sResourceTableModel::data(const QModelIndex &index, int role) const
     const K8sRow &row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         if (m_kind->columns.value(index.column()).usage != K8sUsageFigure::none) {
             const auto figure = liveFigure(row, index.column());
             return figure ? figure->text : QStringLiteral("\u2014");
         }
         return row.texts.value(index.column());
+    case Qt::ToolTipRole:
+        return toolTip(row, index.column());
+    case UsageFractionRole: {
+        const auto figure = liveFigure(row, index.column());
+        return figure && figure->isFraction ? QVariant(figure->key) : QVariant();
+    }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_kind->columns.value(index.column()).alignment);
     case SortKeyRole:
@@ -155,6 +170,25 @@ QVariant K8sResourceTableModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+QString K8sResourceTableModel::toolTip(const K8sRow &row, int column) const
+{
+    const K8sUsageFigure usage = m_kind->columns.value(column).usage;
+    if (usage == K8sUsageFigure::none) {
+        const K8sCellExtra *extra = row.extraAt(column);
+        return extra && !extra->tooltip.isEmpty() ? extra->tooltip : row.texts.value(column);
+    }
+    const auto figure = liveFigure(row, column);
+    if (figure && figure->isFraction)
+        return QStringLiteral("%1 (%2%)").arg(figure->text).arg(usageBar::percent(figure->key));
+    if (figure)
+        return figure->text;
+    if (usage == K8sUsageFigure::nodeDisk)
+        return QStringLiteral("kubelet /stats/summary unavailable (nodes/proxy RBAC may be denied)");
+    if (usage == K8sUsageFigure::nodeCpu || usage == K8sUsageFigure::nodeMemory)
+        return QStringLiteral("metrics-server not available");
+    return QStringLiteral("\u2014");
 }
 
 QVariant K8sResourceTableModel::headerData(int section, Qt::Orientation orientation, int role) const

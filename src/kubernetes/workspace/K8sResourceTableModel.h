@@ -18,12 +18,21 @@ namespace obre {
 class K8sResourceTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Role { SortKeyRole = Qt::UserRole + 1, UidRole, StatusColorRole };
+    enum Role {
+        SortKeyRole = Qt::UserRole + 1,
+        UidRole,
+        StatusColorRole,
+        UsageFractionRole, // a usage bar's fraction of capacity, or nothing
+    };
 
     // A live figure of a row's object (a usage column): its text and its key.
     struct LiveFigure {
         QString text;
         double key = 0;
+        // The key is a fraction of capacity that the cell draws as a bar.
+        bool isFraction = false;
+        // How the text is drawn; the cell's own style when not given.
+        std::optional<K8sCellStyle> style;
     };
     using LiveFigures = std::function<std::optional<LiveFigure>(const K8sRow &, K8sUsageFigure)>;
 
@@ -36,6 +45,8 @@ public:
     void liveFiguresChanged(const QStringList &objects);
     // The key a row sorts by in a column, the live figure's for a usage column.
     QVariant sortKey(int row, int column) const;
+    // The live figure of a row's cell; none for a column without one.
+    std::optional<LiveFigure> liveFigure(const K8sRow &row, int column) const;
 
     const K8sKindTable &kind() const { return *m_kind; }
     const K8sRow &rowAt(int row) const { return m_rows.at(row); }
@@ -53,7 +64,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::optional<LiveFigure> liveFigure(const K8sRow &row, int column) const;
+    QString toolTip(const K8sRow &row, int column) const;
 
     const K8sKindTable *m_kind;
     LiveFigures m_liveFigures;

@@ -1,9 +1,20 @@
 #include "kubernetes/workspace/WorkspaceRules.h"
 
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 
 namespace obre {
+
+QHash<QString, qint64> namespacePodCounts(const KubernetesClusterRuntimeState &state)
+{
+    QHash<QString, qint64> counts;
+    const auto &pods = state.list<kube::Pod>();
+    for (const kube::Pod &pod : pods)
+        ++counts[kube::namespaceOrDefault(pod.metadata)];
+    counts.insert(QStringLiteral("all"), pods.size());
+    return counts;
+}
 
 K8sResource selectedResource(const std::optional<KubernetesNavigationSelection> &navigation, const QUuid &clusterId)
 {

@@ -4,6 +4,7 @@
 #include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 
+#include <QHash>
 #include <QString>
 #include <QUuid>
 
@@ -27,6 +28,10 @@ bool matchesSearch(const QString &name, const QString &search);
 
 // Whether a row passes its kind's filter rule under the namespace selection and search.
 bool rowPasses(K8sFilterRule rule, const K8sRow &row, const QString &selectedNamespace, const QString &search);
+
+// The number of pods of each namespace in one pass over the cluster's pods (a pod without a
+// namespace counts for "default"), and under "all" every pod.
+QHash<QString, qint64> namespacePodCounts(const KubernetesClusterRuntimeState &state);
 
 // How the row count of a page is taken.
 enum class K8sCountRule {

@@ -1,3 +1,4 @@
+#include "core/OBRETime.h"
 #include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/models/Lease.h"
 #include "kubernetes/models/MutatingWebhookConfiguration.h"
@@ -18,7 +19,7 @@ QString reviewVersions(const Configuration &configuration)
         for (const QString &version : webhook.admissionReviewVersions.value_or(QStringList()))
             if (!versions.contains(version))
                 versions.append(version);
-    return versions.join(QStringLiteral(", "));
+    return versions.join(u',');
 }
 
 // Mutating and validating configurations share their columns.
@@ -27,20 +28,31 @@ K8sKindTable webhooksTable(QString layoutKey, QString emptyText)
 {
     return K8sKindTable::cells<Configuration>(
         std::move(layoutKey), std::move(emptyText), K8sFilterRule::searchOnly,
-        {kinds::nameCell<Configuration>(),
+        {{kinds::flexName(),
+          +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
+              kinds::addNameWithChip(row, configuration.hasFailOpenPolicy(), QStringLiteral("fail-open"),
+                                     kinds::cell::warning,
+                                     QStringLiteral("One or more webhooks use failurePolicy: Ignore \u2014 admission "
+                                                    "errors silently pass"));
+          }},
          {kinds::column("webhookCount", "HOOKS", 56, 44),
           +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
               kinds::addCount(row, configuration.webhooks ? configuration.webhooks->size() : 0);
+              kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::semibold);
           }},
          {kinds::column("failure", "FAILURE", 90, 60),
           +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
-              kinds::add(row,
-                         kube::failurePolicySummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
+              const QString failure =
+                  kube::failurePolicySummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>()));
+              kinds::add(row, failure);
+              kinds::style(row, failure.contains(u"Ignore") ? kinds::cell::warning : kinds::cell::secondary, 105,
+                           K8sCellStyle::medium);
           }},
          {kinds::column("sideEffects", "SIDE FX", 110, 70),
           +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
               kinds::add(row,
                          kube::sideEffectsSummary(configuration.webhooks.value_or(QList<kube::AdmissionWebhook>())));
+              kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::medium);
           }},
          {kinds::column("backend", "BACKEND", 220, 80),
           +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
@@ -49,6 +61,7 @@ K8sKindTable webhooksTable(QString layoutKey, QString emptyText)
          {kinds::unsortable("reviewVers", "REVIEW", 88, 60),
           +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
               kinds::add(row, reviewVersions(configuration));
+              kinds::style(row, kinds::cell::muted, 100, K8sCellStyle::regular, 70);
           }},
          kinds::ageCell<Configuration>()});
 }
@@ -169,19 +182,34 @@ K8sKindDescriptor leasesKind()
               kinds::namespaceCell<kube::Lease>(),
               {kinds::column("holder", "HOLDER", 240, 100),
                +[](K8sRow &row, const kube::Lease &lease, const QDateTime &) {
-                   kinds::add(row, lease.spec ? kinds::text(lease.spec->holderIdentity) : QString());
+                   const QString holder = lease.spec ? kinds::text(lease.spec->holderIdentity) : QString();
+                   if (holder.isEmpty())
+                       kinds::addDash(row);
+                   else
+                       kinds::add(row, holder);
                }},
               {kinds::column("renewTime", "RENEW", 70, 54),
                +[](K8sRow &row, const kube::Lease &lease, const QDateTime &) {
-                   kinds::add(row, lease.spec ? kinds::text(lease.spec->renewTime) : QString());
+                   const QString renewed = lease.spec ? kinds::text(lease.spec->renewTime) : QString();
+                   const auto at = OBRETime::parseISO(renewed);
+                   kinds::add(row, OBRETime::text(renewed, OBRETime::Style::relativeShort),
+                              at ? QVariant(at->toSecsSinceEpoch()) : QVariant());
+                   kinds::style(row, kinds::cell::secondary, 100);
+                   kinds::setTooltip(row, OBRETime::text(renewed, OBRETime::Style::full));
                }},
               {kinds::column("duration", "DURATION", 70, 56),
                +[](K8sRow &row, const kube::Lease &lease, const QDateTime &) {
                    kinds::add(row, lease.durationText(), lease.spec ? lease.spec->leaseDurationSeconds.value_or(0) : 0);
+                   kinds::style(row, kinds::cell::secondary);
                }},
               {kinds::column("transitions", "TRANS", 56, 44),
                +[](K8sRow &row, const kube::Lease &lease, const QDateTime &) {
-                   kinds::addCount(row, lease.spec ? lease.spec->leaseTransitions.value_or(0) : 0);
+                   const qint64 transitions = lease.spec ? lease.spec->leaseTransitions.value_or(0) : 0;
+                   kinds::addCount(row, transitions);
+                   kinds::style(row, transitions >= 4 ? kinds::cell::warning : kinds::cell::secondary, 105,
+                                K8sCellStyle::medium);
+                   if (transitions >= 4)
+                       kinds::setTooltip(row, QStringLiteral("High transitions count \u2014 leader churn"));
                }},
               kinds::ageCell<kube::Lease>()})});
 }

@@ -49,6 +49,20 @@ K8sKindDescriptor secretsKind()
               kinds::ageCell<kube::Secret>()})});
 }
 
+namespace {
+
+// A column the table fills from the cluster's other lists.
+template<class T = kube::KubeNamespace>
+kinds::Cell<T> figureCell(K8sColumn column, K8sUsageFigure figure)
+{
+    column.usage = figure;
+    column.sortable = false;
+    // Drawn as the muted dash while the figure is missing.
+    return {column, +[](K8sRow &row, const T &, const QDateTime &) { kinds::addDash(row); }};
+}
+
+} // namespace
+
 K8sKindDescriptor namespacesKind()
 {
     return describeKind<kube::KubeNamespace>({.resource = K8sResource::namespaces,
@@ -61,24 +75,27 @@ K8sKindDescriptor namespacesKind()
              {{kinds::statusDot(),
                +[](K8sRow &row, const kube::KubeNamespace &ns, const QDateTime &) {
                    const QString phase = ns.status ? kinds::text(ns.status->phase) : QString();
-                   row.statusColor = phase == u"Active" ? kinds::healthy : kinds::warning;
+                   row.statusColor = phase == u"Active" ? QStringLiteral("#22C55E") : QString(kinds::warning);
                    kinds::addDot(row);
                }},
               kinds::nameCell<kube::KubeNamespace>(),
               {kinds::column("phase", "STATUS", 70, 56),
                +[](K8sRow &row, const kube::KubeNamespace &ns, const QDateTime &) {
-                   kinds::add(row, ns.status ? kinds::text(ns.status->phase) : QString());
+                   const QString phase = ns.status ? kinds::text(ns.status->phase) : QString();
+                   kinds::add(row, phase);
+                   kinds::style(row, phase == u"Active" ? kinds::cell::active : kinds::cell::warning, 100,
+                                K8sCellStyle::medium);
                }},
-              // The figures of the namespace's objects come from the other kinds' lists, not
-              // from the namespace: shown empty here, and not sortable.
-              {kinds::unsortable("pods", "PODS", 56, 44), &kinds::addEmpty<kube::KubeNamespace>},
-              {kinds::unsortable("deployments", "DEPLOY", 56, 44), &kinds::addEmpty<kube::KubeNamespace>},
-              {kinds::unsortable("unhealthy", "UNHEALTHY", 70, 56), &kinds::addEmpty<kube::KubeNamespace>},
-              {kinds::unsortable("hpas", "HPAs", 50, 42), &kinds::addEmpty<kube::KubeNamespace>},
-              {kinds::unsortable("pdbs", "PDBs", 50, 42), &kinds::addEmpty<kube::KubeNamespace>},
-              {kinds::unsortable("netpols", "NET-POLS", 60, 48), &kinds::addEmpty<kube::KubeNamespace>},
-              {kinds::unsortable("limitRanges", "LIMITS", 56, 44), &kinds::addEmpty<kube::KubeNamespace>},
-              {kinds::unsortable("quota", "QUOTA", 70, 56), &kinds::addEmpty<kube::KubeNamespace>},
+              // The figures of the namespace's objects come from the other kinds' lists, laid
+              // over the row by the table.
+              figureCell(kinds::column("pods", "PODS", 56, 44), K8sUsageFigure::namespacePods),
+              figureCell(kinds::column("deployments", "DEPLOY", 56, 44), K8sUsageFigure::namespaceDeployments),
+              figureCell(kinds::column("unhealthy", "UNHEALTHY", 70, 56), K8sUsageFigure::namespaceUnhealthy),
+              figureCell(kinds::column("hpas", "HPAs", 50, 42), K8sUsageFigure::namespaceHpas),
+              figureCell(kinds::column("pdbs", "PDBs", 50, 42), K8sUsageFigure::namespacePdbs),
+              figureCell(kinds::column("netpols", "NET-POLS", 60, 48), K8sUsageFigure::namespaceNetworkPolicies),
+              figureCell(kinds::column("limitRanges", "LIMITS", 56, 44), K8sUsageFigure::namespaceLimitRanges),
+              figureCell(kinds::column("quota", "QUOTA", 70, 56), K8sUsageFigure::namespaceQuota),
               kinds::ageCell<kube::KubeNamespace>()})});
 }
 
@@ -122,18 +139,24 @@ K8sKindDescriptor serviceAccountsKind()
              {kinds::nameCell<kube::ServiceAccount>(), kinds::namespaceCell<kube::ServiceAccount>(),
               {kinds::column("secrets", "SECRETS", 56, 48),
                +[](K8sRow &row, const kube::ServiceAccount &account, const QDateTime &) {
-                   kinds::addCount(row, account.secrets ? account.secrets->size() : 0);
+                   kinds::addMutedCount(row, account.secrets ? account.secrets->size() : 0);
                }},
               {kinds::column("pulls", "IMG PULLS", 70, 56),
                +[](K8sRow &row, const kube::ServiceAccount &account, const QDateTime &) {
-                   kinds::addCount(row, account.imagePullSecrets ? account.imagePullSecrets->size() : 0);
+                   kinds::addMutedCount(row, account.imagePullSecrets ? account.imagePullSecrets->size() : 0);
                }},
               {kinds::column("automount", "AUTOMOUNT", 78, 60),
                +[](K8sRow &row, const kube::ServiceAccount &account, const QDateTime &) {
-                   kinds::addFlag(row, account.automountServiceAccountToken.value_or(true));
+                   const bool automount = account.automountServiceAccountToken.value_or(true);
+                   kinds::add(row, automount ? QStringLiteral("on") : QStringLiteral("off"), automount ? 1 : 0);
+                   kinds::style(row, kinds::cell::muted, 100, K8sCellStyle::medium, 55);
+                   if (!automount)
+                       kinds::setRuns(row, {kinds::chip(QStringLiteral("off"), kinds::cell::warning)},
+                                      QStringLiteral("automountServiceAccountToken: false \u2014 no auto-mounted token"));
                }},
               // Counted from the bindings' lists, not from the account.
-              {kinds::unsortable("bindings", "BINDINGS", 64, 50), &kinds::addEmpty<kube::ServiceAccount>},
+              figureCell<kube::ServiceAccount>(kinds::column("bindings", "BINDINGS", 64, 50),
+                                               K8sUsageFigure::accountBindings),
               kinds::ageCell<kube::ServiceAccount>()})});
 }
 

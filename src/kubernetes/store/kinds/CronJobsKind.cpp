@@ -14,10 +14,15 @@ K8sRow cronJobRow(const kube::CronJob &cronJob, const QDateTime &now)
     const qint64 active = cronJob.status && cronJob.status->active ? cronJob.status->active->size() : 0;
     row.statusColor = suspended ? kinds::tertiary : kinds::healthy;
     kinds::add(row, row.name);
+    kinds::styleName(row);
     kinds::add(row, row.namespaceName);
+    kinds::styleLink(row);
     kinds::add(row, cronJob.spec ? kinds::text(cronJob.spec->schedule) : QString());
-    kinds::add(row, QString::number(active));
+    kinds::style(row, kinds::cell::secondary);
+    kinds::add(row, suspended ? QStringLiteral("\u2014") : QString::number(active));
+    kinds::style(row, kinds::cell::secondary);
     kinds::addAge(row, cronJob.age(now), meta ? meta->creationTimestamp : std::nullopt);
+    kinds::styleAge(row);
     return row;
 }
 

@@ -9,16 +9,11 @@ K8sKindTable daemonSetsTable()
 {
     return replicaKind<kube::DaemonSet>(
         QStringLiteral("daemonsets"), QStringLiteral("No DaemonSets found"),
-        +[](const kube::DaemonSet &o) -> qint64 {
-            return o.status && o.status->numberReady ? *o.status->numberReady : 0;
-        },
-        +[](const kube::DaemonSet &o) -> qint64 {
-            return o.status && o.status->desiredNumberScheduled ? *o.status->desiredNumberScheduled : 0;
-        },
         {{kinds::column("desired", "DESIRED", 60, 48), +[](K8sRow &row, const kube::DaemonSet &o) {
               kinds::addCount(row, o.status ? o.status->desiredNumberScheduled.value_or(0) : 0);
+              kinds::style(row, kinds::cell::secondary);
           }}},
-        {}, kinds::column("ready", "READY", 60, 48));
+        {}, kinds::column("ready", "READY", 60, 48), K8sCellStyle::medium, true);
 }
 
 } // namespace

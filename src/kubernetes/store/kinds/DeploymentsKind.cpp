@@ -9,13 +9,12 @@ K8sKindTable deploymentsTable()
 {
     return replicaKind<kube::Deployment>(
         QStringLiteral("deployments"), QStringLiteral("No deployments found"),
-        +[](const kube::Deployment &o) -> qint64 {
-            return o.status && o.status->readyReplicas ? *o.status->readyReplicas : 0;
-        },
-        +[](const kube::Deployment &o) -> qint64 { return o.spec && o.spec->replicas ? *o.spec->replicas : 0; }, {},
+        {},
         {{kinds::column("available", "AVAILABLE", 80, 56), +[](K8sRow &row, const kube::Deployment &o) {
               kinds::addCount(row, o.status ? o.status->availableReplicas.value_or(0) : 0);
-          }}});
+              kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::medium);
+          }}},
+        kinds::column("ready", "READY", 64, 50), K8sCellStyle::semibold);
 }
 
 } // namespace

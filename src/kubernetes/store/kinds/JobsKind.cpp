@@ -11,15 +11,21 @@ K8sRow jobRow(const kube::Job &job, const QDateTime &now)
     K8sRow row = kinds::baseRow(job.id(), meta ? meta->name : std::nullopt, meta ? meta->namespaceName : std::nullopt);
     const auto &status = job.status;
     const qint64 succeeded = status ? status->succeeded.value_or(0) : 0;
-    const qint64 completions = job.spec && job.spec->completions ? *job.spec->completions : 1;
-    row.statusColor = job.isFailed() ? kinds::error : (succeeded >= completions ? kinds::healthy : kinds::warning);
+    const qint64 failed = status ? status->failed.value_or(0) : 0;
+    row.statusColor = failed > 0 ? kinds::error : kinds::healthy;
     kinds::addDot(row);
     kinds::add(row, row.name);
+    kinds::styleName(row);
     kinds::add(row, row.namespaceName);
+    kinds::styleLink(row);
     kinds::addCount(row, succeeded);
-    kinds::addCount(row, status ? status->failed.value_or(0) : 0);
+    kinds::style(row, kinds::cell::healthy);
+    kinds::addCount(row, failed);
+    kinds::style(row, failed > 0 ? kinds::cell::error : kinds::cell::secondary);
     kinds::addCount(row, status ? status->active.value_or(0) : 0);
+    kinds::style(row, kinds::cell::secondary);
     kinds::addAge(row, job.age(now), meta ? meta->creationTimestamp : std::nullopt);
+    kinds::styleAge(row);
     return row;
 }
 

@@ -10,25 +10,37 @@ K8sRow nodeRow(const kube::Node &node, const QDateTime &now)
     const auto &meta = node.metadata;
     K8sRow row = kinds::baseRow(node.id(), meta ? meta->name : std::nullopt, std::nullopt);
     const bool ready = node.readyState();
-    const bool cordoned = node.spec && node.spec->unschedulable.value_or(false);
-    QString state = ready ? QStringLiteral("Ready") : QStringLiteral("NotReady");
-    if (cordoned)
-        state += QStringLiteral(",SchedulingDisabled");
-    row.statusColor = !ready ? kinds::error : (cordoned ? kinds::warning : kinds::healthy);
+    const QRgb state = ready ? kinds::cell::healthy : kinds::cell::error;
+    row.statusColor = ready ? kinds::healthy : kinds::error;
     const auto &info = node.status ? node.status->nodeInfo : std::nullopt;
     const QStringList roles = node.roles();
     kinds::addDot(row);
     kinds::add(row, row.name);
+    kinds::styleName(row);
     // Not ready sorts before ready.
-    kinds::add(row, state, ready ? 1 : 0);
+    kinds::add(row, ready ? QStringLiteral("Ready") : QStringLiteral("NotReady"), ready ? 1 : 0);
+    kinds::style(row, state, 100, K8sCellStyle::medium);
     kinds::add(row, roles.isEmpty() ? QStringLiteral("worker") : roles.join(QStringLiteral(", ")));
+    kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::medium);
     // CPU, memory and disk come from the cluster's metrics, laid over the row by the table.
-    for (int usage = 0; usage < 3; ++usage)
+    for (int usage = 0; usage < 3; ++usage) {
         kinds::add(row, QString());
+        kinds::style(row, kinds::cell::secondary, 100);
+    }
     kinds::add(row, info ? kinds::text(info->kubeletVersion) : QString());
+    kinds::style(row, kinds::cell::secondary);
     kinds::add(row, info ? kinds::text(info->osImage) : QString());
-    kinds::addCount(row, node.gpuCount());
+    kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::medium);
+    const qint64 gpus = node.gpuCount();
+    if (gpus >= 1) {
+        kinds::addCount(row, gpus);
+        kinds::setRuns(row, {{QStringLiteral("GPU %1").arg(gpus), kinds::cell::gpu, 100, K8sCellRun::badge}});
+    } else {
+        kinds::add(row, QStringLiteral("\u2014"), qint64(0));
+        kinds::style(row, kinds::cell::secondary, 100);
+    }
     kinds::addAge(row, node.age(now), meta ? meta->creationTimestamp : std::nullopt);
+    kinds::styleAge(row);
     return row;
 }
 

@@ -5,56 +5,78 @@ namespace obre {
 
 namespace {
 
-// The state a pod's row shows: a waiting or terminated container's reason wins over the phase.
-QString podState(const kube::Pod &pod)
+// The colour of a pod's dot and phase: a crash-looping or out-of-memory-killed container wins
+// over the phase.
+QRgb podColor(const kube::Pod &pod, const QString &phase)
 {
-    if (pod.metadata && pod.metadata->deletionTimestamp)
-        return QStringLiteral("Terminating");
-    if (pod.status && pod.status->containerStatuses) {
-        for (const kube::ContainerStatus &status : *pod.status->containerStatuses) {
-            if (!status.state)
-                continue;
-            if (status.state->waiting && status.state->waiting->reason)
-                return *status.state->waiting->reason;
-            if (status.state->terminated && status.state->terminated->reason)
-                return *status.state->terminated->reason;
-        }
-    }
-    return pod.status && pod.status->phase ? *pod.status->phase : QStringLiteral("Unknown");
+    if (pod.isCrashLooping() || pod.wasOOMKilled())
+        return kinds::cell::error;
+    if (phase == u"Running")
+        return kinds::cell::healthy;
+    if (phase == u"Pending")
+        return kinds::cell::warning;
+    if (phase == u"Failed")
+        return kinds::cell::error;
+    return kinds::cell::muted;
 }
 
-QString stateColor(const QString &state)
+QRgb restartColor(qint64 restarts)
 {
-    if (state == u"Running" || state == u"Succeeded" || state == u"Completed")
-        return kinds::healthy;
-    if (state == u"Pending" || state == u"ContainerCreating" || state == u"Terminating")
-        return kinds::warning;
-    return kinds::error;
+    return restarts >= 6 ? kinds::cell::error : (restarts >= 1 ? kinds::cell::warning : kinds::cell::secondary);
+}
+
+QRgb qosColor(const QString &qos)
+{
+    return qos == u"Guaranteed" ? kinds::cell::healthy
+                                : (qos == u"Burstable" ? kinds::cell::warning : kinds::cell::muted);
+}
+
+QString orDash(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("\u2014") : text;
 }
 
 K8sRow podRow(const kube::Pod &pod, const QDateTime &now)
 {
+    using kinds::style;
+    using W = K8sCellStyle;
+    namespace cell = kinds::cell;
     const auto &meta = pod.metadata;
     K8sRow row = kinds::baseRow(pod.id(), meta ? meta->name : std::nullopt, meta ? meta->namespaceName : std::nullopt);
     const qint64 total = pod.spec && pod.spec->containers ? pod.spec->containers->size() : 0;
     const qint64 ready = pod.readyContainerCount();
-    const QString state = podState(pod);
-    row.statusColor = stateColor(state);
+    const QString phase = pod.status && pod.status->phase ? *pod.status->phase : QStringLiteral("Unknown");
+    const QRgb color = podColor(pod, phase);
+    row.statusColor = QColor(color).name().toUpper();
     kinds::addDot(row);
     kinds::add(row, row.name);
+    kinds::styleName(row, W::semibold);
     kinds::add(row, row.namespaceName);
+    kinds::styleLink(row);
     // CPU and memory come from the cluster's metrics, laid over the row by the table.
     kinds::add(row, QString());
+    style(row, cell::secondary, 100, W::medium);
     kinds::add(row, QString());
+    style(row, cell::secondary, 100, W::medium);
     kinds::add(row, kinds::ready(ready, total), ready);
-    kinds::addCount(row, pod.totalRestarts());
-    kinds::add(row, pod.controllerOwner());
-    kinds::add(row, pod.spec ? kinds::text(pod.spec->nodeName) : QString());
-    kinds::add(row, pod.status ? kinds::text(pod.status->qosClass) : QString());
-    // Shows the waiting or terminated reason where there is one; sorts by the phase.
-    kinds::add(row, state,
-               pod.status && pod.status->phase ? *pod.status->phase : QStringLiteral("Unknown"));
+    style(row, total > 0 && ready == total ? cell::healthy : cell::warning);
+    const qint64 restarts = pod.totalRestarts();
+    kinds::addCount(row, restarts);
+    style(row, restartColor(restarts));
+    const QString controller = pod.controllerOwner();
+    kinds::add(row, orDash(controller), controller);
+    style(row, cell::secondary, 105, W::medium);
+    const QString node = pod.spec ? kinds::text(pod.spec->nodeName) : QString();
+    kinds::add(row, orDash(node), node);
+    style(row, cell::secondary, 105, W::medium);
+    const QString qos = pod.status ? kinds::text(pod.status->qosClass) : QString();
+    kinds::add(row, orDash(qos), qos);
+    style(row, qosColor(qos), 100, W::semibold);
+    // Shows "CrashLoop" for a crash-looping pod; sorts by the phase.
+    kinds::add(row, pod.isCrashLooping() ? QStringLiteral("CrashLoop") : phase, phase);
+    style(row, color, 105, W::semibold);
     kinds::addAge(row, pod.age(now), meta ? meta->creationTimestamp : std::nullopt);
+    kinds::styleAge(row);
     return row;
 }
 

@@ -8,6 +8,56 @@ namespace obre {
 
 // The access-control kinds.
 
+namespace {
+
+// The name, with a wildcard chip when a rule grants "*".
+template<class Role>
+void accessName(K8sRow &row, const Role &role, const QDateTime &)
+{
+    kinds::addNameWithChip(row, role.hasWildcard(), QStringLiteral("*"), kinds::cell::error,
+                           QStringLiteral("Rule grants wildcard verb / resource / apiGroup"));
+}
+
+// The first six verbs, the escalating ones in red, then how many more; every verb in the tooltip.
+template<class Role>
+void verbsCell(K8sRow &row, const Role &role, const QDateTime &)
+{
+    const QStringList verbs = role.allVerbs();
+    if (verbs.isEmpty()) {
+        kinds::addDash(row);
+        return;
+    }
+    const QStringList dangerous = role.escalationVerbs();
+    const QString all = verbs.join(QStringLiteral(", "));
+    kinds::add(row, all);
+    kinds::style(row, kinds::cell::secondary, 100, K8sCellStyle::regular);
+    QList<K8sCellRun> runs;
+    for (const QString &verb : verbs.mid(0, 6))
+        runs.append({verb, dangerous.contains(verb) ? kinds::cell::error : kinds::cell::secondary});
+    if (verbs.size() > 6)
+        runs.append({QStringLiteral("+%1").arg(verbs.size() - 6), kinds::cell::muted, 70});
+    kinds::setRuns(row, std::move(runs), all);
+}
+
+// The risk hint: a chip for cluster-admin, dangerous or sensitive rules, else a dash.
+template<class Role>
+void riskCell(K8sRow &row, const Role &role, const QDateTime &)
+{
+    const kube::AccessRisk risk = kube::accessRisk(role.rules, std::is_same_v<Role, kube::ClusterRole>);
+    if (risk == kube::AccessRisk::none) {
+        kinds::addDash(row, 0);
+        return;
+    }
+    const auto [label, tint] = risk == kube::AccessRisk::clusterAdmin
+        ? std::pair{QStringLiteral("cluster-admin"), kinds::cell::critical}
+        : (risk == kube::AccessRisk::dangerous ? std::pair{QStringLiteral("dangerous"), kinds::cell::error}
+                                               : std::pair{QStringLiteral("sensitive"), kinds::cell::warning});
+    kinds::add(row, label, int(risk));
+    kinds::setRuns(row, {kinds::chip(label, tint)}, label);
+}
+
+} // namespace
+
 K8sKindDescriptor rolesKind()
 {
     return describeKind<kube::Role>(
@@ -18,24 +68,21 @@ K8sKindDescriptor rolesKind()
          .table = K8sKindTable::cells<kube::Role>(
              QStringLiteral("roles"), QStringLiteral("No Roles found"), K8sFilterRule::namespaceAndSearch,
              {
-              kinds::nameCell<kube::Role>(),
+              {kinds::flexName(), &accessName<kube::Role>},
               kinds::namespaceCell<kube::Role>(),
               {kinds::column("rules", "RULES", 56, 44),
                +[](K8sRow &row, const kube::Role &role, const QDateTime &) {
                    kinds::addCount(row, role.rules ? role.rules->size() : 0);
+                   kinds::style(row, kinds::cell::secondary);
                }},
               {kinds::column("resources", "RES", 56, 44),
                +[](K8sRow &row, const kube::Role &role, const QDateTime &) {
                    kinds::addCount(row, role.resourceCount());
+                   kinds::style(row, kinds::cell::secondary);
                }},
-              {kinds::unsortable("verbs", "VERBS", 200, 100),
-               +[](K8sRow &row, const kube::Role &role, const QDateTime &) {
-                   kinds::add(row, role.allVerbs().join(QStringLiteral(", ")));
-               }},
-              {kinds::column("warn", "RISK", 64, 50),
-               +[](K8sRow &row, const kube::Role &role, const QDateTime &) {
-                   kinds::add(row, role.hasWildcard() ? QStringLiteral("Wildcard") : QString(), role.hasWildcard() ? 1 : 0);
-               }},
+              {kinds::unsortable("verbs", "VERBS", 200, 100), &verbsCell<kube::Role>},
+              // Wide enough for the "dangerous" chip.
+              {kinds::column("warn", "RISK", 84, 70), &riskCell<kube::Role>},
               kinds::ageCell<kube::Role>()})});
 }
 
@@ -49,27 +96,30 @@ K8sKindDescriptor clusterRolesKind()
                                             .table = K8sKindTable::cells<kube::ClusterRole>(
              QStringLiteral("clusterroles"), QStringLiteral("No ClusterRoles found"), K8sFilterRule::searchOnly,
              {
-              kinds::nameCell<kube::ClusterRole>(),
+              {kinds::flexName(), &accessName<kube::ClusterRole>},
               {kinds::column("rules", "RULES", 56, 44),
                +[](K8sRow &row, const kube::ClusterRole &role, const QDateTime &) {
                    kinds::addCount(row, role.rules ? role.rules->size() : 0);
+                   kinds::style(row, kinds::cell::secondary);
                }},
               {kinds::column("resources", "RES", 56, 44),
                +[](K8sRow &row, const kube::ClusterRole &role, const QDateTime &) {
                    kinds::addCount(row, role.resourceCount());
+                   kinds::style(row, kinds::cell::secondary);
                }},
-              {kinds::unsortable("verbs", "VERBS", 240, 100),
-               +[](K8sRow &row, const kube::ClusterRole &role, const QDateTime &) {
-                   kinds::add(row, role.allVerbs().join(QStringLiteral(", ")));
-               }},
+              {kinds::unsortable("verbs", "VERBS", 240, 100), &verbsCell<kube::ClusterRole>},
               {kinds::column("aggregated", "AGG", 50, 40),
                +[](K8sRow &row, const kube::ClusterRole &role, const QDateTime &) {
-                   kinds::addFlag(row, role.aggregationRule.has_value());
+                   if (!role.aggregationRule) {
+                       kinds::addDash(row, 0);
+                       return;
+                   }
+                   kinds::add(row, QStringLiteral("agg"), 1);
+                   kinds::setRuns(row, {kinds::chip(QStringLiteral("agg"), kinds::cell::link)},
+                                  QStringLiteral("Aggregated ClusterRole \u2014 rules composed by controller from "
+                                                 "labelled ClusterRoles"));
                }},
-              {kinds::column("warn", "RISK", 96, 70),
-               +[](K8sRow &row, const kube::ClusterRole &role, const QDateTime &) {
-                   kinds::add(row, role.hasWildcard() ? QStringLiteral("Wildcard") : QString(), role.hasWildcard() ? 1 : 0);
-               }},
+              {kinds::column("warn", "RISK", 96, 70), &riskCell<kube::ClusterRole>},
               kinds::ageCell<kube::ClusterRole>()})});
 }
 
@@ -87,15 +137,20 @@ K8sKindDescriptor roleBindingsKind()
               kinds::namespaceCell<kube::RoleBinding>(),
               {kinds::column("role", "ROLE", 200, 100),
                +[](K8sRow &row, const kube::RoleBinding &binding, const QDateTime &) {
-                   kinds::add(row, binding.roleRef ? kinds::text(binding.roleRef->name) : QString());
+                   kinds::add(row, binding.roleRef ? kinds::text(binding.roleRef->kind) + u'/' + kinds::text(binding.roleRef->name)
+                                                   : QStringLiteral("/"));
+                   kinds::style(row, kinds::cell::secondary);
                }},
               {kinds::column("subjects", "SUBJECTS", 240, 100),
                +[](K8sRow &row, const kube::RoleBinding &binding, const QDateTime &) {
-                   kinds::add(row, binding.subjectsSummary());
+                   const QString summary = binding.subjectsSummary();
+                   kinds::add(row, summary.isEmpty() ? QStringLiteral("\u2014") : summary, summary);
+                   kinds::style(row, kinds::cell::secondary);
                }},
               {kinds::column("subjectCount", "COUNT", 56, 44),
                +[](K8sRow &row, const kube::RoleBinding &binding, const QDateTime &) {
                    kinds::addCount(row, binding.subjects ? binding.subjects->size() : 0);
+                   kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::medium);
                }},
               kinds::ageCell<kube::RoleBinding>()})});
 }
@@ -114,15 +169,20 @@ K8sKindDescriptor clusterRoleBindingsKind()
               kinds::nameCell<kube::ClusterRoleBinding>(),
               {kinds::column("role", "ROLE", 200, 100),
                +[](K8sRow &row, const kube::ClusterRoleBinding &binding, const QDateTime &) {
-                   kinds::add(row, binding.roleRef ? kinds::text(binding.roleRef->name) : QString());
+                   kinds::add(row, binding.roleRef ? kinds::text(binding.roleRef->kind) + u'/' + kinds::text(binding.roleRef->name)
+                                                   : QStringLiteral("/"));
+                   kinds::style(row, kinds::cell::secondary);
                }},
               {kinds::column("subjects", "SUBJECTS", 280, 100),
                +[](K8sRow &row, const kube::ClusterRoleBinding &binding, const QDateTime &) {
-                   kinds::add(row, binding.subjectsSummary());
+                   const QString summary = binding.subjectsSummary();
+                   kinds::add(row, summary.isEmpty() ? QStringLiteral("\u2014") : summary, summary);
+                   kinds::style(row, kinds::cell::secondary);
                }},
               {kinds::column("subjectCount", "COUNT", 56, 44),
                +[](K8sRow &row, const kube::ClusterRoleBinding &binding, const QDateTime &) {
                    kinds::addCount(row, binding.subjects ? binding.subjects->size() : 0);
+                   kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::medium);
                }},
               kinds::ageCell<kube::ClusterRoleBinding>()})});
 }

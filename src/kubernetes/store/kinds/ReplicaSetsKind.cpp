@@ -9,14 +9,11 @@ K8sKindTable replicaSetsTable()
 {
     return replicaKind<kube::ReplicaSet>(
         QStringLiteral("replicasets"), QStringLiteral("No ReplicaSets found"),
-        +[](const kube::ReplicaSet &o) -> qint64 {
-            return o.status && o.status->readyReplicas ? *o.status->readyReplicas : 0;
-        },
-        +[](const kube::ReplicaSet &o) -> qint64 { return o.spec && o.spec->replicas ? *o.spec->replicas : 0; },
         // The first owner, whatever its controller flag.
         {{kinds::column("owner", "OWNER", 130, 80), +[](K8sRow &row, const kube::ReplicaSet &o) {
               const auto &owners = o.metadata ? o.metadata->ownerReferences : std::nullopt;
               kinds::add(row, owners && !owners->isEmpty() ? kinds::text(owners->first().name) : QString());
+              kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::medium);
           }}});
 }
 

@@ -8,11 +8,7 @@ namespace {
 K8sKindTable statefulSetsTable()
 {
     return replicaKind<kube::StatefulSet>(
-        QStringLiteral("statefulsets"), QStringLiteral("No StatefulSets found"),
-        +[](const kube::StatefulSet &o) -> qint64 {
-            return o.status && o.status->readyReplicas ? *o.status->readyReplicas : 0;
-        },
-        +[](const kube::StatefulSet &o) -> qint64 { return o.spec && o.spec->replicas ? *o.spec->replicas : 0; });
+        QStringLiteral("statefulsets"), QStringLiteral("No StatefulSets found"));
 }
 
 } // namespace

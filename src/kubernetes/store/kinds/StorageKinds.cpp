@@ -94,26 +94,38 @@ K8sKindDescriptor storageClassesKind()
          .table = K8sKindTable::cells<kube::StorageClass>(
              QStringLiteral("storageclasses"), QStringLiteral("No StorageClasses found"), K8sFilterRule::searchOnly,
              {
-              kinds::nameCell<kube::StorageClass>(),
+              {kinds::flexName(),
+               +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {
+                   kinds::addNameWithChip(row, storageClass.isDefault(), QStringLiteral("default"), kinds::cell::orange,
+                                          QStringLiteral("Default StorageClass for PVCs without an explicit "
+                                                         "storageClassName"));
+               }},
               {kinds::column("provisioner", "PROVISIONER", 220, 100),
                +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {
                    kinds::add(row, kinds::text(storageClass.provisioner));
                }},
               {kinds::column("reclaim", "RECLAIM", 80, 60),
                +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {
-                   kinds::add(row, storageClass.reclaimPolicy.value_or(QStringLiteral("Delete")));
+                   const QString reclaim = storageClass.reclaimPolicy.value_or(QStringLiteral("Delete"));
+                   kinds::add(row, reclaim);
+                   kinds::style(row, reclaim == u"Retain" ? kinds::cell::warning : kinds::cell::secondary, 105,
+                                K8sCellStyle::medium);
                }},
               {kinds::column("binding", "BINDING", 110, 70),
                +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {
                    kinds::add(row, storageClass.volumeBindingMode.value_or(QStringLiteral("Immediate")));
+                   kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::medium);
                }},
               {kinds::column("expansion", "EXPANSION", 78, 60),
                +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {
-                   kinds::addFlag(row, storageClass.allowVolumeExpansion.value_or(false));
+                   const bool expands = storageClass.allowVolumeExpansion.value_or(false);
+                   kinds::add(row, expands ? QStringLiteral("yes") : QStringLiteral("no"), expands ? 1 : 0);
+                   kinds::setRuns(row, {kinds::chip(expands ? QStringLiteral("yes") : QStringLiteral("no"),
+                                                    expands ? kinds::cell::active : kinds::cell::secondary)});
                }},
               {kinds::column("default", "DEFAULT", 64, 50),
                +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {
-                   kinds::addFlag(row, storageClass.isDefault());
+                   kinds::addCheck(row, storageClass.isDefault());
                }},
               kinds::ageCell<kube::StorageClass>()})});
 }

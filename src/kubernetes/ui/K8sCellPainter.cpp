@@ -1,0 +1,148 @@
+#include "kubernetes/ui/K8sCellPainter.h"
+
+#include "kubernetes/store/K8sUsageBar.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace obre {
+
+namespace {
+
+const QColor secondaryText(0xC4, 0xCA, 0xD4);
+const QColor barTrack(0x34, 0x37, 0x3F, 128);
+constexpr int runSpacing = 4;
+
+QColor colorOf(QRgb rgb, int opacity)
+{
+    QColor color = rgb ? QColor::fromRgba(rgb) : secondaryText;
+    color.setAlphaF(color.alphaF() * float(opacity) / 100.f);
+    return color;
+}
+
+QFont::Weight qtWeight(K8sCellStyle::Weight weight)
+{
+    switch (weight) {
+    case K8sCellStyle::regular:
+        return QFont::Normal;
+    case K8sCellStyle::medium:
+        return QFont::Medium;
+    case K8sCellStyle::semibold:
+        return QFont::DemiBold;
+    case K8sCellStyle::bold:
+        break;
+    }
+    return QFont::Bold;
+}
+
+} // namespace
+
+K8sCellPainter::K8sCellPainter(QFont base)
+    : m_base(std::move(base))
+{
+}
+
+const K8sCellPainter::Type &K8sCellPainter::type(int sizeTenths, K8sCellStyle::Weight weight) const
+{
+    const int key = sizeTenths * 8 + int(weight);
+    auto found = m_types.find(key);
+    if (found == m_types.end()) {
+        QFont font = m_base;
+        // The sizes are points of a 72-dot inch, which are screen pixels at 96 dots an inch.
+        font.setPointSizeF(sizeTenths / 10.0 * 0.75);
+        font.setWeight(qtWeight(weight));
+        found = m_types.insert(key, Type{font, QFontMetrics(font)});
+    }
+    return *found;
+}
+
+void K8sCellPainter::drawText(QPainter &painter, const QRect &rect, const QString &text, const K8sCellStyle &style,
+                              Qt::Alignment alignment) const
+{
+    const Type &used = type(style.size, style.weight);
+    painter.setFont(used.font);
+    painter.setPen(colorOf(style.color, style.opacity));
+    const bool fits = used.metrics.horizontalAdvance(text) <= rect.width();
+    painter.drawText(rect, int(alignment), fits ? text : used.metrics.elidedText(text, Qt::ElideRight, rect.width()));
+}
+
+void K8sCellPainter::drawRuns(QPainter &painter, const QRect &rect, const QList<K8sCellRun> &runs,
+                              const K8sCellStyle &style) const
+{
+    painter.save();
+    painter.setClipRect(rect);
+    painter.setRenderHint(QPainter::Antialiasing);
+    qreal x = rect.left();
+    const qreal middle = QRectF(rect).center().y();
+    for (const K8sCellRun &run : runs) {
+        if (x >= rect.right())
+            break;
+        const QColor color = colorOf(run.color, run.opacity);
+        if (run.form == K8sCellRun::plain) {
+            const Type &used = type(style.size, style.weight);
+            const int width = used.metrics.horizontalAdvance(run.text);
+            painter.setFont(used.font);
+            painter.setPen(color);
+            painter.drawText(QRectF(x, rect.top(), width + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                             run.text);
+            x += width + runSpacing;
+            continue;
+        }
+        // A chip: a bold label on a tinted, rounded plate; a badge sits on a capsule.
+        const bool isChip = run.form == K8sCellRun::chip;
+        QFont label = font(isChip ? 85 : 90, K8sCellStyle::bold);
+        if (isChip)
+            label.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+        const QFontMetricsF metrics(label);
+        const qreal padX = isChip ? 5 : 4;
+        const QSizeF size(metrics.horizontalAdvance(run.text) + 2 * padX, metrics.height() + 2);
+        const QRectF plate(x, middle - size.height() / 2, size.width(), size.height());
+        QColor fill = color;
+        fill.setAlphaF(isChip ? 0.14f : 0.15f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        const qreal radius = isChip ? 3 : plate.height() / 2;
+        painter.drawRoundedRect(plate, radius, radius);
+        painter.setFont(label);
+        painter.setPen(color);
+        painter.drawText(plate, Qt::AlignCenter, run.text);
+        x += size.width() + (isChip ? 6 : runSpacing);
+    }
+    painter.restore();
+}
+
+void K8sCellPainter::drawUsageBar(QPainter &painter, const QRect &rect, double fraction) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = QColor::fromRgba(usageBar::color(fraction));
+    const qreal middle = QRectF(rect).center().y();
+    const QRectF track(rect.left(), middle - 2.5, K8sUsageCellMetrics::barWidth, 5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(barTrack);
+    painter.drawRoundedRect(track, 2.5, 2.5);
+    const qreal filled = K8sUsageCellMetrics::barWidth * usageBar::filled(fraction);
+    if (filled > 0) {
+        painter.setBrush(color);
+        painter.drawRoundedRect(QRectF(track.topLeft(), QSizeF(filled, 5)), 2.5, 2.5);
+    }
+    const QRectF value(track.right() + K8sUsageCellMetrics::barSpacing, rect.top(), K8sUsageCellMetrics::valueWidth,
+                       rect.height());
+    painter.setFont(font(100, K8sCellStyle::semibold));
+    painter.setPen(color);
+    painter.drawText(value, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1%").arg(usageBar::percent(fraction)));
+    painter.restore();
+}
+
+void K8sCellPainter::drawDot(QPainter &painter, const QRectF &rect, const QColor &color) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(rect.center(), 3, 3);
+    painter.restore();
+}
+
+} // namespace obre

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "kubernetes/workspace/NamespaceCounts.h"
+
+namespace obre {
+
+// The figures a namespaces or service accounts table shows from the cluster's other lists,
+// taken in one run when those lists change.
+class K8sCountFigures {
+public:
+    // Whether a table has columns these figures fill.
+    static bool serves(const K8sKindTable &kind);
+
+    void recount(const KubernetesClusterRuntimeState &state);
+    std::optional<K8sResourceTableModel::LiveFigure> figure(const K8sRow &row, K8sUsageFigure figure) const;
+
+    // The shown quota percentage: the fraction times 100, cut toward zero (0.97 shows 97).
+    static qint64 quotaPercent(double fraction);
+    static QRgb quotaColor(double fraction);
+
+private:
+    QHash<QString, NamespaceOperationalCounts> m_namespaces;
+    QHash<QString, qint64> m_accountBindings;
+};
+
+} // namespace obre
