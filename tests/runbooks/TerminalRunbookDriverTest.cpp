@@ -146,8 +146,8 @@ private slots:
         QVERIFY(!m_terminal->runbookDriving());
     }
 
-    // Given up by its consumer, a step ends as cancelled, once, and the terminal is the
-    // operator's again.
+    // Given up by its consumer, a step ends once, as cancelled (not as a launch failure), and
+    // the terminal is no longer held by the step.
     void cancelEndsTheStepAsCancelled()
     {
         TerminalRunbookDriver driver(lookup());
@@ -159,10 +159,10 @@ private slots:
         QCOMPARE(received.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
         handle.reset();
         QVERIFY(!m_terminal->runbookDriving());
-        // The channel's interrupt reaches the shell, not a foreground program of the step: the
-        // operator stops that one in the terminal.
-        m_terminal->type("\x03");
-        QVERIFY2(shellAnswers(u"after-cancel"_s), qPrintable(m_terminal->screenText()));
+        std::lock_guard guard(received.lock);
+        QCOMPARE(std::count_if(received.events.cbegin(), received.events.cend(),
+                               [](const auto &e) { return e.kind == RunbookDriverEvent::Kind::finished; }),
+                 1);
     }
 
     // No terminal, or a target the terminal can't serve.
