@@ -315,7 +315,6 @@ struct LineAssembler {
     }
 };
 
-
 // The steps of a run by how they ended, for its last audit event.
 struct StepCounts {
     qint64 ok = 0;
@@ -373,6 +372,7 @@ QList<RunbookTargetResult> preflightRejection(const RunbookPipeline &pipeline,
     }
     return results;
 }
+
 } // namespace
 
 RunbookExecutorV2::RunbookExecutorV2(const RunbookDriverRegistry &drivers, Settings settings, QObject *parent)
