@@ -80,6 +80,20 @@ class RunbookExecutionRegistryTest : public QObject {
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
+    // The record's single target, once the record is written.
+    static RunbookTargetResult recordedTarget(const QString &folder, const QUuid &id)
+    {
+        std::optional<RunbookExecution> execution;
+        (void)QTest::qWaitFor([&] {
+            const auto decoded = RunbookExecution::decode(QJsonDocument(record(folder, id)).toJson());
+            if (decoded)
+                execution = *decoded;
+            return execution.has_value();
+        }, runDeadlineMs);
+        return execution && !execution->targetResults.isEmpty() ? execution->targetResults.first()
+                                                                 : RunbookTargetResult{};
+    }
+
     static bool waitForFile(const QString &path)
     {
         return QTest::qWaitFor([&] { return QFile::exists(path); }, runDeadlineMs);
@@ -175,7 +189,8 @@ private slots:
         auto state = registry.start(project(), pipeline, {target()}, {});
         QVERIFY(finished.wait(runDeadlineMs));
         QCOMPARE(state->status(), RunbookRunStatus::failed);
-        const RunbookTargetResult result = state->perTargetState().first();
+        const RunbookTargetResult result = recordedTarget(executions, state->executionId);
+        QCOMPARE(result.stepResults.size(), 1);
         QCOMPARE(result.stepResults.at(0).status, RunbookStepStatus::failed);
         QCOMPARE(result.stepResults.at(0).exitCode, std::optional<qint64>(124));
         QCOMPARE(result.stepResults.at(0).retriesUsed, 1);
@@ -196,7 +211,7 @@ private slots:
         QCOMPARE(registry.liveExecutions().size(), 1);
         QVERIFY(finished.wait(runDeadlineMs));
         QVERIFY(registry.liveExecutions().isEmpty());
-        QCOMPARE(state->perTargetState().first().stepResults.first().status, RunbookStepStatus::skipped);
+        QCOMPARE(state->perTargetState().first().status, RunbookRunStatus::completed);
         QTest::qWait(100);
         QVERIFY(!QFile::exists(executions));
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/dry")));
@@ -235,7 +250,7 @@ private slots:
         registry.cancel(state->executionId);
         QVERIFY(finished.wait(runDeadlineMs));
         QCOMPARE(state->status(), RunbookRunStatus::cancelled);
-        const auto steps = state->perTargetState().first().stepResults;
+        const auto steps = recordedTarget(executions, state->executionId).stepResults;
         QCOMPARE(steps.size(), 1);
         QCOMPARE(steps.first().status, RunbookStepStatus::cancelled);
         QVERIFY(QTest::qWaitFor([&] { return !processAlive(pid); }, runDeadlineMs));

@@ -140,7 +140,8 @@ class RunbookExecutorV2Test : public QObject {
     std::chrono::milliseconds m_confirmationLimit = std::chrono::minutes(5);
 
     void start(const RunbookPipeline &pipeline, const QList<RunbookResolvedTarget> &targets,
-               QMap<QString, QString> inputs = {}, std::shared_ptr<RunbookSecretResolver> resolver = nullptr)
+               QMap<QString, QString> inputs = {}, std::shared_ptr<RunbookSecretResolver> resolver = nullptr,
+               bool dryRun = false)
     {
         RunbookExecutorV2::Settings settings;
         settings.audit = [this](const AuditEventInput &input) { m_audit << input; };
@@ -151,7 +152,7 @@ class RunbookExecutorV2Test : public QObject {
         m_state = std::make_shared<RunbookExecutionState>(QUuid::createUuid(), project.id, project.metadata.name,
                                                           QDateTime::currentDateTimeUtc());
         RunbookRunRequest request{project, pipeline, targets, std::move(inputs), RunbookInitiator::current(),
-                                  std::move(resolver), false, RunbookTrigger::schedule};
+                                  std::move(resolver), dryRun, RunbookTrigger::schedule};
         m_result.reset();
         m_task.emplace(collect(*m_executor, std::move(request), m_state, m_result));
     }
@@ -359,6 +360,98 @@ private slots:
         const auto steps = m_result->targetResults.first().stepResults;
         QCOMPARE(steps.at(2).status, RunbookStepStatus::skipped);
         QCOMPARE(m_result->status, RunbookRunStatus::completed);
+        // The skipped step is not counted; lines are the target's own, by stream and step.
+        const RunbookTargetLiveState live = m_state->perTargetState().first();
+        QCOMPARE(live.completedStepCount, 2);
+        QCOMPARE(live.totalStepCount, 3);
+        QCOMPARE(live.currentStepId, std::optional(pipeline.steps.at(1).id));
+        QCOMPARE(live.status, RunbookRunStatus::completed);
+        QList<std::pair<RunbookStreamLine::Stream, QString>> lines;
+        for (const RunbookStreamLine &line : m_state->streamingLines().first()) {
+            if (line.stepId == pipeline.steps.first().id)
+                lines.append({line.stream, line.line});
+        }
+        using S = RunbookStreamLine::Stream;
+        QCOMPARE(lines, (QList<std::pair<S, QString>>{{S::echo, u"fake"_s}, {S::stdOut, u"checking"_s},
+                                                      {S::stdOut, u"green"_s}}));
+    }
+
+    // A prompt on the terminal marks the target as waiting; its next output (not the
+    // executor's own echo) ends the wait.
+    void promptMarksTheTargetWaiting()
+    {
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("sudo"));
+        const auto targets = localTargets(1);
+        start(pipeline, targets);
+        QVERIFY(waitForRuns(1));
+        const auto statusNow = [&] { return m_state->perTargetState().value(targets.first().id).status; };
+        m_runs->started.first()->emitter->emitEvent({RunbookDriverEvent::Kind::waitingForInput, u"Password: "_s, {}, {}, {}});
+        QVERIFY(QTest::qWaitFor([&] { return statusNow() == RunbookRunStatus::waitingForUser; }, runDeadlineMs));
+        QCOMPARE(m_state->streamingLines().first().last().line, u"▶ waiting for input in SSH pane: Password: "_s);
+        m_runs->started.first()->err("Sorry, try again.\n");
+        QVERIFY(QTest::qWaitFor([&] { return statusNow() == RunbookRunStatus::running; }, runDeadlineMs));
+        m_runs->started.first()->exit(0);
+        QVERIFY(waitForResult());
+    }
+
+    // A step the lint rejects stops the run before any target is contacted; the record says
+    // which step and why, per target.
+    void preflightRejectionNamesTheStep()
+    {
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("fine")) << step(QString(), QStringLiteral("if then fi"))
+                       << step(QStringLiteral("later"));
+        const auto targets = localTargets(2);
+        start(pipeline, targets);
+        QVERIFY(waitForResult());
+        QVERIFY(m_runs->started.isEmpty());
+        QCOMPARE(m_state->status(), RunbookRunStatus::failed);
+        QVERIFY(m_state->perTargetState().isEmpty());
+        QCOMPARE(m_result->status, RunbookRunStatus::failed);
+        QCOMPARE(m_result->summary, u"preflight lint failed — 1 step(s) rejected before dispatch"_s);
+        QCOMPARE(m_result->targetResults.size(), 2);
+        for (const RunbookTargetResult &target : m_result->targetResults) {
+            QCOMPARE(target.status, RunbookRunStatus::failed);
+            QCOMPARE(target.stepResults.size(), 3);
+            QCOMPARE(target.stepResults.at(0).status, RunbookStepStatus::cancelled);
+            const RunbookStepResultV2 &rejected = target.stepResults.at(1);
+            QCOMPARE(rejected.status, RunbookStepStatus::failed);
+            QCOMPARE(rejected.title, u"Untitled step 2"_s);
+            QVERIFY(rejected.stderrHead.startsWith(u"PREFLIGHT LINT — rejected before dispatch\n"_s + *target.errorMessage));
+            QCOMPARE(rejected.stderrBytes, target.errorMessage->toUtf8().size());
+            QCOMPARE(target.stepResults.at(2).status, RunbookStepStatus::cancelled);
+        }
+        const AuditEventInput failed = audited(u"runbook_failed"_s).value(0);
+        QCOMPARE(failed.stepsFailed, std::optional<qint64>(1));
+        QCOMPARE(failed.stepsSkipped, std::optional<qint64>(4));
+        QCOMPARE(failed.stepsCancelled, std::optional<qint64>(0));
+        QVERIFY(failed.errorMessage->startsWith(u"preflight lint failed: "_s));
+    }
+
+    // A dry run plans every step without a driver, a lint or a confirmation, and shows every
+    // target completed; it is audited as a dry run.
+    void dryRunPlansWithoutRunning()
+    {
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("guarded"), QStringLiteral("if then fi"))
+                       << step(QStringLiteral("echo"), QStringLiteral("echo {{input.x}}"));
+        pipeline.steps.first().requiresConfirmation = true;
+        pipeline.steps.first().riskLevel = RunbookRiskLevel::destructive;
+        const auto targets = QList{localTarget(QStringLiteral("db"), EnvironmentID::prod), localTarget(QStringLiteral("web"))};
+        start(pipeline, targets, {}, nullptr, true);
+        QVERIFY(waitForResult());
+        QVERIFY(m_runs->started.isEmpty());
+        QCOMPARE(m_state->status(), RunbookRunStatus::completed);
+        for (const auto &target : targets)
+            QCOMPARE(m_state->perTargetState().value(target.id),
+                     (RunbookTargetLiveState{target.displayName, RunbookRunStatus::completed, std::nullopt, 2, 2}));
+        QCOMPARE(m_result->summary, u"DRY RUN — 2 target(s), 2 step(s), no side effects"_s);
+        QCOMPARE(m_result->targetResults.first().targetName, u"db"_s); // in target order
+        QVERIFY(m_result->targetResults.last().stepResults.last().stdoutHead.contains(u"\necho {{input.x}}\n"_s));
+        QCOMPARE(m_result->triggeredBy, RunbookTrigger::schedule);
+        QCOMPARE(audited(u"runbook_started"_s).value(0).dryRun, true);
+        QCOMPARE(audited(u"runbook_completed"_s).value(0).stepsOk, std::optional<qint64>(4));
     }
 
     // A failed target runs the pipeline's rollback steps when it asks for that.
@@ -462,7 +555,10 @@ private slots:
                   {u"A"_s, ResolvedCredential{u"A"_s, Credential::DeliveryMode::envVar, u"s3cret-value"_s}},
                   {u"B"_s, ResolvedCredential{u"B"_s, Credential::DeliveryMode::envVar, u"hunter2"_s}}}));
         QVERIFY(waitForResult());
-        const QString lines = m_state->streamingLines().join(u'\n');
+        QStringList texts;
+        for (const RunbookStreamLine &line : m_state->streamingLines().first())
+            texts << line.line;
+        const QString lines = texts.join(u'\n');
         for (const QString &secret : {u"s3cret"_s, u"hunter2"_s, u"4711"_s})
             QVERIFY2(!lines.contains(secret), qPrintable(secret));
         QVERIFY(lines.contains(u"token [REDACTED] here"));

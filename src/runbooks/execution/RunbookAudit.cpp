@@ -1,6 +1,7 @@
 #include "runbooks/execution/RunbookAudit.h"
 
 #include "logging/AuditLogStore.h"
+#include "runbooks/execution/RunbookChange.h"
 
 namespace obre {
 
@@ -88,7 +89,137 @@ void log(AuditLogStore &store, const AuditEventInput &input, const Verdict &verd
               std::move(errorMessage));
 }
 
+// The distinct environments of the change's targets, sorted and joined by ","; nothing when
+// no target has one.
+std::optional<QString> changeEnvironments(const RunbookChange &change)
+{
+    QStringList names;
+    for (const RunbookChangeTarget &target : change.targetSnapshot) {
+        if (target.environment && !names.contains(toRaw(*target.environment)))
+            names << toRaw(*target.environment);
+    }
+    if (names.isEmpty())
+        return std::nullopt;
+    names.sort();
+    return names.join(u',');
+}
+
+void logChange(AuditLogStore *store, const RunbookChange &change, const Verdict &verdict, const QString &message,
+               const QMap<QString, QString> &extra)
+{
+    QMap<QString, QString> details{{QStringLiteral("runbookProjectId"), uuidText(change.projectId)},
+                                   {QStringLiteral("runbookName"), change.projectName},
+                                   {QStringLiteral("changeId"), uuidText(change.id)},
+                                   {QStringLiteral("correlationId"), uuidText(change.id)},
+                                   {QStringLiteral("changeName"), change.displayName},
+                                   {QStringLiteral("changeState"), runbookChangeStates.toRaw(change.state)}};
+    if (change.executionId)
+        details.insert(QStringLiteral("executionId"), uuidText(*change.executionId));
+    details.insert(extra);
+    AuditLogStore &audit = store ? *store : AuditLogStore::shared();
+    audit.log(AuditCategory::runbook, verdict.action, verdict.severity, AuditTargetType::runbook, change.projectId,
+              change.projectName, changeEnvironments(change), std::nullopt, std::nullopt, message, details,
+              verdict.result);
+}
+
+QString quotedName(const RunbookChange &change)
+{
+    return u'\'' + change.displayName + u'\'';
+}
+
+QMap<QString, QString> finalStatusDetail(const RunbookChange &change, RunbookRunStatus fallback)
+{
+    return {{QStringLiteral("finalStatus"), runbookRunStatuses.toRaw(change.finalStatus.value_or(fallback))}};
+}
+
 } // namespace
+
+void RunbookAudit::changeCreated(const RunbookChange &change, qint64 targets, qint64 steps, AuditLogStore *store)
+{
+    logChange(store, change, {QStringLiteral("runbook_change_created"), AuditSeverity::info, AuditResult::started},
+              QStringLiteral("change %1 opened").arg(quotedName(change)),
+              {{QStringLiteral("targets"), QString::number(targets)}, {QStringLiteral("steps"), QString::number(steps)}});
+}
+
+void RunbookAudit::blastRadiusComputed(const RunbookChange &change, const RunbookBlastRadius &radius,
+                                       AuditLogStore *store)
+{
+    QMap<QString, QString> details{
+        {QStringLiteral("targets"), QString::number(radius.targetCount)},
+        {QStringLiteral("steps"), QString::number(radius.stepCount)},
+        {QStringLiteral("risk"), runbookRiskLevels.toRaw(radius.declaredRiskLevel)},
+        {QStringLiteral("envPolicy"), runbookEnvironmentPolicies.toRaw(radius.environmentPolicy)},
+        {QStringLiteral("envsProd"), QString::number(radius.environmentBreakdown.value(EnvironmentID::prod))},
+        {QStringLiteral("envsStaging"), QString::number(radius.environmentBreakdown.value(EnvironmentID::staging))},
+        {QStringLiteral("envsDev"), QString::number(radius.environmentBreakdown.value(EnvironmentID::dev))},
+        {QStringLiteral("envsUnenv"), QString::number(radius.unenvironedTargetCount)},
+        {QStringLiteral("requiresApproval"),
+         radius.requiresApprovalFor.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")}};
+    if (radius.estimatedDurationMs) {
+        details.insert(QStringLiteral("estDurationMs"), QString::number(*radius.estimatedDurationMs));
+        details.insert(QStringLiteral("estConfidence"), durationConfidences.toRaw(radius.durationConfidence));
+        details.insert(QStringLiteral("priorRuns"), QString::number(radius.priorSuccessfulRuns));
+    }
+    logChange(store, change,
+              {QStringLiteral("runbook_change_blast_radius_computed"), AuditSeverity::info, AuditResult::success},
+              QStringLiteral("blast radius computed for %1").arg(quotedName(change)), details);
+}
+
+void RunbookAudit::changePendingApproval(const RunbookChange &change, AuditLogStore *store)
+{
+    QStringList matched;
+    if (change.approval) {
+        for (EnvironmentID environment : change.approval->matchedEnvironments.values(environments))
+            matched << toRaw(environment);
+    }
+    matched.sort();
+    logChange(store, change,
+              {QStringLiteral("runbook_change_pending_approval"), AuditSeverity::warning, AuditResult::success},
+              QStringLiteral("change %1 awaiting approval").arg(quotedName(change)),
+              {{QStringLiteral("matchedEnvs"), matched.join(u',')}});
+}
+
+void RunbookAudit::changeApproved(const RunbookChange &change, AuditLogStore *store)
+{
+    QMap<QString, QString> details;
+    if (change.approval) {
+        details.insert(QStringLiteral("decision"), runbookChangeDecisions.toRaw(change.approval->decision));
+        details.insert(QStringLiteral("selfApproved"),
+                       change.approval->selfApproved ? QStringLiteral("true") : QStringLiteral("false"));
+        if (change.approval->approverMacUsername)
+            details.insert(QStringLiteral("approver"), *change.approval->approverMacUsername);
+    }
+    logChange(store, change, {QStringLiteral("runbook_change_approved"), AuditSeverity::info, AuditResult::success},
+              QStringLiteral("change %1 approved").arg(quotedName(change)), details);
+}
+
+void RunbookAudit::changeExecuting(const RunbookChange &change, const QUuid &executionId, AuditLogStore *store)
+{
+    logChange(store, change, {QStringLiteral("runbook_change_executing"), AuditSeverity::info, AuditResult::started},
+              QStringLiteral("change %1 executing").arg(quotedName(change)),
+              {{QStringLiteral("executionId"), uuidText(executionId)}});
+}
+
+void RunbookAudit::changeCompleted(const RunbookChange &change, AuditLogStore *store)
+{
+    logChange(store, change, {QStringLiteral("runbook_change_completed"), AuditSeverity::info, AuditResult::success},
+              QStringLiteral("change %1 completed").arg(quotedName(change)),
+              finalStatusDetail(change, RunbookRunStatus::completed));
+}
+
+void RunbookAudit::changeFailed(const RunbookChange &change, AuditLogStore *store)
+{
+    logChange(store, change, {QStringLiteral("runbook_change_failed"), AuditSeverity::warning, AuditResult::failure},
+              QStringLiteral("change %1 failed").arg(quotedName(change)),
+              finalStatusDetail(change, RunbookRunStatus::failed));
+}
+
+void RunbookAudit::changeCancelled(const RunbookChange &change, AuditLogStore *store)
+{
+    logChange(store, change, {QStringLiteral("runbook_change_cancelled"), AuditSeverity::info, AuditResult::cancelled},
+              QStringLiteral("change %1 cancelled").arg(quotedName(change)),
+              finalStatusDetail(change, RunbookRunStatus::cancelled));
+}
 
 void RunbookAudit::record(const AuditEventInput &input, AuditLogStore *store)
 {

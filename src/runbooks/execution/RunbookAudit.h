@@ -11,6 +11,8 @@
 namespace obre {
 
 class AuditLogStore;
+struct RunbookBlastRadius;
+struct RunbookChange;
 
 // One run or step event as the executor reports it; RunbookAudit::record turns it into an
 // audit event by its action word.
@@ -52,6 +54,18 @@ namespace RunbookAudit {
 // Routes the input to its builder and records the event in `store` (the shared audit log
 // when none is given). Callable from any thread.
 void record(const AuditEventInput &input, AuditLogStore *store = nullptr);
+
+// The events of a change's review, each after the change was moved and saved. They carry the
+// environments of the change's targets like run events do. `store`: the shared audit log
+// when none is given.
+void changeCreated(const RunbookChange &change, qint64 targets, qint64 steps, AuditLogStore *store = nullptr);
+void blastRadiusComputed(const RunbookChange &change, const RunbookBlastRadius &radius, AuditLogStore *store = nullptr);
+void changePendingApproval(const RunbookChange &change, AuditLogStore *store = nullptr);
+void changeApproved(const RunbookChange &change, AuditLogStore *store = nullptr);
+void changeExecuting(const RunbookChange &change, const QUuid &executionId, AuditLogStore *store = nullptr);
+void changeCompleted(const RunbookChange &change, AuditLogStore *store = nullptr);
+void changeFailed(const RunbookChange &change, AuditLogStore *store = nullptr);
+void changeCancelled(const RunbookChange &change, AuditLogStore *store = nullptr);
 
 } // namespace RunbookAudit
 

@@ -3,6 +3,7 @@
 #include "runbooks/execution/RunbookExecution.h"
 #include "runbooks/model/RunbookBlastRadius.h"
 #include "runbooks/store/RunbookProjectIO.h"
+#include "runbooks/store/RunbookProjectStore.h"
 
 namespace obre {
 

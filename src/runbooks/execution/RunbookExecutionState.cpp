@@ -20,17 +20,61 @@ void RunbookExecutionState::setStatus(RunbookRunStatus status)
     emit changed();
 }
 
-void RunbookExecutionState::setTargetState(const RunbookTargetResult &result)
+void RunbookExecutionState::beginTarget(const QUuid &targetId, const QString &name, qint64 stepCount)
 {
-    m_perTarget.insert(result.targetId, result);
+    m_perTarget.insert(targetId, RunbookTargetLiveState{name, RunbookRunStatus::running, std::nullopt, 0, stepCount});
+    m_lines.insert(targetId, {});
     emit changed();
 }
 
-void RunbookExecutionState::appendLine(const QString &line, qsizetype cap)
+void RunbookExecutionState::stepHandled(const QUuid &targetId, const QUuid &stepId)
 {
-    m_lines << line;
-    if (m_lines.size() > cap)
-        m_lines.remove(0, m_lines.size() - cap);
+    auto it = m_perTarget.find(targetId);
+    if (it == m_perTarget.end())
+        return;
+    it->currentStepId = stepId;
+    ++it->completedStepCount;
+    emit changed();
+}
+
+void RunbookExecutionState::setTargetStatus(const QUuid &targetId, RunbookRunStatus status)
+{
+    auto it = m_perTarget.find(targetId);
+    if (it == m_perTarget.end() || it->status == status)
+        return;
+    it->status = status;
+    emit changed();
+}
+
+void RunbookExecutionState::waitingForInput(const QUuid &targetId)
+{
+    setTargetStatus(targetId, RunbookRunStatus::waitingForUser);
+}
+
+void RunbookExecutionState::endTarget(const QUuid &targetId, RunbookRunStatus status)
+{
+    setTargetStatus(targetId, status);
+}
+
+void RunbookExecutionState::dryRunFill(const QList<RunbookResolvedTarget> &targets, qint64 stepCount)
+{
+    for (const RunbookResolvedTarget &target : targets)
+        m_perTarget.insert(target.id, RunbookTargetLiveState{target.displayName, RunbookRunStatus::completed,
+                                                             std::nullopt, stepCount, stepCount});
+    emit changed();
+}
+
+void RunbookExecutionState::appendLine(const QUuid &targetId, const RunbookStreamLine &line, qsizetype cap)
+{
+    QList<RunbookStreamLine> &lines = m_lines[targetId];
+    lines << line;
+    if (lines.size() > cap)
+        lines.remove(0, lines.size() - cap);
+    if (line.stream != RunbookStreamLine::Stream::echo) {
+        auto it = m_perTarget.find(targetId);
+        if (it != m_perTarget.end() && it->status == RunbookRunStatus::waitingForUser)
+            it->status = RunbookRunStatus::running;
+    }
     emit changed();
 }
 

@@ -3,9 +3,9 @@
 #include "runbooks/execution/RunbookExecution.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QMap>
 #include <QObject>
-#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -25,10 +25,42 @@ struct RunbookConfirmationRequest {
     bool operator==(const RunbookConfirmationRequest &) const = default;
 };
 
+// Where one target stands while the run goes on.
+struct RunbookTargetLiveState {
+    QString targetName;
+    RunbookRunStatus status = RunbookRunStatus::running;
+    std::optional<QUuid> currentStepId;
+    qint64 completedStepCount = 0;
+    qint64 totalStepCount = 0;
+
+    bool operator==(const RunbookTargetLiveState &) const = default;
+};
+
+// One line of a target's output; `echo` lines are the executor's own.
+struct RunbookStreamLine {
+    enum class Stream { stdOut, stdErr, echo };
+
+    QUuid id = QUuid::createUuid();
+    QUuid stepId;
+    QDateTime timestamp = QDateTime::currentDateTimeUtc();
+    Stream stream = Stream::stdOut;
+    QString line;
+
+    bool operator==(const RunbookStreamLine &) const = default;
+};
+
+inline constexpr EnumTable runbookStreams{std::array{
+    EnumEntry{RunbookStreamLine::Stream::stdOut, "stdout"},
+    EnumEntry{RunbookStreamLine::Stream::stdErr, "stderr"},
+    EnumEntry{RunbookStreamLine::Stream::echo, "echo"},
+}};
+
 // One live run as the views follow it; changed only on the UI thread.
 class RunbookExecutionState : public QObject {
     Q_OBJECT
 public:
+    static inline constexpr qsizetype defaultLineCap = 200;
+
     RunbookExecutionState(QUuid executionId, QUuid projectId, QString projectName, QDateTime startedAt,
                           QObject *parent = nullptr);
 
@@ -38,18 +70,26 @@ public:
     const QDateTime startedAt;
 
     RunbookRunStatus status() const { return m_status; }
-    // Each target's steps so far, by target id.
-    const QMap<QUuid, RunbookTargetResult> &perTargetState() const { return m_perTarget; }
-    // The newest output lines of the run, at most `streamingLineCap`.
-    const QStringList &streamingLines() const { return m_lines; }
+    // One entry per target that has begun, by target id.
+    const QMap<QUuid, RunbookTargetLiveState> &perTargetState() const { return m_perTarget; }
+    // The newest output lines of each target, oldest first, by target id.
+    const QMap<QUuid, QList<RunbookStreamLine>> &streamingLines() const { return m_lines; }
     bool isDryRun() const { return m_dryRun; }
     // The confirmation the run waits for; at most one at a time.
     const std::optional<RunbookConfirmationRequest> &pendingConfirmation() const { return m_pendingConfirmation; }
 
     void setStatus(RunbookRunStatus status);
-    void setTargetState(const RunbookTargetResult &result);
-    void appendLine(const QString &line, qsizetype cap);
     void setDryRun(bool dryRun) { m_dryRun = dryRun; }
+    // A target starts (again): running, no step yet, its lines emptied.
+    void beginTarget(const QUuid &targetId, const QString &name, qint64 stepCount);
+    // A step ran on a target that has begun.
+    void stepHandled(const QUuid &targetId, const QUuid &stepId);
+    void waitingForInput(const QUuid &targetId);
+    void endTarget(const QUuid &targetId, RunbookRunStatus status);
+    // A dry run: every target completed with all its steps.
+    void dryRunFill(const QList<RunbookResolvedTarget> &targets, qint64 stepCount);
+    // Keeps the newest `cap` lines of the target; output (not an echo) ends its wait for input.
+    void appendLine(const QUuid &targetId, const RunbookStreamLine &line, qsizetype cap = defaultLineCap);
     void ask(const RunbookConfirmationRequest &request);
     // Takes the request down, only if it is the one shown.
     void clearConfirmation(const QUuid &requestId);
@@ -58,9 +98,11 @@ signals:
     void changed();
 
 private:
+    void setTargetStatus(const QUuid &targetId, RunbookRunStatus status);
+
     RunbookRunStatus m_status = RunbookRunStatus::running;
-    QMap<QUuid, RunbookTargetResult> m_perTarget;
-    QStringList m_lines;
+    QMap<QUuid, RunbookTargetLiveState> m_perTarget;
+    QMap<QUuid, QList<RunbookStreamLine>> m_lines;
     bool m_dryRun = false;
     std::optional<RunbookConfirmationRequest> m_pendingConfirmation;
 };

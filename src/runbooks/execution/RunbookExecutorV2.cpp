@@ -2,6 +2,7 @@
 
 #include "logging/Redaction.h"
 #include "runbooks/drivers/RunbookPlaceholders.h"
+#include "runbooks/execution/RunbookDryRunPlanner.h"
 #include "runbooks/execution/RunbookGitRevisionProbe.h"
 
 #include <QCoro/QCoroSignal>
@@ -314,6 +315,64 @@ struct LineAssembler {
     }
 };
 
+// The steps of a run by how they ended, for its last audit event.
+struct StepCounts {
+    qint64 ok = 0;
+    qint64 failed = 0;
+    qint64 skipped = 0;
+    qint64 cancelled = 0;
+    std::optional<QString> errorMessage;
+
+    static StepCounts of(const QList<RunbookTargetResult> &targets)
+    {
+        StepCounts c;
+        for (const RunbookTargetResult &target : targets) {
+            for (const RunbookStepResultV2 &step : target.stepResults) {
+                c.ok += step.status == RunbookStepStatus::success || step.status == RunbookStepStatus::warning;
+                c.failed += step.status == RunbookStepStatus::failed;
+                c.skipped += step.status == RunbookStepStatus::skipped;
+                c.cancelled += step.status == RunbookStepStatus::cancelled;
+            }
+        }
+        return c;
+    }
+};
+
+// A run the lint rejected: every target failed without being contacted; each rejected step
+// failed with the first reason found for it, every other step cancelled.
+QList<RunbookTargetResult> preflightRejection(const RunbookPipeline &pipeline,
+                                              const QList<RunbookResolvedTarget> &targets,
+                                              const QList<RunbookPreflightLint::Finding> &findings,
+                                              const QDateTime &startedAt)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<RunbookTargetResult> results;
+    for (const RunbookResolvedTarget &target : targets) {
+        RunbookTargetResult result = targetResult(target, RunbookRunStatus::failed);
+        result.startedAt = startedAt;
+        result.endedAt = now;
+        result.errorMessage = findings.isEmpty() ? QStringLiteral("preflight lint failed") : findings.first().reason;
+        for (qsizetype i = 0; i < pipeline.steps.size(); ++i) {
+            const RunbookPipelineStep &step = pipeline.steps.at(i);
+            RunbookStepResultV2 stepResult = RunbookStepResultV2::of(step, RunbookStepStatus::cancelled);
+            if (step.title.isEmpty())
+                stepResult.title = QStringLiteral("Untitled step %1").arg(i + 1);
+            stepResult.startedAt = now;
+            stepResult.endedAt = now;
+            const auto finding = std::find_if(findings.cbegin(), findings.cend(),
+                                              [&](const auto &f) { return f.stepId == step.id; });
+            if (finding != findings.cend()) {
+                stepResult.status = RunbookStepStatus::failed;
+                stepResult.stderrHead = QStringLiteral("PREFLIGHT LINT — rejected before dispatch\n") + finding->reason;
+                stepResult.stderrBytes = finding->reason.toUtf8().size();
+            }
+            result.stepResults << stepResult;
+        }
+        results << result;
+    }
+    return results;
+}
+
 } // namespace
 
 RunbookExecutorV2::RunbookExecutorV2(const RunbookDriverRegistry &drivers, Settings settings, QObject *parent)
@@ -395,32 +454,41 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
     started.runPolicy = strategyText(request.pipeline.runPolicy);
     report(started);
 
+    // The run's last audit event; `counts` stand in for counting the record's steps.
+    const auto conclude = [&](std::optional<StepCounts> counts = std::nullopt) {
+        AuditEventInput finished = runEvent(finalAction(execution.status));
+        finished.finalStatus = execution.status;
+        finished.durationMs = execution.startedAt.msecsTo(execution.endedAt.value_or(execution.startedAt));
+        const StepCounts c = counts.value_or(StepCounts::of(execution.targetResults));
+        finished.stepsOk = c.ok;
+        finished.stepsFailed = c.failed;
+        finished.stepsSkipped = c.skipped;
+        finished.stepsCancelled = c.cancelled;
+        if (execution.status != RunbookRunStatus::completed)
+            finished.errorMessage = c.errorMessage.value_or(execution.summary);
+        report(finished);
+        return execution;
+    };
     const auto end = [&](RunbookRunStatus status, QString summary) {
         execution.status = status;
         execution.summary = std::move(summary);
         execution.endedAt = QDateTime::currentDateTimeUtc();
         state->setStatus(status);
-        AuditEventInput finished = runEvent(finalAction(status));
-        finished.finalStatus = status;
-        finished.durationMs = execution.startedAt.msecsTo(*execution.endedAt);
-        qint64 ok = 0, failed = 0, skipped = 0, cancelled = 0;
-        for (const RunbookTargetResult &target : std::as_const(execution.targetResults)) {
-            for (const RunbookStepResultV2 &step : target.stepResults) {
-                ok += step.status == RunbookStepStatus::success || step.status == RunbookStepStatus::warning;
-                failed += step.status == RunbookStepStatus::failed;
-                skipped += step.status == RunbookStepStatus::skipped;
-                cancelled += step.status == RunbookStepStatus::cancelled;
-            }
-        }
-        finished.stepsOk = ok;
-        finished.stepsFailed = failed;
-        finished.stepsSkipped = skipped;
-        finished.stepsCancelled = cancelled;
-        if (status != RunbookRunStatus::completed)
-            finished.errorMessage = execution.summary;
-        report(finished);
-        return execution;
+        return conclude();
     };
+
+    if (request.dryRun) {
+        // Audited like any run (the events carry "dryRun"), so a rehearsal is on the record too.
+        state->setStatus(RunbookRunStatus::running);
+        const auto planned = RunbookDryRunPlanner::planTargetResults(request.pipeline, request.targets);
+        state->dryRunFill(request.targets, request.pipeline.steps.size());
+        state->setStatus(RunbookRunStatus::completed);
+        execution = RunbookDryRunPlanner::makeDryRunExecution(execution.id, request.project, request.pipeline,
+                                                              execution.inputValues, request.initiator,
+                                                              execution.gitCommit, planned, execution.startedAt);
+        execution.triggeredBy = request.trigger;
+        co_return conclude();
+    }
 
     if (missingInput)
         co_return end(RunbookRunStatus::failed, QStringLiteral("Run refused: ") + *missingInput);
@@ -431,11 +499,16 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
 
     const auto findings = co_await RunbookPreflightLint::lint(request.pipeline, {}, m_settings.checkers);
     if (!findings.isEmpty()) {
-        QStringList texts;
-        for (const auto &finding : findings)
-            texts << finding.stepTitle + QStringLiteral(": ") + finding.reason;
-        co_return end(RunbookRunStatus::failed, QStringLiteral("Preflight lint rejected the run: ")
-                                                    + texts.join(QStringLiteral("; ")));
+        state->setStatus(RunbookRunStatus::failed);
+        execution.targetResults = preflightRejection(request.pipeline, request.targets, findings, execution.startedAt);
+        execution.status = RunbookRunStatus::failed;
+        execution.endedAt = QDateTime::currentDateTimeUtc();
+        execution.summary = QStringLiteral("preflight lint failed — %1 step(s) rejected before dispatch")
+                                .arg(findings.size());
+        const qint64 stepCount = request.pipeline.steps.size();
+        co_return conclude(StepCounts{0, findings.size(),
+                                      std::max<qint64>(0, stepCount - findings.size()) * request.targets.size(), 0,
+                                      QStringLiteral("preflight lint failed: ") + findings.first().reason});
     }
     state->setStatus(RunbookRunStatus::running);
 
@@ -499,10 +572,10 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
                                                               RunbookExecutionState &state)
 {
     RunbookTargetResult result = targetResult(target, RunbookRunStatus::running);
-    state.setTargetState(result);
+    const QList<RunbookPipelineStep> &steps = request.pipeline.steps;
+    state.beginTarget(target.id, target.displayName, steps.size());
     RunbookRunStatus status = RunbookRunStatus::completed;
     QMap<QString, QString> outputs;
-    const QList<RunbookPipelineStep> &steps = request.pipeline.steps;
     for (qsizetype index = 0; index < steps.size(); ++index) {
         const RunbookPipelineStep &step = steps.at(index);
         if (m_cancelled) {
@@ -512,12 +585,11 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
         }
         if (!shouldRunStep(step.condition, result.stepResults, outputs)) {
             result.stepResults << endedAs(step, RunbookStepStatus::skipped);
-            state.setTargetState(result);
             continue;
         }
         const bool prodDestructive = step.riskLevel == RunbookRiskLevel::destructive
                                      && target.environment == EnvironmentID::prod;
-        if (!request.dryRun && (step.requiresConfirmation || prodDestructive)) {
+        if (step.requiresConfirmation || prodDestructive) {
             const ConfirmationOutcome outcome = co_await requestConfirmation(step, target, state);
             if (outcome == ConfirmationOutcome::cancelled) {
                 result.stepResults << endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled by operator"));
@@ -530,7 +602,7 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
         StepOutput output;
         const RunbookStepResultV2 stepResult = co_await runStep(request, target, step, index, outputs, state, output);
         result.stepResults << stepResult;
-        state.setTargetState(result);
+        state.stepHandled(target.id, step.id);
         captureOutputs(outputs, request.pipeline, step, stepResult, output.stdoutCapture, output.lastStdoutLine);
         if (!foldStep(status, stepResult, step.stopOnFailure))
             break;
@@ -541,12 +613,11 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
             StepOutput output;
             result.stepResults << co_await runStep(request, target, rollback.at(index), steps.size() + index, outputs,
                                              state, output);
-            state.setTargetState(result);
         }
     }
     result.status = status;
     result.endedAt = QDateTime::currentDateTimeUtc();
-    state.setTargetState(result);
+    state.endTarget(target.id, status);
     co_return result;
 }
 
@@ -613,7 +684,13 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
                                                              RunbookExecutionState &state, StepOutput &output)
 {
     RunbookStepResultV2 result = RunbookStepResultV2::of(step, RunbookStepStatus::running);
-    const QString prefix = QStringLiteral("[%1] ").arg(target.displayName);
+    const auto publishLine = [&](RunbookStreamLine::Stream stream, const QString &text) {
+        RunbookStreamLine line;
+        line.stepId = step.id;
+        line.stream = stream;
+        line.line = text;
+        state.appendLine(target.id, line, m_settings.streamingLineCap);
+    };
     QStringList secrets = longestFirst(m_secretInputValues);
     const auto fail = [&](const QString &why) {
         result.status = RunbookStepStatus::failed;
@@ -621,7 +698,7 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
         result.stderrHead = *result.failure;
         result.stderrBytes = result.stderrHead.toUtf8().size();
         finishTimes(result);
-        state.appendLine(prefix + step.title + QStringLiteral(": ") + *result.failure, m_settings.streamingLineCap);
+        publishLine(RunbookStreamLine::Stream::echo, step.title + QStringLiteral(": ") + *result.failure);
         return result;
     };
 
@@ -647,13 +724,6 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
         co_return fail(RunbookDriverRegistry::missingDriverText(step.runtime, target));
     if (auto refused = driver->validate(driverRequest))
         co_return fail(refused->description());
-
-    if (request.dryRun) {
-        result.status = RunbookStepStatus::skipped;
-        finishTimes(result);
-        state.appendLine(prefix + QStringLiteral("dry run: ") + step.title, m_settings.streamingLineCap);
-        co_return result;
-    }
 
     if (request.resolver) {
         auto resolved = co_await request.resolver->resolve(step.credentialRefs, [this] { return m_cancelled; });
@@ -700,8 +770,8 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
     QByteArray rawOut, rawErr;
     LineAssembler outLines, errLines;
     const auto publish = [&](const QByteArray &line, bool isStdout) {
-        const QString text = masked(QString::fromUtf8(line), secrets);
-        state.appendLine(prefix + text, m_settings.streamingLineCap);
+        publishLine(isStdout ? RunbookStreamLine::Stream::stdOut : RunbookStreamLine::Stream::stdErr,
+                    masked(QString::fromUtf8(line), secrets));
         if (isStdout && !line.trimmed().isEmpty())
             output.lastStdoutLine = QString::fromUtf8(line).trimmed();
     };
@@ -715,8 +785,7 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
         for (const RunbookDriverEvent &event : std::as_const(events)) {
             switch (event.kind) {
             case RunbookDriverEvent::Kind::command:
-                state.appendLine(prefix + QStringLiteral("$ ") + masked(event.text, secrets),
-                                 m_settings.streamingLineCap);
+                publishLine(RunbookStreamLine::Stream::echo, masked(event.text, secrets));
                 break;
             case RunbookDriverEvent::Kind::stdOut:
                 result.stdoutBytes += event.bytes.size();
@@ -735,10 +804,10 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
                     publish(line, false);
                 break;
             case RunbookDriverEvent::Kind::waitingForInput:
+                state.waitingForInput(target.id);
                 if (!event.text.isEmpty())
-                    state.appendLine(prefix + QStringLiteral("▶ waiting for input in SSH pane: ")
-                                         + masked(event.text, secrets),
-                                     m_settings.streamingLineCap);
+                    publishLine(RunbookStreamLine::Stream::echo,
+                                QStringLiteral("▶ waiting for input in SSH pane: ") + masked(event.text, secrets));
                 break;
             case RunbookDriverEvent::Kind::finished:
                 finished = event;

@@ -1,0 +1,386 @@
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+
+#include "runbooks/execution/RunbookAudit.h"
+#include "runbooks/model/RunbookCoding.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace obre {
+
+namespace {
+
+QString upperId(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QString> trimmedOrNothing(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString trimmed = text->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+QString defaultChangeName(const QString &projectName, const QList<RunbookResolvedTarget> &targets)
+{
+    if (targets.size() == 1)
+        return projectName + QStringLiteral(" → ") + targets.first().displayName;
+    if (targets.size() > 1)
+        return projectName + QStringLiteral(" → %1 targets").arg(targets.size());
+    return projectName;
+}
+
+QList<RunbookBlastRadius::PriorRun> priorRuns(const QList<RunbookExecution> &executions)
+{
+    QList<RunbookBlastRadius::PriorRun> runs;
+    for (const RunbookExecution &execution : executions)
+        runs << RunbookBlastRadius::PriorRun{execution.projectId, execution.status, execution.startedAt, execution.endedAt};
+    return runs;
+}
+
+QList<RunbookBlastRadius::Target> radiusTargets(const RunbookChange &change)
+{
+    QList<RunbookBlastRadius::Target> targets;
+    for (const RunbookChangeTarget &target : change.targetSnapshot)
+        targets << RunbookBlastRadius::Target{target.displayName, target.environment};
+    return targets;
+}
+
+struct Ending {
+    RunbookChangeState state;
+    std::optional<QString> note;
+    void (*audit)(const RunbookChange &, AuditLogStore *);
+};
+
+std::optional<Ending> endingFor(RunbookRunStatus status)
+{
+    switch (status) {
+    case RunbookRunStatus::completed:
+        return Ending{RunbookChangeState::completed, std::nullopt, &RunbookAudit::changeCompleted};
+    case RunbookRunStatus::warning:
+        return Ending{RunbookChangeState::failed, QStringLiteral("warning"), &RunbookAudit::changeFailed};
+    case RunbookRunStatus::failed:
+        return Ending{RunbookChangeState::failed, QStringLiteral("failed"), &RunbookAudit::changeFailed};
+    case RunbookRunStatus::cancelled:
+        return Ending{RunbookChangeState::cancelled, QStringLiteral("executor cancelled"), &RunbookAudit::changeCancelled};
+    case RunbookRunStatus::running:
+    case RunbookRunStatus::waitingForUser:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool isTerminal(RunbookChangeState state)
+{
+    return state == RunbookChangeState::completed || state == RunbookChangeState::failed
+           || state == RunbookChangeState::cancelled;
+}
+
+} // namespace
+
+QString RunbookChangeError::description() const
+{
+    const QString id = upperId(changeId);
+    switch (kind) {
+    case Case::unknownChange:
+        return QStringLiteral("Change ") + id + QStringLiteral(" not tracked.");
+    case Case::metadataUnavailable:
+        return QStringLiteral("Runbook metadata for change ") + id + QStringLiteral(" is unavailable.");
+    case Case::blastRadiusMissing:
+        return QStringLiteral("Change ") + id + QStringLiteral(" has no blast radius; compute it first.");
+    case Case::invalidTransition:
+        return QStringLiteral("Illegal change transition ") + runbookChangeStates.toRaw(from) + QStringLiteral(" → ")
+               + runbookChangeStates.toRaw(to) + u'.';
+    case Case::notApproved:
+        return QStringLiteral("Change ") + id + QStringLiteral(" is not in .approved and can't execute.");
+    case Case::executingCancelRequiresExecutor:
+        return QStringLiteral("Change ") + id
+               + QStringLiteral(" is executing — cancel through the executor, not the coordinator.");
+    case Case::file:
+        break;
+    }
+    return fileError ? fileError->description() : QString();
+}
+
+QList<RunbookExecution> RunbookExecutionHistory::loadCompleted(const QUuid &projectId, const QString &folder)
+{
+    QString path = folder;
+    if (path.isEmpty()) {
+        const auto root = RunbookProjectIO::runbooksRoot();
+        if (!root)
+            return {};
+        path = *root + QStringLiteral("/executions");
+    }
+    QList<RunbookExecution> completed;
+    const QDir dir(path);
+    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const auto execution = RunbookExecution::decode(file.readAll());
+        if (execution && execution->projectId == projectId && execution->status == RunbookRunStatus::completed)
+            completed << *execution;
+    }
+    return completed;
+}
+
+RunbookChangeCoordinator::RunbookChangeCoordinator()
+    : RunbookChangeCoordinator(Options{})
+{
+}
+
+RunbookChangeCoordinator::RunbookChangeCoordinator(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+}
+
+RunbookChangeCoordinator::~RunbookChangeCoordinator()
+{
+    for (const Observer &observer : std::as_const(m_statusObservers))
+        disconnect(observer.connection);
+}
+
+RunbookChangeCoordinator &RunbookChangeCoordinator::shared()
+{
+    static RunbookChangeCoordinator *coordinator = new RunbookChangeCoordinator();
+    return *coordinator;
+}
+
+RunbookExecutionRegistry &RunbookChangeCoordinator::registry() const
+{
+    return m_options.registry ? *m_options.registry : RunbookExecutionRegistry::shared();
+}
+
+RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::tracked(const QUuid &changeId) const
+{
+    const auto it = m_live.constFind(changeId);
+    if (it == m_live.cend())
+        return std::unexpected(RunbookChangeError::of(RunbookChangeError::Case::unknownChange, changeId));
+    return *it;
+}
+
+RunbookChangeResult<void> RunbookChangeCoordinator::persist(const RunbookChange &change)
+{
+    const auto path = RunbookChangeFiles::fileURL(change.id, m_options.root);
+    if (!path)
+        return std::unexpected(RunbookChangeError::ofFile(path.error()));
+    if (auto written = RunbookProjectIO::writeProtected(change.encode(), *path); !written)
+        return std::unexpected(RunbookChangeError::ofFile(written.error()));
+    if (isTerminal(change.state))
+        m_live.remove(change.id);
+    else
+        m_live.insert(change.id, change);
+    emit liveChangesChanged();
+    return {};
+}
+
+RunbookChangeResult<void> RunbookChangeCoordinator::transition(RunbookChange &change, RunbookChangeState to,
+                                                               std::optional<QString> actor,
+                                                               std::optional<QString> note)
+{
+    const RunbookChangeState from = change.state;
+    if (!change.moveTo(to, QDateTime::currentDateTimeUtc(), std::move(actor), std::move(note)))
+        return std::unexpected(RunbookChangeError::invalid(from, to));
+    return persist(change);
+}
+
+RunbookChangeResult<RunbookChange>
+RunbookChangeCoordinator::openChange(const RunbookProject &project, const RunbookPipeline &pipeline,
+                                     const QList<RunbookResolvedTarget> &targets, std::optional<QString> displayName,
+                                     std::optional<RunbookInitiator> initiator)
+{
+    const QString name = trimmedOrNothing(displayName).value_or(defaultChangeName(project.metadata.name, targets));
+    RunbookChange change = RunbookChange::open(name, project, pipeline, targets,
+                                               initiator.value_or(RunbookInitiator::current()));
+    m_lastMetadataById.insert(change.id, project.metadata);
+    if (auto saved = persist(change); !saved)
+        return std::unexpected(saved.error());
+    RunbookAudit::changeCreated(change, change.targetSnapshot.size(), change.pipelineSnapshot.steps.size(),
+                                m_options.audit);
+    return change;
+}
+
+RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::computeBlastRadius(const QUuid &changeId,
+                                                                               RunbookExecutionHistoryLoader history)
+{
+    auto change = tracked(changeId);
+    if (!change)
+        return change;
+    const auto metadata = m_lastMetadataById.constFind(changeId);
+    if (metadata == m_lastMetadataById.cend())
+        return std::unexpected(RunbookChangeError::of(RunbookChangeError::Case::metadataUnavailable, changeId));
+    if (!history)
+        history = [](const QUuid &projectId) { return RunbookExecutionHistory::loadCompleted(projectId); };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    change->blastRadius = RunbookBlastRadius::compute(radiusTargets(*change), change->pipelineSnapshot,
+                                                      change->projectId, *metadata,
+                                                      priorRuns(history(change->projectId)), now);
+    // A recomputation saves the new radius without a move.
+    RunbookChangeResult<void> saved;
+    if (change->state == RunbookChangeState::draft) {
+        saved = transition(*change, RunbookChangeState::blastRadius);
+    } else {
+        change->updatedAt = runbookjson::wholeSeconds(now);
+        saved = persist(*change);
+    }
+    if (!saved)
+        return std::unexpected(saved.error());
+    RunbookAudit::blastRadiusComputed(*change, *change->blastRadius, m_options.audit);
+    return change;
+}
+
+RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::requestApproval(const QUuid &changeId)
+{
+    auto change = tracked(changeId);
+    if (!change)
+        return change;
+    if (!change->blastRadius)
+        return std::unexpected(RunbookChangeError::of(RunbookChangeError::Case::blastRadiusMissing, changeId));
+    const EnumSet<EnvironmentID> needed = change->blastRadius->requiresApprovalFor;
+    // Asked of a change in another state, the move is refused rather than recorded as one
+    // from "blastRadius".
+    const RunbookChangeState to = needed.isEmpty() ? RunbookChangeState::approved : RunbookChangeState::pendingApproval;
+    if (change->state != RunbookChangeState::blastRadius)
+        return std::unexpected(RunbookChangeError::invalid(change->state, to));
+    RunbookChangeApproval approval;
+    approval.decision = needed.isEmpty() ? RunbookChangeApproval::Decision::notRequired
+                                         : RunbookChangeApproval::Decision::pending;
+    approval.matchedEnvironments = needed;
+    change->approval = approval;
+    const std::optional<QString> note =
+        needed.isEmpty() ? std::optional(QStringLiteral("no envs required approval")) : std::nullopt;
+    if (auto saved = transition(*change, to, std::nullopt, note); !saved)
+        return std::unexpected(saved.error());
+    if (needed.isEmpty())
+        RunbookAudit::changeApproved(*change, m_options.audit);
+    else
+        RunbookAudit::changePendingApproval(*change, m_options.audit);
+    return change;
+}
+
+RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::approve(const QUuid &changeId,
+                                                                    std::optional<RunbookInitiator> approver,
+                                                                    std::optional<QString> reason)
+{
+    auto change = tracked(changeId);
+    if (!change)
+        return change;
+    if (change->state != RunbookChangeState::pendingApproval)
+        return std::unexpected(RunbookChangeError::invalid(change->state, RunbookChangeState::approved));
+    const RunbookInitiator who = approver.value_or(RunbookInitiator::current());
+    RunbookChangeApproval approval;
+    approval.decision = RunbookChangeApproval::Decision::approved;
+    if (change->approval)
+        approval.matchedEnvironments = change->approval->matchedEnvironments;
+    approval.approverMacUsername = who.macUsername;
+    approval.approverDisplayName = who.displayName;
+    approval.approvedAt = runbookjson::wholeSeconds(QDateTime::currentDateTimeUtc());
+    approval.selfApproved = who.macUsername == change->initiator.macUsername;
+    approval.reason = trimmedOrNothing(reason);
+    change->approval = approval;
+    const QString note = approval.selfApproved ? QStringLiteral("self-approved") : QStringLiteral("approved");
+    if (auto saved = transition(*change, RunbookChangeState::approved, who.macUsername, note); !saved)
+        return std::unexpected(saved.error());
+    RunbookAudit::changeApproved(*change, m_options.audit);
+    return change;
+}
+
+RunbookChangeResult<std::shared_ptr<RunbookExecutionState>>
+RunbookChangeCoordinator::execute(const QUuid &changeId, const RunbookProject &project,
+                                  const QList<RunbookResolvedTarget> &targets)
+{
+    auto change = tracked(changeId);
+    if (!change)
+        return std::unexpected(change.error());
+    if (change->state != RunbookChangeState::approved)
+        return std::unexpected(RunbookChangeError::of(RunbookChangeError::Case::notApproved, changeId));
+    auto state = registry().start(project, change->pipelineSnapshot, targets, {}, change->initiator);
+    change->executionId = state->executionId;
+    // When this save fails the run goes on unfollowed; the change stays "approved".
+    if (auto saved = transition(*change, RunbookChangeState::executing, std::nullopt, upperId(state->executionId)); !saved)
+        return std::unexpected(saved.error());
+    RunbookAudit::changeExecuting(*change, state->executionId, m_options.audit);
+    observeExecution(changeId, state);
+    return state;
+}
+
+RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::cancel(const QUuid &changeId,
+                                                                   std::optional<QString> actor,
+                                                                   std::optional<QString> note)
+{
+    auto change = tracked(changeId);
+    if (!change)
+        return change;
+    if (change->state == RunbookChangeState::executing)
+        return std::unexpected(
+            RunbookChangeError::of(RunbookChangeError::Case::executingCancelRequiresExecutor, changeId));
+    const QString who = actor.value_or(RunbookInitiator::current().macUsername);
+    if (auto saved = transition(*change, RunbookChangeState::cancelled, who, note); !saved)
+        return std::unexpected(saved.error());
+    change->finalStatus = RunbookRunStatus::cancelled;
+    if (auto saved = persist(*change); !saved)
+        return std::unexpected(saved.error());
+    RunbookAudit::changeCancelled(*change, m_options.audit);
+    return change;
+}
+
+void RunbookChangeCoordinator::observeExecution(const QUuid &changeId, std::shared_ptr<RunbookExecutionState> state)
+{
+    stopObserving(changeId);
+    Observer &observer = m_statusObservers[changeId];
+    observer.state = state;
+    // The state signals every change (lines too); only a new status is handed on.
+    observer.connection = connect(state.get(), &RunbookExecutionState::changed, this,
+                                  [this, changeId] { deliverStatus(changeId); });
+    deliverStatus(changeId);
+}
+
+void RunbookChangeCoordinator::deliverStatus(const QUuid &changeId)
+{
+    auto it = m_statusObservers.find(changeId);
+    if (it == m_statusObservers.end())
+        return;
+    const RunbookRunStatus status = it->state->status();
+    if (it->lastStatus == status)
+        return;
+    it->lastStatus = status;
+    // Handled after the status change has been delivered, never inside it.
+    QMetaObject::invokeMethod(
+        this, [this, changeId, status] { handleExecutionStatus(changeId, status); }, Qt::QueuedConnection);
+}
+
+void RunbookChangeCoordinator::stopObserving(const QUuid &changeId)
+{
+    const auto it = m_statusObservers.find(changeId);
+    if (it == m_statusObservers.end())
+        return;
+    disconnect(it->connection);
+    m_statusObservers.erase(it);
+}
+
+void RunbookChangeCoordinator::handleExecutionStatus(const QUuid &changeId, RunbookRunStatus status)
+{
+    auto change = tracked(changeId);
+    if (!change || change->state != RunbookChangeState::executing)
+        return;
+    const std::optional<Ending> ending = endingFor(status);
+    if (!ending)
+        return;
+    if (!transition(*change, ending->state, std::nullopt, ending->note))
+        return;
+    change->finalStatus = status;
+    if (!persist(*change))
+        return;
+    ending->audit(*change, m_options.audit);
+    m_live.remove(changeId);
+    stopObserving(changeId);
+}
+
+} // namespace obre
+
+#include "moc_RunbookChangeCoordinator.cpp"

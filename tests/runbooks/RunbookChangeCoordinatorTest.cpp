@@ -1,0 +1,349 @@
+#include "RunProgram.h"
+#include "TestRegistry.h"
+
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+RunbookResolvedTarget hereTarget(const QString &name, EnvironmentID environment)
+{
+    RunbookResolvedTarget target;
+    target.id = QUuid::createUuid();
+    target.displayName = name;
+    target.kind = RunbookResolvedTarget::Kind::operatorLocal;
+    target.environment = environment;
+    return target;
+}
+
+QString upper(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+// Changes taken through their review by the coordinator, with real bash runs through the
+// execution registry: the moves and their trail, the files, the audit events, the errors.
+class RunbookChangeCoordinatorTest : public QObject {
+    Q_OBJECT
+
+    QString m_root;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<AuditLogStore> m_audit;
+    std::unique_ptr<RunbookExecutionRegistry> m_registry;
+    std::unique_ptr<RunbookChangeCoordinator> m_coordinator;
+    RunbookProject m_project;
+
+    static RunbookPipeline pipelineOf(const QString &script)
+    {
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"work"_s, RunbookRuntime::bash, script);
+        return pipeline;
+    }
+    QStringList auditActions() const
+    {
+        QStringList actions;
+        for (const AuditEvent &event : m_audit->recentEvents())
+            actions << event.action;
+        std::reverse(actions.begin(), actions.end()); // oldest first
+        return actions;
+    }
+    std::optional<AuditEvent> auditEvent(const QString &action) const
+    {
+        for (const AuditEvent &event : m_audit->recentEvents()) {
+            if (event.action == action)
+                return event;
+        }
+        return std::nullopt;
+    }
+    std::optional<RunbookChange> stored(const QUuid &id) const
+    {
+        for (const RunbookChange &change : RunbookChangeFiles::loadAll(m_root).value_or(QList<RunbookChange>{})) {
+            if (change.id == id)
+                return change;
+        }
+        return std::nullopt;
+    }
+    // A change on a dev target, approved without a reviewer.
+    RunbookChange approvedChange(const QString &script)
+    {
+        const auto target = hereTarget(u"box"_s, EnvironmentID::dev);
+        const auto change = m_coordinator->openChange(m_project, pipelineOf(script), {target});
+        if (!change || !m_coordinator->computeBlastRadius(change->id, [](const QUuid &) { return QList<RunbookExecution>{}; }))
+            return {};
+        return m_coordinator->requestApproval(change->id).value_or(RunbookChange{});
+    }
+    QList<RunbookResolvedTarget> targetsOf(const RunbookChange &change) const
+    {
+        QList<RunbookResolvedTarget> targets;
+        for (const RunbookChangeTarget &t : change.targetSnapshot) {
+            RunbookResolvedTarget target = hereTarget(t.displayName, t.environment.value_or(EnvironmentID::dev));
+            target.id = t.targetId;
+            targets << target;
+        }
+        return targets;
+    }
+
+private slots:
+    void init()
+    {
+        m_root = makeTestFolder(u"rb-changes"_s);
+        m_defaults = std::make_unique<UserDefaults>(m_root + u"/defaults.conf"_s);
+        m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
+        RunbookExecutionRegistry::Options registry;
+        registry.executionsFolder = m_root + u"/executions"_s;
+        m_registry = std::make_unique<RunbookExecutionRegistry>(registry);
+        m_coordinator = std::make_unique<RunbookChangeCoordinator>(
+            RunbookChangeCoordinator::Options{m_root, m_registry.get(), m_audit.get()});
+        m_project = RunbookProject{QUuid::createUuid(), makeTestFolder(u"rb-change-project"_s), {}};
+        m_project.metadata.name = u"Rotate keys"_s;
+    }
+
+    void cleanup()
+    {
+        for (const QUuid &id : m_registry->liveExecutions().keys())
+            m_registry->cancel(id);
+        (void)QTest::qWaitFor([&] { return m_registry->liveExecutions().isEmpty(); }, 60000);
+        m_coordinator.reset();
+        m_registry.reset();
+    }
+
+    void namesOfNewChanges_data()
+    {
+        QTest::addColumn<std::optional<QString>>("given");
+        QTest::addColumn<int>("targets");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("trimmed") << std::optional(u"  Night patch \n"_s) << 1 << u"Night patch"_s;
+        QTest::newRow("spaces, one target") << std::optional(u"   "_s) << 1 << u"Rotate keys → web-01"_s;
+        QTest::newRow("none, three targets") << std::optional<QString>() << 3 << u"Rotate keys → 3 targets"_s;
+        QTest::newRow("none, no target") << std::optional<QString>() << 0 << u"Rotate keys"_s;
+    }
+    void namesOfNewChanges()
+    {
+        QFETCH(std::optional<QString>, given);
+        QFETCH(int, targets);
+        QFETCH(QString, expected);
+        QList<RunbookResolvedTarget> list;
+        for (int i = 1; i <= targets; ++i)
+            list << hereTarget(u"web-%1"_s.arg(i, 2, 10, QChar(u'0')), EnvironmentID::dev);
+        const auto change = m_coordinator->openChange(m_project, pipelineOf(u"true"_s), list, given);
+        QVERIFY(change);
+        QCOMPARE(change->displayName, expected);
+    }
+
+    // A production change through the whole review: radius (recomputed without a move),
+    // approval by its own initiator, the run, and its end; every move saved and audited.
+    void reviewedChangeRunsAndEnds()
+    {
+        const auto prod = hereTarget(u"db"_s, EnvironmentID::prod);
+        QSignalSpy published(m_coordinator.get(), &RunbookChangeCoordinator::liveChangesChanged);
+        auto change = m_coordinator->openChange(m_project, pipelineOf(u"exit 0"_s), {prod});
+        QVERIFY(change);
+        const QUuid id = change->id;
+        const RunbookInitiator me = RunbookInitiator::current();
+        QCOMPARE(change->initiator, me);
+        QCOMPARE(change->transitions.first().actor, std::optional(me.macUsername));
+        QCOMPARE(m_coordinator->liveChanges().value(id), *change);
+        QCOMPARE(stored(id), change);
+        QCOMPARE(published.size(), 1);
+
+        const auto noHistory = [](const QUuid &) { return QList<RunbookExecution>{}; };
+        QCOMPARE(m_coordinator->computeBlastRadius(id, noHistory)->transitions.size(), 2);
+        change = m_coordinator->computeBlastRadius(id, noHistory);
+        QCOMPARE(change->transitions.size(), 2); // recomputed, no move
+        QCOMPARE(change->state, RunbookChangeState::blastRadius);
+
+        change = m_coordinator->requestApproval(id);
+        QCOMPARE(change->state, RunbookChangeState::pendingApproval);
+        QCOMPARE(change->approval->matchedEnvironments, EnumSet<EnvironmentID>{EnvironmentID::prod});
+
+        change = m_coordinator->approve(id, std::nullopt, u"  \n"_s);
+        QCOMPARE(change->state, RunbookChangeState::approved);
+        QVERIFY(change->approval->selfApproved);
+        QCOMPARE(change->approval->reason, std::nullopt);
+        QCOMPARE(change->transitions.last().note, std::optional(u"self-approved"_s));
+
+        const auto state = m_coordinator->execute(id, m_project, {prod});
+        QVERIFY(state);
+        QCOMPARE(m_coordinator->liveChanges().value(id).state, RunbookChangeState::executing);
+        QVERIFY(QTest::qWaitFor([&] { return !m_coordinator->liveChanges().contains(id); }, 60000));
+
+        const auto ended = stored(id);
+        QVERIFY(ended);
+        QCOMPARE(ended->state, RunbookChangeState::completed);
+        QCOMPARE(ended->finalStatus, std::optional(RunbookRunStatus::completed));
+        QCOMPARE(ended->executionId, std::optional((*state)->executionId));
+        QList<std::pair<RunbookChangeState, std::optional<QString>>> trail;
+        for (const auto &t : ended->transitions)
+            trail.append({t.to, t.note});
+        using S = RunbookChangeState;
+        QCOMPARE(trail, (QList<std::pair<S, std::optional<QString>>>{{S::draft, u"opened"_s},
+                                                                    {S::blastRadius, {}},
+                                                                    {S::pendingApproval, {}},
+                                                                    {S::approved, u"self-approved"_s},
+                                                                    {S::executing, upper((*state)->executionId)},
+                                                                    {S::completed, {}}}));
+
+        QTRY_COMPARE(auditActions().filter(u"runbook_change_"_s),
+                     (QStringList{u"runbook_change_created"_s, u"runbook_change_blast_radius_computed"_s,
+                                  u"runbook_change_blast_radius_computed"_s, u"runbook_change_pending_approval"_s,
+                                  u"runbook_change_approved"_s, u"runbook_change_executing"_s,
+                                  u"runbook_change_completed"_s}));
+        const AuditEvent pending = *auditEvent(u"runbook_change_pending_approval"_s);
+        QCOMPARE(pending.details.value(u"matchedEnvs"_s), u"prod"_s);
+        QCOMPARE(pending.environment, std::optional(u"prod"_s));
+        QCOMPARE(pending.details.value(u"correlationId"_s), upper(id));
+        const AuditEvent radius = *auditEvent(u"runbook_change_blast_radius_computed"_s);
+        QCOMPARE(radius.details.value(u"envsProd"_s), u"1"_s);
+        QCOMPARE(radius.details.value(u"requiresApproval"_s), u"true"_s);
+        QVERIFY(!radius.details.contains(u"estDurationMs"_s)); // no history, no estimate
+        const AuditEvent approved = *auditEvent(u"runbook_change_approved"_s);
+        QCOMPARE(approved.details.value(u"selfApproved"_s), u"true"_s);
+        QCOMPARE(approved.details.value(u"approver"_s), me.macUsername);
+        QCOMPARE(auditEvent(u"runbook_change_completed"_s)->details.value(u"executionId"_s),
+                 upper((*state)->executionId));
+    }
+
+    // How a run's end ends its change; a status after the end changes nothing.
+    void runEndingsEndTheChange_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("how"); // "run", "cancel" or "warning"
+        QTest::addColumn<RunbookChangeState>("state");
+        QTest::addColumn<std::optional<QString>>("note");
+        QTest::addColumn<RunbookRunStatus>("finalStatus");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("failed") << u"exit 1"_s << u"run"_s << RunbookChangeState::failed << std::optional(u"failed"_s)
+                                << RunbookRunStatus::failed << u"runbook_change_failed"_s;
+        QTest::newRow("cancelled") << u"sleep 60"_s << u"cancel"_s << RunbookChangeState::cancelled
+                                   << std::optional(u"executor cancelled"_s) << RunbookRunStatus::cancelled
+                                   << u"runbook_change_cancelled"_s;
+        QTest::newRow("warning") << u"sleep 60"_s << u"warning"_s << RunbookChangeState::failed
+                                 << std::optional(u"warning"_s) << RunbookRunStatus::warning << u"runbook_change_failed"_s;
+    }
+    void runEndingsEndTheChange()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, how);
+        QFETCH(RunbookChangeState, state);
+        QFETCH(std::optional<QString>, note);
+        QFETCH(RunbookRunStatus, finalStatus);
+        QFETCH(QString, action);
+        const RunbookChange change = approvedChange(script);
+        QCOMPARE(change.state, RunbookChangeState::approved);
+        const auto live = m_coordinator->execute(change.id, m_project, targetsOf(change));
+        QVERIFY(live);
+        const QUuid executionId = (*live)->executionId;
+        QCOMPARE(m_coordinator->cancel(change.id).error().description(),
+                 u"Change %1 is executing — cancel through the executor, not the coordinator."_s.arg(upper(change.id)));
+        if (how == u"cancel")
+            m_registry->cancel(executionId);
+        if (how == u"warning") {
+            m_coordinator->handleExecutionStatus(change.id, RunbookRunStatus::running);
+            QCOMPARE(m_coordinator->liveChanges().value(change.id).state, RunbookChangeState::executing);
+            m_coordinator->handleExecutionStatus(change.id, RunbookRunStatus::warning);
+            m_registry->cancel(executionId); // the run's own end comes later
+        }
+        QVERIFY(QTest::qWaitFor([&] { return m_registry->liveExecutions().isEmpty(); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_coordinator->liveChanges().contains(change.id); }, 60000));
+        QTest::qWait(50); // a late status, if one were still handled, would land here
+        const auto ended = stored(change.id);
+        QCOMPARE(ended->state, state);
+        QCOMPARE(ended->transitions.last().note, note);
+        QCOMPARE(ended->finalStatus, std::optional(finalStatus));
+        QTRY_COMPARE(auditActions().filter(u"runbook_change_"_s).last(), action);
+        QCOMPARE(auditActions().filter(action).size(), 1);
+    }
+
+    void errorsChangeNothing()
+    {
+        const QUuid stranger = QUuid::createUuid();
+        QCOMPARE(m_coordinator->requestApproval(stranger).error().description(),
+                 u"Change %1 not tracked."_s.arg(upper(stranger)));
+
+        auto change = m_coordinator->openChange(m_project, pipelineOf(u"true"_s), {hereTarget(u"db"_s, EnvironmentID::prod)});
+        const QUuid id = change->id;
+        QCOMPARE(m_coordinator->requestApproval(id).error().description(),
+                 u"Change %1 has no blast radius; compute it first."_s.arg(upper(id)));
+        QVERIFY(m_coordinator->computeBlastRadius(id, [](const QUuid &) { return QList<RunbookExecution>{}; }));
+        QCOMPARE(m_coordinator->approve(id).error().description(),
+                 u"Illegal change transition blastRadius → approved."_s);
+        QVERIFY(m_coordinator->requestApproval(id));
+        QCOMPARE(m_coordinator->execute(id, m_project, {}).error().description(),
+                 u"Change %1 is not in .approved and can't execute."_s.arg(upper(id)));
+        QVERIFY(m_registry->liveExecutions().isEmpty());
+
+        // A save that fails leaves the published change as it was last saved.
+        const QString file = m_root + u"/changes/"_s + upper(id) + u".json"_s;
+        QVERIFY(QFile::remove(file) && QDir().mkpath(file + u"/blocked"_s));
+        const auto failed = m_coordinator->approve(id);
+        QCOMPARE(failed.error().kind, RunbookChangeError::Case::file);
+        QCOMPARE(m_coordinator->liveChanges().value(id).state, RunbookChangeState::pendingApproval);
+        QVERIFY(QDir(file).removeRecursively());
+
+        change = m_coordinator->cancel(id, std::nullopt, u"review cancelled"_s);
+        QCOMPARE(change->state, RunbookChangeState::cancelled);
+        QCOMPARE(change->finalStatus, std::optional(RunbookRunStatus::cancelled));
+        QCOMPARE(change->transitions.last().from, RunbookChangeState::pendingApproval);
+        QCOMPARE(change->transitions.last().note, std::optional(u"review cancelled"_s));
+        QVERIFY(!m_coordinator->liveChanges().contains(id));
+        QCOMPARE(stored(id)->finalStatus, std::optional(RunbookRunStatus::cancelled));
+        QCOMPARE(m_coordinator->cancel(id).error().kind, RunbookChangeError::Case::unknownChange);
+        QTRY_COMPARE(auditEvent(u"runbook_change_cancelled"_s)->details.value(u"finalStatus"_s), u"cancelled"_s);
+
+        // No approval needed: straight to approved.
+        const RunbookChange open = approvedChange(u"true"_s);
+        QCOMPARE(open.approval->decision, RunbookChangeApproval::Decision::notRequired);
+        QCOMPARE(open.transitions.last().note, std::optional(u"no envs required approval"_s));
+
+        // A change whose first write fails is never published.
+        const QString blocked = makeTestFolder(u"rb-changes-blocked"_s);
+        QVERIFY(QFile(blocked + u"/changes"_s).open(QIODevice::WriteOnly));
+        RunbookChangeCoordinator elsewhere({blocked, m_registry.get(), m_audit.get()});
+        QVERIFY(!elsewhere.openChange(m_project, pipelineOf(u"true"_s), {}));
+        QVERIFY(elsewhere.liveChanges().isEmpty());
+        // A new coordinator (a new launch) tracks none of the changes on disk.
+        RunbookChangeCoordinator relaunched({m_root, m_registry.get(), m_audit.get()});
+        QVERIFY(relaunched.liveChanges().isEmpty());
+        QCOMPARE(relaunched.approve(open.id).error().kind, RunbookChangeError::Case::unknownChange);
+    }
+
+    // The history of a project: its completed runs only; unreadable files are left out.
+    void historyHoldsCompletedRunsOfTheProject()
+    {
+        const QString folder = makeTestFolder(u"rb-history"_s);
+        const auto write = [&](const QUuid &project, RunbookRunStatus status) {
+            RunbookExecution execution;
+            execution.id = QUuid::createUuid();
+            execution.projectId = project;
+            execution.status = status;
+            execution.startedAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+            execution.endedAt = execution.startedAt.addSecs(90);
+            QFile file(folder + u'/' + upper(execution.id) + u".json"_s);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(execution.encode()) > 0);
+        };
+        write(m_project.id, RunbookRunStatus::completed);
+        write(m_project.id, RunbookRunStatus::failed);
+        write(QUuid::createUuid(), RunbookRunStatus::completed);
+        QFile garbage(folder + u"/broken.json"_s);
+        QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write("{") == 1);
+        garbage.close();
+        const auto history = RunbookExecutionHistory::loadCompleted(m_project.id, folder);
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.first().status, RunbookRunStatus::completed);
+        QVERIFY(RunbookExecutionHistory::loadCompleted(m_project.id, folder + u"/missing"_s).isEmpty());
+    }
+};
+
+OBRE_TEST(RunbookChangeCoordinatorTest)
+#include "RunbookChangeCoordinatorTest.moc"

@@ -1,0 +1,187 @@
+#include "PtyTerminal.h"
+#include "RunbookTestSupport.h"
+#include "RunProgram.h"
+#include "SshdFixture.h"
+#include "TestRegistry.h"
+
+#include "runbooks/drivers/TerminalRunbookDriver.h"
+#include "runbooks/execution/RunbookExecutorV2.h"
+#include "terminal/RemoteControlChannel.h"
+
+#include <QTest>
+
+#include <mutex>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The events of one driver run, as they arrive.
+struct Received {
+    std::mutex lock;
+    QList<RunbookDriverEvent> events;
+
+    RunbookDriverSink sink()
+    {
+        return [this](const RunbookDriverEvent &event) {
+            std::lock_guard guard(lock);
+            events << event;
+        };
+    }
+    std::optional<RunbookDriverEvent> finished()
+    {
+        std::lock_guard guard(lock);
+        for (const auto &event : events) {
+            if (event.kind == RunbookDriverEvent::Kind::finished)
+                return event;
+        }
+        return std::nullopt;
+    }
+    QByteArray output()
+    {
+        std::lock_guard guard(lock);
+        QByteArray bytes;
+        for (const auto &event : events)
+            bytes += event.bytes;
+        return bytes;
+    }
+};
+
+QCoro::Task<> collectRun(RunbookExecutorV2 &executor, RunbookRunRequest request,
+                         std::shared_ptr<RunbookExecutionState> state, std::optional<RunbookExecution> &out)
+{
+    out = co_await executor.run(std::move(request), std::move(state));
+}
+
+} // namespace
+
+// Bash steps on a saved session run in the operator's SSH terminal (the rc file's bridge on
+// the sshd fixture), through the runbook driver contract and the executor.
+class TerminalRunbookDriverTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SshdFixture> m_sshd;
+    std::unique_ptr<PtyTerminal> m_terminal;
+    Session m_session;
+
+    TerminalRunbookDriver::TerminalLookup lookup()
+    {
+        return [this](const Session &) {
+            return std::shared_ptr<SessionTerminal>(m_terminal.get(), [](SessionTerminal *) {});
+        };
+    }
+    RunbookDriverRequest request(const QString &script) const
+    {
+        RunbookDriverRequest r;
+        r.step = RunbookPipelineStep::make(u"step"_s, RunbookRuntime::bash, script);
+        r.scriptBody = script;
+        r.target = RunbookResolvedTarget::ofSession(m_session, {});
+        return r;
+    }
+    bool shellAnswers(const QString &tag)
+    {
+        m_terminal->type((u"echo "_s + tag + u"-$((20+22))\r"_s).toUtf8());
+        return QTest::qWaitFor([&] { return m_terminal->screenText().contains(tag + u"-42"_s); }, runDeadlineMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_sshd = std::make_unique<SshdFixture>();
+        const auto started = m_sshd->start();
+        QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+        m_session.name = u"fixture"_s;
+        m_session.host = m_sshd->host();
+        m_session.port = m_sshd->port();
+        m_session.username = m_sshd->userName();
+        m_session.type = SessionType::ssh;
+        m_terminal = std::make_unique<PtyTerminal>();
+        const auto launched = m_terminal->startSSH(m_session, *m_sshd);
+        QVERIFY2(launched, qPrintable(launched ? QString() : launched.error()));
+        // The first login on a loaded machine may take longer than a step's own wait.
+        QVERIFY(QTest::qWaitFor([&] { return m_terminal->remoteSessionId().has_value(); }, 120000));
+        QVERIFY(shellAnswers(u"ready"_s));
+    }
+
+    void cleanupTestCase()
+    {
+        m_terminal.reset();
+        if (m_sshd)
+            PtyTerminal::endMaster(m_session, *m_sshd);
+        m_sshd.reset();
+    }
+
+    // Installed in a registry, the driver serves bash on sessions; the executor runs a step in
+    // the terminal and judges its exit code.
+    void executorRunsAStepInTheTerminal()
+    {
+        RunbookDriverRegistry drivers;
+        TerminalRunbookDriver::install(drivers, lookup());
+        const RunbookResolvedTarget target = RunbookResolvedTarget::ofSession(m_session, {});
+        QVERIFY(dynamic_cast<TerminalRunbookDriver *>(drivers.driver(RunbookRuntime::bash, target).get()));
+
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"answer"_s, RunbookRuntime::bash,
+                                                    u"#!/bin/bash\necho \"step-$((6*7))\"\nexit 3\n"_s);
+        pipeline.steps.first().expectedExitCodes = {3};
+        pipeline.steps.first().envVars = {{u"REGION"_s, u"eu-1"_s}};
+        RunbookExecutorV2 executor(drivers, {});
+        RunbookProject project{QUuid::createUuid(), makeTestFolder(u"rb-terminal"_s), {}};
+        auto state = std::make_shared<RunbookExecutionState>(QUuid::createUuid(), project.id, u"Terminal"_s,
+                                                             QDateTime::currentDateTimeUtc());
+        std::optional<RunbookExecution> result;
+        auto task = collectRun(executor, {project, pipeline, {target}, {}, RunbookInitiator::current(), nullptr},
+                               state, result);
+        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 180000));
+        const RunbookStepResultV2 step = result->targetResults.first().stepResults.first();
+        QCOMPARE(step.exitCode, std::optional<qint64>(3));
+        QCOMPARE(step.status, RunbookStepStatus::success);
+        QCOMPARE(state->streamingLines().value(target.id).first().line,
+                 u"[shared-ssh:%1@%2] REGION=*** <script %3B via ControlMaster>"_s.arg(
+                     m_session.username, m_session.host,
+                     QString::number(pipeline.steps.first().script.toUtf8().size())));
+        QVERIFY(QTest::qWaitFor([&] { return m_terminal->screenText().contains(u"step-42"_s); }, runDeadlineMs));
+        QVERIFY(!m_terminal->runbookDriving());
+    }
+
+    // Given up by its consumer, a step ends once, as cancelled (not as a launch failure), and
+    // the terminal is no longer held by the step.
+    void cancelEndsTheStepAsCancelled()
+    {
+        TerminalRunbookDriver driver(lookup());
+        Received received;
+        auto handle = driver.run(request(u"echo long-step-started; sleep 600"_s), received.sink());
+        QVERIFY(QTest::qWaitFor([&] { return received.output().contains("long-step-started"); }, 180000));
+        QVERIFY(m_terminal->runbookDriving());
+        handle->cancel();
+        QCOMPARE(received.finished()->failure, std::optional(RunbookDriverFailure::cancelled()));
+        handle.reset();
+        QVERIFY(!m_terminal->runbookDriving());
+        std::lock_guard guard(received.lock);
+        QCOMPARE(std::count_if(received.events.cbegin(), received.events.cend(),
+                               [](const auto &e) { return e.kind == RunbookDriverEvent::Kind::finished; }),
+                 1);
+    }
+
+    // No terminal, or a target the terminal can't serve.
+    void refusals()
+    {
+        TerminalRunbookDriver driver([](const Session &) { return nullptr; });
+        Received received;
+        auto handle = driver.run(request(u"true"_s), received.sink());
+        const auto finished = received.finished();
+        QVERIFY(finished);
+        QCOMPARE(finished->failure->kind, RunbookDriverFailure::Case::launchFailed);
+        QVERIFY(finished->failure->text.endsWith(u"Reconnect the SSH tab."_s));
+
+        RunbookDriverRequest here = request(u"true"_s);
+        here.target.kind = RunbookResolvedTarget::Kind::operatorLocal;
+        QCOMPARE(driver.validate(here), std::optional(RunbookDriverError::unsupportedTarget(u"bash"_s, RunbookTargetKind::operatorLocal)));
+        QCOMPARE(driver.validate(request(u"true"_s)), std::nullopt);
+    }
+};
+
+OBRE_TEST(TerminalRunbookDriverTest)
+#include "TerminalRunbookDriverTest.moc"
