@@ -25,6 +25,8 @@ std::optional<QString> RunbookRemoteOutcome::failureText(qint64 timeoutSeconds) 
 
 namespace {
 
+constexpr qint32 sshFailureStatus = 255;
+
 BashSSHDriver::Options strict(BashSSHDriver::Options options)
 {
     // ssh keeps the first value of an option: this one wins over the driver's own.
@@ -76,6 +78,12 @@ std::shared_ptr<RunbookDriverRun> RunbookSSHCommandTransport::run(const Session 
             outcome.exitCode = event.exitCode;
             if (event.failure && event.failure->kind != RunbookDriverFailure::Case::unexpectedExitCode)
                 outcome.failure = event.failure;
+            // ssh's own status: a refused host key and the like are not the command's outcome.
+            if (!outcome.failure && event.exitCode == sshFailureStatus) {
+                const QStringList lines = outcome.stdErr.trimmed().split(u'\n');
+                outcome.failure = RunbookDriverFailure::connectionFailed(lines.last().trimmed(),
+                                                                         ConnectivityFailureCause::unknown);
+            }
             done(std::move(outcome));
             break;
         }

@@ -15,7 +15,7 @@ namespace obre {
 struct RunbookRemoteOutcome {
     QString stdOut;
     QString stdErr;
-    std::optional<qint64> exitCode;              // the script's (or ssh's own 255)
+    std::optional<qint64> exitCode;              // the command's; ssh's own 255 is a connection failure
     std::optional<RunbookDriverFailure> failure; // launch, connection, time limit, cancel
 
     // "Failed to launch SSH: …", "Timed out after 30 s", …; nothing for a plain exit code.

@@ -235,7 +235,8 @@ std::expected<std::optional<Report>, QString> migrateIfNeeded(RunbookProjectStor
 {
     const QString input = folder + u'/' + legacyFileName;
     const QString marker = folder + u'/' + markerFileName;
-    if (!QFileInfo::exists(input) || QFileInfo::exists(marker))
+    // Only a file is a marker; anything else in its place is tried (and fails) as a write.
+    if (!QFileInfo::exists(input) || QFileInfo(marker).isFile())
         return std::optional<Report>();
 
     QFile file(input);
