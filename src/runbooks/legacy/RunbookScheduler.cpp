@@ -1,6 +1,8 @@
 #include "runbooks/legacy/RunbookScheduler.h"
 
 #include "logging/AppLogger.h"
+#include "model/TunnelsStore.h"
+#include "runbooks/legacy/RunbookExecutor.h"
 #include "runbooks/legacy/RunbookStore.h"
 
 namespace obre {
@@ -15,6 +17,27 @@ RunbookScheduler::RunbookScheduler(RunbookStore &store, Hooks hooks, QObject *pa
     connect(&m_timer, &QTimer::timeout, this, &RunbookScheduler::tick);
 }
 
+RunbookScheduler &RunbookScheduler::shared()
+{
+    static RunbookScheduler *scheduler = [] {
+        Hooks hooks;
+        hooks.startRun = [](const Runbook &runbook, const RunbookExecutionTarget &target,
+                            const QMap<QString, QString> &parameters) {
+            return RunbookExecutor::shared().run(runbook, target, parameters, RunbookTrigger::schedule);
+        };
+        hooks.tunnels = [] { return TunnelsStore::shared().tunnels(); };
+        return new RunbookScheduler(RunbookStore::shared(), std::move(hooks));
+    }();
+    return *scheduler;
+}
+
+void RunbookScheduler::setSessions(std::function<QList<Session>()> sessions)
+{
+    m_hooks.sessions = std::move(sessions);
+    if (!m_hooks.sessions)
+        m_timer.stop();
+}
+
 QDateTime RunbookScheduler::now() const
 {
     return m_hooks.clock ? m_hooks.clock() : QDateTime::currentDateTimeUtc();
@@ -22,6 +45,8 @@ QDateTime RunbookScheduler::now() const
 
 void RunbookScheduler::start()
 {
+    if (!m_hooks.sessions)
+        return;
     m_started = true;
     if (!m_firedOnLaunch) {
         m_firedOnLaunch = true;
@@ -37,7 +62,7 @@ void RunbookScheduler::start()
 
 void RunbookScheduler::tick()
 {
-    if (!m_started)
+    if (!m_started || !m_hooks.sessions)
         return;
     const QDateTime current = now();
     // A copy: firing writes schedules back.
@@ -59,7 +84,7 @@ std::optional<RunbookExecutionTarget> RunbookScheduler::resolveTarget(const Runb
     if (!schedule.targetId)
         return RunbookExecutionTarget::global();
     if (schedule.targetType == RunbookTargetType::host) {
-        const QList<Session> sessions = m_hooks.sessions ? m_hooks.sessions() : QList<Session>();
+        const QList<Session> sessions = m_hooks.sessions();
         for (const Session &session : sessions)
             if (session.id == *schedule.targetId)
                 return RunbookExecutionTarget::host(session);

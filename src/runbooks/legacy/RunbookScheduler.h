@@ -29,7 +29,15 @@ public:
 
     static constexpr int tickIntervalMs = 60'000;
 
+    // The program's scheduler: the shared store and executor, the saved tunnels; the sessions
+    // come from the window (setSessions).
+    static RunbookScheduler &shared();
+
     RunbookScheduler(RunbookStore &store, Hooks hooks, QObject *parent = nullptr);
+
+    // The window's saved sessions; none (when the window's content goes) pauses the scheduler
+    // until the next start, so no schedule is judged against an empty inventory.
+    void setSessions(std::function<QList<Session>()> sessions);
 
     // Fires the launch schedules on the first call, ticks, and starts the minute timer;
     // a later call restarts the timer only.
