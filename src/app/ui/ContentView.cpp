@@ -26,6 +26,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/terminal/ui/TerminalGlyphCache.h"
 #include "platform/ui/Symbols.h"
+#include "runbooks/legacy/RunbookScheduler.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/LocalTerminalCommandRunner.h"
 #include "terminal/ui/ProdTerminalGateView.h"
@@ -222,6 +223,8 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
 
 ContentView::~ContentView()
 {
+    if (m_appeared)
+        RunbookScheduler::shared().setSessions({});
     delete m_globalSearch;
     // Panes end their programs before the model they report to goes.
     delete m_terminalStack;
@@ -680,6 +683,10 @@ void ContentView::windowDidAppear()
     // Once per program start, however often a window's content appears.
     QMetaObject::invokeMethod(
         this, [] { recordAppLaunchedOnce(); }, Qt::QueuedConnection);
+    // Scheduled runbooks run against this window's saved sessions.
+    RunbookScheduler &scheduler = RunbookScheduler::shared();
+    scheduler.setSessions([state = m_appState.get()] { return state->inventory().sessions(); });
+    scheduler.start();
 }
 
 // ---- shortcuts ----------------------------------------------------------------------------

@@ -74,6 +74,11 @@ std::expected<QString, ArgumentProblem> substituteTargetPlaceholders(const QStri
         return std::nullopt;
     };
 
+    return fillPlaceholders(text, valueOf);
+}
+
+QString fillPlaceholders(const QString &text, const std::function<std::optional<QString>(QStringView name)> &valueOf)
+{
     QString filled;
     filled.reserve(text.size());
     qsizetype at = 0;

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
+#include <optional>
 
 namespace obre {
 
@@ -23,5 +25,9 @@ std::expected<QString, ArgumentProblem> substituteTargetPlaceholders(const QStri
                                                                     const QMap<QString, QString> &inputs,
                                                                     const QMap<QString, QString> &outputs,
                                                                     PlaceholderUse use = PlaceholderUse::script);
+
+// One left-to-right pass over "{{name}}": each name `valueOf` knows is replaced by its value,
+// which is never scanned again; every other "{{" stays as it is.
+QString fillPlaceholders(const QString &text, const std::function<std::optional<QString>(QStringView name)> &valueOf);
 
 } // namespace obre

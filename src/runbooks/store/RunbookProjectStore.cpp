@@ -4,6 +4,8 @@
 #include "logging/AuditLogStore.h"
 #include "model/JsonFields.h"
 #include "model/StorageManager.h"
+#include "platform/AppPaths.h"
+#include "runbooks/legacy/RunbookV1Migration.h"
 #include "runbooks/model/RunbookCoding.h"
 #include "runbooks/model/RunbookLibraryIndex.h"
 
@@ -76,7 +78,7 @@ void sortNewestFirst(QList<RunbookProject> &projects)
 
 RunbookProjectStore &RunbookProjectStore::shared()
 {
-    // The migration of first-generation runbooks runs after this first load once it exists.
+    // The migration of first-generation runbooks runs once, after this first load.
     static RunbookProjectStore *store = [] {
         auto *s = new RunbookProjectStore();
         s->setAuditHook([](const RunbookProjectAuditRecord &record) {
@@ -91,6 +93,11 @@ RunbookProjectStore &RunbookProjectStore::shared()
                 QStringLiteral("Runbook \"%1\" %2").arg(record.projectName, record.error ? QStringLiteral("not ") + what : what),
                 {}, record.error ? AuditResult::failure : AuditResult::success, record.error);
         });
+        const auto migrated = RunbookV1Migration::migrateIfNeeded(*s, AppPaths::dataDirectory());
+        if (!migrated)
+            s->reportLoadError(QStringLiteral("V1 migration failed: ") + migrated.error());
+        else if (*migrated && (*migrated)->importedCount > 0)
+            s->reload();
         return s;
     }();
     return *store;
@@ -138,6 +145,12 @@ std::optional<RunbookProject> RunbookProjectStore::project(const QUuid &id) cons
         if (p.id == id)
             return p;
     return std::nullopt;
+}
+
+void RunbookProjectStore::reportLoadError(const QString &error)
+{
+    m_loadError = error;
+    emit loadStateChanged();
 }
 
 void RunbookProjectStore::reload()

@@ -82,6 +82,8 @@ public:
     // Lists the projects on disk again. A project that does not read is reported and left
     // out; the others are listed all the same.
     void reload();
+    // A load problem found outside the list itself (the migration of first-generation runbooks).
+    void reportLoadError(const QString &error);
 
     RunbookIOResult<RunbookProject> createProject(const QString &name, const QString &description,
                                                   RunbookCategory category, RunbookRiskLevel riskLevel,

@@ -1,0 +1,539 @@
+#include "TestRegistry.h"
+
+#include "RunProgram.h"
+#include "RunbookTestSupport.h"
+#include "SshdFixture.h"
+#include "TestExpected.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+#include "runbooks/legacy/RunbookBuiltIns.h"
+#include "runbooks/legacy/RunbookExecutor.h"
+#include "runbooks/legacy/RunbookScheduler.h"
+#include "runbooks/legacy/RunbookStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers each command with a scripted outcome and notes what it was asked.
+class FakeTransport final : public RunbookRemoteCommandTransport {
+public:
+    std::function<RunbookRemoteOutcome(const QString &command)> answer = [](const QString &) {
+        RunbookRemoteOutcome o;
+        o.exitCode = 0;
+        return o;
+    };
+    QStringList commands;
+    QList<qint64> limits;
+
+    std::shared_ptr<RunbookDriverRun> run(const Session &, const QString &command, qint64 timeoutSeconds,
+                                          Done done) override
+    {
+        commands << command;
+        limits << timeoutSeconds;
+        done(answer(command));
+        return {};
+    }
+};
+
+RunbookStep step(RunbookStepType type, const QString &title, bool stopOnFailure = true)
+{
+    RunbookStep s;
+    s.type = type;
+    s.title = title;
+    s.stopOnFailure = stopOnFailure;
+    return s;
+}
+
+RunbookStep command(const QString &title, const QString &text, bool stopOnFailure = true)
+{
+    RunbookStep s = step(RunbookStepType::remoteCommand, title, stopOnFailure);
+    s.command = text;
+    return s;
+}
+
+Runbook runbookOf(QList<RunbookStep> steps)
+{
+    Runbook r;
+    r.name = u"Check"_s;
+    r.steps = std::move(steps);
+    return r;
+}
+
+Session sessionNamed(const QString &name, EnvironmentID environment = EnvironmentID::dev)
+{
+    Session s;
+    s.name = name;
+    s.host = u"127.0.0.1"_s;
+    s.username = u"ops"_s;
+    s.environment = environment;
+    return s;
+}
+
+// A store, an audit log and an executor over a fake or real transport.
+struct ExecutorFixture {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(u"defaults.conf"_s)};
+    AuditLogStore audit{std::nullopt, defaults};
+    RunbookStore store{dir.filePath(u"runbooks_v2.json"_s)};
+    std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
+    std::unique_ptr<RunbookExecutor> executor;
+    int questions = 0;
+
+    explicit ExecutorFixture(std::shared_ptr<RunbookRemoteCommandTransport> transport = {})
+    {
+        executor = std::make_unique<RunbookExecutor>(store, transport ? transport : fake, &audit);
+    }
+    void attend()
+    {
+        RunbookExecutorServices services;
+        services.confirmationRequested = [this] { ++questions; };
+        executor->setServices(services);
+    }
+    RunbookRun runToEnd(const Runbook &runbook, const RunbookExecutionTarget &target,
+                        RunbookTrigger trigger = RunbookTrigger::manual, const QMap<QString, QString> &params = {})
+    {
+        if (!executor->run(runbook, target, params, trigger))
+            qWarning() << "run not accepted";
+        if (!QTest::qWaitFor([&] { return !executor->isRunning(); }, runDeadlineMs))
+            qWarning() << "run did not end";
+        return *executor->activeRun();
+    }
+    std::optional<AuditEvent> lastAudit(const QString &action)
+    {
+        QCoreApplication::processEvents();
+        for (const AuditEvent &e : audit.recentEvents())
+            if (e.action == action)
+                return e;
+        return std::nullopt;
+    }
+};
+
+QList<RunbookStepStatus> statuses(const RunbookRun &run)
+{
+    QList<RunbookStepStatus> list;
+    for (const RunbookStepResult &r : run.stepResults)
+        list << r.status;
+    return list;
+}
+
+using S = RunbookStepStatus;
+
+} // namespace
+
+Q_DECLARE_METATYPE(obre::RunbookStepType)
+
+// The first-generation executor (questions, stop rules, policies, true outcomes, records and
+// schedules; over a fake transport and over a real sshd) and the scheduler with an injected
+// clock and a fake executor.
+class RunbookV1ExecutorTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SshdFixture> m_sshd;
+
+    BashSSHDriver::Options sshOptions(const QString &knownHosts) const
+    {
+        BashSSHDriver::Options o;
+        o.knownHostsPath = knownHosts;
+        o.leadingOptions = {u"-F"_s, u"/dev/null"_s, u"-o"_s, u"GlobalKnownHostsFile=/dev/null"_s, u"-o"_s,
+                            u"IdentityAgent=none"_s, u"-i"_s, m_sshd->clientKeyPath(), u"-o"_s, u"IdentitiesOnly=yes"_s};
+        return o;
+    }
+    Session fixtureSession() const
+    {
+        Session s = sessionNamed(u"fixture"_s);
+        s.host = m_sshd->host();
+        s.port = m_sshd->port();
+        s.username = m_sshd->userName();
+        return s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_sshd = std::make_unique<SshdFixture>(SshdFixture::Options{});
+        const auto started = m_sshd->start();
+        QVERIFY2(started, errorText(started));
+    }
+
+    void cleanupTestCase() { m_sshd.reset(); }
+
+    void unattendedRunStopsWhereAPersonIsNeeded_data()
+    {
+        QTest::addColumn<RunbookStepType>("type");
+        QTest::newRow("manual") << RunbookStepType::manual;
+        QTest::newRow("confirmation") << RunbookStepType::confirmation;
+    }
+
+    void unattendedRunStopsWhereAPersonIsNeeded()
+    {
+        QFETCH(RunbookStepType, type);
+        ExecutorFixture f;
+        RunbookStep ask = step(type, u"Ask"_s, false);
+        ask.requiresConfirmation = true;
+        const Runbook runbook = runbookOf({command(u"First"_s, u"true"_s), ask, command(u"Last"_s, u"true"_s)});
+        const Session host = sessionNamed(u"web"_s);
+        RunbookSchedule schedule;
+        schedule.runbookId = runbook.id;
+        schedule.targetId = host.id;
+        schedule.schedule = RunbookScheduleRule::hourlyRule();
+        f.store.setSchedules({schedule});
+
+        const RunbookRun run = f.runToEnd(runbook, RunbookExecutionTarget::host(host), RunbookTrigger::schedule);
+        QCOMPARE(run.status, RunbookRunStatus::failed);
+        QVERIFY2(run.summary.contains(RunbookExecutor::needsAPerson), qPrintable(run.summary));
+        QCOMPARE(statuses(run), (QList<S>{S::success, S::failed, S::skipped}));
+        QVERIFY(run.stepResults[1].error->contains(RunbookExecutor::needsAPerson));
+        QCOMPARE(f.fake->commands, QStringList{u"true"_s});
+        QVERIFY(!f.executor->pendingConfirmation());
+        QCOMPARE(f.store.history().size(), 1);
+        QCOMPARE(f.store.schedules()[0].lastStatus, RunbookRunStatus::failed);
+        QCOMPARE(f.store.schedules()[0].lastRunAt, run.endedAt);
+        QVERIFY(f.store.schedules()[0].nextRunAt > run.endedAt);
+    }
+
+    void attendedQuestions()
+    {
+        ExecutorFixture f;
+        f.attend();
+        RunbookStep manual = step(RunbookStepType::manual, u"Look"_s);
+        RunbookStep freeGate = step(RunbookStepType::confirmation, u"Free"_s);
+        RunbookStep gate = step(RunbookStepType::confirmation, u"Gate"_s, false);
+        gate.requiresConfirmation = true;
+        gate.instructionText = u"Sure?"_s;
+        const Runbook runbook = runbookOf({manual, freeGate, gate, command(u"After"_s, u"true"_s)});
+        QVERIFY(f.executor->run(runbook, RunbookExecutionTarget::global(), {}, RunbookTrigger::manual));
+        QTRY_VERIFY(f.executor->pendingConfirmation());
+        QCOMPARE(f.executor->pendingConfirmation()->title, u"Look"_s);
+        const QUuid first = f.executor->pendingConfirmation()->id;
+        f.executor->answerConfirmation(first, false); // skipped, the run goes on
+        QTRY_VERIFY(f.executor->pendingConfirmation() && f.executor->pendingConfirmation()->id != first);
+        QCOMPARE(f.executor->pendingConfirmation()->body, u"Sure?"_s);
+        f.executor->answerConfirmation(first, true); // an old question: ignored
+        f.executor->answerConfirmation(f.executor->pendingConfirmation()->id, false);
+        QTRY_VERIFY(!f.executor->isRunning());
+        const RunbookRun run = *f.executor->activeRun();
+        // A declined gate stops the run; it is recorded.
+        QCOMPARE(statuses(run), (QList<S>{S::skipped, S::success, S::cancelled, S::skipped}));
+        QCOMPARE(run.stepResults[0].output, std::optional<QString>(u"Skipped by user."_s));
+        QCOMPARE(run.stepResults[2].output, std::optional<QString>(u"User cancelled at confirmation gate."_s));
+        QCOMPARE(run.status, RunbookRunStatus::cancelled);
+        QCOMPARE(run.summary, u"Cancelled at step: Gate"_s);
+        QCOMPARE(f.questions, 2);
+        QCOMPARE(f.store.history().size(), 1);
+        QVERIFY(f.fake->commands.isEmpty());
+        QCOMPARE(f.lastAudit(u"runbook_completed"_s)->result, AuditResult::cancelled);
+    }
+
+    void stopsAndStatuses()
+    {
+        ExecutorFixture f;
+        f.fake->answer = [](const QString &c) {
+            RunbookRemoteOutcome o;
+            o.exitCode = c == u"fail"_s ? 1 : 0;
+            o.stdOut = u"token=abc\nfine"_s;
+            return o;
+        };
+        // A failed step without the stop rule lets the rest run.
+        RunbookRun run = f.runToEnd(runbookOf({command(u"A"_s, u"fail"_s, false), command(u"B"_s, u"ok"_s)}),
+                                    RunbookExecutionTarget::host(sessionNamed(u"h"_s)));
+        QCOMPARE(statuses(run), (QList<S>{S::failed, S::success}));
+        QCOMPARE(run.summary, u"2 steps \u00B7 1 passed \u00B7 1 failed"_s);
+        QCOMPARE(run.stepResults[1].output, std::optional<QString>(u"[redacted]\nfine"_s));
+        // The stop rule: later steps skipped, the run recorded all the same.
+        run = f.runToEnd(runbookOf({command(u"A"_s, u"fail"_s), command(u"B"_s, u"ok"_s)}),
+                         RunbookExecutionTarget::host(sessionNamed(u"h"_s)));
+        QCOMPARE(statuses(run), (QList<S>{S::failed, S::skipped}));
+        QCOMPARE(run.summary, u"Failed at step: A"_s);
+        QCOMPARE(f.store.history().size(), 2);
+        QCOMPARE(f.store.history().first().id, run.id);
+        QCOMPARE(f.lastAudit(u"runbook_completed"_s)->result, AuditResult::failure);
+        // An empty runbook.
+        run = f.runToEnd(runbookOf({}), RunbookExecutionTarget::global());
+        QCOMPARE(run.status, RunbookRunStatus::completed);
+        QCOMPARE(run.summary, u"0 steps \u00B7 "_s);
+        QCOMPARE(f.lastAudit(u"runbook_completed"_s)->details.value(u"steps_ok"_s), u"0"_s);
+        // Commands need a host.
+        run = f.runToEnd(runbookOf({command(u"A"_s, u"x"_s)}), RunbookExecutionTarget::global());
+        QCOMPARE(run.stepResults[0].status, S::skipped);
+        QVERIFY(run.stepResults[0].output->contains(u"Target type 'Global'"_s));
+    }
+
+    void secondStartIsRefused()
+    {
+        ExecutorFixture f;
+        f.attend();
+        RunbookStep manual = step(RunbookStepType::manual, u"Wait"_s);
+        QVERIFY(f.executor->run(runbookOf({manual}), RunbookExecutionTarget::global(), {}, RunbookTrigger::manual));
+        QVERIFY(!f.executor->run(runbookOf({}), RunbookExecutionTarget::global(), {}, RunbookTrigger::manual));
+        QTRY_VERIFY(f.executor->pendingConfirmation());
+        f.executor->cancel();
+        QTRY_VERIFY(!f.executor->isRunning());
+        QCOMPARE(f.executor->activeRun()->status, RunbookRunStatus::cancelled);
+    }
+
+    void policiesAreChecked_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<RunbookEnvironmentPolicy>("policy");
+        QTest::addColumn<RunbookRiskLevel>("risk");
+        QTest::addColumn<bool>("prod");
+        QTest::addColumn<bool>("runs");
+        using P = RunbookEnvironmentPolicy;
+        using R = RunbookRiskLevel;
+        QTest::newRow("disabled") << false << P::allowedEverywhere << R::readOnly << false << false;
+        QTest::newRow("blockProd on prod") << true << P::blockProd << R::readOnly << true << false;
+        QTest::newRow("blockProd on dev") << true << P::blockProd << R::readOnly << false << true;
+        QTest::newRow("prod auth unattended") << true << P::requireProdAuth << R::safe << true << false;
+        QTest::newRow("prod auth on dev") << true << P::requireProdAuth << R::safe << false << true;
+        QTest::newRow("confirmation unattended") << true << P::requireConfirmation << R::safe << false << false;
+        QTest::newRow("destructive unattended") << true << P::allowedEverywhere << R::destructive << false << false;
+    }
+
+    void policiesAreChecked()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(RunbookEnvironmentPolicy, policy);
+        QFETCH(RunbookRiskLevel, risk);
+        QFETCH(bool, prod);
+        QFETCH(bool, runs);
+        ExecutorFixture f;
+        Runbook runbook = runbookOf({command(u"A"_s, u"true"_s)});
+        runbook.isEnabled = enabled;
+        runbook.environmentPolicy = policy;
+        runbook.riskLevel = risk;
+        const RunbookRun run = f.runToEnd(
+            runbook, RunbookExecutionTarget::host(sessionNamed(u"h"_s, prod ? EnvironmentID::prod : EnvironmentID::dev)),
+            RunbookTrigger::schedule);
+        QCOMPARE(f.fake->commands.size(), runs ? 1 : 0);
+        QCOMPARE(run.status, runs ? RunbookRunStatus::completed : RunbookRunStatus::failed);
+        if (!runs)
+            QVERIFY2(run.summary.startsWith(u"Run refused: "_s), qPrintable(run.summary));
+        QCOMPARE(f.store.history().size(), 1);
+    }
+
+    void outcomesAreTrue()
+    {
+        ExecutorFixture f;
+        f.fake->answer = [](const QString &c) {
+            RunbookRemoteOutcome o;
+            if (c == u"launch"_s)
+                o.failure = RunbookDriverFailure::launchFailed(u"no such file"_s);
+            else if (c == u"slow"_s)
+                o.failure = RunbookDriverFailure::timedOut();
+            else
+                o.exitCode = 1;
+            return o;
+        };
+        RunbookStep launch = command(u"L"_s, u"launch"_s, false);
+        launch.expectedExitCodes = {0, 1};
+        RunbookStep slow = command(u"S"_s, u"slow"_s, false);
+        slow.timeoutSeconds = 5;
+        RunbookStep one = command(u"O"_s, u"one"_s, false);
+        one.expectedExitCodes = {0, 1};
+        RunbookStep pipe = step(RunbookStepType::scriptPipeline, u"P"_s, false);
+        RunbookPipelineCommand pc;
+        pc.title = u"cmd"_s;
+        pc.command = u"launch"_s;
+        pc.timeoutSeconds = 0;
+        pipe.pipeline = QList<RunbookPipelineCommand>{pc};
+        const RunbookRun run =
+            f.runToEnd(runbookOf({launch, slow, one, pipe}), RunbookExecutionTarget::host(sessionNamed(u"h"_s)));
+        // A failed launch is not exit code 1, even where 1 is accepted.
+        QCOMPARE(run.stepResults[0].status, S::failed);
+        QVERIFY(!run.stepResults[0].exitCode);
+        QCOMPARE(run.stepResults[0].error, std::optional<QString>(u"Failed to launch SSH: no such file"_s));
+        QCOMPARE(run.stepResults[1].status, S::failed);
+        QCOMPARE(run.stepResults[1].error, std::optional<QString>(u"Timed out after 5 s"_s));
+        QCOMPARE(run.stepResults[2].status, S::success);
+        QCOMPARE(run.stepResults[3].subResults[0].stdErr, std::optional<QString>(u"Failed to launch SSH: no such file"_s));
+        QCOMPARE(run.stepResults[3].output, std::optional<QString>(u"\u274C cmd"_s));
+        // Each step's own time limit.
+        QCOMPARE(f.fake->limits, (QList<qint64>{30, 5, 30, 0}));
+    }
+
+    void runsOverSsh()
+    {
+        ExecutorFixture f(std::make_shared<RunbookSSHCommandTransport>(sshOptions(m_sshd->knownHostsPath())));
+        const QString marker = makeTestFolder(u"rb1-ssh"_s) + u"/pwned"_s;
+        RunbookStep echo = command(u"Echo"_s, u"echo {{param.msg}}; echo 'password=hunter2' >&2; exit 3"_s);
+        echo.expectedExitCodes = {3};
+        RunbookStep pipe = step(RunbookStepType::scriptPipeline, u"Keys"_s);
+        RunbookPipelineCommand key;
+        key.title = u"key"_s;
+        key.command = u"printf -- '-----BEGIN OPENSSH PRIVATE KEY-----\\nQUJD\\n-----END OPENSSH PRIVATE KEY-----\\nok\\n'"_s;
+        RunbookPipelineCommand slow;
+        slow.title = u"slow"_s;
+        slow.command = u"sleep 60"_s;
+        slow.timeoutSeconds = 3;
+        slow.optional = true;
+        pipe.pipeline = QList<RunbookPipelineCommand>{key, slow};
+        const QString hostile = u"$(touch "_s + marker + u")"_s;
+        const RunbookRun run = f.runToEnd(runbookOf({echo, pipe}), RunbookExecutionTarget::host(fixtureSession()),
+                                          RunbookTrigger::manual, {{u"msg"_s, hostile}});
+        QCOMPARE(run.stepResults[0].status, S::success);
+        QCOMPARE(run.stepResults[0].output, std::optional<QString>(hostile + u'\n'));
+        QCOMPARE(run.stepResults[0].error, std::optional<QString>(u"[redacted]\n"_s));
+        QCOMPARE(run.stepResults[0].exitCode, std::optional<qint64>(3));
+        QVERIFY(!QFile::exists(marker));
+        const auto &commands = run.stepResults[1].subResults;
+        QCOMPARE(commands.size(), 2);
+        QCOMPARE(commands[0].stdOut, std::optional<QString>(u"[redacted]\n[redacted]\n[redacted]\nok\n"_s));
+        QCOMPARE(commands[1].status, S::warning);
+        QCOMPARE(commands[1].stdErr, std::optional<QString>(u"Timed out after 3 s"_s));
+        QVERIFY(!commands[1].exitCode);
+        QCOMPARE(run.stepResults[1].status, S::warning);
+    }
+
+    void sshFailuresAreNotExitCodes()
+    {
+        // An empty known-hosts file: the host key is refused, never added.
+        const QString folder = makeTestFolder(u"rb1-kh"_s);
+        const QString knownHosts = folder + u"/known_hosts"_s;
+        QVERIFY(writeFile(knownHosts, {}));
+        ExecutorFixture f(std::make_shared<RunbookSSHCommandTransport>(sshOptions(knownHosts)));
+        RunbookStep echo = command(u"Echo"_s, u"echo hi"_s);
+        echo.expectedExitCodes = {0, 255};
+        RunbookRun run = f.runToEnd(runbookOf({echo}), RunbookExecutionTarget::host(fixtureSession()));
+        QCOMPARE(run.stepResults[0].status, S::failed);
+        QVERIFY2(run.stepResults[0].error->startsWith(u"SSH connection failed: Host key verification failed."_s),
+                 qPrintable(*run.stepResults[0].error));
+        QVERIFY(readFile(knownHosts).isEmpty());
+
+        BashSSHDriver::Options missing = sshOptions(knownHosts);
+        missing.program = folder + u"/no-ssh-here"_s;
+        ExecutorFixture g(std::make_shared<RunbookSSHCommandTransport>(missing));
+        run = g.runToEnd(runbookOf({echo}), RunbookExecutionTarget::host(fixtureSession()));
+        QCOMPARE(run.stepResults[0].status, S::failed);
+        QVERIFY(run.stepResults[0].error->startsWith(u"Failed to launch SSH: "_s));
+        QVERIFY(!run.stepResults[0].exitCode);
+    }
+};
+
+OBRE_TEST(RunbookV1ExecutorTest)
+
+// The scheduler with a clock the test moves and an executor that only notes its runs.
+class RunbookSchedulerTest : public QObject {
+    Q_OBJECT
+
+    struct Fixture {
+        QTemporaryDir dir;
+        RunbookStore store{dir.filePath(u"runbooks_v2.json"_s)};
+        QDateTime clock = QDateTime(QDate(2026, 6, 10), QTime(9, 0), Qt::UTC);
+        QList<std::pair<QString, QString>> runs; // runbook, target
+        bool busy = false;
+        QList<Session> sessions{sessionNamed(u"web"_s)};
+        std::unique_ptr<RunbookScheduler> scheduler;
+
+        Fixture()
+        {
+            RunbookScheduler::Hooks hooks;
+            hooks.startRun = [this](const Runbook &r, const RunbookExecutionTarget &t, const QMap<QString, QString> &) {
+                if (busy)
+                    return false;
+                runs << std::pair{r.name, t.displayName()};
+                return true;
+            };
+            hooks.sessions = [this] { return sessions; };
+            hooks.clock = [this] { return clock; };
+            hooks.zone = QTimeZone("Europe/Berlin");
+            scheduler = std::make_unique<RunbookScheduler>(store, hooks);
+        }
+        RunbookSchedule add(const Runbook &runbook, RunbookScheduleRule rule, bool enabled = true)
+        {
+            RunbookSchedule s;
+            s.runbookId = runbook.id;
+            s.runbookName = runbook.name;
+            s.targetType = RunbookTargetType::host;
+            s.targetId = sessions.first().id;
+            s.targetName = sessions.first().name;
+            s.schedule = rule;
+            s.isEnabled = enabled;
+            QList<RunbookSchedule> all = store.schedules();
+            all << s;
+            store.setSchedules(all);
+            return s;
+        }
+        const RunbookSchedule &schedule(int i) const { return store.schedules().at(i); }
+    };
+
+    const Runbook &hostDiagnostics() const { return builtInRunbooks().at(0); }
+
+private slots:
+    void launchAndIntervalSchedules()
+    {
+        Fixture f;
+        f.add(hostDiagnostics(), RunbookScheduleRule::onAppLaunch());
+        f.add(hostDiagnostics(), RunbookScheduleRule::interval(15));
+        f.add(hostDiagnostics(), RunbookScheduleRule::interval(1), false);
+        f.scheduler->tick(); // before start: nothing
+        QVERIFY(f.runs.isEmpty());
+        f.scheduler->start();
+        QCOMPARE(f.runs.size(), 2); // the launch schedule and the due interval one
+        QCOMPARE(f.schedule(0).lastRunAt, f.clock);
+        QVERIFY(!f.schedule(0).nextRunAt);
+        QCOMPARE(f.schedule(1).nextRunAt, f.clock.addSecs(15 * 60));
+        QVERIFY(!f.schedule(2).lastRunAt);
+
+        f.scheduler->start(); // the window's content again: no second launch run
+        f.clock = f.clock.addSecs(14 * 60);
+        f.scheduler->tick();
+        QCOMPARE(f.runs.size(), 2);
+        f.clock = f.clock.addSecs(60);
+        f.scheduler->tick();
+        QCOMPARE(f.runs.size(), 3);
+        QCOMPARE(f.runs.last(), (std::pair{u"Host Diagnostics"_s, u"web"_s}));
+    }
+
+    void missedDailyRunFiresOnce()
+    {
+        Fixture f;
+        RunbookSchedule s = f.add(hostDiagnostics(), RunbookScheduleRule::daily(9, 0));
+        s.nextRunAt = QDateTime(QDate(2026, 6, 9), QTime(7, 0), Qt::UTC); // 09:00 Berlin, a day ago
+        f.store.setSchedules({s});
+        f.scheduler->start();
+        f.scheduler->tick();
+        QCOMPARE(f.runs.size(), 1);
+        // 09:00 UTC is 11:00 in Berlin: the next one is tomorrow 09:00 Berlin.
+        QCOMPARE(f.schedule(0).nextRunAt, QDateTime(QDate(2026, 6, 11), QTime(7, 0), Qt::UTC));
+    }
+
+    void unattendedSkipsAreRecordedOnce_data()
+    {
+        QTest::addColumn<int>("why"); // 0 confirmation steps, 1 host gone, 2 executor busy
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("confirmation steps") << 0 << u"Skipped: contains destructive/confirmation steps."_s;
+        QTest::newRow("host deleted") << 1 << u"Skipped: the host 'web' no longer exists."_s;
+        QTest::newRow("executor busy") << 2 << u"Dropped: another runbook run was in progress."_s;
+    }
+
+    void unattendedSkipsAreRecordedOnce()
+    {
+        QFETCH(int, why);
+        QFETCH(QString, summary);
+        Fixture f;
+        const Runbook &runbook = why == 0 ? builtInRunbooks().at(1) : hostDiagnostics(); // Disk Investigation asks
+        f.add(runbook, RunbookScheduleRule::interval(30));
+        if (why == 1)
+            f.sessions = {sessionNamed(u"other"_s)};
+        f.busy = why == 2;
+        f.scheduler->start();
+        f.scheduler->tick();
+        QVERIFY(f.runs.isEmpty()); // never on another target
+        QCOMPARE(f.store.history().size(), 1);
+        QVERIFY2(f.store.history().first().summary.startsWith(summary), qPrintable(f.store.history().first().summary));
+        QCOMPARE(f.store.history().first().triggeredBy, RunbookTrigger::schedule);
+        QCOMPARE(f.schedule(0).lastStatus, RunbookRunStatus::cancelled);
+        QCOMPARE(f.schedule(0).nextRunAt, f.clock.addSecs(30 * 60));
+    }
+};
+
+OBRE_TEST(RunbookSchedulerTest)
+
+#include "RunbookV1ExecutorTest.moc"

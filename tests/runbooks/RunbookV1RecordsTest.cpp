@@ -1,0 +1,327 @@
+#include "TestRegistry.h"
+
+#include "runbooks/legacy/RunbookBuiltIns.h"
+#include "runbooks/legacy/RunbookSchedule.h"
+#include "runbooks/legacy/RunbookTemplateText.h"
+#include "runbooks/model/RunbookCoding.h"
+#include "runbooks/model/ScriptFileIcon.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace obre;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template<typename T>
+std::expected<T, json::DecodeError> decodeText(const char *json)
+{
+    return runbookjson::decode<T>(QByteArray(json));
+}
+
+const char *stepJson = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","title":"t","description":"d","type":"remoteCommand",
+"optional":false,"stopOnFailure":true,"requiresConfirmation":false,"timeoutSeconds":30,"expectedExitCodes":[0]})";
+
+QByteArray without(const char *json, const char *key)
+{
+    QJsonObject o = QJsonDocument::fromJson(json).object();
+    o.remove(QLatin1StringView(key));
+    return QJsonDocument(o).toJson();
+}
+
+QDateTime berlin(int y, int mo, int d, int h, int mi, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone("Europe/Berlin"));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(obre::RunbookScheduleRule)
+
+// The first-generation records: strict JSON, the schedule rule and its next run time in a
+// fixed zone with DST, the template and redaction texts, the built-ins and the script icons.
+class RunbookV1RecordsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stepsAndRunbooksDecodeStrictly()
+    {
+        auto step = decodeText<RunbookStep>(stepJson);
+        QVERIFY(step);
+        QVERIFY(!step->command && !step->pipeline && !step->appAction && !step->instructionText);
+        const QJsonObject written = step->toJson();
+        for (const char *key : {"command", "pipeline", "appAction", "instructionText"})
+            QVERIFY(!written.contains(QLatin1StringView(key)));
+        QCOMPARE(runbookjson::decode<RunbookStep>(QJsonDocument(written).toJson()).value(), *step);
+
+        QVERIFY(!runbookjson::decode<RunbookStep>(without(stepJson, "timeoutSeconds")));
+        QVERIFY(!runbookjson::decode<RunbookStep>(without(stepJson, "expectedExitCodes")));
+        QVERIFY(runbookAppActions.fromRaw(u"openMonitoringGPU"));
+        QVERIFY(!runbookAppActions.fromRaw(u"openMonitoringGpu"));
+        QCOMPARE(allRunbookStepTypes.front(), RunbookStepType::manual);
+
+        Runbook a = builtInRunbooks().first();
+        const QByteArray bytes = QJsonDocument(a.toJson()).toJson();
+        auto back = runbookjson::decode<Runbook>(bytes);
+        QVERIFY(back);
+        QCOMPARE(back->steps, a.steps);
+        Runbook b = a;
+        b.updatedAt = a.updatedAt.addSecs(1);
+        QVERIFY(a != b);
+        QVERIFY(!runbookjson::decode<Runbook>(without(bytes.constData(), "isEnabled")));
+        QVERIFY(!runbookjson::decode<Runbook>(without(bytes.constData(), "suggestedForIssues")));
+    }
+
+    void scheduleRuleJson_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("hourly") << QByteArray(R"({"hourly":{}})") << true << QString();
+        QTest::newRow("launch with content") << QByteArray(R"({"onAppLaunch":{"x":1}})") << true << QString();
+        QTest::newRow("hourly not an object") << QByteArray(R"({"hourly":true})") << false << QString();
+        QTest::newRow("empty") << QByteArray("{}") << false << QStringLiteral("Invalid number of keys found, expected one.");
+        QTest::newRow("two cases") << QByteArray(R"({"daily":{"hour":1,"minute":2},"weekly":{"weekday":1,"hour":1,"minute":2}})")
+                                   << false << QStringLiteral("Invalid number of keys found, expected one.");
+        QTest::newRow("daily and unknown") << QByteArray(R"({"daily":{"hour":9,"minute":30},"x":1})") << true << QString();
+        QTest::newRow("interval label") << QByteArray(R"({"intervalMinutes":{"minutes":15}})") << false << QString();
+    }
+
+    void scheduleRuleJson()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, reads);
+        QFETCH(QString, error);
+        const auto rule = runbookjson::decode<RunbookScheduleRule>(json);
+        QCOMPARE(bool(rule), reads);
+        if (!error.isEmpty())
+            QVERIFY2(rule.error().description().contains(error), qPrintable(rule.error().description()));
+        QCOMPARE(QJsonDocument(RunbookScheduleRule::interval(15).toJson()).toJson(QJsonDocument::Compact),
+                 QByteArray(R"({"intervalMinutes":{"_0":15}})"));
+    }
+
+    void schedulesAndRunsRoundTrip()
+    {
+        RunbookSchedule schedule;
+        schedule.runbookId = QUuid::createUuid();
+        schedule.schedule = RunbookScheduleRule::weekly(1, 9, 30);
+        schedule.parameters = {{QStringLiteral("path"), QStringLiteral("/var")}};
+        const QJsonObject bare = schedule.toJson();
+        for (const char *key : {"targetId", "lastRunAt", "nextRunAt", "lastStatus"})
+            QVERIFY(!bare.contains(QLatin1StringView(key)));
+        schedule.lastRunAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 250), Qt::UTC);
+        schedule.lastStatus = RunbookRunStatus::waitingForUser;
+        const QByteArray bytes = QJsonDocument(schedule.toJson()).toJson();
+        QCOMPARE(runbookjson::decode<RunbookSchedule>(bytes).value(), schedule);
+        for (const char *key : {"parameters", "notifyOn", "isEnabled"})
+            QVERIFY(!runbookjson::decode<RunbookSchedule>(without(bytes.constData(), key)));
+        QJsonObject lower = schedule.toJson();
+        lower.insert(QStringLiteral("lastStatus"), QStringLiteral("waitingforuser"));
+        QVERIFY(!runbookjson::decode<RunbookSchedule>(QJsonDocument(lower).toJson()));
+        lower.insert(QStringLiteral("lastStatus"), QStringLiteral("success")); // a step word
+        QVERIFY(!runbookjson::decode<RunbookSchedule>(QJsonDocument(lower).toJson()));
+
+        RunbookRun run;
+        run.stepResults = {RunbookStepResult{}};
+        run.stepResults[0].subResults = {RunbookCommandResult{}};
+        run.stepResults[0].subResults[0].stdErr = QStringLiteral("e");
+        const QByteArray runBytes = QJsonDocument(run.toJson()).toJson();
+        QVERIFY(runBytes.contains("\"stderr\""));
+        QCOMPARE(runbookjson::decode<RunbookRun>(runBytes).value().stepResults, run.stepResults);
+        QVERIFY(!runbookjson::decode<RunbookRun>(without(runBytes.constData(), "summary")));
+        QVERIFY(!runbookjson::decode<RunbookRun>(without(runBytes.constData(), "stepResults")));
+    }
+
+    void nextRunDate_data()
+    {
+        using R = RunbookScheduleRule;
+        QTest::addColumn<RunbookScheduleRule>("rule");
+        QTest::addColumn<QDateTime>("reference");
+        QTest::addColumn<QDateTime>("expected"); // invalid: none
+        QTest::newRow("daily at the time") << R::daily(9, 30) << berlin(2026, 6, 10, 9, 30) << berlin(2026, 6, 11, 9, 30);
+        QTest::newRow("daily before") << R::daily(9, 30) << berlin(2026, 6, 10, 9, 29) << berlin(2026, 6, 10, 9, 30);
+        // 29 March 2026: clocks go from 02:00 to 03:00; the wall time stays 09:30.
+        QTest::newRow("daily over spring DST") << R::daily(9, 30) << berlin(2026, 3, 28, 10, 0) << berlin(2026, 3, 29, 9, 30);
+        QTest::newRow("daily over autumn DST") << R::daily(9, 30) << berlin(2026, 10, 24, 10, 0) << berlin(2026, 10, 25, 9, 30);
+        QTest::newRow("weekly same weekday") << R::weekly(3, 23, 0) << berlin(2026, 6, 10, 8, 0) << berlin(2026, 6, 17, 23, 0);
+        QTest::newRow("weekly Sunday from Saturday") << R::weekly(0, 8, 0) << berlin(2026, 6, 13, 12, 0) << berlin(2026, 6, 14, 8, 0);
+        QTest::newRow("weekly over DST") << R::weekly(1, 9, 0) << berlin(2026, 3, 27, 12, 0) << berlin(2026, 3, 30, 9, 0);
+        QTest::newRow("hourly") << R::hourlyRule() << berlin(2026, 6, 10, 10, 17, 42) << berlin(2026, 6, 10, 11, 17, 42);
+        QTest::newRow("interval across DST is elapsed time")
+            << R::interval(60) << berlin(2026, 3, 29, 1, 30) << berlin(2026, 3, 29, 3, 30);
+        QTest::newRow("launch") << R::onAppLaunch() << berlin(2026, 6, 10, 9, 0) << QDateTime();
+        QTest::newRow("hour out of range") << R::daily(25, 0) << berlin(2026, 6, 10, 9, 0) << QDateTime();
+    }
+
+    void nextRunDate()
+    {
+        QFETCH(RunbookScheduleRule, rule);
+        QFETCH(QDateTime, reference);
+        QFETCH(QDateTime, expected);
+        const auto next = rule.nextRunDate(reference.toUTC(), QTimeZone("Europe/Berlin"));
+        QCOMPARE(next.has_value(), expected.isValid());
+        if (next)
+            QCOMPARE(next->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+    }
+
+    void durationText()
+    {
+        RunbookRun run;
+        QCOMPARE(run.durationText(), QStringLiteral("Running\u2026"));
+        for (auto [ms, text] : {std::pair{59900, "59s"}, {60000, "1m 0s"}, {3725000, "62m 5s"}}) {
+            run.endedAt = run.startedAt.addMSecs(ms);
+            QCOMPARE(run.durationText(), QLatin1StringView(text));
+        }
+    }
+
+    void substitution_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("host values") << QStringLiteral("p={{host.port}} e={{host.environment}} n={{host.name}}")
+                                     << QStringLiteral("p='2222' e='staging' n='web '\\''1'\\'''");
+        QTest::newRow("both parameter forms") << QStringLiteral("{{param.note}} {{note}} {{ note}}")
+                                              << QStringLiteral("'it'\\''s' 'it'\\''s' {{ note}}");
+        QTest::newRow("other target and unknown") << QStringLiteral("{{tunnel.label}} {{nope}}")
+                                                  << QStringLiteral("{{tunnel.label}} {{nope}}");
+        QTest::newRow("values are not expanded again") << QStringLiteral("{{param.evil}}")
+                                                       << QStringLiteral("'{{note}} $(touch x)'");
+        QTest::newRow("empty value") << QStringLiteral("[{{empty}}]") << QStringLiteral("['']");
+    }
+
+    void substitution()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        Session session;
+        session.name = QStringLiteral("web '1'");
+        session.host = QStringLiteral("10.0.0.5");
+        session.username = QStringLiteral("ops");
+        session.port = 2222;
+        session.environment = EnvironmentID::staging;
+        const QMap<QString, QString> params{{QStringLiteral("note"), QStringLiteral("it's")},
+                                            {QStringLiteral("evil"), QStringLiteral("{{note}} $(touch x)")},
+                                            {QStringLiteral("empty"), QString()}};
+        QCOMPARE(substituteVariables(RunbookExecutionTarget::host(session), text, params).value(), expected);
+    }
+
+    void substitutionRefusesHostileHosts()
+    {
+        Session session;
+        session.host = QStringLiteral("-oProxyCommand=touch /tmp/x");
+        session.username = QStringLiteral("ops");
+        QVERIFY(!substituteVariables(RunbookExecutionTarget::host(session), QStringLiteral("{{host.hostname}}"), {}));
+        TunnelConfig tunnel;
+        tunnel.label = QStringLiteral("cam");
+        tunnel.localPort = QStringLiteral("8554");
+        QCOMPARE(substituteVariables(RunbookExecutionTarget::tunnel(tunnel),
+                                     QStringLiteral("{{tunnel.label}}:{{tunnel.localPort}} {{host.name}}"), {})
+                     .value(),
+                 QStringLiteral("'cam':'8554' {{host.name}}"));
+    }
+
+    void redaction_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("words") << QStringLiteral("ok\nMy Password: x\nTOKENIZER\nfine") << QStringLiteral("ok\n[redacted]\n[redacted]\nfine");
+        QTest::newRow("clean") << QStringLiteral("a\nb") << QStringLiteral("a\nb");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("trailing newline") << QStringLiteral("cookie=1\n") << QStringLiteral("[redacted]\n");
+        QTest::newRow("crlf") << QStringLiteral("token\r\nok\r\n") << QStringLiteral("[redacted]\nok\r\n");
+        QTest::newRow("private key block")
+            << QStringLiteral("before\n-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\nQUJDREVGR0g=\n"
+                              "-----END OPENSSH PRIVATE KEY-----\nafter")
+            << QStringLiteral("before\n[redacted]\n[redacted]\n[redacted]\n[redacted]\nafter");
+        QTest::newRow("unterminated key block") << QStringLiteral("-----BEGIN RSA PRIVATE KEY-----\nMIIEow\nrest")
+                                                << QStringLiteral("[redacted]\n[redacted]\n[redacted]");
+        QTest::newRow("rtsp") << QStringLiteral("rtsp://admin:pw@cam/live") << QStringLiteral("rtsp://[redacted]@cam/live");
+        QTest::newRow("rtsp capitals") << QStringLiteral("RTSP://admin:pw@cam") << QStringLiteral("RTSP://admin:pw@cam");
+        QTest::newRow("rtsp across lines") << QStringLiteral("rtsp://cam:554/x\nmail a@b")
+                                           << QStringLiteral("rtsp://[redacted]@b");
+    }
+
+    void redaction()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(redactSensitiveOutput(text), expected);
+    }
+
+    void builtIns()
+    {
+        const QList<Runbook> &all = builtInRunbooks();
+        QStringList ids;
+        for (const Runbook &r : all)
+            ids << r.id.toString(QUuid::WithoutBraces).right(2);
+        QCOMPARE(ids, QStringList({u"01"_s, u"02"_s, u"04"_s, u"05"_s, u"06"_s}));
+        QCOMPARE(&builtInRunbooks(), &all);
+        QCOMPARE(all[0].steps[1].pipeline->size(), 10);
+        QCOMPARE(all[1].parameters[2].key, QStringLiteral("timeout"));
+        // Every question is followed by a step that acts on it.
+        for (const Runbook &r : all) {
+            for (qsizetype i = 0; i < r.steps.size(); ++i) {
+                if (r.steps[i].type == RunbookStepType::confirmation)
+                    QVERIFY2(i + 1 < r.steps.size(), qPrintable(r.name));
+            }
+        }
+        QCOMPARE(all[2].name, QStringLiteral("Tunnel Recovery"));
+        QVERIFY(std::none_of(all[2].steps.cbegin(), all[2].steps.cend(),
+                             [](const RunbookStep &s) { return s.type == RunbookStepType::confirmation; }));
+        const QString largeDirs = all[1].steps[1].pipeline->at(3).command;
+        QCOMPARE(substituteVariables(RunbookExecutionTarget::global(), largeDirs,
+                                     {{QStringLiteral("depth"), QStringLiteral("1")},
+                                      {QStringLiteral("path"), QStringLiteral("/srv/it's")}})
+                     .value(),
+                 QStringLiteral("du -xhd'1' '/srv/it'\\''s' 2>/dev/null | sort -rh | head -20"));
+    }
+
+    void scriptIcons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("asset");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("tint");
+        QTest::newRow("readme beats py") << "README" << "py" << "rbfile_markdown" << "text.book.closed.fill" << "#519ABA";
+        QTest::newRow("makefile") << "Makefile" << "sh" << "" << "hammer.fill" << "#F87171";
+        QTest::newRow("DOCKERFILE.PROD") << "DOCKERFILE.PROD" << "" << "rbfile_docker" << "shippingbox.fill" << "#2496ED";
+        QTest::newRow("x.dockerfile") << "x.dockerfile" << "" << "rbfile_docker" << "shippingbox.fill" << "#2496ED";
+        QTest::newRow("composer") << "composer" << "" << "rbfile_docker" << "shippingbox.fill" << "#EF6D6D";
+        QTest::newRow("hosts-prod") << "hosts-prod" << "yml" << "" << "doc.text.fill" << "#845EC2";
+        QTest::newRow("inventory-x") << "inventory-x" << "" << "" << "list.bullet.rectangle.fill" << "#A0A0A0";
+        QTest::newRow("PY") << "x" << "PY" << "rbfile_python" << "chevron.left.forwardslash.chevron.right" << "#3776AB";
+        QTest::newRow("python ext") << "x" << "python" << "" << "fallback" << "#000000";
+        QTest::newRow("tfstate") << "x" << "tfstate" << "rbfile_terraform" << "cube.transparent.fill" << "#844FBA";
+        QTest::newRow("lock") << "x" << "lock" << "" << "lock.fill" << "#A0A0A0";
+        QTest::newRow("empty") << "" << "" << "" << "fallback" << "#000000";
+    }
+
+    void scriptIcons()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        QFETCH(QString, asset);
+        QFETCH(QString, symbol);
+        QFETCH(QString, tint);
+        const ScriptFileIcon icon = scriptFileIcon(name, extension, QStringLiteral("fallback"), QStringLiteral("#000000"));
+        QCOMPARE(icon.assetName.value_or(QString()), asset);
+        QCOMPARE(icon.symbolName, symbol);
+        QCOMPARE(icon.tintHex, tint);
+    }
+
+    void runtimesOfExtensions()
+    {
+        QVERIFY(runtimeForFileExtension(u"python"_s) == RunbookRuntime::python);
+        QVERIFY(runtimeForFileExtension(u"yaml"_s) == RunbookRuntime::ansible);
+        QVERIFY(runtimeForFileExtension(u"hcl"_s) == RunbookRuntime::terraform);
+        QVERIFY(!runtimeForFileExtension(u"PY"_s));
+        QVERIFY(!runtimeForFileExtension(u"tfstate"_s));
+        QVERIFY(!runtimeForFileExtension(QString()));
+    }
+};
+
+OBRE_TEST(RunbookV1RecordsTest)
+
+#include "RunbookV1RecordsTest.moc"
