@@ -211,6 +211,12 @@ QString readCommand(const QString &path)
     return QStringLiteral("cat -- ") + shellQuoted(path);
 }
 
+QString folderArchiveCommand(const QString &folder)
+{
+    return QStringLiteral("LC_ALL=C tar -C ") + shellQuoted(parentPath(folder)) + QStringLiteral(" -cf - -- ")
+        + shellQuoted(lastComponent(folder));
+}
+
 QString stagingPath(const QString &target, const QString &stagingSuffix)
 {
     // A name stays within the usual 255-byte limit with the suffix added.

@@ -3,6 +3,7 @@
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/AppPaths.h"
+#include "platform/ProcessRunner.h"
 #include "security/AskpassSetup.h"
 #include "security/SecurityPolicy.h"
 #include "security/VaultClient.h"
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -190,7 +193,7 @@ QCoro::Task<> SFTPBrowser::connectToHost()
         co_return;
     }
     m_hostStrictChecking = *mode;
-    co_await navigate(QStringLiteral("/"));
+    co_await navigate(m_startPath);
     if (!self)
         co_return;
     m_connectionState = ConnectionState::ready;
@@ -645,7 +648,7 @@ void SFTPBrowser::clearViewingFile()
     emit viewingFileChanged();
 }
 
-QCoro::Task<> SFTPBrowser::saveRemoteFile(QString content, QString path)
+QCoro::Task<bool> SFTPBrowser::saveRemoteFile(QString content, QString path)
 {
     QPointer<SFTPBrowser> self(this);
     const QString host = m_session.host;
@@ -653,12 +656,12 @@ QCoro::Task<> SFTPBrowser::saveRemoteFile(QString content, QString path)
     setLastError(std::nullopt);
     const bool allowed = co_await passProdGate();
     if (!self)
-        co_return;
+        co_return false;
     if (!allowed) {
         setLastError(QStringLiteral("Save failed: ") + prodRefusal);
         audit(QStringLiteral("file_saved"), AuditOutcome::denied, name,
               QStringLiteral("Save refused for '") + path + QStringLiteral("' on ") + host, path, prodRefusal);
-        co_return;
+        co_return false;
     }
     changeTransferCount(+1);
     const QUuid id = QUuid::createUuid();
@@ -672,14 +675,14 @@ QCoro::Task<> SFTPBrowser::saveRemoteFile(QString content, QString path)
         QFile::remove(staged);
         changeTransferCount(-1);
         setLastError(QStringLiteral("Save failed (local write): ") + reason);
-        co_return;
+        co_return false;
     }
     file.close();
     const Outcome outcome =
         co_await runProcess(id, remote::atomicWriteCommand(path, bytes.size(), shortId(id)), staged, {}, false);
     QFile::remove(staged);
     if (!self)
-        co_return;
+        co_return false;
     changeTransferCount(-1);
     if (outcome.error) {
         const QString message = userMessage(*outcome.error, QStringLiteral("ssh upload failed"));
@@ -688,11 +691,12 @@ QCoro::Task<> SFTPBrowser::saveRemoteFile(QString content, QString path)
                                   LogSource::files);
         audit(QStringLiteral("file_saved"), AuditOutcome::failure, name,
               QStringLiteral("Save failed for '") + path + QStringLiteral("' on ") + host, path, message);
-        co_return;
+        co_return false;
     }
     AppLogger::shared().activity(QStringLiteral("Saved '") + name + QStringLiteral("' on ") + host, LogSource::files);
     audit(QStringLiteral("file_saved"), AuditOutcome::success, name,
           QStringLiteral("Saved '") + path + QStringLiteral("' on ") + host, path);
+    co_return true;
 }
 
 QUuid SFTPBrowser::downloadItem(const SFTPItem &item, const QString &localPath)
@@ -747,7 +751,8 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
     m_transfers[id].finalPath = localPath;
     m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
     m_progressTimer->start();
-    const Outcome outcome = co_await runProcess(id, remote::readCommand(item.path), {}, partial, false);
+    const QString command = item.isDirectory ? remote::folderArchiveCommand(item.path) : remote::readCommand(item.path);
+    const Outcome outcome = co_await runProcess(id, command, {}, partial, false);
     if (!self) {
         QFile::remove(partial);
         co_return;
@@ -756,6 +761,12 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
     if (outcome.error) {
         failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
                                          : userMessage(*outcome.error, QStringLiteral("ssh download failed"));
+    } else if (item.isDirectory) {
+        failure = co_await unpackFolder(id, partial, remote::lastComponent(item.path), localPath);
+        if (!self) {
+            QFile::remove(partial);
+            co_return;
+        }
     } else if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(localPath).constData()) != 0) {
         failure = QStringLiteral("The downloaded file could not be put in place: ") + QString::fromLocal8Bit(
                       std::strerror(errno));
@@ -779,6 +790,42 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
     audit(QStringLiteral("file_downloaded"), AuditOutcome::success, item.name,
           QStringLiteral("Downloaded '") + item.path + QStringLiteral("' from ") + host, item.path);
     finishTransfer(id, true, {});
+}
+
+QCoro::Task<std::optional<QString>> SFTPBrowser::unpackFolder(QUuid id, QString archive, QString name,
+                                                               QString destination)
+{
+    // Unpacked into a folder of its own beside the destination (same file system, so the
+    // final rename is atomic), never into a folder that exists: nothing is merged.
+    const QString fresh = QFileInfo(destination).absolutePath() + QStringLiteral("/.obre-") + shortId(id)
+        + QStringLiteral(".unpack");
+    if (::mkdir(QFile::encodeName(fresh).constData(), 0700) != 0) {
+        QFile::remove(archive);
+        std::optional<QString> failure(QStringLiteral("The download folder could not be made: ")
+                                       + QString::fromLocal8Bit(std::strerror(errno)));
+        co_return failure;
+    }
+    ProcessSpec spec;
+    spec.program = QStringLiteral("tar");
+    spec.arguments = {QStringLiteral("-x"), QStringLiteral("--no-same-owner"), QStringLiteral("-f"), archive,
+                      QStringLiteral("-C"), fresh};
+    spec.timeout = m_environment.commandTimeout * 10;
+    const ProcessResult result = co_await ProcessRunner::run(spec);
+    QFile::remove(archive);
+    std::optional<QString> failure;
+    const QString unpacked = fresh + QLatin1Char('/') + name;
+    const QFileInfo unpackedInfo(unpacked);
+    if (result.exit != ProcessExit::exited || result.exitCode != 0) {
+        failure = QStringLiteral("The folder archive could not be unpacked: ")
+            + QString::fromLocal8Bit(result.standardError).trimmed();
+    } else if (!unpackedInfo.isDir() || unpackedInfo.isSymLink()) {
+        failure = QStringLiteral("The folder archive did not hold '") + name + QStringLiteral("'.");
+    } else if (std::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(destination).constData()) != 0) {
+        failure = QStringLiteral("The downloaded folder could not be put in place: ")
+            + QString::fromLocal8Bit(std::strerror(errno));
+    }
+    QDir(fresh).removeRecursively();
+    co_return failure;
 }
 
 QCoro::Task<> SFTPBrowser::runUpload(QUuid id, QString localPath, QString target)

@@ -74,8 +74,12 @@ public:
                 QObject *parent = nullptr);
     ~SFTPBrowser() override;
 
-    // Trust check of the host, then the listing of "/". The constructor starts it.
+    // Trust check of the host, then the listing of the start folder. The constructor starts it
+    // once control returns to the event loop.
     QCoro::Task<> connectToHost();
+    // The folder the connection lists first ("/" unless set before it runs): one listing, so
+    // no listing of "/" can finish after it and replace it.
+    void setStartPath(const QString &path) { m_startPath = path; }
 
     QCoro::Task<> navigate(QString path);
     QCoro::Task<> deepSearch(QString text);
@@ -88,7 +92,8 @@ public:
 
     QCoro::Task<> openItem(SFTPItem item);
     // The text becomes the remote file only once it arrived whole (the file keeps its mode).
-    QCoro::Task<> saveRemoteFile(QString content, QString path);
+    // True when it was saved.
+    QCoro::Task<bool> saveRemoteFile(QString content, QString path);
 
     // Streams a remote file into localPath; the file there is replaced only on success.
     QUuid downloadItem(const SFTPItem &item, const QString &localPath);
@@ -161,6 +166,8 @@ private:
     QCoro::Task<> calculateFolderSizes(quint64 generation);
     QCoro::Task<> runDownload(QUuid id, SFTPItem item, QString localPath);
     QCoro::Task<> runUpload(QUuid id, QString localPath, QString target);
+    // Unpacks a downloaded folder archive and moves the folder to its destination; why not.
+    QCoro::Task<std::optional<QString>> unpackFolder(QUuid id, QString archive, QString name, QString destination);
     struct Change {
         QString action;      // the audit action
         QString command;
@@ -197,6 +204,7 @@ private:
     QList<SFTPItem> m_items;
     QHash<QString, FolderSizeState> m_folderSizes;
     QString m_currentPath = QStringLiteral("/");
+    QString m_startPath = QStringLiteral("/");
     bool m_isLoading = false;
     bool m_isShowingSearchResults = false;
     int m_activeTransferCount = 0;

@@ -2,6 +2,7 @@
 
 #include "files/local/LocalBrowserLayout.h"
 #include "files/local/LocalFileOpening.h"
+#include "files/ui/FileTable.h"
 #include "files/ui/LocalFileTableModel.h"
 #include "files/ui/RevealInFileManager.h"
 #include "files/ui/StyledBox.h"
@@ -33,74 +34,6 @@ using namespace Qt::StringLiterals;
 using namespace obre::localfiles;
 
 namespace {
-
-constexpr int rowHeight = 40;
-constexpr int columnWidths[] = {280, 80, 100, 130};
-
-// Striped rows (every second row white at 3 %) and the name cell: icon, name, permissions.
-class LocalFileRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const bool selected = option.state & QStyle::State_Selected;
-        const bool focused = option.state & QStyle::State_Active;
-        painter->save();
-        if (selected)
-            painter->fillRect(option.rect, focused ? QColor(0x2F, 0x5F, 0xA8) : QColor(0x46, 0x48, 0x4D));
-        else if (index.row() % 2 == 1)
-            painter->fillRect(option.rect, QColor(255, 255, 255, 8));
-        const bool emphasized = selected && focused;
-        const QRect cell = option.rect;
-        if (index.column() == LocalFileTableModel::name) {
-            const QRect iconRect(cell.left() + 8, cell.center().y() - 13, 26, 26);
-            const QColor tint = emphasized ? QColor(Qt::white) : index.data(LocalFileTableModel::TintRole).value<QColor>();
-            const auto *model = static_cast<const LocalFileTableModel *>(index.model());
-            const std::optional<LocalFileItem> item = model->itemAt(index.row());
-            if (item)
-                Symbols::icon(iconSymbolName(*item), tint).paint(painter, iconRect);
-            const int textLeft = iconRect.right() + 8;
-            const QRect textRect(textLeft, cell.top(), std::max(0, cell.right() - 6 - textLeft), cell.height());
-            QFont nameFont = option.font;
-            nameFont.setPixelSize(13);
-            nameFont.setWeight(QFont::Medium);
-            QFont permsFont = option.font;
-            permsFont.setPixelSize(10);
-            const QFontMetrics nameMetrics(nameFont), permsMetrics(permsFont);
-            const int block = nameMetrics.height() + 1 + permsMetrics.height();
-            const int top = cell.center().y() - block / 2;
-            painter->setFont(nameFont);
-            painter->setPen(emphasized ? QColor(Qt::white) : QColor(0xE8, 0xE8, 0xE8));
-            painter->drawText(QRect(textRect.left(), top, textRect.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                              nameMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, textRect.width()));
-            painter->setFont(permsFont);
-            painter->setPen(emphasized ? QColor(255, 255, 255, 115) : QColor(0x6E, 0x6E, 0x6E));
-            painter->drawText(QRect(textRect.left(), top + nameMetrics.height() + 1, textRect.width(), permsMetrics.height()),
-                              Qt::AlignLeft | Qt::AlignVCenter, index.data(LocalFileTableModel::PermissionsRole).toString());
-        } else {
-            QFont font = option.font;
-            font.setPixelSize(12);
-            painter->setFont(font);
-            const QColor colour = index.data(Qt::ForegroundRole).value<QColor>();
-            painter->setPen(emphasized ? QColor(Qt::white) : colour);
-            const QRect textRect = cell.adjusted(4, 0, -6, 0);
-            painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                              QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
-        }
-        if (option.state & QStyle::State_HasFocus && index.column() == LocalFileTableModel::name) {
-            // The keyboard's row: a thin outline, so it shows without a selection colour.
-            painter->setPen(QPen(QColor(0x64, 0xB5, 0xF6), 1));
-            painter->setBrush(Qt::NoBrush);
-        }
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), rowHeight);
-    }
-};
 
 QToolButton *actionButton(const QString &symbol, const QString &help, QWidget *parent)
 {
@@ -390,37 +323,11 @@ QWidget *LocalFileBrowserView::makeListing()
     m_table = new QTableView(area);
     m_table->setObjectName(u"localFilesTable"_s);
     m_table->setModel(m_model);
-    m_table->setItemDelegate(new LocalFileRowDelegate(m_table));
-    m_table->setShowGrid(false);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    styleFileTable(m_table);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSortingEnabled(true);
-    m_table->horizontalHeader()->setSortIndicatorShown(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->horizontalHeader()->setStretchLastSection(false);
-    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int c = 0; c < LocalFileTableModel::columnCount_; ++c) {
-        m_table->setColumnWidth(c, columnWidths[c]);
-    }
-    m_table->horizontalHeader()->setMinimumSectionSize(40);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
-    m_table->setStyleSheet(u"QTableView { background: transparent; border: none; color: #E8E8E8; outline: none; }"
-                           "QHeaderView::section { background: #171819; color: #A0A0A0; border: none;"
-                           " border-bottom: 1px solid #34373F; border-right: 1px solid rgba(52, 55, 63, 0.6);"
-                           " padding: 4px 6px; font-size: 11px; }"_s);
-    connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
-            [this] { m_table->horizontalHeader()->setSortIndicatorShown(true); });
-    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
-        if (section != LocalFileTableModel::name)
-            fitNameColumn();
-    });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (const std::optional<LocalFileItem> item = m_model->itemAt(index.row()))
             open(*item);
@@ -451,16 +358,6 @@ QWidget *LocalFileBrowserView::makeListing()
     m_overlay->hide();
     area->installEventFilter(this);
     return area;
-}
-
-void LocalFileBrowserView::fitNameColumn()
-{
-    int others = 0;
-    for (int c = LocalFileTableModel::size; c < LocalFileTableModel::columnCount_; ++c)
-        others += m_table->columnWidth(c);
-    const int width = int(fittedNameWidth(m_table->viewport()->width(), others));
-    if (std::abs(m_table->columnWidth(LocalFileTableModel::name) - width) > 0)
-        m_table->setColumnWidth(LocalFileTableModel::name, width);
 }
 
 QString LocalFileBrowserView::filterText() const
@@ -621,7 +518,7 @@ bool LocalFileBrowserView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_overlay->parentWidget() && event->type() == QEvent::Resize)
         m_overlay->setGeometry(m_overlay->parentWidget()->rect());
     if (watched == m_table->viewport() && event->type() == QEvent::Resize)
-        fitNameColumn();
+        fitFileNameColumn(m_table);
     return QWidget::eventFilter(watched, event);
 }
 

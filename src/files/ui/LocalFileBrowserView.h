@@ -67,7 +67,6 @@ private:
     void applyToolbarLayout();
     void rebuildCrumbs();
     void applyFilter();
-    void fitNameColumn();
     void showRowMenu(const QPoint &at, bool fromKeyboard);
 
     localfiles::LocalFileBrowser m_browser;
