@@ -74,6 +74,9 @@ void styleFileTable(QTableView *table)
     table->setShowGrid(false);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Enabling sorting sorts by the header's indicator at once: by name, ascending (the
+    // header's own default is descending).
+    table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     table->setSortingEnabled(true);
     table->horizontalHeader()->setSortIndicatorShown(false);
     table->verticalHeader()->hide();

@@ -975,6 +975,14 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void SFTPBrowserView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The list takes the keyboard when the tab first shows.
+    if (!std::exchange(m_shown, true) && !m_editor)
+        m_table->setFocus(Qt::OtherFocusReason);
+}
+
 void SFTPBrowserView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -93,6 +93,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -147,7 +148,7 @@ private:
     QWidget *m_dropHighlight = nullptr;
     RemoteFileEditorView *m_editor = nullptr;
     QList<QPointer<SFTPDragStaging>> m_stagings;
-    bool m_reportedPath = false;
+    bool m_shown = false;
 };
 
 } // namespace obre
