@@ -4,6 +4,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/AppPaths.h"
 #include "platform/ProcessRunner.h"
+#include "security/ArgumentValidator.h"
 #include "security/AskpassSetup.h"
 #include "security/SecurityPolicy.h"
 #include "security/VaultClient.h"
@@ -81,6 +82,20 @@ QString stagingFolder()
     return folder;
 }
 
+// The open browsers, for the host-key mode of a copy's source.
+QList<QPointer<SFTPBrowser>> &openBrowsers()
+{
+    static QList<QPointer<SFTPBrowser>> browsers;
+    return browsers;
+}
+
+// "user@host:path" for scp; an IPv6 address in brackets.
+QString scpTarget(const QString &user, const QString &host, const QString &path)
+{
+    const QString h = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    return (user.isEmpty() ? QString() : user + QLatin1Char('@')) + h + QLatin1Char(':') + path;
+}
+
 QString shortId(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).left(8);
@@ -122,6 +137,7 @@ SFTPBrowser::SFTPBrowser(Session session, std::optional<FilesystemTransport> tra
         m_transport = fallbackTransport(m_session);
     }
 
+    openBrowsers().append(this);
     m_progressTimer->setInterval(progressInterval);
     connect(m_progressTimer, &QTimer::timeout, this, &SFTPBrowser::pollTransfers);
     QTimer::singleShot(0, this, [this] { connectToHost(); });
@@ -129,6 +145,8 @@ SFTPBrowser::SFTPBrowser(Session session, std::optional<FilesystemTransport> tra
 
 SFTPBrowser::~SFTPBrowser()
 {
+    openBrowsers().removeAll(this);
+    openBrowsers().removeAll(nullptr);
     close();
 }
 
@@ -790,6 +808,127 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
     audit(QStringLiteral("file_downloaded"), AuditOutcome::success, item.name,
           QStringLiteral("Downloaded '") + item.path + QStringLiteral("' from ") + host, item.path);
     finishTransfer(id, true, {});
+}
+
+QString SFTPBrowser::hostKeyPolicyOf(const QUuid &sessionId)
+{
+    for (const QPointer<SFTPBrowser> &browser : openBrowsers())
+        if (browser && browser->m_session.id == sessionId && browser->m_connectionState == ConnectionState::ready)
+            return browser->m_hostStrictChecking;
+    return QStringLiteral("yes");
+}
+
+QUuid SFTPBrowser::copyFromHost(const RemoteSource &source, const QString &folder)
+{
+    const QUuid id = QUuid::createUuid();
+    setLastError(std::nullopt);
+    const QString target = remote::childPath(folder, remote::lastComponent(source.path));
+    m_transfers.insert(id, Transfer{id, Transfer::Direction::copy, target, {}, {}, 0, -1});
+    changeTransferCount(+1);
+    runCopy(id, source, folder);
+    return id;
+}
+
+QCoro::Task<std::optional<QString>> SFTPBrowser::runScp(QUuid id, QStringList arguments)
+{
+    ProcessSpec spec;
+    spec.program = QStringLiteral("/usr/bin/scp");
+    spec.arguments = std::move(arguments);
+    const AskpassSetup auth = AskpassSetup::make(QString(), QStringLiteral("sftp-r2r"));
+    spec.environment = auth.processEnvironment();
+    QFuture<ProcessResult> future = m_runner->start(spec, auth, label(), id);
+    const ProcessResult result = co_await future;
+    std::optional<QString> failure;
+    if (result.exit == ProcessExit::cancelled)
+        failure = QStringLiteral("The copy was cancelled.");
+    else if (!result.succeeded())
+        failure = QStringLiteral("scp exit %1: ").arg(result.exitCode) + QString::fromUtf8(result.standardError).trimmed();
+    co_return failure;
+}
+
+QCoro::Task<> SFTPBrowser::runCopy(QUuid id, RemoteSource source, QString folder)
+{
+    QPointer<SFTPBrowser> self(this);
+    const QString host = m_session.host;
+    const QString name = remote::lastComponent(source.path);
+    const QString target = remote::childPath(folder, name);
+    std::optional<QString> failure;
+    const bool allowed = co_await passProdGate();
+    if (!self)
+        co_return;
+    const auto sourceHost = ArgumentValidator::host(source.host);
+    const auto sourceUser = ArgumentValidator::user(source.username);
+    const auto sourcePort = ArgumentValidator::port(qint64(source.port));
+    const FilesystemTransport transport = effectiveTransport();
+    QString stage;
+    if (!allowed) {
+        failure = prodRefusal;
+    } else if (!sourceHost || !sourceUser || !sourcePort) {
+        failure = QStringLiteral("The source host is not valid: ")
+            + (!sourceHost ? sourceHost.error() : !sourceUser ? sourceUser.error() : sourcePort.error()).description();
+    } else if (!remote::isRemotePath(source.path) || !remote::isRemotePath(folder) || name.isEmpty()) {
+        failure = QStringLiteral("The paths of the copy are not absolute.");
+    } else if (transport.chain.size() != 1) {
+        failure = QStringLiteral("Copying between hosts needs a direct connection to this host.");
+    } else {
+        const QString staging = AppPaths::runtimeDirectory() + QStringLiteral("/staging");
+        AppPaths::ensurePrivateDirectory(staging);
+        stage = staging + QStringLiteral("/r2r-") + id.toString(QUuid::WithoutBraces);
+        if (::mkdir(QFile::encodeName(stage).constData(), 0700) != 0)
+            failure = QStringLiteral("The staging folder could not be made: ") + QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!failure) {
+        const SshHop &hop = transport.chain.first();
+        const auto options = [&](const QString &strict) {
+            QStringList arguments{QStringLiteral("-s")};
+            if (source.isDirectory)
+                arguments << QStringLiteral("-r");
+            arguments << QStringLiteral("-o") << QStringLiteral("StrictHostKeyChecking=") + strict << QStringLiteral("-o")
+                      << QStringLiteral("UserKnownHostsFile=") + m_environment.knownHostsPath << QStringLiteral("-o")
+                      << QStringLiteral("ConnectTimeout=15") << QStringLiteral("-o") << QStringLiteral("ForwardAgent=no")
+                      << QStringLiteral("-o") << QStringLiteral("BatchMode=yes");
+            return arguments;
+        };
+        const QString local = stage + QLatin1Char('/') + name;
+        QStringList pull = options(hostKeyPolicyOf(source.sessionId));
+        pull << QStringLiteral("-P") << QString::number(*sourcePort) << QStringLiteral("--")
+             << scpTarget(*sourceUser, *sourceHost, source.path) << local;
+        failure = co_await runScp(id, pull);
+        if (!self)
+            co_return;
+        if (failure) {
+            *failure = QStringLiteral("copying from ") + *sourceHost + QStringLiteral(" failed: ") + *failure;
+        } else {
+            QStringList push = options(m_hostStrictChecking);
+            push << QStringLiteral("-P") << QString::number(hop.port) << QStringLiteral("--") << local
+                 << scpTarget(hop.user.value_or(QString()), hop.host, target);
+            failure = co_await runScp(id, push);
+            if (!self)
+                co_return;
+            if (failure)
+                *failure = QStringLiteral("copying to ") + host + QStringLiteral(" failed: ") + *failure;
+        }
+    }
+    if (!stage.isEmpty())
+        QDir(stage).removeRecursively();
+    if (failure) {
+        setLastError(QStringLiteral("Copy failed: ") + *failure);
+        AppLogger::shared().error(QStringLiteral("R\u2192R copy of '") + name + QStringLiteral("' failed: ") + *failure,
+                                  LogSource::files);
+        audit(QStringLiteral("file_copied"), allowed ? AuditOutcome::failure : AuditOutcome::denied, name,
+              QStringLiteral("Copy failed for '") + target + QStringLiteral("' on ") + host, target, *failure);
+        finishTransfer(id, false, *failure);
+        co_return;
+    }
+    AppLogger::shared().activity(QStringLiteral("Copied '") + name + QStringLiteral("' from ") + source.host
+                                     + QStringLiteral(" to ") + host,
+                                 LogSource::files);
+    audit(QStringLiteral("file_copied"), AuditOutcome::success, name,
+          QStringLiteral("Copied '") + source.path + QStringLiteral("' from ") + source.host + QStringLiteral(" to '")
+              + target + QStringLiteral("' on ") + host,
+          target);
+    finishTransfer(id, true, {});
+    co_await navigate(m_currentPath);
 }
 
 QCoro::Task<std::optional<QString>> SFTPBrowser::unpackFolder(QUuid id, QString archive, QString name,

@@ -51,6 +51,31 @@ private slots:
         QCOMPARE(browser->items().size(), 3000);
     }
 
+    // A path that is a file (or a link to one) lists that one entry under its own path; a
+    // folder holding an entry of its own name is still listed as a folder.
+    void listingAFileListsTheFile()
+    {
+        const QString dir = f.folder("single/single");
+        QVERIFY(writeFile(dir + "/-it's.log", "12345"));
+        QVERIFY(QFile::link(dir + "/-it's.log", f.m_tree + "/single/log link"));
+        SFTPBrowser *browser = &f.browser();
+        for (const QString &path : {dir + "/-it's.log", f.m_tree + "/single/log link"}) {
+            QCoro::waitFor(browser->navigate(path));
+            QCOMPARE(browser->lastError(), std::nullopt);
+            QCOMPARE(browser->currentPath(), path);
+            QCOMPARE(browser->items().size(), 1);
+            QCOMPARE(browser->items().first().path, path);
+            QCOMPARE(browser->items().first().name, remote::lastComponent(path));
+            QCOMPARE(browser->items().first().size, 5);
+            QVERIFY(!browser->items().first().isDirectory);
+        }
+        QCoro::waitFor(browser->navigate(f.m_tree + "/single"));
+        QCOMPARE(browser->items().size(), 2);
+        QVERIFY(std::any_of(browser->items().cbegin(), browser->items().cend(), [&](const SFTPItem &item) {
+            return item.path == dir && item.isDirectory;
+        }));
+    }
+
     // A listing of a missing folder fails with the remote reason and keeps the last one.
     void failedListingKeepsThePreviousOne()
     {

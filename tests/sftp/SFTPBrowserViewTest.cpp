@@ -6,6 +6,7 @@
 #include "files/local/LocalFileItem.h"
 #include "files/transfer/SFTPRemoteDragPayload.h"
 #include "files/transfer/SFTPTransferCoordinator.h"
+#include "terminal/SFTPTransferRequest.h"
 #include "sftp/SFTPDisplayOrder.h"
 #include "sftp/ui/RemoteFileEditorView.h"
 #include "sftp/ui/SFTPBrowserView.h"
@@ -309,6 +310,40 @@ private slots:
         QVERIFY(waitUntil([&] { return readFile(target + "/-dropped 'file'.bin") == bytes; }));
         QTRY_VERIFY_WITH_TIMEOUT(view->table().items().size() == 1 && !view->browser().isTransferring(), hang);
         QCOMPARE(view->browser().lastError(), std::nullopt);
+    }
+
+    // Items dragged from one SFTP tab onto another are copied host to host after the
+    // confirmation: a file with a hostile name and a folder whole. Dropped where they lie
+    // already, nothing happens.
+    void dragsBetweenTabsCopyHostToHost()
+    {
+        const QString source = f.folder("r2r source");
+        const QString destination = f.folder("r2r destination");
+        QVERIFY(writeFile(source + "/-it's $(x).txt", "copied bytes"));
+        QVERIFY(QDir().mkpath(source + "/conf dir/sub"));
+        QVERIFY(writeFile(source + "/conf dir/sub/a.conf", "a=1"));
+        auto from = makeView(source);
+        QVERIFY(waitListed(*from, source));
+        auto to = makeView(destination);
+        QVERIFY(waitListed(*to, destination));
+
+        std::unique_ptr<QMimeData> same(from->dragData(from->table().items()));
+        QVERIFY(!from->table().dropMimeData(same.get(), Qt::CopyAction, -1, -1, {}));
+        QCOMPARE(m_coordinator->pendingRequest(), std::nullopt);
+
+        std::unique_ptr<QMimeData> data(from->dragData(from->table().items()));
+        QVERIFY(to->table().dropMimeData(data.get(), Qt::CopyAction, -1, -1, {}));
+        QVERIFY(m_coordinator->pendingRequest());
+        QCOMPARE(m_coordinator->pendingRequest()->kind, SFTPTransferKind::remoteToRemote);
+        m_coordinator->confirm();
+        QVERIFY(waitUntil([&] {
+            return readFile(destination + "/-it's $(x).txt") == "copied bytes"
+                && readFile(destination + "/conf dir/sub/a.conf") == "a=1" && !to->browser().isTransferring();
+        }));
+        QCOMPARE(to->browser().lastError(), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(to->table().items().size(), 2, hang);
+        QVERIFY(!QFileInfo::exists(source + "/x"));
+        QCOMPARE(f.auditCount("file_copied", AuditResult::success), 2);
     }
 
     // On a PROD host a download and a drag out wait for the confirmation; refused, nothing

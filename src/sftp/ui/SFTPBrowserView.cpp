@@ -879,10 +879,22 @@ bool SFTPBrowserView::drop(const QMimeData *data)
         });
         if (allHere)
             return false;
-        QMessageBox::information(this, u"Copy between hosts"_s,
-                                 u"Copying files between remote hosts is not available yet. Download them first, then "
-                                 "drop them here."_s);
-        return false;
+        const QString folder = m_browser->currentPath();
+        SFTPTransferRequest request;
+        request.kind = SFTPTransferKind::remoteToRemote;
+        request.destination = remoteEndpoint(m_session, folder);
+        QList<SFTPBrowser::RemoteSource> sources;
+        for (const SFTPRemoteDragPayload &p : *remoteItems) {
+            request.sources << SFTPTransferEndpoint::onHost({p.sessionId, p.host, p.path, p.environment});
+            sources.append({p.sessionId, p.host, p.port, p.username, p.path, p.isDirectory});
+        }
+        QPointer<SFTPBrowser> browser = m_browser;
+        requestTransfer(request, TransferOrigin::drop, [browser, sources, folder] {
+            if (browser)
+                for (const SFTPBrowser::RemoteSource &source : sources)
+                    browser->copyFromHost(source, folder);
+        });
+        return true;
     }
     if (!data || !data->hasUrls())
         return false;
