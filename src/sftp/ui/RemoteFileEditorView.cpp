@@ -48,6 +48,10 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
     setObjectName(u"RemoteFileEditorView"_s);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#RemoteFileEditorView { background: black; }"_s);
+    // The editor page takes its theme from the window colour.
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    setPalette(dark);
     askUnsaved = [](QWidget *owner, const QString &name) {
         QMessageBox box(QMessageBox::Warning, u"Unsaved Changes"_s,
                         u"'"_s + name + u"' has unsaved changes. Save before closing?"_s, QMessageBox::NoButton, owner);

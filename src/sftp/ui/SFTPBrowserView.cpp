@@ -2,6 +2,7 @@
 
 #include "files/local/LocalFileItem.h"
 #include "files/transfer/SFTPRemoteDragPayload.h"
+#include "files/ui/FileBrowserParts.h"
 #include "files/ui/FileTable.h"
 #include "files/ui/SFTPTransferConfirmationSheet.h"
 #include "files/ui/StyledBox.h"
@@ -191,46 +192,23 @@ QWidget *SFTPBrowserView::makeToolbar()
     badgeRow->addWidget(m_badgeTitle);
     row->addWidget(badge, 0, Qt::AlignVCenter);
 
-    const QString fieldStyle = u"QLineEdit { background: transparent; border: none; color: #E8E8E8; font-size: 12px; }"_s;
-    m_filterBox = styledBox(u"sftpFilter"_s, u"#sftpFilter { background: rgba(0, 0, 0, 0.2); border-radius: 6px; }"_s + fieldStyle,
-                            m_toolbar);
-    auto *filterRow = new QHBoxLayout(m_filterBox);
-    filterRow->setContentsMargins(8, 5, 8, 5);
-    filterRow->setSpacing(6);
-    auto *filterIcon = new QLabel(m_filterBox);
-    filterIcon->setPixmap(Symbols::icon(u"line.3.horizontal.decrease.circle"_s, QColor(0x8E, 0x8E, 0x93)).pixmap(12, 12));
-    filterRow->addWidget(filterIcon);
-    m_filter = new QLineEdit(m_filterBox);
-    m_filter->setPlaceholderText(u"Filter (Ctrl+F)"_s);
+    const QColor secondary(0x8E, 0x8E, 0x93);
+    const FileBrowserField filter = makeFileBrowserField(u"sftpFilter"_s, u"rgba(0, 0, 0, 0.2)"_s,
+                                                         u"line.3.horizontal.decrease.circle"_s, secondary,
+                                                         u"Filter (Ctrl+F)"_s, true, m_toolbar);
+    m_filterBox = filter.box;
+    m_filter = filter.edit;
     m_filter->installEventFilter(this);
-    filterRow->addWidget(m_filter, 1);
-    m_clearFilter = new QToolButton(m_filterBox);
-    m_clearFilter->setIcon(Symbols::icon(u"xmark.circle.fill"_s, QColor(0x8E, 0x8E, 0x93)));
-    m_clearFilter->setIconSize(QSize(10, 10));
-    m_clearFilter->setToolTip(u"Clear filter"_s);
-    m_clearFilter->setFocusPolicy(Qt::NoFocus);
-    m_clearFilter->hide();
-    filterRow->addWidget(m_clearFilter);
-    connect(m_clearFilter, &QToolButton::clicked, m_filter, &QLineEdit::clear);
-    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_clearFilter->setVisible(!text.isEmpty());
-        refreshRows();
-    });
+    connect(m_filter, &QLineEdit::textChanged, this, &SFTPBrowserView::refreshRows);
     row->addWidget(m_filterBox, 0, Qt::AlignVCenter);
 
-    m_searchBox = styledBox(u"sftpSearch"_s, u"#sftpSearch { background: rgba(10, 132, 255, 0.1); border-radius: 6px; }"_s + fieldStyle,
-                            m_toolbar);
+    const FileBrowserField search = makeFileBrowserField(u"sftpSearch"_s, u"rgba(10, 132, 255, 0.1)"_s,
+                                                         u"magnifyingglass"_s, secondary, u"Deep search..."_s, false,
+                                                         m_toolbar);
+    m_searchBox = search.box;
     m_searchBox->setFixedWidth(180);
-    auto *searchRow = new QHBoxLayout(m_searchBox);
-    searchRow->setContentsMargins(8, 5, 8, 5);
-    searchRow->setSpacing(8);
-    auto *searchIcon = new QLabel(m_searchBox);
-    searchIcon->setPixmap(Symbols::icon(u"magnifyingglass"_s, QColor(0x8E, 0x8E, 0x93)).pixmap(12, 12));
-    searchRow->addWidget(searchIcon);
-    m_search = new QLineEdit(m_searchBox);
-    m_search->setPlaceholderText(u"Deep search..."_s);
+    m_search = search.edit;
     connect(m_search, &QLineEdit::returnPressed, this, [this] { runDeepSearch(m_search->text()); });
-    searchRow->addWidget(m_search, 1);
     row->addWidget(m_searchBox, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
@@ -296,66 +274,16 @@ void SFTPBrowserView::applyToolbarLayout()
 
 QWidget *SFTPBrowserView::makeBreadcrumbs()
 {
-    auto *bar = styledBox(u"sftpPathBar"_s, u"#sftpPathBar { background: #141516; border-bottom: 1px solid rgba(52, 55, 63, 0.5); }"_s,
-                          this);
-    bar->setFixedHeight(36);
-    auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 1);
-    m_crumbScroll = new QScrollArea(bar);
-    m_crumbScroll->setFrameShape(QFrame::NoFrame);
-    m_crumbScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_crumbScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_crumbScroll->setWidgetResizable(true);
-    m_crumbScroll->setStyleSheet(u"QScrollArea, #sftpCrumbs { background: transparent; }"_s);
-    m_crumbRow = new QWidget;
-    m_crumbRow->setObjectName(u"sftpCrumbs"_s);
-    m_crumbLayout = new QHBoxLayout(m_crumbRow);
-    m_crumbLayout->setContentsMargins(10, 0, 10, 0);
-    m_crumbLayout->setSpacing(4);
-    m_crumbScroll->setWidget(m_crumbRow);
-    layout->addWidget(m_crumbScroll);
-    return bar;
+    m_crumbs = makeCrumbBar(u"sftpPathBar"_s, 36, this);
+    return m_crumbs.bar;
 }
 
 void SFTPBrowserView::rebuildCrumbs()
 {
-    while (QLayoutItem *item = m_crumbLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const QList<Breadcrumb> crumbs = breadcrumbTrail(m_browser->currentPath());
-    for (qsizetype i = 0; i < crumbs.size(); ++i) {
-        const bool current = i == crumbs.size() - 1;
-        auto *crumb = new QToolButton(m_crumbRow);
-        crumb->setText(crumbs[i].title);
-        if (i == 0)
-            crumb->setIcon(Symbols::icon(u"externaldrive.fill"_s, actionBlue));
-        crumb->setIconSize(QSize(13, 13));
-        crumb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        crumb->setCursor(Qt::PointingHandCursor);
-        crumb->setToolTip(crumbs[i].path);
-        crumb->setFocusPolicy(Qt::TabFocus);
-        crumb->setStyleSheet(current ? u"QToolButton { color: white; font-size: 12px; font-weight: 600; padding: 2px 7px;"
-                                       " border: none; border-radius: 5px; background: rgba(255, 255, 255, 0.12); }"
-                                       "QToolButton:focus { border: 1px solid #64B5F6; }"_s
-                                     : u"QToolButton { color: #A0A0A0; font-size: 12px; padding: 2px 7px; border: none;"
-                                       " border-radius: 5px; background: transparent; }"
-                                       "QToolButton:hover { color: rgba(255, 255, 255, 0.9); background: rgba(255, 255, 255, 0.07); }"
-                                       "QToolButton:focus { border: 1px solid #64B5F6; }"_s);
-        const QString path = crumbs[i].path;
-        connect(crumb, &QToolButton::clicked, this, [this, path] { navigate(path); });
-        m_crumbLayout->addWidget(crumb);
-        if (!current) {
-            auto *chevron = new QLabel(m_crumbRow);
-            chevron->setPixmap(Symbols::icon(u"chevron.right"_s, QColor(255, 255, 255, 77)).pixmap(8, 8));
-            m_crumbLayout->addWidget(chevron);
-        }
-    }
-    m_crumbLayout->addStretch(1);
-    QMetaObject::invokeMethod(
-        m_crumbScroll,
-        [scroll = m_crumbScroll] { scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum()); },
-        Qt::QueuedConnection);
+    QList<CrumbEntry> entries;
+    for (const Breadcrumb &crumb : breadcrumbTrail(m_browser->currentPath()))
+        entries.append({crumb.title, crumb.path, entries.isEmpty() ? u"externaldrive.fill"_s : QString()});
+    fillCrumbBar(m_crumbs, entries, actionBlue, [this](const QString &path) { navigate(path); });
 }
 
 QWidget *SFTPBrowserView::makeBanner()
@@ -441,42 +369,24 @@ QWidget *SFTPBrowserView::makeListing()
                                    " border-radius: 8px; }"_s);
     m_dropHighlight->hide();
 
-    m_busy = styledBox(u"sftpBusy"_s, u"#sftpBusy { background: rgba(0, 0, 0, 0.45); }"
-                                     "#sftpBusyCard { background: #191A1B; border: 1px solid rgba(52, 55, 63, 0.6); border-radius: 10px; }"
-                                     "QProgressBar { background: rgba(255, 255, 255, 0.08); border: none; border-radius: 3px; height: 6px; }"
-                                     "QProgressBar::chunk { background: #F59E0B; border-radius: 3px; }"
-                                     "QToolButton { color: #64B5F6; border: none; background: transparent; font-size: 12px; }"
-                                     "QToolButton:focus { border: 1px solid #64B5F6; border-radius: 4px; }"_s,
-                       m_area);
-    auto *overlayLayout = new QVBoxLayout(m_busy);
-    auto *card = new QWidget(m_busy);
-    card->setObjectName(u"sftpBusyCard"_s);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setMinimumWidth(220);
-    auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(28, 20, 28, 20);
-    cardLayout->setSpacing(10);
-    auto *spinner = new QLabel(card);
-    spinner->setPixmap(Symbols::icon(u"arrow.triangle.2.circlepath"_s, QColor(0xF5, 0x9E, 0x0B)).pixmap(24, 24));
-    spinner->setAlignment(Qt::AlignCenter);
-    cardLayout->addWidget(spinner);
-    m_busyCaption = new QLabel(card);
-    m_busyCaption->setStyleSheet(u"color: #A0A0A0; font-size: 13px; font-weight: 500; background: transparent; border: none;"_s);
-    m_busyCaption->setAlignment(Qt::AlignCenter);
-    cardLayout->addWidget(m_busyCaption);
-    m_progress = new QProgressBar(card);
+    const BusyCard busy = makeBusyCard(u"sftpBusy"_s,
+                                       u"QProgressBar { background: rgba(255, 255, 255, 0.08); border: none; border-radius: 3px; }"
+                                       "QProgressBar::chunk { background: #F59E0B; border-radius: 3px; }"
+                                       "QToolButton { color: #64B5F6; border: none; background: transparent; font-size: 12px; }"
+                                       "QToolButton:focus { border: 1px solid #64B5F6; border-radius: 4px; }"_s,
+                                       m_area);
+    m_busy = busy.overlay;
+    m_busyCaption = busy.caption;
+    m_busyCaption->parentWidget()->setMinimumWidth(220);
+    m_progress = new QProgressBar(m_busyCaption->parentWidget());
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(6);
-    cardLayout->addWidget(m_progress);
-    m_cancelButton = new QToolButton(card);
+    busy.card->addWidget(m_progress);
+    m_cancelButton = new QToolButton(m_busyCaption->parentWidget());
     m_cancelButton->setText(u"Cancel"_s);
     m_cancelButton->setCursor(Qt::PointingHandCursor);
     connect(m_cancelButton, &QToolButton::clicked, this, &SFTPBrowserView::cancelTransfers);
-    cardLayout->addWidget(m_cancelButton, 0, Qt::AlignCenter);
-    overlayLayout->addStretch();
-    overlayLayout->addWidget(card, 0, Qt::AlignCenter);
-    overlayLayout->addStretch();
-    m_busy->hide();
+    busy.card->addWidget(m_cancelButton, 0, Qt::AlignCenter);
     m_area->installEventFilter(this);
     return m_area;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/transfer/SFTPTransferCoordinator.h"
+#include "files/ui/FileBrowserParts.h"
 #include "security/EnvironmentSafeguards.h"
 #include "sftp/SFTPBrowser.h"
 #include "sftp/SFTPDisplayOrder.h"
@@ -127,7 +128,6 @@ private:
     QLabel *m_badgeTitle = nullptr;
     QWidget *m_filterBox = nullptr;
     QLineEdit *m_filter = nullptr;
-    QToolButton *m_clearFilter = nullptr;
     QWidget *m_searchBox = nullptr;
     QLineEdit *m_search = nullptr;
     QHBoxLayout *m_buttons = nullptr;
@@ -135,9 +135,7 @@ private:
     QToolButton *m_downloadButton = nullptr;
     QWidget *m_divider = nullptr;
     QToolButton *m_moreButton = nullptr;
-    QHBoxLayout *m_crumbLayout = nullptr;
-    QWidget *m_crumbRow = nullptr;
-    QScrollArea *m_crumbScroll = nullptr;
+    CrumbBar m_crumbs;
     QWidget *m_banner = nullptr;
     QLabel *m_bannerText = nullptr;
     QWidget *m_area = nullptr;
