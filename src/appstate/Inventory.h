@@ -64,8 +64,9 @@ public:
 
     // Reads the file; returns the tunnels that start by themselves.
     QList<TunnelConfig> load();
-    // Writes the whole inventory and the tunnel store's tunnels, or logs the refusal.
-    void save();
+    // Writes the whole inventory and the tunnel store's tunnels, or logs the refusal; false
+    // when nothing was written.
+    bool save();
     // Makes or repairs the local session (saving when it changed) and returns it.
     Session ensureLocalSession();
 
