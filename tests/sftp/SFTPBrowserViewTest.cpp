@@ -373,6 +373,11 @@ private slots:
             m_coordinator->cancel();
         });
         QCOMPARE(data->urls(), QList<QUrl>());
+        std::unique_ptr<QMimeData> confirmed(view->dragData({notes}));
+        QTimer::singleShot(0, this, [&] { m_coordinator->confirm(); });
+        const QList<QUrl> urls = confirmed->urls();
+        QCOMPARE(urls.size(), 1);
+        QCOMPARE(readFile(urls.first().toLocalFile()), readFile(m_dir + "/notes.txt"));
 
         view->download(notes);
         m_coordinator->confirm();

@@ -577,8 +577,15 @@ void SFTPBrowserView::requestTransfer(const SFTPTransferRequest &request, Transf
         if (pending && pending->id == id)
             return;
         watch->deleteLater();
-        if (!*ran && refused)
-            refused();
+        // The coordinator announces the change before it runs a confirmed transfer: decide after.
+        if (refused)
+            QMetaObject::invokeMethod(
+                this,
+                [ran, refused] {
+                    if (!*ran)
+                        refused();
+                },
+                Qt::QueuedConnection);
     });
     m_coordinator->request(request, origin, [run, ran](const SFTPTransferRequest &) {
         *ran = true;
