@@ -13,7 +13,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int columnWidths[] = {280, 80, 100, 130};
-constexpr int nameMinimumWidth = 160;
 
 } // namespace
 
@@ -95,18 +94,15 @@ void styleFileTable(QTableView *table)
                          " padding: 4px 6px; font-size: 11px; }"_s);
     QObject::connect(table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, table,
                      [table] { table->horizontalHeader()->setSortIndicatorShown(true); });
-    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, [table](int section) {
-        if (section != 0)
-            fitFileNameColumn(table);
-    });
+
 }
 
-void fitFileNameColumn(QTableView *table)
+void fitFileNameColumn(QTableView *table, int minimumWidth)
 {
     int others = 0;
     for (int c = 1; c < table->model()->columnCount(); ++c)
         others += table->columnWidth(c);
-    const int width = std::max(nameMinimumWidth, table->viewport()->width() - others);
+    const int width = std::max(minimumWidth, table->viewport()->width() - others);
     if (table->columnWidth(0) != width)
         table->setColumnWidth(0, width);
 }

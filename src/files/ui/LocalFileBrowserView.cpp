@@ -262,6 +262,10 @@ QWidget *LocalFileBrowserView::makeListing()
     m_table->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != LocalFileTableModel::name)
+            fitFileNameColumn(m_table, int(fittedNameWidth(0, 0)));
+    });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (const std::optional<LocalFileItem> item = m_model->itemAt(index.row()))
             open(*item);
@@ -431,7 +435,7 @@ bool LocalFileBrowserView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_overlay->parentWidget() && event->type() == QEvent::Resize)
         m_overlay->setGeometry(m_overlay->parentWidget()->rect());
     if (watched == m_table->viewport() && event->type() == QEvent::Resize)
-        fitFileNameColumn(m_table);
+        fitFileNameColumn(m_table, int(fittedNameWidth(0, 0)));
     return QWidget::eventFilter(watched, event);
 }
 

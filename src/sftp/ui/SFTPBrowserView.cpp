@@ -47,6 +47,7 @@ const QColor actionBlue(0x64, 0xB5, 0xF6);
 const QColor badgeBlue(0x4F, 0xC3, 0xF7);
 // Larger files are offered for download instead of the editor.
 constexpr qint64 editorSizeLimit = 10 * 1024 * 1024;
+constexpr int nameMinimumWidth = 160;
 
 QToolButton *actionButton(const QString &title, const QString &symbol, const QString &help, QWidget *parent)
 {
@@ -346,6 +347,10 @@ QWidget *SFTPBrowserView::makeListing()
     m_table->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != SFTPTableModel::name)
+            fitFileNameColumn(m_table, nameMinimumWidth);
+    });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (const std::optional<SFTPItem> item = m_model->itemAt(index.row()))
             open(*item);
@@ -874,7 +879,7 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
             m_dropHighlight->hide();
             break;
         case QEvent::Resize:
-            fitFileNameColumn(m_table);
+            fitFileNameColumn(m_table, nameMinimumWidth);
             break;
         default:
             break;
