@@ -245,8 +245,7 @@ bool AppState::importSessions(const SessionImportBatch &import)
     sessions.append(import.created);
     m_inventory->setSessions(sessions);
     for (const auto &[old, session] : changed)
-        if (!session.subgroup.isEmpty())
-            m_inventory->addSubgroup(session.subgroup, session.group);
+        m_inventory->registerSubgroup(session.subgroup, session.group);
 
     if (!m_inventory->save()) {
         m_inventory->setSessions(before);

@@ -79,6 +79,8 @@ public:
     QStringList subgroups(const QString &group) const;
     QString groupColorHex(const Session &session) const;
     void addSubgroup(const QString &subgroup, const QString &group);
+    // As addSubgroup, leaving the save to the caller.
+    void registerSubgroup(const QString &subgroup, const QString &group);
     void renameSubgroup(const QString &group, const QString &from, const QString &to);
     // "LOCAL", or a group that reads "DEV", "STAGING" or "PROD" in upper case.
     static bool isBuiltInGroup(const QString &group);

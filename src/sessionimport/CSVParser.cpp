@@ -1,24 +1,10 @@
 #include "sessionimport/CSVParser.h"
 
+#include "core/BlankText.h"
+
 #include <QHash>
 
 namespace obre {
-
-bool isBlankCharacter(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlankCharacter(text[begin]))
-        ++begin;
-    while (end > begin && isBlankCharacter(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin).toString();
-}
 
 QStringList uniqueHeaderNames(const QStringList &names)
 {
@@ -74,7 +60,7 @@ ParseResult parse(const QString &text)
             piece = piece.sliced(1);
         while (!piece.isEmpty() && piece.back() == u'\r')
             piece.chop(1);
-        if (trimBlanks(piece).isEmpty())
+        if (trimmedBlanks(piece).isEmpty())
             continue;
         lines << piece;
     }

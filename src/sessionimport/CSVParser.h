@@ -35,8 +35,4 @@ QString templateFileName();
 // The n-th repeat of a name becomes name_n (exact comparison).
 QStringList uniqueHeaderNames(const QStringList &names);
 
-// Spaces and tabs (every Unicode space separator and the tab), not line breaks.
-bool isBlankCharacter(QChar c);
-QString trimBlanks(QStringView text);
-
 } // namespace obre

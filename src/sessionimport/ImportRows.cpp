@@ -1,6 +1,7 @@
 #include "sessionimport/ImportRows.h"
 
 #include "security/ArgumentValidator.h"
+#include "core/BlankText.h"
 #include "sessionimport/CSVParser.h"
 
 #include <limits>

@@ -1,6 +1,7 @@
 #include "sessionimport/SSHImportState.h"
 
 #include "appstate/AppState.h"
+#include "core/BlankText.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -34,11 +35,6 @@ const QList<std::pair<ImportTargetField, QStringList>> &headerAliases()
 QString standardPortText(SessionType type)
 {
     return type == SessionType::rdp ? QStringLiteral("3389") : QStringLiteral("22");
-}
-
-QString countText(qint64 n, const char *word)
-{
-    return QString::number(n) + u' ' + QLatin1StringView(word) + (n == 1 ? QString() : QStringLiteral("s"));
 }
 
 } // namespace
@@ -249,6 +245,16 @@ void SSHImportState::rebuildPreviewRows(const QList<Session> &sessions)
     emit changed();
 }
 
+void SSHImportState::setRow(const ImportPreviewRow &edited)
+{
+    for (ImportPreviewRow &row : m_previewRows)
+        if (row.id == edited.id) {
+            row = edited;
+            emit changed();
+            return;
+        }
+}
+
 void SSHImportState::editRow(const ImportPreviewRow &edited, const QList<Session> &sessions)
 {
     for (ImportPreviewRow &row : m_previewRows)
@@ -313,155 +319,43 @@ QList<ImportPreviewRow> SSHImportState::rowsToImport() const
     return rows;
 }
 
-EnvironmentID SSHImportState::environmentFor(const ImportPreviewRow &row, const std::optional<Session> &saved) const
+ImportBatchRules SSHImportState::batchRules() const
 {
-    if (const std::optional<EnvironmentID> named = normalizeImportEnvironment(row.rawEnvironment))
-        return *named;
-    return saved ? saved->environment : EnvironmentID::dev;
-}
-
-Session SSHImportState::updatedSession(const ImportPreviewRow &row, const Session &saved) const
-{
-    Session session = saved;
-    if (const QString name = row.resolvedName(); !name.isEmpty())
-        session.name = name;
-    session.host = trimBlanks(row.host);
-    session.port = row.port();
-    session.unreadablePort.reset();
-    session.username = trimBlanks(row.username);
-    // A row that names no environment leaves the saved session where it is.
-    if (normalizeImportEnvironment(row.rawEnvironment)) {
-        session.environment = environmentFor(row, saved);
-        session.group = displayName(session.environment);
-    }
-    if (const QString subgroup = trimBlanks(row.subgroup); !subgroup.isEmpty())
-        session.subgroup = subgroup;
-    return session;
+    ImportBatchRules rules;
+    rules.type = m_sessionType;
+    rules.domain = m_defaults.domain;
+    rules.mode = m_duplicateMode;
+    rules.summaryLead = QStringLiteral("Bulk SSH import");
+    rules.source = m_fileName;
+    rules.namesEnvironment = [](const ImportPreviewRow &row) {
+        return normalizeImportEnvironment(row.rawEnvironment).has_value();
+    };
+    return rules;
 }
 
 QList<ImportEnvironmentChange> SSHImportState::protectedEnvironmentChanges(const QList<Session> &sessions) const
 {
-    QList<ImportEnvironmentChange> changes;
-    if (m_duplicateMode != DuplicateHandling::update)
-        return changes;
-    QHash<QUuid, const Session *> byId;
-    for (const Session &session : sessions)
-        if (!byId.contains(session.id))
-            byId.insert(session.id, &session);
-    for (const ImportPreviewRow &row : m_previewRows) {
-        if (!row.isValid() || !row.status.isDuplicate || !row.duplicateMatchId)
-            continue;
-        const Session *saved = byId.value(*row.duplicateMatchId);
-        if (!saved)
-            continue;
-        const EnvironmentID to = updatedSession(row, *saved).environment;
-        if (to != saved->environment && (isProtected(to) || isProtected(saved->environment)))
-            changes << ImportEnvironmentChange{saved->id, saved->name, saved->environment, to};
-    }
-    return changes;
+    return obre::protectedEnvironmentChanges(m_previewRows, batchRules(), sessions);
 }
 
 std::optional<SafeguardConfirmation> SSHImportState::importConfirmation(const QList<Session> &sessions) const
 {
-    const QList<ImportEnvironmentChange> changes = protectedEnvironmentChanges(sessions);
-    if (changes.isEmpty())
-        return std::nullopt;
-    bool touchesProd = false;
-    QStringList lines;
-    for (const ImportEnvironmentChange &change : changes) {
-        touchesProd = touchesProd || change.from == EnvironmentID::prod || change.to == EnvironmentID::prod;
-        lines << QStringLiteral("'%1': %2 \u2192 %3").arg(change.name, displayName(change.from), displayName(change.to));
-    }
-    const QString phrase = displayName(touchesProd ? EnvironmentID::prod : EnvironmentID::staging);
-    return SafeguardConfirmation{
-        QStringLiteral("Change the Environment of %1?").arg(countText(changes.size(), "Session")),
-        QStringLiteral("This import moves saved sessions between environments:\n") + lines.join(u'\n'), phrase,
-        QStringLiteral("Import")};
-}
-
-Session SSHImportState::makeSession(const ImportPreviewRow &row, const QString &host, qint64 port,
-                                    const QString &username, EnvironmentID environment) const
-{
-    Session session;
-    session.id = QUuid::createUuid();
-    session.name = row.resolvedName();
-    session.host = host;
-    session.port = port;
-    session.username = username;
-    session.type = m_sessionType;
-    session.colorHex = QStringLiteral("#4A90D9");
-    session.group = displayName(environment);
-    session.subgroup = trimBlanks(row.subgroup);
-    session.isFavorite = false;
-    session.environment = environment;
-    session.domain = m_sessionType == SessionType::rdp ? trimBlanks(m_defaults.domain) : QString();
-    return session;
+    return environmentChangeConfirmation(protectedEnvironmentChanges(sessions));
 }
 
 void SSHImportState::performImport(AppState &appState)
 {
-    ImportSummary summary;
-    SessionImportBatch batch;
-    QStringList moved;
-    QHash<QUuid, Session> updatedById;
-    for (const ImportPreviewRow &row : m_previewRows) {
-        if (!row.isValid()) {
-            ++summary.failed;
-            continue;
-        }
-        const bool duplicate = row.status.isDuplicate;
-        if (duplicate && m_duplicateMode == DuplicateHandling::skip) {
-            ++summary.skipped;
-            continue;
-        }
-        if (duplicate && m_duplicateMode == DuplicateHandling::update) {
-            // Two rows may update one session: the later row builds on the earlier one.
-            std::optional<Session> saved;
-            if (row.duplicateMatchId) {
-                if (const auto earlier = updatedById.constFind(*row.duplicateMatchId); earlier != updatedById.cend())
-                    saved = *earlier;
-                else
-                    saved = appState.inventory().session(*row.duplicateMatchId);
-            }
-            if (!saved) {
-                ++summary.failed;
-                continue;
-            }
-            const Session session = updatedSession(row, *saved);
-            if (session.environment != saved->environment)
-                moved << QStringLiteral("%1: %2 \u2192 %3")
-                             .arg(session.name, displayName(saved->environment), displayName(session.environment));
-            updatedById.insert(session.id, session);
-            ++summary.updated;
-            continue;
-        }
-        batch.created << makeSession(row, trimBlanks(row.host), row.port(), trimBlanks(row.username),
-                                     environmentFor(row, std::nullopt));
-        ++summary.created;
-    }
-    for (const Session &session : std::as_const(updatedById))
-        batch.updated << session;
-    batch.summary = QStringLiteral("Bulk SSH import: %1 created, %2 updated, %3 skipped, %4 failed")
-                        .arg(summary.created)
-                        .arg(summary.updated)
-                        .arg(summary.skipped)
-                        .arg(summary.failed);
-    batch.details = {{QStringLiteral("created"), QString::number(summary.created)},
-                     {QStringLiteral("updated"), QString::number(summary.updated)},
-                     {QStringLiteral("skipped"), QString::number(summary.skipped)},
-                     {QStringLiteral("failed"), QString::number(summary.failed)},
-                     {QStringLiteral("source"), m_fileName}};
-    if (!moved.isEmpty())
-        batch.details.insert(QStringLiteral("environmentChanges"), moved.join(QStringLiteral("; ")));
-
-    if (!appState.importSessions(batch)) {
+    const ImportBatchPlan plan = planImport(m_previewRows, batchRules(), [&appState](const QUuid &id) {
+        return appState.inventory().session(id);
+    });
+    if (!appState.importSessions(plan.batch)) {
         m_importError = QStringLiteral("The sessions could not be saved, so nothing was imported. "
                                        "See the console for the reason.");
         emit changed();
         return;
     }
     m_importError.reset();
-    m_importSummary = summary;
+    m_importSummary = plan.counts;
     m_step = ImportWizardStep::result;
     emit changed();
 }

@@ -2,6 +2,7 @@
 
 #include "model/Session.h"
 #include "security/EnvironmentSafeguards.h"
+#include "sessionimport/ImportBatch.h"
 #include "sessionimport/CSVParser.h"
 #include "sessionimport/ImportRows.h"
 
@@ -16,28 +17,13 @@ namespace obre {
 
 class AppState;
 
-// A saved session whose environment an "Update Existing" import changes.
-struct ImportEnvironmentChange {
-    QUuid sessionId;
-    QString name;
-    EnvironmentID from;
-    EnvironmentID to;
-    bool operator==(const ImportEnvironmentChange &) const = default;
-};
-
 // The one model of a CSV import wizard: the loaded text, the column mapping, the bulk
 // defaults, the reviewed rows and the import's outcome. UI thread; every change ends in
 // changed().
 class SSHImportState : public QObject {
     Q_OBJECT
 public:
-    struct ImportSummary {
-        qint64 created = 0;
-        qint64 updated = 0;
-        qint64 skipped = 0;
-        qint64 failed = 0;
-        bool operator==(const ImportSummary &) const = default;
-    };
+    using ImportSummary = ImportCounts;
 
     explicit SSHImportState(QObject *parent = nullptr);
 
@@ -92,7 +78,8 @@ public:
     ImportPreviewRow makePreviewRow(const QHash<QString, QString> &row) const;
     void rebuildPreviewRows(const QList<Session> &sessions);
     ImportPreviewRow markDuplicate(ImportPreviewRow row, const QList<Session> &sessions) const;
-    // Writes an edited row back at its place and checks it again.
+    // Writes an edited row back at its place; editRow also checks it again.
+    void setRow(const ImportPreviewRow &row);
     void editRow(const ImportPreviewRow &row, const QList<Session> &sessions);
     void revalidateRow(const QUuid &id, const QList<Session> &sessions);
 
@@ -110,17 +97,12 @@ public:
     // Writes every row as one change of the inventory; a failed save changes nothing and
     // stays on this step with importError set.
     void performImport(AppState &appState);
-    Session makeSession(const ImportPreviewRow &row, const QString &host, qint64 port, const QString &username,
-                        EnvironmentID environment) const;
 
 signals:
     void changed();
 
 private:
-    // The environment an imported row gives its session: the one it names, else DEV (new
-    // sessions) or the saved session's own (updates).
-    EnvironmentID environmentFor(const ImportPreviewRow &row, const std::optional<Session> &saved) const;
-    Session updatedSession(const ImportPreviewRow &row, const Session &saved) const;
+    ImportBatchRules batchRules() const;
 
     ImportWizardStep m_step = ImportWizardStep::upload;
     std::optional<CSVParser::ParseResult> m_parseResult;

@@ -1,0 +1,347 @@
+#include "sessionimport/SSHImageImportState.h"
+
+#include "appstate/AppState.h"
+#include "core/BlankText.h"
+#include "sessionimport/HostTextExtraction.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+namespace obre {
+
+HostRecognition recognizeHosts(const GrayImage &image)
+{
+    HostRecognition result;
+    const std::expected<QString, QString> text = recognizeText(image);
+    if (!text) {
+        result.failure = text.error();
+        return result;
+    }
+    const HostCandidates candidates = extractHostCandidates(*text);
+    result.hosts = candidates.hosts;
+    result.repeats = candidates.repeats;
+    result.noise = candidates.noise;
+    result.suggestedSubgroup = suggestSubgroup(candidates.hosts);
+    return result;
+}
+
+ImportRowStatus validateImageImportRow(const ImportPreviewRow &row)
+{
+    ImportRowStatus status = validateImportRow(row);
+    for (QString &error : status.errors)
+        if (error.startsWith(QStringLiteral("Port ")) && error.endsWith(QStringLiteral(" out of range (1\u201365535)")))
+            error = QStringLiteral("Port out of range (1\u201365535)");
+    return status;
+}
+
+SSHImageImportState::SSHImageImportState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+SSHImageImportState::~SSHImageImportState() = default;
+
+void SSHImageImportState::setStep(ImageImportStep step)
+{
+    if (m_step == step)
+        return;
+    m_step = step;
+    emit changed();
+}
+
+void SSHImageImportState::setDragging(bool dragging)
+{
+    if (m_isDragging == dragging)
+        return;
+    m_isDragging = dragging;
+    emit changed();
+}
+
+QString SSHImageImportState::defaultPortForSessionType() const
+{
+    return m_sessionType == SessionType::rdp ? QStringLiteral("3389") : QStringLiteral("22");
+}
+
+void SSHImageImportState::selectSessionType(SessionType type)
+{
+    if (type == m_sessionType)
+        return;
+    const QString previous = defaultPortForSessionType();
+    m_sessionType = type;
+    const QString typed = trimBlanks(m_details.port);
+    if (typed.isEmpty() || typed == previous)
+        m_details.port = defaultPortForSessionType();
+    emit changed();
+}
+
+void SSHImageImportState::setDetails(const Details &details)
+{
+    if (m_details == details)
+        return;
+    m_environmentChosen = m_environmentChosen || details.environment != m_details.environment;
+    m_details = details;
+    emit changed();
+}
+
+void SSHImageImportState::setDuplicateMode(DuplicateHandling mode)
+{
+    if (m_duplicateMode == mode)
+        return;
+    m_duplicateMode = mode;
+    emit changed();
+}
+
+void SSHImageImportState::loadImage(const GrayImage &image, const QString &name)
+{
+    m_image = image;
+    m_imageName = name;
+    m_ocrError.reset();
+    m_step = ImageImportStep::detect;
+    emit changed();
+    runRecognition();
+}
+
+void SSHImageImportState::reportUnreadableImage(const QString &name)
+{
+    m_imageName = name;
+    m_ocrError = QStringLiteral("Could not process image \u2014 unsupported format.");
+    m_isProcessing = false;
+    emit changed();
+}
+
+void SSHImageImportState::runRecognition()
+{
+    if (!hasImage())
+        return;
+    // Only the newest run may write its result: the one before is let go.
+    delete m_recognition;
+    m_recognition = new QFutureWatcher<HostRecognition>(this);
+    QFutureWatcher<HostRecognition> *watcher = m_recognition;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        if (watcher != m_recognition)
+            return;
+        const HostRecognition result = watcher->result();
+        m_recognition = nullptr;
+        watcher->deleteLater();
+        applyRecognitionResult(result);
+    });
+    m_isProcessing = true;
+    m_ocrError.reset();
+    emit changed();
+    watcher->setFuture(QtConcurrent::run([image = m_image] { return recognizeHosts(image); }));
+}
+
+void SSHImageImportState::applyRecognitionResult(const HostRecognition &result)
+{
+    m_isProcessing = false;
+    if (result.failure) {
+        m_ocrError = result.failure;
+        emit changed();
+        return;
+    }
+    m_entries.clear();
+    for (const QString &host : result.hosts)
+        m_entries << EditableHostEntry{QUuid::createUuid(), host};
+    m_repeats = result.repeats;
+    m_noise = result.noise;
+    m_suggestedSubgroup = result.suggestedSubgroup;
+    emit changed();
+}
+
+void SSHImageImportState::retryWithNewImage()
+{
+    delete m_recognition;
+    m_recognition = nullptr;
+    m_isProcessing = false;
+    m_image = GrayImage{};
+    m_ocrError.reset();
+    m_step = ImageImportStep::upload;
+    emit changed();
+}
+
+void SSHImageImportState::addHost(const QString &host)
+{
+    m_entries << EditableHostEntry{QUuid::createUuid(), host};
+    emit changed();
+}
+
+void SSHImageImportState::removeHost(const QUuid &id)
+{
+    m_entries.removeIf([&](const EditableHostEntry &entry) { return entry.id == id; });
+    emit changed();
+}
+
+void SSHImageImportState::setHost(const QUuid &id, const QString &host)
+{
+    for (EditableHostEntry &entry : m_entries)
+        if (entry.id == id && entry.host != host) {
+            entry.host = host;
+            emit changed();
+            return;
+        }
+}
+
+void SSHImageImportState::adoptSuggestedSubgroupIfUnset()
+{
+    if (!m_details.subgroup.isEmpty() || !m_suggestedSubgroup)
+        return;
+    m_details.subgroup = *m_suggestedSubgroup;
+    m_subgroupAccepted = true;
+    emit changed();
+}
+
+void SSHImageImportState::acceptSuggestedSubgroup()
+{
+    if (m_suggestedSubgroup)
+        m_details.subgroup = *m_suggestedSubgroup;
+    m_subgroupAccepted = true;
+    emit changed();
+}
+
+void SSHImageImportState::ignoreSuggestedSubgroup()
+{
+    m_subgroupAccepted = true;
+    emit changed();
+}
+
+ImportPreviewRow SSHImageImportState::markDuplicate(ImportPreviewRow row, const QList<Session> &sessions) const
+{
+    if (!row.isValid())
+        return row;
+    const QString host = trimBlanks(row.host);
+    const qint64 port = row.port();
+    const QString user = trimBlanks(row.username);
+    for (const Session &session : sessions)
+        if (session.type == m_sessionType && session.host == host && session.port == port
+            && session.username == user) {
+            row.status.isDuplicate = true;
+            row.duplicateMatchId = session.id;
+            break;
+        }
+    return row;
+}
+
+void SSHImageImportState::buildPreviewRows(const QList<Session> &sessions)
+{
+    const QString port = trimBlanks(m_details.port);
+    QList<ImportPreviewRow> rows;
+    for (const EditableHostEntry &entry : std::as_const(m_entries)) {
+        const QString host = trimBlanks(entry.host);
+        if (host.isEmpty())
+            continue;
+        ImportPreviewRow row;
+        row.host = host;
+        row.displayName = host;
+        row.portStr = port.isEmpty() ? defaultPortForSessionType() : port;
+        row.username = trimBlanks(m_details.username);
+        row.rawEnvironment = toRaw(m_details.environment);
+        row.subgroup = trimBlanks(m_details.subgroup);
+        row.status = validateImageImportRow(row);
+        rows << markDuplicate(row, sessions);
+    }
+    m_previewRows = rows;
+    m_rowsWithChosenEnvironment.clear();
+    emit changed();
+}
+
+void SSHImageImportState::editRow(const ImportPreviewRow &edited, const QList<Session> &sessions)
+{
+    for (ImportPreviewRow &row : m_previewRows)
+        if (row.id == edited.id) {
+            if (row.rawEnvironment != edited.rawEnvironment)
+                m_rowsWithChosenEnvironment.insert(edited.id);
+            row = edited;
+            row.status = validateImageImportRow(row);
+            row.duplicateMatchId.reset();
+            row = markDuplicate(row, sessions);
+            emit changed();
+            return;
+        }
+}
+
+QList<ImportPreviewRow> SSHImageImportState::validRows() const
+{
+    QList<ImportPreviewRow> rows;
+    for (const ImportPreviewRow &row : m_previewRows)
+        if (row.isValid())
+            rows << row;
+    return rows;
+}
+
+QList<ImportPreviewRow> SSHImageImportState::errorRows() const
+{
+    QList<ImportPreviewRow> rows;
+    for (const ImportPreviewRow &row : m_previewRows)
+        if (!row.isValid())
+            rows << row;
+    return rows;
+}
+
+QList<ImportPreviewRow> SSHImageImportState::duplicateRows() const
+{
+    QList<ImportPreviewRow> rows;
+    for (const ImportPreviewRow &row : m_previewRows)
+        if (row.isValid() && row.status.isDuplicate)
+            rows << row;
+    return rows;
+}
+
+qsizetype SSHImageImportState::willSkipCount() const
+{
+    return m_duplicateMode == DuplicateHandling::skip ? duplicateRows().size() : 0;
+}
+
+QList<ImportPreviewRow> SSHImageImportState::importableRows() const
+{
+    QList<ImportPreviewRow> rows;
+    for (const ImportPreviewRow &row : m_previewRows)
+        if (row.isValid() && (!row.status.isDuplicate || m_duplicateMode != DuplicateHandling::skip))
+            rows << row;
+    return rows;
+}
+
+ImportBatchRules SSHImageImportState::batchRules() const
+{
+    ImportBatchRules rules;
+    rules.type = m_sessionType;
+    rules.domain = m_details.domain;
+    rules.mode = m_duplicateMode;
+    rules.summaryLead = m_sessionType == SessionType::rdp ? QStringLiteral("Screenshot RDP import")
+                                                          : QStringLiteral("Screenshot SSH import");
+    rules.source = m_imageName;
+    rules.namesEnvironment = [this](const ImportPreviewRow &row) {
+        return m_environmentChosen || m_rowsWithChosenEnvironment.contains(row.id);
+    };
+    return rules;
+}
+
+QList<ImportEnvironmentChange> SSHImageImportState::protectedEnvironmentChanges(const QList<Session> &sessions) const
+{
+    return obre::protectedEnvironmentChanges(m_previewRows, batchRules(), sessions);
+}
+
+std::optional<SafeguardConfirmation> SSHImageImportState::importConfirmation(const QList<Session> &sessions) const
+{
+    return environmentChangeConfirmation(protectedEnvironmentChanges(sessions));
+}
+
+void SSHImageImportState::performImport(AppState &appState)
+{
+    const ImportBatchPlan plan = planImport(m_previewRows, batchRules(), [&appState](const QUuid &id) {
+        return appState.inventory().session(id);
+    });
+    if (!appState.importSessions(plan.batch)) {
+        m_importError = QStringLiteral("The sessions could not be saved, so nothing was imported. "
+                                       "See the console for the reason.");
+        emit changed();
+        return;
+    }
+    m_importError.reset();
+    m_importSummary = plan.counts;
+    m_step = ImageImportStep::result;
+    emit changed();
+}
+
+} // namespace obre
+
+#include "moc_SSHImageImportState.cpp"
