@@ -74,8 +74,11 @@ QString lastComponent(const QString &path)
 QString listCommand(const QString &folder)
 {
     // -H follows the listed folder itself when it is a link; its entries stay unfollowed.
+    // A path that is not a folder lists itself, marked "F" so that it keeps its own path.
     return QStringLiteral("LC_ALL=C find -H ") + shellQuoted(folder)
-        + QStringLiteral(" -mindepth 1 -maxdepth 1 -printf '%y\\0%s\\0%M\\0%T@\\0%l\\0%f\\0'");
+        + QStringLiteral(" -maxdepth 0 ! -type d -printf 'F%y\\0%s\\0%M\\0%T@\\0%l\\0%f\\0' 2>/dev/null;"
+                         " LC_ALL=C find -H ")
+        + shellQuoted(folder) + QStringLiteral(" -mindepth 1 -maxdepth 1 -printf '%y\\0%s\\0%M\\0%T@\\0%l\\0%f\\0'");
 }
 
 std::optional<QList<SFTPItem>> parseListing(const QByteArray &output, const QString &folder)
@@ -93,7 +96,13 @@ std::optional<QList<SFTPItem>> parseListing(const QByteArray &output, const QStr
         SFTPItem item;
         item.name = name;
         item.path = childPath(folder, name);
-        const QByteArray &type = fields[i];
+        QByteArray type = fields[i];
+        if (type.startsWith('F')) {
+            // The listed path itself (not a folder).
+            type = type.mid(1);
+            item.name = lastComponent(folder);
+            item.path = folder;
+        }
         item.isDirectory = type == "d";
         item.isSymlink = type == "l";
         bool ok = false;
@@ -209,6 +218,12 @@ QString createFolderCommand(const QString &path)
 QString readCommand(const QString &path)
 {
     return QStringLiteral("cat -- ") + shellQuoted(path);
+}
+
+QString folderArchiveCommand(const QString &folder)
+{
+    return QStringLiteral("LC_ALL=C tar -C ") + shellQuoted(parentPath(folder)) + QStringLiteral(" -cf - -- ")
+        + shellQuoted(lastComponent(folder));
 }
 
 QString stagingPath(const QString &target, const QString &stagingSuffix)

@@ -53,6 +53,8 @@ QString renameCommand(const QString &from, const QString &to);
 QString createFileCommand(const QString &path);
 QString createFolderCommand(const QString &path);
 QString readCommand(const QString &path);
+// A folder as a tar stream on standard output, its own name as the archive's top entry.
+QString folderArchiveCommand(const QString &folder);
 
 // Standard input becomes `target` only when exactly `bytes` arrived: written to a hidden
 // name in the same folder, given the mode of the file it replaces, then renamed over it. A

@@ -3,6 +3,8 @@
 #include "logging/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/AppPaths.h"
+#include "platform/ProcessRunner.h"
+#include "security/ArgumentValidator.h"
 #include "security/AskpassSetup.h"
 #include "security/SecurityPolicy.h"
 #include "security/VaultClient.h"
@@ -18,6 +20,8 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -78,6 +82,20 @@ QString stagingFolder()
     return folder;
 }
 
+// The open browsers, for the host-key mode of a copy's source.
+QList<QPointer<SFTPBrowser>> &openBrowsers()
+{
+    static QList<QPointer<SFTPBrowser>> browsers;
+    return browsers;
+}
+
+// "user@host:path" for scp; an IPv6 address in brackets.
+QString scpTarget(const QString &user, const QString &host, const QString &path)
+{
+    const QString h = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    return (user.isEmpty() ? QString() : user + QLatin1Char('@')) + h + QLatin1Char(':') + path;
+}
+
 QString shortId(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).left(8);
@@ -119,6 +137,7 @@ SFTPBrowser::SFTPBrowser(Session session, std::optional<FilesystemTransport> tra
         m_transport = fallbackTransport(m_session);
     }
 
+    openBrowsers().append(this);
     m_progressTimer->setInterval(progressInterval);
     connect(m_progressTimer, &QTimer::timeout, this, &SFTPBrowser::pollTransfers);
     QTimer::singleShot(0, this, [this] { connectToHost(); });
@@ -126,6 +145,8 @@ SFTPBrowser::SFTPBrowser(Session session, std::optional<FilesystemTransport> tra
 
 SFTPBrowser::~SFTPBrowser()
 {
+    openBrowsers().removeAll(this);
+    openBrowsers().removeAll(nullptr);
     close();
 }
 
@@ -190,7 +211,7 @@ QCoro::Task<> SFTPBrowser::connectToHost()
         co_return;
     }
     m_hostStrictChecking = *mode;
-    co_await navigate(QStringLiteral("/"));
+    co_await navigate(m_startPath);
     if (!self)
         co_return;
     m_connectionState = ConnectionState::ready;
@@ -645,7 +666,7 @@ void SFTPBrowser::clearViewingFile()
     emit viewingFileChanged();
 }
 
-QCoro::Task<> SFTPBrowser::saveRemoteFile(QString content, QString path)
+QCoro::Task<bool> SFTPBrowser::saveRemoteFile(QString content, QString path)
 {
     QPointer<SFTPBrowser> self(this);
     const QString host = m_session.host;
@@ -653,12 +674,12 @@ QCoro::Task<> SFTPBrowser::saveRemoteFile(QString content, QString path)
     setLastError(std::nullopt);
     const bool allowed = co_await passProdGate();
     if (!self)
-        co_return;
+        co_return false;
     if (!allowed) {
         setLastError(QStringLiteral("Save failed: ") + prodRefusal);
         audit(QStringLiteral("file_saved"), AuditOutcome::denied, name,
               QStringLiteral("Save refused for '") + path + QStringLiteral("' on ") + host, path, prodRefusal);
-        co_return;
+        co_return false;
     }
     changeTransferCount(+1);
     const QUuid id = QUuid::createUuid();
@@ -672,14 +693,14 @@ QCoro::Task<> SFTPBrowser::saveRemoteFile(QString content, QString path)
         QFile::remove(staged);
         changeTransferCount(-1);
         setLastError(QStringLiteral("Save failed (local write): ") + reason);
-        co_return;
+        co_return false;
     }
     file.close();
     const Outcome outcome =
         co_await runProcess(id, remote::atomicWriteCommand(path, bytes.size(), shortId(id)), staged, {}, false);
     QFile::remove(staged);
     if (!self)
-        co_return;
+        co_return false;
     changeTransferCount(-1);
     if (outcome.error) {
         const QString message = userMessage(*outcome.error, QStringLiteral("ssh upload failed"));
@@ -688,11 +709,12 @@ QCoro::Task<> SFTPBrowser::saveRemoteFile(QString content, QString path)
                                   LogSource::files);
         audit(QStringLiteral("file_saved"), AuditOutcome::failure, name,
               QStringLiteral("Save failed for '") + path + QStringLiteral("' on ") + host, path, message);
-        co_return;
+        co_return false;
     }
     AppLogger::shared().activity(QStringLiteral("Saved '") + name + QStringLiteral("' on ") + host, LogSource::files);
     audit(QStringLiteral("file_saved"), AuditOutcome::success, name,
           QStringLiteral("Saved '") + path + QStringLiteral("' on ") + host, path);
+    co_return true;
 }
 
 QUuid SFTPBrowser::downloadItem(const SFTPItem &item, const QString &localPath)
@@ -747,7 +769,8 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
     m_transfers[id].finalPath = localPath;
     m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
     m_progressTimer->start();
-    const Outcome outcome = co_await runProcess(id, remote::readCommand(item.path), {}, partial, false);
+    const QString command = item.isDirectory ? remote::folderArchiveCommand(item.path) : remote::readCommand(item.path);
+    const Outcome outcome = co_await runProcess(id, command, {}, partial, false);
     if (!self) {
         QFile::remove(partial);
         co_return;
@@ -756,6 +779,12 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
     if (outcome.error) {
         failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
                                          : userMessage(*outcome.error, QStringLiteral("ssh download failed"));
+    } else if (item.isDirectory) {
+        failure = co_await unpackFolder(id, partial, remote::lastComponent(item.path), localPath);
+        if (!self) {
+            QFile::remove(partial);
+            co_return;
+        }
     } else if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(localPath).constData()) != 0) {
         failure = QStringLiteral("The downloaded file could not be put in place: ") + QString::fromLocal8Bit(
                       std::strerror(errno));
@@ -779,6 +808,163 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
     audit(QStringLiteral("file_downloaded"), AuditOutcome::success, item.name,
           QStringLiteral("Downloaded '") + item.path + QStringLiteral("' from ") + host, item.path);
     finishTransfer(id, true, {});
+}
+
+QString SFTPBrowser::hostKeyPolicyOf(const QUuid &sessionId)
+{
+    for (const QPointer<SFTPBrowser> &browser : openBrowsers())
+        if (browser && browser->m_session.id == sessionId && browser->m_connectionState == ConnectionState::ready)
+            return browser->m_hostStrictChecking;
+    return QStringLiteral("yes");
+}
+
+QUuid SFTPBrowser::copyFromHost(const RemoteSource &source, const QString &folder)
+{
+    const QUuid id = QUuid::createUuid();
+    setLastError(std::nullopt);
+    const QString target = remote::childPath(folder, remote::lastComponent(source.path));
+    m_transfers.insert(id, Transfer{id, Transfer::Direction::copy, target, {}, {}, 0, -1});
+    changeTransferCount(+1);
+    runCopy(id, source, folder);
+    return id;
+}
+
+QCoro::Task<std::optional<QString>> SFTPBrowser::runScp(QUuid id, QStringList arguments)
+{
+    ProcessSpec spec;
+    spec.program = QStringLiteral("/usr/bin/scp");
+    spec.arguments = std::move(arguments);
+    const AskpassSetup auth = AskpassSetup::make(QString(), QStringLiteral("sftp-r2r"));
+    spec.environment = auth.processEnvironment();
+    QFuture<ProcessResult> future = m_runner->start(spec, auth, label(), id);
+    const ProcessResult result = co_await future;
+    std::optional<QString> failure;
+    if (result.exit == ProcessExit::cancelled)
+        failure = QStringLiteral("The copy was cancelled.");
+    else if (!result.succeeded())
+        failure = QStringLiteral("scp exit %1: ").arg(result.exitCode) + QString::fromUtf8(result.standardError).trimmed();
+    co_return failure;
+}
+
+QCoro::Task<> SFTPBrowser::runCopy(QUuid id, RemoteSource source, QString folder)
+{
+    QPointer<SFTPBrowser> self(this);
+    const QString host = m_session.host;
+    const QString name = remote::lastComponent(source.path);
+    const QString target = remote::childPath(folder, name);
+    std::optional<QString> failure;
+    const bool allowed = co_await passProdGate();
+    if (!self)
+        co_return;
+    const auto sourceHost = ArgumentValidator::host(source.host);
+    const auto sourceUser = ArgumentValidator::user(source.username);
+    const auto sourcePort = ArgumentValidator::port(qint64(source.port));
+    const FilesystemTransport transport = effectiveTransport();
+    QString stage;
+    if (!allowed) {
+        failure = prodRefusal;
+    } else if (!sourceHost || !sourceUser || !sourcePort) {
+        failure = QStringLiteral("The source host is not valid: ")
+            + (!sourceHost ? sourceHost.error() : !sourceUser ? sourceUser.error() : sourcePort.error()).description();
+    } else if (!remote::isRemotePath(source.path) || !remote::isRemotePath(folder) || name.isEmpty()) {
+        failure = QStringLiteral("The paths of the copy are not absolute.");
+    } else if (transport.chain.size() != 1) {
+        failure = QStringLiteral("Copying between hosts needs a direct connection to this host.");
+    } else {
+        const QString staging = AppPaths::runtimeDirectory() + QStringLiteral("/staging");
+        AppPaths::ensurePrivateDirectory(staging);
+        stage = staging + QStringLiteral("/r2r-") + id.toString(QUuid::WithoutBraces);
+        if (::mkdir(QFile::encodeName(stage).constData(), 0700) != 0)
+            failure = QStringLiteral("The staging folder could not be made: ") + QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!failure) {
+        const SshHop &hop = transport.chain.first();
+        const auto options = [&](const QString &strict) {
+            QStringList arguments{QStringLiteral("-s")};
+            if (source.isDirectory)
+                arguments << QStringLiteral("-r");
+            arguments << QStringLiteral("-o") << QStringLiteral("StrictHostKeyChecking=") + strict << QStringLiteral("-o")
+                      << QStringLiteral("UserKnownHostsFile=") + m_environment.knownHostsPath << QStringLiteral("-o")
+                      << QStringLiteral("ConnectTimeout=15") << QStringLiteral("-o") << QStringLiteral("ForwardAgent=no")
+                      << QStringLiteral("-o") << QStringLiteral("BatchMode=yes");
+            return arguments;
+        };
+        const QString local = stage + QLatin1Char('/') + name;
+        QStringList pull = options(hostKeyPolicyOf(source.sessionId));
+        pull << QStringLiteral("-P") << QString::number(*sourcePort) << QStringLiteral("--")
+             << scpTarget(*sourceUser, *sourceHost, source.path) << local;
+        failure = co_await runScp(id, pull);
+        if (!self)
+            co_return;
+        if (failure) {
+            *failure = QStringLiteral("copying from ") + *sourceHost + QStringLiteral(" failed: ") + *failure;
+        } else {
+            QStringList push = options(m_hostStrictChecking);
+            push << QStringLiteral("-P") << QString::number(hop.port) << QStringLiteral("--") << local
+                 << scpTarget(hop.user.value_or(QString()), hop.host, target);
+            failure = co_await runScp(id, push);
+            if (!self)
+                co_return;
+            if (failure)
+                *failure = QStringLiteral("copying to ") + host + QStringLiteral(" failed: ") + *failure;
+        }
+    }
+    if (!stage.isEmpty())
+        QDir(stage).removeRecursively();
+    if (failure) {
+        setLastError(QStringLiteral("Copy failed: ") + *failure);
+        AppLogger::shared().error(QStringLiteral("R\u2192R copy of '") + name + QStringLiteral("' failed: ") + *failure,
+                                  LogSource::files);
+        audit(QStringLiteral("file_copied"), allowed ? AuditOutcome::failure : AuditOutcome::denied, name,
+              QStringLiteral("Copy failed for '") + target + QStringLiteral("' on ") + host, target, *failure);
+        finishTransfer(id, false, *failure);
+        co_return;
+    }
+    AppLogger::shared().activity(QStringLiteral("Copied '") + name + QStringLiteral("' from ") + source.host
+                                     + QStringLiteral(" to ") + host,
+                                 LogSource::files);
+    audit(QStringLiteral("file_copied"), AuditOutcome::success, name,
+          QStringLiteral("Copied '") + source.path + QStringLiteral("' from ") + source.host + QStringLiteral(" to '")
+              + target + QStringLiteral("' on ") + host,
+          target);
+    finishTransfer(id, true, {});
+    co_await navigate(m_currentPath);
+}
+
+QCoro::Task<std::optional<QString>> SFTPBrowser::unpackFolder(QUuid id, QString archive, QString name,
+                                                               QString destination)
+{
+    // Unpacked into a folder of its own beside the destination (same file system, so the
+    // final rename is atomic), never into a folder that exists: nothing is merged.
+    const QString fresh = QFileInfo(destination).absolutePath() + QStringLiteral("/.obre-") + shortId(id)
+        + QStringLiteral(".unpack");
+    if (::mkdir(QFile::encodeName(fresh).constData(), 0700) != 0) {
+        QFile::remove(archive);
+        std::optional<QString> failure(QStringLiteral("The download folder could not be made: ")
+                                       + QString::fromLocal8Bit(std::strerror(errno)));
+        co_return failure;
+    }
+    ProcessSpec spec;
+    spec.program = QStringLiteral("tar");
+    spec.arguments = {QStringLiteral("-x"), QStringLiteral("--no-same-owner"), QStringLiteral("-f"), archive,
+                      QStringLiteral("-C"), fresh};
+    spec.timeout = m_environment.commandTimeout * 10;
+    const ProcessResult result = co_await ProcessRunner::run(spec);
+    QFile::remove(archive);
+    std::optional<QString> failure;
+    const QString unpacked = fresh + QLatin1Char('/') + name;
+    const QFileInfo unpackedInfo(unpacked);
+    if (result.exit != ProcessExit::exited || result.exitCode != 0) {
+        failure = QStringLiteral("The folder archive could not be unpacked: ")
+            + QString::fromLocal8Bit(result.standardError).trimmed();
+    } else if (!unpackedInfo.isDir() || unpackedInfo.isSymLink()) {
+        failure = QStringLiteral("The folder archive did not hold '") + name + QStringLiteral("'.");
+    } else if (std::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(destination).constData()) != 0) {
+        failure = QStringLiteral("The downloaded folder could not be put in place: ")
+            + QString::fromLocal8Bit(std::strerror(errno));
+    }
+    QDir(fresh).removeRecursively();
+    co_return failure;
 }
 
 QCoro::Task<> SFTPBrowser::runUpload(QUuid id, QString localPath, QString target)

@@ -62,7 +62,7 @@ public:
 
     struct Transfer {
         QUuid id;
-        enum class Direction { download, upload } direction = Direction::download;
+        enum class Direction { download, upload, copy } direction = Direction::download;
         QString remotePath;
         QString localPath; // where the bytes are read or written now
         QString finalPath; // a download's destination
@@ -74,8 +74,12 @@ public:
                 QObject *parent = nullptr);
     ~SFTPBrowser() override;
 
-    // Trust check of the host, then the listing of "/". The constructor starts it.
+    // Trust check of the host, then the listing of the start folder. The constructor starts it
+    // once control returns to the event loop.
     QCoro::Task<> connectToHost();
+    // The folder the connection lists first ("/" unless set before it runs): one listing, so
+    // no listing of "/" can finish after it and replace it.
+    void setStartPath(const QString &path) { m_startPath = path; }
 
     QCoro::Task<> navigate(QString path);
     QCoro::Task<> deepSearch(QString text);
@@ -88,13 +92,30 @@ public:
 
     QCoro::Task<> openItem(SFTPItem item);
     // The text becomes the remote file only once it arrived whole (the file keeps its mode).
-    QCoro::Task<> saveRemoteFile(QString content, QString path);
+    // True when it was saved.
+    QCoro::Task<bool> saveRemoteFile(QString content, QString path);
 
     // Streams a remote file into localPath; the file there is replaced only on success.
     QUuid downloadItem(const SFTPItem &item, const QString &localPath);
     // Streams a local file into the current folder under its own name.
     QUuid uploadFile(const QString &localPath);
     void cancelTransfer(const QUuid &id);
+
+    // An item on some host (this one or another) to copy into a folder here.
+    struct RemoteSource {
+        QUuid sessionId;
+        QString host;
+        int port = 22;
+        QString username;
+        QString path;
+        bool isDirectory = false;
+    };
+    // Copies the item into `folder` on this host: it comes down with scp into a private staging
+    // folder and goes up with scp, keys and the agent only. Each host is checked as its own
+    // browser checks it (the source strictly when no browser of its session is open).
+    QUuid copyFromHost(const RemoteSource &source, const QString &folder);
+    // The host-key mode of an open browser of the session; "yes" when none is open.
+    static QString hostKeyPolicyOf(const QUuid &sessionId);
     QList<Transfer> transfers() const { return m_transfers.values(); }
 
     // Ends every child of this browser (also done when it goes away).
@@ -161,6 +182,11 @@ private:
     QCoro::Task<> calculateFolderSizes(quint64 generation);
     QCoro::Task<> runDownload(QUuid id, SFTPItem item, QString localPath);
     QCoro::Task<> runUpload(QUuid id, QString localPath, QString target);
+    QCoro::Task<> runCopy(QUuid id, RemoteSource source, QString folder);
+    // One scp child under the transfer's key; the reason when it failed.
+    QCoro::Task<std::optional<QString>> runScp(QUuid id, QStringList arguments);
+    // Unpacks a downloaded folder archive and moves the folder to its destination; why not.
+    QCoro::Task<std::optional<QString>> unpackFolder(QUuid id, QString archive, QString name, QString destination);
     struct Change {
         QString action;      // the audit action
         QString command;
@@ -197,6 +223,7 @@ private:
     QList<SFTPItem> m_items;
     QHash<QString, FolderSizeState> m_folderSizes;
     QString m_currentPath = QStringLiteral("/");
+    QString m_startPath = QStringLiteral("/");
     bool m_isLoading = false;
     bool m_isShowingSearchResults = false;
     int m_activeTransferCount = 0;

@@ -210,7 +210,13 @@ private slots:
         QCOMPARE(mounted.size(), 2);
         QVERIFY(mounted[1].contains("lookupResult=MISS dictKeys=[]"));
         state.tabs().setSelectedTabId(state.tabs().activeTabs().at(state.tabs().activeTabs().size() - 2).id);
-        QCOMPARE(test::consoleTexts().mid(before).size(), lines.size());
+        // No pane is built again (the browsers in the panes go on logging their own connection).
+        const QStringList after = test::consoleTexts().mid(before);
+        QCOMPARE(std::count_if(after.cbegin(), after.cend(),
+                               [](const QString &line) {
+                                   return line.startsWith("[SFTP-DIAG-A]") || line.startsWith("[SFTP-DIAG-D]");
+                               }),
+                 render.size() + mounted.size());
         const auto panes = view->findChildren<QWidget *>("FilesWorkspaceView");
         QCOMPARE(std::count_if(panes.cbegin(), panes.cend(), [](QWidget *pane) { return pane->isVisible(); }), 1);
         apptest::shoot(*view, "files-workspace");

@@ -1,241 +1,4 @@
-#include "HostileNames.h"
-#include "RunProgram.h"
-#include "SshAgentFixture.h"
-#include "SshdFixture.h"
-#include "TestExpected.h"
-#include "TestRegistry.h"
-
-#include "logging/AuditLogStore.h"
-#include "platform/UserDefaults.h"
-#include "sftp/RemoteCommands.h"
-#include "sftp/SFTPBrowser.h"
-
-#include <QCryptographicHash>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
-#include <QSet>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <QCoro/QCoroTask>
-
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <memory>
-
-using namespace obre;
-using namespace obre::test;
-
-namespace {
-
-constexpr int hang = 60000; // deadlines only catch hangs
-
-QCoro::Task<HostTrustDecision> trusted(QString, qint64, EnvironmentID)
-{
-    co_return HostTrustDecision::alreadyTrusted;
-}
-
-QCoro::Task<HostTrustDecision> refused(QString, qint64, EnvironmentID)
-{
-    co_return HostTrustDecision::rejected;
-}
-
-QCoro::Task<QString> noPassword(Session)
-{
-    co_return QString();
-}
-
-
-bool writeFile(const QString &path, const QByteArray &content, int mode = 0644)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        return false;
-    file.close();
-    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
-    return bytes;
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
-
-template<typename Predicate>
-bool waitUntil(Predicate predicate, int ms = hang)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!predicate()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-// The pids of local processes whose command line holds `needle` (ours: the ssh children).
-QList<qint64> processesMentioning(const QString &needle)
-{
-    QList<qint64> pids;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number || pid == ::getpid())
-            continue;
-        const QByteArray cmdline = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.startsWith("/usr/bin/ssh") && cmdline.contains(needle.toUtf8()))
-            pids << pid;
-    }
-    return pids;
-}
-
-SFTPItem itemFor(const QString &path, qint64 size = 0)
-{
-    SFTPItem item;
-    item.path = path;
-    item.name = remote::lastComponent(path);
-    item.size = size;
-    return item;
-}
-
-// A writer for a named pipe the remote side reads; opened once the remote reader is there.
-struct PipeWriter {
-    int fd = -1;
-    ~PipeWriter()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    bool open(const QString &path)
-    {
-        return waitUntil([&] {
-            fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
-            return fd >= 0;
-        });
-    }
-    bool write(const QByteArray &bytes) { return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size(); }
-};
-
-// Lets a remote reader still blocked in opening the named pipe go on and read its end: a
-// read-write open never waits, whether or not a reader is there.
-void releaseReaders(const QString &pipe)
-{
-    const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
-    if (fd >= 0)
-        ::close(fd);
-}
-
-} // namespace
-
-// The sshd on loopback, an agent holding its client key, an audit log and a folder tree.
-struct SftpFixture {
-
-    // Every PAM session runs the motd scripts, and Debian's bash sources the account's
-    // ~/.bashrc for each ssh command unless it is a nested shell: seconds per remote command
-    // on a workstation account, where the browser runs one command per step.
-    SshdFixture m_sshd{SshdFixture::Options{true, {QStringLiteral("UsePAM no"), QStringLiteral("SetEnv SHLVL=1")}}};
-    SshAgentFixture m_agent;
-    QTemporaryDir m_folder;
-    std::unique_ptr<UserDefaults> m_defaults;
-    std::unique_ptr<AuditLogStore> m_audit;
-    QString m_tree;
-    int m_prodGateCalls = 0;
-    std::unique_ptr<SFTPBrowser> m_browser;
-
-    SFTPBrowser::Environment environment()
-    {
-        SFTPBrowser::Environment e;
-        e.verifyHostTrust = trusted;
-        e.resolvePassword = noPassword;
-        e.knownHostsPath = m_sshd.knownHostsPath();
-        e.audit = m_audit.get();
-        return e;
-    }
-
-    Session session() const
-    {
-        Session s;
-        s.name = QStringLiteral("fixture");
-        s.host = m_sshd.host();
-        s.port = m_sshd.port();
-        s.username = m_sshd.userName();
-        return s;
-    }
-
-    std::unique_ptr<SFTPBrowser> open(const Session &s, const SFTPBrowser::Environment &e)
-    {
-        auto browser = std::make_unique<SFTPBrowser>(s, std::nullopt, e);
-        QSignalSpy connected(browser.get(), &SFTPBrowser::connectionStateChanged);
-        connected.wait(hang);
-        return browser;
-    }
-    std::unique_ptr<SFTPBrowser> open() { return open(session(), environment()); }
-
-    // One browser on the default session for the tests that need no setting of their own:
-    // one connection (and one measuring of the root's folders) for the whole group.
-    SFTPBrowser &browser() { return *m_browser; }
-
-    qsizetype auditCount(const QString &action, AuditResult result) const
-    {
-        const QList<AuditEvent> &events = m_audit->recentEvents();
-        return std::count_if(events.cbegin(), events.cend(),
-                             [&](const AuditEvent &e) { return e.action == action && e.result == result; });
-    }
-
-    QString folder(const QString &name)
-    {
-        const QString path = m_tree + QLatin1Char('/') + name;
-        QDir().mkpath(path);
-        return path;
-    }
-
-    // Call from initTestCase().
-    void start()
-    {
-        const auto started = m_sshd.start();
-        QVERIFY2(started, errorText(started));
-        const auto agent = m_agent.start(m_folder.filePath("agent.sock"), m_sshd.clientKeyPath());
-        QVERIFY2(agent, errorText(agent));
-        m_defaults = std::make_unique<UserDefaults>(m_folder.filePath("defaults.ini"));
-        m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
-        m_tree = makeTestFolder(QStringLiteral("sftp-tree"));
-
-        // Connecting checks the host and lists the root first.
-        m_browser = open();
-        QCOMPARE(m_browser->connectionState(), SFTPBrowser::ConnectionState::ready);
-        QCOMPARE(m_browser->currentPath(), QStringLiteral("/"));
-        QCOMPARE(m_browser->lastError(), std::nullopt);
-        QVERIFY(std::any_of(m_browser->items().cbegin(), m_browser->items().cend(),
-                            [](const SFTPItem &item) { return item.path == "/etc" && item.isDirectory; }));
-    }
-
-    void stop()
-    {
-        m_browser.reset();
-        m_agent.stop();
-        m_sshd.stop();
-    }
-
-};
+#include "SftpFixture.h"
 
 class SFTPBrowserSshdTest : public QObject {
     Q_OBJECT
@@ -286,6 +49,31 @@ private slots:
         SFTPBrowser *browser = &f.browser();
         QCoro::waitFor(browser->navigate(dir));
         QCOMPARE(browser->items().size(), 3000);
+    }
+
+    // A path that is a file (or a link to one) lists that one entry under its own path; a
+    // folder holding an entry of its own name is still listed as a folder.
+    void listingAFileListsTheFile()
+    {
+        const QString dir = f.folder("single/single");
+        QVERIFY(writeFile(dir + "/-it's.log", "12345"));
+        QVERIFY(QFile::link(dir + "/-it's.log", f.m_tree + "/single/log link"));
+        SFTPBrowser *browser = &f.browser();
+        for (const QString &path : {dir + "/-it's.log", f.m_tree + "/single/log link"}) {
+            QCoro::waitFor(browser->navigate(path));
+            QCOMPARE(browser->lastError(), std::nullopt);
+            QCOMPARE(browser->currentPath(), path);
+            QCOMPARE(browser->items().size(), 1);
+            QCOMPARE(browser->items().first().path, path);
+            QCOMPARE(browser->items().first().name, remote::lastComponent(path));
+            QCOMPARE(browser->items().first().size, 5);
+            QVERIFY(!browser->items().first().isDirectory);
+        }
+        QCoro::waitFor(browser->navigate(f.m_tree + "/single"));
+        QCOMPARE(browser->items().size(), 2);
+        QVERIFY(std::any_of(browser->items().cbegin(), browser->items().cend(), [&](const SFTPItem &item) {
+            return item.path == dir && item.isDirectory;
+        }));
     }
 
     // A listing of a missing folder fails with the remote reason and keeps the last one.
@@ -521,6 +309,51 @@ private slots:
         QVERIFY(!browser->isTransferring());
         QCOMPARE(f.auditCount("file_uploaded", AuditResult::success), 1);
         QCOMPARE(f.auditCount("file_downloaded", AuditResult::success), 1);
+    }
+
+    // A folder comes down through tar whole: hostile names, nesting, an empty folder and a
+    // link as a link, owned by this user. A destination that exists already is never merged
+    // into: the download fails and leaves it as it was.
+    void foldersDownloadThroughTar()
+    {
+        const QString dir = f.folder("tar source");
+        const QString top = dir + "/-conf 'dir'";
+        QVERIFY(QDir().mkpath(top + "/nested/empty"));
+        for (const QString &name : hostileFileNames())
+            QVERIFY(writeFile(top + "/nested/" + name, name.toUtf8(), 0640));
+        QVERIFY(writeFile(top + "/run.sh", "#!/bin/sh\n", 0755));
+        QVERIFY(QFile::link("run.sh", top + "/link"));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        QCOMPARE(browser->items().size(), 1);
+        const SFTPItem folder = browser->items().first();
+        QVERIFY(folder.isDirectory);
+
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        const QString target = f.m_folder.filePath("fetched");
+        browser->downloadItem(folder, target);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QVERIFY2(finished[0][1].toBool(), qPrintable(finished[0][2].toString()));
+        for (const QString &name : hostileFileNames())
+            QCOMPARE(readFile(target + "/nested/" + name), name.toUtf8());
+        QVERIFY(QFileInfo(target + "/nested/empty").isDir());
+        QVERIFY(QFileInfo(target + "/run.sh").isExecutable());
+        QCOMPARE(QFileInfo(target + "/link").symLinkTarget(), QFileInfo(target + "/run.sh").absoluteFilePath());
+        QCOMPARE(QFileInfo(target).ownerId(), ::getuid());
+        // Nothing of the archive or the unpacking folder stays beside it.
+        QCOMPARE(entries(f.m_folder.path()).filter("obre").size(), 0);
+
+        const QString existing = f.m_folder.filePath("occupied");
+        QVERIFY(QDir().mkpath(existing + "/-conf 'dir'"));
+        QVERIFY(writeFile(existing + "/mine.txt", "mine"));
+        browser->downloadItem(folder, existing);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, hang);
+        QVERIFY(!finished[1][1].toBool());
+        QVERIFY2(finished[1][2].toString().contains("could not be put in place"), qPrintable(finished[1][2].toString()));
+        QVERIFY(browser->lastError()->startsWith("Download failed: "));
+        QCOMPARE(entries(existing), QStringList({"-conf 'dir'", "mine.txt"}));
+        QCOMPARE(entries(f.m_folder.path()).filter("obre").size(), 0);
+        QCOMPARE(f.auditCount("file_downloaded", AuditResult::failure), 1);
     }
 
     // leaves the remote file as it was and no staging file behind.

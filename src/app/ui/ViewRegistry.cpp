@@ -7,6 +7,7 @@
 #include "app/ui/ContentView.h"
 #include "app/ui/FilesPlaceholder.h"
 #include "app/ui/NeighbourPlaceholder.h"
+#include "app/ui/SFTPBrowserTab.h"
 #include "app/ui/chrome/ChromeTabStrip.h"
 #include "app/ui/chrome/FilesWorkspacePane.h"
 #include "app/ui/chrome/SplitToolbarButton.h"
@@ -307,6 +308,7 @@ const ViewRegistry &ViewRegistry::builtIn()
             return new WebWorkspaceView(std::move(content), model->webMirror().webTabState(tab->id), std::move(services),
                                         parent);
         });
+        r.add(ViewKey::sftpBrowser, sftpBrowserViewFactory([](QObject *object) { return findWindowModel(object); }));
         r.add(ViewKey::filesPlaceholder, [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });
         // Terminal panes are the terminal stack's own: their kind's view is made by no one.
         const TabKindRegistry &kinds = TabKindRegistry::builtIn();

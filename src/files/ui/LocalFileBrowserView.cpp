@@ -2,6 +2,8 @@
 
 #include "files/local/LocalBrowserLayout.h"
 #include "files/local/LocalFileOpening.h"
+#include "files/ui/FileBrowserParts.h"
+#include "files/ui/FileTable.h"
 #include "files/ui/LocalFileTableModel.h"
 #include "files/ui/RevealInFileManager.h"
 #include "files/ui/StyledBox.h"
@@ -33,74 +35,6 @@ using namespace Qt::StringLiterals;
 using namespace obre::localfiles;
 
 namespace {
-
-constexpr int rowHeight = 40;
-constexpr int columnWidths[] = {280, 80, 100, 130};
-
-// Striped rows (every second row white at 3 %) and the name cell: icon, name, permissions.
-class LocalFileRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const bool selected = option.state & QStyle::State_Selected;
-        const bool focused = option.state & QStyle::State_Active;
-        painter->save();
-        if (selected)
-            painter->fillRect(option.rect, focused ? QColor(0x2F, 0x5F, 0xA8) : QColor(0x46, 0x48, 0x4D));
-        else if (index.row() % 2 == 1)
-            painter->fillRect(option.rect, QColor(255, 255, 255, 8));
-        const bool emphasized = selected && focused;
-        const QRect cell = option.rect;
-        if (index.column() == LocalFileTableModel::name) {
-            const QRect iconRect(cell.left() + 8, cell.center().y() - 13, 26, 26);
-            const QColor tint = emphasized ? QColor(Qt::white) : index.data(LocalFileTableModel::TintRole).value<QColor>();
-            const auto *model = static_cast<const LocalFileTableModel *>(index.model());
-            const std::optional<LocalFileItem> item = model->itemAt(index.row());
-            if (item)
-                Symbols::icon(iconSymbolName(*item), tint).paint(painter, iconRect);
-            const int textLeft = iconRect.right() + 8;
-            const QRect textRect(textLeft, cell.top(), std::max(0, cell.right() - 6 - textLeft), cell.height());
-            QFont nameFont = option.font;
-            nameFont.setPixelSize(13);
-            nameFont.setWeight(QFont::Medium);
-            QFont permsFont = option.font;
-            permsFont.setPixelSize(10);
-            const QFontMetrics nameMetrics(nameFont), permsMetrics(permsFont);
-            const int block = nameMetrics.height() + 1 + permsMetrics.height();
-            const int top = cell.center().y() - block / 2;
-            painter->setFont(nameFont);
-            painter->setPen(emphasized ? QColor(Qt::white) : QColor(0xE8, 0xE8, 0xE8));
-            painter->drawText(QRect(textRect.left(), top, textRect.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                              nameMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, textRect.width()));
-            painter->setFont(permsFont);
-            painter->setPen(emphasized ? QColor(255, 255, 255, 115) : QColor(0x6E, 0x6E, 0x6E));
-            painter->drawText(QRect(textRect.left(), top + nameMetrics.height() + 1, textRect.width(), permsMetrics.height()),
-                              Qt::AlignLeft | Qt::AlignVCenter, index.data(LocalFileTableModel::PermissionsRole).toString());
-        } else {
-            QFont font = option.font;
-            font.setPixelSize(12);
-            painter->setFont(font);
-            const QColor colour = index.data(Qt::ForegroundRole).value<QColor>();
-            painter->setPen(emphasized ? QColor(Qt::white) : colour);
-            const QRect textRect = cell.adjusted(4, 0, -6, 0);
-            painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                              QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
-        }
-        if (option.state & QStyle::State_HasFocus && index.column() == LocalFileTableModel::name) {
-            // The keyboard's row: a thin outline, so it shows without a selection colour.
-            painter->setPen(QPen(QColor(0x64, 0xB5, 0xF6), 1));
-            painter->setBrush(Qt::NoBrush);
-        }
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), rowHeight);
-    }
-};
 
 QToolButton *actionButton(const QString &symbol, const QString &help, QWidget *parent)
 {
@@ -216,30 +150,14 @@ QWidget *LocalFileBrowserView::makeToolbar()
     badgeRow->addWidget(m_badgeTitle);
     row->addWidget(badge, 0, Qt::AlignVCenter);
 
-    m_filterBox = styledBox(u"localFilesFilter"_s, u"#localFilesFilter { background: rgba(0, 0, 0, 0.2); border-radius: 6px; border: 1px solid transparent; }"
-                               "QLineEdit { background: transparent; border: none; color: #E8E8E8; font-size: 12px; }"_s, m_toolbar);
-    auto *filterRow = new QHBoxLayout(m_filterBox);
-    filterRow->setContentsMargins(8, 4, 8, 4);
-    filterRow->setSpacing(6);
-    auto *filterIcon = new QLabel(m_filterBox);
-    filterIcon->setPixmap(Symbols::icon(u"line.3.horizontal.decrease"_s, QColor(0x6E, 0x6E, 0x6E)).pixmap(11, 11));
-    filterRow->addWidget(filterIcon);
-    m_filter = new QLineEdit(m_filterBox);
-    m_filter->setPlaceholderText(u"Filter"_s);
+    const FileBrowserField filter = makeFileBrowserField(u"localFilesFilter"_s, u"rgba(0, 0, 0, 0.2)"_s,
+                                                         u"line.3.horizontal.decrease"_s, QColor(0x6E, 0x6E, 0x6E),
+                                                         u"Filter"_s, true, m_toolbar);
+    m_filterBox = filter.box;
+    m_filter = filter.edit;
+    m_clearFilter = filter.clear;
     m_filter->installEventFilter(this);
-    filterRow->addWidget(m_filter, 1);
-    m_clearFilter = new QToolButton(m_filterBox);
-    m_clearFilter->setIcon(Symbols::icon(u"xmark.circle.fill"_s, QColor(0x6E, 0x6E, 0x6E)));
-    m_clearFilter->setIconSize(QSize(10, 10));
-    m_clearFilter->setToolTip(u"Clear filter"_s);
-    m_clearFilter->setFocusPolicy(Qt::NoFocus);
-    m_clearFilter->hide();
-    filterRow->addWidget(m_clearFilter);
-    connect(m_clearFilter, &QToolButton::clicked, m_filter, &QLineEdit::clear);
-    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_clearFilter->setVisible(!text.isEmpty());
-        applyFilter();
-    });
+    connect(m_filter, &QLineEdit::textChanged, this, &LocalFileBrowserView::applyFilter);
     row->addWidget(m_filterBox, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
@@ -297,70 +215,19 @@ void LocalFileBrowserView::applyToolbarLayout()
 
 QWidget *LocalFileBrowserView::makeBreadcrumbs()
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(u"localFilesPathBar"_s);
-    bar->setFixedHeight(40);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(u"#localFilesPathBar { background: #141516; border-bottom: 1px solid rgba(52, 55, 63, 0.5); }"_s);
-    auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 1);
-    m_crumbScroll = new QScrollArea(bar);
-    m_crumbScroll->setFrameShape(QFrame::NoFrame);
-    m_crumbScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_crumbScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_crumbScroll->setWidgetResizable(true);
-    m_crumbScroll->setStyleSheet(u"QScrollArea, #localFilesCrumbs { background: transparent; }"_s);
-    m_crumbRow = new QWidget;
-    m_crumbRow->setObjectName(u"localFilesCrumbs"_s);
-    m_crumbLayout = new QHBoxLayout(m_crumbRow);
-    m_crumbLayout->setContentsMargins(10, 0, 10, 0);
-    m_crumbLayout->setSpacing(4);
-    m_crumbScroll->setWidget(m_crumbRow);
-    layout->addWidget(m_crumbScroll);
-    return bar;
+    m_crumbs = makeCrumbBar(u"localFilesPathBar"_s, 40, this);
+    return m_crumbs.bar;
 }
 
 void LocalFileBrowserView::rebuildCrumbs()
 {
-    while (QLayoutItem *item = m_crumbLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const QList<Crumb> crumbs = crumbsFor(m_browser.currentPath(), m_browser.rootPath());
-    for (qsizetype i = 0; i < crumbs.size(); ++i) {
-        const bool current = i == crumbs.size() - 1;
-        auto *crumb = new QToolButton(m_crumbRow);
-        crumb->setText(crumbs[i].title);
-        crumb->setIcon(Symbols::icon(u"folder.fill"_s, QColor(0x64, 0xB5, 0xF6)));
-        crumb->setIconSize(QSize(14, 14));
-        crumb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        crumb->setCursor(Qt::PointingHandCursor);
-        crumb->setToolTip(crumbs[i].path);
-        crumb->setFocusPolicy(Qt::TabFocus);
-        crumb->setStyleSheet(current ? u"QToolButton { color: white; font-size: 13px; font-weight: 600; padding: 3px 8px;"
-                                       " border: none; border-radius: 6px; background: rgba(255, 255, 255, 0.12); }"
-                                       "QToolButton:focus { border: 1px solid #64B5F6; }"_s
-                                     : u"QToolButton { color: #A0A0A0; font-size: 13px; padding: 3px 8px; border: none;"
-                                       " border-radius: 6px; background: transparent; }"
-                                       "QToolButton:hover { color: rgba(255, 255, 255, 0.9); background: rgba(255, 255, 255, 0.07); }"
-                                       "QToolButton:focus { border: 1px solid #64B5F6; }"_s);
-        const QString path = crumbs[i].path;
-        connect(crumb, &QToolButton::clicked, this, [this, path] {
-            setFilterText({});
-            m_browser.navigate(path);
-        });
-        m_crumbLayout->addWidget(crumb);
-        if (!current) {
-            auto *chevron = new QLabel(m_crumbRow);
-            chevron->setPixmap(Symbols::icon(u"chevron.right"_s, QColor(255, 255, 255, 77)).pixmap(8, 8));
-            m_crumbLayout->addWidget(chevron);
-        }
-    }
-    m_crumbLayout->addStretch(1);
-    // The deepest folder in view when the path is longer than the bar.
-    QMetaObject::invokeMethod(
-        m_crumbScroll, [scroll = m_crumbScroll] { scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum()); },
-        Qt::QueuedConnection);
+    QList<CrumbEntry> entries;
+    for (const Crumb &crumb : crumbsFor(m_browser.currentPath(), m_browser.rootPath()))
+        entries.append({crumb.title, crumb.path, u"folder.fill"_s});
+    fillCrumbBar(m_crumbs, entries, QColor(0x64, 0xB5, 0xF6), [this](const QString &path) {
+        setFilterText({});
+        m_browser.navigate(path);
+    });
 }
 
 QWidget *LocalFileBrowserView::makeBanner()
@@ -390,36 +257,14 @@ QWidget *LocalFileBrowserView::makeListing()
     m_table = new QTableView(area);
     m_table->setObjectName(u"localFilesTable"_s);
     m_table->setModel(m_model);
-    m_table->setItemDelegate(new LocalFileRowDelegate(m_table));
-    m_table->setShowGrid(false);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    styleFileTable(m_table);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSortingEnabled(true);
-    m_table->horizontalHeader()->setSortIndicatorShown(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->horizontalHeader()->setStretchLastSection(false);
-    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int c = 0; c < LocalFileTableModel::columnCount_; ++c) {
-        m_table->setColumnWidth(c, columnWidths[c]);
-    }
-    m_table->horizontalHeader()->setMinimumSectionSize(40);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
-    m_table->setStyleSheet(u"QTableView { background: transparent; border: none; color: #E8E8E8; outline: none; }"
-                           "QHeaderView::section { background: #171819; color: #A0A0A0; border: none;"
-                           " border-bottom: 1px solid #34373F; border-right: 1px solid rgba(52, 55, 63, 0.6);"
-                           " padding: 4px 6px; font-size: 11px; }"_s);
-    connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
-            [this] { m_table->horizontalHeader()->setSortIndicatorShown(true); });
     connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
         if (section != LocalFileTableModel::name)
-            fitNameColumn();
+            fitFileNameColumn(m_table, int(fittedNameWidth(0, 0)));
     });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (const std::optional<LocalFileItem> item = m_model->itemAt(index.row()))
@@ -427,40 +272,9 @@ QWidget *LocalFileBrowserView::makeListing()
     });
     layout->addWidget(m_table);
 
-    m_overlay = styledBox(u"localFilesLoading"_s, u"#localFilesLoading { background: rgba(0, 0, 0, 0.45); }"
-                             "#localFilesLoadingCard { background: #191A1B; border: 1px solid rgba(52, 55, 63, 0.6);"
-                             " border-radius: 10px; }"_s, area);
-    auto *overlayLayout = new QVBoxLayout(m_overlay);
-    auto *card = new QWidget(m_overlay);
-    card->setObjectName(u"localFilesLoadingCard"_s);
-    card->setAttribute(Qt::WA_StyledBackground);
-    auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(28, 20, 28, 20);
-    cardLayout->setSpacing(10);
-    auto *spinner = new QLabel(card);
-    spinner->setPixmap(Symbols::icon(u"arrow.triangle.2.circlepath"_s, QColor(0xF5, 0x9E, 0x0B)).pixmap(24, 24));
-    spinner->setAlignment(Qt::AlignCenter);
-    cardLayout->addWidget(spinner);
-    auto *loading = new QLabel(u"Loading\u2026"_s, card);
-    loading->setStyleSheet(u"color: #A0A0A0; font-size: 13px; font-weight: 500; background: transparent; border: none;"_s);
-    loading->setAlignment(Qt::AlignCenter);
-    cardLayout->addWidget(loading);
-    overlayLayout->addStretch();
-    overlayLayout->addWidget(card, 0, Qt::AlignCenter);
-    overlayLayout->addStretch();
-    m_overlay->hide();
+    m_overlay = makeBusyCard(u"localFilesLoading"_s, {}, area).overlay;
     area->installEventFilter(this);
     return area;
-}
-
-void LocalFileBrowserView::fitNameColumn()
-{
-    int others = 0;
-    for (int c = LocalFileTableModel::size; c < LocalFileTableModel::columnCount_; ++c)
-        others += m_table->columnWidth(c);
-    const int width = int(fittedNameWidth(m_table->viewport()->width(), others));
-    if (std::abs(m_table->columnWidth(LocalFileTableModel::name) - width) > 0)
-        m_table->setColumnWidth(LocalFileTableModel::name, width);
 }
 
 QString LocalFileBrowserView::filterText() const
@@ -621,7 +435,7 @@ bool LocalFileBrowserView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_overlay->parentWidget() && event->type() == QEvent::Resize)
         m_overlay->setGeometry(m_overlay->parentWidget()->rect());
     if (watched == m_table->viewport() && event->type() == QEvent::Resize)
-        fitNameColumn();
+        fitFileNameColumn(m_table, int(fittedNameWidth(0, 0)));
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/local/LocalFileBrowser.h"
+#include "files/ui/FileBrowserParts.h"
 
 #include <QWidget>
 
@@ -67,7 +68,6 @@ private:
     void applyToolbarLayout();
     void rebuildCrumbs();
     void applyFilter();
-    void fitNameColumn();
     void showRowMenu(const QPoint &at, bool fromKeyboard);
 
     localfiles::LocalFileBrowser m_browser;
@@ -84,9 +84,7 @@ private:
     QToolButton *m_refreshButton = nullptr;
     QToolButton *m_moreButton = nullptr;
     QHBoxLayout *m_buttons = nullptr;
-    QWidget *m_crumbRow = nullptr;
-    QHBoxLayout *m_crumbLayout = nullptr;
-    QScrollArea *m_crumbScroll = nullptr;
+    CrumbBar m_crumbs;
     QWidget *m_banner = nullptr;
     QLabel *m_bannerText = nullptr;
     QWidget *m_overlay = nullptr;

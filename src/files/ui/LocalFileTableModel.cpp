@@ -93,6 +93,8 @@ QVariant LocalFileTableModel::data(const QModelIndex &index, int role) const
             return item.name();
         if (role == PermissionsRole)
             return item.permissions;
+        if (role == SymbolRole)
+            return iconSymbolName(item);
         if (role == TintRole || role == Qt::DecorationRole) {
             const Rgb tint = iconTintColor(item);
             const QColor colour = QColor::fromRgbF(float(tint.red), float(tint.green), float(tint.blue));

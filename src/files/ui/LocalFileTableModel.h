@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/local/LocalFileSorting.h"
+#include "files/ui/FileTable.h"
 
 #include <QAbstractTableModel>
 
@@ -14,7 +15,7 @@ class LocalFileTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { name, size, kind, modified, columnCount_ };
-    enum Role { PermissionsRole = Qt::UserRole + 1, ItemRole, TintRole };
+    enum Role { PermissionsRole = fileRowPermissionsRole, ItemRole, TintRole = fileRowTintRole, SymbolRole = fileRowSymbolRole };
 
     using QAbstractTableModel::QAbstractTableModel;
 

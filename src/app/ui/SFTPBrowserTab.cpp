@@ -1,0 +1,66 @@
+#include "app/ui/SFTPBrowserTab.h"
+
+#include "appstate/AppState.h"
+#include "sftp/ui/SFTPBrowserView.h"
+
+#include <QPointer>
+
+namespace obre {
+
+namespace {
+
+QCoro::Task<QList<RemotePathSuggestion>> completeIn(QPointer<SFTPBrowserView> view, QString typed)
+{
+    QList<RemotePathSuggestion> suggestions;
+    if (view)
+        suggestions = co_await view->browser().completePath(typed);
+    co_return suggestions;
+}
+
+} // namespace
+
+ViewRegistry::Factory sftpBrowserViewFactory(std::function<AppState *(QObject *)> windowModel)
+{
+    return [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+        if (!tab)
+            return nullptr;
+        AppState *model = windowModel(parent);
+        SFTPBrowserView::Options options;
+        if (model) {
+            const FileBrowsers &files = model->files();
+            const auto attachment = files.sftpAttachments.constFind(tab->id);
+            if (attachment != files.sftpAttachments.cend()) {
+                options.transport = attachment->transport;
+                const auto remembered = files.sftpAttachmentStateByIdentity.constFind(attachment->runtimeIdentity);
+                if (remembered != files.sftpAttachmentStateByIdentity.cend() && !remembered->cwd.isEmpty())
+                    options.initialPath = remembered->cwd;
+            }
+            if (options.initialPath == QStringLiteral("/"))
+                options.initialPath = files.remotePath(tab->session.id).value_or(QStringLiteral("/"));
+        }
+        auto *view = new SFTPBrowserView(tab->session, std::move(options), parent);
+        if (!model)
+            return view;
+        QPointer<AppState> state(model);
+        QPointer<SFTPBrowserView> browser(view);
+        const QUuid session = tab->session.id;
+        view->onPathChange = [state, session](const QString &path) {
+            if (state)
+                state->files().recordRemoteDirectory(session, path);
+        };
+        model->files().registerCallbacks(
+            session,
+            [browser] {
+                if (browser)
+                    browser->refresh();
+            },
+            [browser](const QString &path) {
+                if (browser)
+                    browser->navigate(path);
+            },
+            [browser](const QString &typed) { return completeIn(browser, typed); });
+        return view;
+    };
+}
+
+} // namespace obre

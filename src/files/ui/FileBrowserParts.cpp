@@ -1,0 +1,146 @@
+#include "files/ui/FileBrowserParts.h"
+
+#include "files/ui/StyledBox.h"
+#include "platform/ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+FileBrowserField makeFileBrowserField(const QString &objectName, const QString &background, const QString &symbol,
+                                      const QColor &symbolColour, const QString &placeholder, bool clearable,
+                                      QWidget *parent)
+{
+    FileBrowserField field;
+    field.box = styledBox(objectName, u"#%1 { background: %2; border-radius: 6px; border: 1px solid transparent; }"
+                                      "QLineEdit { background: transparent; border: none; color: #E8E8E8; font-size: 12px; }"_s
+                                          .arg(objectName, background),
+                          parent);
+    auto *row = new QHBoxLayout(field.box);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(6);
+    auto *icon = new QLabel(field.box);
+    icon->setPixmap(Symbols::icon(symbol, symbolColour).pixmap(11, 11));
+    row->addWidget(icon);
+    field.edit = new QLineEdit(field.box);
+    field.edit->setPlaceholderText(placeholder);
+    row->addWidget(field.edit, 1);
+    if (clearable) {
+        field.clear = new QToolButton(field.box);
+        field.clear->setIcon(Symbols::icon(u"xmark.circle.fill"_s, symbolColour));
+        field.clear->setIconSize(QSize(10, 10));
+        field.clear->setToolTip(u"Clear filter"_s);
+        field.clear->setFocusPolicy(Qt::NoFocus);
+        field.clear->hide();
+        row->addWidget(field.clear);
+        QObject::connect(field.clear, &QToolButton::clicked, field.edit, &QLineEdit::clear);
+        QObject::connect(field.edit, &QLineEdit::textChanged, field.clear,
+                         [clear = field.clear](const QString &text) { clear->setVisible(!text.isEmpty()); });
+    }
+    return field;
+}
+
+CrumbBar makeCrumbBar(const QString &objectName, int height, QWidget *parent)
+{
+    CrumbBar crumbs;
+    crumbs.bar = styledBox(objectName, u"#%1 { background: #141516; border-bottom: 1px solid rgba(52, 55, 63, 0.5); }"_s.arg(objectName),
+                           parent);
+    crumbs.bar->setFixedHeight(height);
+    auto *layout = new QHBoxLayout(crumbs.bar);
+    layout->setContentsMargins(0, 0, 0, 1);
+    crumbs.scroll = new QScrollArea(crumbs.bar);
+    crumbs.scroll->setFrameShape(QFrame::NoFrame);
+    crumbs.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    crumbs.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    crumbs.scroll->setWidgetResizable(true);
+    crumbs.row = new QWidget;
+    crumbs.row->setObjectName(objectName + u"Crumbs"_s);
+    crumbs.scroll->setStyleSheet(u"QScrollArea, #%1 { background: transparent; }"_s.arg(crumbs.row->objectName()));
+    crumbs.layout = new QHBoxLayout(crumbs.row);
+    crumbs.layout->setContentsMargins(10, 0, 10, 0);
+    crumbs.layout->setSpacing(4);
+    crumbs.scroll->setWidget(crumbs.row);
+    layout->addWidget(crumbs.scroll);
+    return crumbs;
+}
+
+void fillCrumbBar(const CrumbBar &crumbs, const QList<CrumbEntry> &entries, const QColor &symbolColour,
+                  std::function<void(const QString &path)> onClick)
+{
+    while (QLayoutItem *item = crumbs.layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const bool current = i == entries.size() - 1;
+        auto *crumb = new QToolButton(crumbs.row);
+        crumb->setText(entries[i].title);
+        if (!entries[i].symbol.isEmpty())
+            crumb->setIcon(Symbols::icon(entries[i].symbol, symbolColour));
+        crumb->setIconSize(QSize(14, 14));
+        crumb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        crumb->setCursor(Qt::PointingHandCursor);
+        crumb->setToolTip(entries[i].path);
+        crumb->setFocusPolicy(Qt::TabFocus);
+        crumb->setStyleSheet(current ? u"QToolButton { color: white; font-size: 13px; font-weight: 600; padding: 3px 8px;"
+                                       " border: none; border-radius: 6px; background: rgba(255, 255, 255, 0.12); }"
+                                       "QToolButton:focus { border: 1px solid #64B5F6; }"_s
+                                     : u"QToolButton { color: #A0A0A0; font-size: 13px; padding: 3px 8px; border: none;"
+                                       " border-radius: 6px; background: transparent; }"
+                                       "QToolButton:hover { color: rgba(255, 255, 255, 0.9); background: rgba(255, 255, 255, 0.07); }"
+                                       "QToolButton:focus { border: 1px solid #64B5F6; }"_s);
+        QObject::connect(crumb, &QToolButton::clicked, crumb, [onClick, path = entries[i].path] { onClick(path); });
+        crumbs.layout->addWidget(crumb);
+        if (!current) {
+            auto *chevron = new QLabel(crumbs.row);
+            chevron->setPixmap(Symbols::icon(u"chevron.right"_s, QColor(255, 255, 255, 77)).pixmap(8, 8));
+            crumbs.layout->addWidget(chevron);
+        }
+    }
+    crumbs.layout->addStretch(1);
+    // The deepest folder in view when the path is longer than the bar.
+    QMetaObject::invokeMethod(
+        crumbs.scroll,
+        [scroll = crumbs.scroll] { scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum()); },
+        Qt::QueuedConnection);
+}
+
+BusyCard makeBusyCard(const QString &objectName, const QString &extraStyle, QWidget *parent)
+{
+    BusyCard busy;
+    busy.overlay = styledBox(objectName, u"#%1 { background: rgba(0, 0, 0, 0.45); }"
+                                         "#%1Card { background: #191A1B; border: 1px solid rgba(52, 55, 63, 0.6);"
+                                         " border-radius: 10px; }"_s.arg(objectName)
+                                 + extraStyle,
+                             parent);
+    auto *overlayLayout = new QVBoxLayout(busy.overlay);
+    auto *card = new QWidget(busy.overlay);
+    card->setObjectName(objectName + u"Card"_s);
+    card->setAttribute(Qt::WA_StyledBackground);
+    busy.card = new QVBoxLayout(card);
+    busy.card->setContentsMargins(28, 20, 28, 20);
+    busy.card->setSpacing(10);
+    auto *spinner = new QLabel(card);
+    spinner->setPixmap(Symbols::icon(u"arrow.triangle.2.circlepath"_s, QColor(0xF5, 0x9E, 0x0B)).pixmap(24, 24));
+    spinner->setAlignment(Qt::AlignCenter);
+    busy.card->addWidget(spinner);
+    busy.caption = new QLabel(u"Loading\u2026"_s, card);
+    busy.caption->setStyleSheet(u"color: #A0A0A0; font-size: 13px; font-weight: 500; background: transparent; border: none;"_s);
+    busy.caption->setAlignment(Qt::AlignCenter);
+    busy.card->addWidget(busy.caption);
+    overlayLayout->addStretch();
+    overlayLayout->addWidget(card, 0, Qt::AlignCenter);
+    overlayLayout->addStretch();
+    busy.overlay->hide();
+    return busy;
+}
+
+} // namespace obre

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace obre {
+
+// The pieces both file browsers, local and remote, build their chrome from.
+
+// A field in a rounded box: a symbol, the line edit and, when clearable, a clear button that
+// shows while there is text.
+struct FileBrowserField {
+    QWidget *box = nullptr;
+    QLineEdit *edit = nullptr;
+    QToolButton *clear = nullptr; // null when not clearable
+};
+FileBrowserField makeFileBrowserField(const QString &objectName, const QString &background, const QString &symbol,
+                                      const QColor &symbolColour, const QString &placeholder, bool clearable,
+                                      QWidget *parent);
+
+// The bar of path crumbs, scrolled to its deepest crumb.
+struct CrumbBar {
+    QWidget *bar = nullptr;
+    QScrollArea *scroll = nullptr;
+    QWidget *row = nullptr;
+    QHBoxLayout *layout = nullptr;
+};
+CrumbBar makeCrumbBar(const QString &objectName, int height, QWidget *parent);
+struct CrumbEntry {
+    QString title;
+    QString path;
+    QString symbol; // none when empty
+};
+// Replaces the crumbs; the last is the current folder. A click hands the crumb's path on.
+void fillCrumbBar(const CrumbBar &crumbs, const QList<CrumbEntry> &entries, const QColor &symbolColour,
+                  std::function<void(const QString &path)> onClick);
+
+// A dimming layer with a card in its middle: spinner symbol, caption, and room for more.
+struct BusyCard {
+    QWidget *overlay = nullptr;
+    QVBoxLayout *card = nullptr;
+    QLabel *caption = nullptr;
+};
+BusyCard makeBusyCard(const QString &objectName, const QString &extraStyle, QWidget *parent);
+
+} // namespace obre

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class QTableView;
+
+namespace obre {
+
+// The look both file browsers share, local and remote: 40-pixel striped rows, a name cell
+// with its symbol, name and permissions, grey metadata cells and a blue selection.
+// A model feeding it answers these roles for the name column, and Qt::ForegroundRole for the
+// others.
+enum FileRowRole {
+    fileRowPermissionsRole = Qt::UserRole + 1,
+    fileRowTintRole = Qt::UserRole + 3,
+    fileRowSymbolRole = Qt::UserRole + 4,
+};
+
+inline constexpr int fileRowHeight = 40;
+
+class FileRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// Sets a table up as a file listing of four columns (Name, Size, Kind, Modified): rows
+// selected whole, no grid, no horizontal scroller, header sorting.
+void styleFileTable(QTableView *table);
+// The name column takes the width the other columns leave, never less than the minimum.
+void fitFileNameColumn(QTableView *table, int minimumWidth);
+
+} // namespace obre

@@ -1,0 +1,215 @@
+#include "sftp/ui/RemoteFileEditorView.h"
+
+#include "files/editor/EditorLanguage.h"
+#include "files/editor/ui/EditorHostView.h"
+#include "platform/ui/Symbols.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QToolButton *keyButton(const QString &keys, const QString &title, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(keys + u"  "_s + title);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QString keyButtonStyle(const QString &background)
+{
+    return u"QToolButton { color: white; background: %1; border: none; border-radius: 4px; padding: 4px 8px;"
+           " font-size: 12px; font-weight: 600; } QToolButton:focus { border: 1px solid #64B5F6; }"_s.arg(background);
+}
+
+} // namespace
+
+RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, QString content, QWidget *parent)
+    : QWidget(parent)
+    , m_fileName(std::move(fileName))
+    , m_filePath(std::move(filePath))
+    , m_originalContent(content)
+    , m_editedText(std::move(content))
+{
+    setObjectName(u"RemoteFileEditorView"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"#RemoteFileEditorView { background: black; }"_s);
+    // The editor page takes its theme from the window colour.
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    setPalette(dark);
+    askUnsaved = [](QWidget *owner, const QString &name) {
+        QMessageBox box(QMessageBox::Warning, u"Unsaved Changes"_s,
+                        u"'"_s + name + u"' has unsaved changes. Save before closing?"_s, QMessageBox::NoButton, owner);
+        QPushButton *save = box.addButton(u"Save & Exit"_s, QMessageBox::AcceptRole);
+        QPushButton *discard = box.addButton(u"Discard Changes"_s, QMessageBox::DestructiveRole);
+        QPushButton *cancel = box.addButton(u"Cancel"_s, QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == save)
+            return UnsavedAnswer::saveAndExit;
+        if (box.clickedButton() == discard)
+            return UnsavedAnswer::discard;
+        return UnsavedAnswer::cancel;
+    };
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(u"remoteEditorHeader"_s);
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(u"#remoteEditorHeader { background: black; } QLabel { color: white; font-size: 13px; }"_s);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(8);
+    auto *title = new QLabel(u"  File Editor  "_s, header);
+    title->setStyleSheet(u"color: black; background: white; font-weight: 700;"_s);
+    row->addWidget(title);
+    m_modified = new QLabel(u" \u25CF Modified"_s, header);
+    m_modified->setStyleSheet(u"color: #FF9F0A; font-size: 11px;"_s);
+    row->addWidget(m_modified);
+    row->addStretch(1);
+    m_copyButton = new QToolButton(header);
+    m_copyButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_copyButton->setToolTip(u"Copy Entire File (Ctrl+Shift+C)"_s);
+    m_copyButton->setFocusPolicy(Qt::TabFocus);
+    m_copyButton->setIconSize(QSize(10, 10));
+    connect(m_copyButton, &QToolButton::clicked, this, &RemoteFileEditorView::copyAll);
+    row->addWidget(m_copyButton);
+    auto *name = new QLabel(m_fileName, header);
+    name->setToolTip(m_filePath);
+    name->setStyleSheet(u"color: white; font-size: 12px; padding-left: 2px;"_s);
+    row->addWidget(name);
+    m_saveButton = keyButton(u"Ctrl+S"_s, u"Save"_s, header);
+    connect(m_saveButton, &QToolButton::clicked, this, &RemoteFileEditorView::save);
+    row->addWidget(m_saveButton);
+    m_exitButton = keyButton(u"Esc"_s, u"Exit"_s, header);
+    m_exitButton->setToolTip(u"Exit (Escape or Ctrl+Q)"_s);
+    m_exitButton->setStyleSheet(keyButtonStyle(u"#D32F2F"_s));
+    connect(m_exitButton, &QToolButton::clicked, this, &RemoteFileEditorView::requestExit);
+    row->addWidget(m_exitButton);
+    column->addWidget(header);
+
+    m_editor = new OBRECodeEditor(this);
+    m_editor->setDocument({m_editedText, languageForFilePath(m_fileName), true,
+                           u"obre-monaco://sftp"_s + m_filePath});
+    connect(m_editor, &EditorHostView::contentChanged, this, &RemoteFileEditorView::setEditedText);
+    column->addWidget(m_editor, 1);
+
+    m_copiedTimer = new QTimer(this);
+    m_copiedTimer->setSingleShot(true);
+    m_copiedTimer->setInterval(1400);
+    connect(m_copiedTimer, &QTimer::timeout, this, &RemoteFileEditorView::refresh);
+
+    const auto key = [this](const QKeySequence &sequence, auto slot) {
+        auto *shortcut = new QShortcut(sequence, this, slot);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    };
+    key(QKeySequence::Save, [this] { save(); });
+    key(QKeySequence(Qt::Key_Escape), [this] { requestExit(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { requestExit(); });
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copyAll(); });
+    refresh();
+}
+
+void RemoteFileEditorView::setEditedText(const QString &text)
+{
+    if (text == m_editedText)
+        return;
+    m_editedText = text;
+    refresh();
+}
+
+void RemoteFileEditorView::save()
+{
+    if (!isChanged() || m_saving || !onSave)
+        return;
+    m_saving = true;
+    m_savingText = m_editedText;
+    refresh();
+    onSave(m_savingText);
+}
+
+void RemoteFileEditorView::requestExit()
+{
+    if (m_saving)
+        return;
+    if (!isChanged()) {
+        if (onClose)
+            onClose();
+        return;
+    }
+    switch (askUnsaved(this, m_fileName)) {
+    case UnsavedAnswer::saveAndExit:
+        m_exitAfterSave = true;
+        save();
+        return;
+    case UnsavedAnswer::discard:
+        if (onClose)
+            onClose();
+        return;
+    case UnsavedAnswer::cancel:
+        return;
+    }
+}
+
+void RemoteFileEditorView::saveFinished(bool saved)
+{
+    if (!m_saving)
+        return;
+    m_saving = false;
+    const bool exit = std::exchange(m_exitAfterSave, false);
+    if (saved)
+        m_originalContent = m_savingText;
+    refresh();
+    // A failed save keeps the editor and the edits; the browser's banner says why.
+    if (saved && exit && onClose)
+        onClose();
+}
+
+void RemoteFileEditorView::copyAll()
+{
+    QApplication::clipboard()->setText(m_editedText);
+    m_copiedTimer->start();
+    refresh();
+}
+
+void RemoteFileEditorView::refresh()
+{
+    const bool changed = isChanged();
+    m_modified->setVisible(changed);
+    m_saveButton->setEnabled(changed && !m_saving);
+    m_saveButton->setText(m_saving ? u"Saving\u2026"_s : u"Ctrl+S  Save"_s);
+    m_saveButton->setStyleSheet(keyButtonStyle(changed ? u"#2E7D32"_s : u"rgba(128, 128, 128, 0.4)"_s));
+    const bool copied = m_copiedTimer->isActive();
+    m_copyButton->setText(copied ? u"Copied"_s : u"Copy All"_s);
+    m_copyButton->setIcon(Symbols::icon(copied ? u"checkmark.circle.fill"_s : u"doc.on.doc"_s,
+                                        copied ? QColor(0x22, 0xC5, 0x5E) : QColor(255, 255, 255, 217)));
+    m_copyButton->setStyleSheet(
+        copied ? u"QToolButton { color: #22C55E; background: rgba(34, 197, 94, 0.12); border: 1px solid rgba(34, 197, 94, 0.35);"
+                 " border-radius: 4px; padding: 3px 8px; font-size: 11px; font-weight: 500; }"_s
+               : u"QToolButton { color: rgba(255, 255, 255, 0.85); background: rgba(255, 255, 255, 0.08);"
+                 " border: 1px solid rgba(255, 255, 255, 0.18); border-radius: 4px; padding: 3px 8px; font-size: 11px;"
+                 " font-weight: 500; } QToolButton:focus { border: 1px solid #64B5F6; }"_s);
+}
+
+} // namespace obre
+
+#include "moc_RemoteFileEditorView.cpp"

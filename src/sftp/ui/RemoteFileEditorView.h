@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QToolButton;
+class QTimer;
+
+namespace obre {
+
+class EditorHostView;
+
+// A remote text file open in the code editor over the browser: a header bar (title, the
+// modified marker, Copy All, the file name, Save and Exit) above the editor. It edits in
+// memory only; saving hands the whole text to the browser, which reports back. Leaving with
+// unsaved changes asks first, and "Save & Exit" leaves only once the save succeeded.
+class RemoteFileEditorView : public QWidget {
+    Q_OBJECT
+public:
+    enum class UnsavedAnswer { saveAndExit, discard, cancel };
+
+    RemoteFileEditorView(QString fileName, QString filePath, QString content, QWidget *parent = nullptr);
+
+    // Writes the text back; the browser calls saveFinished() with the outcome.
+    std::function<void(const QString &text)> onSave;
+    std::function<void()> onClose;
+    // The "Unsaved Changes" question; a message box by default.
+    std::function<UnsavedAnswer(QWidget *parent, const QString &fileName)> askUnsaved;
+
+    QString fileName() const { return m_fileName; }
+    QString filePath() const { return m_filePath; }
+    QString editedText() const { return m_editedText; }
+    bool isChanged() const { return m_editedText != m_originalContent; }
+    bool isSaving() const { return m_saving; }
+    EditorHostView *editor() const { return m_editor; }
+
+    // The user's edit (the editor's own signal lands here).
+    void setEditedText(const QString &text);
+    void save();
+    // Exit: at once when unchanged, else after the question.
+    void requestExit();
+    // A successful save becomes the new baseline; after "Save & Exit" it closes the editor.
+    void saveFinished(bool saved);
+    void copyAll();
+
+private:
+    void refresh();
+
+    QString m_fileName;
+    QString m_filePath;
+    QString m_originalContent;
+    QString m_editedText;
+    QString m_savingText;
+    bool m_saving = false;
+    bool m_exitAfterSave = false;
+    EditorHostView *m_editor = nullptr;
+    QLabel *m_modified = nullptr;
+    QToolButton *m_copyButton = nullptr;
+    QToolButton *m_saveButton = nullptr;
+    QToolButton *m_exitButton = nullptr;
+    QTimer *m_copiedTimer = nullptr;
+};
+
+} // namespace obre

@@ -1,0 +1,928 @@
+#include "sftp/ui/SFTPBrowserView.h"
+
+#include "files/local/LocalFileItem.h"
+#include "files/transfer/SFTPRemoteDragPayload.h"
+#include "files/ui/FileBrowserParts.h"
+#include "files/ui/FileTable.h"
+#include "files/ui/SFTPTransferConfirmationSheet.h"
+#include "files/ui/StyledBox.h"
+#include "model/ui/ConfirmationDialogs.h"
+#include "platform/ui/Symbols.h"
+#include "sftp/RemoteCommands.h"
+#include "sftp/SFTPDragStaging.h"
+#include "sftp/ui/RemoteFileEditorView.h"
+#include "sftp/ui/SFTPDragMimeData.h"
+#include "sftp/ui/SFTPTableModel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor actionBlue(0x64, 0xB5, 0xF6);
+const QColor badgeBlue(0x4F, 0xC3, 0xF7);
+// Larger files are offered for download instead of the editor.
+constexpr qint64 editorSizeLimit = 10 * 1024 * 1024;
+constexpr int nameMinimumWidth = 160;
+
+QToolButton *actionButton(const QString &title, const QString &symbol, const QString &help, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(title);
+    button->setToolTip(help);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setIcon(Symbols::icon(symbol, actionBlue));
+    return button;
+}
+
+SFTPTransferEndpoint remoteEndpoint(const Session &session, const QString &path)
+{
+    return SFTPTransferEndpoint::onHost({session.id, session.host, path, session.environment});
+}
+
+} // namespace
+
+SFTPBrowserView::SFTPBrowserView(Session session, Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_session(std::move(session))
+{
+    setObjectName(u"SFTPBrowserView"_s);
+    m_coordinator = options.coordinator ? options.coordinator : &SFTPTransferCoordinator::shared();
+    m_browser = new SFTPBrowser(m_session, options.transport, std::move(options.environment), this);
+    if (remote::isRemotePath(options.initialPath))
+        m_browser->setStartPath(options.initialPath);
+
+    confirm = [](const SafeguardConfirmation &confirmation, std::function<void()> onConfirm) {
+        if (confirmation.phrase)
+            requireTypedConfirmation(confirmation.title, confirmation.message, *confirmation.phrase,
+                                     confirmation.buttonTitle, std::move(onConfirm));
+        else
+            confirmAction(confirmation.title, confirmation.message, confirmation.buttonTitle, std::move(onConfirm));
+    };
+    askName = [](QWidget *owner, NameDialog dialog, const QString &current) -> std::optional<QString> {
+        QInputDialog input(owner);
+        switch (dialog) {
+        case NameDialog::rename:
+            input.setWindowTitle(u"Rename \""_s + current + u"\""_s);
+            input.setLabelText(u"Enter a new name:"_s);
+            input.setOkButtonText(u"Rename"_s);
+            input.setTextValue(current);
+            break;
+        case NameDialog::newFile:
+            input.setWindowTitle(u"New File"_s);
+            input.setLabelText(u"Enter file name:"_s);
+            input.setOkButtonText(u"Create"_s);
+            break;
+        case NameDialog::newFolder:
+            input.setWindowTitle(u"New Folder"_s);
+            input.setLabelText(u"Enter folder name:"_s);
+            input.setOkButtonText(u"Create"_s);
+            break;
+        }
+        if (input.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return input.textValue();
+    };
+    chooseUploadFiles = [](QWidget *owner) { return QFileDialog::getOpenFileNames(owner, u"Upload"_s); };
+    chooseDownloadTarget = [](QWidget *owner, const QString &name) {
+        return QFileDialog::getSaveFileName(owner, u"Download"_s, QDir::homePath() + u"/"_s + name);
+    };
+
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"#SFTPBrowserView { background: #171819; }"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeToolbar());
+    column->addWidget(makeBreadcrumbs());
+    column->addWidget(makeBanner());
+    column->addWidget(makeListing(), 1);
+
+    connect(m_browser, &SFTPBrowser::itemsChanged, this, &SFTPBrowserView::refreshRows);
+    connect(m_browser, &SFTPBrowser::folderSizesChanged, this, &SFTPBrowserView::refreshRows);
+    connect(m_browser, &SFTPBrowser::currentPathChanged, this, [this] {
+        rebuildCrumbs();
+        m_table->scrollToTop();
+        if (onPathChange)
+            onPathChange(m_browser->currentPath());
+    });
+    connect(m_browser, &SFTPBrowser::loadingChanged, this, &SFTPBrowserView::refreshBusy);
+    connect(m_browser, &SFTPBrowser::transferringChanged, this, &SFTPBrowserView::refreshBusy);
+    connect(m_browser, &SFTPBrowser::transferProgress, this, &SFTPBrowserView::refreshBusy);
+    connect(m_browser, &SFTPBrowser::viewingFileChanged, this, &SFTPBrowserView::refreshEditor);
+    connect(m_browser, &SFTPBrowser::lastErrorChanged, this, &SFTPBrowserView::refreshBanner);
+    connect(m_browser, &SFTPBrowser::permissionDeniedItemChanged, this, &SFTPBrowserView::refreshBanner);
+
+    const auto key = [this](const QKeySequence &sequence, auto slot) {
+        auto *shortcut = new QShortcut(sequence, this, slot);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        return shortcut;
+    };
+    key(QKeySequence::Find, [this] {
+        m_filter->setFocus(Qt::ShortcutFocusReason);
+        m_filter->selectAll();
+    });
+    key(QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
+        m_filter->setFocus(Qt::ShortcutFocusReason);
+        m_filter->selectAll();
+    });
+    key(QKeySequence(Qt::Key_F5), [this] { refresh(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { refresh(); });
+    key(QKeySequence(Qt::ALT | Qt::Key_Up), [this] { goUp(); });
+    rebuildCrumbs();
+    refreshBusy();
+    refreshBanner();
+}
+
+SFTPBrowserView::~SFTPBrowserView()
+{
+    // The staged copies go with the view; its browser ends its children.
+    qDeleteAll(m_stagings);
+}
+
+QWidget *SFTPBrowserView::makeToolbar()
+{
+    m_toolbar = styledBox(u"sftpToolbar"_s, u"#sftpToolbar { background: rgba(0, 0, 0, 0.2); }"
+                                            "QToolButton { color: #64B5F6; border: none; background: transparent; font-weight: 500; }"
+                                            "QToolButton:disabled { color: #6E6E6E; }"
+                                            "QToolButton:focus { border: 1px solid #64B5F6; border-radius: 4px; }"
+                                            "QToolButton::menu-indicator { image: none; }"_s,
+                          this);
+    m_toolbar->setFixedHeight(44);
+    auto *row = new QHBoxLayout(m_toolbar);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(10);
+
+    auto *badge = styledBox(u"sftpBadge"_s, u"#sftpBadge { background: rgba(79, 195, 247, 0.12); border: 1px solid rgba(79, 195, 247, 0.3);"
+                                           " border-radius: 10px; }"_s,
+                            m_toolbar);
+    auto *badgeRow = new QHBoxLayout(badge);
+    badgeRow->setContentsMargins(7, 3, 7, 3);
+    badgeRow->setSpacing(4);
+    auto *badgeIcon = new QLabel(badge);
+    badgeIcon->setPixmap(Symbols::icon(u"externaldrive.connected.to.line.below.fill"_s, badgeBlue).pixmap(12, 12));
+    badgeRow->addWidget(badgeIcon);
+    m_badgeTitle = new QLabel(u"SFTP"_s, badge);
+    m_badgeTitle->setStyleSheet(u"color: #4FC3F7; font-size: 11px; font-weight: 600; background: transparent; border: none;"_s);
+    badgeRow->addWidget(m_badgeTitle);
+    row->addWidget(badge, 0, Qt::AlignVCenter);
+
+    const QColor secondary(0x8E, 0x8E, 0x93);
+    const FileBrowserField filter = makeFileBrowserField(u"sftpFilter"_s, u"rgba(0, 0, 0, 0.2)"_s,
+                                                         u"line.3.horizontal.decrease.circle"_s, secondary,
+                                                         u"Filter (Ctrl+F)"_s, true, m_toolbar);
+    m_filterBox = filter.box;
+    m_filter = filter.edit;
+    m_filter->installEventFilter(this);
+    connect(m_filter, &QLineEdit::textChanged, this, &SFTPBrowserView::refreshRows);
+    row->addWidget(m_filterBox, 0, Qt::AlignVCenter);
+
+    const FileBrowserField search = makeFileBrowserField(u"sftpSearch"_s, u"rgba(10, 132, 255, 0.1)"_s,
+                                                         u"magnifyingglass"_s, secondary, u"Deep search..."_s, false,
+                                                         m_toolbar);
+    m_searchBox = search.box;
+    m_searchBox->setFixedWidth(180);
+    m_search = search.edit;
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { runDeepSearch(m_search->text()); });
+    row->addWidget(m_searchBox, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    m_buttons = new QHBoxLayout;
+    auto *upload = actionButton(u"Upload"_s, u"arrow.up.circle.fill"_s, u"Upload file(s)"_s, m_toolbar);
+    connect(upload, &QToolButton::clicked, this, &SFTPBrowserView::uploadFromPanel);
+    m_downloadButton = actionButton(u"Download"_s, u"arrow.down.circle.fill"_s, u"Download selected file"_s, m_toolbar);
+    m_downloadButton->setEnabled(false);
+    connect(m_downloadButton, &QToolButton::clicked, this, [this] {
+        if (const std::optional<SFTPItem> item = currentItem())
+            download(*item);
+    });
+    m_divider = new QWidget(m_toolbar);
+    m_divider->setFixedSize(1, 14);
+    m_divider->setStyleSheet(u"background: #34373F;"_s);
+    auto *newFile = actionButton(u"New File"_s, u"doc.badge.plus"_s, u"New empty file in current directory"_s, m_toolbar);
+    connect(newFile, &QToolButton::clicked, this, &SFTPBrowserView::promptNewFile);
+    auto *newFolder = actionButton(u"New Folder"_s, u"folder.badge.plus"_s, u"New folder in current directory"_s, m_toolbar);
+    connect(newFolder, &QToolButton::clicked, this, &SFTPBrowserView::promptNewFolder);
+    m_actionButtons = {upload, m_downloadButton, newFile, newFolder};
+    m_moreButton = actionButton({}, u"ellipsis.circle"_s, u"More actions"_s, m_toolbar);
+    m_moreButton->setIconSize(QSize(16, 16));
+    m_moreButton->setPopupMode(QToolButton::InstantPopup);
+    auto *more = new QMenu(m_moreButton);
+    more->addAction(Symbols::icon(u"arrow.up.circle.fill"_s), u"Upload"_s, this, &SFTPBrowserView::uploadFromPanel);
+    QAction *downloadAction = more->addAction(Symbols::icon(u"arrow.down.circle.fill"_s), u"Download"_s, this, [this] {
+        if (const std::optional<SFTPItem> item = currentItem())
+            download(*item);
+    });
+    more->addSeparator();
+    more->addAction(Symbols::icon(u"doc.badge.plus"_s), u"New File"_s, this, &SFTPBrowserView::promptNewFile);
+    more->addAction(Symbols::icon(u"folder.badge.plus"_s), u"New Folder"_s, this, &SFTPBrowserView::promptNewFolder);
+    connect(more, &QMenu::aboutToShow, this, [this, downloadAction] { downloadAction->setEnabled(!m_selection.isEmpty()); });
+    m_moreButton->setMenu(more);
+    for (QWidget *w : {static_cast<QWidget *>(upload), static_cast<QWidget *>(m_downloadButton), m_divider,
+                       static_cast<QWidget *>(newFile), static_cast<QWidget *>(newFolder), static_cast<QWidget *>(m_moreButton)})
+        m_buttons->addWidget(w, 0, Qt::AlignVCenter);
+    row->addLayout(m_buttons);
+    return m_toolbar;
+}
+
+void SFTPBrowserView::applyToolbarLayout()
+{
+    const int w = width();
+    m_badgeTitle->setVisible(w >= 280);
+    m_filterBox->setFixedWidth(w < 380 ? 110 : w < 530 ? 150 : 180);
+    m_searchBox->setVisible(w >= 530);
+    const bool inlineButtons = w >= 340;
+    const bool titles = w >= 540;
+    for (QToolButton *button : m_actionButtons) {
+        button->setVisible(inlineButtons);
+        button->setToolButtonStyle(titles ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        const int size = titles ? 13 : 15;
+        button->setIconSize(QSize(size, size));
+        QFont font = button->font();
+        font.setPixelSize(size);
+        button->setFont(font);
+    }
+    m_divider->setVisible(inlineButtons);
+    m_moreButton->setVisible(!inlineButtons);
+    m_buttons->setSpacing(titles ? 16 : 12);
+}
+
+QWidget *SFTPBrowserView::makeBreadcrumbs()
+{
+    m_crumbs = makeCrumbBar(u"sftpPathBar"_s, 36, this);
+    return m_crumbs.bar;
+}
+
+void SFTPBrowserView::rebuildCrumbs()
+{
+    QList<CrumbEntry> entries;
+    for (const Breadcrumb &crumb : breadcrumbTrail(m_browser->currentPath()))
+        entries.append({crumb.title, crumb.path, entries.isEmpty() ? u"externaldrive.fill"_s : QString()});
+    fillCrumbBar(m_crumbs, entries, actionBlue, [this](const QString &path) { navigate(path); });
+}
+
+QWidget *SFTPBrowserView::makeBanner()
+{
+    m_banner = styledBox(u"sftpError"_s, u"#sftpError { background: rgba(255, 69, 58, 0.12); border-bottom: 1px solid rgba(255, 69, 58, 0.4); }"
+                                        "QToolButton { border: none; background: transparent; }"_s,
+                         this);
+    auto *row = new QHBoxLayout(m_banner);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(8);
+    auto *icon = new QLabel(m_banner);
+    icon->setPixmap(Symbols::icon(u"exclamationmark.triangle.fill"_s, QColor(0xFF, 0x45, 0x3A)).pixmap(13, 13));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_bannerText = new QLabel(m_banner);
+    m_bannerText->setWordWrap(true);
+    m_bannerText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_bannerText->setStyleSheet(u"color: #FF6B61; font-size: 12px;"_s);
+    m_bannerText->setMaximumHeight(QFontMetrics(m_bannerText->font()).lineSpacing() * 2 + 4);
+    row->addWidget(m_bannerText, 1);
+    auto *close = new QToolButton(m_banner);
+    close->setIcon(Symbols::icon(u"xmark"_s, QColor(0x8E, 0x8E, 0x93)));
+    close->setIconSize(QSize(10, 10));
+    close->setToolTip(u"Dismiss"_s);
+    connect(close, &QToolButton::clicked, this, [this] { m_browser->clearLastError(); });
+    row->addWidget(close, 0, Qt::AlignTop);
+    m_banner->hide();
+    return m_banner;
+}
+
+void SFTPBrowserView::refreshBanner()
+{
+    const std::optional<QString> error = m_browser->lastError();
+    m_banner->setVisible(error.has_value());
+    m_bannerText->setText(error.value_or(QString()));
+    m_bannerText->setToolTip(error.value_or(QString()));
+}
+
+QWidget *SFTPBrowserView::makeListing()
+{
+    m_area = new QWidget(this);
+    auto *layout = new QVBoxLayout(m_area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_model = new SFTPTableModel(this);
+    m_model->makeDragData = [this](const QList<SFTPItem> &items) { return dragData(items); };
+    m_model->acceptsDrop = [](const QMimeData *data) {
+        return remoteDragPayloads(data).has_value() || (data && data->hasUrls());
+    };
+    m_model->dropData = [this](const QMimeData *data) { return drop(data); };
+    connect(m_model, &SFTPTableModel::sortRequested, this, &SFTPBrowserView::setSortOrder);
+    m_table = new QTableView(m_area);
+    m_table->setObjectName(u"sftpTable"_s);
+    m_table->setModel(m_model);
+    styleFileTable(m_table);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setDragEnabled(true);
+    m_table->setAcceptDrops(true);
+    m_table->setDropIndicatorShown(false);
+    m_table->setDragDropMode(QAbstractItemView::DragDrop);
+    m_table->setDefaultDropAction(Qt::CopyAction);
+    m_table->setContextMenuPolicy(Qt::DefaultContextMenu);
+    m_table->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != SFTPTableModel::name)
+            fitFileNameColumn(m_table, nameMinimumWidth);
+    });
+    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (const std::optional<SFTPItem> item = m_model->itemAt(index.row()))
+            open(*item);
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_applyingSelection)
+            return;
+        m_selection.clear();
+        for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
+            if (const std::optional<SFTPItem> item = m_model->itemAt(index.row()))
+                m_selection.insert(item->path);
+        m_downloadButton->setEnabled(!m_selection.isEmpty());
+    });
+    layout->addWidget(m_table);
+
+    m_dropHighlight = new QWidget(m_area);
+    m_dropHighlight->setObjectName(u"sftpDropHighlight"_s);
+    m_dropHighlight->setAttribute(Qt::WA_StyledBackground);
+    m_dropHighlight->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dropHighlight->setStyleSheet(u"#sftpDropHighlight { background: rgba(100, 181, 246, 0.08); border: 2px dashed #64B5F6;"
+                                   " border-radius: 8px; }"_s);
+    m_dropHighlight->hide();
+
+    const BusyCard busy = makeBusyCard(u"sftpBusy"_s,
+                                       u"QProgressBar { background: rgba(255, 255, 255, 0.08); border: none; border-radius: 3px; }"
+                                       "QProgressBar::chunk { background: #F59E0B; border-radius: 3px; }"
+                                       "QToolButton { color: #64B5F6; border: none; background: transparent; font-size: 12px; }"
+                                       "QToolButton:focus { border: 1px solid #64B5F6; border-radius: 4px; }"_s,
+                                       m_area);
+    m_busy = busy.overlay;
+    m_busyCaption = busy.caption;
+    m_busyCaption->parentWidget()->setMinimumWidth(220);
+    m_progress = new QProgressBar(m_busyCaption->parentWidget());
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(6);
+    busy.card->addWidget(m_progress);
+    m_cancelButton = new QToolButton(m_busyCaption->parentWidget());
+    m_cancelButton->setText(u"Cancel"_s);
+    m_cancelButton->setCursor(Qt::PointingHandCursor);
+    connect(m_cancelButton, &QToolButton::clicked, this, &SFTPBrowserView::cancelTransfers);
+    busy.card->addWidget(m_cancelButton, 0, Qt::AlignCenter);
+    m_area->installEventFilter(this);
+    return m_area;
+}
+
+void SFTPBrowserView::refreshBusy()
+{
+    const bool transferring = m_browser->isTransferring();
+    const bool busy = transferring || m_browser->isLoading();
+    m_busy->setVisible(busy);
+    if (busy)
+        m_busy->raise();
+    if (m_editor)
+        m_editor->raise();
+    qint64 done = 0, total = 0;
+    bool unknown = false;
+    for (const SFTPBrowser::Transfer &transfer : m_browser->transfers()) {
+        done += transfer.bytesDone;
+        if (transfer.bytesTotal > 0)
+            total += transfer.bytesTotal;
+        else
+            unknown = true;
+    }
+    QString caption = transferring ? u"Transferring\u2026"_s : u"Loading\u2026"_s;
+    if (transferring && done > 0)
+        caption += u"\n"_s + localfiles::formatByteCount(done)
+            + (unknown || total <= 0 ? QString() : u" of "_s + localfiles::formatByteCount(total));
+    m_busyCaption->setText(caption);
+    m_progress->setVisible(transferring);
+    m_cancelButton->setVisible(transferring && !m_browser->transfers().isEmpty());
+    if (unknown || total <= 0) {
+        m_progress->setRange(0, 0);
+    } else {
+        m_progress->setRange(0, 1000);
+        m_progress->setValue(int(std::min<qint64>(1000, done * 1000 / total)));
+    }
+}
+
+void SFTPBrowserView::cancelTransfers()
+{
+    for (const SFTPBrowser::Transfer &transfer : m_browser->transfers())
+        m_browser->cancelTransfer(transfer.id);
+}
+
+void SFTPBrowserView::refreshEditor()
+{
+    const auto name = m_browser->viewingFileName();
+    const auto path = m_browser->viewingFilePath();
+    const auto content = m_browser->fileContentToView();
+    const bool viewing = name && path && content;
+    if (!viewing) {
+        if (m_editor) {
+            m_editor->deleteLater();
+            m_editor = nullptr;
+            m_table->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    if (m_editor && m_editor->filePath() == *path)
+        return;
+    delete m_editor;
+    m_editor = new RemoteFileEditorView(*name, *path, *content, m_area);
+    m_editor->setGeometry(m_area->rect());
+    QPointer<RemoteFileEditorView> editor = m_editor;
+    m_editor->onSave = [this, editor](const QString &text) {
+        const QString target = editor->filePath();
+        [](SFTPBrowser *browser, QPointer<RemoteFileEditorView> editor, QString text, QString target) -> QCoro::Task<> {
+            QPointer<SFTPBrowser> guard(browser);
+            const bool saved = co_await browser->saveRemoteFile(text, target);
+            if (guard && editor)
+                editor->saveFinished(saved);
+        }(m_browser, editor, text, target);
+    };
+    m_editor->onClose = [this] { m_browser->clearViewingFile(); };
+    m_editor->show();
+    m_editor->raise();
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+void SFTPBrowserView::setSortOrder(SFTPSortOrder order)
+{
+    m_sortOrder = order;
+    refreshRows();
+}
+
+void SFTPBrowserView::refreshRows()
+{
+    const QList<SFTPItem> rows = displayedItems(m_browser->items(), m_filter->text(), m_sortOrder, m_browser->folderSizes());
+    const bool samePaths = rows.size() == m_model->items().size()
+        && std::equal(rows.cbegin(), rows.cend(), m_model->items().cbegin(),
+                      [](const SFTPItem &a, const SFTPItem &b) { return a.path == b.path; });
+    m_model->setRows(rows, m_browser->folderSizes());
+    if (!samePaths)
+        select(m_selection);
+    if (!rows.isEmpty() && !m_table->currentIndex().isValid())
+        m_table->selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
+}
+
+void SFTPBrowserView::select(const QSet<QString> &paths)
+{
+    m_applyingSelection = true;
+    QItemSelection rows;
+    QSet<QString> kept;
+    for (const QString &path : paths) {
+        const int row = m_model->rowOf(path);
+        if (row < 0)
+            continue;
+        kept.insert(path);
+        rows.select(m_model->index(row, 0), m_model->index(row, SFTPTableModel::columnCount_ - 1));
+    }
+    m_table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    m_applyingSelection = false;
+    m_selection = kept;
+    m_downloadButton->setEnabled(!m_selection.isEmpty());
+}
+
+QString SFTPBrowserView::filterText() const
+{
+    return m_filter->text();
+}
+
+void SFTPBrowserView::setFilterText(const QString &text)
+{
+    m_filter->setText(text);
+}
+
+std::optional<SFTPItem> SFTPBrowserView::currentItem() const
+{
+    const QModelIndexList selected = m_table->selectionModel()->selectedRows();
+    if (!selected.isEmpty())
+        return m_model->itemAt(selected.first().row());
+    return std::nullopt;
+}
+
+void SFTPBrowserView::navigate(const QString &path)
+{
+    m_filter->clear();
+    m_search->clear();
+    m_browser->navigate(path);
+}
+
+void SFTPBrowserView::refresh()
+{
+    m_browser->navigate(m_browser->currentPath());
+}
+
+void SFTPBrowserView::goUp()
+{
+    if (m_browser->currentPath() != u"/"_s)
+        navigate(remote::parentPath(m_browser->currentPath()));
+}
+
+void SFTPBrowserView::runDeepSearch(const QString &text)
+{
+    if (!text.isEmpty())
+        m_browser->deepSearch(text);
+}
+
+void SFTPBrowserView::open(const SFTPItem &item)
+{
+    if (item.isDirectory) {
+        navigate(item.path);
+        return;
+    }
+    if (!item.isSymlink && item.size > editorSizeLimit) {
+        const auto answer = QMessageBox::question(this, u"File too large to edit"_s,
+                                                  u"'"_s + item.name + u"' is larger than 10 MB. Download it instead?"_s,
+                                                  QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Yes)
+            download(item);
+        return;
+    }
+    m_browser->openItem(item);
+}
+
+void SFTPBrowserView::requestTransfer(const SFTPTransferRequest &request, TransferOrigin origin, std::function<void()> run,
+                                      std::function<void()> refused)
+{
+    if (!needsConfirmation(request, origin)) {
+        m_coordinator->request(request, origin, [run](const SFTPTransferRequest &) { run(); });
+        return;
+    }
+    // The sheet shows over this browser; when the request leaves the coordinator unrun (cancelled,
+    // replaced), `refused` learns of it.
+    auto ran = std::make_shared<bool>(false);
+    auto *watch = new QObject(this);
+    connect(m_coordinator, &SFTPTransferCoordinator::pendingRequestChanged, watch, [this, watch, id = request.id, ran, refused] {
+        const std::optional<SFTPTransferRequest> &pending = m_coordinator->pendingRequest();
+        if (pending && pending->id == id)
+            return;
+        watch->deleteLater();
+        // The coordinator announces the change before it runs a confirmed transfer: decide after.
+        if (refused)
+            QMetaObject::invokeMethod(
+                this,
+                [ran, refused] {
+                    if (!*ran)
+                        refused();
+                },
+                Qt::QueuedConnection);
+    });
+    m_coordinator->request(request, origin, [run, ran](const SFTPTransferRequest &) {
+        *ran = true;
+        run();
+    });
+    auto *sheet = new SFTPTransferConfirmationSheet(*m_coordinator, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void SFTPBrowserView::uploadFromPanel()
+{
+    const QStringList files = chooseUploadFiles(this);
+    if (files.isEmpty())
+        return;
+    QStringList names;
+    for (const QString &file : files)
+        names << QFileInfo(file).fileName();
+    const std::optional<SafeguardConfirmation> question =
+        EnvironmentSafeguards::upload(m_session.environment, EnvironmentSafeguards::uploadLabel(names));
+    if (!question) {
+        uploadFiles(files, TransferOrigin::toolbar);
+        return;
+    }
+    QPointer<SFTPBrowserView> self(this);
+    confirm(*question, [self, files] {
+        if (self)
+            self->uploadFiles(files, TransferOrigin::toolbar);
+    });
+}
+
+void SFTPBrowserView::uploadFiles(const QStringList &files, TransferOrigin origin)
+{
+    QStringList readable;
+    SFTPTransferRequest request;
+    request.kind = SFTPTransferKind::localToRemote;
+    request.destination = remoteEndpoint(m_session, m_browser->currentPath());
+    qint64 bytes = 0;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        if (!info.isFile())
+            continue;
+        readable << info.absoluteFilePath();
+        request.sources << SFTPTransferEndpoint::local(QUrl::fromLocalFile(info.absoluteFilePath()));
+        bytes += info.size();
+    }
+    if (readable.isEmpty()) {
+        QMessageBox::warning(this, u"Upload"_s, u"Only files can be uploaded; folders are not supported."_s);
+        return;
+    }
+    if (bytes > 0)
+        request.estimatedBytes = bytes;
+    QPointer<SFTPBrowser> browser = m_browser;
+    requestTransfer(request, origin, [browser, readable] {
+        if (browser)
+            for (const QString &file : readable)
+                browser->uploadFile(file);
+    });
+}
+
+void SFTPBrowserView::download(const SFTPItem &item)
+{
+    const QString target = chooseDownloadTarget(this, item.name);
+    if (target.isEmpty())
+        return;
+    SFTPTransferRequest request;
+    request.kind = SFTPTransferKind::remoteToLocal;
+    request.sources << remoteEndpoint(m_session, item.path);
+    request.destination = SFTPTransferEndpoint::local(QUrl::fromLocalFile(QFileInfo(target).absolutePath()));
+    if (!item.isDirectory && item.size > 0)
+        request.estimatedBytes = item.size;
+    QPointer<SFTPBrowser> browser = m_browser;
+    requestTransfer(request, TransferOrigin::menu, [browser, item, target] {
+        if (browser)
+            browser->downloadItem(item, target);
+    });
+}
+
+void SFTPBrowserView::copyPath(const SFTPItem &item)
+{
+    QApplication::clipboard()->setText(item.path);
+}
+
+void SFTPBrowserView::promptRename(const SFTPItem &item)
+{
+    const std::optional<QString> typed = askName(this, NameDialog::rename, item.name);
+    const QString name = typed.value_or(QString()).trimmed();
+    if (name.isEmpty() || name == item.name)
+        return;
+    m_browser->renameItem(item, name);
+}
+
+void SFTPBrowserView::confirmDelete(const SFTPItem &item)
+{
+    QPointer<SFTPBrowser> browser = m_browser;
+    confirm(EnvironmentSafeguards::fileDelete(m_session.environment, item.name), [browser, item] {
+        if (browser)
+            browser->deleteItem(item);
+    });
+}
+
+void SFTPBrowserView::promptNewFile()
+{
+    const QString name = askName(this, NameDialog::newFile, {}).value_or(QString()).trimmed();
+    if (!name.isEmpty())
+        m_browser->createFile(name);
+}
+
+void SFTPBrowserView::promptNewFolder()
+{
+    const QString name = askName(this, NameDialog::newFolder, {}).value_or(QString()).trimmed();
+    if (!name.isEmpty())
+        m_browser->createFolder(name);
+}
+
+QMenu *SFTPBrowserView::rowMenu(const std::optional<SFTPItem> &item, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    if (item) {
+        const SFTPItem it = *item;
+        if (m_browser->isShowingSearchResults()) {
+            const QString folder = remote::parentPath(it.path);
+            if (folder != it.path) {
+                menu->addAction(u"Show in Enclosing Folder"_s, this, [this, folder] { navigate(folder); });
+                menu->addSeparator();
+            }
+        }
+        menu->addAction(it.isDirectory ? u"Open Folder"_s : u"Open"_s, this, [this, it] { open(it); });
+        menu->addSeparator();
+        menu->addAction(u"Download"_s, this, [this, it] { download(it); });
+        menu->addAction(u"Copy Remote Path"_s, this, [this, it] { copyPath(it); });
+        menu->addAction(u"Rename\u2026"_s, this, [this, it] { promptRename(it); });
+        menu->addSeparator();
+    }
+    menu->addAction(u"New File\u2026"_s, this, &SFTPBrowserView::promptNewFile);
+    menu->addAction(u"New Folder\u2026"_s, this, &SFTPBrowserView::promptNewFolder);
+    if (item) {
+        menu->addSeparator();
+        const SFTPItem it = *item;
+        QAction *remove = menu->addAction(Symbols::icon(u"trash"_s, QColor(0xFF, 0x45, 0x3A)), u"Delete"_s, this,
+                                          [this, it] { confirmDelete(it); });
+        remove->setObjectName(u"deleteAction"_s);
+    }
+    return menu;
+}
+
+void SFTPBrowserView::showRowMenu(const QPoint &at, bool fromKeyboard)
+{
+    int row = fromKeyboard ? m_table->currentIndex().row() : m_table->rowAt(at.y());
+    const std::optional<SFTPItem> item = m_model->itemAt(row);
+    // A right click on a row outside the selection selects that row alone.
+    if (item && !m_selection.contains(item->path))
+        select({item->path});
+    QMenu *menu = rowMenu(item, m_table);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QPoint local = fromKeyboard && item ? m_table->visualRect(m_model->index(row, 0)).bottomLeft() : at;
+    menu->popup(m_table->viewport()->mapToGlobal(local));
+}
+
+void SFTPBrowserView::stageDrag(const QList<SFTPItem> &items, std::function<void(SFTPDragStaging *)> done)
+{
+    SFTPTransferRequest request;
+    request.kind = SFTPTransferKind::remoteToLocal;
+    qint64 bytes = 0;
+    for (const SFTPItem &item : items) {
+        request.sources << remoteEndpoint(m_session, item.path);
+        if (!item.isDirectory)
+            bytes += item.size;
+    }
+    request.destination = SFTPTransferEndpoint::local(QUrl::fromLocalFile(QDir::homePath()));
+    if (bytes > 0)
+        request.estimatedBytes = bytes;
+    QPointer<SFTPBrowserView> self(this);
+    requestTransfer(
+        request, TransferOrigin::menu,
+        [self, items, done] {
+            if (!self)
+                return done(nullptr);
+            auto *staging = new SFTPDragStaging(*self->m_browser, items, self);
+            self->m_stagings.append(staging);
+            staging->start();
+            done(staging);
+        },
+        [done] { done(nullptr); });
+}
+
+QMimeData *SFTPBrowserView::dragData(const QList<SFTPItem> &items)
+{
+    QList<SFTPRemoteDragPayload> payloads;
+    for (const SFTPItem &item : items)
+        payloads.append({m_session.id, m_session.host, int(m_session.port == 0 ? 22 : m_session.port), m_session.username,
+                         m_session.environment, item.path, item.isDirectory});
+    QPointer<SFTPBrowserView> self(this);
+    return new SFTPDragMimeData(std::move(payloads), [self, items](std::function<void(SFTPDragStaging *)> done) {
+        if (!self)
+            return done(nullptr);
+        self->stageDrag(items, std::move(done));
+    });
+}
+
+bool SFTPBrowserView::drop(const QMimeData *data)
+{
+    m_dropHighlight->hide();
+    if (const std::optional<QList<SFTPRemoteDragPayload>> remoteItems = remoteDragPayloads(data)) {
+        // Items of this session already in the shown folder: nothing to copy.
+        const bool allHere = std::all_of(remoteItems->cbegin(), remoteItems->cend(), [this](const SFTPRemoteDragPayload &p) {
+            return p.sessionId == m_session.id && remote::parentPath(p.path) == m_browser->currentPath();
+        });
+        if (allHere)
+            return false;
+        const QString folder = m_browser->currentPath();
+        SFTPTransferRequest request;
+        request.kind = SFTPTransferKind::remoteToRemote;
+        request.destination = remoteEndpoint(m_session, folder);
+        QList<SFTPBrowser::RemoteSource> sources;
+        for (const SFTPRemoteDragPayload &p : *remoteItems) {
+            request.sources << SFTPTransferEndpoint::onHost({p.sessionId, p.host, p.path, p.environment});
+            sources.append({p.sessionId, p.host, p.port, p.username, p.path, p.isDirectory});
+        }
+        QPointer<SFTPBrowser> browser = m_browser;
+        requestTransfer(request, TransferOrigin::drop, [browser, sources, folder] {
+            if (browser)
+                for (const SFTPBrowser::RemoteSource &source : sources)
+                    browser->copyFromHost(source, folder);
+        });
+        return true;
+    }
+    if (!data || !data->hasUrls())
+        return false;
+    QStringList files;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    if (files.isEmpty())
+        return false;
+    uploadFiles(files, TransferOrigin::drop);
+    return true;
+}
+
+bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_busy || !m_table || !m_filter)
+        return QWidget::eventFilter(watched, event);
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const auto item = [this] { return m_model->itemAt(m_table->currentIndex().row()); };
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            if (const std::optional<SFTPItem> current = item())
+                open(*current);
+            return true;
+        }
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier) {
+            if (const std::optional<SFTPItem> current = item(); current && current->isDirectory)
+                open(*current);
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) {
+            goUp();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            if (const std::optional<SFTPItem> current = item())
+                confirmDelete(*current);
+            return true;
+        }
+        if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
+            if (const std::optional<SFTPItem> current = item())
+                promptRename(*current);
+            return true;
+        }
+    }
+    if (watched == m_table->viewport()) {
+        switch (event->type()) {
+        case QEvent::ContextMenu: {
+            const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+            showRowMenu(menuEvent->pos(), menuEvent->reason() == QContextMenuEvent::Keyboard);
+            return true;
+        }
+        case QEvent::DragEnter:
+            m_dropHighlight->setGeometry(m_area->rect().adjusted(4, 4, -4, -4));
+            m_dropHighlight->show();
+            m_dropHighlight->raise();
+            break;
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            m_dropHighlight->hide();
+            break;
+        case QEvent::Resize:
+            fitFileNameColumn(m_table, nameMinimumWidth);
+            break;
+        default:
+            break;
+        }
+    }
+    if (watched == m_table && event->type() == QEvent::ContextMenu) {
+        showRowMenu({}, true);
+        return true;
+    }
+    if (watched == m_filter && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            m_filter->clear();
+            m_table->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            m_table->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    if (watched == m_area && event->type() == QEvent::Resize) {
+        m_busy->setGeometry(m_area->rect());
+        if (m_editor)
+            m_editor->setGeometry(m_area->rect());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SFTPBrowserView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The list takes the keyboard when the tab first shows.
+    if (!std::exchange(m_shown, true) && !m_editor)
+        m_table->setFocus(Qt::OtherFocusReason);
+}
+
+void SFTPBrowserView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyToolbarLayout();
+}
+
+} // namespace obre
+
+#include "moc_SFTPBrowserView.cpp"

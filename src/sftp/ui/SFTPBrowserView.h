@@ -1,0 +1,152 @@
+#pragma once
+
+#include "files/transfer/SFTPTransferCoordinator.h"
+#include "files/ui/FileBrowserParts.h"
+#include "security/EnvironmentSafeguards.h"
+#include "sftp/SFTPBrowser.h"
+#include "sftp/SFTPDisplayOrder.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QProgressBar;
+class QScrollArea;
+class QTableView;
+class QToolButton;
+
+namespace obre {
+
+class RemoteFileEditorView;
+class SFTPDragStaging;
+class SFTPTableModel;
+
+// The remote file browser of one SSH session: toolbar (filter, deep search, upload, download,
+// new file and folder), the path's crumbs, the error banner, the listing, a busy card with the
+// transfers' progress and a cancel button, and the remote editor over the listing while a
+// file is open. Drags out offer local copies, drops of local files upload; every transfer
+// passes the transfer confirmation.
+class SFTPBrowserView : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        std::optional<FilesystemTransport> transport;
+        QString initialPath = QStringLiteral("/");
+        SFTPBrowser::Environment environment;
+        SFTPTransferCoordinator *coordinator = nullptr; // the shared one when null
+    };
+    enum class NameDialog { rename, newFile, newFolder };
+
+    SFTPBrowserView(Session session, Options options, QWidget *parent = nullptr);
+    ~SFTPBrowserView() override;
+
+    // Told the folder shown, once it is listed and after every change.
+    std::function<void(const QString &path)> onPathChange;
+
+    // Seams over modal questions; dialogs by default.
+    std::function<void(const SafeguardConfirmation &confirmation, std::function<void()> onConfirm)> confirm;
+    std::function<std::optional<QString>(QWidget *parent, NameDialog dialog, const QString &current)> askName;
+    std::function<QStringList(QWidget *parent)> chooseUploadFiles;
+    std::function<QString(QWidget *parent, const QString &name)> chooseDownloadTarget;
+
+    SFTPBrowser &browser() { return *m_browser; }
+    SFTPTableModel &table() { return *m_model; }
+    QTableView *tableView() const { return m_table; }
+    RemoteFileEditorView *editor() const { return m_editor; }
+    SFTPTransferCoordinator &coordinator() const { return *m_coordinator; }
+    QString filterText() const;
+    void setFilterText(const QString &text);
+    SFTPSortOrder sortOrder() const { return m_sortOrder; }
+    void setSortOrder(SFTPSortOrder order);
+    QSet<QString> selection() const { return m_selection; }
+    void select(const QSet<QString> &paths);
+
+    void open(const SFTPItem &item);
+    void navigate(const QString &path);
+    void refresh();
+    void goUp();
+    void runDeepSearch(const QString &text);
+    void uploadFromPanel();
+    void uploadFiles(const QStringList &files, TransferOrigin origin);
+    void download(const SFTPItem &item);
+    void copyPath(const SFTPItem &item);
+    void promptRename(const SFTPItem &item);
+    void confirmDelete(const SFTPItem &item);
+    void promptNewFile();
+    void promptNewFolder();
+    void cancelTransfers();
+    // The row menu: for an item its actions; for none "New File…" and "New Folder…".
+    QMenu *rowMenu(const std::optional<SFTPItem> &item, QWidget *parent);
+
+    // A drag of these items: the remote items and, on demand, local copies.
+    QMimeData *dragData(const QList<SFTPItem> &items);
+    // A drop on the listing: remote items of other browsers, else local files. False when
+    // the data holds neither.
+    bool drop(const QMimeData *data);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *makeToolbar();
+    QWidget *makeBreadcrumbs();
+    QWidget *makeBanner();
+    QWidget *makeListing();
+    void applyToolbarLayout();
+    void rebuildCrumbs();
+    void refreshRows();
+    void refreshBusy();
+    void refreshEditor();
+    void refreshBanner();
+    void showRowMenu(const QPoint &at, bool fromKeyboard);
+    std::optional<SFTPItem> currentItem() const;
+    // Through the transfer confirmation; `refused` runs when it is cancelled or replaced.
+    void requestTransfer(const SFTPTransferRequest &request, TransferOrigin origin, std::function<void()> run,
+                         std::function<void()> refused = {});
+    void stageDrag(const QList<SFTPItem> &items, std::function<void(SFTPDragStaging *)> done);
+
+    Session m_session;
+    SFTPBrowser *m_browser = nullptr;
+    SFTPTransferCoordinator *m_coordinator = nullptr;
+    SFTPTableModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
+    SFTPSortOrder m_sortOrder;
+    QSet<QString> m_selection;
+    bool m_applyingSelection = false;
+
+    QWidget *m_toolbar = nullptr;
+    QLabel *m_badgeTitle = nullptr;
+    QWidget *m_filterBox = nullptr;
+    QLineEdit *m_filter = nullptr;
+    QWidget *m_searchBox = nullptr;
+    QLineEdit *m_search = nullptr;
+    QHBoxLayout *m_buttons = nullptr;
+    QList<QToolButton *> m_actionButtons;
+    QToolButton *m_downloadButton = nullptr;
+    QWidget *m_divider = nullptr;
+    QToolButton *m_moreButton = nullptr;
+    CrumbBar m_crumbs;
+    QWidget *m_banner = nullptr;
+    QLabel *m_bannerText = nullptr;
+    QWidget *m_area = nullptr;
+    QWidget *m_busy = nullptr;
+    QLabel *m_busyCaption = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QToolButton *m_cancelButton = nullptr;
+    QWidget *m_dropHighlight = nullptr;
+    RemoteFileEditorView *m_editor = nullptr;
+    QList<QPointer<SFTPDragStaging>> m_stagings;
+    bool m_shown = false;
+};
+
+} // namespace obre

@@ -1,0 +1,473 @@
+#include "SaveShot.h"
+#include "SftpFixture.h"
+
+#include "files/editor/ui/EditorHostView.h"
+#include "files/editor/ui/EditorWebView.h"
+#include "files/local/LocalFileItem.h"
+#include "files/transfer/SFTPRemoteDragPayload.h"
+#include "files/transfer/SFTPTransferCoordinator.h"
+#include "terminal/SFTPTransferRequest.h"
+#include "sftp/SFTPDisplayOrder.h"
+#include "sftp/ui/RemoteFileEditorView.h"
+#include "sftp/ui/SFTPBrowserView.h"
+#include "sftp/ui/SFTPTableModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTableView>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// The editor page's scheme is declared before the application object exists.
+const bool engineReady = [] {
+    EditorWebView::prepareEngine();
+    return true;
+}();
+
+SFTPItem entry(const QString &name, bool folder, qint64 size = 0, const QString &modified = {})
+{
+    SFTPItem item;
+    item.name = name;
+    item.path = "/data/" + name;
+    item.isDirectory = folder;
+    item.size = size;
+    item.modified = modified;
+    return item;
+}
+
+QStringList names(const QList<SFTPItem> &items)
+{
+    QStringList list;
+    for (const SFTPItem &item : items)
+        list << item.name;
+    return list;
+}
+
+QStringList menuTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+} // namespace
+
+// The rows the table shows: filter, folders first, the four orders.
+class SFTPDisplayOrderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void orders_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QStringList>("expected");
+        // Listing order: Logs (folder, 300), alpha (folder, no size yet), auth.txt, Zeta, syslog.1, big (folder, 10)
+        QTest::newRow("names case-sensitive, folders first")
+            << "" << int(SFTPSortKey::name) << true << QStringList{"Logs", "alpha", "big", "Zeta", "auth.txt", "syslog.1"};
+        QTest::newRow("names descending")
+            << "" << int(SFTPSortKey::name) << false << QStringList{"big", "alpha", "Logs", "syslog.1", "auth.txt", "Zeta"};
+        QTest::newRow("filter ignores case")
+            << "LOG" << int(SFTPSortKey::name) << true << QStringList{"Logs", "syslog.1"};
+        QTest::newRow("size ascending: unmeasured folders last")
+            << "" << int(SFTPSortKey::size) << true << QStringList{"big", "Logs", "alpha", "Zeta", "syslog.1", "auth.txt"};
+        QTest::newRow("size descending: folders still first, unmeasured last")
+            << "" << int(SFTPSortKey::size) << false << QStringList{"Logs", "big", "alpha", "auth.txt", "syslog.1", "Zeta"};
+        QTest::newRow("modified text")
+            << "" << int(SFTPSortKey::modified) << true << QStringList{"big", "Logs", "alpha", "syslog.1", "Zeta", "auth.txt"};
+    }
+    void orders()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, key);
+        QFETCH(bool, ascending);
+        QFETCH(QStringList, expected);
+        const QList<SFTPItem> listing{entry("Logs", true, 0, "Jan 3"),   entry("alpha", true, 0, "Jan 5"),
+                                      entry("auth.txt", false, 900, "Mar 1"), entry("Zeta", false, 5, "Feb 2"),
+                                      entry("syslog.1", false, 20, "Feb 1"), entry("big", true, 0, "Jan 1")};
+        const QHash<QString, FolderSizeState> sizes{{"/data/Logs", FolderSizeState::calculated(300)},
+                                                     {"/data/big", FolderSizeState::calculated(10)},
+                                                     {"/data/alpha", {FolderSizeState::Case::calculating, 0}}};
+        QCOMPARE(names(displayedItems(listing, filter, {SFTPSortKey(key), ascending}, sizes)), expected);
+    }
+
+    // Equal keys keep the listing's order; the model keeps its rows when only sizes change.
+    void stableAndSizesInPlace()
+    {
+        QList<SFTPItem> listing;
+        for (int i = 0; i < 10000; ++i)
+            listing << entry(QStringLiteral("f%1").arg(i % 7), false, i % 3);
+        const QList<SFTPItem> rows = displayedItems(listing, {}, {SFTPSortKey::size, true}, {});
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            QVERIFY(rows[i - 1].size < rows[i].size
+                    || (rows[i - 1].size == rows[i].size && rows[i - 1].name.mid(1).toInt() <= 6));
+
+        SFTPTableModel model;
+        const QList<SFTPItem> folders{entry("a", true), entry("b", true)};
+        model.setRows(folders, {});
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setRows(folders, {{"/data/b", FolderSizeState::calculated(2048)}});
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(model.data(model.index(1, SFTPTableModel::size), Qt::DisplayRole).toString(),
+                 localfiles::formatByteCount(2048));
+        QCOMPARE(model.data(model.index(0, SFTPTableModel::size), Qt::DisplayRole).toString(), QStringLiteral("\u2014"));
+    }
+};
+
+// The tab over the fixture's sshd: start folder, table, keys, menu, drag out, drops, the
+// confirmation on PROD and the remote editor.
+class SFTPBrowserViewTest : public QObject {
+    Q_OBJECT
+
+    SftpFixture f;
+    std::unique_ptr<SFTPTransferCoordinator> m_coordinator;
+    QString m_dir;
+
+    std::unique_ptr<SFTPBrowserView> makeView(const QString &start, EnvironmentID environment = EnvironmentID::dev)
+    {
+        Session session = f.session();
+        session.environment = environment;
+        SFTPBrowser::Environment e = f.environment();
+        e.prodGate = [](Session) -> QCoro::Task<bool> { co_return true; };
+        auto view = std::make_unique<SFTPBrowserView>(
+            session, SFTPBrowserView::Options{std::nullopt, start, e, m_coordinator.get()});
+        view->resize(1440, 900);
+        view->show();
+        view->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(view.get())); }();
+        return view;
+    }
+
+    static bool waitListed(SFTPBrowserView &view, const QString &path)
+    {
+        return waitUntil([&] {
+            return view.browser().connectionState() == SFTPBrowser::ConnectionState::ready
+                && view.browser().currentPath() == path && !view.browser().isLoading();
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        f.start();
+        m_coordinator = std::make_unique<SFTPTransferCoordinator>(f.m_audit.get());
+        m_dir = f.folder("view");
+        QVERIFY(QDir().mkpath(m_dir + "/Logs/2024"));
+        QVERIFY(QDir().mkpath(m_dir + "/alpha"));
+        QVERIFY(writeFile(m_dir + "/Logs/2024/app.log", QByteArray(5000, 'x')));
+        QVERIFY(writeFile(m_dir + "/notes.txt", "first line\nsecond line\n"));
+        QVERIFY(writeFile(m_dir + "/Zeta.conf", "zeta=1\n"));
+        QVERIFY(writeFile(m_dir + "/syslog.1", QByteArray(1200, 's')));
+        QVERIFY(QFile::link("notes.txt", m_dir + "/notes link"));
+    }
+    void cleanupTestCase()
+    {
+        m_coordinator.reset();
+        f.stop();
+    }
+
+    // The tab lists its start folder first and only: no listing of "/" lands after it. Rows,
+    // filter, header sort and the keys.
+    void opensAtItsStartFolder()
+    {
+        QStringList reported;
+        Session session = f.session();
+        SFTPBrowser::Environment e = f.environment();
+        SFTPBrowserView view(session, SFTPBrowserView::Options{std::nullopt, m_dir, e, m_coordinator.get()});
+        view.onPathChange = [&](const QString &path) { reported << path; };
+        view.resize(1440, 900);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(waitListed(view, m_dir));
+        QCOMPARE(reported, QStringList{m_dir});
+        QCOMPARE(names(view.table().items()),
+                 QStringList({"Logs", "alpha", "Zeta.conf", "notes link", "notes.txt", "syslog.1"}));
+        QTRY_COMPARE_WITH_TIMEOUT(view.browser().folderSizes().value(m_dir + "/Logs").state,
+                                  FolderSizeState::Case::calculated, hang);
+        saveShot(view, "sftp-tab-1440x900");
+
+        view.setFilterText("LOG");
+        QCOMPARE(names(view.table().items()), QStringList({"Logs", "syslog.1"}));
+        view.setFilterText({});
+        view.tableView()->horizontalHeader()->setSortIndicator(SFTPTableModel::size, Qt::DescendingOrder);
+        QCOMPARE(names(view.table().items()),
+                 QStringList({"Logs", "alpha", "syslog.1", "notes.txt", "notes link", "Zeta.conf"}));
+        view.setSortOrder({});
+
+        // Keys: Ctrl+F reaches the filter, Down goes back to the list, Return opens the folder,
+        // Backspace goes up again.
+        view.tableView()->setFocus();
+        QTest::keyClick(view.tableView(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), view.tableView());
+        view.tableView()->setCurrentIndex(view.table().index(0, 0));
+        QTest::keyClick(view.tableView(), Qt::Key_Return);
+        QVERIFY(waitListed(view, m_dir + "/Logs"));
+        QCOMPARE(names(view.table().items()), QStringList{"2024"});
+        QTest::keyClick(view.tableView(), Qt::Key_Backspace);
+        QVERIFY(waitListed(view, m_dir));
+        QCOMPARE(reported, QStringList({m_dir, m_dir + "/Logs", m_dir}));
+
+        view.resize(900, 500);
+        view.tableView()->setFocus();
+        view.select({m_dir + "/notes.txt"});
+        QTest::qWait(50);
+        saveShot(view, "sftp-tab-900x500-focused");
+
+        // The row menu: a file's actions, and for empty space only the two create actions.
+        std::unique_ptr<QMenu> menu(view.rowMenu(view.table().items()[4], &view));
+        QCOMPARE(menuTexts(menu.get()), QStringList({"Open", "-", "Download", "Copy Remote Path", "Rename\u2026", "-",
+                                                     "New File\u2026", "New Folder\u2026", "-", "Delete"}));
+        std::unique_ptr<QMenu> empty(view.rowMenu(std::nullopt, &view));
+        QCOMPARE(menuTexts(empty.get()), QStringList({"New File\u2026", "New Folder\u2026"}));
+        menu->popup(view.mapToGlobal(QPoint(200, 200)));
+        QTest::qWait(50);
+        saveShot(*menu, "sftp-row-menu");
+        menu->hide();
+        // Copy Remote Path hands the exact path to the clipboard.
+        view.copyPath(view.table().items()[4]);
+        QCOMPARE(QApplication::clipboard()->text(), m_dir + "/notes.txt");
+    }
+
+    // Dragging out brings the items down first, then names them in text/uri-list: a file with
+    // its bytes, a folder through tar whole; the remote items ride along for other browsers.
+    void dragOutOffersDownloadedCopies()
+    {
+        auto view = makeView(m_dir);
+        QVERIFY(waitListed(*view, m_dir));
+        const QList<SFTPItem> items = view->table().items();
+        const auto find = [&](const QString &name) {
+            return *std::find_if(items.cbegin(), items.cend(), [&](const SFTPItem &i) { return i.name == name; });
+        };
+        std::unique_ptr<QMimeData> data(view->dragData({find("notes.txt"), find("Logs")}));
+        QVERIFY(data->hasFormat(QString(remoteItemMimeType)));
+        QVERIFY(data->formats().contains("text/uri-list"));
+        const auto payloads = remoteDragPayloads(data.get());
+        QVERIFY(payloads);
+        QCOMPARE(payloads->size(), 2);
+        QCOMPARE(payloads->at(1).path, m_dir + "/Logs");
+        QVERIFY(payloads->at(1).isDirectory);
+        QCOMPARE(m_coordinator->pendingRequest(), std::nullopt);
+
+        const QList<QUrl> urls = data->urls();
+        QCOMPARE(urls.size(), 2);
+        const QString file = urls[0].toLocalFile();
+        const QString folder = urls[1].toLocalFile();
+        QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("notes.txt"));
+        QCOMPARE(readFile(file), readFile(m_dir + "/notes.txt"));
+        QCOMPARE(readFile(folder + "/2024/app.log"), QByteArray(5000, 'x'));
+        // Staged in a private folder of their own.
+        struct stat folderInfo {};
+        QCOMPARE(::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &folderInfo), 0);
+        QCOMPARE(folderInfo.st_mode & 0777, mode_t(0700));
+        // Asked again, the same copies: nothing is downloaded twice.
+        QCOMPARE(data->urls(), urls);
+        view.reset();
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
+    // Local files dropped on the table upload into the shown folder after the confirmation
+    // (drops always ask); a cancelled one uploads nothing. Text alone is refused.
+    void dropsUploadAfterConfirmation()
+    {
+        const QString target = f.folder("drops");
+        auto view = makeView(target);
+        QVERIFY(waitListed(*view, target));
+        const QString local = f.m_folder.filePath("-dropped 'file'.bin");
+        const QByteArray bytes = randomBytes(2 * 1024 * 1024);
+        QVERIFY(writeFile(local, bytes));
+
+        QMimeData text;
+        text.setText("just text");
+        QVERIFY(!view->table().canDropMimeData(&text, Qt::CopyAction, -1, -1, {}));
+
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(local)});
+        QVERIFY(view->table().canDropMimeData(&files, Qt::CopyAction, -1, -1, {}));
+        QVERIFY(view->table().dropMimeData(&files, Qt::CopyAction, -1, -1, {}));
+        QVERIFY(m_coordinator->pendingRequest());
+        QCOMPARE(m_coordinator->pendingRequest()->destination.remote->path, target);
+        m_coordinator->cancel();
+        QTest::qWait(100);
+        QVERIFY(entries(target).isEmpty());
+
+        QVERIFY(view->table().dropMimeData(&files, Qt::CopyAction, -1, -1, {}));
+        m_coordinator->confirm();
+        QVERIFY(waitUntil([&] { return readFile(target + "/-dropped 'file'.bin") == bytes; }));
+        QTRY_VERIFY_WITH_TIMEOUT(view->table().items().size() == 1 && !view->browser().isTransferring(), hang);
+        QCOMPARE(view->browser().lastError(), std::nullopt);
+    }
+
+    // Items dragged from one SFTP tab onto another are copied host to host after the
+    // confirmation: a file with a hostile name and a folder whole. Dropped where they lie
+    // already, nothing happens.
+    void dragsBetweenTabsCopyHostToHost()
+    {
+        const QString source = f.folder("r2r source");
+        const QString destination = f.folder("r2r destination");
+        QVERIFY(writeFile(source + "/-it's $(x).txt", "copied bytes"));
+        QVERIFY(QDir().mkpath(source + "/conf dir/sub"));
+        QVERIFY(writeFile(source + "/conf dir/sub/a.conf", "a=1"));
+        auto from = makeView(source);
+        QVERIFY(waitListed(*from, source));
+        auto to = makeView(destination);
+        QVERIFY(waitListed(*to, destination));
+
+        std::unique_ptr<QMimeData> same(from->dragData(from->table().items()));
+        QVERIFY(!from->table().dropMimeData(same.get(), Qt::CopyAction, -1, -1, {}));
+        QCOMPARE(m_coordinator->pendingRequest(), std::nullopt);
+
+        std::unique_ptr<QMimeData> data(from->dragData(from->table().items()));
+        QVERIFY(to->table().dropMimeData(data.get(), Qt::CopyAction, -1, -1, {}));
+        QVERIFY(m_coordinator->pendingRequest());
+        QCOMPARE(m_coordinator->pendingRequest()->kind, SFTPTransferKind::remoteToRemote);
+        m_coordinator->confirm();
+        QVERIFY(waitUntil([&] {
+            return readFile(destination + "/-it's $(x).txt") == "copied bytes"
+                && readFile(destination + "/conf dir/sub/a.conf") == "a=1" && !to->browser().isTransferring();
+        }));
+        QCOMPARE(to->browser().lastError(), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(to->table().items().size(), 2, hang);
+        QVERIFY(!QFileInfo::exists(source + "/x"));
+        QCOMPARE(f.auditCount("file_copied", AuditResult::success), 2);
+    }
+
+    // On a PROD host a download and a drag out wait for the confirmation; refused, nothing
+    // comes down and the drag offers no files.
+    void prodTransfersAreConfirmed()
+    {
+        auto view = makeView(m_dir, EnvironmentID::prod);
+        QVERIFY(waitListed(*view, m_dir));
+        const QList<SFTPItem> items = view->table().items();
+        const SFTPItem notes = *std::find_if(items.cbegin(), items.cend(), [](const SFTPItem &i) { return i.name == "notes.txt"; });
+        const QString target = f.m_folder.filePath("prod-notes.txt");
+        view->chooseDownloadTarget = [&](QWidget *, const QString &) { return target; };
+        view->download(notes);
+        QVERIFY(m_coordinator->pendingRequest());
+        QVERIFY(touchesProduction(*m_coordinator->pendingRequest()));
+        QTest::qWait(50);
+        saveShot(*view, "sftp-prod-tab");
+        if (auto *sheet = view->findChild<QDialog *>())
+            saveShot(*sheet, "sftp-prod-confirmation");
+        m_coordinator->cancel();
+        QTest::qWait(100);
+        QVERIFY(!QFileInfo::exists(target));
+
+        std::unique_ptr<QMimeData> data(view->dragData({notes}));
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(m_coordinator->pendingRequest());
+            m_coordinator->cancel();
+        });
+        QCOMPARE(data->urls(), QList<QUrl>());
+        std::unique_ptr<QMimeData> confirmed(view->dragData({notes}));
+        QTimer::singleShot(0, this, [&] { m_coordinator->confirm(); });
+        const QList<QUrl> urls = confirmed->urls();
+        QCOMPARE(urls.size(), 1);
+        QCOMPARE(readFile(urls.first().toLocalFile()), readFile(m_dir + "/notes.txt"));
+
+        view->download(notes);
+        m_coordinator->confirm();
+        QVERIFY(waitUntil([&] { return readFile(target) == readFile(m_dir + "/notes.txt"); }));
+    }
+
+    // A transfer in progress shows its card with a cancel button; cancelling ends it.
+    void transferShowsProgressAndCancels()
+    {
+        const QString dir = f.folder("slow");
+        const QString pipe = dir + "/stream";
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        auto view = makeView(dir);
+        QVERIFY(waitListed(*view, dir));
+        view->resize(900, 500);
+        QSignalSpy finished(&view->browser(), &SFTPBrowser::transferFinished);
+        const QString target = f.m_folder.filePath("slow.bin");
+        view->chooseDownloadTarget = [&](QWidget *, const QString &) { return target; };
+        view->download(view->table().items().first());
+        PipeWriter writer;
+        QVERIFY(writer.open(pipe));
+        QVERIFY(writer.write(QByteArray(16 * 1024, 'p')));
+        QTRY_VERIFY_WITH_TIMEOUT(view->browser().transfers().value(0).bytesDone > 0, hang);
+        QTest::qWait(50);
+        saveShot(*view, "sftp-transfer-in-progress");
+        view->cancelTransfers();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QVERIFY(!finished[0][1].toBool());
+        QVERIFY(!QFileInfo::exists(target));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->browser().isTransferring(), hang);
+    }
+
+    // Text files open in the code editor; Save & Exit writes and closes only once the save
+    // succeeded, and a failed save keeps the editor with its edits.
+    void remoteEditorSavesBeforeExit()
+    {
+        const QString dir = f.folder("edit");
+        QVERIFY(writeFile(dir + "/app.conf", "port=1\n", 0640));
+        auto view = makeView(dir);
+        QVERIFY(waitListed(*view, dir));
+        view->open(view->table().items().first());
+        QTRY_VERIFY_WITH_TIMEOUT(view->editor(), hang);
+        RemoteFileEditorView *editor = view->editor();
+        QCOMPARE(editor->editedText(), QStringLiteral("port=1\n"));
+        QVERIFY(!editor->isChanged());
+
+        // Typing and undoing the change is no change.
+        editor->setEditedText("port=2\n");
+        QVERIFY(editor->isChanged());
+        editor->setEditedText("port=1\n");
+        QVERIFY(!editor->isChanged());
+
+        editor->setEditedText("port=2\n");
+        QSignalSpy ready(editor->editor(), &EditorHostView::ready);
+        ready.wait(10000);
+        QTest::qWait(300);
+        saveShot(*view, "sftp-remote-editor");
+        int asked = 0;
+        editor->askUnsaved = [&](QWidget *, const QString &name) {
+            ++asked;
+            [&] { QCOMPARE(name, QStringLiteral("app.conf")); }();
+            return RemoteFileEditorView::UnsavedAnswer::cancel;
+        };
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(asked, 1);
+        QCOMPARE(view->editor(), editor);
+        QVERIFY(editor->isChanged());
+
+        // The save fails (the folder is gone): the editor stays, with the edits and the reason.
+        QVERIFY(QDir(dir).removeRecursively());
+        editor->askUnsaved = [](QWidget *, const QString &) { return RemoteFileEditorView::UnsavedAnswer::saveAndExit; };
+        editor->requestExit();
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isSaving(), hang);
+        QCOMPARE(view->editor(), editor);
+        QCOMPARE(editor->editedText(), QStringLiteral("port=2\n"));
+        QVERIFY(view->browser().lastError()->startsWith("Save failed: "));
+
+        // With the folder back it saves, keeps the file's mode, and then closes.
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(writeFile(dir + "/app.conf", "port=1\n", 0640));
+        editor->requestExit();
+        QTRY_VERIFY_WITH_TIMEOUT(!view->editor(), hang);
+        QCOMPARE(readFile(dir + "/app.conf"), QByteArray("port=2\n"));
+        struct stat fileInfo {};
+        QCOMPARE(::stat(QFile::encodeName(dir + "/app.conf").constData(), &fileInfo), 0);
+        QCOMPARE(fileInfo.st_mode & 0777, mode_t(0640));
+    }
+};
+
+OBRE_TEST(SFTPDisplayOrderTest)
+OBRE_TEST(SFTPBrowserViewTest)
+
+#include "SFTPBrowserViewTest.moc"
