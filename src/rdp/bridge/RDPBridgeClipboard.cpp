@@ -380,6 +380,7 @@ void beginDownload(rdp_bridge_session *s, FILEDESCRIPTORW *list, UINT32 count)
             s->descriptors.clear();
             return;
         }
+        std::lock_guard lock(s->clipLock);
         s->downloadFolder = folder;
     }
     nextDownload(s);
@@ -681,7 +682,10 @@ void rdp_bridge_set_local_file_list(rdp_bridge_session *s, const char *const *pa
 
 int rdp_bridge_download_folder(rdp_bridge_session *s, char *buffer, size_t size)
 {
-    if (!s || !buffer || size == 0 || s->downloadFolder.size() + 1 > size)
+    if (!s || !buffer || size == 0)
+        return 0;
+    std::lock_guard lock(s->clipLock);
+    if (s->downloadFolder.empty() || s->downloadFolder.size() + 1 > size)
         return 0;
     std::memcpy(buffer, s->downloadFolder.c_str(), s->downloadFolder.size() + 1);
     return 1;

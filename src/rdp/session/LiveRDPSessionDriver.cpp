@@ -85,7 +85,7 @@ void LiveRDPSessionDriver::connect(const RDPConnectionConfig &config, const QStr
     bridgeConfig.drive_name = driveName.constData();
     bridgeConfig.download_parent = downloadParent.isEmpty() ? nullptr : downloadParent.constData();
     bridgeConfig.download_limit = m_options.downloadLimit;
-    m_session = rdp_bridge_session_new(&bridgeConfig, reinterpret_cast<rdp_bridge_event_fn>(&bridgeEvent), this);
+    m_session = rdp_bridge_session_new(&bridgeConfig, &bridgeEvent, this);
     if (!m_session) {
         if (onEvent)
             onEvent(RDPSessionEvent::failedWith(
@@ -94,8 +94,8 @@ void LiveRDPSessionDriver::connect(const RDPConnectionConfig &config, const QStr
     }
     rdp_bridge_set_event_callback(m_session, &bridgeFrame, this);
     rdp_bridge_set_clipboard_text_callback(m_session, &bridgeText, this);
-    rdp_bridge_set_file_list_callback(m_session, reinterpret_cast<rdp_bridge_files_fn>(&bridgeFiles), this);
-    rdp_bridge_set_transfer_callback(m_session, reinterpret_cast<rdp_bridge_transfer_fn>(&bridgeTransfer), this);
+    rdp_bridge_set_file_list_callback(m_session, &bridgeFiles, this);
+    rdp_bridge_set_transfer_callback(m_session, &bridgeTransfer, this);
     if (m_options.pinLookup) {
         if (const auto pin = m_options.pinLookup(config.host, config.port))
             rdp_bridge_pin_fingerprint(m_session, pin->toUtf8().constData());
@@ -361,7 +361,7 @@ void LiveRDPSessionDriver::deliverEvent(quint32 kind, int a, int b, const std::o
         onEvent(*event);
 }
 
-void LiveRDPSessionDriver::bridgeEvent(void *user, quint32 kind, qint32 a, qint32 b, const char *text1,
+void LiveRDPSessionDriver::bridgeEvent(void *user, uint32_t kind, int32_t a, int32_t b, const char *text1,
                                        const char *text2)
 {
     auto *driver = static_cast<LiveRDPSessionDriver *>(user);
@@ -391,7 +391,7 @@ void LiveRDPSessionDriver::bridgeText(void *user, const char *text)
     });
 }
 
-void LiveRDPSessionDriver::bridgeFiles(void *user, const char *const *paths, quint32 count)
+void LiveRDPSessionDriver::bridgeFiles(void *user, const char *const *paths, uint32_t count)
 {
     auto *driver = static_cast<LiveRDPSessionDriver *>(user);
     QStringList files;
@@ -406,8 +406,8 @@ void LiveRDPSessionDriver::bridgeFiles(void *user, const char *const *paths, qui
     });
 }
 
-void LiveRDPSessionDriver::bridgeTransfer(void *user, qint32 phase, qint32 direction, const char *name,
-                                          quint64 size, qint32 sizeKnown, const char *error)
+void LiveRDPSessionDriver::bridgeTransfer(void *user, int32_t phase, int32_t direction, const char *name,
+                                          uint64_t size, int32_t sizeKnown, const char *error)
 {
     auto *driver = static_cast<LiveRDPSessionDriver *>(user);
     RDPFileTransferEvent event;

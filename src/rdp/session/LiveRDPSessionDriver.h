@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 
@@ -55,12 +57,12 @@ public:
     QString downloadFolder() const;
 
 private:
-    static void bridgeEvent(void *user, quint32 kind, qint32 a, qint32 b, const char *text1, const char *text2);
+    static void bridgeEvent(void *user, uint32_t kind, int32_t a, int32_t b, const char *text1, const char *text2);
     static void bridgeFrame(void *user);
     static void bridgeText(void *user, const char *text);
-    static void bridgeFiles(void *user, const char *const *paths, quint32 count);
-    static void bridgeTransfer(void *user, qint32 phase, qint32 direction, const char *name, quint64 size,
-                               qint32 sizeKnown, const char *error);
+    static void bridgeFiles(void *user, const char *const *paths, uint32_t count);
+    static void bridgeTransfer(void *user, int32_t phase, int32_t direction, const char *name, uint64_t size,
+                               int32_t sizeKnown, const char *error);
     void post(std::function<void()> work);
     void deliverEvent(quint32 kind, int a, int b, const std::optional<QString> &name,
                       const std::optional<QString> &detail);
