@@ -98,26 +98,34 @@ struct Viewer {
     }
 };
 
-void BM_ChangingDesktopFps(benchmark::State &state)
+// Starts an xterm running `command` on the server's display and connects a viewer; false (with
+// the reason given to the benchmark) when either fails.
+bool startTerminalAndView(benchmark::State &state, Viewer &viewer, const QString &geometry, const QStringList &command)
 {
     if (!world->error.isEmpty()) {
         state.SkipWithError(world->error.toStdString().c_str());
-        return;
+        return false;
     }
-    // A terminal over the whole screen scrolling random text without pause.
-    if (auto client = world->server->startClient(
-            QStringLiteral("/usr/bin/xterm"),
-            {QStringLiteral("-geometry"), QStringLiteral("320x83+0+0"), QStringLiteral("-e"), QStringLiteral("/bin/sh"),
-             QStringLiteral("-c"), QStringLiteral("while :; do head -c 200000 /dev/urandom | base64; done")});
-        !client) {
+    if (!world->server->startClient(QStringLiteral("/usr/bin/xterm"),
+                                    QStringList{QStringLiteral("-geometry"), geometry, QStringLiteral("-e")} + command)) {
         state.SkipWithError("xterm did not start");
-        return;
+        return false;
     }
-    Viewer viewer;
     if (!viewer.connect()) {
         state.SkipWithError("no connection");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_ChangingDesktopFps(benchmark::State &state)
+{
+    // A terminal over the whole screen scrolling random text without pause.
+    Viewer viewer;
+    if (!startTerminalAndView(state, viewer, QStringLiteral("320x83+0+0"),
+                              {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                               QStringLiteral("while :; do head -c 200000 /dev/urandom | base64; done")}))
+        return;
     waitFor([] { return false; }, 1000); // let the terminal fill the screen
     for (auto _ : state) {
         const quint64 pictures = viewer.pictures, pixels = viewer.damagedPixels;
@@ -139,23 +147,10 @@ BENCHMARK(BM_ChangingDesktopFps)->Iterations(1)->Unit(benchmark::kSecond)->UseRe
 
 void BM_KeyToPictureLatency(benchmark::State &state)
 {
-    if (!world->error.isEmpty()) {
-        state.SkipWithError(world->error.toStdString().c_str());
-        return;
-    }
     // A quiet screen with a terminal that echoes what is typed.
-    if (auto client = world->server->startClient(
-            QStringLiteral("/usr/bin/xterm"),
-            {QStringLiteral("-geometry"), QStringLiteral("80x24+0+0"), QStringLiteral("-e"), QStringLiteral("/bin/cat")});
-        !client) {
-        state.SkipWithError("xterm did not start");
-        return;
-    }
     Viewer viewer;
-    if (!viewer.connect()) {
-        state.SkipWithError("no connection");
+    if (!startTerminalAndView(state, viewer, QStringLiteral("80x24+0+0"), {QStringLiteral("/bin/cat")}))
         return;
-    }
     auto &driver = viewer.session->driver();
     driver.sendPointer(0x0800, 100, 100);
     waitFor([] { return false; }, 1000);
