@@ -27,6 +27,10 @@ struct RDPError {
     qint64 code = 0;             // unknown
     std::optional<QString> name; // unknown
 
+    static RDPError of(Case kind) { return {kind, {}, 0, std::nullopt}; }
+    static RDPError invalidConfiguration(QString reason) { return {Case::invalidConfiguration, std::move(reason), 0, std::nullopt}; }
+    static RDPError unknownCode(qint64 code, std::optional<QString> name) { return {Case::unknown, {}, code, std::move(name)}; }
+
     bool operator==(const RDPError &) const = default;
     QString description() const;
 };
@@ -40,6 +44,7 @@ struct RDPConnectionState {
     int max = 0;     // reconnecting
     RDPError error;  // failed
 
+    static RDPConnectionState of(Case state) { return {state, 0, 0, {}}; }
     static RDPConnectionState reconnecting(int attempt, int max) { return {Case::reconnecting, attempt, max, {}}; }
     static RDPConnectionState failed(RDPError error) { return {Case::failed, 0, 0, std::move(error)}; }
 

@@ -1,0 +1,261 @@
+// The bridge's clipboard handlers driven through a stand-in of the engine's clipboard channel:
+// what the server would send is handed to the handlers, what the bridge sends is recorded.
+#include "TestRegistry.h"
+
+#include "RunProgram.h"
+
+#include "rdp/bridge/RDPBridgeSession.h"
+
+#include <freerdp/channels/cliprdr.h>
+#include <freerdp/utils/cliprdr_utils.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Recorder {
+    QList<quint32> formatRequests;
+    QList<CLIPRDR_FILE_CONTENTS_REQUEST> contentRequests;
+    QByteArray lastData;
+    quint16 lastFlags = 0;
+    QStringList texts;
+    QStringList files;
+    QStringList transfers; // "phase direction name size error"
+};
+
+Recorder *recorder = nullptr;
+
+UINT recordFormatRequest(CliprdrClientContext *, const CLIPRDR_FORMAT_DATA_REQUEST *request)
+{
+    recorder->formatRequests.append(request->requestedFormatId);
+    return CHANNEL_RC_OK;
+}
+
+UINT recordContentsRequest(CliprdrClientContext *, const CLIPRDR_FILE_CONTENTS_REQUEST *request)
+{
+    recorder->contentRequests.append(*request);
+    return CHANNEL_RC_OK;
+}
+
+UINT recordDataResponse(CliprdrClientContext *, const CLIPRDR_FORMAT_DATA_RESPONSE *response)
+{
+    recorder->lastFlags = response->msgFlags;
+    recorder->lastData = QByteArray(reinterpret_cast<const char *>(response->requestedFormatData), response->dataLen);
+    return CHANNEL_RC_OK;
+}
+
+UINT accept(CliprdrClientContext *, const CLIPRDR_FORMAT_LIST_RESPONSE *)
+{
+    return CHANNEL_RC_OK;
+}
+
+void onEvent(void *, uint32_t, int32_t, int32_t, const char *, const char *) {}
+
+FILEDESCRIPTORW descriptor(const QString &name, std::optional<quint64> size)
+{
+    FILEDESCRIPTORW d{};
+    d.dwFlags = size ? 0x40 : 0;
+    d.nFileSizeHigh = DWORD(size.value_or(0) >> 32);
+    d.nFileSizeLow = DWORD(size.value_or(0) & 0xFFFFFFFF);
+    const std::u16string utf16 = name.toStdU16String();
+    std::copy(utf16.begin(), utf16.end(), reinterpret_cast<char16_t *>(d.cFileName));
+    return d;
+}
+
+struct Channel {
+    rdp_bridge_session *session = nullptr;
+    CliprdrClientContext context{};
+    Recorder record;
+
+    Channel(const QString &parent, quint64 limit)
+    {
+        recorder = &record;
+        const QByteArray parentBytes = QFile::encodeName(parent);
+        rdp_bridge_config config{};
+        config.host = "127.0.0.1";
+        config.port = 3389;
+        config.download_parent = parentBytes.constData();
+        config.download_limit = limit;
+        session = rdp_bridge_session_new(&config, onEvent, nullptr);
+        context.ClientFormatDataRequest = recordFormatRequest;
+        context.ClientFileContentsRequest = recordContentsRequest;
+        context.ClientFormatDataResponse = recordDataResponse;
+        context.ClientFormatListResponse = accept;
+        rdpbridge::wireClipboard(session, &context);
+        rdp_bridge_set_clipboard_text_callback(
+            session, [](void *, const char *text) { recorder->texts.append(QString::fromUtf8(text)); }, nullptr);
+        rdp_bridge_set_file_list_callback(
+            session,
+            [](void *, const char *const *paths, uint32_t count) {
+                for (uint32_t i = 0; i < count; ++i)
+                    recorder->files.append(QFile::decodeName(paths[i]));
+            },
+            nullptr);
+        rdp_bridge_set_transfer_callback(
+            session,
+            [](void *, int32_t phase, int32_t direction, const char *name, uint64_t size, int32_t known, const char *error) {
+                recorder->transfers.append(QStringLiteral("%1 %2 %3 %4 %5")
+                                               .arg(phase)
+                                               .arg(direction)
+                                               .arg(QString::fromUtf8(name))
+                                               .arg(known ? QString::number(size) : QStringLiteral("?"))
+                                               .arg(error ? QString::fromUtf8(error) : QString()));
+            },
+            nullptr);
+    }
+    ~Channel()
+    {
+        rdp_bridge_session_free(session);
+        recorder = nullptr;
+    }
+
+    void serverOffers(std::initializer_list<std::pair<quint32, const char *>> formats)
+    {
+        std::vector<CLIPRDR_FORMAT> list;
+        for (const auto &[id, name] : formats)
+            list.push_back({id, const_cast<char *>(name)});
+        CLIPRDR_FORMAT_LIST message{};
+        message.numFormats = UINT32(list.size());
+        message.formats = list.data();
+        context.ServerFormatList(&context, &message);
+    }
+    void serverAnswers(const QByteArray &data, bool ok = true)
+    {
+        CLIPRDR_FORMAT_DATA_RESPONSE response{};
+        response.msgFlags = ok ? CB_RESPONSE_OK : CB_RESPONSE_FAIL;
+        response.dataLen = UINT32(data.size());
+        response.requestedFormatData = reinterpret_cast<const BYTE *>(data.constData());
+        context.ServerFormatDataResponse(&context, &response);
+    }
+    void serverSends(const QByteArray &data, bool ok = true)
+    {
+        CLIPRDR_FILE_CONTENTS_RESPONSE response{};
+        response.msgFlags = ok ? CB_RESPONSE_OK : CB_RESPONSE_FAIL;
+        response.cbRequested = UINT32(data.size());
+        response.requestedData = reinterpret_cast<const BYTE *>(data.constData());
+        context.ServerFileContentsResponse(&context, &response);
+    }
+    QString folder() const
+    {
+        char buffer[1024];
+        return rdp_bridge_download_folder(session, buffer, sizeof buffer) ? QFile::decodeName(buffer) : QString();
+    }
+};
+
+QByteArray utf16(const QString &text, int zeros)
+{
+    QByteArray bytes(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return bytes + QByteArray(zeros * 2, '\0');
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class RDPBridgeClipboardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void remoteFilesLandPrivatelyWithinTheLimitAndGoWithTheSession()
+    {
+        const QString parent = obre::test::makeTestFolder(QStringLiteral("rdp-downloads"));
+        QString folder;
+        {
+            Channel channel(parent, 10);
+            channel.serverOffers({{13, nullptr}, {0xC0FF, "FileGroupDescriptorW"}});
+            QCOMPARE(channel.record.formatRequests, QList<quint32>{0xC0FF}); // the files, not the text
+
+            const std::vector<FILEDESCRIPTORW> list{descriptor(QStringLiteral("a\\b\\c.txt"), 5),
+                                                    descriptor(QStringLiteral("c.txt"), 3),
+                                                    descriptor(QStringLiteral("big.bin"), 100),
+                                                    descriptor(QStringLiteral("nosize.txt"), std::nullopt),
+                                                    descriptor(QStringLiteral("empty"), 0)};
+            BYTE *data = nullptr;
+            UINT32 length = 0;
+            QCOMPARE(cliprdr_serialize_file_list_ex(0x24, list.data(), UINT32(list.size()), &data, &length),
+                     UINT(CHANNEL_RC_OK));
+            channel.serverAnswers(QByteArray(reinterpret_cast<const char *>(data), int(length)));
+            free(data);
+
+            folder = channel.folder();
+            QVERIFY(QFileInfo(folder).dir().absolutePath() == QDir(parent).absolutePath());
+            QVERIFY(QFileInfo(folder).fileName().startsWith(QStringLiteral("obre-rdp-dl")));
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, 0700u);
+
+            auto &requests = channel.record.contentRequests;
+            QCOMPARE(requests.size(), 1);
+            QCOMPARE(requests.last().dwFlags, UINT32(FILECONTENTS_RANGE));
+            QCOMPARE(requests.last().cbRequested, 5u);
+            channel.serverSends("hello");
+            QCOMPARE(requests.size(), 2); // the second c.txt
+            channel.serverSends("abc");
+            // big.bin is over the limit and never asked for; nosize.txt is asked for its size,
+            // which fails.
+            QCOMPARE(requests.size(), 3);
+            QCOMPARE(requests.last().dwFlags, UINT32(FILECONTENTS_SIZE));
+            channel.serverSends({}, false);
+
+            QCOMPARE(channel.record.transfers,
+                     (QStringList{"0 1 c.txt 5 ", "1 1 c.txt 5 ", "0 1 c.txt 3 ", "1 1 c.txt 3 ",
+                                  "2 1 big.bin 100 file too large", "0 1 nosize.txt ? ",
+                                  "2 1 nosize.txt ? file size request failed", "0 1 empty 0 ", "1 1 empty 0 "}));
+            QCOMPARE(channel.record.files, (QStringList{folder + "/c.txt", folder + "/c (2).txt", folder + "/empty"}));
+            QCOMPARE(fileBytes(folder + "/c.txt"), QByteArray("hello"));
+            QCOMPARE(fileBytes(folder + "/c (2).txt"), QByteArray("abc"));
+            QVERIFY(!QFile::exists(folder + "/nosize.txt"));
+        }
+        QVERIFY(!QFileInfo::exists(folder)); // removed with the session
+    }
+
+    void aShortAnswerFailsTheFileAndTheNextOneFollows()
+    {
+        Channel channel(obre::test::makeTestFolder(QStringLiteral("rdp-downloads")), 0);
+        channel.serverOffers({{0xC0FF, "FileGroupDescriptorW"}});
+        const std::vector<FILEDESCRIPTORW> list{descriptor(QStringLiteral("one"), 4), descriptor(QStringLiteral("two"), 1)};
+        BYTE *data = nullptr;
+        UINT32 length = 0;
+        cliprdr_serialize_file_list_ex(0x24, list.data(), UINT32(list.size()), &data, &length);
+        channel.serverAnswers(QByteArray(reinterpret_cast<const char *>(data), int(length)));
+        free(data);
+        channel.serverSends("ab");
+        channel.serverSends({}); // an empty chunk before the end
+        channel.serverSends("z");
+        QCOMPARE(channel.record.transfers.at(1), QStringLiteral("2 1 one 4 server ended transfer before completion"));
+        QCOMPARE(channel.record.files, QStringList{channel.folder() + "/two"});
+        QVERIFY(!QFile::exists(channel.folder() + "/one"));
+    }
+
+    void textBothWays()
+    {
+        Channel channel(obre::test::makeTestFolder(QStringLiteral("rdp-downloads")), 0);
+        channel.serverOffers({{1, nullptr}, {13, nullptr}});
+        QCOMPARE(channel.record.formatRequests, QList<quint32>{13});
+        channel.serverAnswers(utf16(QStringLiteral("héllo ✓"), 2));
+        channel.serverAnswers(utf16(QString(), 3));
+        QCOMPARE(channel.record.texts, QStringList{QStringLiteral("héllo ✓")});
+
+        rdp_bridge_set_local_clipboard_text(channel.session, "Grüße");
+        CLIPRDR_FORMAT_DATA_REQUEST request{};
+        request.requestedFormatId = 13;
+        channel.context.ServerFormatDataRequest(&channel.context, &request);
+        QCOMPARE(channel.record.lastFlags, quint16(CB_RESPONSE_OK));
+        QCOMPARE(channel.record.lastData, utf16(QStringLiteral("Grüße"), 1));
+        request.requestedFormatId = 1;
+        channel.context.ServerFormatDataRequest(&channel.context, &request);
+        QCOMPARE(channel.record.lastFlags, quint16(CB_RESPONSE_FAIL));
+    }
+};
+
+OBRE_TEST(RDPBridgeClipboardTest)
+
+#include "RDPBridgeClipboardTest.moc"

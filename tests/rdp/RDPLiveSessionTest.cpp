@@ -1,0 +1,255 @@
+// The engine against a real RDP server (FreeRDP's shadow server over Xvfb) on loopback.
+#include "TestRegistry.h"
+
+#include "RdpServerFixture.h"
+#include "RunProgram.h"
+#include "TestExpected.h"
+#include "TestHome.h"
+
+#include "logging/AppLogger.h"
+#include "rdp/RDPTrustStore.h"
+#include "rdp/session/LiveRDPSessionDriver.h"
+#include "rdp/session/RDPSession.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTest>
+
+using namespace obre;
+using test::RdpServerFixture;
+using test::errorText;
+
+namespace {
+
+constexpr int connectDeadlineMs = 60000; // only catches a hang
+
+struct Attempt {
+    std::unique_ptr<RDPSession> session;
+    LiveRDPSessionDriver *driver = nullptr;
+    QList<RDPConnectionState> states;
+
+    Attempt(std::optional<QString> pin, QString downloadParent = {})
+    {
+        LiveRDPSessionDriver::Options options;
+        options.pinLookup = [pin](const QString &, int) { return pin; };
+        options.downloadParent = std::move(downloadParent);
+        auto live = std::make_unique<LiveRDPSessionDriver>(std::move(options));
+        driver = live.get();
+        session = std::make_unique<RDPSession>(std::move(live));
+        QObject::connect(session.get(), &RDPSession::changed, [this] {
+            if (states.isEmpty() || !(states.last() == session->state()))
+                states.append(session->state());
+        });
+    }
+    ~Attempt()
+    {
+        session->stopMetrics(true);
+        driver->teardown();
+    }
+
+    void connect(const RdpServerFixture &server, const QString &user = {}, const QString &password = {})
+    {
+        RDPConnectionConfig config;
+        config.host = server.host();
+        config.port = server.port();
+        if (!user.isEmpty())
+            config.username = user;
+        config.width = 1920;
+        config.height = 1080;
+        session->connect(config, password);
+    }
+    RDPConnectionState::Case state() const { return session->state().state; }
+    bool ended() const
+    {
+        return state() == RDPConnectionState::Case::failed || state() == RDPConnectionState::Case::disconnected;
+    }
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString describe(const RDPConnectionState &state)
+{
+    return QStringLiteral("state %1 %2").arg(int(state.state)).arg(state.error.description());
+}
+
+QString consoleText()
+{
+    QStringList lines;
+    for (const LogMessage &message : AppLogger::shared().logs())
+        lines << message.text;
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+class RDPLiveSessionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstConnectNamesTheCertificateAndThePinConnects()
+    {
+        RdpServerFixture server;
+        auto started = server.start();
+        QVERIFY2(started, errorText(started).constData());
+
+        Attempt first(std::nullopt);
+        first.connect(server);
+        QTRY_VERIFY_WITH_TIMEOUT(first.ended(), connectDeadlineMs);
+        QCOMPARE(first.session->state(),
+                 RDPConnectionState::failed(RDPError::of(RDPError::Case::certificateRejected)));
+        const auto cert = first.driver->certificateInfo();
+        QVERIFY(cert);
+        QCOMPARE(cert->host, server.host());
+        QCOMPARE(cert->port, int(server.port()));
+        QCOMPARE(RDPTrustStore::normalizeFingerprint(cert->fingerprint),
+                 RDPTrustStore::normalizeFingerprint(server.fingerprint()));
+        QVERIFY(cert->fingerprint.contains(u':'));
+
+        Attempt second(cert->fingerprint);
+        second.connect(server);
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == RDPConnectionState::Case::connected || second.ended(),
+                                 connectDeadlineMs);
+        QCOMPARE(second.session->state().state, RDPConnectionState::Case::connected);
+        QCOMPARE(second.session->stage(), RDPConnectionStage::startingDesktop);
+        QVERIFY(second.session->connectedAt());
+
+        // A picture of the server's screen arrives, whole the first time.
+        RDPFrameSnapshot frame;
+        QTRY_VERIFY_WITH_TIMEOUT(second.session->frameGeneration() >= 1, connectDeadlineMs);
+        QVERIFY(second.driver->updateFrame(frame));
+        QVERIFY(frame.isValid());
+        QCOMPARE(frame.width, 1920);
+        QCOMPARE(frame.height, 1080);
+        QCOMPARE(frame.damage, QList<QRect>{QRect(0, 0, 1920, 1080)});
+        QVERIFY(second.session->frameGeneration() >= 1);
+
+        // The engine kept no certificate of its own anywhere under the home.
+        QDirIterator files(test::TestHome::current().root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QVERIFY2(!path.contains(QStringLiteral("known_hosts")) && !path.endsWith(QStringLiteral(".pem")),
+                     qPrintable(path));
+        }
+
+        second.session->connect({}, {}); // a connected session connects once
+        QCOMPARE(second.session->state().state, RDPConnectionState::Case::connected);
+        second.driver->disconnect();
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), RDPConnectionState::Case::disconnected, connectDeadlineMs);
+        QVERIFY(!second.session->connectedAt());
+    }
+
+    void keysReachAnXClientAndRunCommandReportsDelivery()
+    {
+        RdpServerFixture server;
+        auto started = server.start();
+        QVERIFY2(started, errorText(started).constData());
+        const QString out = server.directory() + QStringLiteral("/typed");
+        auto client = server.startClient(
+            QStringLiteral("/usr/bin/xterm"),
+            {QStringLiteral("-geometry"), QStringLiteral("80x24+0+0"), QStringLiteral("-e"), QStringLiteral("/bin/sh"),
+             QStringLiteral("-c"), QStringLiteral("read -r line; printf %s \"$line\" > '%1'").arg(out)});
+        QVERIFY2(client, errorText(client).constData());
+
+        Attempt attempt(server.fingerprint());
+        attempt.connect(server);
+        QTRY_VERIFY_WITH_TIMEOUT(attempt.state() == RDPConnectionState::Case::connected || attempt.ended(),
+                                 connectDeadlineMs);
+        QCOMPARE(attempt.state(), RDPConnectionState::Case::connected);
+        QTRY_VERIFY_WITH_TIMEOUT(attempt.session->frameGeneration() >= 1, connectDeadlineMs);
+
+        // Keyboard focus follows the pointer: over the terminal, type "ok" and Enter.
+        auto &driver = attempt.session->driver();
+        driver.sendPointer(0x0800, 100, 100);
+        quint64 last = 0;
+        for (int scancode : {0x18, 0x25, 0x1C}) {
+            driver.sendKey(0, scancode);
+            last = driver.sendKey(0x8000, scancode);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(driver.inputOutcome(1, last), RDPInputOutcome::delivered, connectDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), connectDeadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(contents(out), QByteArray("ok"), connectDeadlineMs);
+
+        // The command counts as run only when every key reached the engine: this server takes
+        // no Unicode key events, so a command with text is reported as not run.
+        std::optional<bool> delivered;
+        QVERIFY(attempt.session->runCommand(QString(), [&](bool ok) { delivered = ok; }));
+        QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), connectDeadlineMs);
+        QVERIFY(*delivered);
+        delivered.reset();
+        QVERIFY(attempt.session->runCommand(QStringLiteral("echo hi"), [&](bool ok) { delivered = ok; }));
+        QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), connectDeadlineMs);
+        QVERIFY(!*delivered);
+
+        // Nor when the session drops on the way.
+        delivered.reset();
+        QVERIFY(attempt.session->runCommand(QString(), [&](bool ok) { delivered = ok; }));
+        attempt.driver->disconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), connectDeadlineMs);
+        QVERIFY(!*delivered);
+        QVERIFY(!attempt.session->runCommand(QStringLiteral("echo hi")));
+    }
+
+    void aRefusedPasswordFailsAndIsNeverLogged()
+    {
+        const QString marker = QStringLiteral("Marker-7f3a9c-Secret");
+        RdpServerFixture server(RdpServerFixture::Options{QStringLiteral("obre"), QStringLiteral("right-password")});
+        auto started = server.start();
+        QVERIFY2(started, errorText(started).constData());
+
+        Attempt probe(std::nullopt);
+        probe.connect(server, QStringLiteral("obre"), marker);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.ended(), connectDeadlineMs);
+        const auto cert = probe.driver->certificateInfo();
+        QVERIFY(cert);
+        Attempt right(cert->fingerprint);
+        right.connect(server, QStringLiteral("obre"), QStringLiteral("right-password"));
+        QTRY_VERIFY_WITH_TIMEOUT(right.ended() || right.state() == RDPConnectionState::Case::connected,
+                                 connectDeadlineMs);
+        QCOMPARE(right.state(), RDPConnectionState::Case::connected);
+        Attempt wrong(cert->fingerprint);
+        wrong.connect(server, QStringLiteral("obre"), marker);
+        QTRY_VERIFY_WITH_TIMEOUT(wrong.ended() || wrong.state() == RDPConnectionState::Case::connected,
+                                 connectDeadlineMs);
+        // FreeRDP 2's shadow server drops a client whose password it refused without a logon
+        // error, so the engine sees the transport end; servers that report the logon failure
+        // give the authentication category (the category table test).
+        QVERIFY2(wrong.state() == RDPConnectionState::Case::failed, qPrintable(describe(wrong.session->state())));
+        QVERIFY(!wrong.session->connectedAt());
+        QTest::qWait(200); // engine lines are queued to the console
+        const QString console = consoleText();
+        QVERIFY(console.contains(QStringLiteral("RDP connect to 127.0.0.1:")));
+        QVERIFY2(!console.contains(marker), qPrintable(console));
+
+    }
+
+    void aDroppedServerIsReconnected()
+    {
+        RdpServerFixture server;
+        auto started = server.start();
+        QVERIFY2(started, errorText(started).constData());
+        Attempt attempt(server.fingerprint());
+        attempt.connect(server);
+        QTRY_VERIFY_WITH_TIMEOUT(attempt.state() == RDPConnectionState::Case::connected || attempt.ended(),
+                                 connectDeadlineMs);
+        QCOMPARE(attempt.state(), RDPConnectionState::Case::connected);
+        const auto connectedAt = attempt.session->connectedAt();
+
+        server.stopServer();
+        QTRY_COMPARE_WITH_TIMEOUT(attempt.session->state(), RDPConnectionState::reconnecting(1, 5), connectDeadlineMs);
+        QVERIFY(!attempt.session->metricsRunning());
+        started = server.start();
+        QVERIFY2(started, errorText(started).constData());
+        attempt.session->driver().reconnectNow();
+        QTRY_COMPARE_WITH_TIMEOUT(attempt.state(), RDPConnectionState::Case::connected, connectDeadlineMs);
+        QCOMPARE(attempt.session->connectedAt(), connectedAt);
+        QVERIFY(attempt.session->metricsRunning());
+    }
+};
+
+OBRE_TEST(RDPLiveSessionTest)
+
+#include "RDPLiveSessionTest.moc"
