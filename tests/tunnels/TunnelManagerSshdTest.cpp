@@ -6,9 +6,12 @@
 
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
+#include "platform/LocalAuthenticator.h"
 #include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
+#include "security/SecurityPolicy.h"
 #include "tunnels/TunnelManager.h"
+#include "tunnels/TunnelWizardForm.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -89,6 +92,11 @@ QByteArray socksConnect(quint16 target)
 QCoro::Task<HostTrustDecision> trusted(QString, qint64, EnvironmentID)
 {
     co_return HostTrustDecision::alreadyTrusted;
+}
+
+QCoro::Task<std::optional<EnvironmentID>> chosenEnvironment(std::optional<EnvironmentID> environment)
+{
+    co_return environment;
 }
 
 QCoro::Task<HostTrustDecision> refused(QString, qint64, EnvironmentID)
@@ -331,6 +339,50 @@ private slots:
         QVERIFY(clock.elapsed() >= 250); // it outlived SIGTERM until SIGKILL came
         QCOMPARE(finished.first().first().value<ProcessResult>().exit, ProcessExit::cancelled);
         QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
+    }
+
+    // A direct target that is no saved session runs only in the environment the user names:
+    // unanswered it starts nothing, DEV forwards bytes, PROD meets the PROD gate.
+    void directTargetEnvironmentIsAsked_data()
+    {
+        QTest::addColumn<QString>("answer"); // "" for no answer
+        QTest::newRow("not chosen") << "";
+        QTest::newRow("dev") << "dev";
+        QTest::newRow("prod, gate refused") << "prod";
+    }
+    void directTargetEnvironmentIsAsked()
+    {
+        QFETCH(QString, answer);
+        EchoServer echo;
+        QVERIFY(echo.isListening());
+        FakeLocalAuthenticator refuse(LocalAuthResult::Refused);
+        SecurityPolicy policy(*m_defaults);
+        policy.setRequireLocalAuthForProtected(true);
+        QStringList asked;
+        TunnelManager::Environment e = environment();
+        e.prodGate = ProdForwardGate{&policy, &refuse};
+        e.askDirectTargetEnvironment = [&asked, answer](QString label, QString host) {
+            asked << label + QLatin1Char(' ') + host;
+            return chosenEnvironment(environments.fromRaw(answer));
+        };
+        TunnelManager manager(m_store, e);
+        TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), echo.serverPort());
+        tunnel.useDirectHost = true;
+        tunnel.directHost = m_sshd.host();
+        tunnel.directSSHPort = QString::number(m_sshd.port());
+        tunnel.directUsername = m_sshd.userName();
+        manager.start(tunnel, sessionForTunnel(tunnel, {}));
+        if (answer == u"dev") {
+            QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+            const QByteArray payload("through the direct target");
+            QTRY_COMPARE_WITH_TIMEOUT(roundTrip(quint16(tunnel.localPort.toInt()), payload, {}), payload, hang);
+            manager.stop(tunnel.id, true);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id), TunnelLifecycleState::stopped(), hang);
+            QVERIFY(manager.findChildren<ProcessRunner *>().isEmpty());
+        }
+        QCOMPARE(asked, QStringList{tunnel.label + QLatin1Char(' ') + m_sshd.host()});
+        QCOMPARE(refuse.reasons.size(), answer == u"prod" ? 1 : 0);
     }
 };
 
