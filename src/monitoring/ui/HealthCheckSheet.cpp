@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -111,6 +112,10 @@ void HealthCheckSheet::present(const std::optional<HealthCheckReport> &report, b
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(6);
     QWidget *host = m_bodyHost;
+    const auto fit = qScopeGuard([this] {
+        m_bodyHost->show();
+        adjustSize();
+    });
     if (isRunning) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
