@@ -76,8 +76,26 @@ TunnelLiveDashboardView::TunnelLiveDashboardView(AppState &appState, QWidget *pa
     if (ConnectivityRegistry *registry = m_appState.services().connectivity)
         connect(registry, &ConnectivityRegistry::unifiedChanged, this, &TunnelLiveDashboardView::rebuild);
     if (TunnelsStore *store = m_appState.services().tunnelsStore)
-        connect(store, &TunnelsStore::tunnelsChanged, this, [this] {
-            m_shown.clear(); // a saved tunnel's texts may have changed
+        connect(store, &TunnelsStore::tunnelsChanged, this, [this, store] {
+            // A tunnel whose saved fields changed (not only its running flag) gets a new row.
+            const auto sameShown = [](TunnelConfig a, TunnelConfig b) {
+                a.isRunning = b.isRunning = false;
+                return a == b;
+            };
+            for (auto it = m_shownTunnels.begin(); it != m_shownTunnels.end();) {
+                const auto saved = std::find_if(store->tunnels().cbegin(), store->tunnels().cend(),
+                                                [&](const TunnelConfig &t) { return t.id == it.key(); });
+                if (saved == store->tunnels().cend() || !sameShown(*saved, it.value())) {
+                    if (TunnelTopologyRow *row = m_rowsById.take(it.key())) {
+                        m_rows->removeWidget(row);
+                        delete row;
+                    }
+                    m_shown.clear();
+                    it = m_shownTunnels.erase(it);
+                } else {
+                    ++it;
+                }
+            }
             rebuild();
         });
     rebuild();
@@ -85,7 +103,11 @@ TunnelLiveDashboardView::TunnelLiveDashboardView(AppState &appState, QWidget *pa
 
 QList<TunnelTopologyRow *> TunnelLiveDashboardView::rows() const
 {
-    return m_list->findChildren<TunnelTopologyRow *>();
+    QList<TunnelTopologyRow *> shown;
+    for (int i = 0; i < m_rows->count(); ++i)
+        if (auto *row = qobject_cast<TunnelTopologyRow *>(m_rows->itemAt(i)->widget()))
+            shown << row;
+    return shown;
 }
 
 QString TunnelLiveDashboardView::emptyText() const
@@ -105,13 +127,19 @@ void TunnelLiveDashboardView::rebuild()
                                     : QStringLiteral("Configure an SSH tunnel or a Kubernetes port-forward to get started"));
     m_empty->setVisible(live.isEmpty());
     m_list->setVisible(!live.isEmpty());
-    if (ids == m_shown && !ids.isEmpty())
+    if (ids == m_shown)
         return; // the same forwards still run: their rows stand as they are
     m_shown = ids;
-    while (m_rows->count() > 1) {
-        QLayoutItem *item = m_rows->takeAt(0);
-        delete item->widget();
-        delete item;
+    // Rows of forwards that still run stay; only the ones that came or went change.
+    for (auto it = m_rowsById.begin(); it != m_rowsById.end();) {
+        if (!ids.contains(it.key())) {
+            m_rows->removeWidget(it.value());
+            delete it.value();
+            m_shownTunnels.remove(it.key());
+            it = m_rowsById.erase(it);
+        } else {
+            ++it;
+        }
     }
     QWidget *content = m_rows->parentWidget();
     const QList<TunnelConfig> tunnels =
@@ -121,28 +149,37 @@ void TunnelLiveDashboardView::rebuild()
         : QList<kube::KubernetesPortForward>();
     int at = 0;
     for (const UnifiedTunnel &entry : live) {
-        TunnelTopologyRow *row = nullptr;
-        switch (entry.source()) {
-        case TunnelSource::ssh:
-            for (const TunnelConfig &tunnel : tunnels)
-                if (tunnel.id == entry.id) {
-                    row = makeSshTopologyRow(tunnel, TopologyHealth::unverified, &m_appState, {}, content);
-                    break;
-                }
-            break;
-        case TunnelSource::kubernetes:
-            for (const kube::KubernetesPortForward &forward : forwards)
-                if (forward.id == entry.id) {
-                    row = makePortForwardTopologyRow(forward, TopologyHealth::unverified, content);
-                    break;
-                }
-            break;
-        case TunnelSource::kubernetesWebUI:
-            row = makeWebUITopologyRow(entry, content);
-            break;
+        TunnelTopologyRow *row = m_rowsById.value(entry.id);
+        if (!row) {
+            switch (entry.source()) {
+            case TunnelSource::ssh:
+                for (const TunnelConfig &tunnel : tunnels)
+                    if (tunnel.id == entry.id) {
+                        row = makeSshTopologyRow(tunnel, TopologyHealth::unverified, &m_appState, {}, content);
+                        m_shownTunnels.insert(tunnel.id, tunnel);
+                        break;
+                    }
+                break;
+            case TunnelSource::kubernetes:
+                for (const kube::KubernetesPortForward &forward : forwards)
+                    if (forward.id == entry.id) {
+                        row = makePortForwardTopologyRow(forward, TopologyHealth::unverified, content);
+                        break;
+                    }
+                break;
+            case TunnelSource::kubernetesWebUI:
+                row = makeWebUITopologyRow(entry, content);
+                break;
+            }
+            if (!row)
+                continue;
+            m_rowsById.insert(entry.id, row);
         }
-        if (row)
-            m_rows->insertWidget(at++, row);
+        if (m_rows->indexOf(row) != at) {
+            m_rows->removeWidget(row);
+            m_rows->insertWidget(at, row);
+        }
+        ++at;
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/TunnelConfig.h"
+
+#include <QHash>
 #include <QList>
 #include <QUuid>
 #include <QWidget>
@@ -13,8 +16,8 @@ class AppState;
 class TunnelTopologyRow;
 
 // Every forward that runs now (SSH tunnels, port forwards, web UIs), each as its topology row,
-// or an empty state that says whether anything is configured at all. Rows are made again
-// only when the set of live forwards changes.
+// or an empty state that says whether anything is configured at all. A forward's row is made
+// when it comes to run and dropped when it stops; the others stay as they are.
 class TunnelLiveDashboardView : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +36,8 @@ private:
     QWidget *m_list;
     QVBoxLayout *m_rows;
     QList<QUuid> m_shown;
+    QHash<QUuid, TunnelTopologyRow *> m_rowsById;
+    QHash<QUuid, TunnelConfig> m_shownTunnels; // what each SSH row was made from
 };
 
 } // namespace obre
