@@ -39,6 +39,15 @@
 
 namespace obre {
 
+// Sessions a bulk import adds and replaces, with the summary its audit event and console
+// line carry.
+struct SessionImportBatch {
+    QList<Session> created;
+    QList<Session> updated;
+    QString summary;
+    QMap<QString, QString> details;
+};
+
 // The one model of a main window. It owns its parts — the saved inventory, the workspace
 // tabs, the navigation between views and the runtime of the open terminals, file browsers
 // and web pages — and runs the operations that change several of them at once; callers
@@ -95,6 +104,9 @@ public:
     void updateSession(const Session &session);
     void toggleFavorite(const Session &session);
     Session duplicateSession(const Session &session);
+    // Adds and replaces many sessions as one change with one save and one audit event; when
+    // the save fails nothing changes and false comes back.
+    bool importSessions(const SessionImportBatch &batch);
     void duplicateSelectedSessions();
     void deleteGroup(const QString &group);
     void deleteSubgroup(const QString &subgroup, const QString &group);
@@ -143,6 +155,9 @@ private:
     void recordSessionAudit(const QString &action, const Session &session, const QString &message,
                             const QMap<QString, QString> &details = {});
     void forgetSessionCaches(const QUuid &sessionId);
+    // What follows a saved session's change of record: its tabs and caches, and for a single
+    // edit its console line and environment audit (an import reports the batch instead).
+    void afterSessionUpdate(const std::optional<Session> &old, const Session &session, bool oneEdit);
     void deleteSessionTunnels(const Session &session);
     void closeSessionTabs(const QUuid &sessionId);
     // Deletes the sessions matching the filter as deleteSession() does, closing every tab

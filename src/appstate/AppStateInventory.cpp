@@ -13,6 +13,8 @@
 #include "web/OBRETLSProxyManager.h"
 #include "workspace/SessionFingerprintService.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace obre {
@@ -181,7 +183,12 @@ void AppState::updateSession(const Session &session)
         if (!session.subgroup.isEmpty())
             m_inventory->addSubgroup(session.subgroup, session.group);
     }
+    afterSessionUpdate(old, session, true);
+    m_inventory->save();
+}
 
+void AppState::afterSessionUpdate(const std::optional<Session> &old, const Session &session, bool oneEdit)
+{
     if (const qsizetype terminal = m_tabs->indexOfTab(session.id, TabKind::terminal); terminal >= 0) {
         if (sameConnection(m_tabs->activeTabs().at(terminal).session, session)) {
             m_tabs->updateTab(WorkspaceTab::make(session.id, session, TabKind::terminal));
@@ -200,20 +207,66 @@ void AppState::updateSession(const Session &session)
         }
     }
 
-    AppLogger::shared().activity(
-        QStringLiteral("Updated session '%1' [%2]").arg(session.name, session.sidebarGroupName()), LogSource::sessions);
-    if (old && old->environment != session.environment)
-        recordSessionAudit(QStringLiteral("session_environment_changed"), session,
-                           QStringLiteral("Session '%1' moved from %2 to %3")
-                               .arg(session.name, displayName(old->environment), displayName(session.environment)),
-                           {{QStringLiteral("from"), displayName(old->environment)},
-                            {QStringLiteral("to"), displayName(session.environment)}});
+    if (oneEdit) {
+        AppLogger::shared().activity(
+            QStringLiteral("Updated session '%1' [%2]").arg(session.name, session.sidebarGroupName()),
+            LogSource::sessions);
+        if (old && old->environment != session.environment)
+            recordSessionAudit(QStringLiteral("session_environment_changed"), session,
+                               QStringLiteral("Session '%1' moved from %2 to %3")
+                                   .arg(session.name, displayName(old->environment), displayName(session.environment)),
+                               {{QStringLiteral("from"), displayName(old->environment)},
+                                {QStringLiteral("to"), displayName(session.environment)}});
+    }
     if (m_services.fingerprints)
         m_services.fingerprints->removeFingerprint(session.id);
     if (!old || old->host != session.host || old->port != session.port || old->username != session.username)
         if (m_services.hostInventory)
             m_services.hostInventory->forget(session.id);
-    m_inventory->save();
+}
+
+bool AppState::importSessions(const SessionImportBatch &import)
+{
+    SignalBatch::Scope batch(m_batch);
+    const QList<Session> before = m_inventory->sessions();
+    const QMap<QString, QStringList> subgroupsBefore = m_inventory->customSubgroups();
+    QList<Session> sessions = before;
+    QHash<QUuid, qsizetype> indexById;
+    for (qsizetype i = 0; i < sessions.size(); ++i)
+        indexById.insert(sessions[i].id, i);
+    QList<std::pair<std::optional<Session>, Session>> changed;
+    for (const Session &session : import.updated) {
+        const auto found = indexById.constFind(session.id);
+        if (found == indexById.cend())
+            continue;
+        changed.append({sessions[*found], session});
+        sessions[*found] = session;
+    }
+    sessions.append(import.created);
+    m_inventory->setSessions(sessions);
+    for (const auto &[old, session] : changed)
+        m_inventory->registerSubgroup(session.subgroup, session.group);
+
+    if (!m_inventory->save()) {
+        m_inventory->setSessions(before);
+        m_inventory->setCustomSubgroups(subgroupsBefore);
+        AppLogger::shared().error(import.summary + QStringLiteral(" not saved: nothing was imported."),
+                                  LogSource::sessions);
+        return false;
+    }
+    for (const auto &[old, session] : changed)
+        afterSessionUpdate(old, session, false);
+    AppLogger::shared().activity(import.summary, LogSource::sessions);
+    if (AuditLogStore *audit = m_services.audit) {
+        const QString message = import.summary;
+        const QMap<QString, QString> details = import.details;
+        m_services.mainQueue->after(0ms, this, [=] {
+            audit->log(AuditCategory::session, QStringLiteral("sessions_imported"), AuditSeverity::info,
+                       AuditTargetType::session, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                       message, details, AuditResult::success);
+        });
+    }
+    return true;
 }
 
 void AppState::toggleFavorite(const Session &session)

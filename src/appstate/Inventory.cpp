@@ -99,12 +99,12 @@ QList<TunnelConfig> Inventory::load()
     return {};
 }
 
-void Inventory::save()
+bool Inventory::save()
 {
     if (!m_canPersistToDisk) {
         AppLogger::shared().warning(
             QStringLiteral("Skipping save: disk persistence blocked due to earlier load failure."), LogSource::storage);
-        return;
+        return false;
     }
     AppSavedData data;
     data.schemaVersion = AppSavedData::currentSchemaVersion;
@@ -116,7 +116,7 @@ void Inventory::save()
     data.subgroupColors = m_subgroupColors;
     data.groupOrder = m_groupOrder;
     data.sites = m_sites;
-    m_storage.save(data);
+    return m_storage.save(data);
 }
 
 Session Inventory::ensureLocalSession()

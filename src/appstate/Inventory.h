@@ -64,8 +64,9 @@ public:
 
     // Reads the file; returns the tunnels that start by themselves.
     QList<TunnelConfig> load();
-    // Writes the whole inventory and the tunnel store's tunnels, or logs the refusal.
-    void save();
+    // Writes the whole inventory and the tunnel store's tunnels, or logs the refusal; false
+    // when nothing was written.
+    bool save();
     // Makes or repairs the local session (saving when it changed) and returns it.
     Session ensureLocalSession();
 
@@ -78,6 +79,8 @@ public:
     QStringList subgroups(const QString &group) const;
     QString groupColorHex(const Session &session) const;
     void addSubgroup(const QString &subgroup, const QString &group);
+    // As addSubgroup, leaving the save to the caller.
+    void registerSubgroup(const QString &subgroup, const QString &group);
     void renameSubgroup(const QString &group, const QString &from, const QString &to);
     // "LOCAL", or a group that reads "DEV", "STAGING" or "PROD" in upper case.
     static bool isBuiltInGroup(const QString &group);

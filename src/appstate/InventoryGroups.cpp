@@ -89,18 +89,25 @@ QString Inventory::groupColorHex(const Session &session) const
 
 void Inventory::addSubgroup(const QString &subgroup, const QString &group)
 {
+    if (trimBlanks(subgroup).isEmpty())
+        return;
+    SignalBatch::Scope batch(m_batch);
+    registerSubgroup(subgroup, group);
+    save();
+}
+
+void Inventory::registerSubgroup(const QString &subgroup, const QString &group)
+{
     const QString name = trimBlanks(subgroup);
     if (name.isEmpty())
         return;
-    SignalBatch::Scope batch(m_batch);
     QStringList list = m_customSubgroups.value(group);
-    if (!list.contains(name)) {
-        list.append(name);
-        QMap<QString, QStringList> subgroups = m_customSubgroups;
-        subgroups.insert(group, list);
-        setCustomSubgroups(subgroups);
-    }
-    save();
+    if (list.contains(name))
+        return;
+    list.append(name);
+    QMap<QString, QStringList> subgroups = m_customSubgroups;
+    subgroups.insert(group, list);
+    setCustomSubgroups(subgroups);
 }
 
 void Inventory::renameSubgroup(const QString &group, const QString &from, const QString &to)

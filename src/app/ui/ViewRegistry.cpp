@@ -23,6 +23,7 @@
 #include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
 #include "platform/UserDefaults.h"
+#include "sessionimport/ui/SSHImportWizard.h"
 #include "model/TunnelsStore.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/ConnectivitySelection.h"
@@ -246,6 +247,17 @@ const ViewRegistry &ViewRegistry::builtIn()
                 if (guarded)
                     guarded->setShowImportSheet(false);
             }, {}, parent);
+        });
+        // Closes by clearing the window's flag, as the window's own dismissal does.
+        r.add(ViewKey::sshImportWizard, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            if (!state)
+                return nullptr;
+            QPointer<AppState> guarded = state;
+            return new SSHImportWizard(*state, [guarded] {
+                if (guarded)
+                    guarded->navigation().setImportingSSH(false);
+            }, parent);
         });
         r.add(ViewKey::tunnelsSidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);

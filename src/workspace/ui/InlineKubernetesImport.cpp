@@ -2,7 +2,7 @@
 
 #include "kubernetes/connection/KubeconfigFiles.h"
 #include "platform/ui/Symbols.h"
-#include "workspace/ui/SheetParts.h"
+#include "platform/ui/SheetParts.h"
 #include "workspace/ui/WorkspaceColors.h"
 
 #include <QButtonGroup>

@@ -5,7 +5,7 @@
 
 #include "kubernetes/store/KubernetesStore.h"
 #include "workspace/ui/InlineKubernetesImport.h"
-#include "workspace/ui/SheetParts.h"
+#include "platform/ui/SheetParts.h"
 #include "workspace/ui/WorkspaceColors.h"
 
 #include "appstate/AppState.h"

@@ -1,4 +1,4 @@
-#include "workspace/ui/SheetParts.h"
+#include "platform/ui/SheetParts.h"
 
 #include "platform/ui/Symbols.h"
 

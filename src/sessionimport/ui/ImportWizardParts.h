@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+
+// What the import wizard's steps are drawn with: its palette, rounded boxes, notices and
+// the two button styles.
+namespace obre::importParts {
+
+inline constexpr auto background = "#191A1B";
+inline constexpr auto line = "#34373F";
+inline constexpr auto accent = "#F59E0B";
+inline constexpr auto primaryText = "#E8E8E8";
+inline constexpr auto secondaryText = "#A0A0A0";
+inline constexpr auto mutedText = "#6E6E6E";
+inline constexpr auto success = "#34D399";
+inline constexpr auto failure = "#F87171";
+inline constexpr auto notice = "#60A5FA";
+inline constexpr auto warning = "#FBBF24";
+inline constexpr auto duplicate = "#FB923C";
+
+QString hex(const char *colour);
+// A palette colour at an opacity, for painting.
+QColor tint(const char *colour, double opacity = 1);
+
+// A rounded box filled with a colour at an opacity, with an optional 1-point border drawn
+// inside; `content` is laid out in it with the padding.
+QFrame *box(QBoxLayout *content, const QString &fill, double fillOpacity, int radius, int padding,
+            const QString &border = {}, double borderOpacity = 0);
+// The tinted notice of the steps: a symbol beside a wrapped text, on the notice colour.
+QFrame *noticeBox(const QString &symbolName, const QString &text, int padding, double opacity, int textSize,
+                  const char *textColour);
+// A wrapped label.
+QLabel *wrapped(const QString &value, int pixelSize, const char *colour, QFont::Weight weight = QFont::Normal);
+// A borderless text button.
+QPushButton *plainButton(const QString &title, int pixelSize, const char *colour,
+                         QFont::Weight weight = QFont::Normal);
+// Amber with black text ("Next: …", "Close") and green ("Import …").
+void stylePrimary(QPushButton *button);
+void styleConfirm(QPushButton *button);
+// A vertically scrolling, see-through area around a step's content.
+QScrollArea *scrollingColumn(QWidget *content);
+// Paints the sheet's colour behind a widget that scrolls over it.
+void fillWithBackground(QWidget *widget);
+// A thin separator line at an opacity.
+QFrame *separator(double opacity);
+// The colour of a count: its own while above zero, muted at zero.
+QString countColour(qint64 count, const char *colour);
+// "1 row" / "2 rows".
+QString counted(qint64 count, const QString &word);
+
+} // namespace obre::importParts

@@ -1,0 +1,136 @@
+#include "InventoryFixture.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "sessionimport/SSHImportState.h"
+#include "sessionimport/ui/ImportRowEditor.h"
+#include "sessionimport/ui/PreviewStepView.h"
+#include "sessionimport/ui/SSHImportWizard.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+// The picture once the layouts have taken the last changes in.
+void shot(QWidget &widget, const QString &name)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    saveShot(widget, name);
+}
+
+bool showsText(const QWidget *root, const QString &text)
+{
+    for (const QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisibleTo(root) && label->text() == text)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class SessionImportWizardTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A file through every step into the inventory, as the footer's buttons drive it.
+    void walksAFileIntoTheInventory()
+    {
+        InventoryWindow w;
+        Session db = sessionIn(QStringLiteral("db"), QStringLiteral("PROD"));
+        db.host = QStringLiteral("db");
+        w.seed({db});
+        bool closed = false;
+        SSHImportWizard wizard(*w.state, [&] { closed = true; });
+        wizard.show();
+        SSHImportState &state = wizard.state();
+        QPushButton *next = wizard.primaryButton();
+
+        QVERIFY(!wizard.backButton()->isVisible());
+        QVERIFY(!next->isEnabled());
+        state.loadText(QStringLiteral("name,host,port,user\nweb,web1,22,ops\ndb,db,22,ops\nbad,,22,ops"),
+                       QStringLiteral("hosts.csv"));
+        QVERIFY(next->isEnabled());
+        QVERIFY(showsText(&wizard, QStringLiteral("Parsed successfully")));
+        QVERIFY(showsText(&wizard, QStringLiteral("3 data rows \u00B7 4 columns detected")));
+        shot(wizard, QStringLiteral("import-1-upload"));
+
+        next->click();
+        QCOMPARE(next->text(), QStringLiteral("Next: Set Defaults"));
+        QVERIFY(showsText(&wizard, QStringLiteral("Auto-detected 4 column mappings. Adjust below if needed.")));
+        shot(wizard, QStringLiteral("import-2-mapping"));
+        state.setMapping(ImportTargetField::host, {});
+        QVERIFY(!next->isEnabled());
+        state.setMapping(ImportTargetField::host, QStringLiteral("host"));
+
+        next->click();
+        QCOMPARE(next->text(), QStringLiteral("Next: Review Rows"));
+        shot(wizard, QStringLiteral("import-3-defaults"));
+        next->click();
+        auto *preview = qobject_cast<PreviewStepView *>(wizard.stepView());
+        QVERIFY(preview);
+        QCOMPARE(state.previewRows().size(), 3);
+        QVERIFY(state.previewRows()[1].status.isDuplicate);
+        shot(wizard, QStringLiteral("import-4-review"));
+
+        // Typing in the editor checks the row at once; mending it brings it back.
+        preview->toggleEditor(state.previewRows()[0].id);
+        auto *editor = preview->findChild<ImportRowEditor *>();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isVisible());
+        editor->hostField()->selectAll();
+        QTest::keyClicks(editor->hostField(), QStringLiteral("web 1"));
+        QCOMPARE(state.previewRows()[0].status.errors, QStringList{QStringLiteral("The host must not contain spaces.")});
+        QCOMPARE(state.validRows().size(), 1);
+        shot(wizard, QStringLiteral("import-4-review-editing"));
+        editor->hostField()->selectAll();
+        QTest::keyClicks(editor->hostField(), QStringLiteral("web1"));
+        QVERIFY(state.previewRows()[0].isValid());
+        preview->toggleEditor(state.previewRows()[0].id);
+        QTRY_VERIFY(!preview->findChild<ImportRowEditor *>());
+
+        next->click();
+        QCOMPARE(next->text(), QStringLiteral("Import 1 SSH Session"));
+        shot(wizard, QStringLiteral("import-5-confirm"));
+        next->click();
+        QCOMPARE(state.step(), ImportWizardStep::result);
+        QCOMPARE(*state.importSummary(), (SSHImportState::ImportSummary{1, 0, 1, 1}));
+        QVERIFY(!next->isVisible());
+        QVERIFY(showsText(&wizard, QStringLiteral("Import Completed with Issues")));
+        shot(wizard, QStringLiteral("import-6-result"));
+        const auto web = std::find_if(w.state->inventory().sessions().cbegin(), w.state->inventory().sessions().cend(),
+                                      [](const Session &s) { return s.host == QStringLiteral("web1"); });
+        QVERIFY(web != w.state->inventory().sessions().cend());
+        QCOMPARE(web->name, QStringLiteral("web"));
+
+        auto *close = wizard.findChild<QPushButton *>();
+        for (QPushButton *button : wizard.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Close"))
+                close = button;
+        close->click();
+        QVERIFY(closed);
+    }
+
+    void rdpTitleAndDomain()
+    {
+        InventoryWindow w;
+        SSHImportWizard wizard(*w.state, [] {});
+        wizard.show();
+        wizard.state().setSessionType(SessionType::rdp);
+        QVERIFY(showsText(&wizard, QStringLiteral("Bulk Import RDP Sessions")));
+        QVERIFY(showsText(&wizard, QStringLiteral("RDP sessions  \u00B7  CSV import wizard")));
+        wizard.state().loadText(QStringLiteral("host\nwin1"), QStringLiteral("clipboard.csv"));
+        wizard.primaryButton()->click();
+        wizard.primaryButton()->click();
+        QVERIFY(showsText(&wizard, QStringLiteral("Default: 3389")));
+        QVERIFY(showsText(&wizard, QStringLiteral("Windows domain for RDP logins (optional)")));
+        shot(wizard, QStringLiteral("import-3-defaults-rdp"));
+    }
+};
+
+OBRE_TEST(SessionImportWizardTest)
+#include "SessionImportWizardTest.moc"
