@@ -46,6 +46,15 @@ struct Dashboard {
         registry.wireUp();
         registry.rebuild();
     }
+    // The dashboard on screen, 900 by 900.
+    TunnelLiveDashboardView &shown()
+    {
+        view = std::make_unique<TunnelLiveDashboardView>(*state);
+        view->resize(900, 900);
+        view->show();
+        QCoreApplication::processEvents();
+        return *view;
+    }
 };
 
 void build(benchmark::State &s)
@@ -64,10 +73,7 @@ BENCHMARK(build)->Unit(benchmark::kMillisecond);
 void scrollFrame(benchmark::State &s)
 {
     Dashboard d;
-    TunnelLiveDashboardView view(*d.state);
-    view.resize(900, 900);
-    view.show();
-    QCoreApplication::processEvents();
+    TunnelLiveDashboardView &view = d.shown();
     QScrollBar *bar = view.findChild<QScrollArea *>()->verticalScrollBar();
     int step = 0;
     for (auto _ : s) {
@@ -80,10 +86,7 @@ BENCHMARK(scrollFrame)->Unit(benchmark::kMillisecond);
 void stateChangeTurn(benchmark::State &s)
 {
     Dashboard d;
-    TunnelLiveDashboardView view(*d.state);
-    view.resize(900, 900);
-    view.show();
-    QCoreApplication::processEvents();
+    TunnelLiveDashboardView &view = d.shown();
     const QUuid first = d.harness.tunnels.tunnels().first().id;
     int attempt = 0;
     for (auto _ : s) {
@@ -99,10 +102,7 @@ BENCHMARK(stateChangeTurn)->Unit(benchmark::kMillisecond);
 void startStopTurn(benchmark::State &s)
 {
     Dashboard d;
-    TunnelLiveDashboardView view(*d.state);
-    view.resize(900, 900);
-    view.show();
-    QCoreApplication::processEvents();
+    TunnelLiveDashboardView &view = d.shown();
     const QUuid first = d.harness.tunnels.tunnels().first().id;
     bool running = true;
     for (auto _ : s) {

@@ -141,17 +141,22 @@ ConnectivityCard::ConnectivityCard(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-bool ConnectivityCard::confirm(const QString &title, const QString &message)
+bool confirmDeletion(QWidget *parent, const AskAlert &ask, const QString &title, const QString &message)
 {
     if (ask)
         return ask(title, message, {QStringLiteral("Delete"), QStringLiteral("Cancel")}) == u"Delete";
-    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, window());
+    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, parent->window());
     QPushButton *remove = box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(remove);
     showAsPlainText(box);
     box.exec();
     return box.clickedButton() == remove;
+}
+
+bool ConnectivityCard::confirm(const QString &title, const QString &message)
+{
+    return confirmDeletion(this, ask, title, message);
 }
 
 void ConnectivityCard::paintEvent(QPaintEvent *)

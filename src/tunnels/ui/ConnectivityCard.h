@@ -67,6 +67,11 @@ private:
     QLabel *m_text;
 };
 
+// The warning alert that asks before a delete ("Delete" default, "Cancel"); through `ask`
+// when it is set (tests). True for "Delete".
+using AskAlert = std::function<QString(const QString &title, const QString &message, const QStringList &buttons)>;
+bool confirmDeletion(QWidget *parent, const AskAlert &ask, const QString &title, const QString &message);
+
 // A small borderless symbol button of a card.
 QToolButton *cardSymbolButton(const QString &symbol, const QColor &tint, const QString &tip, QWidget *parent);
 
@@ -82,7 +87,7 @@ public:
     virtual bool isSelected() const = 0;
 
     // Alerts are asked through this when set (tests); returns the button pressed.
-    std::function<QString(const QString &title, const QString &message, const QStringList &buttons)> ask;
+    AskAlert ask;
 
 signals:
     void clicked();

@@ -7,7 +7,6 @@
 #include "model/TunnelsStore.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/HealthCheckSheet.h"
-#include "platform/ui/PlainTextMessageBox.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ProcessRunner.h"
 #include "tunnels/ConnectivityRegistry.h"
@@ -18,6 +17,7 @@
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelWizardForm.h"
 #include "tunnels/TunnelWizardSave.h"
+#include "tunnels/ui/ConnectivityCard.h"
 #include "tunnels/ui/TunnelTopologyRow.h"
 #include "tunnels/ui/TunnelTopologyRows.h"
 #include "tunnels/ui/WizardStyle.h"
@@ -25,7 +25,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -514,18 +513,7 @@ void TunnelDetailsView::confirmAndDelete()
         message = running
             ? QStringLiteral("The port forward is currently running. It will be stopped and then permanently removed.")
             : QStringLiteral("This will permanently remove the port forward configuration. This cannot be undone.");
-    bool confirmed = false;
-    if (ask) {
-        confirmed = ask(title, message, {QStringLiteral("Delete"), QStringLiteral("Cancel")}) == u"Delete";
-    } else {
-        QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, window());
-        QPushButton *remove = box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
-        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        box.setDefaultButton(remove);
-        showAsPlainText(box);
-        box.exec();
-        confirmed = box.clickedButton() == remove;
-    }
+    const bool confirmed = confirmDeletion(this, ask, title, message);
     if (!confirmed)
         return;
     // The window may replace this pane as soon as the selection or the list changes: only

@@ -78,6 +78,14 @@ void TunnelTopologyRow::hideEvent(QHideEvent *event)
     m_flow.stop();
 }
 
+void TunnelTopologyRow::setHeading(const QString &title, const QString &badge)
+{
+    m_title = title;
+    m_badge = badge;
+    updateGeometry();
+    update();
+}
+
 void TunnelTopologyRow::setTargetActions(std::function<void()> primary, std::function<void(QMenu &)> menu)
 {
     m_primary = std::move(primary);
@@ -87,25 +95,25 @@ void TunnelTopologyRow::setTargetActions(std::function<void()> primary, std::fun
 
 QSize TunnelTopologyRow::sizeHint() const
 {
-    return {dotSpace + 3 * nodeWidth + 2 * 120, rowHeight};
+    return {dotSpace + 3 * nodeWidth + 2 * 120, rowHeight + top()};
 }
 
 QSize TunnelTopologyRow::minimumSizeHint() const
 {
-    return {dotSpace + 3 * nodeWidth + 2 * 24, rowHeight};
+    return {dotSpace + 3 * nodeWidth + 2 * 24, rowHeight + top()};
 }
 
 QRect TunnelTopologyRow::nodeRect(int index) const
 {
     const int span = width() - dotSpace - nodeWidth;
     const int x = dotSpace + span * index / 2;
-    return {x, 0, nodeWidth, rowHeight};
+    return {x, top(), nodeWidth, rowHeight};
 }
 
 QRect TunnelTopologyRow::targetRect() const
 {
     const QRect r = nodeRect(2);
-    return {r.center().x() - disc / 2, 0, disc, disc};
+    return {r.center().x() - disc / 2, top(), disc, disc};
 }
 
 void TunnelTopologyRow::paintEvent(QPaintEvent *)
@@ -113,6 +121,26 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const std::array<TopologyHopHealth, 3> hops{m_health.local, m_health.bridge, m_health.target};
+
+    if (!m_title.isEmpty()) {
+        const QFont titleFont = pixelFont(13, QFont::DemiBold);
+        p.setFont(titleFont);
+        p.setPen(QColor(0xE8, 0xE8, 0xE8));
+        const QString title = QFontMetrics(titleFont).elidedText(m_title, Qt::ElideRight, width() / 2);
+        p.drawText(QRect(0, 0, width() / 2, 20), Qt::AlignLeft | Qt::AlignVCenter, title);
+        if (!m_badge.isEmpty()) {
+            const QFont badgeFont = pixelFont(9, QFont::Bold);
+            const int x = QFontMetrics(titleFont).horizontalAdvance(title) + 8;
+            const QRectF badge(x, 3, QFontMetrics(badgeFont).horizontalAdvance(m_badge) + 12, 14);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0xA0, 0xA0, 0xA0));
+            p.drawRoundedRect(badge, 4, 4);
+            p.setFont(badgeFont);
+            p.setPen(Qt::black);
+            p.drawText(badge, Qt::AlignCenter, m_badge);
+        }
+    }
+    p.translate(0, top());
 
     // The status dot.
     p.setPen(Qt::NoPen);
@@ -133,7 +161,7 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
     const QFont titleFont = pixelFont(12, QFont::DemiBold);
     const QFont subtitleFont = pixelFont(10);
     for (int i = 0; i < 3; ++i) {
-        const QRect column = nodeRect(i);
+        const QRect column = nodeRect(i).translated(0, -top());
         const QRectF circle(column.center().x() - disc / 2.0, 0.5, disc - 1, disc - 1);
         const QColor hop(hopColor(hops[i]));
         p.setPen(QPen(withAlpha(hop, 0.8), 1.5));

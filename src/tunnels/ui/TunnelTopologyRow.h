@@ -30,6 +30,8 @@ public:
     TunnelTopologyRow(std::array<TopologyNode, 3> nodes, TopologyHealth health, QColor accent,
                       bool flowsRight = true, QWidget *parent = nullptr);
 
+    // A line over the hops: the forward's name and a badge (its kind).
+    void setHeading(const QString &title, const QString &badge);
     void setHealth(const TopologyHealth &health);
     const TopologyHealth &health() const { return m_health; }
     const std::array<TopologyNode, 3> &nodes() const { return m_nodes; }
@@ -55,10 +57,13 @@ protected:
 private:
     void followHealth();
     QRect nodeRect(int index) const;
+    int top() const { return m_title.isEmpty() ? 0 : 28; }
 
     std::array<TopologyNode, 3> m_nodes;
     TopologyHealth m_health;
     QColor m_accent;
+    QString m_title;
+    QString m_badge;
     bool m_flowsRight;
     std::function<void()> m_primary;
     std::function<void(QMenu &)> m_menu;

@@ -88,6 +88,7 @@ TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const Topology
                                        target},
                                       health, QColor(0xA0, 0xA0, 0xA0), tunnel.type != TunnelForwardingType::remote,
                                       parent);
+    row->setHeading(tunnel.label, toRaw(tunnel.type).toUpper());
     const TunnelTargetActions actions{tunnel, appState != nullptr};
     const bool actionable = allHealthy(health) && actions.targetURL().has_value();
     std::function<void()> primary;
@@ -118,24 +119,28 @@ TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const Topology
 TunnelTopologyRow *makePortForwardTopologyRow(const kube::KubernetesPortForward &forward,
                                               const TopologyHealth &health, QWidget *parent)
 {
-    return new TunnelTopologyRow(
+    auto *row = new TunnelTopologyRow(
         {thisComputer(QString::number(forward.localPort)),
          TopologyNode{QStringLiteral("shippingbox.fill"), forward.clusterName, forward.namespaceName},
          TopologyNode{QStringLiteral("cube"), forward.targetKind.toLower() + QLatin1Char('/') + forward.targetName,
                       QStringLiteral("port ") + QString::number(forward.remotePort)}},
         health, QColor(0x3B, 0x82, 0xF6), true, parent);
+    row->setHeading(forward.label, QStringLiteral("K8S"));
+    return row;
 }
 
 TunnelTopologyRow *makeWebUITopologyRow(const UnifiedTunnel &entry, QWidget *parent)
 {
     const auto *web = std::get_if<KubernetesWebUIMetadata>(&entry.metadata);
-    return new TunnelTopologyRow(
+    auto *row = new TunnelTopologyRow(
         {thisComputer(QString::number(entry.localPort)),
          TopologyNode{QStringLiteral("shippingbox.fill"), web ? web->clusterName : entry.label,
                       web ? web->namespaceName : QString()},
          TopologyNode{QStringLiteral("globe"), web ? web->displayName : entry.label,
                       web ? web->resourceKind.toLower() + QLatin1Char('/') + web->resourceName : QString()}},
         TopologyHealth::unverified, QColor(0x10, 0xB9, 0x81), true, parent);
+    row->setHeading(web ? web->displayName : entry.label, QStringLiteral("WEB UI"));
+    return row;
 }
 
 } // namespace obre
