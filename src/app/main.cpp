@@ -52,6 +52,7 @@
 #include "web/ui/LoopbackTrustEnding.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -89,6 +90,27 @@ QCoro::Task<bool> confirmNetworkExposure(QString label, QString bindAddress)
     box.exec();
     const bool agreed = box.clickedButton() == start;
     co_return agreed;
+}
+
+// A direct-target tunnel to a host that is no saved session starts only once the user has
+// said which environment the host belongs to (PROD then passes the PROD gate).
+QCoro::Task<std::optional<obre::EnvironmentID>> askDirectTargetEnvironment(QString label, QString host)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Which Environment Is %1 In?").arg(host),
+                    QStringLiteral("Tunnel '%1' connects to %2, which is not a saved session. Choose its environment; "
+                                   "PROD tunnels need PROD authentication.")
+                        .arg(label, host),
+                    QMessageBox::Cancel, QApplication::activeWindow());
+    QHash<QAbstractButton *, obre::EnvironmentID> choices;
+    for (const obre::EnvironmentID environment : obre::allEnvironments)
+        choices.insert(box.addButton(obre::environments.displayName(environment), QMessageBox::AcceptRole),
+                       environment);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    const auto chosen = choices.constFind(box.clickedButton());
+    const std::optional<obre::EnvironmentID> result =
+        chosen == choices.constEnd() ? std::nullopt : std::optional<obre::EnvironmentID>(*chosen);
+    co_return result;
 }
 
 // The last word of an exception nobody caught: its type, text and call stack, on standard
@@ -206,6 +228,7 @@ int main(int argc, char **argv)
         new obre::LoopbackTrustEnding(registry, obre::TrustedCertificateStore::shared(), &app);
         obre::TunnelManager::Environment tunnels;
         tunnels.confirmNetworkExposure = confirmNetworkExposure;
+        tunnels.askDirectTargetEnvironment = askDirectTargetEnvironment;
         obre::TunnelManager::shared().setEnvironment(std::move(tunnels));
     }
     std::set_terminate(&logUncaughtException);

@@ -4,6 +4,7 @@
 #include "model/TunnelsStore.h"
 #include "platform/MainQueue.h"
 #include "tunnels/TunnelManager.h"
+#include "tunnels/TunnelWizardForm.h"
 
 #include <QPointer>
 #include <QThread>
@@ -61,21 +62,8 @@ AppState::~AppState() = default;
 void AppState::autoStartTunnels(const QList<TunnelConfig> &tunnels)
 {
     for (const TunnelConfig &tunnel : tunnels) {
-        std::optional<Session> session;
-        if (tunnel.useDirectHost) {
-            session = tunnel.directHostSession();
-        } else {
-            const auto byId =
-                std::find_if(m_inventory->sessions().cbegin(), m_inventory->sessions().cend(), [&](const Session &s) {
-                    return tunnel.targetSessionId && s.id == *tunnel.targetSessionId;
-                });
-            const auto byName = byId != m_inventory->sessions().cend()
-                ? byId
-                : std::find_if(m_inventory->sessions().cbegin(), m_inventory->sessions().cend(),
-                               [&](const Session &s) { return s.name == tunnel.targetSessionName; });
-            if (byName != m_inventory->sessions().cend())
-                session = *byName;
-        }
+        // By id only: a session that is gone is not replaced by a namesake.
+        const std::optional<Session> session = sessionForTunnel(tunnel, m_inventory->sessions());
         if (!session) {
             AppLogger::shared().error(QStringLiteral("Auto-start: no session found for tunnel '%1'.").arg(tunnel.label),
                                       LogSource::tunnels);

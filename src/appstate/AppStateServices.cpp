@@ -20,6 +20,7 @@
 #include "model/TunnelsStore.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
+#include "monitoring/health/HealthCheckService.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "rdp/RDPSessionManager.h"
@@ -55,6 +56,8 @@ AppStateServices AppStateServices::shared()
     services.fingerprints = &SessionFingerprintService::shared();
     services.hostInventory = &HostInventoryService::shared();
     services.hostMetrics = &HostMetricsService::shared();
+    static HealthCheckService healthChecks;
+    services.healthChecks = &healthChecks;
     services.trustedCertificates = &TrustedCertificateStore::shared();
     services.purgeLegacySSHPasswords = &obre::purgeLegacySSHPasswords;
     services.logger = &AppLogger::shared();

@@ -15,6 +15,7 @@ class FolderSizeService;
 class AppLogger;
 class AuditLogStore;
 class ConnectivityRegistry;
+class HealthCheckService;
 class HistoryStore;
 class HostInventoryService;
 class KeychainCredentialStore;
@@ -69,6 +70,7 @@ struct AppStateServices {
     SessionFingerprintService *fingerprints = nullptr;
     HostInventoryService *hostInventory = nullptr;
     HostMetricsService *hostMetrics = nullptr;
+    HealthCheckService *healthChecks = nullptr; // a tunnel's or host's health from the live state
     TrustedCertificateStore *trustedCertificates = nullptr; // the web tabs' certificates the user trusted
     std::function<void()> purgeLegacySSHPasswords;
 

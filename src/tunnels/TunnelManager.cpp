@@ -142,6 +142,26 @@ QCoro::Task<> TunnelManager::runStart(TunnelConfig tunnel, Session session, quin
         failStart(id, label, (!host ? host.error() : port.error()).description());
         co_return;
     }
+    // A direct target that is no saved session has no known environment; it is asked,
+    // never taken as DEV, so a PROD host still meets the PROD gate.
+    if (tunnel.useDirectHost && session.id == tunnel.id) {
+        std::optional<EnvironmentID> environment;
+        if (m_environment.askDirectTargetEnvironment) {
+            environment = co_await m_environment.askDirectTargetEnvironment(label, *host);
+            if (!self || !startIsCurrent(id, generation))
+                co_return;
+        }
+        if (!environment) {
+            m_pendingStarts.remove(id);
+            setState(id, TunnelLifecycleState::stopped());
+            AppLogger::shared().warning(
+                QStringLiteral("Tunnel '%1' not started — the environment of %2 was not chosen.").arg(label, *host),
+                LogSource::tunnels);
+            co_return;
+        }
+        session.environment = *environment;
+        session.group = environments.displayName(*environment);
+    }
     std::function<QCoro::Task<HostTrustDecision>(QString, qint64, EnvironmentID)> verify =
         m_environment.verifyHostTrust;
     if (!verify)

@@ -41,6 +41,10 @@ public:
         // Asked once per tunnel and bind address in a run before a forward that other machines
         // can reach starts; true when the user goes ahead. Refused when empty.
         std::function<QCoro::Task<bool>(QString label, QString bindAddress)> confirmNetworkExposure;
+        // Asked before a direct-target tunnel to a host that is no saved session starts: the
+        // environment the host belongs to, none when the user cancels. Refused when empty.
+        std::function<QCoro::Task<std::optional<EnvironmentID>>(QString label, QString host)>
+            askDirectTargetEnvironment;
         ProdForwardGate prodGate;
         AuditLogStore *audit = nullptr; // the shared audit log when null
         QString sshProgram = QStringLiteral("/usr/bin/ssh");

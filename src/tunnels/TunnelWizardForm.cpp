@@ -277,10 +277,28 @@ tunnelFromForm(const TunnelWizardForm &form, const std::optional<QUuid> &editing
     return tunnel;
 }
 
+std::optional<Session> savedSessionForDirectTarget(const Session &direct, const QList<Session> &sessions)
+{
+    for (const Session &saved : sessions)
+        if (saved.type == SessionType::ssh && saved.host.trimmed().compare(direct.host, Qt::CaseInsensitive) == 0
+            && (saved.port == 0 ? 22 : saved.port) == direct.port)
+            return saved;
+    return std::nullopt;
+}
+
 std::optional<Session> sessionForTunnel(const TunnelConfig &tunnel, const QList<Session> &sessions)
 {
-    if (tunnel.useDirectHost)
-        return tunnel.directHostSession();
+    if (tunnel.useDirectHost) {
+        std::optional<Session> direct = tunnel.directHostSession();
+        if (!direct)
+            return direct;
+        if (const std::optional<Session> saved = savedSessionForDirectTarget(*direct, sessions)) {
+            direct->id = saved->id;
+            direct->environment = saved->environment;
+            direct->group = saved->group;
+        }
+        return direct;
+    }
     for (const Session &session : sessions)
         if (tunnel.targetSessionId ? session.id == *tunnel.targetSessionId
                                    : session.name == tunnel.targetSessionName && !session.name.isEmpty())

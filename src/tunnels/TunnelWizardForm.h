@@ -88,6 +88,10 @@ tunnelFromForm(const TunnelWizardForm &form, const std::optional<QUuid> &editing
 // that is gone is not replaced by another of the same name; only a tunnel saved without an
 // id (older files) is matched by name.
 std::optional<Session> sessionForTunnel(const TunnelConfig &tunnel, const QList<Session> &sessions);
+// The saved SSH session a direct target names (same host, any case, and port): a direct
+// tunnel runs as that session, under its id and environment. None when the host is no saved
+// session; the tunnel manager then asks for the environment before it starts.
+std::optional<Session> savedSessionForDirectTarget(const Session &direct, const QList<Session> &sessions);
 
 // The console lines of a save.
 QString createdTunnelLine(const TunnelConfig &tunnel);

@@ -48,7 +48,13 @@ public:
 class RecordingWebUIService : public KubernetesWebUIService {
 public:
     void stop(const QUuid &id, const QString &reason) override { stops.append({id, reason}); }
+    bool rebind(const QUuid &id) override
+    {
+        rebinds.append(id);
+        return true;
+    }
     QList<QPair<QUuid, QString>> stops;
+    QList<QUuid> rebinds;
 };
 
 class RecordingTLSProxies : public OBRETLSProxyManager {

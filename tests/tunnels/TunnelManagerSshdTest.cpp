@@ -1,3 +1,4 @@
+#include "AppStateHarness.h"
 #include "RunProgram.h"
 #include "SshAgentFixture.h"
 #include "SshdFixture.h"
@@ -6,9 +7,14 @@
 
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
+#include "platform/LocalAuthenticator.h"
 #include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
+#include "security/SecurityPolicy.h"
 #include "tunnels/TunnelManager.h"
+#include "tunnels/TunnelWizardForm.h"
+#include "tunnels/ui/TunnelDetailsView.h"
+#include "tunnels/ui/TunnelTopologyRow.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -89,6 +95,11 @@ QByteArray socksConnect(quint16 target)
 QCoro::Task<HostTrustDecision> trusted(QString, qint64, EnvironmentID)
 {
     co_return HostTrustDecision::alreadyTrusted;
+}
+
+QCoro::Task<std::optional<EnvironmentID>> chosenEnvironment(std::optional<EnvironmentID> environment)
+{
+    co_return environment;
 }
 
 QCoro::Task<HostTrustDecision> refused(QString, qint64, EnvironmentID)
@@ -331,6 +342,92 @@ private slots:
         QVERIFY(clock.elapsed() >= 250); // it outlived SIGTERM until SIGKILL came
         QCOMPARE(finished.first().first().value<ProcessResult>().exit, ProcessExit::cancelled);
         QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
+    }
+
+    // The details pane of a real tunnel: started from its Start button it shows the ssh
+    // child's process id and the local port it listens on, and the Stop button ends it.
+    void detailsPaneShowsTheRunningTunnel()
+    {
+        EchoServer echo;
+        QVERIFY(echo.isListening());
+        AppStateHarness harness;
+        TunnelManager manager(harness.tunnels, environment());
+        AppStateServices services = harness.services();
+        services.tunnelManager = &manager;
+        AppState state(services);
+        Session fixture = session();
+        fixture.type = SessionType::ssh;
+        state.inventory().setSessions({fixture});
+        TunnelConfig tunnel;
+        tunnel.label = QStringLiteral("echo");
+        tunnel.localPort = QString::number(freePort());
+        tunnel.destinationAddress = QStringLiteral("127.0.0.1");
+        tunnel.destinationPort = QString::number(echo.serverPort());
+        tunnel.targetSessionId = fixture.id;
+        tunnel.targetSessionName = fixture.name;
+        harness.tunnels.setTunnels({tunnel});
+
+        TunnelDetailsView details(tunnel, state, {});
+        QCOMPARE(details.actionTitles().first(), QStringLiteral("Start"));
+        details.startRecord();
+        QTRY_COMPARE_WITH_TIMEOUT(details.stateText(), QStringLiteral("Running"), hang);
+        const qint64 pid = manager.activeProcesses.value(tunnel.id)->processId();
+        const auto rows = details.runtimeRows();
+        QVERIFY(rows.contains(QPair{QStringLiteral("Process ID"), QString::number(pid)}));
+        QVERIFY(rows.contains(QPair{QStringLiteral("Listening"), QStringLiteral("127.0.0.1:") + tunnel.localPort}));
+        QCOMPARE(details.topology()->health(), TopologyHealth::forState(TunnelLifecycleState::active()));
+        QCOMPARE(details.actionTitles().first(), QStringLiteral("Stop"));
+        const QByteArray payload("through the details pane");
+        QTRY_COMPARE_WITH_TIMEOUT(roundTrip(quint16(tunnel.localPort.toInt()), payload), payload, hang);
+
+        details.stopRecord();
+        QCOMPARE(details.stateText(), QStringLiteral("Stopped"));
+        QVERIFY(!details.runtimeRows().contains(QPair{QStringLiteral("Process ID"), QString::number(pid)}));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), hang);
+    }
+
+    // A direct target that is no saved session runs only in the environment the user names:
+    // unanswered it starts nothing, DEV forwards bytes, PROD meets the PROD gate.
+    void directTargetEnvironmentIsAsked_data()
+    {
+        QTest::addColumn<QString>("answer"); // "" for no answer
+        QTest::newRow("not chosen") << "";
+        QTest::newRow("dev") << "dev";
+        QTest::newRow("prod, gate refused") << "prod";
+    }
+    void directTargetEnvironmentIsAsked()
+    {
+        QFETCH(QString, answer);
+        EchoServer echo;
+        QVERIFY(echo.isListening());
+        FakeLocalAuthenticator refuse(LocalAuthResult::Refused);
+        SecurityPolicy policy(*m_defaults);
+        policy.setRequireLocalAuthForProtected(true);
+        QStringList asked;
+        TunnelManager::Environment e = environment();
+        e.prodGate = ProdForwardGate{&policy, &refuse};
+        e.askDirectTargetEnvironment = [&asked, answer](QString label, QString host) {
+            asked << label + QLatin1Char(' ') + host;
+            return chosenEnvironment(environments.fromRaw(answer));
+        };
+        TunnelManager manager(m_store, e);
+        TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), echo.serverPort());
+        tunnel.useDirectHost = true;
+        tunnel.directHost = m_sshd.host();
+        tunnel.directSSHPort = QString::number(m_sshd.port());
+        tunnel.directUsername = m_sshd.userName();
+        manager.start(tunnel, sessionForTunnel(tunnel, {}));
+        if (answer == u"dev") {
+            QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+            const QByteArray payload("through the direct target");
+            QTRY_COMPARE_WITH_TIMEOUT(roundTrip(quint16(tunnel.localPort.toInt()), payload, {}), payload, hang);
+            manager.stop(tunnel.id, true);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id), TunnelLifecycleState::stopped(), hang);
+            QVERIFY(manager.findChildren<ProcessRunner *>().isEmpty());
+        }
+        QCOMPARE(asked, QStringList{tunnel.label + QLatin1Char(' ') + m_sshd.host()});
+        QCOMPARE(refuse.reasons.size(), answer == u"prod" ? 1 : 0);
     }
 };
 

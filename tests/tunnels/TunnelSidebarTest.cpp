@@ -1,18 +1,29 @@
 // The tunnels sidebar: route lines and duplicates, the master bar's counts and switch, the
-// cards' states, switch, duplicate and delete, the empty state and the window's requests.
+// cards of each kind (states, switch, duplicate, delete, health check), the sections, the
+// empty state and the window's requests.
 #include "AppStateHarness.h"
+#include "FreePort.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
+#include "monitoring/health/HealthCheckService.h"
+#include "monitoring/ui/HealthCheckSheet.h"
+#include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
 #include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/TunnelCardRules.h"
+#include "tunnels/ui/KubernetesPortForwardCardView.h"
+#include "tunnels/ui/KubernetesWebUICardView.h"
 #include "tunnels/ui/TunnelCardView.h"
 #include "tunnels/ui/TunnelMasterControlBar.h"
 #include "tunnels/ui/TunnelsSidebarPanel.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace obre;
@@ -33,22 +44,97 @@ TunnelConfig savedTunnel(const QString &label, const QString &port, const QUuid 
     return t;
 }
 
-// A window model whose tunnels the registry lists at once.
+// A stand-in for kubectl: listens on the forward's local port and echoes each connection,
+// after saying where it forwards from as kubectl does.
+constexpr const char *stubKubectl = R"PY(#!/usr/bin/env python3
+import socket, sys, threading
+def echo(peer):
+    data = peer.recv(65536)
+    while data:
+        peer.sendall(data)
+        data = peer.recv(65536)
+    peer.close()
+local, _, remote = sys.argv[-1].partition(chr(58))
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", int(local)))
+server.listen(4)
+print("Forwarding from 127.0.0.1:%s -> %s" % (local, remote), flush=True)
+while True:
+    peer, _ = server.accept()
+    threading.Thread(target=echo, args=(peer,), daemon=True).start()
+)PY";
+
+
+UnifiedTunnel webUI(const QString &name, TunnelLifecycleState state, int port = 43127)
+{
+    UnifiedTunnel entry;
+    entry.id = QUuid::createUuid();
+    entry.label = name;
+    entry.localPort = port;
+    entry.state = state;
+    entry.metadata = KubernetesWebUIMetadata{QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("shop"),
+                                             QStringLiteral("service"), QStringLiteral("monitoring"), name,
+                                             QStringLiteral("Grafana"), QStringLiteral("port-forward")};
+    return entry;
+}
+
+// A window model whose tunnels, port forwards and web UIs the registry lists at once.
 struct Window {
     AppStateHarness harness;
     UserDefaults defaults{harness.folder.filePath(QStringLiteral("defaults.conf"))};
     AuditLogStore audit{std::nullopt, defaults};
     ConnectivityRegistry registry{harness.tunnels, harness.tunnelManager};
+    KubernetesStore kubernetes;
+    KubernetesClusterRecord cluster;
+    std::unique_ptr<KubernetesPortForwardManager> forwards;
+    QList<UnifiedTunnel> webUIs;
+    HealthCheckService health{[this] {
+        DiagnosticsSources sources;
+        sources.tunnels = &harness.tunnels;
+        sources.tunnelManager = &harness.tunnelManager;
+        return sources;
+    }()};
     std::unique_ptr<AppState> state;
 
     Window()
     {
+        kubernetes.load(KubernetesStoreFile(harness.folder.path()));
+        cluster.contextName = cluster.clusterName = QStringLiteral("shop");
+        kubernetes.setClusters({cluster});
+        const QString kubectl = harness.folder.filePath(QStringLiteral("kubectl"));
+        QFile script(kubectl);
+        if (script.open(QIODevice::WriteOnly))
+            script.write(stubKubectl);
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        KubernetesPortForwardManager::Environment environment(
+            [this](const QUuid &) { return std::optional(harness.folder.filePath(QStringLiteral("one.yaml"))); },
+            [kubectl] { return std::optional(kubectl); });
+        environment.audit = &audit;
+        environment.killGrace = std::chrono::milliseconds(300);
+        forwards = std::make_unique<KubernetesPortForwardManager>(kubernetes, environment);
+
         AppStateServices services = harness.services();
         services.audit = &audit;
         services.connectivity = &registry;
+        services.kubernetesStore = &kubernetes;
+        services.kubernetesPortForwards = forwards.get();
+        services.healthChecks = &health;
         state = std::make_unique<AppState>(services);
+        registry.addSource([this] { return forwards->unifiedTunnels(); });
+        registry.addSource([this] { return webUIs; });
+        registry.watch(forwards.get(), &KubernetesPortForwardManager::changed);
+        registry.watch(&kubernetes, &KubernetesStore::portForwardsChanged);
         registry.setDebounce(std::chrono::milliseconds(0));
         registry.wireUp();
+    }
+    kube::KubernetesPortForward addForward(const QString &label, int localPort)
+    {
+        const auto added = forwards->add(cluster, {label, QString::number(localPort), QStringLiteral("80"),
+                                                   QStringLiteral("shop"), QStringLiteral("Service"),
+                                                   QStringLiteral("frontend")});
+        return added.value_or(kube::KubernetesPortForward{});
     }
     void setState(const QUuid &id, TunnelLifecycleState s)
     {
@@ -225,6 +311,153 @@ private slots:
         QTRY_COMPARE(panel.cards().size(), 1);
     }
 
+    // A port forward's card runs a real (stub) kubectl: the switch starts it, bytes go
+    // through its local port, a busy port fails it with the reason under the route, and the
+    // confirmed delete ends the child and removes the saved forward.
+    void portForwardCardRunsThroughKubectl()
+    {
+        Window w;
+        const int port = int(freeLoopbackPort());
+        const kube::KubernetesPortForward forward = w.addForward(QStringLiteral("web"), port);
+        KubernetesPortForwardCardView card(forward, *w.state);
+        QCOMPARE(KubernetesPortForwardCardView::routeText(forward),
+                 QStringLiteral(":%1 \u2192 service/frontend:80").arg(port));
+        QVERIFY(!card.state()); // no entry reads as stopped
+        QVERIFY(card.statusText().isEmpty());
+
+        card.setForwardRunning(true);
+        QTRY_VERIFY_WITH_TIMEOUT(card.isForwardRunning(), 20000);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        QVERIFY(socket.waitForConnected(20000));
+        QByteArray echoed;
+        connect(&socket, &QTcpSocket::readyRead, &socket, [&] { echoed += socket.readAll(); });
+        socket.write("ping");
+        QVERIFY(socket.waitForBytesWritten(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(echoed, QByteArray("ping"), 20000);
+        socket.close();
+
+        QStringList asked;
+        card.ask = [&](const QString &title, const QString &message, const QStringList &) {
+            asked << title << message;
+            return QStringLiteral("Cancel");
+        };
+        card.confirmDelete();
+        QCOMPARE(asked, (QStringList{QStringLiteral("Delete \"web\"?"),
+                                     QStringLiteral("The port forward is currently running. It will be stopped and "
+                                                    "then permanently removed.")}));
+        QCOMPARE(w.kubernetes.portForwards().size(), 1);
+
+        // The same local port again: the manager refuses it and the card says why.
+        const kube::KubernetesPortForward second = w.addForward(QStringLiteral("again"), port);
+        KubernetesPortForwardCardView busy(second, *w.state);
+        busy.setForwardRunning(true);
+        QTRY_COMPARE(busy.state()->state, TunnelLifecycleState::Case::failed);
+        QCOMPARE(busy.statusText(), w.forwards->state(second.id).reason);
+        QVERIFY(!busy.isForwardRunning());
+
+        card.ask = [](const QString &, const QString &, const QStringList &) { return QStringLiteral("Delete"); };
+        card.confirmDelete();
+        QCOMPARE(w.kubernetes.portForwards().size(), 1);
+        QCOMPARE(w.kubernetes.portForwards().first().id, second.id);
+        QVERIFY(!card.state());
+        QTRY_VERIFY_WITH_TIMEOUT(w.forwards->findChildren<ProcessRunner *>().isEmpty(), 20000);
+
+        // Its cluster gone, the switch starts nothing.
+        w.kubernetes.setClusters({});
+        busy.setForwardRunning(true);
+        QCOMPARE(busy.state()->state, TunnelLifecycleState::Case::failed);
+        QVERIFY(w.forwards->findChildren<ProcessRunner *>().isEmpty());
+    }
+
+    // A web UI's card by state: its route, its one action and its status line.
+    void webUICardStates_data()
+    {
+        QTest::addColumn<TunnelLifecycleState>("state");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("status");
+        using S = TunnelLifecycleState;
+        QTest::newRow("active") << S::active() << ":43127 \u2192 service/grafana"
+                                << "Stop"
+                                << "";
+        QTest::newRow("reconnecting") << S{S::Case::reconnecting, 2, {}} << ":43127 \u2192 service/grafana"
+                                      << "Stop"
+                                      << "";
+        QTest::newRow("stopped") << S::stopped() << "\u2014 \u2192 service/grafana"
+                                 << "Start"
+                                 << "";
+        QTest::newRow("starting") << S::starting() << ":43127 \u2192 service/grafana"
+                                  << ""
+                                  << "Connecting\u2026";
+        QTest::newRow("failed") << S::failed(QStringLiteral("Could not allocate local port"))
+                                << ":43127 \u2192 service/grafana"
+                                << ""
+                                << "Could not allocate local port";
+    }
+    void webUICardStates()
+    {
+        QFETCH(TunnelLifecycleState, state);
+        QFETCH(QString, action);
+        Window w;
+        const UnifiedTunnel entry = webUI(QStringLiteral("grafana"), state);
+        KubernetesWebUICardView card(entry, *w.state);
+        QTEST(KubernetesWebUICardView::routeText(entry), "route");
+        QCOMPARE(KubernetesWebUICardView::subtitleText(entry), QStringLiteral("shop \u00B7 monitoring \u00B7 via port-forward"));
+        QCOMPARE(card.actionTitle(), action);
+        QTEST(card.statusText(), "status");
+        card.triggerAction();
+        QCOMPARE(w.harness.webUI.stops.size(), action == u"Stop" ? 1 : 0);
+        QCOMPARE(w.harness.webUI.rebinds, action == u"Start" ? QList<QUuid>{entry.id} : QList<QUuid>{});
+    }
+
+    // One section per kind, in order, each counting its entries; a click on any card
+    // selects that kind's item.
+    void panelSections()
+    {
+        Window w;
+        TunnelsSidebarPanel panel(*w.state);
+        w.webUIs = {webUI(QStringLiteral("grafana"), TunnelLifecycleState::active())};
+        w.registry.rebuild();
+        QTRY_COMPARE(panel.sectionTitles(), QStringList{QStringLiteral("KUBERNETES WEB UI 1")});
+        const kube::KubernetesPortForward forward = w.addForward(QStringLiteral("web"), int(freeLoopbackPort()));
+        const TunnelConfig t = savedTunnel(QStringLiteral("db"), QStringLiteral("15432"));
+        w.harness.tunnels.setTunnels({t});
+        w.registry.rebuild();
+        QTRY_COMPARE(panel.sectionTitles(),
+                     (QStringList{QStringLiteral("SSH TUNNELS 1"), QStringLiteral("KUBERNETES PORT FORWARDS 1"),
+                                  QStringLiteral("KUBERNETES WEB UI 1")}));
+        const QList<ConnectivityCard *> cards = panel.allCards();
+        QCOMPARE(cards.size(), 3);
+        const QList<ConnectivitySelection> expected{{ConnectivitySelection::Kind::ssh, t.id},
+                                                    {ConnectivitySelection::Kind::kubernetes, forward.id},
+                                                    ConnectivitySelection::kubernetesWebUI(w.webUIs.first().id)};
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            emit cards[i]->clicked();
+            QCOMPARE(w.state->navigation().selectedConnectivity(), std::optional(expected[i]));
+            QVERIFY(cards[i]->isSelected());
+        }
+    }
+
+    // "Check Health" opens the sheet in its progress state, then shows the tunnel's report.
+    void checkHealthShowsTheReport()
+    {
+        Window w;
+        const TunnelConfig t = savedTunnel(QStringLiteral("db"), QString::number(int(freeLoopbackPort())));
+        w.harness.tunnels.setTunnels({t});
+        TunnelCardView card(t, *w.state);
+        card.runHealthCheck();
+        auto *sheet = qobject_cast<HealthCheckSheet *>(card.healthCheckSheet());
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->bodyLines(), QStringList{QStringLiteral("Checking\u2026")});
+        QTRY_VERIFY(sheet->bodyLines().contains(QStringLiteral("Local Port Listening")));
+        QVERIFY(!sheet->bodyLines().contains(QStringLiteral("Checking\u2026")));
+        test::saveShot(*sheet, QStringLiteral("tunnel-health-check"));
+        sheet->close();
+        QVERIFY(!sheet->isVisible());
+    }
+
     void screenshots()
     {
         Window w;
@@ -252,15 +485,25 @@ private slots:
         w.setState(
             failed.id,
             TunnelLifecycleState::failed(QStringLiteral("Local port 16379 is already in use by another program.")));
+        w.addForward(QStringLiteral("frontend"), 18080);
+        const kube::KubernetesPortForward pending = w.addForward(QStringLiteral("api"), 18081);
+        w.webUIs = {webUI(QStringLiteral("grafana"), TunnelLifecycleState::active()),
+                    webUI(QStringLiteral("kibana"), TunnelLifecycleState::stopped())};
+        w.registry.rebuild();
         TunnelsSidebarPanel panel(*w.state);
         w.state->navigation().setSelectedConnectivity(
             ConnectivitySelection{ConnectivitySelection::Kind::ssh, running.id});
-        panel.resize(250, 500);
+        Q_UNUSED(pending);
+        panel.resize(250, 900);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        QTRY_COMPARE(panel.cards().size(), 3);
+        QTRY_COMPARE(panel.allCards().size(), 7);
         QCoreApplication::processEvents();
         test::saveShot(panel, QStringLiteral("tunnels-sidebar"));
+        panel.allCards().first()->setFocus();
+        panel.resize(250, 500);
+        QCoreApplication::processEvents();
+        test::saveShot(panel, QStringLiteral("tunnels-sidebar-short"));
     }
 };
 

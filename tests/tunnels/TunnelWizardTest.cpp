@@ -185,6 +185,43 @@ private slots:
         QCOMPARE(sessionForTunnel(tunnel, {namesake})->id, namesake.id);
     }
 
+    // A direct target that is a saved SSH session (same host in any case, same port) runs as
+    // that session, with its environment; any other host keeps the tunnel's own identity, so
+    // the manager asks for its environment.
+    void directTargetTakesTheSavedSessionsEnvironment_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("same host and port") << " DB.prod.example " << "2222" << true;
+        QTest::newRow("another port") << "db.prod.example" << "22" << false;
+        QTest::newRow("another host") << "db2.prod.example" << "2222" << false;
+    }
+    void directTargetTakesTheSavedSessionsEnvironment()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, port);
+        QFETCH(bool, matches);
+        Session prod = sshSession(QStringLiteral("db"));
+        prod.host = QStringLiteral("db.prod.example");
+        prod.port = 2222;
+        prod.environment = EnvironmentID::prod;
+        prod.group = QStringLiteral("PROD");
+        Session rdp = prod;
+        rdp.id = QUuid::createUuid();
+        rdp.type = SessionType::rdp;
+        TunnelConfig tunnel;
+        tunnel.label = QStringLiteral("direct");
+        tunnel.useDirectHost = true;
+        tunnel.directHost = host;
+        tunnel.directSSHPort = port;
+        const std::optional<Session> session = sessionForTunnel(tunnel, {rdp, prod});
+        QVERIFY(session);
+        QCOMPARE(session->host, host.trimmed());
+        QCOMPARE(session->id, matches ? prod.id : tunnel.id);
+        QCOMPARE(session->isProduction(), matches);
+    }
+
     void editingATunnelDeletedMeanwhileSavesNothing()
     {
         const Session session = sshSession(QStringLiteral("bastion"));

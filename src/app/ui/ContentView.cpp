@@ -411,14 +411,21 @@ void ContentView::connectModel()
             m_sectionContentKind.reset();
         refresh();
     });
-    connect(&navigation, &Navigation::selectedConnectivityChanged, this, [this] {
-        handleConnectivitySelection();
+    // Another selected item is another details pane.
+    const auto remakeDetails = [this] {
+        if (m_sectionContentKind == SectionContent::tunnelDetails)
+            m_sectionContentKind.reset();
         refresh();
+    };
+    connect(&navigation, &Navigation::selectedConnectivityChanged, this, [this, remakeDetails] {
+        handleConnectivitySelection();
+        remakeDetails();
     });
     KubernetesStore &k8s = *m_appState->services().kubernetesStore;
     connect(&k8s, &KubernetesStore::pendingYAMLTabRequestChanged, this, &ContentView::handlePendingYAMLTabRequest);
     connect(&k8s, &KubernetesStore::showImportSheetChanged, this, &ContentView::refresh);
     connect(m_appState->services().tunnelsStore, &TunnelsStore::tunnelsChanged, this, &ContentView::refresh);
+    connect(&k8s, &KubernetesStore::portForwardsChanged, this, &ContentView::refresh);
     connect(m_appState->services().logger, &AppLogger::isVisibleChanged, this, &ContentView::refresh);
     connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString &key) {
         // Terminals follow the font size the toolbar's zoom sets.
@@ -430,8 +437,15 @@ void ContentView::connectModel()
 bool ContentView::hasSelectedTunnelRecord() const
 {
     const std::optional<ConnectivitySelection> &selection = m_appState->navigation().selectedConnectivity();
-    if (!selection || selection->kind != ConnectivitySelection::Kind::ssh)
-        return false; // saved port forwards are not kept by the Kubernetes store yet
+    if (!selection)
+        return false;
+    if (selection->kind == ConnectivitySelection::Kind::kubernetes) {
+        const QList<kube::KubernetesPortForward> &forwards = m_appState->services().kubernetesStore->portForwards();
+        return std::any_of(forwards.cbegin(), forwards.cend(),
+                           [&](const kube::KubernetesPortForward &f) { return f.id == selection->id; });
+    }
+    if (selection->kind != ConnectivitySelection::Kind::ssh)
+        return false;
     const QList<TunnelConfig> &tunnels = m_appState->services().tunnelsStore->tunnels();
     return std::any_of(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == selection->id; });
 }

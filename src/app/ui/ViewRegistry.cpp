@@ -27,6 +27,9 @@
 #include "sessionimport/ui/SSHImportWizard.h"
 #include "model/TunnelsStore.h"
 #include "tunnels/TunnelManager.h"
+#include "tunnels/ConnectivitySelection.h"
+#include "tunnels/ui/TunnelDetailsView.h"
+#include "tunnels/ui/TunnelLiveDashboardView.h"
 #include "tunnels/ui/TunnelWizardView.h"
 #include "tunnels/ui/TunnelsSidebarPanel.h"
 #include "web/ui/WebWorkspaceView.h"
@@ -110,6 +113,28 @@ AppState *findWindowModel(QObject *object)
     while (object && !qobject_cast<ContentView *>(object))
         object = object->parent();
     return object ? &static_cast<ContentView *>(object)->appState() : nullptr;
+}
+
+// The details of the saved tunnel or port forward the window selected; none when the
+// selection names no saved item.
+QWidget *makeTunnelDetails(AppState &state, QWidget *parent)
+{
+    const std::optional<ConnectivitySelection> selection = state.navigation().selectedConnectivity();
+    if (!selection)
+        return nullptr;
+    const AppStateServices &services = state.services();
+    if (selection->kind == ConnectivitySelection::Kind::ssh && services.tunnelsStore) {
+        for (const TunnelConfig &tunnel : services.tunnelsStore->tunnels())
+            if (tunnel.id == selection->id)
+                return new TunnelDetailsView(tunnel, state, [&state, id = tunnel.id] {
+                    state.navigation().openTunnelWizard(id);
+                }, parent);
+    } else if (selection->kind == ConnectivitySelection::Kind::kubernetes && services.kubernetesStore) {
+        for (const kube::KubernetesPortForward &forward : services.kubernetesStore->portForwards())
+            if (forward.id == selection->id)
+                return new TunnelDetailsView(forward, state, {}, parent);
+    }
+    return nullptr;
 }
 
 // The wizard for the tunnel the window edits (a new one when none), closing through the window.
@@ -242,6 +267,14 @@ const ViewRegistry &ViewRegistry::builtIn()
         r.add(ViewKey::tunnelWizard, [](auto *, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
             return state ? makeTunnelWizard(*state, parent) : nullptr;
+        });
+        r.add(ViewKey::tunnelDetails, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            return state ? makeTunnelDetails(*state, parent) : nullptr;
+        });
+        r.add(ViewKey::tunnelLiveDashboard, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            return state ? new TunnelLiveDashboardView(*state, parent) : nullptr;
         });
         r.add(ViewKey::historyMain, [](auto *, QWidget *parent) -> QWidget * {
             AppState *model = findWindowModel(parent);

@@ -23,4 +23,12 @@ void KubernetesWebUIService::stop(const QUuid &sessionId, const QString &reason)
                         QString::number(session.localPort), reason));
 }
 
+bool KubernetesWebUIService::rebind(const QUuid &sessionId)
+{
+    // Sessions hold no stopped forward to resume until the web workspace launches them.
+    diagnostic(u"webui.rebind",
+               QStringLiteral("sessionId=%1 no stopped session").arg(sessionId.toString(QUuid::WithoutBraces).left(8)));
+    return false;
+}
+
 } // namespace obre

@@ -21,6 +21,9 @@ public:
 
     // Ends what runs for the tab; nothing when no session is registered under the id.
     virtual void stop(const QUuid &sessionId, const QString &reason);
+    // Binds a new local port for a stopped session and resumes its forward; false when there
+    // is no stopped session under the id to resume.
+    virtual bool rebind(const QUuid &sessionId);
 };
 
 } // namespace obre

@@ -3,39 +3,22 @@
 #include "model/TunnelConfig.h"
 #include "tunnels/TunnelLifecycleState.h"
 
-#include <QTimer>
-#include <QWidget>
+#include "tunnels/ui/ConnectivityCard.h"
 
-#include <functional>
 #include <optional>
 
 class QLabel;
 class QToolButton;
+class QDialog;
 
 namespace obre {
 
 class AppState;
 class SwitchToggle;
 
-// The status tile of a card: a bolt, or a spinner while the forward changes.
-class TunnelStatusTile : public QWidget {
-    Q_OBJECT
-public:
-    explicit TunnelStatusTile(QWidget *parent = nullptr);
-    void setState(const std::optional<TunnelLifecycleState> &state);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    std::optional<TunnelLifecycleState> m_state;
-    QTimer m_spin;
-    int m_angle = 0;
-};
-
 // One saved SSH tunnel in the tunnels sidebar with its live state: a run switch, edit and
 // delete while the pointer is over it, and a menu with edit, duplicate and delete.
-class TunnelCardView : public QWidget {
+class TunnelCardView : public ConnectivityCard {
     Q_OBJECT
 public:
     TunnelCardView(const TunnelConfig &tunnel, AppState &appState, QWidget *parent = nullptr);
@@ -43,26 +26,21 @@ public:
     const TunnelConfig &tunnel() const { return m_tunnel; }
     std::optional<TunnelLifecycleState> state() const;
     bool isTunnelRunning() const;
-    bool isSelected() const;
+    bool isSelected() const override;
 
     void setTunnelRunning(bool on);
     void openEditor();
     void duplicateTunnel();
     void confirmDelete();
-
-    // Alerts are asked through this when set (tests); returns the button pressed.
-    std::function<QString(const QString &title, const QString &message, const QStringList &buttons)> ask;
-
-signals:
-    void clicked();
+    // Opens the health-check sheet and runs the check of this tunnel.
+    void runHealthCheck();
+    QDialog *healthCheckSheet() const { return m_healthSheet; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
+    QColor statusBorderColor() const override;
+    void hoverChanged() override { refresh(); }
+    void deleteRequested() override { confirmDelete(); }
     void contextMenuEvent(QContextMenuEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void refresh();
@@ -74,13 +52,12 @@ private:
     QLabel *m_label;
     QLabel *m_badge;
     QLabel *m_route;
-    QWidget *m_statusRow;
-    QLabel *m_statusIcon;
-    QLabel *m_statusText;
+    CardStatusLine *m_status;
     QToolButton *m_edit;
     QToolButton *m_delete;
     SwitchToggle *m_switch;
-    bool m_hovered = false;
+    QDialog *m_healthSheet = nullptr;
+    quint64 m_healthGeneration = 0;
 };
 
 } // namespace obre

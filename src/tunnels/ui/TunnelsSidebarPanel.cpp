@@ -1,10 +1,13 @@
 #include "tunnels/ui/TunnelsSidebarPanel.h"
 
 #include "appstate/AppState.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/ConnectivityRegistry.h"
 #include "tunnels/ConnectivitySelection.h"
+#include "tunnels/ui/KubernetesPortForwardCardView.h"
+#include "tunnels/ui/KubernetesWebUICardView.h"
 #include "tunnels/ui/TunnelCardView.h"
 #include "tunnels/ui/TunnelMasterControlBar.h"
 #include "tunnels/ui/WizardStyle.h"
@@ -20,11 +23,11 @@ using namespace wizardStyle;
 
 namespace {
 
-QWidget *sectionHeader(const QString &symbol, const QString &title, qsizetype count, QWidget *parent)
+QWidget *sectionHeader(const QString &symbol, const QString &title, qsizetype count, int extraTop, QWidget *parent)
 {
     auto *header = new QWidget(parent);
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(4, 4, 4, 0);
+    row->setContentsMargins(4, 4 + extraTop, 4, 0);
     row->setSpacing(6);
     auto *icon = new QLabel(header);
     icon->setPixmap(Symbols::icon(symbol, QColor(0xA0, 0xA0, 0xA0)).pixmap(10, 10));
@@ -126,6 +129,8 @@ TunnelsSidebarPanel::TunnelsSidebarPanel(AppState &appState, QWidget *parent)
         connect(registry, &ConnectivityRegistry::unifiedChanged, this, later);
     if (TunnelsStore *store = m_appState.services().tunnelsStore)
         connect(store, &TunnelsStore::tunnelsChanged, this, later);
+    if (KubernetesStore *store = m_appState.services().kubernetesStore)
+        connect(store, &KubernetesStore::portForwardsChanged, this, later);
     connect(&m_appState.navigation(), &Navigation::isAddingTunnelChanged, this, [this] {
         if (!m_appState.navigation().isAddingTunnel())
             return;
@@ -138,6 +143,21 @@ TunnelsSidebarPanel::TunnelsSidebarPanel(AppState &appState, QWidget *parent)
 QList<TunnelCardView *> TunnelsSidebarPanel::cards() const
 {
     return m_list->findChildren<TunnelCardView *>();
+}
+
+QList<ConnectivityCard *> TunnelsSidebarPanel::allCards() const
+{
+    return m_list->findChildren<ConnectivityCard *>();
+}
+
+QStringList TunnelsSidebarPanel::sectionTitles() const
+{
+    QStringList titles;
+    for (int i = 0; i < m_cards->count(); ++i)
+        if (QWidget *w = m_cards->itemAt(i)->widget(); w && !qobject_cast<ConnectivityCard *>(w))
+            if (const auto labels = w->findChildren<QLabel *>(); labels.size() >= 3)
+                titles << labels[1]->text() + QLatin1Char(' ') + labels[2]->text();
+    return titles;
 }
 
 bool TunnelsSidebarPanel::showsEmptyState() const
@@ -161,27 +181,55 @@ void TunnelsSidebarPanel::rebuild()
     m_empty->setVisible(entries.isEmpty());
     m_list->setVisible(!entries.isEmpty());
     QWidget *content = m_cards->parentWidget();
-    QList<UnifiedTunnel> ssh;
-    for (const UnifiedTunnel &entry : entries)
-        if (entry.ssh())
+    QList<UnifiedTunnel> ssh, forwards, webUIs;
+    for (const UnifiedTunnel &entry : entries) {
+        switch (entry.source()) {
+        case TunnelSource::ssh:
             ssh << entry;
+            break;
+        case TunnelSource::kubernetes:
+            forwards << entry;
+            break;
+        case TunnelSource::kubernetesWebUI:
+            webUIs << entry;
+            break;
+        }
+    }
+    const auto select = [this](ConnectivityCard *card, ConnectivitySelection selection) {
+        connect(card, &ConnectivityCard::clicked, this,
+                [this, selection] { m_appState.navigation().setSelectedConnectivity(selection); });
+        m_cards->addWidget(card);
+    };
     if (!ssh.isEmpty()) {
         m_cards->addWidget(sectionHeader(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("SSH Tunnels"),
-                                         ssh.size(), content));
+                                         ssh.size(), 0, content));
         const QList<TunnelConfig> &tunnels = m_appState.services().tunnelsStore->tunnels();
         for (const UnifiedTunnel &entry : std::as_const(ssh)) {
             const auto it =
                 std::find_if(tunnels.cbegin(), tunnels.cend(), [&](const TunnelConfig &t) { return t.id == entry.id; });
-            if (it == tunnels.cend())
-                continue;
-            auto *card = new TunnelCardView(*it, m_appState, content);
-            const QUuid id = it->id;
-            connect(card, &TunnelCardView::clicked, this, [this, id] {
-                m_appState.navigation().setSelectedConnectivity(
-                    ConnectivitySelection{ConnectivitySelection::Kind::ssh, id});
-            });
-            m_cards->addWidget(card);
+            if (it != tunnels.cend())
+                select(new TunnelCardView(*it, m_appState, content), {ConnectivitySelection::Kind::ssh, it->id});
         }
+    }
+    if (!forwards.isEmpty()) {
+        m_cards->addWidget(sectionHeader(QStringLiteral("shippingbox.fill"), QStringLiteral("Kubernetes Port Forwards"),
+                                         forwards.size(), ssh.isEmpty() ? 0 : 8, content));
+        const KubernetesStore *store = m_appState.services().kubernetesStore;
+        const QList<kube::KubernetesPortForward> saved = store ? store->portForwards() : QList<kube::KubernetesPortForward>();
+        for (const UnifiedTunnel &entry : std::as_const(forwards)) {
+            const auto it = std::find_if(saved.cbegin(), saved.cend(),
+                                         [&](const kube::KubernetesPortForward &f) { return f.id == entry.id; });
+            if (it != saved.cend())
+                select(new KubernetesPortForwardCardView(*it, m_appState, content),
+                       {ConnectivitySelection::Kind::kubernetes, it->id});
+        }
+    }
+    if (!webUIs.isEmpty()) {
+        m_cards->addWidget(sectionHeader(QStringLiteral("globe"), QStringLiteral("Kubernetes Web UI"), webUIs.size(),
+                                         ssh.isEmpty() && forwards.isEmpty() ? 0 : 8, content));
+        for (const UnifiedTunnel &entry : std::as_const(webUIs))
+            select(new KubernetesWebUICardView(entry, m_appState, content),
+                   ConnectivitySelection::kubernetesWebUI(entry.id));
     }
     m_cards->addStretch(1);
 }

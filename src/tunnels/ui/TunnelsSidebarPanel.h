@@ -8,11 +8,13 @@ class QVBoxLayout;
 namespace obre {
 
 class AppState;
+class ConnectivityCard;
 class TunnelCardView;
 class TunnelMasterControlBar;
 
-// The tunnels section's sidebar: the master bar over one card per saved SSH tunnel, or an
-// empty state that offers "New SSH Tunnel". Serves the window's requests for a new tunnel
+// The tunnels section's sidebar: the master bar over a section of cards per kind of forward
+// (SSH tunnels, Kubernetes port forwards, web UIs), or an empty state that offers
+// "New SSH Tunnel". Serves the window's requests for a new tunnel
 // while it is on screen.
 class TunnelsSidebarPanel : public QWidget {
     Q_OBJECT
@@ -20,6 +22,10 @@ public:
     explicit TunnelsSidebarPanel(AppState &appState, QWidget *parent = nullptr);
 
     QList<TunnelCardView *> cards() const;
+    // Every card of every section, top to bottom.
+    QList<ConnectivityCard *> allCards() const;
+    // Each shown section's title and count, as "SSH TUNNELS 2".
+    QStringList sectionTitles() const;
     TunnelMasterControlBar *masterBar() const { return m_bar; }
     bool showsEmptyState() const;
     void openNewTunnel();

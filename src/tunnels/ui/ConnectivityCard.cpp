@@ -1,0 +1,223 @@
+#include "tunnels/ui/ConnectivityCard.h"
+
+#include "platform/ui/PlainTextMessageBox.h"
+#include "platform/ui/Symbols.h"
+#include "tunnels/ui/WizardStyle.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace obre {
+
+using namespace wizardStyle;
+
+void ElidedLabel::setFullText(const QString &text)
+{
+    m_full = text;
+    setToolTip(text);
+    elide();
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {20, QLabel::minimumSizeHint().height()};
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(m_full) + 2, QLabel::sizeHint().height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::elide()
+{
+    setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width())));
+}
+
+TunnelStatusTile::TunnelStatusTile(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedSize(34, 34);
+    m_spin.setInterval(80);
+    connect(&m_spin, &QTimer::timeout, this, [this] {
+        m_angle = (m_angle + 30) % 360;
+        update();
+    });
+}
+
+void TunnelStatusTile::setLook(const QColor &tint, bool running, bool transitioning, const QString &symbol,
+                               const QColor &symbolColour)
+{
+    m_tint = tint;
+    m_running = running;
+    m_symbol = transitioning ? QString() : symbol;
+    m_symbolColour = symbolColour;
+    if (transitioning && !m_spin.isActive())
+        m_spin.start();
+    else if (!transitioning)
+        m_spin.stop();
+    update();
+}
+
+void TunnelStatusTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 8, 8);
+    p.fillPath(path, withAlpha(m_tint, m_running ? 0.2 : 0.08));
+    if (m_spin.isActive()) {
+        p.setPen(QPen(withAlpha(Qt::white, 0.7), 1.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(11, 11, 12, 12), -m_angle * 16, 270 * 16);
+        return;
+    }
+    Symbols::icon(m_symbol, m_symbolColour).paint(&p, QRect(10, 10, 14, 14));
+}
+
+CardStatusLine::CardStatusLine(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    m_icon = new QLabel(this);
+    m_icon->setPixmap(
+        Symbols::icon(QStringLiteral("exclamationmark.triangle.fill"), QColor(0xFB, 0xBF, 0x24)).pixmap(9, 9));
+    row->addWidget(m_icon, 0, Qt::AlignTop);
+    m_text = new QLabel(this);
+    m_text->setFont(pixelFont(10));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    row->addWidget(m_text, 1);
+}
+
+void CardStatusLine::present(const std::optional<TunnelLifecycleState> &state, const QColor &connectingColour)
+{
+    using C = TunnelLifecycleState::Case;
+    const bool failed = state && state->state == C::failed;
+    const bool starting = state && state->state == C::starting;
+    setVisible(failed || starting);
+    m_icon->setVisible(failed);
+    m_text->setMaximumHeight(failed ? QFontMetrics(m_text->font()).lineSpacing() * 2 + 2 : QWIDGETSIZE_MAX);
+    m_text->setText(failed ? state->reason : QStringLiteral("Connecting\u2026"));
+    m_text->setStyleSheet(failed ? QStringLiteral("color: #FC8181;")
+                                 : QStringLiteral("color: %1;").arg(withAlpha(connectingColour, 0.8).name(QColor::HexArgb)));
+}
+
+QString CardStatusLine::text() const
+{
+    return isHidden() ? QString() : m_text->text();
+}
+
+QToolButton *cardSymbolButton(const QString &symbol, const QColor &tint, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(Symbols::icon(symbol, tint));
+    button->setIconSize(QSize(11, 11));
+    button->setFixedSize(22, 22);
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    return button;
+}
+
+ConnectivityCard::ConnectivityCard(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+bool confirmDeletion(QWidget *parent, const AskAlert &ask, const QString &title, const QString &message)
+{
+    if (ask)
+        return ask(title, message, {QStringLiteral("Delete"), QStringLiteral("Cancel")}) == u"Delete";
+    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, parent->window());
+    QPushButton *remove = box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(remove);
+    showAsPlainText(box);
+    box.exec();
+    return box.clickedButton() == remove;
+}
+
+bool ConnectivityCard::confirm(const QString &title, const QString &message)
+{
+    return confirmDeletion(this, ask, title, message);
+}
+
+void ConnectivityCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(frame, 8, 8);
+    const bool selected = isSelected();
+    p.fillPath(path, selected ? withAlpha(accent, 0.08) : withAlpha(backing, 0.5));
+    p.setPen(QPen(statusBorderColor(), 1));
+    p.drawPath(path);
+    if (selected) {
+        QPainterPath marker;
+        marker.addRoundedRect(QRectF(0, 0, 2, height()), 1, 1);
+        p.fillPath(marker, accent);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(withAlpha(accent, 0.8), 1, Qt::DotLine));
+        p.drawRoundedRect(frame.adjusted(2, 2, -2, -2), 6, 6);
+    }
+}
+
+void ConnectivityCard::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    hoverChanged();
+    QWidget::enterEvent(event);
+}
+
+void ConnectivityCard::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    hoverChanged();
+    QWidget::leaveEvent(event);
+}
+
+void ConnectivityCard::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    emit clicked();
+}
+
+void ConnectivityCard::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        emit clicked();
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        deleteRequested();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+} // namespace obre
+
+#include "moc_ConnectivityCard.cpp"

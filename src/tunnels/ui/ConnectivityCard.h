@@ -1,0 +1,114 @@
+#pragma once
+
+#include "tunnels/TunnelLifecycleState.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QToolButton;
+
+namespace obre {
+
+// One line that gives way to the card's width, ending in "…" when it must.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString &text);
+    const QString &fullText() const { return m_full; }
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void elide();
+    QString m_full;
+};
+
+// The status tile of a card: its symbol on a tinted square, or a spinner while the forward
+// changes. The spinner's timer runs only while it shows.
+class TunnelStatusTile : public QWidget {
+    Q_OBJECT
+public:
+    explicit TunnelStatusTile(QWidget *parent = nullptr);
+    // The square is `tint` at 20 % while running, else 8 %.
+    void setLook(const QColor &tint, bool running, bool transitioning, const QString &symbol,
+                 const QColor &symbolColour);
+    bool isSpinning() const { return m_spin.isActive(); }
+    const QString &symbol() const { return m_symbol; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_tint;
+    bool m_running = false;
+    QString m_symbol;
+    QColor m_symbolColour;
+    QTimer m_spin;
+    int m_angle = 0;
+};
+
+// Under a card's route: a failure's reason (two lines at most) after a warning symbol, or
+// "Connecting…"; hidden in every other state.
+class CardStatusLine : public QWidget {
+public:
+    explicit CardStatusLine(QWidget *parent = nullptr);
+    void present(const std::optional<TunnelLifecycleState> &state, const QColor &connectingColour);
+    QString text() const;
+
+private:
+    QLabel *m_icon;
+    QLabel *m_text;
+};
+
+// The warning alert that asks before a delete ("Delete" default, "Cancel"); through `ask`
+// when it is set (tests). True for "Delete".
+using AskAlert = std::function<QString(const QString &title, const QString &message, const QStringList &buttons)>;
+bool confirmDeletion(QWidget *parent, const AskAlert &ask, const QString &title, const QString &message);
+
+// A small borderless symbol button of a card.
+QToolButton *cardSymbolButton(const QString &symbol, const QColor &tint, const QString &tip, QWidget *parent);
+
+// What every card of the tunnels sidebar shares: the rounded frame with its status border,
+// the selection mark, the pointer's hover, and clicks and keys that select it. The panel
+// decides what a click selects.
+class ConnectivityCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConnectivityCard(QWidget *parent = nullptr);
+
+    bool isHovered() const { return m_hovered; }
+    virtual bool isSelected() const = 0;
+
+    // Alerts are asked through this when set (tests); returns the button pressed.
+    AskAlert ask;
+
+signals:
+    void clicked();
+
+protected:
+    virtual QColor statusBorderColor() const = 0;
+    // After the pointer came or went.
+    virtual void hoverChanged() {}
+    // The Delete key; nothing by default.
+    virtual void deleteRequested() {}
+    // "Delete" when the user confirmed the warning alert; uses `ask` when set.
+    bool confirm(const QString &title, const QString &message);
+
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool m_hovered = false;
+};
+
+} // namespace obre

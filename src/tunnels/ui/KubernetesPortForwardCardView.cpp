@@ -1,0 +1,190 @@
+#include "tunnels/ui/KubernetesPortForwardCardView.h"
+
+#include "appstate/AppState.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "platform/ui/Symbols.h"
+#include "tunnels/ConnectivitySelection.h"
+#include "tunnels/ui/SwitchToggle.h"
+#include "tunnels/ui/WizardStyle.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+namespace obre {
+
+namespace {
+
+using namespace wizardStyle;
+
+const QColor forwardBlue(0x3B, 0x82, 0xF6);
+
+QLabel *forwardLine(int size, const QString &colour, QWidget *parent, QFont::Weight weight = QFont::Normal)
+{
+    auto *label = new ElidedLabel(parent);
+    label->setFont(pixelFont(size, weight));
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    return label;
+}
+
+} // namespace
+
+QString KubernetesPortForwardCardView::routeText(const kube::KubernetesPortForward &forward)
+{
+    return QStringLiteral(":%1 \u2192 %2/%3:%4")
+        .arg(QString::number(forward.localPort), forward.targetKind.toLower(), forward.targetName,
+             QString::number(forward.remotePort));
+}
+
+KubernetesPortForwardCardView::KubernetesPortForwardCardView(const kube::KubernetesPortForward &forward,
+                                                             AppState &appState, QWidget *parent)
+    : ConnectivityCard(parent)
+    , m_forward(forward)
+    , m_appState(appState)
+{
+    setAccessibleName(forward.label);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(11, 9, 11, 9);
+    row->setSpacing(10);
+    m_tile = new TunnelStatusTile(this);
+    row->addWidget(m_tile);
+
+    auto *text = new QVBoxLayout;
+    text->setSpacing(3);
+    auto *title = new QHBoxLayout;
+    title->setSpacing(5);
+    auto *label = forwardLine(13, QStringLiteral("#E8E8E8"), this, QFont::Medium);
+    static_cast<ElidedLabel *>(label)->setFullText(forward.label);
+    title->addWidget(label);
+    auto *badge = new QLabel(QStringLiteral("K8s"), this);
+    badge->setFont(pixelFont(9, QFont::Bold));
+    badge->setStyleSheet(QStringLiteral("color: #191A1B; background: %1; border-radius: 3px; padding: 2px 4px;")
+                             .arg(withAlpha(forwardBlue, 0.85).name(QColor::HexArgb)));
+    title->addWidget(badge);
+    title->addStretch(1);
+    text->addLayout(title);
+    auto *route = forwardLine(11, QStringLiteral("#A0A0A0"), this);
+    static_cast<ElidedLabel *>(route)->setFullText(routeText(forward));
+    text->addWidget(route);
+    auto *cluster = forwardLine(10, QStringLiteral("#6E6E6E"), this);
+    static_cast<ElidedLabel *>(cluster)->setFullText(forward.clusterName + QStringLiteral(" \u00B7 ")
+                                                     + forward.namespaceName);
+    text->addWidget(cluster);
+    m_status = new CardStatusLine(this);
+    text->addWidget(m_status);
+    row->addLayout(text, 1);
+    row->addSpacing(4);
+
+    m_delete = cardSymbolButton(QStringLiteral("trash"), QColor(0xF8, 0x71, 0x71), QStringLiteral("Delete port forward"),
+                                this);
+    connect(m_delete, &QToolButton::clicked, this, &KubernetesPortForwardCardView::confirmDelete);
+    row->addWidget(m_delete);
+    m_switch = new SwitchToggle(this);
+    m_switch->setTint(forwardBlue);
+    m_switch->setAccessibleName(QStringLiteral("Run port forward %1").arg(forward.label));
+    connect(m_switch, &SwitchToggle::switched, this, &KubernetesPortForwardCardView::setForwardRunning);
+    row->addWidget(m_switch);
+
+    if (KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards)
+        connect(manager, &KubernetesPortForwardManager::changed, this, &KubernetesPortForwardCardView::refresh);
+    connect(&m_appState.navigation(), &Navigation::selectedConnectivityChanged, this, [this] { update(); });
+    refresh();
+}
+
+std::optional<TunnelLifecycleState> KubernetesPortForwardCardView::state() const
+{
+    const KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards;
+    if (!manager || !manager->lifecycleStates().contains(m_forward.id))
+        return std::nullopt;
+    return manager->lifecycleStates().value(m_forward.id);
+}
+
+bool KubernetesPortForwardCardView::isForwardRunning() const
+{
+    const auto s = state();
+    return s
+        && (s->state == TunnelLifecycleState::Case::active || s->state == TunnelLifecycleState::Case::reconnecting);
+}
+
+bool KubernetesPortForwardCardView::isSelected() const
+{
+    return m_appState.navigation().selectedConnectivity()
+        == std::optional(ConnectivitySelection{ConnectivitySelection::Kind::kubernetes, m_forward.id});
+}
+
+QString KubernetesPortForwardCardView::statusText() const
+{
+    return m_status->text();
+}
+
+QColor KubernetesPortForwardCardView::statusBorderColor() const
+{
+    const auto s = state();
+    if (s && s->state == TunnelLifecycleState::Case::failed)
+        return withAlpha(QColor(0xFC, 0x81, 0x81), 0.45);
+    return isForwardRunning() ? withAlpha(forwardBlue, 0.35) : QColor(0x34, 0x37, 0x3F);
+}
+
+void KubernetesPortForwardCardView::refresh()
+{
+    using C = TunnelLifecycleState::Case;
+    const auto s = state();
+    const bool running = isForwardRunning();
+    const bool transitioning = s && (s->state == C::starting || s->state == C::reconnecting);
+    const bool active = s && s->state == C::active;
+    m_tile->setLook(forwardBlue, running, transitioning, active ? QStringLiteral("bolt.fill") : QStringLiteral("bolt.slash"),
+                    running ? forwardBlue : mutedGrey);
+    m_status->present(s, forwardBlue);
+    m_switch->setChecked(running);
+    m_switch->setEnabled(!transitioning);
+    m_delete->setVisible(isHovered());
+    update();
+}
+
+void KubernetesPortForwardCardView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addAction(Symbols::icon(QStringLiteral("trash")), QStringLiteral("Delete Port Forward"), this,
+                   &KubernetesPortForwardCardView::confirmDelete);
+    menu.exec(event->globalPos());
+}
+
+void KubernetesPortForwardCardView::setForwardRunning(bool on)
+{
+    KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards;
+    KubernetesStore *store = m_appState.services().kubernetesStore;
+    if (!manager || !store)
+        return;
+    if (!on) {
+        manager->stop(m_forward.id);
+        return;
+    }
+    const QList<KubernetesClusterRecord> &clusters = store->clusters();
+    const auto cluster = std::find_if(clusters.cbegin(), clusters.cend(),
+                                      [&](const KubernetesClusterRecord &c) { return c.id == m_forward.clusterId; });
+    if (cluster == clusters.cend())
+        return; // the cluster was deleted: nothing to start through
+    // The manager refuses what cannot start (no kubeconfig snapshot, no kubectl, a busy port)
+    // as a failed state with its reason, which the card shows.
+    (void)manager->start(m_forward.id, cluster->contextName);
+}
+
+void KubernetesPortForwardCardView::confirmDelete()
+{
+    const QString title = QStringLiteral("Delete \"%1\"?").arg(m_forward.label);
+    const QString message = isForwardRunning()
+        ? QStringLiteral("The port forward is currently running. It will be stopped and then permanently removed.")
+        : QStringLiteral("This will permanently remove the port forward.");
+    if (!confirm(title, message))
+        return;
+    if (KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards)
+        manager->remove(m_forward.id); // stops, forgets, then removes it from the store and saves
+}
+
+} // namespace obre
+
+#include "moc_KubernetesPortForwardCardView.cpp"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "kubernetes/models/KubernetesPortForward.h"
+#include "tunnels/ui/ConnectivityCard.h"
+
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+namespace obre {
+
+class AppState;
+class SwitchToggle;
+
+// One saved Kubernetes port forward in the tunnels sidebar with the live state the
+// port-forward manager publishes: a run switch, delete while the pointer is over it and in
+// its menu.
+class KubernetesPortForwardCardView : public ConnectivityCard {
+    Q_OBJECT
+public:
+    KubernetesPortForwardCardView(const kube::KubernetesPortForward &forward, AppState &appState,
+                                  QWidget *parent = nullptr);
+
+    // ":8080 → service/web:80".
+    static QString routeText(const kube::KubernetesPortForward &forward);
+
+    const kube::KubernetesPortForward &forward() const { return m_forward; }
+    std::optional<TunnelLifecycleState> state() const;
+    bool isForwardRunning() const;
+    bool isSelected() const override;
+    QString statusText() const;
+
+    void setForwardRunning(bool on);
+    void confirmDelete();
+
+protected:
+    QColor statusBorderColor() const override;
+    void hoverChanged() override { refresh(); }
+    void deleteRequested() override { confirmDelete(); }
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void refresh();
+
+    kube::KubernetesPortForward m_forward;
+    AppState &m_appState;
+    TunnelStatusTile *m_tile;
+    CardStatusLine *m_status;
+    QToolButton *m_delete;
+    SwitchToggle *m_switch;
+};
+
+} // namespace obre

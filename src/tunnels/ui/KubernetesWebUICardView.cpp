@@ -1,0 +1,160 @@
+#include "tunnels/ui/KubernetesWebUICardView.h"
+
+#include "appstate/AppState.h"
+#include "kubernetes/webui/KubernetesWebUIService.h"
+#include "platform/ui/ProgressArc.h"
+#include "tunnels/ConnectivitySelection.h"
+#include "tunnels/ui/WizardStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace obre {
+
+namespace {
+
+using namespace wizardStyle;
+
+const QColor webGreen(0x10, 0xB9, 0x81);
+
+ElidedLabel *webLine(int size, const QString &colour, const QString &value, QWidget *parent,
+                  QFont::Weight weight = QFont::Normal)
+{
+    auto *label = new ElidedLabel(parent);
+    label->setFont(pixelFont(size, weight));
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    label->setFullText(value);
+    return label;
+}
+
+} // namespace
+
+QString KubernetesWebUICardView::routeText(const UnifiedTunnel &unified)
+{
+    QString text = unified.state.state == TunnelLifecycleState::Case::stopped
+        ? QStringLiteral("\u2014")
+        : QLatin1Char(':') + QString::number(unified.localPort);
+    if (const auto *web = std::get_if<KubernetesWebUIMetadata>(&unified.metadata))
+        text += QStringLiteral(" \u2192 ") + web->resourceKind.toLower() + QLatin1Char('/') + web->resourceName;
+    return text;
+}
+
+QString KubernetesWebUICardView::subtitleText(const UnifiedTunnel &unified)
+{
+    if (const auto *web = std::get_if<KubernetesWebUIMetadata>(&unified.metadata))
+        return web->clusterName + QStringLiteral(" \u00B7 ") + web->namespaceName + QStringLiteral(" \u00B7 via ")
+            + web->strategyLabel;
+    return unified.label;
+}
+
+KubernetesWebUICardView::KubernetesWebUICardView(const UnifiedTunnel &unified, AppState &appState, QWidget *parent)
+    : ConnectivityCard(parent)
+    , m_unified(unified)
+    , m_appState(appState)
+{
+    using C = TunnelLifecycleState::Case;
+    const auto *web = std::get_if<KubernetesWebUIMetadata>(&unified.metadata);
+    const QString title = web ? web->displayName : unified.label;
+    setAccessibleName(title);
+    const C state = unified.state.state;
+    const bool running = isRunning();
+    const bool transitioning = state == C::starting || state == C::reconnecting;
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(11, 9, 11, 9);
+    row->setSpacing(10);
+    auto *tile = new TunnelStatusTile(this);
+    tile->setLook(webGreen, running, transitioning,
+                  state == C::active ? QStringLiteral("globe") : QStringLiteral("globe.badge.chevron.backward"),
+                  state == C::active ? webGreen : mutedGrey);
+    row->addWidget(tile);
+
+    auto *text = new QVBoxLayout;
+    text->setSpacing(3);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(5);
+    titleRow->addWidget(webLine(13, QStringLiteral("#E8E8E8"), title, this, QFont::Medium));
+    auto *badge = new QLabel(QStringLiteral("Web UI"), this);
+    badge->setFont(pixelFont(9, QFont::Bold));
+    badge->setStyleSheet(QStringLiteral("color: #191A1B; background: %1; border-radius: 3px; padding: 2px 4px;")
+                             .arg(withAlpha(webGreen, 0.85).name(QColor::HexArgb)));
+    titleRow->addWidget(badge);
+    titleRow->addStretch(1);
+    text->addLayout(titleRow);
+    text->addWidget(webLine(11, QStringLiteral("#A0A0A0"), routeText(unified), this));
+    text->addWidget(webLine(10, QStringLiteral("#6E6E6E"), subtitleText(unified), this));
+    m_status = new CardStatusLine(this);
+    m_status->present(unified.state, webGreen);
+    text->addWidget(m_status);
+    row->addLayout(text, 1);
+    row->addSpacing(4);
+
+    m_action = new QPushButton(this);
+    m_action->setFont(pixelFont(11, QFont::DemiBold));
+    m_action->setCursor(Qt::PointingHandCursor);
+    const QColor tint = running ? QColor(0xFC, 0x81, 0x81) : webGreen;
+    m_action->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 9px; "
+                                           "padding: 3px 8px; } QPushButton:focus { border: 1px solid %1; }")
+                                .arg(tint.name(), withAlpha(tint, running ? 0.18 : 0.2).name(QColor::HexArgb)));
+    if (running) {
+        m_action->setText(QStringLiteral("Stop"));
+        m_action->setToolTip(QStringLiteral("Stop this Web UI port-forward (keeps the tab open)"));
+    } else {
+        m_action->setText(QStringLiteral("Start"));
+        m_action->setToolTip(QStringLiteral("Re-bind a local port and resume this Web UI session"));
+    }
+    m_action->setVisible(running || state == C::stopped);
+    connect(m_action, &QPushButton::clicked, this, &KubernetesWebUICardView::triggerAction);
+    row->addWidget(m_action);
+    m_spinner = new ProgressArc(22, 10, QColor(0xA0, 0xA0, 0xA0), 80, this);
+    m_spinner->setVisible(state == C::starting);
+    row->addWidget(m_spinner);
+
+    connect(&m_appState.navigation(), &Navigation::selectedConnectivityChanged, this, [this] { update(); });
+}
+
+bool KubernetesWebUICardView::isRunning() const
+{
+    return m_unified.state.state == TunnelLifecycleState::Case::active
+        || m_unified.state.state == TunnelLifecycleState::Case::reconnecting;
+}
+
+bool KubernetesWebUICardView::isSelected() const
+{
+    return m_appState.navigation().selectedConnectivity()
+        == std::optional(ConnectivitySelection::kubernetesWebUI(m_unified.id));
+}
+
+QString KubernetesWebUICardView::actionTitle() const
+{
+    return m_action->isHidden() ? QString() : m_action->text();
+}
+
+QString KubernetesWebUICardView::statusText() const
+{
+    return m_status->text();
+}
+
+void KubernetesWebUICardView::triggerAction()
+{
+    KubernetesWebUIService *service = m_appState.services().webUIService;
+    if (!service || m_action->isHidden())
+        return;
+    if (isRunning())
+        service->stop(m_unified.id, QStringLiteral("user stopped"));
+    else
+        service->rebind(m_unified.id); // its outcome reaches the card through the list
+}
+
+QColor KubernetesWebUICardView::statusBorderColor() const
+{
+    if (m_unified.state.state == TunnelLifecycleState::Case::failed)
+        return withAlpha(QColor(0xFC, 0x81, 0x81), 0.45);
+    return isRunning() ? withAlpha(webGreen, 0.35) : QColor(0x34, 0x37, 0x3F);
+}
+
+} // namespace obre
+
+#include "moc_KubernetesWebUICardView.cpp"

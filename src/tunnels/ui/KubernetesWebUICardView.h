@@ -1,0 +1,45 @@
+#pragma once
+
+#include "tunnels/UnifiedTunnel.h"
+#include "tunnels/ui/ConnectivityCard.h"
+
+class QPushButton;
+
+namespace obre {
+
+class AppState;
+class ProgressArc;
+
+// One Kubernetes web-UI session in the tunnels sidebar, as the connectivity list shows it:
+// "Stop" ends its forward and keeps the tab, "Start" binds a new local port and resumes it.
+class KubernetesWebUICardView : public ConnectivityCard {
+    Q_OBJECT
+public:
+    KubernetesWebUICardView(const UnifiedTunnel &unified, AppState &appState, QWidget *parent = nullptr);
+
+    // ":43127 → service/grafana", "— → service/grafana" while stopped.
+    static QString routeText(const UnifiedTunnel &unified);
+    // "cluster · namespace · via port-forward".
+    static QString subtitleText(const UnifiedTunnel &unified);
+
+    const UnifiedTunnel &unified() const { return m_unified; }
+    bool isSelected() const override;
+    // "Stop", "Start", or empty for the spinner or nothing.
+    QString actionTitle() const;
+    QString statusText() const;
+    void triggerAction();
+
+protected:
+    QColor statusBorderColor() const override;
+
+private:
+    bool isRunning() const;
+
+    UnifiedTunnel m_unified;
+    AppState &m_appState;
+    QPushButton *m_action;
+    QWidget *m_spinner;
+    CardStatusLine *m_status;
+};
+
+} // namespace obre

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "kubernetes/models/KubernetesPortForward.h"
+#include "model/TunnelConfig.h"
+#include "tunnels/TunnelLifecycleState.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+class QDialog;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace obre {
+
+class AppState;
+class TunnelTopologyRow;
+
+// The saved item a details pane shows.
+using TunnelRecord = std::variant<TunnelConfig, kube::KubernetesPortForward>;
+
+// The details of one saved SSH tunnel or Kubernetes port forward: its header, its topology,
+// what it runs now (addresses, process, listening port, uptime, last error) and its actions.
+// Everything that depends on the item's state follows its manager live.
+class TunnelDetailsView : public QWidget {
+    Q_OBJECT
+public:
+    TunnelDetailsView(TunnelRecord record, AppState &appState, std::function<void()> onEdit,
+                      QWidget *parent = nullptr);
+
+    TunnelLifecycleState currentState() const;
+    // "Running", "Reconnecting (3)"…
+    QString stateText() const;
+    // The runtime grid as label and value pairs, top to bottom.
+    QList<QPair<QString, QString>> runtimeRows() const;
+    // The titles of the action buttons, with "(disabled)" after a disabled one.
+    QStringList actionTitles() const;
+    TunnelTopologyRow *topology() const { return m_topology; }
+    QDialog *healthCheckSheet() const { return m_healthSheet; }
+    std::optional<QUrl> browserURL() const;
+
+    void startRecord();
+    void stopRecord();
+    void restartRecord();
+    void openInBrowser();
+    void runHealthCheck();
+    void confirmAndDelete();
+
+    // Alerts are asked through this when set (tests); returns the button pressed.
+    std::function<QString(const QString &title, const QString &message, const QStringList &buttons)> ask;
+
+private:
+    void refresh();
+    QString label() const;
+    bool isSsh() const { return std::holds_alternative<TunnelConfig>(m_record); }
+    const QUuid &id() const;
+
+    TunnelRecord m_record;
+    AppState &m_appState;
+    std::function<void()> m_onEdit;
+    QWidget *m_page;
+    QVBoxLayout *m_column;
+    QWidget *m_live = nullptr; // what is rebuilt on every change of state
+    TunnelTopologyRow *m_topology = nullptr;
+    QList<QPair<QString, QString>> m_rows;
+    QList<QPushButton *> m_actions;
+    QLabel *m_stateLabel = nullptr;
+    QDialog *m_healthSheet = nullptr;
+    quint64 m_healthGeneration = 0;
+    QTimer m_refresh;
+    std::optional<TunnelLifecycleState> m_shownState;
+};
+
+} // namespace obre

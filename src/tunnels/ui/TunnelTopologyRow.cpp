@@ -1,0 +1,226 @@
+#include "tunnels/ui/TunnelTopologyRow.h"
+
+#include "platform/ui/Symbols.h"
+#include "tunnels/ui/WizardStyle.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace obre {
+
+namespace {
+
+using namespace wizardStyle;
+
+constexpr int nodeWidth = 120;
+constexpr int disc = 56;
+constexpr int dotSpace = 18;
+constexpr int rowHeight = disc + 12 + 32;
+
+bool isChecking(const TopologyHealth &h)
+{
+    return h.animated
+        && (h.local == TopologyHopHealth::checking || h.bridge == TopologyHopHealth::checking
+            || h.target == TopologyHopHealth::checking);
+}
+
+} // namespace
+
+TunnelTopologyRow::TunnelTopologyRow(std::array<TopologyNode, 3> nodes, TopologyHealth health, QColor accent,
+                                     bool flowsRight, QWidget *parent)
+    : QWidget(parent)
+    , m_nodes(std::move(nodes))
+    , m_health(health)
+    , m_accent(accent)
+    , m_flowsRight(flowsRight)
+{
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(m_nodes[0].title + QStringLiteral(" \u2192 ") + m_nodes[1].title + QStringLiteral(" \u2192 ")
+                      + m_nodes[2].title);
+    m_flow.setInterval(33);
+    connect(&m_flow, &QTimer::timeout, this, [this] {
+        m_phase = std::fmod(m_phase + (m_flowsRight ? -1.0 : 1.0), 12.0);
+        update();
+    });
+}
+
+void TunnelTopologyRow::setHealth(const TopologyHealth &health)
+{
+    if (health == m_health)
+        return;
+    m_health = health;
+    followHealth();
+    update();
+}
+
+void TunnelTopologyRow::followHealth()
+{
+    // Flowing dashes say "something is changing"; a steady or stopped forward stands still.
+    if (isChecking(m_health) && isVisible())
+        m_flow.start();
+    else
+        m_flow.stop();
+}
+
+void TunnelTopologyRow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    followHealth();
+}
+
+void TunnelTopologyRow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_flow.stop();
+}
+
+void TunnelTopologyRow::setHeading(const QString &title, const QString &badge)
+{
+    m_title = title;
+    m_badge = badge;
+    updateGeometry();
+    update();
+}
+
+void TunnelTopologyRow::setTargetActions(std::function<void()> primary, std::function<void(QMenu &)> menu)
+{
+    m_primary = std::move(primary);
+    m_menu = std::move(menu);
+    update();
+}
+
+QSize TunnelTopologyRow::sizeHint() const
+{
+    return {dotSpace + 3 * nodeWidth + 2 * 120, rowHeight + top()};
+}
+
+QSize TunnelTopologyRow::minimumSizeHint() const
+{
+    return {dotSpace + 3 * nodeWidth + 2 * 24, rowHeight + top()};
+}
+
+QRect TunnelTopologyRow::nodeRect(int index) const
+{
+    const int span = width() - dotSpace - nodeWidth;
+    const int x = dotSpace + span * index / 2;
+    return {x, top(), nodeWidth, rowHeight};
+}
+
+QRect TunnelTopologyRow::targetRect() const
+{
+    const QRect r = nodeRect(2);
+    return {r.center().x() - disc / 2, top(), disc, disc};
+}
+
+void TunnelTopologyRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const std::array<TopologyHopHealth, 3> hops{m_health.local, m_health.bridge, m_health.target};
+
+    if (!m_title.isEmpty()) {
+        const QFont titleFont = pixelFont(13, QFont::DemiBold);
+        p.setFont(titleFont);
+        p.setPen(QColor(0xE8, 0xE8, 0xE8));
+        const QString title = QFontMetrics(titleFont).elidedText(m_title, Qt::ElideRight, width() / 2);
+        p.drawText(QRect(0, 0, width() / 2, 20), Qt::AlignLeft | Qt::AlignVCenter, title);
+        if (!m_badge.isEmpty()) {
+            const QFont badgeFont = pixelFont(9, QFont::Bold);
+            const int x = QFontMetrics(titleFont).horizontalAdvance(title) + 8;
+            const QRectF badge(x, 3, QFontMetrics(badgeFont).horizontalAdvance(m_badge) + 12, 14);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0xA0, 0xA0, 0xA0));
+            p.drawRoundedRect(badge, 4, 4);
+            p.setFont(badgeFont);
+            p.setPen(Qt::black);
+            p.drawText(badge, Qt::AlignCenter, m_badge);
+        }
+    }
+    p.translate(0, top());
+
+    // The status dot.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(m_health.summaryColor()));
+    p.drawEllipse(QPointF(5, disc / 2.0), 4, 4);
+
+    // The connectors, under the discs.
+    for (int i = 0; i < 2; ++i) {
+        const QPointF from(nodeRect(i).center().x() + disc / 2.0 + 6, disc / 2.0);
+        const QPointF to(nodeRect(i + 1).center().x() - disc / 2.0 - 6, disc / 2.0);
+        QPen pen(QColor(segmentColor(hops[i], hops[i + 1])), 2, Qt::CustomDashLine, Qt::RoundCap);
+        pen.setDashPattern({4, 2});
+        pen.setDashOffset(m_phase / 2.0);
+        p.setPen(pen);
+        p.drawLine(from, to);
+    }
+
+    const QFont titleFont = pixelFont(12, QFont::DemiBold);
+    const QFont subtitleFont = pixelFont(10);
+    for (int i = 0; i < 3; ++i) {
+        const QRect column = nodeRect(i).translated(0, -top());
+        const QRectF circle(column.center().x() - disc / 2.0, 0.5, disc - 1, disc - 1);
+        const QColor hop(hopColor(hops[i]));
+        p.setPen(QPen(withAlpha(hop, 0.8), 1.5));
+        p.setBrush(withAlpha(hop, 0.12));
+        p.drawEllipse(circle);
+        if (i == 2 && m_primary) {
+            p.setPen(QPen(withAlpha(m_accent, m_targetHovered ? 0.9 : 0.45), 1, Qt::DashLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(circle.adjusted(-4, -4, 4, 4));
+        }
+        Symbols::icon(m_nodes[i].symbol, QColor(0xE8, 0xE8, 0xE8)).paint(&p, circle.adjusted(16, 16, -16, -16).toRect());
+        p.setPen(QColor(0xE8, 0xE8, 0xE8));
+        p.setFont(titleFont);
+        const QFontMetrics titleMetrics(titleFont);
+        p.drawText(QRect(column.x(), disc + 12, nodeWidth, 16), Qt::AlignHCenter | Qt::AlignTop,
+                   titleMetrics.elidedText(m_nodes[i].title, Qt::ElideMiddle, nodeWidth));
+        p.setPen(QColor(0xA0, 0xA0, 0xA0));
+        p.setFont(subtitleFont);
+        p.drawText(QRect(column.x(), disc + 29, nodeWidth, 14), Qt::AlignHCenter | Qt::AlignTop,
+                   QFontMetrics(subtitleFont).elidedText(m_nodes[i].subtitle, Qt::ElideMiddle, nodeWidth));
+    }
+}
+
+void TunnelTopologyRow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_primary && targetRect().contains(event->position().toPoint())) {
+        m_primary();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TunnelTopologyRow::mouseMoveEvent(QMouseEvent *event)
+{
+    const bool over = m_primary && targetRect().contains(event->position().toPoint());
+    if (over != m_targetHovered) {
+        m_targetHovered = over;
+        setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TunnelTopologyRow::leaveEvent(QEvent *event)
+{
+    m_targetHovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void TunnelTopologyRow::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_menu || !targetRect().contains(event->pos()))
+        return;
+    QMenu menu(this);
+    m_menu(menu);
+    menu.exec(event->globalPos());
+}
+
+} // namespace obre
+
+#include "moc_TunnelTopologyRow.cpp"

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "tunnels/TopologyHealth.h"
+
+#include <QColor>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QMenu;
+
+namespace obre {
+
+// One hop of a topology row: its symbol and two caption lines.
+struct TopologyNode {
+    QString symbol;
+    QString title;
+    QString subtitle;
+};
+
+// A forward drawn as three hops (this computer, the SSH server or cluster, the destination)
+// joined by two connectors coloured by the hops' health, with a status dot at its leading
+// edge. The dashes of the connectors move only while a hop is being checked: an idle row
+// runs no timer. The target hop may be a button with a menu of its own.
+class TunnelTopologyRow : public QWidget {
+    Q_OBJECT
+public:
+    TunnelTopologyRow(std::array<TopologyNode, 3> nodes, TopologyHealth health, QColor accent,
+                      bool flowsRight = true, QWidget *parent = nullptr);
+
+    // A line over the hops: the forward's name and a badge (its kind).
+    void setHeading(const QString &title, const QString &badge);
+    void setHealth(const TopologyHealth &health);
+    const TopologyHealth &health() const { return m_health; }
+    const std::array<TopologyNode, 3> &nodes() const { return m_nodes; }
+    bool isAnimating() const { return m_flow.isActive(); }
+
+    // Makes the target hop a button: a click runs `primary`, a right click shows `menu`'s
+    // entries (filled by the caller each time).
+    void setTargetActions(std::function<void()> primary, std::function<void(QMenu &)> menu);
+    QRect targetRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void followHealth();
+    QRect nodeRect(int index) const;
+    int top() const { return m_title.isEmpty() ? 0 : 28; }
+
+    std::array<TopologyNode, 3> m_nodes;
+    TopologyHealth m_health;
+    QColor m_accent;
+    QString m_title;
+    QString m_badge;
+    bool m_flowsRight;
+    std::function<void()> m_primary;
+    std::function<void(QMenu &)> m_menu;
+    bool m_targetHovered = false;
+    QTimer m_flow;
+    qreal m_phase = 0;
+};
+
+} // namespace obre

@@ -1,0 +1,146 @@
+#include "tunnels/ui/TunnelTopologyRows.h"
+
+#include "appstate/AppState.h"
+#include "platform/ui/Symbols.h"
+#include "tunnels/ui/TunnelTopologyRow.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMenu>
+
+namespace obre {
+
+namespace {
+
+QString serviceSymbol(const QString &port)
+{
+    const auto service = tunnelServiceForPort(port);
+    if (!service)
+        return QStringLiteral("server.rack");
+    switch (*service) {
+    case TunnelServiceKind::http:
+        return QStringLiteral("globe");
+    case TunnelServiceKind::https:
+        return QStringLiteral("lock.shield");
+    case TunnelServiceKind::ssh:
+        return QStringLiteral("terminal");
+    case TunnelServiceKind::rdp:
+        return QStringLiteral("display");
+    case TunnelServiceKind::vnc:
+        return QStringLiteral("rectangle.on.rectangle");
+    case TunnelServiceKind::rtsp:
+        return QStringLiteral("video.fill");
+    case TunnelServiceKind::database:
+        return QStringLiteral("cylinder.fill");
+    case TunnelServiceKind::kubernetes:
+        return QStringLiteral("shippingbox.fill");
+    }
+    return QStringLiteral("server.rack");
+}
+
+bool allHealthy(const TopologyHealth &h)
+{
+    return h.local == TopologyHopHealth::healthy && h.bridge == TopologyHopHealth::healthy
+        && h.target == TopologyHopHealth::healthy;
+}
+
+void copyText(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+TopologyNode thisComputer(const QString &port)
+{
+    return {QStringLiteral("laptopcomputer"), QStringLiteral("This Computer"), QStringLiteral("localhost:") + port};
+}
+
+} // namespace
+
+void openTunnelTarget(const TunnelTargetOpen &open, AppState *appState, const QUuid &tunnelId)
+{
+    switch (open.kind) {
+    case TunnelTargetOpen::Kind::webTab:
+        if (appState)
+            appState->openWebTab(open.url, open.title, tunnelId);
+        break;
+    case TunnelTargetOpen::Kind::desktop:
+        QDesktopServices::openUrl(open.url);
+        break;
+    case TunnelTargetOpen::Kind::nothing:
+        break;
+    }
+}
+
+TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const TopologyHealth &health, AppState *appState,
+                                      std::function<void()> onEdit, QWidget *parent)
+{
+    const bool dynamic = tunnel.type == TunnelForwardingType::dynamic;
+    const TopologyNode target = dynamic
+        ? TopologyNode{QStringLiteral("globe"), QStringLiteral("Internet"), QStringLiteral("Dynamic Proxy")}
+        : TopologyNode{serviceSymbol(tunnel.destinationPort), QStringLiteral("Target Server"),
+                       tunnel.destinationAddress + QLatin1Char(':') + tunnel.destinationPort};
+    const QString host = tunnel.useDirectHost ? tunnel.directHost : tunnel.targetSessionName;
+    auto *row = new TunnelTopologyRow({thisComputer(tunnel.localPort),
+                                       TopologyNode{QStringLiteral("server.rack"), host, QStringLiteral("SSH Tunnel")},
+                                       target},
+                                      health, QColor(0xA0, 0xA0, 0xA0), tunnel.type != TunnelForwardingType::remote,
+                                      parent);
+    row->setHeading(tunnel.label, toRaw(tunnel.type).toUpper());
+    const TunnelTargetActions actions{tunnel, appState != nullptr};
+    const bool actionable = allHealthy(health) && actions.targetURL().has_value();
+    std::function<void()> primary;
+    if (actionable)
+        primary = [actions, appState, id = tunnel.id] { openTunnelTarget(actions.primaryAction(), appState, id); };
+    row->setTargetActions(primary, [actions, appState, actionable, healthy = allHealthy(health) && !dynamic,
+                                    onEdit, id = tunnel.id](QMenu &menu) {
+        QAction *open = menu.addAction(QStringLiteral("Open"), [actions, appState, id] {
+            openTunnelTarget(actions.primaryAction(), appState, id);
+        });
+        open->setEnabled(actionable);
+        QAction *browser = menu.addAction(QStringLiteral("Open In Browser"), [actions] {
+            if (const auto url = actions.browserURL())
+                QDesktopServices::openUrl(*url);
+        });
+        browser->setEnabled(healthy);
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Copy URL"), [actions] { copyText(actions.copiedURL()); });
+        menu.addAction(QStringLiteral("Copy Tunnel Endpoint"), [actions] { copyText(actions.copiedEndpoint()); });
+        if (onEdit) {
+            menu.addSeparator();
+            menu.addAction(QStringLiteral("Edit Tunnel"), onEdit);
+        }
+    });
+    return row;
+}
+
+TunnelTopologyRow *makePortForwardTopologyRow(const kube::KubernetesPortForward &forward,
+                                              const TopologyHealth &health, QWidget *parent)
+{
+    auto *row = new TunnelTopologyRow(
+        {thisComputer(QString::number(forward.localPort)),
+         TopologyNode{QStringLiteral("shippingbox.fill"), forward.clusterName, forward.namespaceName},
+         TopologyNode{QStringLiteral("cube"), forward.targetKind.toLower() + QLatin1Char('/') + forward.targetName,
+                      QStringLiteral("port ") + QString::number(forward.remotePort)}},
+        health, QColor(0x3B, 0x82, 0xF6), true, parent);
+    row->setHeading(forward.label, QStringLiteral("K8S"));
+    return row;
+}
+
+TunnelTopologyRow *makeWebUITopologyRow(const UnifiedTunnel &entry, QWidget *parent)
+{
+    const auto *web = std::get_if<KubernetesWebUIMetadata>(&entry.metadata);
+    auto *row = new TunnelTopologyRow(
+        {thisComputer(QString::number(entry.localPort)),
+         TopologyNode{QStringLiteral("shippingbox.fill"), web ? web->clusterName : entry.label,
+                      web ? web->namespaceName : QString()},
+         TopologyNode{QStringLiteral("globe"), web ? web->displayName : entry.label,
+                      web ? web->resourceKind.toLower() + QLatin1Char('/') + web->resourceName : QString()}},
+        TopologyHealth::unverified, QColor(0x10, 0xB9, 0x81), true, parent);
+    row->setHeading(web ? web->displayName : entry.label, QStringLiteral("WEB UI"));
+    return row;
+}
+
+} // namespace obre

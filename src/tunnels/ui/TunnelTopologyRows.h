@@ -1,0 +1,29 @@
+#pragma once
+
+#include "kubernetes/models/KubernetesPortForward.h"
+#include "model/TunnelConfig.h"
+#include "tunnels/TopologyHealth.h"
+#include "tunnels/TunnelTargetActions.h"
+#include "tunnels/UnifiedTunnel.h"
+
+class QWidget;
+
+namespace obre {
+
+class AppState;
+class TunnelTopologyRow;
+
+// The topology row of each kind of forward. An SSH row's target opens the service behind the
+// tunnel while every hop is healthy, and offers its open and copy commands in a menu;
+// `onEdit` adds "Edit Tunnel" there.
+TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const TopologyHealth &health, AppState *appState,
+                                      std::function<void()> onEdit, QWidget *parent);
+TunnelTopologyRow *makePortForwardTopologyRow(const kube::KubernetesPortForward &forward,
+                                              const TopologyHealth &health, QWidget *parent);
+TunnelTopologyRow *makeWebUITopologyRow(const UnifiedTunnel &entry, QWidget *parent);
+
+// Does what opening a target decided: a web tab bound to the tunnel, or the desktop's handler
+// of an http(s) address.
+void openTunnelTarget(const TunnelTargetOpen &open, AppState *appState, const QUuid &tunnelId);
+
+} // namespace obre

@@ -1,0 +1,399 @@
+// The tunnel workspace's pure rules (hop health, the service behind a port and what opening
+// a target does), the topology rows, the details pane's items and the live dashboard.
+#include "AppStateHarness.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "tunnels/ConnectivityRegistry.h"
+#include "tunnels/TopologyHealth.h"
+#include "tunnels/TunnelTargetActions.h"
+#include "tunnels/ui/TunnelDetailsView.h"
+#include "tunnels/ui/TunnelLiveDashboardView.h"
+#include "tunnels/ui/TunnelTopologyRow.h"
+#include "tunnels/ui/TunnelTopologyRows.h"
+
+#include <QDesktopServices>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+using H = TopologyHopHealth;
+
+TopologyHealth hops(H local, H bridge, H target, bool animated = false)
+{
+    return {local, bridge, target, animated};
+}
+
+TunnelConfig tunnelTo(const QString &port, TunnelForwardingType type = TunnelForwardingType::local)
+{
+    TunnelConfig t;
+    t.label = QStringLiteral("web");
+    t.type = type;
+    t.localPort = QStringLiteral("8443");
+    t.bindAddress = QStringLiteral(" 127.0.0.1 ");
+    t.destinationAddress = QStringLiteral("app.internal");
+    t.destinationPort = port;
+    t.targetSessionName = QStringLiteral("bastion");
+    return t;
+}
+
+// Records the addresses handed to the desktop.
+class UrlSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+struct TopologyWindow {
+    AppStateHarness harness;
+    ConnectivityRegistry registry{harness.tunnels, harness.tunnelManager};
+    QList<UnifiedTunnel> extra;
+    std::unique_ptr<AppState> state;
+    TopologyWindow()
+    {
+        AppStateServices services = harness.services();
+        services.connectivity = &registry;
+        state = std::make_unique<AppState>(services);
+        registry.addSource([this] { return extra; });
+        registry.setDebounce(std::chrono::milliseconds(0));
+        registry.wireUp();
+    }
+    void setState(const QUuid &id, TunnelLifecycleState s)
+    {
+        harness.tunnelManager.lifecycleStates.insert(id, s);
+        emit harness.tunnelManager.lifecycleStatesChanged();
+        registry.rebuild();
+    }
+};
+
+} // namespace
+
+class TunnelTopologyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void healthFromState_data()
+    {
+        QTest::addColumn<std::optional<TunnelLifecycleState>>("state");
+        QTest::addColumn<TopologyHealth>("expected");
+        using S = TunnelLifecycleState;
+        const auto row = [](const char *name, std::optional<S> s, TopologyHealth h) { QTest::newRow(name) << s << h; };
+        row("no entry", std::nullopt, hops(H::inactive, H::inactive, H::inactive));
+        row("stopped", S::stopped(), hops(H::inactive, H::inactive, H::inactive));
+        row("starting", S::starting(), hops(H::checking, H::checking, H::checking, true));
+        row("reconnecting 3", S{S::Case::reconnecting, 3, {}}, hops(H::checking, H::checking, H::checking, true));
+        row("active", S::active(), hops(H::healthy, H::healthy, H::healthy, true));
+        row("failed, lowered first", S::failed(QStringLiteral("bind: Address Already In Use")),
+            hops(H::failed, H::unverified, H::unverified));
+        row("no session", S::failed(QStringLiteral("No SSH session found for this tunnel.")),
+            hops(H::failed, H::failed, H::failed));
+    }
+    void healthFromState()
+    {
+        QFETCH(std::optional<TunnelLifecycleState>, state);
+        QTEST(TopologyHealth::forState(state), "expected");
+    }
+
+    void healthFromReason_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<TopologyHealth>("expected");
+        const TopologyHealth local = hops(H::failed, H::unverified, H::unverified);
+        const TopologyHealth bridge = hops(H::healthy, H::failed, H::unverified);
+        const TopologyHealth target = hops(H::healthy, H::healthy, H::failed);
+        const TopologyHealth all = hops(H::failed, H::failed, H::failed);
+        QTest::newRow("address in use") << "bind [127.0.0.1]:8080: address already in use" << local;
+        QTest::newRow("port in use") << "local port 8080 is already in use." << local;
+        QTest::newRow("port without in use") << "connect to port 22: connection refused" << target;
+        QTest::newRow("dns inside a word") << "cannot query the dnsserver" << bridge;
+        QTest::newRow("dns before refused") << "dns failed; connection refused" << bridge;
+        QTest::newRow("publickey") << "permission denied (publickey)." << bridge;
+        QTest::newRow("network is unreachable") << "connect: network is unreachable" << bridge;
+        QTest::newRow("kubectl exit") << "kubectl exited with code 1" << all;
+        QTest::newRow("port not available") << "port 8080 not available" << all;
+        QTest::newRow("empty") << "" << all;
+        QTest::newRow("capitals unmatched") << "Connection Refused" << all;
+    }
+    void healthFromReason()
+    {
+        QFETCH(QString, reason);
+        QTEST(TopologyHealth::forFailureReason(reason), "expected");
+    }
+
+    void colours()
+    {
+        QCOMPARE(segmentColor(H::unverified, H::checking), QStringLiteral("#6E6E6E"));
+        QCOMPARE(segmentColor(H::failed, H::healthy), QStringLiteral("#F87171"));
+        QCOMPARE(segmentColor(H::checking, H::healthy), QStringLiteral("#F59E0B"));
+        QCOMPARE(segmentColor(H::healthy, H::healthy), QStringLiteral("#34C759"));
+        QCOMPARE(hops(H::healthy, H::failed, H::unverified).summaryColor(), QStringLiteral("#F87171"));
+        QCOMPARE(hops(H::healthy, H::healthy, H::healthy, true).summaryColor(), QStringLiteral("#34C759"));
+        QCOMPARE(TopologyHealth::unverified.summaryColor(), QStringLiteral("#6E6E6E"));
+    }
+
+    void serviceForPort_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<std::optional<TunnelServiceKind>>("expected");
+        using S = TunnelServiceKind;
+        const std::optional<S> none;
+        QTest::newRow("http") << "8080" << std::optional(S::http);
+        QTest::newRow("https trimmed") << " 443\n" << std::optional(S::https);
+        QTest::newRow("leading zero") << "0443" << none;
+        QTest::newRow("suffix") << "443/tcp" << none;
+        QTest::newRow("signed") << "+80" << none;
+        QTest::newRow("ssh") << "2222" << std::optional(S::ssh);
+        QTest::newRow("rdp") << "3389" << std::optional(S::rdp);
+        QTest::newRow("vnc") << "5903" << std::optional(S::vnc);
+        QTest::newRow("rtsp") << "8554" << std::optional(S::rtsp);
+        QTest::newRow("database") << "27017" << std::optional(S::database);
+        QTest::newRow("kubernetes") << "6443" << std::optional(S::kubernetes);
+        QTest::newRow("empty") << "" << none;
+        QTest::newRow("unknown") << "9999" << none;
+    }
+    void serviceForPort()
+    {
+        QFETCH(QString, port);
+        QTEST(tunnelServiceForPort(port), "expected");
+    }
+
+    // What the target offers, by service: its address (always the tunnel's local end), what
+    // "Open" does, and the texts the copy commands write.
+    void targetActions_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<TunnelForwardingType>("type");
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<QString>("url");   // "" for none
+        QTest::addColumn<QString>("open");  // "tab", "desktop" or ""
+        QTest::addColumn<QString>("copied");
+        using T = TunnelForwardingType;
+        QTest::newRow("web tab") << "443" << T::local << true << "https://127.0.0.1:8443"
+                                 << "tab"
+                                 << "https://127.0.0.1:8443";
+        QTest::newRow("no window: desktop") << "80" << T::local << false << "http://127.0.0.1:8443"
+                                            << "desktop"
+                                            << "http://127.0.0.1:8443";
+        QTest::newRow("remote like local") << "80" << T::remote << true << "http://127.0.0.1:8443"
+                                           << "tab"
+                                           << "http://127.0.0.1:8443";
+        QTest::newRow("kubernetes: desktop") << "6443" << T::local << true << "https://127.0.0.1:8443"
+                                             << "desktop"
+                                             << "https://127.0.0.1:8443";
+        // Handing rdp:// or ssh:// to the desktop would start an outside program on a click.
+        QTest::newRow("rdp stays in") << "3389" << T::local << true << "rdp://127.0.0.1:8443"
+                                      << ""
+                                      << "rdp://127.0.0.1:8443";
+        QTest::newRow("database") << "5432" << T::local << true << ""
+                                  << ""
+                                  << "127.0.0.1:8443";
+        QTest::newRow("dynamic") << "443" << T::dynamic << true << ""
+                                 << ""
+                                 << "127.0.0.1:8443";
+    }
+    void targetActions()
+    {
+        QFETCH(QString, port);
+        QFETCH(TunnelForwardingType, type);
+        QFETCH(bool, window);
+        QFETCH(QString, url);
+        QFETCH(QString, open);
+        const TunnelTargetActions actions{tunnelTo(port, type), window};
+        QCOMPARE(actions.targetURL().value_or(QUrl()).toString(), url);
+        const TunnelTargetOpen primary = actions.primaryAction();
+        const QString kind = primary.kind == TunnelTargetOpen::Kind::webTab ? QStringLiteral("tab")
+            : primary.kind == TunnelTargetOpen::Kind::desktop                ? QStringLiteral("desktop")
+                                                                              : QString();
+        QCOMPARE(kind, open);
+        if (!open.isEmpty())
+            QCOMPARE(primary.url.toString(), url);
+        QTEST(actions.copiedURL(), "copied");
+        QCOMPARE(actions.copiedEndpoint(), QStringLiteral("app.internal:") + port);
+    }
+
+    void targetEdges()
+    {
+        TunnelConfig t = tunnelTo(QStringLiteral("80"));
+        t.label.clear();
+        QCOMPARE((TunnelTargetActions{t, true}.primaryAction().title), QStringLiteral("app.internal:80"));
+        t.localPort.clear();
+        QVERIFY(!(TunnelTargetActions{t, true}.targetURL()));
+        QVERIFY(!(TunnelTargetActions{t, true}.browserURL()));
+        QCOMPARE((TunnelTargetActions{t, true}.copiedURL()), QStringLiteral("127.0.0.1:"));
+        t = tunnelTo(QStringLiteral("5432"));
+        t.bindAddress = QStringLiteral("  ");
+        QCOMPARE((TunnelTargetActions{t, true}.browserURL()->toString()), QStringLiteral("http://127.0.0.1:8443"));
+    }
+
+    // A click on a healthy row's target opens it: a web service in a web tab bound to the
+    // tunnel, a Kubernetes API in the desktop's browser (captured by a URL handler); an
+    // unverified row's target does nothing.
+    void clickingTheTarget()
+    {
+        TopologyWindow w;
+        UrlSink sink;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &sink, "open");
+        const TunnelConfig web = tunnelTo(QStringLiteral("443"));
+        const TopologyHealth healthy = TopologyHealth::forState(TunnelLifecycleState::active());
+        std::unique_ptr<TunnelTopologyRow> row(makeSshTopologyRow(web, healthy, w.state.get(), {}, nullptr));
+        row->resize(row->sizeHint());
+        QTest::mouseClick(row.get(), Qt::LeftButton, {}, row->targetRect().center());
+        const std::optional<WorkspaceTab> tab = w.state->tabs().selectedTab();
+        QVERIFY(tab && tab->web());
+        QCOMPARE(tab->web()->url, QUrl(QStringLiteral("https://127.0.0.1:8443")));
+        QCOMPARE(tab->web()->linkedTunnelId, std::optional(web.id));
+        QVERIFY(sink.opened.isEmpty());
+
+        row.reset(makeSshTopologyRow(tunnelTo(QStringLiteral("6443")), healthy, w.state.get(), {}, nullptr));
+        row->resize(row->sizeHint());
+        QTest::mouseClick(row.get(), Qt::LeftButton, {}, row->targetRect().center());
+        QCOMPARE(sink.opened, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1:8443"))});
+
+        row.reset(makeSshTopologyRow(tunnelTo(QStringLiteral("6443")), TopologyHealth::unverified, w.state.get(), {},
+                                     nullptr));
+        row->resize(row->sizeHint());
+        QTest::mouseClick(row.get(), Qt::LeftButton, {}, row->targetRect().center());
+        QCOMPARE(sink.opened.size(), 1);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+
+    // The flow moves only while a hop is being checked: a steady or stopped row runs no timer.
+    void rowsAnimateOnlyWhileChanging()
+    {
+        TunnelTopologyRow row({TopologyNode{QStringLiteral("laptopcomputer"), QStringLiteral("This Computer"), {}},
+                               TopologyNode{QStringLiteral("server.rack"), QStringLiteral("bastion"), {}},
+                               TopologyNode{QStringLiteral("globe"), QStringLiteral("web"), {}}},
+                              TopologyHealth::forState(TunnelLifecycleState::active()), QColor(0xA0, 0xA0, 0xA0));
+        row.show();
+        QVERIFY(!row.isAnimating());
+        row.setHealth(TopologyHealth::forState(TunnelLifecycleState::starting()));
+        QVERIFY(row.isAnimating());
+        row.hide();
+        QVERIFY(!row.isAnimating());
+        row.show();
+        row.setHealth(TopologyHealth::forState(TunnelLifecycleState::stopped()));
+        QVERIFY(!row.isAnimating());
+    }
+
+    // The details pane by state: its state text, its runtime rows and its actions.
+    void detailsFollowTheState()
+    {
+        TopologyWindow w;
+        TunnelConfig t = tunnelTo(QStringLiteral("5432"));
+        t.type = TunnelForwardingType::dynamic;
+        t.bindAddress.clear();
+        w.harness.tunnels.setTunnels({t});
+        TunnelDetailsView details(t, *w.state, {});
+        QCOMPARE(details.stateText(), QStringLiteral("Stopped"));
+        QCOMPARE(details.topology()->health(), hops(H::inactive, H::inactive, H::inactive));
+        QCOMPARE(details.runtimeRows(),
+                 (QList<QPair<QString, QString>>{{QStringLiteral("Source"), QStringLiteral("bastion")},
+                                                 {QStringLiteral("Destination"), QStringLiteral("Dynamic SOCKS proxy")},
+                                                 {QStringLiteral("Local Port"), QStringLiteral(":8443")},
+                                                 {QStringLiteral("Bind Address"), QStringLiteral("127.0.0.1")},
+                                                 {QStringLiteral("Auto-start"), QStringLiteral("Off")}}));
+        QCOMPARE(details.actionTitles(),
+                 (QStringList{QStringLiteral("Start"), QStringLiteral("Restart"), QStringLiteral("Health"),
+                              QStringLiteral("Delete")}));
+
+        w.setState(t.id, TunnelLifecycleState{TunnelLifecycleState::Case::reconnecting, 3, {}});
+        QCOMPARE(details.stateText(), QStringLiteral("Reconnecting (3)"));
+        QCOMPARE(details.actionTitles(),
+                 (QStringList{QStringLiteral("Stop (disabled)"), QStringLiteral("Restart (disabled)"),
+                              QStringLiteral("Health"), QStringLiteral("Delete")}));
+
+        w.setState(t.id, TunnelLifecycleState::failed(QStringLiteral("No SSH session found for this tunnel.")));
+        QCOMPARE(details.stateText(), QStringLiteral("Failed"));
+        QCOMPARE(details.runtimeRows().last(),
+                 (QPair{QStringLiteral("Last Error"), QStringLiteral("No SSH session found for this tunnel.")}));
+        QCOMPARE(details.topology()->health(), hops(H::failed, H::failed, H::failed));
+
+        // Delete clears the selection that names it and removes the record.
+        w.state->navigation().setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, t.id});
+        details.ask = [](const QString &, const QString &, const QStringList &) { return QStringLiteral("Delete"); };
+        details.confirmAndDelete();
+        QVERIFY(!w.state->navigation().selectedConnectivity());
+        QVERIFY(w.harness.tunnels.tunnels().isEmpty());
+    }
+
+    // Only live forwards get rows, all unverified; the empty state says whether anything is
+    // configured at all.
+    void dashboardShowsTheLiveForwards()
+    {
+        TopologyWindow w;
+        TunnelLiveDashboardView dashboard(*w.state);
+        QCOMPARE(dashboard.emptyText(),
+                 QStringLiteral("Configure an SSH tunnel or a Kubernetes port-forward to get started"));
+        const TunnelConfig a = tunnelTo(QStringLiteral("443"));
+        TunnelConfig b = tunnelTo(QStringLiteral("80"));
+        b.id = QUuid::createUuid();
+        w.harness.tunnels.setTunnels({a, b});
+        w.registry.rebuild();
+        QCOMPARE(dashboard.emptyText(), QStringLiteral("Turn on an endpoint to see live traffic"));
+        w.setState(a.id, TunnelLifecycleState::active());
+        w.setState(b.id, TunnelLifecycleState::starting());
+        QCOMPARE(dashboard.rows().size(), 1);
+        QCOMPARE(dashboard.rows().first()->health(), TopologyHealth::unverified);
+        QVERIFY(!dashboard.rows().first()->isAnimating());
+        QVERIFY(dashboard.emptyText().isEmpty());
+        w.setState(a.id, TunnelLifecycleState::stopped());
+        QVERIFY(dashboard.rows().isEmpty() || !dashboard.rows().first()->isVisibleTo(&dashboard));
+    }
+
+    void screenshots()
+    {
+        TopologyWindow w;
+        TunnelConfig web = tunnelTo(QStringLiteral("443"));
+        web.label = QStringLiteral("Admin console");
+        TunnelConfig db = tunnelTo(QStringLiteral("5432"));
+        db.id = QUuid::createUuid();
+        db.label = QStringLiteral("Postgres");
+        db.localPort = QStringLiteral("15432");
+        db.destinationAddress = QStringLiteral("db.internal");
+        w.harness.tunnels.setTunnels({web, db});
+        {
+            TunnelDetailsView healthy(web, *w.state, [] {});
+            w.setState(web.id, TunnelLifecycleState::active());
+            healthy.resize(900, 700);
+            healthy.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&healthy));
+            saveShot(healthy, QStringLiteral("tunnel-details-running"));
+            healthy.resize(900, 500);
+            QCoreApplication::processEvents();
+            saveShot(healthy, QStringLiteral("tunnel-details-900x500"));
+        }
+        {
+            w.setState(db.id, TunnelLifecycleState::failed(QStringLiteral("Permission denied (publickey).")));
+            TunnelDetailsView failing(db, *w.state, [] {});
+            failing.resize(900, 700);
+            failing.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&failing));
+            saveShot(failing, QStringLiteral("tunnel-details-failing-bridge"));
+        }
+        w.setState(db.id, TunnelLifecycleState::active());
+        UnifiedTunnel grafana;
+        grafana.id = QUuid::createUuid();
+        grafana.label = QStringLiteral("grafana");
+        grafana.localPort = 43127;
+        grafana.state = TunnelLifecycleState::active();
+        grafana.metadata = KubernetesWebUIMetadata{{}, {}, QStringLiteral("shop"), QStringLiteral("service"),
+                                                   QStringLiteral("monitoring"), QStringLiteral("grafana"),
+                                                   QStringLiteral("Grafana"), QStringLiteral("port-forward")};
+        w.extra = {grafana};
+        w.registry.rebuild();
+        TunnelLiveDashboardView dashboard(*w.state);
+        dashboard.resize(900, 700);
+        dashboard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dashboard));
+        QCOMPARE(dashboard.rows().size(), 3);
+        saveShot(dashboard, QStringLiteral("tunnel-live-dashboard"));
+    }
+};
+
+OBRE_TEST(TunnelTopologyTest)
+#include "TunnelTopologyTest.moc"
