@@ -86,7 +86,7 @@ BENCHMARK(scrollFrame)->Unit(benchmark::kMillisecond);
 void stateChangeTurn(benchmark::State &s)
 {
     Dashboard d;
-    TunnelLiveDashboardView &view = d.shown();
+    d.shown();
     const QUuid first = d.harness.tunnels.tunnels().first().id;
     int attempt = 0;
     for (auto _ : s) {

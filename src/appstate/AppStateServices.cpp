@@ -56,7 +56,7 @@ AppStateServices AppStateServices::shared()
     services.fingerprints = &SessionFingerprintService::shared();
     services.hostInventory = &HostInventoryService::shared();
     services.hostMetrics = &HostMetricsService::shared();
-    static HealthCheckService healthChecks;
+    static HealthCheckService healthChecks(DiagnosticsSources::shared());
     services.healthChecks = &healthChecks;
     services.trustedCertificates = &TrustedCertificateStore::shared();
     services.purgeLegacySSHPasswords = &obre::purgeLegacySSHPasswords;

@@ -115,6 +115,33 @@ ImportBatchPlan planImport(const QList<ImportPreviewRow> &rows, const ImportBatc
     return plan;
 }
 
+ImportPreviewRow markDuplicateRow(ImportPreviewRow row, const QList<Session> &sessions, SessionType type)
+{
+    if (!row.isValid())
+        return row;
+    const QString host = trimBlanks(row.host);
+    const qint64 port = row.port();
+    const QString user = trimBlanks(row.username);
+    for (const Session &session : sessions)
+        if (session.type == type && session.host == host && session.port == port && session.username == user) {
+            row.status.isDuplicate = true;
+            row.duplicateMatchId = session.id;
+            break;
+        }
+    return row;
+}
+
+std::expected<ImportCounts, QString> runImport(AppState &appState, const QList<ImportPreviewRow> &rows,
+                                               const ImportBatchRules &rules)
+{
+    const ImportBatchPlan plan =
+        planImport(rows, rules, [&appState](const QUuid &id) { return appState.inventory().session(id); });
+    if (!appState.importSessions(plan.batch))
+        return std::unexpected(QStringLiteral("The sessions could not be saved, so nothing was imported. "
+                                              "See the console for the reason."));
+    return plan.counts;
+}
+
 QList<ImportEnvironmentChange> protectedEnvironmentChanges(const QList<ImportPreviewRow> &rows,
                                                            const ImportBatchRules &rules,
                                                            const QList<Session> &sessions)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <expected>
 #include <functional>
 #include <optional>
 
@@ -56,6 +57,14 @@ struct ImportBatchPlan {
 // Every row counted once; two rows updating one session build on each other.
 ImportBatchPlan planImport(const QList<ImportPreviewRow> &rows, const ImportBatchRules &rules,
                            const std::function<std::optional<Session>(const QUuid &)> &savedSession);
+
+// The row marked as repeating the first saved session of the same type, host, port and user
+// name; rows with errors are never marked.
+ImportPreviewRow markDuplicateRow(ImportPreviewRow row, const QList<Session> &sessions, SessionType type);
+
+// Writes the rows as one change of the inventory; the counts, or why nothing was written.
+std::expected<ImportCounts, QString> runImport(AppState &appState, const QList<ImportPreviewRow> &rows,
+                                               const ImportBatchRules &rules);
 
 // Updates that move a saved session into or out of STAGING or PROD, and the typed
 // confirmation they need.

@@ -4,6 +4,7 @@
 #include "core/BlankText.h"
 #include "sessionimport/CSVParser.h"
 
+#include <functional>
 #include <limits>
 
 namespace obre {
@@ -91,6 +92,41 @@ ImportRowStatus validateImportRow(const ImportPreviewRow &row)
     else if (auto checked = ArgumentValidator::user(user); !checked)
         status.errors << checked.error().description();
     return status;
+}
+
+namespace {
+
+QList<ImportPreviewRow> rowsWhere(const QList<ImportPreviewRow> &rows, const std::function<bool(const ImportPreviewRow &)> &keep)
+{
+    QList<ImportPreviewRow> kept;
+    for (const ImportPreviewRow &row : rows)
+        if (keep(row))
+            kept << row;
+    return kept;
+}
+
+} // namespace
+
+QList<ImportPreviewRow> validImportRows(const QList<ImportPreviewRow> &rows)
+{
+    return rowsWhere(rows, [](const ImportPreviewRow &row) { return row.isValid(); });
+}
+
+QList<ImportPreviewRow> failingImportRows(const QList<ImportPreviewRow> &rows)
+{
+    return rowsWhere(rows, [](const ImportPreviewRow &row) { return !row.isValid(); });
+}
+
+QList<ImportPreviewRow> duplicateImportRows(const QList<ImportPreviewRow> &rows)
+{
+    return rowsWhere(rows, [](const ImportPreviewRow &row) { return row.isValid() && row.status.isDuplicate; });
+}
+
+QList<ImportPreviewRow> importableRows(const QList<ImportPreviewRow> &rows, DuplicateHandling mode)
+{
+    return rowsWhere(rows, [mode](const ImportPreviewRow &row) {
+        return row.isValid() && (!row.status.isDuplicate || mode != DuplicateHandling::skip);
+    });
 }
 
 } // namespace obre

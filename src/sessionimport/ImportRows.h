@@ -3,6 +3,7 @@
 #include "core/EnumTable.h"
 #include "model/EnvironmentID.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -74,6 +75,13 @@ std::optional<EnvironmentID> normalizeImportEnvironment(const QString &text);
 // The checks of one CSV row, in the order host, port, environment; a missing user name warns.
 // Host and user name also pass the checks every value given to ssh passes.
 ImportRowStatus validateImportRow(const ImportPreviewRow &row);
+
+// The row groups both imports count: rows without errors, rows with errors, rows without
+// errors that repeat a saved session, and the rows an import takes under a duplicate choice.
+QList<ImportPreviewRow> validImportRows(const QList<ImportPreviewRow> &rows);
+QList<ImportPreviewRow> failingImportRows(const QList<ImportPreviewRow> &rows);
+QList<ImportPreviewRow> duplicateImportRows(const QList<ImportPreviewRow> &rows);
+QList<ImportPreviewRow> importableRows(const QList<ImportPreviewRow> &rows, DuplicateHandling mode);
 
 // A decimal whole number with an optional sign, within 64 bits; none otherwise.
 std::optional<qint64> parseWholeNumber(const QString &text);

@@ -206,19 +206,7 @@ void SSHImageImportState::ignoreSuggestedSubgroup()
 
 ImportPreviewRow SSHImageImportState::markDuplicate(ImportPreviewRow row, const QList<Session> &sessions) const
 {
-    if (!row.isValid())
-        return row;
-    const QString host = trimBlanks(row.host);
-    const qint64 port = row.port();
-    const QString user = trimBlanks(row.username);
-    for (const Session &session : sessions)
-        if (session.type == m_sessionType && session.host == host && session.port == port
-            && session.username == user) {
-            row.status.isDuplicate = true;
-            row.duplicateMatchId = session.id;
-            break;
-        }
-    return row;
+    return markDuplicateRow(std::move(row), sessions, m_sessionType);
 }
 
 void SSHImageImportState::buildPreviewRows(const QList<Session> &sessions)
@@ -261,29 +249,17 @@ void SSHImageImportState::editRow(const ImportPreviewRow &edited, const QList<Se
 
 QList<ImportPreviewRow> SSHImageImportState::validRows() const
 {
-    QList<ImportPreviewRow> rows;
-    for (const ImportPreviewRow &row : m_previewRows)
-        if (row.isValid())
-            rows << row;
-    return rows;
+    return validImportRows(m_previewRows);
 }
 
 QList<ImportPreviewRow> SSHImageImportState::errorRows() const
 {
-    QList<ImportPreviewRow> rows;
-    for (const ImportPreviewRow &row : m_previewRows)
-        if (!row.isValid())
-            rows << row;
-    return rows;
+    return failingImportRows(m_previewRows);
 }
 
 QList<ImportPreviewRow> SSHImageImportState::duplicateRows() const
 {
-    QList<ImportPreviewRow> rows;
-    for (const ImportPreviewRow &row : m_previewRows)
-        if (row.isValid() && row.status.isDuplicate)
-            rows << row;
-    return rows;
+    return duplicateImportRows(m_previewRows);
 }
 
 qsizetype SSHImageImportState::willSkipCount() const
@@ -293,11 +269,7 @@ qsizetype SSHImageImportState::willSkipCount() const
 
 QList<ImportPreviewRow> SSHImageImportState::importableRows() const
 {
-    QList<ImportPreviewRow> rows;
-    for (const ImportPreviewRow &row : m_previewRows)
-        if (row.isValid() && (!row.status.isDuplicate || m_duplicateMode != DuplicateHandling::skip))
-            rows << row;
-    return rows;
+    return obre::importableRows(m_previewRows, m_duplicateMode);
 }
 
 ImportBatchRules SSHImageImportState::batchRules() const
@@ -327,17 +299,14 @@ std::optional<SafeguardConfirmation> SSHImageImportState::importConfirmation(con
 
 void SSHImageImportState::performImport(AppState &appState)
 {
-    const ImportBatchPlan plan = planImport(m_previewRows, batchRules(), [&appState](const QUuid &id) {
-        return appState.inventory().session(id);
-    });
-    if (!appState.importSessions(plan.batch)) {
-        m_importError = QStringLiteral("The sessions could not be saved, so nothing was imported. "
-                                       "See the console for the reason.");
+    const std::expected<ImportCounts, QString> counts = runImport(appState, m_previewRows, batchRules());
+    if (!counts) {
+        m_importError = counts.error();
         emit changed();
         return;
     }
     m_importError.reset();
-    m_importSummary = plan.counts;
+    m_importSummary = *counts;
     m_step = ImageImportStep::result;
     emit changed();
 }

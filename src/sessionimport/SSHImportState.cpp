@@ -197,19 +197,7 @@ ImportPreviewRow SSHImportState::makePreviewRow(const QHash<QString, QString> &c
 
 ImportPreviewRow SSHImportState::markDuplicate(ImportPreviewRow row, const QList<Session> &sessions) const
 {
-    if (!row.isValid())
-        return row;
-    const QString host = trimBlanks(row.host);
-    const qint64 port = row.port();
-    const QString user = trimBlanks(row.username);
-    for (const Session &session : sessions)
-        if (session.type == m_sessionType && session.host == host && session.port == port
-            && session.username == user) {
-            row.status.isDuplicate = true;
-            row.duplicateMatchId = session.id;
-            break;
-        }
-    return row;
+    return markDuplicateRow(std::move(row), sessions, m_sessionType);
 }
 
 void SSHImportState::rebuildPreviewRows(const QList<Session> &sessions)
@@ -280,29 +268,17 @@ void SSHImportState::revalidateRow(const QUuid &id, const QList<Session> &sessio
 
 QList<ImportPreviewRow> SSHImportState::errorRows() const
 {
-    QList<ImportPreviewRow> rows;
-    for (const ImportPreviewRow &row : m_previewRows)
-        if (!row.isValid())
-            rows << row;
-    return rows;
+    return failingImportRows(m_previewRows);
 }
 
 QList<ImportPreviewRow> SSHImportState::validRows() const
 {
-    QList<ImportPreviewRow> rows;
-    for (const ImportPreviewRow &row : m_previewRows)
-        if (row.isValid())
-            rows << row;
-    return rows;
+    return validImportRows(m_previewRows);
 }
 
 QList<ImportPreviewRow> SSHImportState::duplicateRows() const
 {
-    QList<ImportPreviewRow> rows;
-    for (const ImportPreviewRow &row : m_previewRows)
-        if (row.isValid() && row.status.isDuplicate)
-            rows << row;
-    return rows;
+    return duplicateImportRows(m_previewRows);
 }
 
 qsizetype SSHImportState::skippedDuplicateCount() const
@@ -312,11 +288,7 @@ qsizetype SSHImportState::skippedDuplicateCount() const
 
 QList<ImportPreviewRow> SSHImportState::rowsToImport() const
 {
-    QList<ImportPreviewRow> rows;
-    for (const ImportPreviewRow &row : m_previewRows)
-        if (row.isValid() && (!row.status.isDuplicate || m_duplicateMode != DuplicateHandling::skip))
-            rows << row;
-    return rows;
+    return obre::importableRows(m_previewRows, m_duplicateMode);
 }
 
 ImportBatchRules SSHImportState::batchRules() const
@@ -345,17 +317,14 @@ std::optional<SafeguardConfirmation> SSHImportState::importConfirmation(const QL
 
 void SSHImportState::performImport(AppState &appState)
 {
-    const ImportBatchPlan plan = planImport(m_previewRows, batchRules(), [&appState](const QUuid &id) {
-        return appState.inventory().session(id);
-    });
-    if (!appState.importSessions(plan.batch)) {
-        m_importError = QStringLiteral("The sessions could not be saved, so nothing was imported. "
-                                       "See the console for the reason.");
+    const std::expected<ImportCounts, QString> counts = runImport(appState, m_previewRows, batchRules());
+    if (!counts) {
+        m_importError = counts.error();
         emit changed();
         return;
     }
     m_importError.reset();
-    m_importSummary = plan.counts;
+    m_importSummary = *counts;
     m_step = ImportWizardStep::result;
     emit changed();
 }

@@ -476,15 +476,16 @@ private slots:
 
         // A form not built yet says so in words and closes with its own button (it showed its
         // class name, with no way out but the backdrop).
-        state.navigation().setImportingSSH(true);
+        state.navigation().setImportingSSHFromImage(true);
         QTRY_VERIFY(top());
         auto *placeholder = top()->findChild<NeighbourPlaceholder *>();
-        QCOMPARE(placeholder->sentence(), QString("Importing sessions from CSV is not available yet."));
-        apptest::shoot(*view, "csv-import-not-available");
+        QVERIFY(placeholder);
+        QCOMPARE(placeholder->sentence(), QString("Importing sessions from screenshots is not available yet."));
+        apptest::shoot(*view, "screenshot-import-not-available");
         auto *close = top()->findChild<QPushButton *>();
         QVERIFY(close && close->isVisible());
         close->click();
-        QVERIFY(!state.navigation().isImportingSSH());
+        QVERIFY(!state.navigation().isImportingSSHFromImage());
         QTRY_VERIFY(!view->findChild<ModalOverlay *>());
     }
 

@@ -331,8 +331,8 @@ private slots:
             state.cpuRaw = QStringLiteral("3.80 cores");
             state.cpuPercent = 0.95;
         });
-        K8sKindPage page(f.store, f.record.id, nodes, nullptr, nullptr, &layout);
-        K8sKindPage otherPage(f.store, f.record.id, nodes, nullptr, nullptr, &layout);
+        K8sKindPage page(f.store, f.record.id, nodes, layout, nullptr);
+        K8sKindPage otherPage(f.store, f.record.id, nodes, layout, nullptr);
         page.setMetrics(&mine);
         otherPage.setMetrics(&other);
         const auto cell = [](K8sKindPage &shown, const char *id, int role) {
@@ -409,7 +409,7 @@ private slots:
         for (const K8sResource resource : {K8sResource::pods, K8sResource::nodes, K8sResource::roles}) {
             const K8sKindTable &kind = *K8sKindRegistry::shared().table(resource);
             K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
-            K8sKindPage page(f.store, f.record.id, kind, nullptr, nullptr, &layout);
+            K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
             page.setMetrics(&metrics);
             double others = 0;
             for (const K8sColumn &column : kind.columns)

@@ -36,6 +36,7 @@
 #include "workspace/ui/SessionListPanel.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 
@@ -117,11 +118,20 @@ AppState *findWindowModel(QObject *object)
 
 // The details of the saved tunnel or port forward the window selected; none when the
 // selection names no saved item.
+// The selected tunnel's details; a quiet sentence while none is selected (or it was just
+// deleted), so the section never shows a hole.
 QWidget *makeTunnelDetails(AppState &state, QWidget *parent)
 {
+    const auto nothingSelected = [parent] {
+        auto *label = new QLabel(u"Select a tunnel or port forward to see its details."_s, parent);
+        label->setObjectName(viewName(ViewKey::tunnelDetails));
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(u"color: #6E6E6E;"_s);
+        return label;
+    };
     const std::optional<ConnectivitySelection> selection = state.navigation().selectedConnectivity();
     if (!selection)
-        return nullptr;
+        return nothingSelected();
     const AppStateServices &services = state.services();
     if (selection->kind == ConnectivitySelection::Kind::ssh && services.tunnelsStore) {
         for (const TunnelConfig &tunnel : services.tunnelsStore->tunnels())
@@ -134,7 +144,7 @@ QWidget *makeTunnelDetails(AppState &state, QWidget *parent)
             if (forward.id == selection->id)
                 return new TunnelDetailsView(forward, state, {}, parent);
     }
-    return nullptr;
+    return nothingSelected();
 }
 
 // The wizard for the tunnel the window edits (a new one when none), closing through the window.

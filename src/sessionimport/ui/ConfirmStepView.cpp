@@ -36,13 +36,7 @@ ConfirmStepView::ConfirmStepView(SSHImportState &state, std::function<QList<Sess
     , m_state(state)
     , m_sessions(std::move(sessions))
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
-    outer->addWidget(scrollingColumn(content));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(24);
+    QVBoxLayout *column = scrollingStack(this, 24, 24);
     column->addStretch();
     QLabel *symbol = sheetParts::symbol(QStringLiteral("checkmark.shield"), hex(accent), 44);
     column->addWidget(symbol, 0, Qt::AlignHCenter);

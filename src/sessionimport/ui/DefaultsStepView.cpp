@@ -77,13 +77,7 @@ DefaultsStepView::DefaultsStepView(SSHImportState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
-    outer->addWidget(scrollingColumn(content));
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(20, 20, 20, 20);
-    stack->setSpacing(14);
+    QVBoxLayout *stack = scrollingStack(this, 20, 14);
 
     stack->addWidget(noticeBox(
         QStringLiteral("info.circle"),

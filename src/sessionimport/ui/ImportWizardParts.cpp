@@ -104,6 +104,18 @@ void styleConfirm(QPushButton *button)
     styleFilled(button, success, QFont::DemiBold, 18, 8);
 }
 
+QVBoxLayout *scrollingStack(QWidget *step, int padding, int spacing)
+{
+    auto *outer = new QVBoxLayout(step);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    outer->addWidget(scrollingColumn(content));
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(padding, padding, padding, padding);
+    stack->setSpacing(spacing);
+    return stack;
+}
+
 QScrollArea *scrollingColumn(QWidget *content)
 {
     auto *scroll = new QScrollArea;

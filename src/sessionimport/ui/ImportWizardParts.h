@@ -9,6 +9,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 // What the import wizard's steps are drawn with: its palette, rounded boxes, notices and
@@ -46,6 +47,8 @@ QPushButton *plainButton(const QString &title, int pixelSize, const char *colour
 // Amber with black text ("Next: …", "Close") and green ("Import …").
 void stylePrimary(QPushButton *button);
 void styleConfirm(QPushButton *button);
+// Fills the step with a scrolling column padded on every side; its layout comes back.
+QVBoxLayout *scrollingStack(QWidget *step, int padding, int spacing);
 // A vertically scrolling, see-through area around a step's content.
 QScrollArea *scrollingColumn(QWidget *content);
 // Paints the sheet's colour behind a widget that scrolls over it.

@@ -76,13 +76,7 @@ UploadStepView::UploadStepView(SSHImportState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
-    outer->addWidget(scrollingColumn(content));
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(24, 24, 24, 24);
-    stack->setSpacing(16);
+    QVBoxLayout *stack = scrollingStack(this, 24, 16);
 
     auto *typeRow = new QHBoxLayout;
     typeRow->setSpacing(10);

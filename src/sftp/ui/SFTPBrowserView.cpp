@@ -73,7 +73,7 @@ SFTPBrowserView::SFTPBrowserView(Session session, Options options, QWidget *pare
     , m_session(std::move(session))
 {
     setObjectName(u"SFTPBrowserView"_s);
-    m_coordinator = options.coordinator ? options.coordinator : &SFTPTransferCoordinator::shared();
+    m_coordinator = options.coordinator ? options.coordinator : new SFTPTransferCoordinator(nullptr, this);
     m_browser = new SFTPBrowser(m_session, options.transport, std::move(options.environment), this);
     if (remote::isRemotePath(options.initialPath))
         m_browser->setStartPath(options.initialPath);

@@ -41,7 +41,7 @@ public:
         std::optional<FilesystemTransport> transport;
         QString initialPath = QStringLiteral("/");
         SFTPBrowser::Environment environment;
-        SFTPTransferCoordinator *coordinator = nullptr; // the shared one when null
+        SFTPTransferCoordinator *coordinator = nullptr; // its own when null
     };
     enum class NameDialog { rename, newFile, newFolder };
 
