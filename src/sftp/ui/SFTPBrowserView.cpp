@@ -258,19 +258,24 @@ void SFTPBrowserView::applyToolbarLayout()
     m_filterBox->setFixedWidth(w < 380 ? 110 : w < 530 ? 150 : 180);
     m_searchBox->setVisible(w >= 530);
     const bool inlineButtons = w >= 340;
-    const bool titles = w >= 540;
-    for (QToolButton *button : m_actionButtons) {
-        button->setVisible(inlineButtons);
-        button->setToolButtonStyle(titles ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-        const int size = titles ? 13 : 15;
-        button->setIconSize(QSize(size, size));
-        QFont font = button->font();
-        font.setPixelSize(size);
-        button->setFont(font);
-    }
+    const auto showTitles = [this, inlineButtons](bool titles) {
+        for (QToolButton *button : m_actionButtons) {
+            button->setVisible(inlineButtons);
+            button->setToolButtonStyle(titles ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+            const int size = titles ? 13 : 15;
+            button->setIconSize(QSize(size, size));
+            QFont font = button->font();
+            font.setPixelSize(size);
+            button->setFont(font);
+        }
+        m_buttons->setSpacing(titles ? 16 : 12);
+    };
+    showTitles(w >= 540);
+    // Titles that would be cut short read worse than the symbols alone.
+    if (w >= 540 && m_toolbar->layout() && m_toolbar->layout()->minimumSize().width() > w)
+        showTitles(false);
     m_divider->setVisible(inlineButtons);
     m_moreButton->setVisible(!inlineButtons);
-    m_buttons->setSpacing(titles ? 16 : 12);
 }
 
 QWidget *SFTPBrowserView::makeBreadcrumbs()
