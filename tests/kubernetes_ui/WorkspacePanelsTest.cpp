@@ -1,3 +1,4 @@
+#include "FreePort.h"
 #include "RunProgram.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
@@ -424,7 +425,7 @@ private slots:
         auto &view = f.open();
         K8sPortForwardsSection section(view.state(), forwards, f.services().confirm);
         const auto added = forwards.add(f.record,
-                                        {QString(), QStringLiteral("18081"), QStringLiteral("80"),
+                                        {QString(), QString::number(test::freeLoopbackPort()), QStringLiteral("80"),
                                          QStringLiteral("shop"), QStringLiteral("service"), QStringLiteral("web")});
         QVERIFY(added);
         QVERIFY(forwards.start(added->id, QStringLiteral("prod")));

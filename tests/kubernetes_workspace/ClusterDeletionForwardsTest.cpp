@@ -1,3 +1,4 @@
+#include "FreePort.h"
 #include "RunProgram.h"
 #include "TestRegistry.h"
 
@@ -54,9 +55,9 @@ private slots:
             const QList<QProcess *> children = forwards.findChildren<QProcess *>();
             return children.isEmpty() ? nullptr : children.last();
         };
-        QProcess *doomedChild = start(doomed, QStringLiteral("18081"));
+        QProcess *doomedChild = start(doomed, QString::number(test::freeLoopbackPort()));
         QVERIFY(doomedChild && doomedChild->waitForStarted(hang));
-        QProcess *keptChild = start(kept, QStringLiteral("18082"));
+        QProcess *keptChild = start(kept, QString::number(test::freeLoopbackPort()));
         QVERIFY(keptChild && keptChild != doomedChild && keptChild->waitForStarted(hang));
         QCOMPARE(forwards.runningCount(), 2);
 
