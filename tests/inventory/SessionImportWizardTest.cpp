@@ -2,6 +2,7 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
+#include "platform/ui/DismissableModal.h"
 #include "sessionimport/SSHImportState.h"
 #include "sessionimport/ui/ImportRowEditor.h"
 #include "sessionimport/ui/PreviewStepView.h"
@@ -129,6 +130,22 @@ private slots:
         QVERIFY(showsText(&wizard, QStringLiteral("Default: 3389")));
         QVERIFY(showsText(&wizard, QStringLiteral("Windows domain for RDP logins (optional)")));
         shot(wizard, QStringLiteral("import-3-defaults-rdp"));
+    }
+
+    // In a 900×500 window the sheet shrinks to the window instead of running past its edges.
+    void fitsASmallWindow()
+    {
+        InventoryWindow w;
+        QWidget window;
+        window.resize(900, 500);
+        auto *wizard = new SSHImportWizard(*w.state, [] {});
+        auto *overlay = new ModalOverlay(wizard, [] {}, &window);
+        overlay->setGeometry(window.rect());
+        window.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(window.rect().contains(wizard->geometry()));
+        wizard->setFocus();
+        shot(window, QStringLiteral("import-1-upload-900x500"));
     }
 };
 

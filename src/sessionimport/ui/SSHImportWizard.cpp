@@ -36,7 +36,11 @@ SSHImportWizard::SSHImportWizard(AppState &appState, std::function<void()> dismi
     setObjectName(QStringLiteral("SSHImportWizard"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#SSHImportWizard { background: %1; }").arg(hex(background)));
-    setFixedSize(820, 620);
+    // 820×620 where the window has the room; a smaller window gets a smaller sheet whose steps
+    // scroll, never one cut off at the window's edges.
+    setMinimumSize(560, 420);
+    setMaximumSize(820, 620);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
