@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -49,6 +50,18 @@ private slots:
     void lintFindsSyntaxErrorsWithoutRunning()
     {
         const QString marker = makeTestFolder(QStringLiteral("lint")) + QStringLiteral("/ran");
+        // Other test programs lint at the same time in the shared temporary folder; this one
+        // looks at a folder of its own for leftovers.
+        const QString temp = makeTestFolder(QStringLiteral("lint-temp"));
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        const auto restoreTemp = qScopeGuard([&] {
+            if (savedTemp.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", savedTemp);
+        });
+        QCOMPARE(QDir::tempPath(), temp);
         RunbookPipeline pipeline;
         pipeline.steps << step(QStringLiteral("good bash"), RunbookRuntime::bash, QStringLiteral("touch %1\necho ok\n").arg(marker))
                        << step(QString(), RunbookRuntime::bash, QStringLiteral("if true; then echo\n"))
@@ -70,7 +83,7 @@ private slots:
         QCOMPARE(findings.at(2).stepTitle, QStringLiteral("local"));
         QVERIFY(!QFile::exists(marker));
         // The temporary script files are gone.
-        QCOMPARE(QDir::temp().entryList({QStringLiteral("obre-lint-*")}), QStringList());
+        QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     void lintNamesMissingDrivers()
