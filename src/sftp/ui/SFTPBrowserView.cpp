@@ -499,12 +499,10 @@ void SFTPBrowserView::select(const QSet<QString> &paths)
     m_applyingSelection = true;
     QItemSelection rows;
     QSet<QString> kept;
-    for (const QString &path : paths) {
-        const int row = m_model->rowOf(path);
-        if (row < 0)
-            continue;
-        kept.insert(path);
-        rows.select(m_model->index(row, 0), m_model->index(row, SFTPTableModel::columnCount_ - 1));
+    const QHash<QString, int> shown = m_model->rowsOf(paths);
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        kept.insert(it.key());
+        rows.select(m_model->index(it.value(), 0), m_model->index(it.value(), SFTPTableModel::columnCount_ - 1));
     }
     m_table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
     m_applyingSelection = false;
