@@ -1143,7 +1143,9 @@ QCoro::Task<std::optional<QString>> SFTPBrowser::unpackFolder(QUuid id, QString 
     spec.arguments = {QStringLiteral("-x"), QStringLiteral("--no-same-owner"), QStringLiteral("-f"), archive,
                       QStringLiteral("-C"), fresh};
     spec.timeout = m_environment.commandTimeout * 10;
-    const ProcessResult result = co_await ProcessRunner::run(spec);
+    // Under the transfer's key, so that cancelling the transfer ends the unpacking too.
+    QFuture<ProcessResult> unpacking = m_runner->start(spec, AskpassSetup{}, label(), id);
+    const ProcessResult result = co_await unpacking;
     QFile::remove(archive);
     std::optional<QString> failure;
     const QString unpacked = fresh + QLatin1Char('/') + name;
