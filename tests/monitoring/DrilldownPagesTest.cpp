@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -124,9 +125,14 @@ class DrilldownPagesTest : public QObject {
     {
         if (qEnvironmentVariableIsEmpty("OBRE_SHOTS_DIR"))
             return;
+        // On the window's dark background, as in the application.
+        QPalette palette = page.palette();
+        palette.setColor(QPalette::Window, QColor(0x19, 0x1A, 0x1B));
+        page.setPalette(palette);
+        page.setAutoFillBackground(true);
         page.resize(460, 1400);
         expandRaw(&page);
-        page.widget()->adjustSize();
+        page.widget()->layout()->activate();
         page.resize(460, std::min(3000, page.widget()->sizeHint().height()));
         test::saveShot(page, name);
     }

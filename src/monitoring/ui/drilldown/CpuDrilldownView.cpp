@@ -137,6 +137,7 @@ void CpuDrilldownView::build()
             scroller->setWidgetResizable(true);
             scroller->setFixedHeight(row->sizeHint().height());
             scroller->viewport()->setAutoFillBackground(false);
+            row->setAutoFillBackground(false);
             add(scroller);
         }
         if (priority.size() < info.flags.size()) {

@@ -450,8 +450,8 @@ QWidget *makeRaw(const DDRawPairs &pairs, bool expanded, std::function<void(bool
         scroller->horizontalScrollBar()->setFixedHeight(0);
         scroller->setWidget(raw);
         scroller->setWidgetResizable(false);
-        scroller->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         scroller->viewport()->setAutoFillBackground(false);
+        raw->setAutoFillBackground(false);
         raw->adjustSize();
         scroller->setFixedHeight(raw->sizeHint().height() + 2);
         column->addWidget(scroller);

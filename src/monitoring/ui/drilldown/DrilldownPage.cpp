@@ -15,7 +15,6 @@ DrilldownPage::DrilldownPage(QWidget *parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QScrollArea#drilldownPage { background: transparent; }"));
     viewport()->setAutoFillBackground(false);
 }
 
@@ -37,6 +36,7 @@ void DrilldownPage::rebuild()
     build();
     m_column->addStretch();
     setWidget(body); // deletes the previous column
+    body->setAutoFillBackground(false); // the page lies on its host's background
 }
 
 QString DrilldownPage::text(const QString &name) const
