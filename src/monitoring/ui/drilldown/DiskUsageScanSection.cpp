@@ -62,12 +62,24 @@ DiskUsageScanSection::DiskUsageScanSection(Session session, DashboardDrilldownSe
 
 void DiskUsageScanSection::redraw()
 {
-    delete m_body;
+    // The old body may hold the button whose press brought us here.
+    if (m_body) {
+        m_body->hide();
+        m_body->setParent(nullptr);
+        m_body->deleteLater();
+    }
     m_body = new QWidget;
     auto *body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(6);
+    fill(body);
+    // Added once complete: children added to a shown widget would stay hidden.
     m_layout->addWidget(m_body);
+    m_body->show();
+}
+
+void DiskUsageScanSection::fill(QVBoxLayout *body)
+{
     if (!m_service)
         return;
     DashboardDrilldownService *service = m_service;

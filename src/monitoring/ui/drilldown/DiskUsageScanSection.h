@@ -20,6 +20,7 @@ public:
 
 private:
     void redraw();
+    void fill(QVBoxLayout *body);
 
     Session m_session;
     QPointer<DashboardDrilldownService> m_service;

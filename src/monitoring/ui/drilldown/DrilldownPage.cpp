@@ -35,7 +35,9 @@ void DrilldownPage::rebuild()
     m_body = body;
     build();
     m_column->addStretch();
-    setWidget(body); // deletes the previous column
+    if (QWidget *previous = takeWidget())
+        previous->deleteLater();
+    setWidget(body);
     body->setAutoFillBackground(false); // the page lies on its host's background
 }
 
