@@ -30,6 +30,16 @@ QStringList drillLabelTexts(QWidget *root)
     return out;
 }
 
+// A picture on the window's dark background, as the pages sit in the application.
+void darkShot(QWidget &widget, const QString &name)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, QColor(0x19, 0x1A, 0x1B));
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+    test::saveShot(widget, name);
+}
+
 bool drillShowing(QWidget *root, const char *name)
 {
     QWidget *widget = root->findChild<QWidget *>(QString::fromLatin1(name));
@@ -118,7 +128,7 @@ private slots:
         QVERIFY(drillLabelTexts(&section).contains(QStringLiteral("Probing CPU…")));
         QTRY_VERIFY_WITH_TIMEOUT(section.page() && section.page()->isVisible(), drillDeadline);
         QVERIFY2(drillLabelTexts(section.page()).contains(model), qPrintable(drillLabelTexts(section.page()).join(u'|')));
-        test::saveShot(section, QStringLiteral("drilldown-section-cpu"));
+        darkShot(section, QStringLiteral("drilldown-section-cpu"));
 
         // Shown again, an available result stays and nothing is probed.
         section.hide();
@@ -138,7 +148,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(drillShowing(&section, "drilldownFailure"), drillDeadline);
         const auto *failure = section.findChild<QLabel *>(QStringLiteral("drilldownFailureText"));
         QVERIFY(!failure->text().isEmpty());
-        test::saveShot(section, QStringLiteral("drilldown-section-failure"));
+        darkShot(section, QStringLiteral("drilldown-section-failure"));
         click(&section, "drilldownRetry");
         QVERIFY(service.state(host, DashboardDrilldownKind::ram).is(DrilldownState::Plain::probing));
         QVERIFY(drillShowing(&section, "drilldownProgress"));
@@ -162,7 +172,7 @@ private slots:
         QVERIFY(drillShowing(&section, "drilldownUnsupported"));
         QVERIFY(drillLabelTexts(&section).contains(QStringLiteral("GPU drill-down not available for this session")));
         QVERIFY(service.state(local, DashboardDrilldownKind::gpu).is(DrilldownState::Plain::idle));
-        test::saveShot(section, QStringLiteral("drilldown-section-unsupported"));
+        darkShot(section, QStringLiteral("drilldown-section-unsupported"));
     }
 
     // The scan stays on the root filesystem, ends on its time-out or on "Cancel", and
@@ -190,7 +200,7 @@ private slots:
         for (QWidget *bar : section.findChildren<QWidget *>(QStringLiteral("ddBarRow")))
             bars.append(bar->findChild<QLabel *>(QStringLiteral("ddBarLabel"))->text());
         QCOMPARE(bars, (QStringList{QStringLiteral("/usr"), QStringLiteral("/home"), QStringLiteral("/srv")}));
-        test::saveShot(section, QStringLiteral("drilldown-scan-result"));
+        darkShot(section, QStringLiteral("drilldown-scan-result"));
         QFile log(duLog());
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY2(log.readAll().split('\n').first().startsWith("-xh -d1 /"), "du crosses filesystems");
@@ -207,12 +217,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(drillShowing(&section, "diskUsageRescan"), drillDeadline);
         QVERIFY2(drillLabelTexts(&section).contains(QStringLiteral("Scan failed: The probe did not finish within 10 s and was stopped.")),
                  qPrintable(drillLabelTexts(&section).join(u'|')));
-        test::saveShot(section, QStringLiteral("drilldown-scan-timeout"));
+        darkShot(section, QStringLiteral("drilldown-scan-timeout"));
 
         // "Cancel" ends it at once.
         click(&section, "diskUsageRescan");
         click(&section, "diskUsageScan");
-        test::saveShot(section, QStringLiteral("drilldown-scan-running"));
+        darkShot(section, QStringLiteral("drilldown-scan-running"));
         click(&section, "diskUsageCancel");
         QVERIFY(drillLabelTexts(&section).contains(QStringLiteral("Scan cancelled")));
         QVERIFY(drillShowing(&section, "diskUsageRescan"));

@@ -54,6 +54,7 @@ DiskUsageScanSection::DiskUsageScanSection(Session session, DashboardDrilldownSe
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(makeSectionHeader({QStringLiteral("Disk Usage Scan"), ProbeScripts::diskUsageCommand()}));
+    column->addStretch();
     m_layout = column;
     if (service)
         connect(service, &DashboardDrilldownService::sectionsChanged, this, [this] { redraw(); });
@@ -74,7 +75,7 @@ void DiskUsageScanSection::redraw()
     body->setSpacing(6);
     fill(body);
     // Added once complete: children added to a shown widget would stay hidden.
-    m_layout->addWidget(m_body);
+    m_layout->insertWidget(1, m_body);
     m_body->show();
 }
 

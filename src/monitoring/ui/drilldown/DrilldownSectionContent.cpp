@@ -76,12 +76,21 @@ DrilldownSectionContent::DrilldownSectionContent(DashboardDrilldownKind kind, Se
 
     m_unsupported = centredStack(8, &column);
     m_unsupported->setObjectName(QStringLiteral("drilldownUnsupported"));
-    column->addWidget(makeUnavailable({dashboardDrilldownKinds.displayName(kind)
-                                           + QStringLiteral(" drill-down not available for this session"),
-                                       QStringLiteral("Drill-downs are probed over SSH; this is a ")
-                                           + sessionTypes.displayName(m_session.type) + QStringLiteral(" session."),
-                                       std::nullopt}),
-                      0, Qt::AlignHCenter);
+    auto *info = new QLabel;
+    info->setPixmap(Symbols::icon(QStringLiteral("info.circle"), ddColor(DDColors::tertiary)).pixmap(20, 20));
+    column->addWidget(info, 0, Qt::AlignHCenter);
+    for (const auto &[text, points, colour] :
+         {std::tuple{dashboardDrilldownKinds.displayName(kind) + QStringLiteral(" drill-down not available for this session"),
+                     11.0, DDColors::secondary},
+          std::tuple{QStringLiteral("Drill-downs are probed over SSH; this is a ")
+                         + sessionTypes.displayName(m_session.type) + QStringLiteral(" session."),
+                     10.0, DDColors::tertiary}}) {
+        QLabel *line = ddSelectableLabel(text, points, ddColor(colour));
+        line->setWordWrap(true);
+        line->setAlignment(Qt::AlignCenter);
+        line->setContentsMargins(16, 0, 16, 0);
+        column->addWidget(line);
+    }
     column->addStretch();
     m_stack->addWidget(m_unsupported);
 
