@@ -34,16 +34,6 @@ QString plural(qsizetype n, const QString &noun)
     return QStringLiteral("%1 %2%3").arg(n).arg(noun, n == 1 ? QString() : QStringLiteral("s"));
 }
 
-QLabel *elided(const QString &text, double points, QFont::Weight weight, const QColor &color)
-{
-    auto *label = new DDElidedLabel(text);
-    label->setFont(ddFont(points, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 QWidget *diskRow(const PhysicalDiskInfo &disk)
 {
     auto *box = new QWidget;
@@ -62,7 +52,7 @@ QWidget *diskRow(const PhysicalDiskInfo &disk)
     line->addWidget(ddLabel(disk.size, 11, QFont::Medium, ddColor(DDColors::primary)));
     column->addWidget(top);
     if (disk.model)
-        column->addWidget(elided(*disk.model, 10, QFont::Normal, ddColor(DDColors::tertiary)));
+        column->addWidget(ddElidedLabel(*disk.model, 10, QFont::Normal, ddColor(DDColors::tertiary)));
     return box;
 }
 
@@ -77,14 +67,14 @@ QWidget *mountRow(const DiskMountInfo &mount)
     auto *line1 = new QHBoxLayout(first);
     line1->setContentsMargins(0, 0, 0, 0);
     line1->setSpacing(4);
-    line1->addWidget(elided(mount.mountpoint, 10, QFont::Medium, ddColor(DDColors::primary, 0.85)), 1);
+    line1->addWidget(ddElidedLabel(mount.mountpoint, 10, QFont::Medium, ddColor(DDColors::primary, 0.85)), 1);
     line1->addWidget(ddLabel(mount.sizeText(), 9, QFont::Normal, ddColor(DDColors::tertiary)));
     column->addWidget(first);
     auto *second = new QWidget;
     auto *line2 = new QHBoxLayout(second);
     line2->setContentsMargins(0, 0, 0, 0);
     line2->setSpacing(4);
-    line2->addWidget(elided(mount.filesystem, 9, QFont::Normal, ddColor(DDColors::tertiary)), 1);
+    line2->addWidget(ddElidedLabel(mount.filesystem, 9, QFont::Normal, ddColor(DDColors::tertiary)), 1);
     if (mount.usePercent)
         line2->addWidget(ddLabel(QString::asprintf("%.0f%%", *mount.usePercent), 9, QFont::Medium, ddColor(mount.usageColor())));
     column->addWidget(second);

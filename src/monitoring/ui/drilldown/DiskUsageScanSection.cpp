@@ -17,7 +17,7 @@ namespace {
 QPushButton *plainButton(const QString &title, double points, const QString &color, bool framed)
 {
     auto *button = new QPushButton(title);
-    button->setFont(ddFont(points));
+    button->setFont(monitoringFont(points));
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (framed)

@@ -101,16 +101,6 @@ QString ddProcessColor(double fraction, const QString &tint)
     return tint;
 }
 
-QFont ddFont(double points, QFont::Weight weight, double letterSpacing)
-{
-    QFont font;
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    if (letterSpacing != 0)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
-    return font;
-}
-
 QColor ddColor(const QString &hex, double opacity)
 {
     QColor color(hex);
@@ -123,10 +113,20 @@ QLabel *ddLabel(const QString &text, double points, QFont::Weight weight, const 
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(ddFont(points, weight, letterSpacing));
+    label->setFont(monitoringFont(points, weight, letterSpacing));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel *ddElidedLabel(const QString &text, double points, QFont::Weight weight, const QColor &color)
+{
+    auto *label = new DDElidedLabel(text);
+    label->setFont(monitoringFont(points, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
     return label;
 }
@@ -220,11 +220,7 @@ QWidget *makeSummaryCard(const DDSummaryCard &card)
     if (card.fraction)
         column->addWidget(new DDBar(*card.fraction, false, ddColor(card.tint, 0.8), ddColor(DDColors::track, 0.5), 3, 1.5));
     if (card.sub) {
-        auto *sub = new DDElidedLabel(*card.sub);
-        sub->setFont(ddFont(9));
-        QPalette palette = sub->palette();
-        palette.setColor(QPalette::WindowText, ddColor(DDColors::secondary));
-        sub->setPalette(palette);
+        QLabel *sub = ddElidedLabel(*card.sub, 9, QFont::Normal, ddColor(DDColors::secondary));
         sub->setObjectName(QStringLiteral("ddCardSub"));
         column->addWidget(sub);
     }
@@ -297,12 +293,8 @@ QWidget *makeProcessRow(const DDProcessRow &row)
 
     auto *first = new QWidget;
     QHBoxLayout *line1 = hbox(first, 4);
-    auto *command = new DDElidedLabel(row.proc.command);
+    QLabel *command = ddElidedLabel(row.proc.command, 11, QFont::Medium, ddColor(DDColors::primary, 0.9));
     command->setObjectName(QStringLiteral("ddProcessCommand"));
-    command->setFont(ddFont(11, QFont::Medium));
-    QPalette palette = command->palette();
-    palette.setColor(QPalette::WindowText, ddColor(DDColors::primary, 0.9));
-    command->setPalette(palette);
     line1->addWidget(command, 1);
     if (!row.metricStr.isEmpty()) {
         QLabel *metric = ddLabel(row.metricStr, 10, QFont::DemiBold, ddColor(colour));

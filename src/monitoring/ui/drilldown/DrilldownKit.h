@@ -1,6 +1,9 @@
 #pragma once
 
+#include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/drilldown/CpuMemoryParsers.h"
+#include "monitoring/drilldown/DiskGpuThermalParsers.h"
+#include "monitoring/ui/MonitoringPainting.h"
 
 #include <QColor>
 #include <QFont>
@@ -20,13 +23,13 @@ namespace obre {
 
 // The drill-down pages' palette.
 namespace DDColors {
-inline const QString card = QStringLiteral("#191A1B");
-inline const QString track = QStringLiteral("#34373F");
-inline const QString primary = QStringLiteral("#E8E8E8");
-inline const QString secondary = QStringLiteral("#A0A0A0");
-inline const QString tertiary = QStringLiteral("#6E6E6E");
-inline const QString amber = QStringLiteral("#F59E0B");
-inline const QString red = QStringLiteral("#FF453A");
+inline const QString &card = MonitoringColors::panel;
+inline const QString &track = MonitoringColors::hairline;
+inline const QString &primary = MonitoringColors::primaryText;
+inline const QString &secondary = MonitoringColors::secondaryText;
+inline const QString &tertiary = MonitoringColors::mutedText;
+inline const QString &amber = MonitoringColors::amber;
+inline const QString &red = systemRedHex;
 inline const QString blue = QStringLiteral("#0A84FF");
 inline const QString teal = QStringLiteral("#40C8E0");
 inline const QString purple = QStringLiteral("#BF5AF2");
@@ -89,9 +92,10 @@ using DDRawPairs = QList<QPair<QString, QString>>;
 // The process row's colour: red above 0.7, amber above 0.4, else the row's tint.
 QString ddProcessColor(double fraction, const QString &tint);
 
-QFont ddFont(double points, QFont::Weight weight = QFont::Normal, double letterSpacing = 0);
 QLabel *ddLabel(const QString &text, double points, QFont::Weight weight, const QColor &color,
                 QWidget *parent = nullptr, double letterSpacing = 0);
+// One line shortened in the middle when too narrow.
+QLabel *ddElidedLabel(const QString &text, double points, QFont::Weight weight, const QColor &color);
 // A label whose text the user can select and copy.
 QLabel *ddSelectableLabel(const QString &text, double points, const QColor &color, QWidget *parent = nullptr);
 QColor ddColor(const QString &hex, double opacity = 1);

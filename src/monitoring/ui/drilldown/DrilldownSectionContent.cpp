@@ -62,7 +62,7 @@ DrilldownSectionContent::DrilldownSectionContent(DashboardDrilldownKind kind, Se
     column->addWidget(m_failureText);
     auto *retry = new QPushButton(QStringLiteral("Retry"));
     retry->setObjectName(QStringLiteral("drilldownRetry"));
-    retry->setFont(ddFont(11));
+    retry->setFont(monitoringFont(11));
     retry->setCursor(Qt::PointingHandCursor);
     retry->setStyleSheet(QStringLiteral("QPushButton { color: #F59E0B; background: transparent; border: none; }"
                                         "QPushButton:focus { text-decoration: underline; }"));

@@ -98,7 +98,7 @@ QWidget *pciDeviceRow(const LspciDevice &device)
     column->setContentsMargins(12, 5, 12, 5);
     column->setSpacing(2);
     QLabel *model = ddSelectableLabel(device.vendorModel, 11, ddColor(DDColors::primary, 0.9));
-    model->setFont(ddFont(11, QFont::Medium));
+    model->setFont(monitoringFont(11, QFont::Medium));
     model->setWordWrap(true);
     column->addWidget(model);
     auto *second = new QWidget;
@@ -174,12 +174,7 @@ QWidget *computeProcessRow(const QString &line)
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(12, 4, 12, 4);
     h->addWidget(ddLabel(QStringLiteral("PID ") + piece(0), 10, QFont::Normal, ddColor(DDColors::tertiary)));
-    auto *name = new DDElidedLabel(piece(1));
-    name->setFont(ddFont(11));
-    QPalette palette = name->palette();
-    palette.setColor(QPalette::WindowText, ddColor(DDColors::primary, 0.85));
-    name->setPalette(palette);
-    h->addWidget(name, 1);
+    h->addWidget(ddElidedLabel(piece(1), 11, QFont::Normal, ddColor(DDColors::primary, 0.85)), 1);
     h->addWidget(ddLabel(piece(2), 10, QFont::Normal, ddColor(DDColors::secondary)));
     outer->addWidget(row);
     outer->addWidget(makeDivider(0.08));

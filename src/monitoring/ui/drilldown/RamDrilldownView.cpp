@@ -32,15 +32,9 @@ constexpr MeminfoDetailRow meminfoDetailRows[] = {
     {u"Writeback", u"Writeback", true, true, u"Memory actively being written to disk"},
 };
 
-QString trimSpacesTabs(QStringView text)
+QString blankTrimmed(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin).toString();
+    return drilldown::trimBlanks(text).toString();
 }
 
 QString firstWord(const QString &text)
@@ -54,16 +48,6 @@ QString firstWord(const QString &text)
     return text.left(cut);
 }
 
-QString shortSizeText(std::optional<qint64> kb)
-{
-    if (!kb)
-        return QStringLiteral("N/A");
-    const double gb = double(*kb) / 1048576.0;
-    if (gb >= 1)
-        return QString::asprintf("%.1f GB", gb);
-    return QString::asprintf("%.0f MB", double(*kb) / 1024.0);
-}
-
 QHash<QString, QString> parseMeminfoPairs(const QString &text)
 {
     QHash<QString, QString> pairs;
@@ -71,16 +55,16 @@ QHash<QString, QString> parseMeminfoPairs(const QString &text)
         const qsizetype colon = line.indexOf(u':');
         if (colon < 0)
             continue;
-        const QString value = trimSpacesTabs(line.mid(colon + 1));
+        const QString value = blankTrimmed(line.mid(colon + 1));
         if (!value.isEmpty())
-            pairs.insert(trimSpacesTabs(line.left(colon)), value);
+            pairs.insert(blankTrimmed(line.left(colon)), value);
     }
     return pairs;
 }
 
 QString meminfoValueText(const QString &value, bool kibibytes, bool zeroReadsNone)
 {
-    const QString word = firstWord(trimSpacesTabs(value));
+    const QString word = firstWord(blankTrimmed(value));
     if (!kibibytes)
         return word;
     bool ok = false;
@@ -105,7 +89,7 @@ QList<QHash<QString, QString>> parseDimmModules(const QString &text)
     for (const QStringView raw : drilldown::lines(text)) {
         if (raw.isEmpty())
             continue;
-        const QString line = trimSpacesTabs(raw);
+        const QString line = blankTrimmed(raw);
         if (line.startsWith(QStringLiteral("Locator:")) && !current.isEmpty()) {
             groups.append(current);
             current.clear();
@@ -121,7 +105,7 @@ QList<QHash<QString, QString>> parseDimmModules(const QString &text)
             const QStringList pieces = line.split(QStringLiteral(": "));
             if (pieces.size() < 2)
                 continue;
-            module.insert(trimSpacesTabs(pieces[0]), pieces.mid(1).join(QStringLiteral(": ")));
+            module.insert(blankTrimmed(pieces[0]), pieces.mid(1).join(QStringLiteral(": ")));
         }
         modules.append(module);
     }

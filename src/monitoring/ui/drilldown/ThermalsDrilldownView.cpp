@@ -23,17 +23,6 @@ QString degrees(double celsius)
     return QString::asprintf("%.0f °C", celsius);
 }
 
-QString trimSpacesTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // A heading, a reading, or nothing.
 QWidget *sensorsLineRow(const QString &line)
 {
@@ -48,8 +37,8 @@ QWidget *sensorsLineRow(const QString &line)
     const QStringList pieces = line.split(QLatin1Char(':'));
     if (pieces.size() < 2)
         return nullptr;
-    const QString value = trimSpacesTabs(pieces[1]);
-    return makeKVRow({trimSpacesTabs(pieces[0]), value.section(QLatin1Char(' '), 0, 0), 100});
+    const QString value = drilldown::trimBlanks(pieces[1]).toString();
+    return makeKVRow({drilldown::trimBlanks(pieces[0]).toString(), value.section(QLatin1Char(' '), 0, 0), 100});
 }
 
 } // namespace
