@@ -101,6 +101,14 @@ QString shortId(const QUuid &id)
     return id.toString(QUuid::WithoutBraces).left(8);
 }
 
+// Downloaded bytes land beside the destination, hidden, and replace it only once they are all there.
+QString partialPathFor(const QString &localPath, const QUuid &id)
+{
+    const QFileInfo destination(localPath);
+    return destination.absolutePath() + QStringLiteral("/.") + destination.fileName() + QStringLiteral(".obre-")
+        + shortId(id) + QStringLiteral(".part");
+}
+
 } // namespace
 
 SFTPBrowser::SFTPBrowser(Session session, std::optional<FilesystemTransport> transport, Environment environment,
@@ -727,10 +735,7 @@ QCoro::Task<bool> SFTPBrowser::sudoDownload(SFTPItem item, QString localPath, QS
     setPermissionDeniedItem(std::nullopt);
     changeTransferCount(+1);
     AppLogger::shared().activity(QStringLiteral("sudo_download_requested") + where, LogSource::security);
-    // The bytes land beside the destination and replace it only once they are all there.
-    const QFileInfo destination(localPath);
-    const QString partial = destination.absolutePath() + QStringLiteral("/.") + destination.fileName()
-        + QStringLiteral(".obre-") + shortId(QUuid::createUuid()) + QStringLiteral(".part");
+    const QString partial = partialPathFor(localPath, QUuid::createUuid());
     const Outcome outcome = co_await runSudo(remote::sudoReadCommand(item.path), password, partial);
     if (!self) {
         QFile::remove(partial);
@@ -956,10 +961,7 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
         finishTransfer(id, false, prodRefusal);
         co_return;
     }
-    // The bytes land beside the destination and replace it only once they are all there.
-    const QFileInfo destination(localPath);
-    const QString partial = destination.absolutePath() + QStringLiteral("/.") + destination.fileName()
-        + QStringLiteral(".obre-") + shortId(id) + QStringLiteral(".part");
+    const QString partial = partialPathFor(localPath, id);
     m_transfers[id].localPath = partial;
     m_transfers[id].finalPath = localPath;
     m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
@@ -1143,7 +1145,9 @@ QCoro::Task<std::optional<QString>> SFTPBrowser::unpackFolder(QUuid id, QString 
     spec.arguments = {QStringLiteral("-x"), QStringLiteral("--no-same-owner"), QStringLiteral("-f"), archive,
                       QStringLiteral("-C"), fresh};
     spec.timeout = m_environment.commandTimeout * 10;
-    const ProcessResult result = co_await ProcessRunner::run(spec);
+    // Under the transfer's key, so that cancelling the transfer ends the unpacking too.
+    QFuture<ProcessResult> unpacking = m_runner->start(spec, AskpassSetup{}, label(), id);
+    const ProcessResult result = co_await unpacking;
     QFile::remove(archive);
     std::optional<QString> failure;
     const QString unpacked = fresh + QLatin1Char('/') + name;

@@ -279,6 +279,17 @@ private slots:
         QCOMPARE(folderInfo.st_mode & 0777, mode_t(0700));
         // Asked again, the same copies: nothing is downloaded twice.
         QCOMPARE(data->urls(), urls);
+
+        // Two found items of one name (a deep search's results) are both offered, by that name.
+        SFTPItem other = find("notes.txt");
+        other.path = m_dir + "/Logs/2024/app.log";
+        std::unique_ptr<QMimeData> twins(view->dragData({find("notes.txt"), other}));
+        const QList<QUrl> twinUrls = twins->urls();
+        QCOMPARE(twinUrls.size(), 2);
+        QVERIFY(twinUrls[0] != twinUrls[1]);
+        QCOMPARE(QFileInfo(twinUrls[1].toLocalFile()).fileName(), QStringLiteral("notes.txt"));
+        QCOMPARE(readFile(twinUrls[0].toLocalFile()), readFile(m_dir + "/notes.txt"));
+        QCOMPARE(readFile(twinUrls[1].toLocalFile()), QByteArray(5000, 'x'));
         view.reset();
         QVERIFY(!QFileInfo::exists(file));
     }

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QResource>
 #include <QSet>
 #include <QSvgRenderer>
@@ -300,13 +301,30 @@ public:
 private:
     QPixmap render(const QSize &size, QIcon::Mode mode) const
     {
+        QColor colour = m_tint.isValid() ? m_tint : QGuiApplication::palette().color(QPalette::WindowText);
+        if (mode == QIcon::Disabled)
+            colour.setAlphaF(colour.alphaF() * 0.4);
+        // Rows and buttons repaint the same symbols all the time: each is drawn from its SVG
+        // once per size and colour.
+        const QString key = QStringLiteral("obre-symbol|%1|%2x%3|%4")
+                                .arg(m_path)
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(colour.rgba64().toArgb32(), 0, 16);
+        QPixmap cached;
+        if (QPixmapCache::find(key, &cached))
+            return cached;
+        QPixmap pixmap = drawn(size, colour);
+        QPixmapCache::insert(key, pixmap);
+        return pixmap;
+    }
+
+    QPixmap drawn(const QSize &size, const QColor &colour) const
+    {
         QPixmap pixmap(size);
         pixmap.fill(Qt::transparent);
         if (size.isEmpty())
             return pixmap;
-        QColor colour = m_tint.isValid() ? m_tint : QGuiApplication::palette().color(QPalette::WindowText);
-        if (mode == QIcon::Disabled)
-            colour.setAlphaF(colour.alphaF() * 0.4);
 
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);

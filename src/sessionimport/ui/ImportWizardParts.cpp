@@ -2,6 +2,9 @@
 
 #include "platform/ui/SheetParts.h"
 
+#include "platform/ui/Symbols.h"
+
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
@@ -9,6 +12,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
 
 namespace obre::importParts {
 
@@ -174,6 +179,54 @@ QLineEdit *editorField(const QString &placeholder, const QString &value)
                                        "QLineEdit:focus { border: 1px solid %3; }")
                             .arg(hex(primaryText), alpha(hex(line), 0.3), hex(accent)));
     return edit;
+}
+
+WizardHeader wizardHeader(const QString &symbolName, std::function<void()> close)
+{
+    auto *header = new QVBoxLayout;
+    header->setContentsMargins(20, 16, 20, 12);
+    header->setSpacing(10);
+    auto *titleRow = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto *firstLine = new QHBoxLayout;
+    firstLine->setSpacing(8);
+    firstLine->addWidget(sheetParts::symbol(symbolName, hex(accent), 14));
+    QLabel *title = sheetParts::text({}, 15, hex(primaryText), QFont::DemiBold);
+    firstLine->addWidget(title);
+    firstLine->addStretch();
+    titles->addLayout(firstLine);
+    QLabel *subtitle = sheetParts::text({}, 11, hex(mutedText));
+    titles->addWidget(subtitle);
+    titleRow->addLayout(titles, 1);
+    auto *closeButton = new QPushButton;
+    closeButton->setFlat(true);
+    closeButton->setCursor(Qt::PointingHandCursor);
+    closeButton->setAccessibleName(QStringLiteral("Close"));
+    closeButton->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), QColor(hex(mutedText))));
+    closeButton->setIconSize(QSize(16, 16));
+    closeButton->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    QObject::connect(closeButton, &QPushButton::clicked, closeButton, [close = std::move(close)] { close(); });
+    titleRow->addWidget(closeButton, 0, Qt::AlignTop);
+    header->addLayout(titleRow);
+    return {header, title, subtitle};
+}
+
+void installWizardKeys(QWidget *wizard, std::function<void()> paste, QPushButton *forward)
+{
+    auto *pasteKey = new QShortcut(QKeySequence::Paste, wizard, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    QObject::connect(pasteKey, &QShortcut::activated, wizard, [paste = std::move(paste)] { paste(); });
+    auto *forwardKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), wizard, nullptr, nullptr,
+                                     Qt::WidgetWithChildrenShortcut);
+    QObject::connect(forwardKey, &QShortcut::activated, forward, [forward] {
+        if (forward->isVisible() && forward->isEnabled())
+            forward->click();
+    });
+    wizard->setFocusPolicy(Qt::StrongFocus);
+    QTimer::singleShot(0, wizard, [wizard] {
+        if (!wizard->isAncestorOf(QApplication::focusWidget()))
+            wizard->setFocus();
+    });
 }
 
 const char *environmentColour(EnvironmentID environment)

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
 class QBoxLayout;
 class QFrame;
 class QLabel;
@@ -66,6 +68,17 @@ QString countColour(qint64 count, const char *colour);
 QVBoxLayout *labelled(const QString &label, QWidget *control);
 // A row editor's one-line text field.
 QLineEdit *editorField(const QString &placeholder, const QString &value);
+// The top of an import sheet: a symbol and the title, the subtitle under them, and the close
+// button at the right. The caller adds the steps under it.
+struct WizardHeader {
+    QVBoxLayout *layout;
+    QLabel *title;
+    QLabel *subtitle;
+};
+WizardHeader wizardHeader(const QString &symbolName, std::function<void()> close);
+// The sheet's keys: paste runs `paste`, Ctrl+Return presses `forward` while it shows and is
+// enabled. The sheet takes the keys once it is up (the overlay around it takes them first).
+void installWizardKeys(QWidget *wizard, std::function<void()> paste, QPushButton *forward);
 // The colour of an environment's badges and chips.
 const char *environmentColour(EnvironmentID environment);
 // "1 row" / "2 rows".

@@ -127,32 +127,10 @@ SSHScreenshotImportWizard::SSHScreenshotImportWizard(AppState &appState, std::fu
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *header = new QVBoxLayout;
-    header->setContentsMargins(20, 16, 20, 12);
-    header->setSpacing(10);
-    auto *titleRow = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    auto *firstLine = new QHBoxLayout;
-    firstLine->setSpacing(8);
-    firstLine->addWidget(sheetParts::symbol(QStringLiteral("camera.viewfinder"), hex(accent), 14));
-    m_title = sheetParts::text({}, 15, hex(primaryText), QFont::DemiBold);
-    firstLine->addWidget(m_title);
-    firstLine->addStretch();
-    titles->addLayout(firstLine);
-    m_subtitle = sheetParts::text({}, 11, hex(mutedText));
-    titles->addWidget(m_subtitle);
-    titleRow->addLayout(titles, 1);
-    auto *close = new QPushButton;
-    close->setFlat(true);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setAccessibleName(QStringLiteral("Close"));
-    close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), QColor(hex(mutedText))));
-    close->setIconSize(QSize(16, 16));
-    close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
-    connect(close, &QPushButton::clicked, this, [this] { m_dismiss(); });
-    titleRow->addWidget(close, 0, Qt::AlignTop);
-    header->addLayout(titleRow);
+    const WizardHeader head = wizardHeader(QStringLiteral("camera.viewfinder"), [this] { m_dismiss(); });
+    QVBoxLayout *header = head.layout;
+    m_title = head.title;
+    m_subtitle = head.subtitle;
     m_stepBar = new StepBar(*m_state);
     header->addWidget(m_stepBar);
     column->addLayout(header);
@@ -181,17 +159,13 @@ SSHScreenshotImportWizard::SSHScreenshotImportWizard(AppState &appState, std::fu
     column->addWidget(m_footer);
 
     // Paste reaches the upload step whatever has the focus there.
-    auto *paste = new QShortcut(QKeySequence::Paste, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(paste, &QShortcut::activated, this, [this] {
-        if (auto *upload = qobject_cast<ImageUploadStepView *>(m_stepView))
-            upload->paste();
-    });
-    auto *forward = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this, nullptr, nullptr,
-                                  Qt::WidgetWithChildrenShortcut);
-    connect(forward, &QShortcut::activated, this, [this] {
-        if (m_footer->isVisible() && m_forward->isEnabled())
-            m_forward->click();
-    });
+    installWizardKeys(
+        this,
+        [this] {
+            if (auto *upload = qobject_cast<ImageUploadStepView *>(m_stepView))
+                upload->paste();
+        },
+        m_forward);
 
     connect(m_state, &SSHImageImportState::changed, this, [this] {
         if (int(m_state->step()) != m_shownStep)
@@ -200,11 +174,6 @@ SSHScreenshotImportWizard::SSHScreenshotImportWizard(AppState &appState, std::fu
     });
     showStep();
     refresh();
-    setFocusPolicy(Qt::StrongFocus);
-    QTimer::singleShot(0, this, [this] {
-        if (!isAncestorOf(QApplication::focusWidget()))
-            setFocus();
-    });
 }
 
 SSHScreenshotImportWizard::~SSHScreenshotImportWizard() = default;
