@@ -50,8 +50,8 @@ bool drillShowing(QWidget *root, const char *name)
 
 // The drill-down section host and the disk usage scan against a real sshd on 127.0.0.1
 // whose PATH holds a du that records its arguments, answers the top-level scan as du
-// does (a tree of the size of this machine's / would take minutes), and hangs while a
-// flag file exists.
+// does (a walk of this machine's / or /var/lib/docker would take minutes), fails for any
+// other folder, and hangs while a flag file exists.
 class DrilldownSshdTest : public QObject {
     Q_OBJECT
 
@@ -98,7 +98,7 @@ private slots:
                                       "#!/bin/sh\necho \"$*\" >> " + duLog().toUtf8() + "\n[ -e " + hangFlag().toUtf8()
                                           + " ] && exec sleep 300\n"
                                             "case \"$*\" in *-d1*) printf '4.0K\\t/srv\\n1.2G\\t/usr\\n12K\\t/home\\n1.3G\\t/\\n';;\n"
-                                            "*) exec /usr/bin/du \"$@\";; esac\n"));
+                                            "*) exit 1;; esac\n"));
         m_sshd = std::make_unique<test::SshdFixture>(test::SshdFixture::Options{
             false, {QStringLiteral("SetEnv PATH=%1:/usr/local/bin:/usr/bin:/bin").arg(m_tools)}});
         const auto started = m_sshd->start();
@@ -180,10 +180,7 @@ private slots:
     void diskUsageScan()
     {
         QFile::remove(duLog());
-        // Long enough for a login on a loaded machine, short against a hung du.
-        HostProbeEnvironment env = environment();
-        env.diskUsageTimeout = std::chrono::seconds(10);
-        DashboardDrilldownService service(env);
+        DashboardDrilldownService service(environment());
         const Session host = session();
         DiskUsageScanSection section(host, &service);
         section.resize(460, 500);
@@ -209,18 +206,24 @@ private slots:
         QVERIFY(!service.duStates().contains(host.id));
         QVERIFY(drillShowing(&section, "diskUsageScan"));
 
-        // A du that never ends (a hung network mount) is stopped by the time-out.
+        // A du that never ends (a hung network mount) is stopped by the time-out: long
+        // enough for a login on a loaded machine, short against a hung du.
         QFile flag(hangFlag());
         QVERIFY(flag.open(QIODevice::WriteOnly));
         flag.close();
-        click(&section, "diskUsageScan");
-        QTRY_VERIFY_WITH_TIMEOUT(drillShowing(&section, "diskUsageRescan"), drillDeadline);
-        QVERIFY2(drillLabelTexts(&section).contains(QStringLiteral("Scan failed: The probe did not finish within 10 s and was stopped.")),
-                 qPrintable(drillLabelTexts(&section).join(u'|')));
-        darkShot(section, QStringLiteral("drilldown-scan-timeout"));
+        HostProbeEnvironment shortLimit = environment();
+        shortLimit.diskUsageTimeout = std::chrono::seconds(15);
+        DashboardDrilldownService limited(shortLimit);
+        DiskUsageScanSection hung(host, &limited);
+        hung.resize(460, 300);
+        hung.show();
+        click(&hung, "diskUsageScan");
+        QTRY_VERIFY_WITH_TIMEOUT(drillShowing(&hung, "diskUsageRescan"), drillDeadline);
+        QVERIFY2(drillLabelTexts(&hung).contains(QStringLiteral("Scan failed: The probe did not finish within 15 s and was stopped.")),
+                 qPrintable(drillLabelTexts(&hung).join(u'|')));
+        darkShot(hung, QStringLiteral("drilldown-scan-timeout"));
 
         // "Cancel" ends it at once.
-        click(&section, "diskUsageRescan");
         click(&section, "diskUsageScan");
         darkShot(section, QStringLiteral("drilldown-scan-running"));
         click(&section, "diskUsageCancel");
