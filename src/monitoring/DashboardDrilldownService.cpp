@@ -91,6 +91,27 @@ void DashboardDrilldownService::probeDiskUsage(const Session &session)
                   m_environment.diskUsageTimeout);
 }
 
+void DashboardDrilldownService::cancelDiskUsage(const Session &session)
+{
+    if (!m_duStates.value(session.id).is(Plain::probing))
+        return;
+    m_duTasks.cancel(session.id);
+    m_duStates.insert(session.id, DrilldownState::failed(diskUsageCancelledMessage()));
+    emit sectionsChanged();
+}
+
+void DashboardDrilldownService::resetDiskUsage(const Session &session)
+{
+    m_duTasks.cancel(session.id);
+    if (m_duStates.remove(session.id) + m_duData.remove(session.id) > 0)
+        emit sectionsChanged();
+}
+
+QString DashboardDrilldownService::diskUsageCancelledMessage()
+{
+    return QStringLiteral("Cancelled.");
+}
+
 } // namespace obre
 
 #include "moc_DashboardDrilldownService.cpp"

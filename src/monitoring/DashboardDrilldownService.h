@@ -39,6 +39,12 @@ public:
     void probe(const Session &session, DashboardDrilldownKind kind);
     void refresh(const Session &session, DashboardDrilldownKind kind);
     void probeDiskUsage(const Session &session);
+    // Stops the session's running scan; its state becomes the cancelled failure.
+    void cancelDiskUsage(const Session &session);
+    // Forgets the session's scan state and result.
+    void resetDiskUsage(const Session &session);
+    // The failure text of a scan the user stopped.
+    static QString diskUsageCancelledMessage();
 
 signals:
     void sectionsChanged();

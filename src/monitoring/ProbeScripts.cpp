@@ -178,14 +178,22 @@ const QString &drilldownThermals()
     return script;
 }
 
+const QString &diskUsageCommand()
+{
+    static const QString command = QStringLiteral("du -xh -d1 /");
+    return command;
+}
+
 const QString &diskUsage()
 {
-    static const QString script = joined(
-        {uR"~(echo "__DD__DU_TOP")~", uR"~(du -sh /* 2>/dev/null | sort -rh | head -20)~", uR"~(echo "__DD__DU_DOCKER")~",
-         uR"~(du -sh /var/lib/docker 2>/dev/null || echo "N/A")~", uR"~(echo "__DD__DU_CONTAINERD")~",
-         uR"~(du -sh /var/lib/containerd 2>/dev/null || echo "N/A")~", uR"~(echo "__DD__DU_KUBELET")~",
-         uR"~(du -sh /var/lib/kubelet 2>/dev/null || echo "N/A")~", uR"~(echo "__DD__END")~"},
-        QStringLiteral("; "));
+    // One filesystem only: a network mount under / never joins the scan, and "/" itself
+    // (du's total of the run) is no entry.
+    static const QString script = QStringLiteral("echo \"__DD__DU_TOP\"; ") + diskUsageCommand()
+        + joined({uR"~( 2>/dev/null | awk -F'\t' '$2 != "/"' | sort -rh | head -20)~", uR"~(echo "__DD__DU_DOCKER")~",
+                  uR"~(du -xsh /var/lib/docker 2>/dev/null || echo "N/A")~", uR"~(echo "__DD__DU_CONTAINERD")~",
+                  uR"~(du -xsh /var/lib/containerd 2>/dev/null || echo "N/A")~", uR"~(echo "__DD__DU_KUBELET")~",
+                  uR"~(du -xsh /var/lib/kubelet 2>/dev/null || echo "N/A")~", uR"~(echo "__DD__END")~"},
+                 QStringLiteral("; "));
     return script;
 }
 

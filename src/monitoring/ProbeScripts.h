@@ -13,6 +13,8 @@ const QString &drilldownRam();
 const QString &drilldownDisk();
 const QString &drilldownGpu();
 const QString &drilldownThermals();
+// The du run of the disk-usage scan, as its page names it.
+const QString &diskUsageCommand();
 const QString &diskUsage();
 
 // The remote command that runs a script: under the C locale, whatever the host's or the

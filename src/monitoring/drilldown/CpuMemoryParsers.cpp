@@ -8,9 +8,7 @@ namespace obre {
 
 using namespace drilldown;
 
-namespace {
-
-QString memoryText(std::optional<qint64> kb)
+QString shortSizeText(std::optional<qint64> kb)
 {
     if (!kb)
         return QStringLiteral("N/A");
@@ -19,8 +17,6 @@ QString memoryText(std::optional<qint64> kb)
         return QString::asprintf("%.1f GB", gb);
     return QString::asprintf("%.0f MB", double(*kb) / 1024.0);
 }
-
-} // namespace
 
 std::optional<QString> ProcessUsageInfo::rssText() const
 {
@@ -42,10 +38,10 @@ std::optional<QString> LscpuInfo::mhzRangeText() const
     return QString::asprintf("%.0f \u2013 %.0f MHz", *minMHz, *maxMHz);
 }
 
-QString MeminfoSummary::totalText() const { return memoryText(memTotalKB); }
-QString MeminfoSummary::usedText() const { return memoryText(memUsedKB); }
-QString MeminfoSummary::availableText() const { return memoryText(memAvailableKB); }
-QString MeminfoSummary::cachedText() const { return memoryText(cachedKB); }
+QString MeminfoSummary::totalText() const { return shortSizeText(memTotalKB); }
+QString MeminfoSummary::usedText() const { return shortSizeText(memUsedKB); }
+QString MeminfoSummary::availableText() const { return shortSizeText(memAvailableKB); }
+QString MeminfoSummary::cachedText() const { return shortSizeText(cachedKB); }
 
 QList<ProcessUsageInfo> parsePsAux(QStringView text)
 {

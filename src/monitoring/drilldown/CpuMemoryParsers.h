@@ -71,6 +71,10 @@ struct MpstatCpuUsage {
     bool operator==(const MpstatCpuUsage &) const = default;
 };
 
+// A memory amount in kibibytes as "1.0 GB" (one decimal from 1 GiB) or "1024 MB"; "N/A"
+// without one.
+QString shortSizeText(std::optional<qint64> kb);
+
 QList<ProcessUsageInfo> parsePsAux(QStringView text);
 LscpuInfo parseLscpu(QStringView text);
 QString cleanCPUModelName(const QString &modelName);
