@@ -4,13 +4,19 @@
 #include "kubernetes/models/ClusterRole.h"
 #include "kubernetes/models/ClusterRoleBinding.h"
 #include "kubernetes/models/DaemonSet.h"
+#include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/models/Job.h"
+#include "kubernetes/models/KubeEvent.h"
+#include "kubernetes/models/LimitRange.h"
+#include "kubernetes/models/PodDisruptionBudget.h"
+#include "kubernetes/models/ReplicationController.h"
 #include "kubernetes/models/ResourceQuota.h"
 #include "kubernetes/models/Role.h"
 #include "kubernetes/models/RoleBinding.h"
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/store/K8sQuotaFigure.h"
 #include "kubernetes/store/K8sUsageBar.h"
 #include "kubernetes/ui/K8sKindPage.h"
 #include "kubernetes/ui/K8sNamespacePicker.h"
@@ -267,24 +273,209 @@ private slots:
         QVERIFY(!figures.figure(n2Row, K8sUsageFigure::namespaceQuota));
     }
 
-    // The quota percentage is cut toward zero; the colour steps at 0.8, 0.95 and above 1.
+    // The quota percentage is cut toward zero; the colour steps at 0.8, 0.95 and above 1 and
+    // follows the fraction, not the printed number; figures beyond reason are clamped first.
     void quotaFigures_data()
     {
         QTest::addColumn<double>("fraction");
         QTest::addColumn<qint64>("percent");
         QTest::addColumn<QString>("color");
         QTest::newRow("low") << 0.29 << qint64(28) << "#22C55E";
+        QTest::newRow("just below amber") << 0.7999 << qint64(79) << "#22C55E";
         QTest::newRow("amber") << 0.8 << qint64(80) << "#F59E0B";
-        QTest::newRow("red") << 0.999 << qint64(99) << "#F87171";
+        QTest::newRow("just below red") << 0.9499 << qint64(94) << "#F59E0B";
+        QTest::newRow("red") << 0.95 << qint64(95) << "#F87171";
+        QTest::newRow("red, cut") << 0.999 << qint64(99) << "#F87171";
         QTest::newRow("at the limit") << 1.0 << qint64(100) << "#F87171";
-        QTest::newRow("over") << 1.2 << qint64(120) << "#E11D48";
+        QTest::newRow("over") << 1.01 << qint64(101) << "#E11D48";
         QTest::newRow("huge") << 1e300 << qint64(10000) << "#E11D48";
+        QTest::newRow("not a number") << std::nan("") << qint64(0) << "#22C55E";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << qint64(10000) << "#E11D48";
     }
     void quotaFigures()
     {
         QFETCH(double, fraction);
-        QTEST(K8sCountFigures::quotaPercent(fraction), "percent");
-        QTEST(hex(K8sCountFigures::quotaColor(fraction)), "color");
+        QTEST(quotaFigure::percent(fraction), "percent");
+        QTEST(hex(quotaFigure::color(fraction)), "color");
+    }
+
+    // A quota row's cells: used/hard with the percentage and its tooltip, the muted dash of a
+    // dimension the quota does not limit, and the objects summary.
+    void quotaCells()
+    {
+        const K8sRow row = rowOf<kube::ResourceQuota>(
+            K8sResource::resourceQuotas,
+            R"({"metadata":{"name":"q"},"spec":{"hard":{"pods":"1"}},"status":{"hard":{"requests.cpu":"2",)"
+            R"("cpu":"8","limits.memory":"1m","configmaps":"10"},"used":{"requests.cpu":"500m",)"
+            R"("limits.memory":"1Ei"}}})");
+        const K8sCellExtra *cpu = row.extraAt(columnOf(K8sResource::resourceQuotas, "cpuReq"));
+        QCOMPARE(runTexts(cpu), (QStringList{"500m/2", "25%"}));
+        QCOMPARE(hex(cpu->runs.last().color), "#22C55E");
+        QCOMPARE(cpu->tooltip, "used 500m of hard 2");
+        // A used value far above a tiny hard limit still prints a whole percentage.
+        QCOMPARE(runTexts(row.extraAt(columnOf(K8sResource::resourceQuotas, "memLim"))),
+                 (QStringList{"1Ei/1m", "10000%"}));
+        // The status's hard map hides the spec's: pods is not limited.
+        const int pods = columnOf(K8sResource::resourceQuotas, "pods");
+        QCOMPARE(row.texts.at(pods), "\u2014");
+        QCOMPARE(int(row.styles.at(pods).opacity), 50);
+        QCOMPARE(row.extraAt(pods), nullptr);
+        QCOMPARE(row.texts.at(columnOf(K8sResource::resourceQuotas, "objects")), "configmaps=0/10");
+    }
+
+    // Which health hints a policy row shows beside its name, in order.
+    void policyHints_data()
+    {
+        QTest::addColumn<int>("resource");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("hints");
+        const int hpa = int(K8sResource::hpas);
+        const QByteArray target = R"("scaleTargetRef":{"kind":"Deployment","name":"web"})";
+        const QByteArray reporting = R"("currentMetrics":[{"type":"Resource"}])";
+        QTest::newRow("hpa just created") << hpa << "{\"spec\":{" + target + ",\"maxReplicas\":5}}"
+                                          << QStringList{"no metrics"};
+        QTest::newRow("hpa target without name")
+            << hpa << "{\"spec\":{\"scaleTargetRef\":{\"kind\":\"Deployment\"},\"maxReplicas\":5},\"status\":{"
+                          + reporting + R"(,"desiredReplicas":5}})"
+            << QStringList{"invalid"};
+        QTest::newRow("hpa unable before silent")
+            << hpa << "{\"spec\":{" + target + R"(},"status":{"conditions":[{"type":"AbleToScale","status":"False"}]}})"
+            << QStringList{"invalid"};
+        QTest::newRow("hpa silent before maxed")
+            << hpa << "{\"spec\":{" + target + R"(,"maxReplicas":5},"status":{"desiredReplicas":5}})"
+            << QStringList{"no metrics"};
+        QTest::newRow("hpa maxed") << hpa
+                                   << "{\"spec\":{" + target + ",\"maxReplicas\":5},\"status\":{" + reporting
+                                          + R"(,"desiredReplicas":5}})"
+                                   << QStringList{"maxed"};
+        QTest::newRow("hpa without maximum never maxed")
+            << hpa << "{\"spec\":{" + target + "},\"status\":{" + reporting + R"(,"desiredReplicas":0}})"
+            << QStringList{};
+        const int pdb = int(K8sResource::pdbs);
+        QTest::newRow("pdb without selector, blocking")
+            << pdb << QByteArray(R"({"spec":{},"status":{"expectedPods":3,"disruptionsAllowed":0,)"
+                                 R"("currentHealthy":2,"desiredHealthy":2}})")
+            << QStringList{"no selector", "blocking"};
+        QTest::newRow("pdb empty selector covers every pod")
+            << pdb << QByteArray(R"({"spec":{"selector":{}}})") << QStringList{"all pods"};
+        QTest::newRow("pdb expressions only")
+            << pdb << QByteArray(R"({"spec":{"selector":{"matchExpressions":[{"key":"app","operator":"Exists"}]}}})")
+            << QStringList{};
+        const QByteArray labels = R"("spec":{"selector":{"matchLabels":{"app":"web"}}})";
+        QTest::newRow("pdb tight") << pdb
+                                   << "{" + labels + R"(,"status":{"expectedPods":3,"disruptionsAllowed":1,)"
+                                                     R"("currentHealthy":3,"desiredHealthy":2}})"
+                                   << QStringList{"tight"};
+        QTest::newRow("pdb with slack") << pdb
+                                        << "{" + labels + R"(,"status":{"expectedPods":4,"disruptionsAllowed":2,)"
+                                                          R"("currentHealthy":4,"desiredHealthy":2}})"
+                                        << QStringList{};
+        QTest::newRow("pdb expecting no pods")
+            << pdb << "{" + labels + R"(,"status":{"expectedPods":0,"disruptionsAllowed":0}})" << QStringList{};
+        const int rc = int(K8sResource::replicationControllers);
+        QTest::newRow("rc selects by template labels")
+            << rc << QByteArray(R"({"spec":{"replicas":3,"template":{"metadata":{"labels":{"app":"web"}}}},)"
+                                R"("status":{"readyReplicas":3}})")
+            << QStringList{};
+        QTest::newRow("rc matching nothing before unhealthy")
+            << rc << QByteArray(R"({"spec":{"replicas":3},"status":{"readyReplicas":1}})") << QStringList{"no selector"};
+        QTest::newRow("rc short of ready")
+            << rc << QByteArray(R"({"spec":{"replicas":3,"selector":{"app":"web"}},"status":{"readyReplicas":2}})")
+            << QStringList{"unhealthy"};
+        QTest::newRow("rc scaling down")
+            << rc << QByteArray(R"({"spec":{"replicas":2,"selector":{"app":"web"}},"status":{"readyReplicas":3}})")
+            << QStringList{};
+        const int quota = int(K8sResource::resourceQuotas);
+        QTest::newRow("quota at 95%") << quota << QByteArray(R"({"status":{"hard":{"pods":"20"},"used":{"pods":"19"}}})")
+                                      << QStringList{"pressure"};
+        QTest::newRow("quota at the limit")
+            << quota << QByteArray(R"({"status":{"hard":{"pods":"10"},"used":{"pods":"10"}}})")
+            << QStringList{"pressure"};
+        QTest::newRow("quota over before pressure")
+            << quota << QByteArray(R"({"status":{"hard":{"pods":"10","cpu":"1"},"used":{"pods":"11","cpu":"960m"}}})")
+            << QStringList{"over"};
+        QTest::newRow("quota objects never raise")
+            << quota << QByteArray(R"({"status":{"hard":{"configmaps":"10"},"used":{"configmaps":"12"}}})")
+            << QStringList{};
+        const int lr = int(K8sResource::limitRanges);
+        QTest::newRow("limit range restrictive and overcommitting")
+            << lr << QByteArray(R"({"spec":{"limits":[{"type":"Container","default":{"cpu":"0.04"}}]}})")
+            << QStringList{"restrictive", "overcommit"};
+        QTest::newRow("limit range at 64Mi with requests")
+            << lr << QByteArray(R"({"spec":{"limits":[{"default":{"memory":"64Mi"},"defaultRequest":{}}]}})")
+            << QStringList{};
+    }
+    void policyHints()
+    {
+        QFETCH(int, resource);
+        QFETCH(QByteArray, json);
+        const auto kind = K8sResource(resource);
+        K8sRow row;
+        switch (kind) {
+        case K8sResource::hpas:
+            row = rowOf<kube::HorizontalPodAutoscaler>(kind, json);
+            break;
+        case K8sResource::pdbs:
+            row = rowOf<kube::PodDisruptionBudget>(kind, json);
+            break;
+        case K8sResource::replicationControllers:
+            row = rowOf<kube::ReplicationController>(kind, json);
+            break;
+        case K8sResource::resourceQuotas:
+            row = rowOf<kube::ResourceQuota>(kind, json);
+            break;
+        default:
+            row = rowOf<kube::LimitRange>(kind, json);
+        }
+        QStringList hints = runTexts(row.extraAt(columnOf(kind, "name")));
+        if (!hints.isEmpty())
+            hints.removeFirst(); // the name
+        QTEST(hints, "hints");
+    }
+
+    // The status chips and counts of budgets and controllers, and the controller's selector
+    // taken from its template.
+    void policyCells()
+    {
+        const K8sRow blocking = rowOf<kube::PodDisruptionBudget>(
+            K8sResource::pdbs, R"({"status":{"expectedPods":3,"disruptionsAllowed":0,"currentHealthy":2,)"
+                               R"("desiredHealthy":2}})");
+        QCOMPARE(runTexts(blocking.extraAt(columnOf(K8sResource::pdbs, "status"))), QStringList{"blocking"});
+        const int healthy = columnOf(K8sResource::pdbs, "healthy");
+        QCOMPARE(blocking.texts.at(healthy), "2/2");
+        QCOMPARE(hex(blocking.styles.at(healthy).color), "#F59E0B");
+        QCOMPARE(hex(blocking.styles.at(columnOf(K8sResource::pdbs, "allowed")).color), "#F87171");
+
+        const K8sRow controller = rowOf<kube::ReplicationController>(
+            K8sResource::replicationControllers,
+            R"({"spec":{"replicas":3,"template":{"metadata":{"labels":{"tier":"front","app":"web"}},)"
+            R"("spec":{"containers":[{"name":"a","image":"nginx"},{"name":"b"}]}}},"status":{"readyReplicas":3}})");
+        QCOMPARE(controller.statusColor, "#22C55E");
+        QCOMPARE(controller.texts.at(columnOf(K8sResource::replicationControllers, "selector")),
+                 "app=web, tier=front");
+        QCOMPARE(controller.texts.at(columnOf(K8sResource::replicationControllers, "images")), "nginx");
+        QCOMPARE(controller.texts.at(columnOf(K8sResource::replicationControllers, "ready")), "3/3");
+    }
+
+    // An event shows its type as a symbol, the involved object's name alone, and when it last
+    // happened; without a last time the age is "—" whatever else the event carries.
+    void eventCells()
+    {
+        const K8sRow warning = rowOf<kube::KubeEvent>(
+            K8sResource::events, R"({"type":"Warning","involvedObject":{"kind":"Pod","name":"web-1"},)"
+                                 R"("lastTimestamp":"2025-03-01T09:15:42Z","count":7})");
+        QCOMPARE(hex(warning.styles.at(0).color), "#F59E0B");
+        QCOMPARE(warning.texts.at(columnOf(K8sResource::events, "object")), "web-1");
+        const int age = columnOf(K8sResource::events, "age");
+        QVERIFY(warning.texts.at(age) != u"\u2014");
+        QVERIFY(!warning.extraAt(age)->tooltip.isEmpty());
+        QVERIFY(!warning.texts.contains(QStringLiteral("7")));
+        const K8sRow lower = rowOf<kube::KubeEvent>(
+            K8sResource::events, R"({"type":"warning","firstTimestamp":"2025-03-01T09:15:42Z",)"
+                                 R"("metadata":{"creationTimestamp":"2025-03-01T09:15:42Z"}})");
+        QCOMPARE(hex(lower.styles.at(0).color), "#3B82F6");
+        QCOMPARE(lower.texts.at(age), "\u2014");
+        QCOMPARE(lower.extraAt(age), nullptr);
     }
 
     // Bar colour thresholds, the percentage and how a fraction beyond reason is clamped.
@@ -429,6 +620,52 @@ private slots:
             page.table()->selectRow(0);
             QTRY_VERIFY(page.table()->hasFocus() || !page.isActiveWindow());
             saveShot(page, QStringLiteral("rows-%1-focus").arg(toRaw(resource)));
+        }
+    }
+
+    // The quotas and disruption budgets tables with their cells and hints, and a kind without
+    // objects showing its header and empty state.
+    void policyScreenshots()
+    {
+        WorkspaceFixture f;
+        f.store.mergeListing(
+            f.record.id,
+            QList<kube::ResourceQuota>{
+                decoded<kube::ResourceQuota>(
+                    R"({"metadata":{"name":"team-a","namespace":"shop","uid":"q1"},"status":{"hard":)"
+                    R"({"requests.cpu":"4","limits.cpu":"8","requests.memory":"8Gi","limits.memory":"16Gi",)"
+                    R"("pods":"20","requests.storage":"100Gi","configmaps":"10","secrets":"20",)"
+                    R"("services":"5","services.loadbalancers":"1"},"used":{"requests.cpu":"500m",)"
+                    R"("limits.cpu":"7","requests.memory":"7800Mi","limits.memory":"16Gi","pods":"19",)"
+                    R"("requests.storage":"20Gi","configmaps":"3","secrets":"12","services":"1"}}})"),
+                decoded<kube::ResourceQuota>(R"({"metadata":{"name":"tightened","namespace":"shop","uid":"q2"},)"
+                                             R"("status":{"hard":{"pods":"10"},"used":{"pods":"14"}}})"),
+                decoded<kube::ResourceQuota>(R"({"metadata":{"name":"objects-only","namespace":"ops","uid":"q3"},)"
+                                             R"("status":{"hard":{"configmaps":"50"},"used":{"configmaps":"2"}}})")});
+        f.store.mergeListing(
+            f.record.id,
+            QList<kube::PodDisruptionBudget>{
+                decoded<kube::PodDisruptionBudget>(
+                    R"({"metadata":{"name":"web","namespace":"shop","uid":"p1"},"spec":{"minAvailable":2,)"
+                    R"("selector":{"matchLabels":{"tier":"front","app":"web"}}},"status":{"expectedPods":3,)"
+                    R"("disruptionsAllowed":0,"currentHealthy":2,"desiredHealthy":2}})"),
+                decoded<kube::PodDisruptionBudget>(
+                    R"({"metadata":{"name":"everything","namespace":"shop","uid":"p2"},"spec":{)"
+                    R"("maxUnavailable":"25%","selector":{}},"status":{"expectedPods":4,)"
+                    R"("disruptionsAllowed":1,"currentHealthy":4,"desiredHealthy":3}})")});
+        UserDefaults settings(m_dir.filePath(QStringLiteral("policy-shots.ini")));
+        for (const K8sResource resource : {K8sResource::resourceQuotas, K8sResource::pdbs, K8sResource::limitRanges}) {
+            const K8sKindTable &kind = *K8sKindRegistry::shared().table(resource);
+            K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
+            K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
+            page.resize(1440, 300);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            if (resource == K8sResource::limitRanges)
+                QTRY_VERIFY(page.table()->emptyLabel()->isVisibleTo(&page));
+            else
+                QTRY_VERIFY(page.proxy()->rowCount() > 0);
+            saveShot(page, QStringLiteral("rows-%1").arg(toRaw(resource)));
         }
     }
 };

@@ -195,6 +195,19 @@ struct HorizontalPodAutoscaler {
     bool isScalingLimited() const;
     // "ScalingActive=True, ScalingLimited=False": every condition but a healthy AbleToScale.
     QString conditionSummary() const;
+    // No target to scale, or the controller says it cannot scale it.
+    bool cannotScale() const { return scaleTargetText().isEmpty() || !isAbleToScale(); }
+    // No metric reported and scaling not active: the metrics source is silent.
+    bool isMetricsSilent() const
+    {
+        return (!status || !status->currentMetrics || status->currentMetrics->isEmpty()) && !isScalingActive();
+    }
+    // Wants as many replicas as it may have (a maximum of at least 1).
+    bool isSaturated() const
+    {
+        return spec && spec->maxReplicas.value_or(0) >= 1
+            && (status ? status->desiredReplicas.value_or(0) : 0) == *spec->maxReplicas;
+    }
 
     static constexpr auto fields()
     {

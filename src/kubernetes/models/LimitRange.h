@@ -46,6 +46,12 @@ struct LimitRange {
     // Default container limits too small to schedule with: below 50 millicores, or memory
     // above 0 and below 64 Mi.
     bool hasLowContainerDefaults() const;
+    // The container item gives default limits (an empty map counts) but no default requests.
+    bool hasDefaultLimitWithoutRequest() const
+    {
+        const auto item = containerItem();
+        return item && item->defaultLimits && !item->defaultRequest;
+    }
 
     static constexpr auto fields()
     {

@@ -75,6 +75,29 @@ struct PodDisruptionBudget {
         return (!s.matchLabels || s.matchLabels->isEmpty()) && (!s.matchExpressions || s.matchExpressions->isEmpty());
     }
 
+    // Which pods the budget guards, as the API reads its selector: a missing selector matches
+    // no pod, an empty one every pod of the namespace.
+    enum class Reach { noPods, everyPod, selected };
+    Reach reach() const
+    {
+        if (!spec || !spec->selector)
+            return Reach::noPods;
+        return hasEmptySelector() ? Reach::everyPod : Reach::selected;
+    }
+    // Pods are expected and no voluntary eviction is allowed: a drain would stall.
+    bool isBlocking() const
+    {
+        return status && status->expectedPods.value_or(0) >= 1 && status->disruptionsAllowed.value_or(0) == 0;
+    }
+    // Not blocking, but at most one healthy pod above the required minimum.
+    bool isTight() const
+    {
+        if (!status || isBlocking())
+            return false;
+        const qint64 desired = status->desiredHealthy.value_or(0);
+        return desired > 0 && status->currentHealthy.value_or(0) - desired < 2;
+    }
+
     static constexpr auto fields()
     {
         using T = PodDisruptionBudget;

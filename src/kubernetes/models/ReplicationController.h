@@ -42,7 +42,16 @@ struct ReplicationController {
     QString id() const { return kube::id(*this); }
     QString age(const QDateTime &now = QDateTime::currentDateTimeUtc()) const { return ageText(metadata, now); }
 
-    QString selectorText() const { return labelPairsText(spec ? spec->selector : std::nullopt); }
+    // The selector the controller matches pods by: its own, or, when it has none, its pod
+    // template's labels (the API defaults it so); empty when both are missing.
+    Labels effectiveSelector() const;
+    QString selectorText() const { return labelPairsText(effectiveSelector()); }
+    qint64 desiredReplicas() const { return spec ? spec->replicas.value_or(0) : 0; }
+    qint64 readyReplicas() const { return status ? status->readyReplicas.value_or(0) : 0; }
+    // At least one replica wanted and exactly that many ready.
+    bool isSettled() const { return spec && spec->replicas.value_or(0) >= 1 && readyReplicas() == *spec->replicas; }
+    // Fewer ready than the (non-zero) desired count.
+    bool isUnderReplicated() const { return desiredReplicas() >= 1 && readyReplicas() < desiredReplicas(); }
     QStringList containerNames() const;
     // Containers without an image are left out.
     QStringList containerImages() const;

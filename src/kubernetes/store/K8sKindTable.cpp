@@ -1,5 +1,7 @@
 #include "kubernetes/store/K8sKindTable.h"
 
+#include "kubernetes/store/K8sQuotaFigure.h"
+
 #include "kubernetes/models/Quantity.h"
 
 namespace obre {
@@ -118,6 +120,37 @@ void addNameWithChip(K8sRow &row, bool withChip, const QString &label, QRgb tint
     styleName(row);
     if (withChip)
         setRuns(row, {{row.name, cell::name}, chip(label, tint)}, tooltip);
+}
+
+void addNameWithHints(K8sRow &row, const QList<Hint> &hints)
+{
+    add(row, row.name);
+    styleName(row);
+    if (hints.isEmpty())
+        return;
+    QList<K8sCellRun> runs{{row.name, cell::name}};
+    QStringList tooltips;
+    for (const Hint &hint : hints) {
+        runs.append(chip(hint.label, hint.tint));
+        tooltips.append(hint.tooltip);
+    }
+    setRuns(row, std::move(runs), tooltips.join(u'\n'));
+}
+
+void addQuota(K8sRow &row, const kube::QuotaUsage &usage)
+{
+    if (!usage.isPresent) {
+        addDash(row);
+        return;
+    }
+    const QString figure = usage.used + u'/' + usage.hard;
+    const QString percent = QStringLiteral("%1%").arg(quotaFigure::percent(usage.percent));
+    add(row, figure + u' ' + percent);
+    style(row, cell::secondary, 100, K8sCellStyle::regular);
+    setRuns(row,
+            {{figure, cell::secondary, 100, K8sCellRun::plain, 100, K8sCellStyle::regular},
+             {percent, quotaFigure::color(usage.percent), 100, K8sCellRun::plain, 90, K8sCellStyle::semibold}},
+            QStringLiteral("used ") + usage.used + QStringLiteral(" of hard ") + usage.hard);
 }
 
 void addCheck(K8sRow &row, bool on, const QString &tooltip)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/models/ResourceQuota.h"
 #include "kubernetes/store/K8sRow.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
@@ -196,6 +197,17 @@ K8sCellRun chip(const QString &label, QRgb tint);
 void setTooltip(K8sRow &row, const QString &tooltip);
 // The name cell, followed by a chip that carries a tooltip when `withChip`.
 void addNameWithChip(K8sRow &row, bool withChip, const QString &label, QRgb tint, const QString &tooltip);
+// A health hint beside a name: a chip and what it means.
+struct Hint {
+    QString label;
+    QRgb tint = 0;
+    QString tooltip;
+};
+// The name cell followed by its hints, in order; their tooltips one per line.
+void addNameWithHints(K8sRow &row, const QList<Hint> &hints);
+// A quota dimension: used/hard and the percentage in its colour, with "used … of hard …" as
+// tooltip; the muted "—" when the quota does not limit it.
+void addQuota(K8sRow &row, const kube::QuotaUsage &usage);
 // A green check mark for a flag that holds, else the muted dash; sorts as 1 or 0.
 void addCheck(K8sRow &row, bool on, const QString &tooltip = {});
 // A text, or "" for a missing one.

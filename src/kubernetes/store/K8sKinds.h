@@ -18,8 +18,13 @@ K8sKindDescriptor cronJobsKind();
 K8sKindDescriptor nodesKind();
 K8sKindDescriptor servicesKind();
 K8sKindDescriptor eventsKind();
+K8sKindDescriptor hpasKind();
+K8sKindDescriptor pdbsKind();
+K8sKindDescriptor resourceQuotasKind();
+K8sKindDescriptor limitRangesKind();
+K8sKindDescriptor replicationControllersKind();
 // Kinds shown by name, namespace and age, one file per API group (CoreKinds.cpp, StorageKinds.cpp,
-// NetworkingKinds.cpp, RbacKinds.cpp, PolicyKinds.cpp, ControlKinds.cpp).
+// NetworkingKinds.cpp, RbacKinds.cpp, SchedulingKinds.cpp, ControlKinds.cpp).
 K8sKindDescriptor configMapsKind();
 K8sKindDescriptor secretsKind();
 K8sKindDescriptor pvsKind();
@@ -41,11 +46,6 @@ K8sKindDescriptor runtimeClassesKind();
 K8sKindDescriptor storageClassesKind();
 K8sKindDescriptor mutatingWebhooksKind();
 K8sKindDescriptor validatingWebhooksKind();
-K8sKindDescriptor hpasKind();
-K8sKindDescriptor pdbsKind();
-K8sKindDescriptor resourceQuotasKind();
-K8sKindDescriptor limitRangesKind();
-K8sKindDescriptor replicationControllersKind();
 // Kinds without a table (StateOnlyKinds.cpp).
 K8sKindDescriptor helmReleasesKind();
 K8sKindDescriptor nodeMetricsKind();

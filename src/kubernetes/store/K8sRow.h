@@ -30,6 +30,9 @@ struct K8sCellRun {
     QRgb color = 0;
     quint8 opacity = 100;
     Form form = plain;
+    // A plain run's own type size in tenths of a point (0: the cell's) and weight.
+    quint8 size = 0;
+    K8sCellStyle::Weight weight = K8sCellStyle::regular;
 
     friend bool operator==(const K8sCellRun &, const K8sCellRun &) = default;
 };

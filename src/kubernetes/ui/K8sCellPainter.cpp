@@ -80,7 +80,7 @@ void K8sCellPainter::drawRuns(QPainter &painter, const QRect &rect, const QList<
             break;
         const QColor color = colorOf(run.color, run.opacity);
         if (run.form == K8sCellRun::plain) {
-            const Type &used = type(style.size, style.weight);
+            const Type &used = run.size ? type(run.size, run.weight) : type(style.size, style.weight);
             const int width = used.metrics.horizontalAdvance(run.text);
             painter.setFont(used.font);
             painter.setPen(color);

@@ -5,12 +5,14 @@
 #include "kubernetes/ui/K8sTableHeader.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "platform/ui/Symbols.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <optional>
 
@@ -101,7 +103,8 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     , m_layout(layout)
     , m_perf(perf)
     , m_header(new K8sTableHeader(layout, model->kind().columns, this))
-    , m_empty(new QLabel(this))
+    , m_emptyState(new QWidget(this))
+    , m_empty(new QLabel(m_emptyState))
     , m_flexTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("K8sResourceTable"));
@@ -137,11 +140,22 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
                                  "QHeaderView { background: #191A1B; border: none; }"
                                  "QTableView QTableCornerButton::section { background: #191A1B; border: none; }"));
 
+    // The empty state: the stack symbol above the kind's text, centred below the header.
+    m_emptyState->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *emptyColumn = new QVBoxLayout(m_emptyState);
+    emptyColumn->setSpacing(6);
+    auto *symbol = new QLabel(m_emptyState);
+    symbol->setPixmap(Symbols::icon(QStringLiteral("square.stack.3d.up.slash"), QColor(0x6E, 0x6E, 0x6E))
+                          .pixmap(QSize(22, 22), devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
     m_empty->setText(model->kind().emptyText);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(
-        QStringLiteral("color: #A0A0A0; font-size: 13px; font-weight: 500; background: transparent;"));
-    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QStringLiteral("color: #A0A0A0; font-size: 12px; font-weight: 500; background: transparent;"));
+    emptyColumn->addStretch();
+    emptyColumn->addWidget(symbol);
+    emptyColumn->addWidget(m_empty);
+    emptyColumn->addStretch();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_proxy, signal, this, &K8sResourceTableView::updateEmptyState);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &K8sResourceTableView::updateEmptyState);
@@ -190,7 +204,7 @@ void K8sResourceTableView::applySort()
 
 void K8sResourceTableView::updateEmptyState()
 {
-    m_empty->setVisible(m_proxy->rowCount() == 0);
+    m_emptyState->setVisible(m_proxy->rowCount() == 0);
 }
 
 void K8sResourceTableView::resizeEvent(QResizeEvent *event)
@@ -203,7 +217,7 @@ void K8sResourceTableView::resizeEvent(QResizeEvent *event)
     else
         m_flexTimer->start();
     const int top = horizontalHeader()->height();
-    m_empty->setGeometry(0, top, width(), qMax(0, height() - top));
+    m_emptyState->setGeometry(0, top, width(), qMax(0, height() - top));
     if (!m_perf)
         return;
     K8sPerfMonitor &monitor = *m_perf;

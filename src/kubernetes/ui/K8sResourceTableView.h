@@ -77,6 +77,7 @@ private:
     K8sColumnLayout &m_layout;
     K8sPerfMonitor *m_perf;
     K8sTableHeader *m_header;
+    QWidget *m_emptyState;
     QLabel *m_empty;
     QTimer *m_flexTimer;
 };

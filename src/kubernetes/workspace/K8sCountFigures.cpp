@@ -1,6 +1,6 @@
 #include "kubernetes/workspace/K8sCountFigures.h"
 
-#include "kubernetes/store/K8sUsageBar.h"
+#include "kubernetes/store/K8sQuotaFigure.h"
 
 namespace obre {
 
@@ -32,22 +32,6 @@ void K8sCountFigures::recount(const KubernetesClusterRuntimeState &state)
 {
     m_namespaces = namespaceOperationalCounts(state);
     m_accountBindings = serviceAccountBindingCounts(state);
-}
-
-qint64 K8sCountFigures::quotaPercent(double fraction)
-{
-    return qint64(usageBar::sanitized(fraction) * 100);
-}
-
-QRgb K8sCountFigures::quotaColor(double fraction)
-{
-    if (fraction > 1.0)
-        return kinds::cell::critical;
-    if (fraction >= 0.95)
-        return kinds::cell::error;
-    if (fraction >= 0.8)
-        return kinds::cell::warning;
-    return kinds::cell::active;
 }
 
 std::optional<Figure> K8sCountFigures::figure(const K8sRow &row, K8sUsageFigure figure) const
@@ -82,8 +66,8 @@ std::optional<Figure> K8sCountFigures::figure(const K8sRow &row, K8sUsageFigure 
         if (!counts.quotaPressureFraction)
             return std::nullopt;
         const double fraction = *counts.quotaPressureFraction;
-        return Figure{QStringLiteral("%1%").arg(quotaPercent(fraction)), fraction, false,
-                      K8sCellStyle{quotaColor(fraction), 100, 105, K8sCellStyle::semibold, false}};
+        return Figure{QStringLiteral("%1%").arg(quotaFigure::percent(fraction)), fraction, false,
+                      K8sCellStyle{quotaFigure::color(fraction), 100, 105, K8sCellStyle::semibold, false}};
     }
     default:
         return std::nullopt;

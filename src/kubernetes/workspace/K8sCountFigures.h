@@ -15,10 +15,6 @@ public:
     void recount(const KubernetesClusterRuntimeState &state);
     std::optional<K8sResourceTableModel::LiveFigure> figure(const K8sRow &row, K8sUsageFigure figure) const;
 
-    // The shown quota percentage: the fraction times 100, cut toward zero (0.97 shows 97).
-    static qint64 quotaPercent(double fraction);
-    static QRgb quotaColor(double fraction);
-
 private:
     QHash<QString, NamespaceOperationalCounts> m_namespaces;
     QHash<QString, qint64> m_accountBindings;

@@ -51,19 +51,36 @@ QString managedByWord(const KubernetesApplication &app)
 K8sRow applicationRow(const KubernetesApplication &app, const QDateTime &now)
 {
     K8sRow row = kinds::baseRow(k8sObjectId(app), app.name, app.namespaceName);
+    // Worked out once: the dot and the word share it.
     const HealthLook health = healthLook(app.health());
+    const QRgb healthColor = QColor::fromString(QLatin1StringView(health.color)).rgba();
     row.statusColor = QLatin1StringView(health.color);
     kinds::addDot(row);
     kinds::add(row, row.name);
+    kinds::style(row, kinds::cell::name, 110, K8sCellStyle::semibold);
+    // The kind icon before the name: a helm wheel for a release, stacked layers otherwise.
+    const bool helm = std::holds_alternative<kube::HelmSource>(app.source);
+    kinds::setRuns(row, {{helm ? QStringLiteral("\u2388") : QStringLiteral("\u274F"),
+                          helm ? kinds::cell::link : kinds::cell::muted, quint8(helm ? 80 : 100), K8sCellRun::plain,
+                          90, K8sCellStyle::regular},
+                         {row.name, kinds::cell::name, 100, K8sCellRun::plain, 110, K8sCellStyle::semibold}});
     kinds::add(row, row.namespaceName);
+    kinds::styleLink(row);
     kinds::add(row, QLatin1StringView(health.word));
+    kinds::style(row, healthColor, 100, K8sCellStyle::medium);
     // A release names itself in the key: "Helm / " and its name.
     kinds::add(row, managedByWord(app),
                app.helmRelease ? QVariant(QStringLiteral("Helm / ") + app.helmRelease->name) : QVariant());
+    kinds::style(row, kinds::cell::secondary, 100, K8sCellStyle::regular);
     const QString version = app.versionText();
     kinds::add(row, version.isEmpty() ? QStringLiteral("\u2014") : version, version);
-    kinds::add(row, kinds::ready(app.runningPodCount(), app.pods.size()), qint64(app.pods.size()));
+    kinds::style(row, version.isEmpty() ? 0xFFA0A0A0 : kinds::cell::secondary, 100, K8sCellStyle::regular);
+    const qint64 running = app.runningPodCount();
+    kinds::add(row, kinds::ready(running, app.pods.size()), qint64(app.pods.size()));
+    kinds::style(row, running > 0 && running == app.pods.size() ? kinds::cell::healthy : kinds::cell::warning, 100,
+                 K8sCellStyle::medium);
     kinds::addAge(row, app.ageText(now), app.oldestCreationTimestamp());
+    kinds::styleAge(row);
     return row;
 }
 

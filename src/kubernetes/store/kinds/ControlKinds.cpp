@@ -1,8 +1,6 @@
 #include "core/OBRETime.h"
-#include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/models/Lease.h"
 #include "kubernetes/models/MutatingWebhookConfiguration.h"
-#include "kubernetes/models/ReplicationController.h"
 #include "kubernetes/models/ValidatingWebhookConfiguration.h"
 #include "kubernetes/store/K8sKinds.h"
 
@@ -68,106 +66,7 @@ K8sKindTable webhooksTable(QString layoutKey, QString emptyText)
 
 } // namespace
 
-// The autoscaling, coordination, admission and replication-controller kinds.
-
-K8sKindDescriptor hpasKind()
-{
-    return describeKind<kube::HorizontalPodAutoscaler>(
-        {.resource = K8sResource::hpas,
-         .api = {QStringLiteral("autoscaling"), QStringLiteral("v2"), QStringLiteral("horizontalpodautoscalers")},
-         .logName = QStringLiteral("hpas"),
-         .tier = K8sRefreshTier::further,
-         .table = K8sKindTable::cells<kube::HorizontalPodAutoscaler>(
-             QStringLiteral("hpas"), QStringLiteral("No HorizontalPodAutoscalers found"),
-             K8sFilterRule::namespaceAndSearch,
-             {kinds::nameCell<kube::HorizontalPodAutoscaler>(),
-              kinds::namespaceCell<kube::HorizontalPodAutoscaler>(),
-              {kinds::column("target", "TARGET", 200, 100),
-               +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
-                   kinds::add(row, hpa.scaleTargetText());
-               }},
-              {kinds::column("replicas", "REPLICAS", 110, 80),
-               +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
-                   const qint64 current = hpa.status ? hpa.status->currentReplicas.value_or(0) : 0;
-                   const auto &spec = hpa.spec;
-                   kinds::add(row,
-                              QStringLiteral("%1 (%2\u2013%3)")
-                                  .arg(current)
-                                  .arg(spec ? spec->minReplicas.value_or(1) : 1)
-                                  .arg(spec ? spec->maxReplicas.value_or(0) : 0),
-                              current);
-               }},
-              {kinds::column("cpuTarget", "CPU TGT", 70, 56),
-               +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
-                   kinds::add(row, hpa.targetText(QStringLiteral("cpu")));
-               }},
-              {kinds::column("memTarget", "MEM TGT", 70, 56),
-               +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
-                   kinds::add(row, hpa.targetText(QStringLiteral("memory")));
-               }},
-              {kinds::unsortable("cpuCurrent", "CPU NOW", 70, 56),
-               +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
-                   kinds::add(row, hpa.currentText(QStringLiteral("cpu")));
-               }},
-              {kinds::unsortable("memCurrent", "MEM NOW", 70, 56),
-               +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
-                   kinds::add(row, hpa.currentText(QStringLiteral("memory")));
-               }},
-              {kinds::unsortable("scaling", "SCALING", 92, 70),
-               +[](K8sRow &row, const kube::HorizontalPodAutoscaler &hpa, const QDateTime &) {
-                   kinds::add(row,
-                              hpa.isScalingLimited()      ? QStringLiteral("Limited")
-                                  : hpa.isScalingActive() ? QStringLiteral("Active")
-                                                          : QStringLiteral("Inactive"));
-               }},
-              kinds::ageCell<kube::HorizontalPodAutoscaler>()})});
-}
-
-K8sKindDescriptor replicationControllersKind()
-{
-    return describeKind<kube::ReplicationController>(
-        {.resource = K8sResource::replicationControllers,
-         .api = {{}, QStringLiteral("v1"), QStringLiteral("replicationcontrollers")},
-         .logName = QStringLiteral("replicationControllers"),
-         .tier = K8sRefreshTier::further,
-         .table = K8sKindTable::cells<kube::ReplicationController>(
-             QStringLiteral("replicationcontrollers"), QStringLiteral("No ReplicationControllers found"),
-             K8sFilterRule::namespaceAndSearch,
-             {{kinds::statusDot(),
-               +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
-                   const qint64 desired = controller.spec ? controller.spec->replicas.value_or(0) : 0;
-                   const qint64 ready = controller.status ? controller.status->readyReplicas.value_or(0) : 0;
-                   row.statusColor = ready >= desired ? kinds::healthy : (ready > 0 ? kinds::warning : kinds::error);
-                   kinds::addDot(row);
-               }},
-              kinds::nameCell<kube::ReplicationController>(),
-              kinds::namespaceCell<kube::ReplicationController>(),
-              {kinds::column("desired", "DESIRED", 64, 50),
-               +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
-                   kinds::addCount(row, controller.spec ? controller.spec->replicas.value_or(0) : 0);
-               }},
-              {kinds::column("current", "CURRENT", 64, 50),
-               +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
-                   kinds::addCount(row, controller.status ? controller.status->replicas.value_or(0) : 0);
-               }},
-              {kinds::column("ready", "READY", 64, 50),
-               +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
-                   kinds::addCount(row, controller.status ? controller.status->readyReplicas.value_or(0) : 0);
-               }},
-              {kinds::unsortable("containers", "CONTAINERS", 160, 80),
-               +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
-                   kinds::add(row, controller.containerNames().join(QStringLiteral(", ")));
-               }},
-              {kinds::unsortable("images", "IMAGES", 240, 100),
-               +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
-                   kinds::add(row, controller.containerImages().join(QStringLiteral(", ")));
-               }},
-              {kinds::unsortable("selector", "SELECTOR", 200, 100),
-               +[](K8sRow &row, const kube::ReplicationController &controller, const QDateTime &) {
-                   kinds::add(row, controller.selectorText());
-               }},
-              kinds::ageCell<kube::ReplicationController>()})});
-}
+// The coordination and admission kinds.
 
 K8sKindDescriptor leasesKind()
 {

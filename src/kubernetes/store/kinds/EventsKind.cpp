@@ -1,3 +1,4 @@
+#include "core/OBRETime.h"
 #include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/store/K8sKinds.h"
 
@@ -11,16 +12,25 @@ K8sRow eventRow(const kube::KubeEvent &event, const QDateTime &now)
     K8sRow row =
         kinds::baseRow(event.id(), meta ? meta->name : std::nullopt, meta ? meta->namespaceName : std::nullopt);
     const QString type = event.type.value_or(QString());
-    row.statusColor = type == u"Warning" ? kinds::warning : kinds::tertiary;
-    const auto &involved = event.involvedObject;
-    const QString name = involved ? kinds::text(involved->name) : QString();
-    kinds::add(row, type);
+    const bool warning = type == u"Warning";
+    row.statusColor = warning ? kinds::warning : kinds::tertiary;
+    // A symbol alone: a warning triangle, else an information mark; sorts by the type.
+    kinds::add(row, warning ? QStringLiteral("\u26A0") : QStringLiteral("\u24D8"), type);
+    kinds::style(row, warning ? kinds::cell::warning : kinds::cell::link, 90, K8sCellStyle::regular);
     kinds::add(row, kinds::text(event.reason));
-    // Shows the involved object's kind with its name; sorts by the name alone.
-    kinds::add(row, involved ? kinds::text(involved->kind) + u'/' + name : QString(),
-               name.normalized(QString::NormalizationForm_C));
+    kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::medium);
+    // The involved object's name alone, never its kind.
+    kinds::add(row, event.involvedObject ? kinds::text(event.involvedObject->name) : QString());
+    kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::medium);
     kinds::add(row, kinds::text(event.message));
-    kinds::addAge(row, event.age(now), meta ? meta->creationTimestamp : std::nullopt);
+    kinds::style(row, kinds::cell::name, 100, K8sCellStyle::regular);
+    // How long ago the event last happened, with the full date as tooltip.
+    const std::optional<QDateTime> last = OBRETime::parseISO(kinds::text(event.lastTimestamp));
+    row.texts.append(OBRETime::format(last, OBRETime::Style::relativeShort, now));
+    row.sortKeys.append(last ? QVariant(-last->toSecsSinceEpoch()) : QVariant());
+    kinds::style(row, kinds::cell::secondary, 90, K8sCellStyle::regular);
+    if (last)
+        kinds::setTooltip(row, OBRETime::fullText(*last));
     return row;
 }
 

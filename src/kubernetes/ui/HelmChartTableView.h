@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPointer>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace obre {
+
+class HelmChartTableModel;
+class HelmIconCache;
+class K8sColumnLayout;
+class K8sTableHeader;
+
+// The chart catalog's table: the "helmcatalog" header over one row per chart, the chart's icon
+// from the icon cache (its repository's colour and symbol while there is none), the selected
+// and hovered looks of every resource row, a click that reports the chart and a menu that
+// copies helm command lines.
+class HelmChartTableView : public QTableView {
+    Q_OBJECT
+public:
+    HelmChartTableView(HelmChartTableModel *model, K8sColumnLayout &layout, HelmIconCache &icons,
+                       QWidget *parent = nullptr);
+
+    HelmChartTableModel *charts() const { return m_model; }
+    K8sTableHeader *header() const { return m_header; }
+    int hoveredRow() const { return m_hoveredRow; }
+    // The icon of an address for a row being drawn: from memory, else asked for once while the
+    // view is shown (the row is drawn again when it arrives); null meanwhile.
+    QImage iconFor(const QString &address);
+
+signals:
+    // A click on a chart's row, anywhere in it.
+    void chartClicked(const QString &chartId);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void setHoveredRow(int row);
+
+    HelmChartTableModel *m_model;
+    K8sColumnLayout &m_layout;
+    HelmIconCache &m_icons;
+    K8sTableHeader *m_header;
+    int m_hoveredRow = -1;
+    QSet<QString> m_asked;
+};
+
+// Draws one cell of a chart row.
+class HelmChartRowDelegate : public QStyledItemDelegate {
+public:
+    explicit HelmChartRowDelegate(HelmChartTableView &view);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The placeholder of a chart without an icon: its repository's colour at 18 % on a rounded
+    // square of `side` (corner `side` × 0.22) under the repository's symbol at `side` × 0.46.
+    static void drawFallback(QPainter &painter, const QRectF &square, const QString &repoId);
+
+private:
+    HelmChartTableView &m_view;
+};
+
+} // namespace obre

@@ -1,0 +1,124 @@
+#include "SaveShot.h"
+#include "TestRegistry.h"
+#include "helm/catalog/HelmChartTableModel.h"
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/store/K8sKinds.h"
+#include "kubernetes/ui/HelmChartTableView.h"
+#include "kubernetes/ui/HelmIconCache.h"
+#include "kubernetes/ui/K8sTableHeader.h"
+#include "platform/UserDefaults.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+HelmChartEntry chart(const QString &repo, const QString &name, const QString &version, const QString &appVersion,
+                     const QString &description)
+{
+    HelmChartVersion first;
+    first.version = version;
+    if (!appVersion.isEmpty())
+        first.appVersion = appVersion;
+    if (!description.isEmpty())
+        first.description = description;
+    return {repo, name, {first}};
+}
+
+QList<QString> catalogColumnIds()
+{
+    QList<QString> ids;
+    for (const K8sColumn &column : helmCatalogColumns().columns)
+        ids.append(column.id);
+    return ids;
+}
+
+} // namespace
+
+// The chart catalog's rows: their texts, a refreshed catalog redrawing exactly the charts that
+// changed, the fallback icons, the click and the screenshot.
+class HelmChartTableTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    // A refresh that changes only a chart's versions redraws that chart's row; the same list
+    // redraws nothing; another set of charts starts over.
+    void refreshRedrawsChangedCharts()
+    {
+        HelmChartTableModel model(catalogColumnIds());
+        model.setCharts({chart("bitnami", "redis", "1.0.0", "7.2", "In-memory store"),
+                         chart("grafana", "loki", "5.0.0", "2.9", "Logs")});
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.setCharts(model.charts());
+        QCOMPARE(changed.count(), 0);
+        QList<HelmChartEntry> refreshed = model.charts();
+        refreshed[1].versions.first().version = QStringLiteral("5.1.0");
+        model.setCharts(refreshed);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toModelIndex().row(), 1);
+        QCOMPARE(model.index(1, catalogColumnIds().indexOf(QStringLiteral("version"))).data().toString(), "5.1.0");
+        QCOMPARE(reset.count(), 0);
+        model.setCharts({chart("argo", "argo-cd", "6.0.0", {}, {})});
+        QCOMPARE(reset.count(), 1);
+    }
+
+    // The cells of a chart without versions or without an app version, and the copied commands.
+    void cellsAndCommands()
+    {
+        const HelmChartEntry bare{QStringLiteral("bitnami"), QStringLiteral("redis"), {}};
+        QCOMPARE(HelmChartTableModel::cellText(bare, QStringLiteral("version")), "\u2014");
+        QCOMPARE(HelmChartTableModel::cellText(bare, QStringLiteral("appVersion")), "\u2014");
+        QCOMPARE(HelmChartTableModel::cellText(bare, QStringLiteral("description")), "");
+        const HelmChartEntry noApp = chart("bitnami", "redis", "1.0.0", {}, {});
+        QCOMPARE(HelmChartTableModel::cellText(noApp, QStringLiteral("appVersion")), "\u2014");
+        QCOMPARE(HelmChartTableModel::installCommand(bare), "helm install redis bitnami/redis");
+        QCOMPARE(HelmChartTableModel::searchCommand(bare), "helm search repo bitnami/redis");
+        QCOMPARE(HelmIconFallback::of(QStringLiteral("bitnami")).color, QRgb(0xFF0077B6));
+        QCOMPARE(QString::fromLatin1(HelmIconFallback::of(QStringLiteral("Bitnami")).symbol), "shippingbox");
+        QCOMPARE(HelmIconFallback::of(QStringLiteral("Bitnami")).color, QRgb(0xFF4B5563));
+    }
+
+    // A click anywhere in a row, the gap beside the icon included, reports its chart; the
+    // selected row is drawn in the selection colour.
+    void clickAndScreenshot()
+    {
+        UserDefaults settings(m_dir.filePath(QStringLiteral("catalog.ini")));
+        const K8sColumnSet columns = helmCatalogColumns();
+        K8sColumnLayout layout(columns.layoutKey, columns.columns, settings);
+        HelmIconCache icons({.directory = m_dir.filePath(QStringLiteral("icons"))});
+        HelmChartTableModel model(catalogColumnIds());
+        model.setCharts({chart("bitnami", "redis", "19.0.1", "7.2.4", "Redis(R) is an open source, advanced key-value store"),
+                         chart("grafana", "loki", "6.6.2", "3.0.0", "Helm chart for Grafana Loki in simple scalable mode"),
+                         chart("prometheus-community", "kube-prometheus-stack", "58.2.1", "v0.73.2",
+                               "kube-prometheus-stack collects Kubernetes manifests, Grafana dashboards and rules"),
+                         chart("ingress-nginx", "ingress-nginx", "4.10.1", "1.10.1", "Ingress controller for Kubernetes"),
+                         chart("cert-manager", "cert-manager", "v1.14.5", "v1.14.5", "A Helm chart for cert-manager"),
+                         chart("argo", "argo-cd", "6.9.2", {}, "A Helm chart for Argo CD"),
+                         {QStringLiteral("internal"), QStringLiteral("no-versions"), {}}});
+        model.setSelectedId(QStringLiteral("grafana/loki"));
+        HelmChartTableView view(&model, layout, icons);
+        view.resize(1100, 320);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy clicked(&view, &HelmChartTableView::chartClicked);
+        // The icon column is the 20-point icon and an 8-point gap.
+        const int iconSection = view.header()->sectionOf(QStringLiteral("icon"));
+        const QPoint gap(view.header()->sectionViewportPosition(iconSection) + 25, view.rowViewportPosition(2) + 18);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, gap);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.first().first().toString(), "prometheus-community/kube-prometheus-stack");
+        QTest::mouseMove(view.viewport(), QPoint(gap.x(), view.rowViewportPosition(3) + 18));
+        QTRY_COMPARE(view.hoveredRow(), 3);
+        saveShot(view, QStringLiteral("helm-catalog"));
+    }
+};
+
+OBRE_TEST(HelmChartTableTest)
+#include "HelmChartTableTest.moc"
