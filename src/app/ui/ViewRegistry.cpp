@@ -24,6 +24,9 @@
 #include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
 #include "platform/UserDefaults.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/ui/RunbooksV2Sidebar.h"
 #include "sessionimport/ui/SSHImportWizard.h"
 #include "model/TunnelsStore.h"
 #include "tunnels/TunnelManager.h"
@@ -79,6 +82,8 @@ QString notAvailableSentence(ViewKey key)
         return u"Legacy runbooks are not available yet."_s;
     case ViewKey::runbooksV2Root:
         return u"Runbooks are not available yet."_s;
+    case ViewKey::runbooksV2Sidebar:
+        return u"The runbooks list is not available yet."_s;
     case ViewKey::issuesSidebarPanel:
     case ViewKey::issuesMain:
         return u"Issues are not available yet."_s;
@@ -269,6 +274,12 @@ const ViewRegistry &ViewRegistry::builtIn()
                 if (guarded)
                     guarded->navigation().setImportingSSH(false);
             }, parent);
+        });
+        r.add(ViewKey::runbooksV2Sidebar, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            return state ? new RunbooksV2Sidebar(state->navigation(), RunbookProjectStore::shared(),
+                                                 RunbookExecutionRegistry::shared(), parent)
+                         : nullptr;
         });
         r.add(ViewKey::tunnelsSidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/workbench/RunbookOutputFollow.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QStackedLayout;
+
+namespace obre {
+
+class RunbookExecutionRegistry;
+class RunbookWorkspaceState;
+
+// Follows the open project's run while it executes and keeps showing it after it ends: a
+// header with the run's status and counts, then each target's progress and output lines,
+// scrolled to the newest line. Bursts of lines are drawn together, a few times a second.
+class OutputPane : public QWidget {
+    Q_OBJECT
+public:
+    OutputPane(RunbookWorkspaceState &workspace, std::optional<RunbookProject> project,
+               RunbookExecutionRegistry &registry, QWidget *parent = nullptr);
+
+    // The run on screen; none with the empty state.
+    std::shared_ptr<RunbookExecutionState> shownRun() const { return m_shown; }
+    QString headerStatusText() const;
+    QString countsText() const;
+    QPlainTextEdit *outputView() const { return m_view; }
+    // Draws what is pending now instead of at the next frame.
+    void refreshNow();
+
+    // The least time between two redraws while lines stream in.
+    static constexpr int redrawInterval = 50;
+
+private:
+    void scheduleRefresh();
+    void follow(const std::shared_ptr<RunbookExecutionState> &run);
+    void render();
+    void scrollToLine(const QUuid &lineId);
+
+    RunbookExecutionRegistry &m_registry;
+    std::optional<QUuid> m_projectId;
+    RunbookOutputFollow m_follow;
+    std::shared_ptr<RunbookExecutionState> m_shown;
+    QMetaObject::Connection m_shownConnection;
+    std::optional<QUuid> m_newestLineId;
+    bool m_firstRender = true;
+    QHash<QUuid, int> m_lineBlocks;
+
+    QTimer m_refresh;
+    QElapsedTimer m_sinceRender;
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_empty = nullptr;
+    QWidget *m_run = nullptr;
+    QLabel *m_dot = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_status = nullptr;
+    QLabel *m_counts = nullptr;
+    QPlainTextEdit *m_view = nullptr;
+};
+
+} // namespace obre
