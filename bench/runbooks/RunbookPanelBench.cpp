@@ -6,13 +6,14 @@
 #include "runbooks/workbench/RunbookRunRows.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -106,14 +107,16 @@ int main(int argc, char **argv)
     pane.resize(900, 320);
     pane.show();
 
-    // The longest stretch between the loop waking and going back to wait.
-    QElapsedTimer turn;
+    // The longest UI turn: how late a 1 ms timer fires at most while lines stream in.
+    QElapsedTimer sinceTick;
     qint64 longestTurnNs = 0;
-    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { turn.start(); });
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
-        if (turn.isValid())
-            longestTurnNs = std::max(longestTurnNs, turn.nsecsElapsed());
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (sinceTick.isValid())
+            longestTurnNs = std::max(longestTurnNs, sinceTick.nsecsElapsed() - 1000000);
+        sinceTick.start();
     });
 
     RunbookPipeline pipeline;
@@ -132,17 +135,20 @@ int main(int argc, char **argv)
     // Set-up (git probe, lint) is not streaming; count turns from the first line on.
     while (run->streamingLines().isEmpty() && wall.elapsed() < 60000)
         app.processEvents(QEventLoop::WaitForMoreEvents, 20);
-    longestTurnNs = 0;
+    tick.start();
     while (!registry.liveExecutions().isEmpty() && wall.elapsed() < 120000)
         app.processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double longestMs = double(longestTurnNs) / 1e6;
+    QElapsedTimer redraw;
+    redraw.start();
     pane.refreshNow();
+    const double redrawMs = double(redraw.nsecsElapsed()) / 1e6;
     qint64 held = 0;
     for (const auto &list : run->streamingLines())
         held += list.size();
     std::printf("OUTPUT, %d lines at 10,000 a second over %d targets: longest UI turn %.2f ms (target < 16 ms); "
-                "lines held %lld (cap %lld per target), text blocks %d\n",
-                lines, targetCount, longestMs, qlonglong(held), qlonglong(RunbookExecutionState::defaultLineCap),
+                "a redraw with nothing new %.2f ms; lines held %lld (cap %lld per target), text blocks %d\n",
+                lines, targetCount, longestMs, redrawMs, qlonglong(held), qlonglong(RunbookExecutionState::defaultLineCap),
                 pane.outputView()->document()->blockCount());
 
     constexpr int savedCount = 10000;
@@ -159,11 +165,19 @@ int main(int argc, char **argv)
     const QList<RunbookRunRow> rows = loadSavedRunRows(executions, project.id);
     const double loadMs = double(listing.nsecsElapsed()) / 1e6;
     listing.restart();
+    qint64 bytes = 0;
+    for (const QFileInfo &entry : QDir(executions).entryInfoList(QDir::Files)) {
+        QFile file(entry.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll().size();
+    }
+    const double readMs = double(listing.nsecsElapsed()) / 1e6;
+    listing.restart();
     const QList<RunbookRunRow> merged = mergeRunRows(savedRegistry.liveExecutions(), project.id, rows);
     const double mergeMs = double(listing.nsecsElapsed()) / 1e6;
-    std::printf("RUNS, %d saved runs: read and decoded in %.1f ms (off the UI thread), merged in %.1f ms, %lld rows "
-                "(target < 300 ms)\n",
-                savedCount, loadMs, mergeMs, qlonglong(merged.size()));
+    std::printf("RUNS, %d saved runs: read and decoded in %.1f ms (off the UI thread; reading alone %.1f ms, %lld "
+                "bytes), merged in %.1f ms, %lld rows (target < 300 ms)\n",
+                savedCount, loadMs, readMs, qlonglong(bytes), mergeMs, qlonglong(merged.size()));
     const bool ok = longestMs < 16.0 && loadMs + mergeMs < 300.0 && held <= targetCount * RunbookExecutionState::defaultLineCap;
     return ok ? 0 : 1;
 }

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <unistd.h>
 
@@ -97,6 +98,12 @@ struct FedRegistry {
         return run;
     }
 };
+
+bool putRunFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 RunbookProject projectNamed(const QString &name, const QString &description = {})
 {
@@ -291,6 +298,7 @@ private slots:
         sidebar.searchField()->setText(QStringLiteral("zzz"));
         QCOMPARE(sidebar.inFlightRows().size(), 2);
         sidebar.searchField()->clear();
+        QCoreApplication::processEvents(); // the rows' layouts follow their new badges
         saveShot(sidebar, QStringLiteral("runbooks-sidebar"));
 
         QTest::mouseClick(sidebar.inFlightRows()[1], Qt::LeftButton);
@@ -346,6 +354,37 @@ private slots:
         runs.registry->cancel(foreign->executionId);
     }
 
+    // Lines drawn a burst at a time, past the cap, read the same as the run drawn at once.
+    void outputDrawnInBurstsMatchesTheRun()
+    {
+        FedRegistry runs;
+        RunbookWorkspaceState workspace;
+        const RunbookProject mine = projectNamed(QStringLiteral("Restart web"));
+        OutputPane pane(workspace, mine, *runs.registry);
+        pane.resize(500, 200);
+        pane.show();
+        auto run = runs.start(mine);
+        auto emitter = runs.driver->emitters.last();
+        for (int burst = 0; burst < 6; ++burst) {
+            QByteArray chunk;
+            for (int i = 0; i < 45; ++i)
+                chunk += "burst " + QByteArray::number(burst) + " line " + QByteArray::number(i) + '\n';
+            emitter->emitEvent(burst % 2 ? RunbookDriverEvent::stdErr(chunk) : RunbookDriverEvent::stdOut(chunk));
+            const QString last = QStringLiteral("burst %1 line 44").arg(burst);
+            QVERIFY(QTest::qWaitFor([&] {
+                const auto lines = run->streamingLines();
+                return !lines.isEmpty() && !lines.first().isEmpty() && lines.first().last().line == last;
+            }, runDeadlineMs));
+            pane.refreshNow();
+        }
+        OutputPane fresh(workspace, mine, *runs.registry);
+        fresh.refreshNow();
+        QCOMPARE(pane.outputView()->toPlainText(), fresh.outputView()->toPlainText());
+        QCOMPARE(pane.outputView()->document()->blockCount(), 201);
+        QVERIFY(pane.outputView()->toPlainText().endsWith(QStringLiteral("! burst 5 line 44")));
+        runs.registry->cancel(run->executionId);
+    }
+
     // PROBLEMS lists in the workbench's order with the step's title; TERMINAL shows the
     // run's lines, and goes back to its empty state when they are cleared.
     void problemsAndTerminalPanes()
@@ -398,8 +437,8 @@ private slots:
         saved.endedAt = saved.startedAt.addSecs(61);
         saved.status = RunbookRunStatus::failed;
         const QString savedPath = runs.executions() + QStringLiteral("/RUN.JSON");
-        QVERIFY(writeFile(savedPath, saved.encode()));
-        QVERIFY(writeFile(runs.executions() + QStringLiteral("/broken.json"), "not json"));
+        QVERIFY(putRunFile(savedPath, saved.encode()));
+        QVERIFY(putRunFile(runs.executions() + QStringLiteral("/broken.json"), "not json"));
 
         {
             RunsPane empty(projectNamed(QStringLiteral("Nothing yet")), *app, *runs.registry);
@@ -447,6 +486,10 @@ private slots:
         QWidget window;
         window.resize(800, 600);
         RunbookBottomPanel panel({workspace, *app, layout, *runs.registry, changes}, std::nullopt, {}, &window);
+        auto *windowColumn = new QVBoxLayout(&window);
+        windowColumn->setContentsMargins(0, 0, 0, 0);
+        windowColumn->addStretch(1);
+        windowColumn->addWidget(&panel);
         window.show();
         const auto strip = [&] {
             QStringList list;

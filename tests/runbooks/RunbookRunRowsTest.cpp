@@ -12,6 +12,7 @@
 #include "runbooks/workbench/RunbookRunRows.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +27,12 @@ std::shared_ptr<RunbookExecutionState> liveRun(const QUuid &projectId, const QDa
                                                const QString &name = QStringLiteral("Restart web"))
 {
     return std::make_shared<RunbookExecutionState>(QUuid::createUuid(), projectId, name, startedAt);
+}
+
+bool putRecordFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 LiveRuns liveMap(const QList<std::shared_ptr<RunbookExecutionState>> &runs)
@@ -48,7 +55,11 @@ RunbookExecution record(const QUuid &projectId, const QDateTime &startedAt, int 
     for (int i = 0; i < steps; ++i)
         e.pipelineSnapshot.steps << RunbookPipelineStep::make(QStringLiteral("s%1").arg(i), RunbookRuntime::bash,
                                                               QStringLiteral("true"));
-    e.targetResults << RunbookTargetResult{};
+    RunbookTargetResult target;
+    target.targetId = QUuid::createUuid();
+    target.targetName = QStringLiteral("web-1");
+    target.startedAt = startedAt;
+    e.targetResults << target;
     return e;
 }
 
@@ -86,9 +97,12 @@ private slots:
     {
         QFETCH(qint64, a);
         QFETCH(qint64, b);
-        QCOMPARE(runDurationText(t0, t0.addMSecs(a)), QFETCH(QString, duration));
-        QCOMPARE(runCountsText(a, b), QFETCH(QString, counts));
-        QCOMPARE(outputCountsText(a, b), QFETCH(QString, output));
+        QFETCH(QString, duration);
+        QFETCH(QString, counts);
+        QFETCH(QString, output);
+        QCOMPARE(runDurationText(t0, t0.addMSecs(a)), duration);
+        QCOMPARE(runCountsText(a, b), counts);
+        QCOMPARE(outputCountsText(a, b), output);
     }
 
     void relativeTimes_data()
@@ -106,7 +120,8 @@ private slots:
     {
         QFETCH(qint64, secondsAgo);
         const QDateTime now = QDateTime(QDate(2026, 3, 20), QTime(12, 0), Qt::LocalTime);
-        QCOMPARE(relativeTimeText(now.addSecs(-secondsAgo), now), QFETCH(QString, text));
+        QFETCH(QString, text);
+        QCOMPARE(relativeTimeText(now.addSecs(-secondsAgo), now), text);
     }
 
     // The records folder holds good, bad, upper-case and foreign files: only this project's
@@ -123,14 +138,14 @@ private slots:
         const RunbookExecution hidden = record(projectId, t0);
         const RunbookExecution nested = record(projectId, t0);
         const RunbookExecution noSuffix = record(projectId, t0);
-        QVERIFY(writeFile(folder + QStringLiteral("/good.json"), good.encode()));
-        QVERIFY(writeFile(folder + QStringLiteral("/UPPER.JSON"), upper.encode()));
-        QVERIFY(writeFile(folder + QStringLiteral("/foreign.json"), foreign.encode()));
-        QVERIFY(writeFile(folder + QStringLiteral("/.hidden.json"), hidden.encode()));
-        QVERIFY(writeFile(folder + QStringLiteral("/nested/deep.json"), nested.encode()));
-        QVERIFY(writeFile(folder + QStringLiteral("/record.txt"), noSuffix.encode()));
-        QVERIFY(writeFile(folder + QStringLiteral("/bad.json"), "{\"id\": 12"));
-        QVERIFY(writeFile(folder + QStringLiteral("/empty.json"), QByteArray()));
+        QVERIFY(putRecordFile(folder + QStringLiteral("/good.json"), good.encode()));
+        QVERIFY(putRecordFile(folder + QStringLiteral("/UPPER.JSON"), upper.encode()));
+        QVERIFY(putRecordFile(folder + QStringLiteral("/foreign.json"), foreign.encode()));
+        QVERIFY(putRecordFile(folder + QStringLiteral("/.hidden.json"), hidden.encode()));
+        QVERIFY(putRecordFile(folder + QStringLiteral("/nested/deep.json"), nested.encode()));
+        QVERIFY(putRecordFile(folder + QStringLiteral("/record.txt"), noSuffix.encode()));
+        QVERIFY(putRecordFile(folder + QStringLiteral("/bad.json"), "{\"id\": 12"));
+        QVERIFY(putRecordFile(folder + QStringLiteral("/empty.json"), QByteArray()));
 
         QList<RunbookRunRow> rows = loadSavedRunRows(folder, projectId);
         std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.startedAt < b.startedAt; });
@@ -220,8 +235,8 @@ private slots:
         QCOMPARE(follow.shown(liveMap({}), other), nullptr);      // another project opened
         QCOMPARE(follow.shown(liveMap({}), std::nullopt), second);
         follow.pin(liveMap({foreign}), std::nullopt);
-        QCOMPARE(follow.shown(liveMap({}), mine), second);
         QCOMPARE(follow.shown(liveMap({}), std::nullopt), foreign);
+        QCOMPARE(follow.shown(liveMap({}), mine), nullptr);
     }
 
     void outputTargetsAndNewestLine()
@@ -280,22 +295,26 @@ private slots:
             targets << TargetIdent::session(s.id);
         }
         workspace.setSelectedTargets(targets);
-        if (QFETCH(bool, terminalLines))
+        QFETCH(bool, terminalLines);
+        QFETCH(QStringList, tabs);
+        QFETCH(qint64, sshBadge);
+        QFETCH(qint64, rdpBadge);
+        if (terminalLines)
             workspace.setTerminalLines({RunbookWorkspaceState::TerminalLine{QUuid::createUuid(), t0, {}, false}});
-        const RunbookBottomTabs tabs = RunbookBottomTabs::of(workspace, sessions);
+        const RunbookBottomTabs strip = RunbookBottomTabs::of(workspace, sessions);
         QStringList titles;
-        for (auto tab : tabs.visible())
+        for (auto tab : strip.visible())
             titles << RunbookBottomTabs::title(tab);
-        QCOMPARE(titles, QFETCH(QStringList, tabs));
+        QCOMPARE(titles, tabs);
         using Tab = RunbookWorkspaceState::BottomTab;
-        QCOMPARE(tabs.badge(Tab::ssh, 0, 0), QFETCH(qint64, sshBadge));
-        QCOMPARE(tabs.badge(Tab::rdp, 0, 0), QFETCH(qint64, rdpBadge));
-        QCOMPARE(tabs.badge(Tab::problems, 3, 2), 3);
-        QCOMPARE(tabs.badge(Tab::timeline, 3, 2), 2);
+        QCOMPARE(strip.badge(Tab::ssh, 0, 0), sshBadge);
+        QCOMPARE(strip.badge(Tab::rdp, 0, 0), rdpBadge);
+        QCOMPARE(strip.badge(Tab::problems, 3, 2), 3);
+        QCOMPARE(strip.badge(Tab::timeline, 3, 2), 2);
         for (Tab quiet : {Tab::output, Tab::terminal, Tab::audit, Tab::runs, Tab::diagram})
-            QCOMPARE(tabs.badge(quiet, 3, 2), 0);
-        QCOMPARE(tabs.shown(Tab::terminal), tabs.hasTerminalLines ? Tab::terminal : Tab::output);
-        QCOMPARE(tabs.shown(Tab::ssh), Tab::ssh); // shown even when not in the strip
+            QCOMPARE(strip.badge(quiet, 3, 2), 0);
+        QCOMPARE(strip.shown(Tab::terminal), strip.hasTerminalLines ? Tab::terminal : Tab::output);
+        QCOMPARE(strip.shown(Tab::ssh), Tab::ssh); // shown even when not in the strip
     }
 };
 

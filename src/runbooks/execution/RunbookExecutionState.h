@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runbooks/execution/RunbookExecution.h"
+#include "runbooks/model/RunbookResolvedTarget.h"
 
 #include <QDateTime>
 #include <QList>

@@ -65,7 +65,7 @@ QTextCharFormat format(const QColor &color, qreal size, QFont::Weight weight = Q
 {
     QTextCharFormat f;
     f.setForeground(color);
-    f.setFontPointSize(size);
+    f.setFontPointSize(size * 0.75); // the design's points are pixels
     f.setFontWeight(weight);
     return f;
 }
@@ -181,6 +181,7 @@ void OutputPane::render()
     follow(m_follow.shown(m_registry.liveExecutions(), m_projectId));
     if (!m_shown) {
         m_stack->setCurrentWidget(m_empty);
+        m_rendered = nullptr;
         return;
     }
     const RunbookExecutionState &run = *m_shown;
@@ -194,54 +195,28 @@ void OutputPane::render()
 
     QScrollBar *bar = m_view->verticalScrollBar();
     const int position = bar->value();
-    QTextDocument *document = m_view->document();
-    document->clear();
-    m_lineBlocks.clear();
-    QTextCursor cursor(document);
-    QTextBlockFormat sectionStart;
-    sectionStart.setTopMargin(8);
-    QTextBlockFormat indented;
-    indented.setLeftMargin(14);
-    bool firstBlock = true;
-    const auto newBlock = [&](const QTextBlockFormat &blockFormat) {
-        if (firstBlock)
-            cursor.setBlockFormat(blockFormat);
-        else
-            cursor.insertBlock(blockFormat);
-        firstBlock = false;
-    };
-    const QTextCharFormat nameFormat = format(P::primary, 10, QFont::DemiBold);
-    const QTextCharFormat progressFormat = format(P::muted, 9);
-    const QTextCharFormat markerFormat = format(P::muted, 9, QFont::DemiBold);
-    const QTextCharFormat placeholderFormat = format(P::withOpacity(P::muted, 0.7), 10);
-    QTextCharFormat lineFormats[3] = {format(P::primary, 11), format(P::hex(QStringLiteral("#F87171")), 11),
-                                      format(P::hex(QStringLiteral("#818CF8")), 11)};
-    bool firstSection = true;
-    for (const auto &[targetId, target] : sortedOutputTargets(run)) {
-        newBlock(firstSection ? QTextBlockFormat() : sectionStart);
-        firstSection = false;
-        const RunStatusStyle targetStyle = RunStatusStyle::of(target.status);
-        cursor.insertText(statusGlyph(target.status) + u' ',
-                          format(P::hex(targetStyle.colorHex), 9, QFont::DemiBold));
-        cursor.insertText(target.targetName, nameFormat);
-        cursor.insertText(QStringLiteral("   %1/%2").arg(target.completedStepCount).arg(target.totalStepCount),
-                          progressFormat);
-        const QList<RunbookStreamLine> lines = run.streamingLines().value(targetId);
-        if (lines.isEmpty()) {
-            newBlock(indented);
-            cursor.insertText(target.status == RunbookRunStatus::running ? QStringLiteral("no output yet…")
-                                                                         : QStringLiteral("no output produced"),
-                              placeholderFormat);
-            continue;
-        }
-        for (const RunbookStreamLine &line : lines) {
-            newBlock(indented);
-            m_lineBlocks.insert(line.id, cursor.blockNumber());
-            const StreamLook look = streamLook(line.stream);
-            cursor.insertText(look.marker + u' ', markerFormat);
-            cursor.insertText(line.line, lineFormats[int(line.stream)]);
-        }
+    const auto targets = sortedOutputTargets(run);
+    QList<QUuid> targetIds;
+    for (const auto &entry : targets)
+        targetIds << entry.first;
+    QList<Section> sections;
+    for (const auto &[targetId, target] : targets) {
+        Section section{targetId, {}, run.streamingLines().value(targetId).isEmpty()};
+        for (const RunbookStreamLine &line : run.streamingLines().value(targetId))
+            section.lineIds << line.id;
+        sections << section;
     }
+
+    QTextCursor cursor(m_view->document());
+    cursor.beginEditBlock();
+    if (m_rendered != m_shown.get() || m_sectionTargets != targetIds)
+        rebuild(run, targets);
+    else
+        update(run, targets, sections);
+    cursor.endEditBlock();
+    m_rendered = m_shown.get();
+    m_sectionTargets = targetIds;
+    m_sections = sections;
     m_stack->setCurrentWidget(m_run);
 
     const std::optional<QUuid> newest = newestOutputLineId(run);
@@ -254,15 +229,140 @@ void OutputPane::render()
         bar->setValue(position);
 }
 
+// The document holds per target a header block, then one block per line (or one placeholder).
+void OutputPane::rebuild(const RunbookExecutionState &run, const QList<std::pair<QUuid, RunbookTargetLiveState>> &targets)
+{
+    QTextDocument *document = m_view->document();
+    document->clear();
+    QTextCursor cursor(document);
+    bool first = true;
+    for (const auto &[targetId, target] : targets) {
+        if (!first)
+            cursor.insertBlock();
+        first = false;
+        writeHeader(cursor, target);
+        const QList<RunbookStreamLine> lines = run.streamingLines().value(targetId);
+        if (lines.isEmpty())
+            writePlaceholder(cursor, target);
+        for (const RunbookStreamLine &line : lines)
+            writeLine(cursor, line);
+    }
+}
+
+void OutputPane::update(const RunbookExecutionState &run, const QList<std::pair<QUuid, RunbookTargetLiveState>> &targets,
+                        const QList<Section> &sections)
+{
+    QTextDocument *document = m_view->document();
+    // Where each section starts now; edits go from the last section up so these stay true.
+    QList<int> starts;
+    int next = 0;
+    for (const Section &old : std::as_const(m_sections)) {
+        starts << next;
+        next += 1 + (old.placeholder ? 1 : int(old.lineIds.size()));
+    }
+    for (qsizetype i = targets.size() - 1; i >= 0; --i) {
+        const Section &old = m_sections[i];
+        const Section &now = sections[i];
+        const RunbookTargetLiveState &target = targets[i].second;
+        const QList<RunbookStreamLine> lines = run.streamingLines().value(now.targetId);
+        const int header = starts[i];
+        const int oldCount = old.placeholder ? 1 : int(old.lineIds.size());
+
+        // Lines only come at the end and leave at the front (the cap): keep the overlap.
+        qsizetype kept = -1; // index in `lines` of the last line shown before
+        if (!old.placeholder && !now.placeholder && !old.lineIds.isEmpty())
+            kept = now.lineIds.lastIndexOf(old.lineIds.last());
+        const qsizetype dropped = old.lineIds.size() - (kept + 1);
+        const bool overlap = kept >= 0 && dropped >= 0 && old.lineIds[dropped] == now.lineIds.first();
+        QTextCursor cursor(document->findBlockByNumber(header + oldCount));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        if (overlap) {
+            for (qsizetype l = kept + 1; l < lines.size(); ++l)
+                writeLine(cursor, lines[l]);
+            removeBlocks(header + 1, int(dropped));
+        } else {
+            if (now.placeholder)
+                writePlaceholder(cursor, target);
+            for (const RunbookStreamLine &line : lines)
+                writeLine(cursor, line);
+            removeBlocks(header + 1, oldCount);
+        }
+        QTextCursor headerCursor(document->findBlockByNumber(header));
+        headerCursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        headerCursor.removeSelectedText();
+        writeHeaderText(headerCursor, target);
+    }
+}
+
+void OutputPane::removeBlocks(int first, int count)
+{
+    if (count <= 0)
+        return;
+    QTextDocument *document = m_view->document();
+    const QTextBlock before = document->findBlockByNumber(first - 1);
+    const QTextBlock last = document->findBlockByNumber(first + count - 1);
+    QTextCursor cursor(document);
+    cursor.setPosition(before.position() + before.length() - 1);
+    cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void OutputPane::writeHeader(QTextCursor &cursor, const RunbookTargetLiveState &target)
+{
+    QTextBlockFormat header;
+    header.setTopMargin(cursor.blockNumber() == 0 ? 0 : 8);
+    cursor.setBlockFormat(header);
+    writeHeaderText(cursor, target);
+}
+
+void OutputPane::writeHeaderText(QTextCursor &cursor, const RunbookTargetLiveState &target)
+{
+    const RunStatusStyle style = RunStatusStyle::of(target.status);
+    cursor.insertText(statusGlyph(target.status) + u' ', format(P::hex(style.colorHex), 9, QFont::DemiBold));
+    cursor.insertText(target.targetName, format(P::primary, 10, QFont::DemiBold));
+    cursor.insertText(QStringLiteral("   %1/%2").arg(target.completedStepCount).arg(target.totalStepCount),
+                      format(P::muted, 9));
+}
+
+void OutputPane::writePlaceholder(QTextCursor &cursor, const RunbookTargetLiveState &target)
+{
+    cursor.insertBlock(indentedBlock());
+    cursor.insertText(target.status == RunbookRunStatus::running ? QStringLiteral("no output yet…")
+                                                                 : QStringLiteral("no output produced"),
+                      format(P::withOpacity(P::muted, 0.7), 10));
+}
+
+void OutputPane::writeLine(QTextCursor &cursor, const RunbookStreamLine &line)
+{
+    static const QTextCharFormat marker = format(P::muted, 9, QFont::DemiBold);
+    static const QTextCharFormat texts[3] = {format(P::primary, 11), format(P::hex(QStringLiteral("#F87171")), 11),
+                                             format(P::hex(QStringLiteral("#818CF8")), 11)};
+    cursor.insertBlock(indentedBlock());
+    cursor.insertText(streamLook(line.stream).marker + u' ', marker);
+    cursor.insertText(line.line, texts[int(line.stream)]);
+}
+
+QTextBlockFormat OutputPane::indentedBlock()
+{
+    QTextBlockFormat indented;
+    indented.setLeftMargin(14);
+    return indented;
+}
+
 void OutputPane::scrollToLine(const QUuid &lineId)
 {
-    const auto block = m_lineBlocks.constFind(lineId);
-    if (block == m_lineBlocks.cend())
-        return;
-    // Put the line's block at the bottom edge: the plain text view scrolls by blocks.
-    QTextCursor at(m_view->document()->findBlockByNumber(*block));
-    m_view->setTextCursor(at);
-    m_view->ensureCursorVisible();
+    int block = 0;
+    for (const Section &section : std::as_const(m_sections)) {
+        const qsizetype index = section.lineIds.indexOf(lineId);
+        if (index >= 0) {
+            block += 1 + int(index);
+            // Put the line's block at the bottom edge: the plain text view scrolls by blocks.
+            m_view->setTextCursor(QTextCursor(m_view->document()->findBlockByNumber(block)));
+            m_view->ensureCursorVisible();
+            return;
+        }
+        block += 1 + (section.placeholder ? 1 : int(section.lineIds.size()));
+    }
 }
 
 } // namespace obre

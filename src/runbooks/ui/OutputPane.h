@@ -14,6 +14,8 @@
 class QLabel;
 class QPlainTextEdit;
 class QStackedLayout;
+class QTextBlockFormat;
+class QTextCursor;
 
 namespace obre {
 
@@ -43,7 +45,24 @@ public:
 private:
     void scheduleRefresh();
     void follow(const std::shared_ptr<RunbookExecutionState> &run);
+    // One target's part of the text: its header, then its lines or a placeholder.
+    struct Section {
+        QUuid targetId;
+        QList<QUuid> lineIds;
+        bool placeholder = false;
+    };
+
     void render();
+    void rebuild(const RunbookExecutionState &run, const QList<std::pair<QUuid, RunbookTargetLiveState>> &targets);
+    // Writes only what changed since the last drawing of the same run and targets.
+    void update(const RunbookExecutionState &run, const QList<std::pair<QUuid, RunbookTargetLiveState>> &targets,
+                const QList<Section> &sections);
+    void removeBlocks(int first, int count);
+    static void writeHeader(QTextCursor &cursor, const RunbookTargetLiveState &target);
+    static void writeHeaderText(QTextCursor &cursor, const RunbookTargetLiveState &target);
+    static void writePlaceholder(QTextCursor &cursor, const RunbookTargetLiveState &target);
+    static void writeLine(QTextCursor &cursor, const RunbookStreamLine &line);
+    static QTextBlockFormat indentedBlock();
     void scrollToLine(const QUuid &lineId);
 
     RunbookExecutionRegistry &m_registry;
@@ -53,7 +72,9 @@ private:
     QMetaObject::Connection m_shownConnection;
     std::optional<QUuid> m_newestLineId;
     bool m_firstRender = true;
-    QHash<QUuid, int> m_lineBlocks;
+    const RunbookExecutionState *m_rendered = nullptr; // the run the text was written for
+    QList<QUuid> m_sectionTargets;
+    QList<Section> m_sections;
 
     QTimer m_refresh;
     QElapsedTimer m_sinceRender;

@@ -95,6 +95,7 @@ void ProblemsPane::rebuild()
         m_content = scroll;
     }
     layout()->addWidget(m_content);
+    m_content->show();
 }
 
 } // namespace obre

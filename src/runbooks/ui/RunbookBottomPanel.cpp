@@ -201,6 +201,7 @@ void RunbookBottomPanel::refreshTabs()
             connect(button, &QAbstractButton::clicked, this,
                     [this, tab = visible[i]] { m_stores.workspace.setBottomPanelTab(tab); });
             m_tabRow->insertWidget(int(i), button);
+            button->show();
             m_buttons << button;
         }
     }
@@ -222,6 +223,7 @@ void RunbookBottomPanel::showPane()
     m_paneTab = tab;
     m_pane = makePane(tab);
     m_column->addWidget(m_pane, 1);
+    m_pane->show();
 }
 
 QWidget *RunbookBottomPanel::makePane(Tab tab)

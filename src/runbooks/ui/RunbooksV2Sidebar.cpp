@@ -30,6 +30,7 @@ QLabel *badgeLabel(QWidget *parent)
     badge->setObjectName(QStringLiteral("runBadge"));
     badge->setFont(P::font(10, QFont::DemiBold));
     badge->setTextFormat(Qt::PlainText);
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // the title gives way, not the badge
     return badge;
 }
 
@@ -37,6 +38,8 @@ void setBadge(QLabel *badge, const RunBadge &value)
 {
     const QColor color = P::hex(value.colorHex);
     badge->setText(value.text);
+    badge->setFixedSize(badge->fontMetrics().horizontalAdvance(value.text) + 14, badge->fontMetrics().height() + 4);
+    badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 31); border-radius: 8px;"
                                         " padding: 2px 6px; }")
                              .arg(color.name())
@@ -195,6 +198,7 @@ void RunbooksV2Sidebar::rebuildProjects()
     if (QWidget *old = m_projectScroll->takeWidget())
         old->deleteLater();
     m_projectScroll->setWidget(list);
+    list->show();
     m_projectsCount->setText(QString::number(projects.size()));
     m_projects->setVisible(!projects.isEmpty());
     m_empty->setVisible(projects.isEmpty());
@@ -225,6 +229,7 @@ void RunbooksV2Sidebar::rebuildInFlight()
                         setBadge(badge, RunBadge::of(*s));
                 });
         m_inFlightRowsLayout->addWidget(row);
+        row->show();
         m_inFlightRows << row;
         m_badges << badge;
     }

@@ -43,7 +43,7 @@ public:
         Symbols::icon(style.symbol, statusColor).paint(painter, QRect(r.left(), r.center().y() - 7, 14, 14));
 
         const int textLeft = r.left() + 14 + 8;
-        QFont small = P::font(9, QFont::DemiBold, 0.4);
+        const QFont small = P::font(10, QFont::DemiBold, 0.4);
         painter->setFont(small);
         const QFontMetrics smallMetrics(small);
         int x = textLeft;

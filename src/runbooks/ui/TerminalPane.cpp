@@ -44,8 +44,8 @@ void TerminalPane::refresh()
     html.reserve(int(m_shown.size()) * 96);
     html += QStringLiteral("<table cellspacing=0 cellpadding=0 width='100%'>");
     for (const auto &line : std::as_const(m_shown))
-        html += QStringLiteral("<tr><td width=16 valign=top style='color:#6E6E6E;font-size:9pt'>%1</td>"
-                               "<td style='color:%2;font-size:11pt;padding-bottom:1px'>%3</td></tr>")
+        html += QStringLiteral("<tr><td width=16 valign=top style='color:#6E6E6E;font-size:9px'>%1</td>"
+                               "<td style='color:%2;font-size:11px;padding-bottom:1px'>%3</td></tr>")
                     .arg(line.isError ? QStringLiteral("!") : QStringLiteral("»"),
                          line.isError ? QStringLiteral("#F87171") : QStringLiteral("#E8E8E8"),
                          line.text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));

@@ -3,6 +3,9 @@
 #include "platform/ui/Symbols.h"
 
 #include <QLabel>
+
+#include <algorithm>
+#include <cmath>
 #include <QPalette>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -22,8 +25,9 @@ QColor withOpacity(QColor color, qreal opacity)
 
 QFont font(qreal pointSize, QFont::Weight weight, qreal letterSpacing)
 {
+    // The sizes are the design's points, which are pixels on screen.
     QFont f;
-    f.setPointSizeF(pointSize);
+    f.setPixelSize(std::max(1, int(std::lround(pointSize))));
     f.setWeight(weight);
     if (letterSpacing != 0)
         f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
@@ -35,6 +39,7 @@ QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight, const 
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(font(pointSize, weight));
+    l->setForegroundRole(QPalette::WindowText); // also inside buttons, whose children take ButtonText
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, color);
     l->setPalette(p);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cstdlib>
@@ -109,20 +110,27 @@ QString relativeTimeText(const QDateTime &date, const QDateTime &now)
 
 QList<RunbookRunRow> loadSavedRunRows(const QString &executionsFolder, const QUuid &projectId)
 {
+    QStringList paths;
+    const QFileInfoList entries =
+        QDir(executionsFolder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo &entry : entries)
+        if (entry.suffix().toLower() == u"json")
+            paths << entry.filePath();
+    // Thousands of records: decode them on all cores, keeping the listing's order.
+    const QList<std::optional<RunbookRunRow>> decoded =
+        QtConcurrent::blockingMapped(paths, [projectId](const QString &path) -> std::optional<RunbookRunRow> {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            const auto execution = RunbookExecution::decode(file.readAll());
+            if (!execution || execution->projectId != projectId)
+                return std::nullopt;
+            return RunbookRunRow::saved(*execution, path);
+        });
     QList<RunbookRunRow> rows;
-    const QDir folder(executionsFolder);
-    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo &entry : entries) {
-        if (entry.suffix().toLower() != u"json")
-            continue;
-        QFile file(entry.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const auto execution = RunbookExecution::decode(file.readAll());
-        if (!execution || execution->projectId != projectId)
-            continue;
-        rows << RunbookRunRow::saved(*execution, entry.filePath());
-    }
+    for (const auto &row : decoded)
+        if (row)
+            rows << *row;
     return rows;
 }
 
