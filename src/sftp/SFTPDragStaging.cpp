@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <sys/stat.h>
 
@@ -42,8 +43,18 @@ void SFTPDragStaging::start()
                       + QString::fromLocal8Bit(std::strerror(errno)));
     m_folder = folder;
     connect(m_browser, &SFTPBrowser::transferFinished, this, &SFTPDragStaging::finishOne);
-    for (const SFTPItem &item : m_items)
-        m_running.insert(m_browser->downloadItem(item, m_folder + QLatin1Char('/') + item.name));
+    // Items of the same name (from a deep search) each keep their name, in a folder of their own.
+    QHash<QString, int> seen;
+    for (const SFTPItem &item : std::as_const(m_items)) {
+        const int copy = ++seen[item.name];
+        QString place = m_folder;
+        if (copy > 1) {
+            place += QLatin1Char('/') + QString::number(copy);
+            ::mkdir(QFile::encodeName(place).constData(), 0700);
+        }
+        m_localPaths.append(place + QLatin1Char('/') + item.name);
+        m_running.insert(m_browser->downloadItem(item, m_localPaths.last()));
+    }
 }
 
 void SFTPDragStaging::finishOne(const QUuid &id, bool succeeded, const QString &error)
@@ -82,8 +93,8 @@ QList<QUrl> SFTPDragStaging::urls() const
     QList<QUrl> urls;
     if (!m_finished || m_error)
         return urls;
-    for (const SFTPItem &item : m_items)
-        urls.append(QUrl::fromLocalFile(m_folder + QLatin1Char('/') + item.name));
+    for (const QString &path : m_localPaths)
+        urls.append(QUrl::fromLocalFile(path));
     return urls;
 }
 

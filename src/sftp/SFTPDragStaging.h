@@ -17,8 +17,8 @@ class SFTPBrowser;
 
 // Remote items brought down for a drag out of the browser. Linux has no file promises: the
 // receiver is offered local files, so each item is downloaded first (a folder through tar)
-// into a fresh private folder under the runtime staging folder, under its own name. The folder
-// goes with this object.
+// into a fresh private folder under the runtime staging folder, under its own name (a second
+// item of the same name in a numbered folder inside it). The folder goes with this object.
 class SFTPDragStaging : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +46,7 @@ private:
 
     QPointer<SFTPBrowser> m_browser;
     QList<SFTPItem> m_items;
+    QStringList m_localPaths; // where each item lands, in the items' order
     QString m_folder;
     QSet<QUuid> m_running;
     bool m_started = false;

@@ -2,12 +2,18 @@
 
 #include "platform/ui/SheetParts.h"
 
+#include "platform/ui/Symbols.h"
+
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
 
 namespace obre::importParts {
 
@@ -76,20 +82,22 @@ QPushButton *plainButton(const QString &title, int pixelSize, const char *colour
 
 namespace {
 
-void styleFilled(QPushButton *button, const char *fill, QFont::Weight weight, int horizontal, int vertical)
+void styleFilled(QPushButton *button, const char *fill, QFont::Weight weight, int horizontal, int vertical,
+                 int radius = 6, double pressedOpacity = 0.75)
 {
     QFont font = button->font();
     font.setPixelSize(13);
     font.setWeight(weight);
     button->setFont(font);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none; border-radius: 6px;"
+    button->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none; border-radius: %5px;"
                                          " padding: %3px %4px; }"
                                          "QPushButton:pressed { background: %2; }"
                                          "QPushButton:focus { border: 1px solid white; }")
-                              .arg(hex(fill), alpha(hex(fill), 0.75))
+                              .arg(hex(fill), alpha(hex(fill), pressedOpacity))
                               .arg(vertical)
-                              .arg(horizontal));
+                              .arg(horizontal)
+                              .arg(radius));
 }
 
 } // namespace
@@ -97,6 +105,11 @@ void styleFilled(QPushButton *button, const char *fill, QFont::Weight weight, in
 void stylePrimary(QPushButton *button)
 {
     styleFilled(button, accent, QFont::Medium, 16, 7);
+}
+
+void styleScreenshotPrimary(QPushButton *button)
+{
+    styleFilled(button, accent, QFont::Medium, 16, 7, 8, 0.8);
 }
 
 void styleConfirm(QPushButton *button)
@@ -146,6 +159,87 @@ QFrame *separator(double opacity)
 QString countColour(qint64 count, const char *colour)
 {
     return hex(count > 0 ? colour : mutedText);
+}
+
+QVBoxLayout *labelled(const QString &label, QWidget *control)
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(3);
+    column->addWidget(sheetParts::text(label, 9, hex(mutedText), QFont::DemiBold));
+    column->addWidget(control);
+    return column;
+}
+
+QLineEdit *editorField(const QString &placeholder, const QString &value)
+{
+    auto *edit = new QLineEdit(value);
+    edit->setPlaceholderText(placeholder);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: none; border-radius: 5px;"
+                                       " padding: 5px 8px; font-size: 12px; }"
+                                       "QLineEdit:focus { border: 1px solid %3; }")
+                            .arg(hex(primaryText), alpha(hex(line), 0.3), hex(accent)));
+    return edit;
+}
+
+WizardHeader wizardHeader(const QString &symbolName, std::function<void()> close)
+{
+    auto *header = new QVBoxLayout;
+    header->setContentsMargins(20, 16, 20, 12);
+    header->setSpacing(10);
+    auto *titleRow = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto *firstLine = new QHBoxLayout;
+    firstLine->setSpacing(8);
+    firstLine->addWidget(sheetParts::symbol(symbolName, hex(accent), 14));
+    QLabel *title = sheetParts::text({}, 15, hex(primaryText), QFont::DemiBold);
+    firstLine->addWidget(title);
+    firstLine->addStretch();
+    titles->addLayout(firstLine);
+    QLabel *subtitle = sheetParts::text({}, 11, hex(mutedText));
+    titles->addWidget(subtitle);
+    titleRow->addLayout(titles, 1);
+    auto *closeButton = new QPushButton;
+    closeButton->setFlat(true);
+    closeButton->setCursor(Qt::PointingHandCursor);
+    closeButton->setAccessibleName(QStringLiteral("Close"));
+    closeButton->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), QColor(hex(mutedText))));
+    closeButton->setIconSize(QSize(16, 16));
+    closeButton->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    QObject::connect(closeButton, &QPushButton::clicked, closeButton, [close = std::move(close)] { close(); });
+    titleRow->addWidget(closeButton, 0, Qt::AlignTop);
+    header->addLayout(titleRow);
+    return {header, title, subtitle};
+}
+
+void installWizardKeys(QWidget *wizard, std::function<void()> paste, QPushButton *forward)
+{
+    auto *pasteKey = new QShortcut(QKeySequence::Paste, wizard, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    QObject::connect(pasteKey, &QShortcut::activated, wizard, [paste = std::move(paste)] { paste(); });
+    auto *forwardKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), wizard, nullptr, nullptr,
+                                     Qt::WidgetWithChildrenShortcut);
+    QObject::connect(forwardKey, &QShortcut::activated, forward, [forward] {
+        if (forward->isVisible() && forward->isEnabled())
+            forward->click();
+    });
+    wizard->setFocusPolicy(Qt::StrongFocus);
+    QTimer::singleShot(0, wizard, [wizard] {
+        if (!wizard->isAncestorOf(QApplication::focusWidget()))
+            wizard->setFocus();
+    });
+}
+
+const char *environmentColour(EnvironmentID environment)
+{
+    switch (environment) {
+    case EnvironmentID::dev:
+        return "#48BB78";
+    case EnvironmentID::staging:
+        return "#4A90D9";
+    case EnvironmentID::prod:
+        return "#E74C3C";
+    }
+    return "#48BB78";
 }
 
 QString counted(qint64 count, const QString &word)

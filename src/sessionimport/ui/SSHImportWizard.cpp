@@ -46,32 +46,10 @@ SSHImportWizard::SSHImportWizard(AppState &appState, std::function<void()> dismi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *header = new QVBoxLayout;
-    header->setContentsMargins(20, 16, 20, 12);
-    header->setSpacing(10);
-    auto *titleRow = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    auto *firstLine = new QHBoxLayout;
-    firstLine->setSpacing(8);
-    firstLine->addWidget(sheetParts::symbol(QStringLiteral("square.and.arrow.down.on.square"), hex(accent), 14));
-    m_title = sheetParts::text({}, 15, hex(primaryText), QFont::DemiBold);
-    firstLine->addWidget(m_title);
-    firstLine->addStretch();
-    titles->addLayout(firstLine);
-    m_subtitle = sheetParts::text({}, 11, hex(mutedText));
-    titles->addWidget(m_subtitle);
-    titleRow->addLayout(titles, 1);
-    auto *close = new QPushButton;
-    close->setFlat(true);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setAccessibleName(QStringLiteral("Close"));
-    close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), QColor(hex(mutedText))));
-    close->setIconSize(QSize(16, 16));
-    close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
-    connect(close, &QPushButton::clicked, this, [this] { m_dismiss(); });
-    titleRow->addWidget(close, 0, Qt::AlignTop);
-    header->addLayout(titleRow);
+    const WizardHeader head = wizardHeader(QStringLiteral("square.and.arrow.down.on.square"), [this] { m_dismiss(); });
+    QVBoxLayout *header = head.layout;
+    m_title = head.title;
+    m_subtitle = head.subtitle;
     header->addWidget(new ImportStepIndicator(*m_state));
     column->addLayout(header);
     column->addWidget(separator(0.25));
@@ -101,17 +79,13 @@ SSHImportWizard::SSHImportWizard(AppState &appState, std::function<void()> dismi
     footer->addWidget(m_primary);
     column->addWidget(m_footer);
 
-    auto *paste = new QShortcut(QKeySequence::Paste, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(paste, &QShortcut::activated, this, [this] {
-        if (auto *upload = qobject_cast<UploadStepView *>(m_stepView))
-            upload->paste();
-    });
-    auto *forward = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this, nullptr, nullptr,
-                                  Qt::WidgetWithChildrenShortcut);
-    connect(forward, &QShortcut::activated, this, [this] {
-        if (m_primary->isVisible() && m_primary->isEnabled())
-            m_primary->click();
-    });
+    installWizardKeys(
+        this,
+        [this] {
+            if (auto *upload = qobject_cast<UploadStepView *>(m_stepView))
+                upload->paste();
+        },
+        m_primary);
 
     connect(m_state, &SSHImportState::changed, this, [this] {
         if (int(m_state->step()) != m_shownStep)
@@ -120,13 +94,6 @@ SSHImportWizard::SSHImportWizard(AppState &appState, std::function<void()> dismi
     });
     showStep();
     refreshFooter();
-    // The sheet takes the keys once it is up (the overlay around it takes them first), so
-    // that paste and the footer's shortcut work at once.
-    setFocusPolicy(Qt::StrongFocus);
-    QTimer::singleShot(0, this, [this] {
-        if (!isAncestorOf(QApplication::focusWidget()))
-            setFocus();
-    });
 }
 
 SSHImportWizard::~SSHImportWizard() = default;
