@@ -164,10 +164,8 @@ RunsPane::RunsPane(const RunbookProject &project, AppState &appState, RunbookExe
     refresh();
 }
 
-RunsPane::~RunsPane()
-{
-    m_load.waitForFinished();
-}
+// A load still under way finishes on its own; its rows are dropped with the watcher.
+RunsPane::~RunsPane() = default;
 
 void RunsPane::scheduleRefresh()
 {
