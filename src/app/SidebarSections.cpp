@@ -35,7 +35,7 @@ const SidebarSectionRegistry &SidebarSectionRegistry::builtIn()
                       RailButton::section));
         r.add(section(S::runbooks, "Runbooks (legacy)", "point.3.connected.trianglepath.dotted",
                       {V::automationOperationCatalog}));
-        r.add(section(S::runbooksV2, "Runbooks", "gearshape.arrow.trianglehead.2.clockwise.rotate.90", {}, false,
+        r.add(section(S::runbooksV2, "Runbooks", "gearshape.arrow.trianglehead.2.clockwise.rotate.90", {V::runbooksV2Sidebar}, false,
                       RailButton::section));
         r.add(section(S::issues, "Issues", "exclamationmark.triangle.fill", {V::issuesSidebarPanel}, false,
                       RailButton::tool));

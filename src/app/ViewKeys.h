@@ -33,6 +33,7 @@ enum class ViewKey {
     monitoringSidebar,
     historySidebarPanel,
     kubernetesSidebarPanel,
+    runbooksV2Sidebar,
     // section contents
     filesPlaceholder,
     tunnelWizard,
@@ -74,6 +75,7 @@ inline constexpr EnumTable viewKeys{std::array{
     EnumEntry{ViewKey::monitoringSidebar, "MonitoringSidebarView"},
     EnumEntry{ViewKey::historySidebarPanel, "HistorySidebarPanel"},
     EnumEntry{ViewKey::kubernetesSidebarPanel, "KubernetesSidebarPanel"},
+    EnumEntry{ViewKey::runbooksV2Sidebar, "RunbooksV2Sidebar"},
     EnumEntry{ViewKey::filesPlaceholder, "FilesPlaceholder"},
     EnumEntry{ViewKey::tunnelWizard, "TunnelWizardView"},
     EnumEntry{ViewKey::tunnelDetails, "TunnelDetailsView"},

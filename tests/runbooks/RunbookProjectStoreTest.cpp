@@ -61,7 +61,7 @@ void writeProject(const QString &projectsPath, const QString &folderName, const 
     metadata.name = name;
     metadata.createdAt = metadata.updatedAt = updatedAt;
     QDir().mkpath(projectsPath + u'/' + folderName);
-    writeFile(projectsPath + u'/' + folderName + QStringLiteral("/metadata.json"), metadata.encode());
+    writeRunbookFile(projectsPath + u'/' + folderName + QStringLiteral("/metadata.json"), metadata.encode());
 }
 
 RunbookPipeline pipelineWith(std::initializer_list<RunbookRuntime> runtimes)
@@ -143,7 +143,7 @@ private slots:
         writeProject(f.projectsPath(), QStringLiteral(".") + json::uuidText(QUuid::createUuid()), QStringLiteral("Hidden"),
                      monday);
         QDir().mkpath(f.projectsPath() + u'/' + json::uuidText(QUuid::createUuid()));
-        writeFile(f.projectsPath() + u'/' + json::uuidText(QUuid::createUuid()), "{}");
+        writeRunbookFile(f.projectsPath() + u'/' + json::uuidText(QUuid::createUuid()), "{}");
         f.store->reload();
 
         QCOMPARE(f.listedNames(), (QStringList{QStringLiteral("Wednesday"), QStringLiteral("Tuesday"),
@@ -175,7 +175,7 @@ private slots:
         const RunbookProject broken = f.create(QStringLiteral("Broken"));
         f.clock = f.clock.addSecs(1);
         const RunbookProject other = f.create(QStringLiteral("Other"));
-        writeFile(broken.filePath(QStringLiteral("metadata.json")),
+        writeRunbookFile(broken.filePath(QStringLiteral("metadata.json")),
                   mutated(readFile(broken.filePath(QStringLiteral("metadata.json"))), QStringLiteral("lifecycleStage"), ""));
         f.store->reload();
 
@@ -245,7 +245,7 @@ private slots:
         const RunbookProject project = f.create(QStringLiteral("P"));
         const QString pipelinePath = project.filePath(QStringLiteral("pipeline.json"));
         const QByteArray damaged = "{\"version\": 1, \"steps\": [";
-        writeFile(pipelinePath, damaged);
+        writeRunbookFile(pipelinePath, damaged);
 
         const auto loaded = f.store->loadPipeline(project);
         QVERIFY(!loaded);
@@ -269,9 +269,9 @@ private slots:
         const RunbookPipeline pipeline = pipelineWith({RunbookRuntime::helm});
         QVERIFY(f.store->savePipeline(pipeline, source));
         QDir().mkpath(source.folderPath + QStringLiteral("/config/nested"));
-        writeFile(source.folderPath + QStringLiteral("/scripts/run.sh"), "echo run");
-        writeFile(source.folderPath + QStringLiteral("/config/nested/values.yaml"), "a: 1");
-        writeFile(source.folderPath + QStringLiteral("/notes.txt"), "not copied");
+        writeRunbookFile(source.folderPath + QStringLiteral("/scripts/run.sh"), "echo run");
+        writeRunbookFile(source.folderPath + QStringLiteral("/config/nested/values.yaml"), "a: 1");
+        writeRunbookFile(source.folderPath + QStringLiteral("/notes.txt"), "not copied");
         QDir(source.folderPath + QStringLiteral("/templates")).removeRecursively();
 
         const auto copy = f.store->duplicateProject(f.store->projects()[0]);
@@ -301,7 +301,7 @@ private slots:
         StoreFixture f;
         const RunbookProject keep = f.create(QStringLiteral("Keep"));
         const RunbookProject gone = f.create(QStringLiteral("Gone"));
-        writeFile(f.root() + QStringLiteral("/executions/run.json"), "{}");
+        writeRunbookFile(f.root() + QStringLiteral("/executions/run.json"), "{}");
         QVERIFY(f.store->deleteProject(gone));
         QVERIFY(!QFileInfo::exists(gone.folderPath));
         QCOMPARE(f.listedNames(), QStringList{QStringLiteral("Keep")});
@@ -322,7 +322,7 @@ private slots:
         const RunbookProject project = f.create(QStringLiteral("Audit me"));
         const auto copy = f.store->duplicateProject(project);
         QVERIFY(copy);
-        writeFile(project.filePath(QStringLiteral("pipeline.json")), "[");
+        writeRunbookFile(project.filePath(QStringLiteral("pipeline.json")), "[");
         QVERIFY(!f.store->duplicateProject(project));
         QVERIFY(f.store->deleteProject(*copy));
 
@@ -355,7 +355,7 @@ private slots:
                  QStringLiteral("Runbook project folder for 0B4C9F8E-1D2A-4E5F-8A7B-6C5D4E3F2A10 is missing."));
 
         const QString file = f.dir.filePath(QStringLiteral("plain"));
-        writeFile(file, "x");
+        writeRunbookFile(file, "x");
         const auto ensured = RunbookProjectIO::ensureDirectory(file);
         QVERIFY(!ensured);
         QCOMPARE(ensured.error().description(), QStringLiteral("Expected a directory at ") + file + QStringLiteral(" but found a file."));
@@ -377,7 +377,7 @@ private slots:
         QCOMPARE(readFile(path), QByteArray("second"));
 
         const QString moved = dir.filePath(QStringLiteral("moved.json"));
-        writeFile(moved, "old");
+        writeRunbookFile(moved, "old");
         QVERIFY(RunbookProjectIO::moveReplacing(path, moved));
         QCOMPARE(readFile(moved), QByteArray("second"));
         QVERIFY(RunbookProjectIO::moveReplacing(moved, dir.filePath(QStringLiteral("fresh.json"))));

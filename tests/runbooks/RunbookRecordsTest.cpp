@@ -608,12 +608,12 @@ private slots:
         const auto path = RunbookChangeFiles::fileURL(QUuid::createUuid(), root);
         QVERIFY(path);
         const QString folder = QFileInfo(*path).path();
-        QVERIFY(writeFile(folder + QStringLiteral("/a.json"), stamped("2026-03-01T10:00:00Z")));
-        QVERIFY(writeFile(folder + QStringLiteral("/b.JSON"), stamped("2026-03-01T10:05:00Z")));
-        QVERIFY(writeFile(folder + QStringLiteral("/c.json"), stamped("2026-03-01T09:00:00Z")));
-        QVERIFY(writeFile(folder + QStringLiteral("/d.json.bak"), stamped("2026-03-01T11:00:00Z")));
-        QVERIFY(writeFile(folder + QStringLiteral("/.e.json"), stamped("2026-03-01T11:00:00Z")));
-        QVERIFY(writeFile(folder + QStringLiteral("/f.json"), bytes.left(bytes.size() / 2)));
+        QVERIFY(writeRunbookFile(folder + QStringLiteral("/a.json"), stamped("2026-03-01T10:00:00Z")));
+        QVERIFY(writeRunbookFile(folder + QStringLiteral("/b.JSON"), stamped("2026-03-01T10:05:00Z")));
+        QVERIFY(writeRunbookFile(folder + QStringLiteral("/c.json"), stamped("2026-03-01T09:00:00Z")));
+        QVERIFY(writeRunbookFile(folder + QStringLiteral("/d.json.bak"), stamped("2026-03-01T11:00:00Z")));
+        QVERIFY(writeRunbookFile(folder + QStringLiteral("/.e.json"), stamped("2026-03-01T11:00:00Z")));
+        QVERIFY(writeRunbookFile(folder + QStringLiteral("/f.json"), bytes.left(bytes.size() / 2)));
         const auto loaded = RunbookChangeFiles::loadAll(root);
         QVERIFY(loaded);
         QStringList times;
@@ -622,7 +622,7 @@ private slots:
         QCOMPARE(times, (QStringList{u"2026-03-01T10:05:00Z"_s, u"2026-03-01T10:00:00Z"_s, u"2026-03-01T09:00:00Z"_s}));
 
         const QString blocked = makeTestFolder(QStringLiteral("rb-changes-blocked"));
-        QVERIFY(writeFile(blocked + QStringLiteral("/changes"), "not a folder"));
+        QVERIFY(writeRunbookFile(blocked + QStringLiteral("/changes"), "not a folder"));
         QCOMPARE(RunbookChangeFiles::fileURL(QUuid::createUuid(), blocked).error().kind,
                  RunbookIOError::Case::pathExistsButIsNotADirectory);
         QVERIFY(RunbookChangeFiles::loadAll(blocked)->isEmpty());

@@ -396,7 +396,7 @@ private slots:
         // An empty known-hosts file: the host key is refused, never added.
         const QString folder = makeTestFolder(u"rb1-kh"_s);
         const QString knownHosts = folder + u"/known_hosts"_s;
-        QVERIFY(writeFile(knownHosts, {}));
+        QVERIFY(writeRunbookFile(knownHosts, {}));
         ExecutorFixture f(std::make_shared<RunbookSSHCommandTransport>(sshOptions(knownHosts)));
         RunbookStep echo = command(u"Echo"_s, u"echo hi"_s);
         echo.expectedExitCodes = {0, 255};

@@ -166,7 +166,7 @@ private slots:
         QFETCH(int, readableSchedules);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"runbooks_v2.json"_s);
-        QVERIFY(writeFile(path, bytes));
+        QVERIFY(writeRunbookFile(path, bytes));
         RunbookStore store(path);
         QVERIFY(store.loadError());
         QVERIFY(!store.isSavingAllowed());
@@ -185,7 +185,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"runbooks_v2.json"_s);
         const Runbook good = customRunbook(u"good"_s);
-        QVERIFY(writeFile(path, mutated(v1File({good}), u"history"_s, {})));
+        QVERIFY(writeRunbookFile(path, mutated(v1File({good}), u"history"_s, {})));
         RunbookStore store(path);
         QVERIFY(!store.loadError());
         QCOMPARE(store.customRunbooks().size(), 1);
@@ -201,7 +201,7 @@ private slots:
         ran.runbookId = one.id;
         ran.runbookName = one.name;
         const QByteArray bytes = v1File({one, two}, {scheduleOf(one)}, {ran});
-        QVERIFY(writeFile(f.file(u"runbooks_v2.json"_s), bytes));
+        QVERIFY(writeRunbookFile(f.file(u"runbooks_v2.json"_s), bytes));
 
         const auto report = f.migrate();
         QVERIFY2(report, qPrintable(report.error()));
@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(pipeline.steps[2].description, std::optional<QString>(u"Look at the graphs"_s));
 
         // At the next start nothing happens, also when the file was written again.
-        QVERIFY(writeFile(f.file(u"runbooks_v2.json"_s), v1File({one, two, customRunbook(u"Three"_s)})));
+        QVERIFY(writeRunbookFile(f.file(u"runbooks_v2.json"_s), v1File({one, two, customRunbook(u"Three"_s)})));
         QVERIFY(!f.migrate().value());
         f.projects->reload();
         QCOMPARE(f.projects->projects().size(), 2);
@@ -305,7 +305,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         MigrationFixture f;
-        QVERIFY(writeFile(f.file(u"runbooks_v2.json"_s), bytes));
+        QVERIFY(writeRunbookFile(f.file(u"runbooks_v2.json"_s), bytes));
         for (int start = 0; start < 2; ++start) {
             const auto report = f.migrate();
             QVERIFY(!report);
@@ -320,7 +320,7 @@ private slots:
     void emptyFileIsMarked()
     {
         MigrationFixture f;
-        QVERIFY(writeFile(f.file(u"runbooks_v2.json"_s), v1File({})));
+        QVERIFY(writeRunbookFile(f.file(u"runbooks_v2.json"_s), v1File({})));
         const auto report = f.migrate();
         QCOMPARE(report.value()->importedCount, 0);
         QVERIFY(readFile(f.file(u"runbooks_v2.json.migrated"_s)).endsWith("imported=0\n"));
@@ -330,7 +330,7 @@ private slots:
     void failedMarkerWriteNeverDuplicates()
     {
         MigrationFixture f;
-        QVERIFY(writeFile(f.file(u"runbooks_v2.json"_s), v1File({customRunbook(u"A"_s)})));
+        QVERIFY(writeRunbookFile(f.file(u"runbooks_v2.json"_s), v1File({customRunbook(u"A"_s)})));
         // A folder in the marker's place: the marker cannot be written.
         QVERIFY(QDir().mkpath(f.file(u"runbooks_v2.json.migrated/x"_s)));
         for (int start = 0; start < 2; ++start) {

@@ -215,7 +215,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(State::draftsFileName);
         const QByteArray damaged = "{\"version\": 1, \"stepDrafts\": {\"x\": 1}}";
-        writeFile(path, damaged);
+        writeRunbookFile(path, damaged);
         const QUuid step = QUuid::createUuid();
         {
             State state(path);

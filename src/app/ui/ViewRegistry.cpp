@@ -24,6 +24,9 @@
 #include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
 #include "platform/UserDefaults.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/ui/RunbooksV2Sidebar.h"
 #include "sessionimport/ui/SSHImportWizard.h"
 #include "sessionimport/ui/ScreenshotImportWizard.h"
 #include "model/TunnelsStore.h"
@@ -80,6 +83,8 @@ QString notAvailableSentence(ViewKey key)
         return u"Legacy runbooks are not available yet."_s;
     case ViewKey::runbooksV2Root:
         return u"Runbooks are not available yet."_s;
+    case ViewKey::runbooksV2Sidebar:
+        return u"The runbooks list is not available yet."_s;
     case ViewKey::issuesSidebarPanel:
     case ViewKey::issuesMain:
         return u"Issues are not available yet."_s;
@@ -280,6 +285,12 @@ const ViewRegistry &ViewRegistry::builtIn()
                 if (guarded)
                     guarded->navigation().setImportingSSHFromImage(false);
             }, parent);
+        });
+        r.add(ViewKey::runbooksV2Sidebar, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            return state ? new RunbooksV2Sidebar(state->navigation(), RunbookProjectStore::shared(),
+                                                 RunbookExecutionRegistry::shared(), parent)
+                         : nullptr;
         });
         r.add(ViewKey::tunnelsSidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);

@@ -93,6 +93,7 @@ RunbookExecutionRegistry::start(const RunbookProject &project, const RunbookPipe
     auto state = std::make_shared<RunbookExecutionState>(id, project.id, project.metadata.name,
                                                          QDateTime::currentDateTimeUtc());
     state->setDryRun(dryRun);
+    state->setStepCount(pipeline.steps.size());
     m_live.insert(id, state);
     const RunbookDriverRegistry &drivers = m_options.drivers ? *m_options.drivers : RunbookDriverRegistry::shared();
     m_executors.insert(id, new RunbookExecutorV2(drivers, m_options.executorSettings, this));

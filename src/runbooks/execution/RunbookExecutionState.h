@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runbooks/execution/RunbookExecution.h"
+#include "runbooks/model/RunbookResolvedTarget.h"
 
 #include <QDateTime>
 #include <QList>
@@ -75,11 +76,14 @@ public:
     // The newest output lines of each target, oldest first, by target id.
     const QMap<QUuid, QList<RunbookStreamLine>> &streamingLines() const { return m_lines; }
     bool isDryRun() const { return m_dryRun; }
+    // The number of steps of the run's pipeline, whatever each target has begun.
+    qint64 stepCount() const { return m_stepCount; }
     // The confirmation the run waits for; at most one at a time.
     const std::optional<RunbookConfirmationRequest> &pendingConfirmation() const { return m_pendingConfirmation; }
 
     void setStatus(RunbookRunStatus status);
     void setDryRun(bool dryRun) { m_dryRun = dryRun; }
+    void setStepCount(qint64 count) { m_stepCount = count; }
     // A target starts (again): running, no step yet, its lines emptied.
     void beginTarget(const QUuid &targetId, const QString &name, qint64 stepCount);
     // A step ran on a target that has begun.
@@ -104,6 +108,7 @@ private:
     QMap<QUuid, RunbookTargetLiveState> m_perTarget;
     QMap<QUuid, QList<RunbookStreamLine>> m_lines;
     bool m_dryRun = false;
+    qint64 m_stepCount = 0;
     std::optional<RunbookConfirmationRequest> m_pendingConfirmation;
 };
 

@@ -1,0 +1,370 @@
+#include "runbooks/ui/OutputPane.h"
+
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/ui/WorkbenchPalette.h"
+#include "runbooks/workbench/RunStatusStyle.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace P = WorkbenchPalette;
+
+namespace {
+
+// The target's status symbol as a glyph the text view can hold.
+QString statusGlyph(RunbookRunStatus status)
+{
+    switch (status) {
+    case RunbookRunStatus::running:
+        return QStringLiteral("↻");
+    case RunbookRunStatus::completed:
+        return QStringLiteral("✔");
+    case RunbookRunStatus::warning:
+        return QStringLiteral("⚠");
+    case RunbookRunStatus::failed:
+        return QStringLiteral("✖");
+    case RunbookRunStatus::cancelled:
+        return QStringLiteral("⊖");
+    case RunbookRunStatus::waitingForUser:
+        return QStringLiteral("✋");
+    }
+    return {};
+}
+
+struct StreamLook {
+    QString marker;
+    QColor color;
+};
+
+StreamLook streamLook(RunbookStreamLine::Stream stream)
+{
+    switch (stream) {
+    case RunbookStreamLine::Stream::stdOut:
+        return {QStringLiteral("»"), P::primary};
+    case RunbookStreamLine::Stream::stdErr:
+        return {QStringLiteral("!"), P::hex(QStringLiteral("#F87171"))};
+    case RunbookStreamLine::Stream::echo:
+        return {QStringLiteral("$"), P::hex(QStringLiteral("#818CF8"))};
+    }
+    return {};
+}
+
+QTextCharFormat format(const QColor &color, qreal size, QFont::Weight weight = QFont::Normal)
+{
+    QTextCharFormat f;
+    f.setForeground(color);
+    f.setFontPointSize(size * 0.75); // the design's points are pixels
+    f.setFontWeight(weight);
+    return f;
+}
+
+void setLabelColor(QLabel *label, const QColor &color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+} // namespace
+
+OutputPane::OutputPane(RunbookWorkspaceState &workspace, std::optional<RunbookProject> project,
+                       RunbookExecutionRegistry &registry, QWidget *parent)
+    : QWidget(parent), m_registry(registry)
+{
+    setObjectName(QStringLiteral("OutputPane"));
+    if (project)
+        m_projectId = project->id;
+    P::paintBackground(this, P::background);
+    m_stack = new QStackedLayout(this);
+    m_empty = P::emptyState(QStringLiteral("text.alignleft"), P::muted, 18, QStringLiteral("No live output"),
+                            P::secondary, QFont::DemiBold,
+                            QStringLiteral("Run a Runbook — its remote stdout / stderr appears here as it streams."),
+                            P::muted, this);
+    m_stack->addWidget(m_empty);
+
+    m_run = new QWidget(this);
+    auto *column = new QVBoxLayout(m_run);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QWidget(m_run);
+    header->setObjectName(QStringLiteral("outputHeader"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(10, 4, 10, 4);
+    row->setSpacing(8);
+    m_dot = new QLabel(header);
+    m_dot->setFixedSize(6, 6);
+    row->addWidget(m_dot);
+    m_name = P::label(QString(), 10, QFont::DemiBold, P::primary, header);
+    row->addWidget(m_name);
+    m_status = P::label(QString(), 9, QFont::DemiBold, P::primary, header);
+    m_status->setFont(P::font(9, QFont::DemiBold, 0.4));
+    row->addWidget(m_status);
+    row->addStretch(1);
+    m_counts = P::label(QString(), 9, QFont::Normal, P::muted, header);
+    row->addWidget(m_counts);
+    column->addWidget(header);
+    auto *rule = new QWidget(m_run);
+    rule->setFixedHeight(1);
+    P::paintBackground(rule, P::line);
+    column->addWidget(rule);
+    m_view = new QPlainTextEdit(m_run);
+    m_view->setObjectName(QStringLiteral("outputLines"));
+    m_view->setReadOnly(true);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_view->setUndoRedoEnabled(false);
+    m_view->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #191A1B; color: #E8E8E8; }"));
+    m_view->document()->setDocumentMargin(8);
+    column->addWidget(m_view, 1);
+    m_stack->addWidget(m_run);
+
+    m_refresh.setSingleShot(true);
+    connect(&m_refresh, &QTimer::timeout, this, &OutputPane::render);
+    connect(&m_registry, &RunbookExecutionRegistry::liveExecutionsChanged, this, [this] {
+        m_follow.pin(m_registry.liveExecutions(), m_projectId);
+        scheduleRefresh();
+    });
+    connect(&workspace, &RunbookWorkspaceState::changed, this, &OutputPane::scheduleRefresh);
+    m_follow.pin(m_registry.liveExecutions(), m_projectId);
+    render();
+}
+
+void OutputPane::scheduleRefresh()
+{
+    if (m_refresh.isActive())
+        return;
+    const qint64 since = m_sinceRender.isValid() ? m_sinceRender.elapsed() : redrawInterval;
+    m_refresh.start(int(std::max<qint64>(0, redrawInterval - since)));
+}
+
+void OutputPane::refreshNow()
+{
+    m_refresh.stop();
+    render();
+}
+
+void OutputPane::follow(const std::shared_ptr<RunbookExecutionState> &run)
+{
+    if (run == m_shown)
+        return;
+    disconnect(m_shownConnection);
+    m_shown = run;
+    if (m_shown)
+        m_shownConnection = connect(m_shown.get(), &RunbookExecutionState::changed, this, &OutputPane::scheduleRefresh);
+}
+
+QString OutputPane::headerStatusText() const
+{
+    return m_shown ? RunStatusStyle::of(m_shown->status()).label.toUpper() : QString();
+}
+
+QString OutputPane::countsText() const
+{
+    return m_shown ? outputCountsText(outputLineCount(*m_shown), m_shown->perTargetState().size()) : QString();
+}
+
+void OutputPane::render()
+{
+    m_sinceRender.restart();
+    follow(m_follow.shown(m_registry.liveExecutions(), m_projectId));
+    if (!m_shown) {
+        m_stack->setCurrentWidget(m_empty);
+        m_rendered = nullptr;
+        return;
+    }
+    const RunbookExecutionState &run = *m_shown;
+    const RunStatusStyle style = RunStatusStyle::of(run.status());
+    const QColor statusColor = P::hex(style.colorHex);
+    m_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(statusColor.name()));
+    m_name->setText(run.projectName);
+    m_status->setText(style.label.toUpper());
+    setLabelColor(m_status, statusColor);
+    m_counts->setText(countsText());
+
+    QScrollBar *bar = m_view->verticalScrollBar();
+    const int position = bar->value();
+    const auto targets = sortedOutputTargets(run);
+    QList<QUuid> targetIds;
+    for (const auto &entry : targets)
+        targetIds << entry.first;
+    QList<Section> sections;
+    for (const auto &[targetId, target] : targets) {
+        Section section{targetId, {}, run.streamingLines().value(targetId).isEmpty()};
+        for (const RunbookStreamLine &line : run.streamingLines().value(targetId))
+            section.lineIds << line.id;
+        sections << section;
+    }
+
+    QTextCursor cursor(m_view->document());
+    cursor.beginEditBlock();
+    if (m_rendered != m_shown.get() || m_sectionTargets != targetIds)
+        rebuild(run, targets);
+    else
+        update(run, targets, sections);
+    cursor.endEditBlock();
+    m_rendered = m_shown.get();
+    m_sectionTargets = targetIds;
+    m_sections = sections;
+    m_stack->setCurrentWidget(m_run);
+
+    const std::optional<QUuid> newest = newestOutputLineId(run);
+    const bool scroll = !m_firstRender && newest && newest != m_newestLineId;
+    m_firstRender = false;
+    m_newestLineId = newest;
+    if (scroll)
+        scrollToLine(*newest);
+    else
+        bar->setValue(position);
+}
+
+// The document holds per target a header block, then one block per line (or one placeholder).
+void OutputPane::rebuild(const RunbookExecutionState &run, const QList<std::pair<QUuid, RunbookTargetLiveState>> &targets)
+{
+    QTextDocument *document = m_view->document();
+    document->clear();
+    QTextCursor cursor(document);
+    bool first = true;
+    for (const auto &[targetId, target] : targets) {
+        if (!first)
+            cursor.insertBlock();
+        first = false;
+        writeHeader(cursor, target);
+        const QList<RunbookStreamLine> lines = run.streamingLines().value(targetId);
+        if (lines.isEmpty())
+            writePlaceholder(cursor, target);
+        for (const RunbookStreamLine &line : lines)
+            writeLine(cursor, line);
+    }
+}
+
+void OutputPane::update(const RunbookExecutionState &run, const QList<std::pair<QUuid, RunbookTargetLiveState>> &targets,
+                        const QList<Section> &sections)
+{
+    QTextDocument *document = m_view->document();
+    // Where each section starts now; edits go from the last section up so these stay true.
+    QList<int> starts;
+    int next = 0;
+    for (const Section &old : std::as_const(m_sections)) {
+        starts << next;
+        next += 1 + (old.placeholder ? 1 : int(old.lineIds.size()));
+    }
+    for (qsizetype i = targets.size() - 1; i >= 0; --i) {
+        const Section &old = m_sections[i];
+        const Section &now = sections[i];
+        const RunbookTargetLiveState &target = targets[i].second;
+        const QList<RunbookStreamLine> lines = run.streamingLines().value(now.targetId);
+        const int header = starts[i];
+        const int oldCount = old.placeholder ? 1 : int(old.lineIds.size());
+
+        // Lines only come at the end and leave at the front (the cap): keep the overlap.
+        qsizetype kept = -1; // index in `lines` of the last line shown before
+        if (!old.placeholder && !now.placeholder && !old.lineIds.isEmpty())
+            kept = now.lineIds.lastIndexOf(old.lineIds.last());
+        const qsizetype dropped = old.lineIds.size() - (kept + 1);
+        const bool overlap = kept >= 0 && dropped >= 0 && old.lineIds[dropped] == now.lineIds.first();
+        QTextCursor cursor(document->findBlockByNumber(header + oldCount));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        if (overlap) {
+            for (qsizetype l = kept + 1; l < lines.size(); ++l)
+                writeLine(cursor, lines[l]);
+            removeBlocks(header + 1, int(dropped));
+        } else {
+            if (now.placeholder)
+                writePlaceholder(cursor, target);
+            for (const RunbookStreamLine &line : lines)
+                writeLine(cursor, line);
+            removeBlocks(header + 1, oldCount);
+        }
+        QTextCursor headerCursor(document->findBlockByNumber(header));
+        headerCursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        headerCursor.removeSelectedText();
+        writeHeaderText(headerCursor, target);
+    }
+}
+
+void OutputPane::removeBlocks(int first, int count)
+{
+    if (count <= 0)
+        return;
+    QTextDocument *document = m_view->document();
+    const QTextBlock before = document->findBlockByNumber(first - 1);
+    const QTextBlock last = document->findBlockByNumber(first + count - 1);
+    QTextCursor cursor(document);
+    cursor.setPosition(before.position() + before.length() - 1);
+    cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void OutputPane::writeHeader(QTextCursor &cursor, const RunbookTargetLiveState &target)
+{
+    QTextBlockFormat header;
+    header.setTopMargin(cursor.blockNumber() == 0 ? 0 : 8);
+    cursor.setBlockFormat(header);
+    writeHeaderText(cursor, target);
+}
+
+void OutputPane::writeHeaderText(QTextCursor &cursor, const RunbookTargetLiveState &target)
+{
+    const RunStatusStyle style = RunStatusStyle::of(target.status);
+    cursor.insertText(statusGlyph(target.status) + u' ', format(P::hex(style.colorHex), 9, QFont::DemiBold));
+    cursor.insertText(target.targetName, format(P::primary, 10, QFont::DemiBold));
+    cursor.insertText(QStringLiteral("   %1/%2").arg(target.completedStepCount).arg(target.totalStepCount),
+                      format(P::muted, 9));
+}
+
+void OutputPane::writePlaceholder(QTextCursor &cursor, const RunbookTargetLiveState &target)
+{
+    cursor.insertBlock(indentedBlock());
+    cursor.insertText(target.status == RunbookRunStatus::running ? QStringLiteral("no output yet…")
+                                                                 : QStringLiteral("no output produced"),
+                      format(P::withOpacity(P::muted, 0.7), 10));
+}
+
+void OutputPane::writeLine(QTextCursor &cursor, const RunbookStreamLine &line)
+{
+    static const QTextCharFormat marker = format(P::muted, 9, QFont::DemiBold);
+    static const QTextCharFormat texts[3] = {format(P::primary, 11), format(P::hex(QStringLiteral("#F87171")), 11),
+                                             format(P::hex(QStringLiteral("#818CF8")), 11)};
+    cursor.insertBlock(indentedBlock());
+    cursor.insertText(streamLook(line.stream).marker + u' ', marker);
+    cursor.insertText(line.line, texts[int(line.stream)]);
+}
+
+QTextBlockFormat OutputPane::indentedBlock()
+{
+    QTextBlockFormat indented;
+    indented.setLeftMargin(14);
+    return indented;
+}
+
+void OutputPane::scrollToLine(const QUuid &lineId)
+{
+    int block = 0;
+    for (const Section &section : std::as_const(m_sections)) {
+        const qsizetype index = section.lineIds.indexOf(lineId);
+        if (index >= 0) {
+            block += 1 + int(index);
+            // Put the line's block at the bottom edge: the plain text view scrolls by blocks.
+            m_view->setTextCursor(QTextCursor(m_view->document()->findBlockByNumber(block)));
+            m_view->ensureCursorVisible();
+            return;
+        }
+        block += 1 + (section.placeholder ? 1 : int(section.lineIds.size()));
+    }
+}
+
+} // namespace obre
+
+#include "moc_OutputPane.cpp"

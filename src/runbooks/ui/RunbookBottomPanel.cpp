@@ -1,0 +1,259 @@
+#include "runbooks/ui/RunbookBottomPanel.h"
+
+#include "appstate/AppState.h"
+#include "platform/ui/Symbols.h"
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/ui/OutputPane.h"
+#include "runbooks/ui/ProblemsPane.h"
+#include "runbooks/ui/RunsPane.h"
+#include "runbooks/ui/TerminalPane.h"
+#include "runbooks/ui/WorkbenchPalette.h"
+#include "runbooks/workbench/RunbookBottomTabs.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace obre {
+
+namespace P = WorkbenchPalette;
+using Tab = RunbookWorkspaceState::BottomTab;
+
+RunbookBottomTabButton::RunbookBottomTabButton(Tab tab, QWidget *parent) : QAbstractButton(parent), m_tab(tab)
+{
+    setCursor(Qt::PointingHandCursor);
+    setText(RunbookBottomTabs::title(tab).toUpper());
+    setAccessibleName(RunbookBottomTabs::title(tab));
+    setFont(P::font(11, QFont::DemiBold, 0.4));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
+void RunbookBottomTabButton::setState(bool active, qint64 badgeCount)
+{
+    if (active == m_active && badgeCount == m_badge)
+        return;
+    m_active = active;
+    m_badge = badgeCount;
+    updateGeometry();
+    update();
+}
+
+QSize RunbookBottomTabButton::sizeHint() const
+{
+    int width = 10 + fontMetrics().horizontalAdvance(text()) + 10;
+    if (m_badge >= 1)
+        width += 4 + QFontMetrics(P::font(10, QFont::DemiBold)).horizontalAdvance(QString::number(m_badge));
+    return {width, 24};
+}
+
+void RunbookBottomTabButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(m_active ? P::primary : m_hovered ? P::secondary : P::muted);
+    const int titleWidth = fontMetrics().horizontalAdvance(text());
+    painter.drawText(QRect(10, 0, titleWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (m_badge >= 1) {
+        painter.setFont(P::font(10, QFont::DemiBold));
+        painter.setPen(P::accent);
+        painter.drawText(QRect(10 + titleWidth + 4, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         QString::number(m_badge));
+    }
+    if (m_active)
+        painter.fillRect(QRectF(0, height() - 1.5, width(), 1.5), P::hex(QStringLiteral("#3B82F6")));
+}
+
+void RunbookBottomTabButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void RunbookBottomTabButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+RunbookPanelResizeHandle::RunbookPanelResizeHandle(RunbookDrawerLayoutState &layout, QWidget *parent)
+    : QWidget(parent), m_layout(layout)
+{
+    setObjectName(QStringLiteral("resizeHandle"));
+    setFixedHeight(6);
+    setCursor(Qt::SizeVerCursor);
+}
+
+void RunbookPanelResizeHandle::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal middle = height() / 2.0;
+    painter.fillRect(QRectF(0, middle - 0.5, width(), 1), P::withOpacity(P::line, 0.55));
+    const qreal dotsWidth = 5 * 2 + 4 * 3;
+    qreal x = (width() - dotsWidth) / 2.0;
+    painter.fillRect(QRectF(x - 8, middle - 1, dotsWidth + 16, 2), P::background);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(P::withOpacity(P::muted, 0.6));
+    for (int i = 0; i < 5; ++i, x += 5)
+        painter.drawEllipse(QRectF(x, middle - 1, 2, 2));
+}
+
+void RunbookPanelResizeHandle::mousePressEvent(QMouseEvent *event)
+{
+    m_layout.dragResize(event->globalPosition().y());
+}
+
+void RunbookPanelResizeHandle::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        m_layout.dragResize(event->globalPosition().y());
+}
+
+void RunbookPanelResizeHandle::mouseReleaseEvent(QMouseEvent *)
+{
+    m_layout.endDragResize();
+}
+
+RunbookBottomPanel::RunbookBottomPanel(Stores stores, std::optional<RunbookProject> project, RunbookPipeline pipeline,
+                                       QWidget *parent)
+    : QWidget(parent), m_stores(stores), m_project(std::move(project)), m_pipeline(std::move(pipeline))
+{
+    setObjectName(QStringLiteral("RunbookBottomPanel"));
+    P::paintBackground(this, P::background);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_column->addWidget(new RunbookPanelResizeHandle(m_stores.layout, this));
+
+    auto *tabBar = new QWidget(this);
+    tabBar->setObjectName(QStringLiteral("tabBar"));
+    tabBar->setFixedHeight(24);
+    m_tabRow = new QHBoxLayout(tabBar);
+    m_tabRow->setContentsMargins(0, 0, 4, 0);
+    m_tabRow->setSpacing(0);
+    m_tabRow->addStretch(1);
+    m_close = new QToolButton(tabBar);
+    m_close->setObjectName(QStringLiteral("closePanel"));
+    m_close->setAutoRaise(true);
+    m_close->setFixedSize(20, 20);
+    m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), P::muted));
+    m_close->setIconSize(QSize(11, 11));
+    m_close->setToolTip(QStringLiteral("Close Panel (Ctrl+Shift+J)"));
+    connect(m_close, &QToolButton::clicked, this, [this] { m_stores.layout.setBottomPanelOpen(false); });
+    m_tabRow->addWidget(m_close);
+    m_column->addWidget(tabBar);
+    for (int i = 0; i < 2; ++i) { // under the strip, and the strip's own bottom line
+        auto *rule = new QWidget(this);
+        rule->setFixedHeight(1);
+        P::paintBackground(rule, P::withOpacity(P::line, i == 0 ? 0.5 : 1.0));
+        m_column->addWidget(rule);
+    }
+
+    connect(&m_stores.workspace, &RunbookWorkspaceState::changed, this, [this] {
+        refreshTabs();
+        showPane();
+    });
+    connect(&m_stores.appState.inventory(), &Inventory::sessionsChanged, this, &RunbookBottomPanel::refreshTabs);
+    connect(&m_stores.changes, &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookBottomPanel::refreshTabs);
+    connect(&m_stores.layout, &RunbookDrawerLayoutState::changed, this, &RunbookBottomPanel::followLayout);
+    refreshTabs();
+    showPane();
+    followLayout();
+}
+
+void RunbookBottomPanel::setProject(std::optional<RunbookProject> project, RunbookPipeline pipeline)
+{
+    m_project = std::move(project);
+    m_pipeline = std::move(pipeline);
+    m_paneTab.reset();
+    showPane();
+}
+
+void RunbookBottomPanel::followLayout()
+{
+    setFixedHeight(int(std::lround(m_stores.layout.height())));
+    setVisible(m_stores.layout.isBottomPanelOpen());
+}
+
+void RunbookBottomPanel::refreshTabs()
+{
+    const RunbookBottomTabs tabs =
+        RunbookBottomTabs::of(m_stores.workspace, m_stores.appState.inventory().sessions());
+    const QList<Tab> visible = tabs.visible();
+    QList<Tab> shown;
+    for (const RunbookBottomTabButton *button : std::as_const(m_buttons))
+        shown << button->tab();
+    if (shown != visible) {
+        for (RunbookBottomTabButton *old : std::as_const(m_buttons)) {
+            old->hide();
+            old->deleteLater(); // may be the button being clicked
+        }
+        m_buttons.clear();
+        for (qsizetype i = 0; i < visible.size(); ++i) {
+            auto *button = new RunbookBottomTabButton(visible[i], this);
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, tab = visible[i]] { m_stores.workspace.setBottomPanelTab(tab); });
+            m_tabRow->insertWidget(int(i), button);
+            button->show();
+            m_buttons << button;
+        }
+    }
+    const qint64 problems = m_stores.workspace.problems().size();
+    const qint64 changes = m_stores.changes.liveChanges().size();
+    const Tab selected = tabs.shown(m_stores.workspace.bottomPanelTab());
+    for (RunbookBottomTabButton *button : std::as_const(m_buttons))
+        button->setState(button->tab() == selected,
+                         tabs.badge(button->tab(), problems, changes));
+}
+
+void RunbookBottomPanel::showPane()
+{
+    const Tab tab = RunbookBottomTabs::of(m_stores.workspace, m_stores.appState.inventory().sessions())
+                        .shown(m_stores.workspace.bottomPanelTab());
+    if (m_paneTab == tab && m_pane)
+        return;
+    delete m_pane;
+    m_paneTab = tab;
+    m_pane = makePane(tab);
+    m_column->addWidget(m_pane, 1);
+    m_pane->show();
+}
+
+QWidget *RunbookBottomPanel::makePane(Tab tab)
+{
+    switch (tab) {
+    case Tab::problems:
+        return new ProblemsPane(m_stores.workspace, this);
+    case Tab::output:
+        return new OutputPane(m_stores.workspace, m_project, m_stores.registry, this);
+    case Tab::terminal:
+        return new TerminalPane(m_stores.workspace, this);
+    case Tab::runs:
+        if (m_project)
+            return new RunsPane(*m_project, m_stores.appState, m_stores.registry, this);
+        return P::emptyState(QStringLiteral("clock.arrow.circlepath"), P::muted, 22, QStringLiteral("No runbook open"),
+                             P::secondary, QFont::DemiBold,
+                             QStringLiteral("Open a runbook on the left to see its recent runs."), P::muted, this);
+    case Tab::ssh:
+    case Tab::rdp:
+    case Tab::audit:
+    case Tab::timeline:
+    case Tab::diagram:
+        break;
+    }
+    // The workbench's own panes are not built yet.
+    return P::emptyState(QStringLiteral("hammer"), P::muted, 22,
+                         QStringLiteral("%1 is not available yet.").arg(RunbookBottomTabs::title(tab)), P::secondary,
+                         QFont::DemiBold, QString(), P::muted, this);
+}
+
+} // namespace obre
+
+#include "moc_RunbookBottomPanel.cpp"

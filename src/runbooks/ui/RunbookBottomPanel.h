@@ -1,0 +1,104 @@
+#pragma once
+
+#include "runbooks/model/RunbookPipeline.h"
+#include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <optional>
+
+class QHBoxLayout;
+class QToolButton;
+class QVBoxLayout;
+
+namespace obre {
+
+class AppState;
+class RunbookChangeCoordinator;
+class RunbookExecutionRegistry;
+
+// One tab of the bottom panel's strip: its upper-case title, a count badge from 1 up, and a
+// blue rule under the selected one.
+class RunbookBottomTabButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    RunbookBottomTabButton(RunbookWorkspaceState::BottomTab tab, QWidget *parent = nullptr);
+
+    RunbookWorkspaceState::BottomTab tab() const { return m_tab; }
+    void setState(bool active, qint64 badgeCount);
+    bool isActive() const { return m_active; }
+    qint64 badgeCount() const { return m_badge; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    RunbookWorkspaceState::BottomTab m_tab;
+    bool m_active = false;
+    bool m_hovered = false;
+    qint64 m_badge = 0;
+};
+
+// The 6-point band above the tab strip that resizes the panel.
+class RunbookPanelResizeHandle : public QWidget {
+    Q_OBJECT
+public:
+    explicit RunbookPanelResizeHandle(RunbookDrawerLayoutState &layout, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    RunbookDrawerLayoutState &m_layout;
+};
+
+// The resizable panel under the workbench's editor: the resize handle, the tab strip with
+// badges and the close button, and the selected tab's pane, made anew each time its tab is
+// shown. Its height and whether it shows follow the drawer layout.
+class RunbookBottomPanel : public QWidget {
+    Q_OBJECT
+public:
+    struct Stores {
+        RunbookWorkspaceState &workspace;
+        AppState &appState;
+        RunbookDrawerLayoutState &layout;
+        RunbookExecutionRegistry &registry;
+        RunbookChangeCoordinator &changes;
+    };
+
+    RunbookBottomPanel(Stores stores, std::optional<RunbookProject> project, RunbookPipeline pipeline,
+                       QWidget *parent = nullptr);
+
+    // The workbench opened another project (or none): the pane is made again for it.
+    void setProject(std::optional<RunbookProject> project, RunbookPipeline pipeline);
+
+    const QList<RunbookBottomTabButton *> &tabButtons() const { return m_buttons; }
+    QWidget *pane() const { return m_pane; }
+    QToolButton *closeButton() const { return m_close; }
+
+private:
+    void refreshTabs();
+    void showPane();
+    void followLayout();
+    QWidget *makePane(RunbookWorkspaceState::BottomTab tab);
+
+    Stores m_stores;
+    std::optional<RunbookProject> m_project;
+    RunbookPipeline m_pipeline;
+    QHBoxLayout *m_tabRow = nullptr;
+    QToolButton *m_close = nullptr;
+    QList<RunbookBottomTabButton *> m_buttons;
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_pane = nullptr;
+    std::optional<RunbookWorkspaceState::BottomTab> m_paneTab;
+};
+
+} // namespace obre

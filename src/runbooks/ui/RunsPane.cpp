@@ -1,0 +1,198 @@
+#include "runbooks/ui/RunsPane.h"
+
+#include "appstate/AppState.h"
+#include "platform/ui/Symbols.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/ui/WorkbenchPalette.h"
+#include "runbooks/workbench/RunStatusStyle.h"
+
+#include <QListView>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace obre {
+
+namespace P = WorkbenchPalette;
+
+namespace {
+
+constexpr int rowRole = Qt::UserRole + 1;
+
+class RunRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return {option.rect.width(), 46};
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto row = index.data(rowRole).value<RunbookRunRow>();
+        const RunStatusStyle style = RunStatusStyle::of(row.status);
+        const QColor statusColor = P::hex(style.colorHex);
+        const QRect r = option.rect.adjusted(12, 8, -12, -8);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (option.state & QStyle::State_MouseOver)
+            painter->fillRect(option.rect, P::withOpacity(Qt::white, 0.05));
+        Symbols::icon(style.symbol, statusColor).paint(painter, QRect(r.left(), r.center().y() - 7, 14, 14));
+
+        const int textLeft = r.left() + 14 + 8;
+        const QFont small = P::font(10, QFont::DemiBold, 0.4);
+        painter->setFont(small);
+        const QFontMetrics smallMetrics(small);
+        int x = textLeft;
+        const int firstBaseline = r.top() + smallMetrics.ascent();
+        const auto drawPart = [&](const QString &text, const QColor &color, const QFont &font) {
+            painter->setFont(font);
+            painter->setPen(color);
+            painter->drawText(x, firstBaseline, text);
+            x += QFontMetrics(font).horizontalAdvance(text) + 6;
+        };
+        drawPart(style.label.toUpper(), statusColor, small);
+        if (row.isLive)
+            drawPart(QStringLiteral("LIVE"), P::hex(QStringLiteral("#64B5F6")), small);
+        drawPart(runCountsText(row.targetCount, row.stepCount), P::muted, P::font(9));
+
+        // The trailing column: when it started and, once ended, how long it took.
+        const QFont timeFont = P::font(10, QFont::Medium);
+        const QString started = relativeTimeText(row.startedAt, QDateTime::currentDateTimeUtc());
+        painter->setFont(timeFont);
+        painter->setPen(P::muted);
+        const QRect timeRect(r.right() - 160, r.top(), 160, r.height() / 2);
+        painter->drawText(timeRect, Qt::AlignRight | Qt::AlignTop, started);
+        if (row.endedAt) {
+            painter->setFont(P::font(9));
+            painter->drawText(QRect(r.right() - 160, r.top() + r.height() / 2, 160, r.height() / 2),
+                              Qt::AlignRight | Qt::AlignBottom, runDurationText(row.startedAt, *row.endedAt));
+        }
+
+        const QFont nameFont = P::font(11);
+        painter->setFont(nameFont);
+        painter->setPen(P::primary);
+        const int nameWidth = r.right() - 170 - textLeft;
+        painter->drawText(QRect(textLeft, r.top() + r.height() / 2, nameWidth, r.height() / 2),
+                          Qt::AlignLeft | Qt::AlignBottom,
+                          QFontMetrics(nameFont).elidedText(row.projectName, Qt::ElideRight, nameWidth));
+
+        if (index.row() + 1 < index.model()->rowCount())
+            painter->fillRect(QRectF(option.rect.left(), option.rect.bottom() + 0.5, option.rect.width(), 0.5),
+                              P::withOpacity(P::line, 0.35));
+        painter->restore();
+    }
+};
+
+} // namespace
+
+QVariant RunsListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const RunbookRunRow &row = m_rows[index.row()];
+    switch (role) {
+    case rowRole:
+        return QVariant::fromValue(row);
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return row.projectName;
+    case Qt::ToolTipRole:
+        return row.isLive ? QStringLiteral("Show this run") : QStringLiteral("Open this run's record");
+    default:
+        return {};
+    }
+}
+
+void RunsListModel::setRows(QList<RunbookRunRow> rows)
+{
+    if (rows == m_rows)
+        return;
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+RunsPane::RunsPane(const RunbookProject &project, AppState &appState, RunbookExecutionRegistry &registry,
+                   QWidget *parent)
+    : QWidget(parent), m_projectId(project.id), m_appState(appState), m_registry(registry)
+{
+    setObjectName(QStringLiteral("RunsPane"));
+    P::paintBackground(this, P::background);
+    m_stack = new QStackedLayout(this);
+    m_empty = P::emptyState(QStringLiteral("clock.arrow.circlepath"), P::muted, 22, QStringLiteral("No runs yet"),
+                            P::secondary, QFont::DemiBold,
+                            QStringLiteral("A run's history — live and persisted — appears here."), P::muted, this);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("runsList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setModel(&m_model);
+    m_list->setItemDelegate(new RunRowDelegate(m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setMouseTracking(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setCursor(Qt::PointingHandCursor);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: #191A1B; }"));
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_empty);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            activate(m_model.rows().at(index.row()));
+    });
+
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(100); // a streaming run changes many times a second
+    connect(&m_refresh, &QTimer::timeout, this, &RunsPane::refresh);
+    connect(&m_registry, &RunbookExecutionRegistry::liveExecutionsChanged, this, &RunsPane::scheduleRefresh);
+
+    const QString folder = m_registry.executionsFolder();
+    connect(&m_load, &QFutureWatcher<QList<RunbookRunRow>>::finished, this, [this] {
+        m_saved = m_load.result();
+        m_loaded = true;
+        refresh();
+        emit loaded();
+    });
+    if (folder.isEmpty()) {
+        m_loaded = true;
+    } else {
+        m_load.setFuture(QtConcurrent::run(loadSavedRunRows, folder, m_projectId));
+    }
+    refresh();
+}
+
+// A load still under way finishes on its own; its rows are dropped with the watcher.
+RunsPane::~RunsPane() = default;
+
+void RunsPane::scheduleRefresh()
+{
+    m_refresh.start();
+}
+
+void RunsPane::refresh()
+{
+    // A live row's status follows its run: watch the runs listed now.
+    for (const auto &connection : std::as_const(m_runConnections))
+        disconnect(connection);
+    m_runConnections.clear();
+    for (const auto &run : m_registry.liveExecutions())
+        if (run->projectId == m_projectId)
+            m_runConnections << connect(run.get(), &RunbookExecutionState::changed, this, &RunsPane::scheduleRefresh);
+    m_model.setRows(mergeRunRows(m_registry.liveExecutions(), m_projectId, m_saved));
+    m_stack->setCurrentWidget(m_model.rows().isEmpty() && m_loaded ? m_empty : static_cast<QWidget *>(m_list));
+}
+
+void RunsPane::activate(const RunbookRunRow &row)
+{
+    if (row.isLive)
+        m_appState.navigation().request(RunbookLiveRunFocus{row.id});
+    else
+        m_appState.openLocalTextFile(QUrl::fromLocalFile(row.recordPath));
+}
+
+} // namespace obre
+
+#include "moc_RunsPane.cpp"

@@ -1,0 +1,92 @@
+#include "runbooks/ui/WorkbenchPalette.h"
+
+#include "platform/ui/Symbols.h"
+
+#include <QLabel>
+
+#include <algorithm>
+#include <cmath>
+#include <QPalette>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace obre::WorkbenchPalette {
+
+QColor hex(const QString &text, qreal opacity)
+{
+    return withOpacity(QColor::fromString(text), opacity);
+}
+
+QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+QFont font(qreal pointSize, QFont::Weight weight, qreal letterSpacing)
+{
+    // The sizes are the design's points, which are pixels on screen.
+    QFont f;
+    f.setPixelSize(std::max(1, int(std::lround(pointSize))));
+    f.setWeight(weight);
+    if (letterSpacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return f;
+}
+
+QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font(pointSize, weight));
+    l->setForegroundRole(QPalette::WindowText); // also inside buttons, whose children take ButtonText
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+QLabel *symbol(const QString &name, const QColor &tint, int size, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setPixmap(Symbols::icon(name, tint).pixmap(size, size));
+    l->setFixedSize(size, size);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+void paintBackground(QWidget *widget, const QColor &color)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, color);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+}
+
+QWidget *emptyState(const QString &symbolName, const QColor &symbolTint, int symbolSize, const QString &title,
+                    const QColor &titleColor, QFont::Weight titleWeight, const QString &message,
+                    const QColor &messageColor, QWidget *parent)
+{
+    auto *block = new QWidget(parent);
+    block->setObjectName(QStringLiteral("emptyState"));
+    auto *column = new QVBoxLayout(block);
+    column->setSpacing(6);
+    column->addStretch();
+    column->addWidget(symbol(symbolName, symbolTint, symbolSize, block), 0, Qt::AlignHCenter);
+    if (!title.isEmpty()) {
+        QLabel *t = label(title, 11, titleWeight, titleColor, block);
+        t->setAlignment(Qt::AlignCenter);
+        column->addWidget(t);
+    }
+    if (!message.isEmpty()) {
+        QLabel *m = label(message, 10, QFont::Normal, messageColor, block);
+        m->setAlignment(Qt::AlignCenter);
+        m->setWordWrap(true);
+        m->setMaximumWidth(320);
+        column->addWidget(m, 0, Qt::AlignHCenter);
+    }
+    column->addStretch();
+    return block;
+}
+
+} // namespace obre::WorkbenchPalette

@@ -1,0 +1,137 @@
+#include "runbooks/workbench/RunbookRunRows.h"
+
+#include "runbooks/execution/RunbookExecution.h"
+#include "runbooks/execution/RunbookExecutionState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace obre {
+
+RunbookRunRow RunbookRunRow::live(const RunbookExecutionState &run)
+{
+    RunbookRunRow row;
+    row.id = run.executionId;
+    row.projectName = run.projectName;
+    row.startedAt = run.startedAt;
+    row.status = run.status();
+    row.targetCount = run.perTargetState().size();
+    row.stepCount = run.stepCount();
+    row.isLive = true;
+    return row;
+}
+
+RunbookRunRow RunbookRunRow::saved(const RunbookExecution &execution, const QString &recordPath)
+{
+    RunbookRunRow row;
+    row.id = execution.id;
+    row.projectName = execution.projectName;
+    row.startedAt = execution.startedAt;
+    row.endedAt = execution.endedAt;
+    row.status = execution.status;
+    row.targetCount = execution.targetResults.size();
+    row.stepCount = execution.pipelineSnapshot.steps.size();
+    row.recordPath = recordPath;
+    return row;
+}
+
+QList<RunbookRunRow> mergeRunRows(const QMap<QUuid, std::shared_ptr<RunbookExecutionState>> &live,
+                                  const QUuid &projectId, QList<RunbookRunRow> saved)
+{
+    const auto newestFirst = [](const RunbookRunRow &a, const RunbookRunRow &b) { return a.startedAt > b.startedAt; };
+    QList<RunbookRunRow> liveRows;
+    for (const auto &run : live)
+        if (run->projectId == projectId)
+            liveRows << RunbookRunRow::live(*run);
+    std::stable_sort(liveRows.begin(), liveRows.end(), newestFirst);
+    std::stable_sort(saved.begin(), saved.end(), newestFirst);
+
+    QList<RunbookRunRow> rows;
+    rows.reserve(liveRows.size() + saved.size());
+    QSet<QUuid> seen;
+    for (auto *group : {&liveRows, &saved})
+        for (auto &row : *group)
+            if (!seen.contains(row.id)) {
+                seen.insert(row.id);
+                rows << std::move(row);
+            }
+    return rows;
+}
+
+QString runDurationText(const QDateTime &startedAt, const QDateTime &endedAt)
+{
+    const qint64 seconds = startedAt.msecsTo(endedAt) / 1000; // truncated toward zero
+    if (seconds > 59)
+        return QStringLiteral("%1m %2s").arg(seconds / 60).arg(seconds % 60);
+    return QStringLiteral("%1s").arg(seconds);
+}
+
+QString runCountsText(qint64 targetCount, qint64 stepCount)
+{
+    return QStringLiteral("%1 target%2 · %3 step%4")
+        .arg(targetCount)
+        .arg(targetCount == 1 ? QString() : QStringLiteral("s"))
+        .arg(stepCount)
+        .arg(stepCount == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString relativeTimeText(const QDateTime &date, const QDateTime &now)
+{
+    const qint64 seconds = date.secsTo(now);
+    const bool future = seconds < 0;
+    const qint64 span = std::abs(seconds);
+    const auto phrase = [future](qint64 count, const char *unit) {
+        const QString units = QString::fromLatin1(unit) + (count == 1 ? QString() : QStringLiteral("s"));
+        return future ? QStringLiteral("in %1 %2").arg(count).arg(units)
+                      : QStringLiteral("%1 %2 ago").arg(count).arg(units);
+    };
+    if (span < 60)
+        return QStringLiteral("now");
+    if (span < 3600)
+        return phrase(span / 60, "minute");
+    if (span < 86400)
+        return phrase(span / 3600, "hour");
+    const qint64 days = std::abs(date.toLocalTime().date().daysTo(now.toLocalTime().date()));
+    if (days <= 1)
+        return future ? QStringLiteral("tomorrow") : QStringLiteral("yesterday");
+    if (days < 7)
+        return phrase(days, "day");
+    if (days < 30)
+        return phrase(days / 7, "week");
+    if (days < 365)
+        return phrase(days / 30, "month");
+    return phrase(days / 365, "year");
+}
+
+QList<RunbookRunRow> loadSavedRunRows(const QString &executionsFolder, const QUuid &projectId)
+{
+    QStringList paths;
+    const QFileInfoList entries =
+        QDir(executionsFolder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo &entry : entries)
+        if (entry.suffix().toLower() == u"json")
+            paths << entry.filePath();
+    // Thousands of records: decode them on all cores, keeping the listing's order.
+    const QList<std::optional<RunbookRunRow>> decoded =
+        QtConcurrent::blockingMapped(paths, [projectId](const QString &path) -> std::optional<RunbookRunRow> {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            const auto execution = RunbookExecution::decode(file.readAll());
+            if (!execution || execution->projectId != projectId)
+                return std::nullopt;
+            return RunbookRunRow::saved(*execution, path);
+        });
+    QList<RunbookRunRow> rows;
+    for (const auto &row : decoded)
+        if (row)
+            rows << *row;
+    return rows;
+}
+
+} // namespace obre

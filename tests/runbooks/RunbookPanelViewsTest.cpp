@@ -1,0 +1,545 @@
+// The runbooks sidebar and the workbench's bottom panel, offscreen, over a real project store
+// and an execution registry whose steps run on a driver the test feeds line by line.
+#include "AppStateHarness.h"
+#include "RunProgram.h"
+#include "RunbookTestSupport.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/ui/OutputPane.h"
+#include "runbooks/ui/ProblemsPane.h"
+#include "runbooks/ui/RunbookBottomPanel.h"
+#include "runbooks/ui/RunbooksV2Sidebar.h"
+#include "runbooks/ui/RunsPane.h"
+#include "runbooks/ui/SidebarRowButton.h"
+#include "runbooks/ui/TerminalPane.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+// Cancelling ends the step as cancelled, as a real driver does.
+class HeldRun final : public RunbookDriverRun {
+public:
+    explicit HeldRun(std::weak_ptr<RunbookDriverEmitter> emitter) : m_emitter(std::move(emitter)) {}
+    void cancel() override
+    {
+        if (auto emitter = m_emitter.lock())
+            emitter->finish(std::nullopt, RunbookDriverFailure{RunbookDriverFailure::Case::cancelled, {}, 0, {}});
+    }
+
+private:
+    std::weak_ptr<RunbookDriverEmitter> m_emitter;
+};
+
+// Steps stay open until the test writes their output and ends them.
+class FedDriver final : public RunbookRuntimeDriver {
+public:
+    std::optional<RunbookDriverError> validate(const RunbookDriverRequest &) const override { return std::nullopt; }
+    std::shared_ptr<RunbookDriverRun> run(const RunbookDriverRequest &, RunbookDriverSink sink) override
+    {
+        emitters << std::make_shared<RunbookDriverEmitter>(std::move(sink));
+        return std::make_shared<HeldRun>(emitters.last());
+    }
+    QList<std::shared_ptr<RunbookDriverEmitter>> emitters;
+};
+
+// A registry over a temporary "executions" folder whose bash steps run on a fed driver.
+struct FedRegistry {
+    QTemporaryDir dir;
+    std::shared_ptr<FedDriver> driver = std::make_shared<FedDriver>();
+    RunbookDriverRegistry drivers;
+    std::unique_ptr<RunbookExecutionRegistry> registry;
+
+    FedRegistry()
+    {
+        drivers.setDriver(RunbookRuntime::bash, RunbookResolvedTarget::Kind::operatorLocal,
+                          [d = driver] { return d; });
+        RunbookExecutionRegistry::Options options;
+        options.drivers = &drivers;
+        options.executionsFolder = executions();
+        options.executorSettings.audit = [](const AuditEventInput &) {};
+        registry = std::make_unique<RunbookExecutionRegistry>(options);
+    }
+    QString executions() const { return dir.filePath(QStringLiteral("executions")); }
+
+    std::shared_ptr<RunbookExecutionState> start(const RunbookProject &project, int steps = 1,
+                                                 bool confirm = false)
+    {
+        RunbookPipeline pipeline;
+        for (int i = 0; i < steps; ++i) {
+            auto step = RunbookPipelineStep::make(QStringLiteral("Step %1").arg(i + 1), RunbookRuntime::bash,
+                                                  QStringLiteral("true"));
+            step.requiresConfirmation = confirm;
+            pipeline.steps << step;
+        }
+        RunbookResolvedTarget local;
+        local.id = QUuid::createUuid();
+        local.displayName = QStringLiteral("this computer");
+        const qsizetype before = driver->emitters.size();
+        auto run = registry->start(project, pipeline, {local}, {});
+        if (!confirm)
+            (void)QTest::qWaitFor([&] { return driver->emitters.size() > before; }, runDeadlineMs);
+        return run;
+    }
+};
+
+bool putRunFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+RunbookProject projectNamed(const QString &name, const QString &description = {})
+{
+    RunbookProject p{QUuid::createUuid(), makeTestFolder(QStringLiteral("rb-panel")), {}};
+    p.metadata.name = name;
+    p.metadata.description = description;
+    return p;
+}
+
+// A store over a folder of its own that records what it audits.
+struct AuditedStore {
+    QTemporaryDir dir;
+    RunbookProjectStore store{[this] { return std::optional<QString>(dir.filePath(QStringLiteral("Runbooks"))); }};
+    QList<RunbookProjectAuditRecord> audit;
+
+    AuditedStore()
+    {
+        store.setAuditHook([this](const RunbookProjectAuditRecord &r) { audit << r; });
+    }
+    RunbookProject create(const QString &name, const QString &description)
+    {
+        auto p = store.createProject(name, description, RunbookCategory::diagnostics, RunbookRiskLevel::readOnly,
+                                     RunbookEnvironmentPolicy::blockProd, RunbookSource::custom);
+        if (!p)
+            qFatal("createProject: %s", qPrintable(p.error().description()));
+        audit.clear();
+        return *p;
+    }
+};
+
+QStringList titles(const QList<SidebarRowButton *> &rows)
+{
+    QStringList list;
+    for (const SidebarRowButton *row : rows)
+        list << row->title();
+    return list;
+}
+
+QStringList badgeTexts(QWidget &root)
+{
+    QStringList list;
+    for (const QLabel *badge : root.findChildren<QLabel *>(QStringLiteral("runBadge")))
+        list << badge->text();
+    return list;
+}
+
+// Makes a folder that even its owner (or root) cannot remove; the returned call undoes it.
+std::function<void()> pinFolder(const QString &folder)
+{
+    const QString file = folder + QStringLiteral("/metadata.json");
+    if (::geteuid() != 0) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        return [folder] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); };
+    }
+    if (!runProgram(QStringLiteral("chattr"), {QStringLiteral("+i"), file}).ok())
+        return {};
+    return [file] { (void)runProgram(QStringLiteral("chattr"), {QStringLiteral("-i"), file}); };
+}
+
+} // namespace
+
+class RunbookPanelViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Finding by name or description, whatever the case; the count follows the filter and a
+    // query that finds nothing shows the empty state; Library and in-flight rows stay.
+    void sidebarFindsAndSelects()
+    {
+        AuditedStore s;
+        FedRegistry runs;
+        AppStateHarness harness;
+        auto app = harness.make();
+        const RunbookProject web = s.create(QStringLiteral("Restart web"), QStringLiteral("nginx reload"));
+        const RunbookProject cache = s.create(QStringLiteral("Flush cache"), QStringLiteral("clears the redis keys"));
+        s.create(QStringLiteral("Rotate logs"), QString());
+        RunbooksV2Sidebar sidebar(app->navigation(), s.store, *runs.registry);
+        sidebar.resize(260, 520);
+        sidebar.show();
+        QCOMPARE(titles(sidebar.projectRows()),
+                 (QStringList{QStringLiteral("Rotate logs"), QStringLiteral("Flush cache"), QStringLiteral("Restart web")}));
+        QVERIFY(sidebar.inFlightRows().isEmpty());
+        QWidget *empty = sidebar.findChild<QWidget *>(QStringLiteral("emptyState"));
+        QVERIFY(!empty->isVisibleTo(&sidebar));
+
+        sidebar.searchField()->setText(QStringLiteral("REDIS"));
+        QCOMPARE(titles(sidebar.projectRows()), QStringList{QStringLiteral("Flush cache")});
+        const auto counts = sidebar.findChildren<QWidget *>(QStringLiteral("sectionHeader"));
+        QVERIFY(std::any_of(counts.cbegin(), counts.cend(), [](QWidget *h) {
+            const auto labels = h->findChildren<QLabel *>();
+            return labels.size() == 2 && labels[0]->text() == u"PROJECTS" && labels[1]->text() == u"1";
+        }));
+        sidebar.searchField()->setText(QStringLiteral("nothing like it"));
+        QVERIFY(sidebar.projectRows().isEmpty());
+        QVERIFY(empty->isVisibleTo(&sidebar));
+        saveShot(sidebar, QStringLiteral("runbooks-sidebar-no-match"));
+        QVERIFY(sidebar.libraryRow()->isVisible());
+
+        sidebar.searchField()->clear();
+        QVERIFY(sidebar.libraryRow()->isActive());
+        QTest::mouseClick(sidebar.projectRows()[2], Qt::LeftButton);
+        QCOMPARE(app->navigation().selectedRunbookProjectId(), web.id);
+        QVERIFY(sidebar.projectRows()[2]->isActive());
+        QVERIFY(!sidebar.libraryRow()->isActive());
+        app->navigation().setSelectedRunbookProjectId(QUuid::createUuid()); // names no listed project
+        QVERIFY(!sidebar.libraryRow()->isActive());
+        QVERIFY(std::none_of(sidebar.projectRows().cbegin(), sidebar.projectRows().cend(),
+                             [](SidebarRowButton *r) { return r->isActive(); }));
+
+        sidebar.duplicateProject(cache);
+        QCOMPARE(sidebar.projectRows().first()->title(), QStringLiteral("Flush cache Copy"));
+        QVERIFY(sidebar.errorText().isEmpty());
+        QTest::mouseClick(sidebar.libraryRow(), Qt::LeftButton);
+        QCOMPARE(app->navigation().selectedRunbookProjectId(), std::nullopt);
+    }
+
+    // Deleting asks first, naming the runbook; a deletion is audited; one that fails is
+    // shown and keeps the project and the selection.
+    void sidebarDeletesAfterConfirmation()
+    {
+        AuditedStore s;
+        FedRegistry runs;
+        AppStateHarness harness;
+        auto app = harness.make();
+        const RunbookProject web = s.create(QStringLiteral("Restart web"), QString());
+        const RunbookProject db = s.create(QStringLiteral("Vacuum db"), QString());
+        RunbooksV2Sidebar sidebar(app->navigation(), s.store, *runs.registry);
+        QStringList asked;
+        std::function<void()> confirmed;
+        sidebar.setConfirm([&](const QString &title, const QString &message, std::function<void()> onConfirm) {
+            asked = {title, message};
+            confirmed = std::move(onConfirm);
+        });
+        app->navigation().setSelectedRunbookProjectId(web.id);
+
+        sidebar.requestDelete(web);
+        QCOMPARE(asked, (QStringList{QStringLiteral("Delete this Runbook?"),
+                                     QStringLiteral("The runbook \"Restart web\" and all of its steps will be "
+                                                    "permanently removed. Past execution history is preserved.")}));
+        QCOMPARE(sidebar.projectRows().size(), 2); // nothing happens before the answer
+        QCOMPARE(app->navigation().selectedRunbookProjectId(), web.id);
+        QVERIFY(s.audit.isEmpty());
+
+        const auto unpin = pinFolder(web.folderPath);
+        if (!unpin)
+            QSKIP("no way to make a folder undeletable here");
+        confirmed();
+        unpin();
+        QCOMPARE(titles(sidebar.projectRows()), (QStringList{QStringLiteral("Vacuum db"), QStringLiteral("Restart web")}));
+        QCOMPARE(app->navigation().selectedRunbookProjectId(), web.id);
+        QVERIFY2(sidebar.errorText().startsWith(QStringLiteral("Could not delete \"Restart web\": ")),
+                 qPrintable(sidebar.errorText()));
+        QCOMPARE(s.audit.size(), 1);
+        QCOMPARE(s.audit[0].action, QStringLiteral("runbook_deleted"));
+        QVERIFY(s.audit[0].error.has_value());
+        saveShot(sidebar, QStringLiteral("runbooks-sidebar-delete-failed"));
+
+        sidebar.requestDelete(web);
+        confirmed();
+        QCOMPARE(titles(sidebar.projectRows()), QStringList{QStringLiteral("Vacuum db")});
+        QCOMPARE(app->navigation().selectedRunbookProjectId(), std::nullopt);
+        QVERIFY(sidebar.errorText().isEmpty());
+        QVERIFY(!QFileInfo::exists(web.folderPath));
+        QCOMPARE(s.audit.size(), 2);
+        QCOMPARE(s.audit[1].projectId, web.id);
+        QCOMPARE(s.audit[1].error, std::nullopt);
+
+        app->navigation().setSelectedRunbookProjectId(web.id);
+        sidebar.requestDelete(db); // another project: the selection stays
+        confirmed();
+        QCOMPARE(app->navigation().selectedRunbookProjectId(), web.id);
+    }
+
+    // Runs in flight, newest first, each with what it is doing; a click opens its project.
+    void sidebarListsRunsInFlight()
+    {
+        AuditedStore s;
+        FedRegistry runs;
+        AppStateHarness harness;
+        auto app = harness.make();
+        const RunbookProject web = s.create(QStringLiteral("Restart web"), QStringLiteral("nginx"));
+        s.create(QStringLiteral("Vacuum db"), QString());
+        RunbooksV2Sidebar sidebar(app->navigation(), s.store, *runs.registry);
+        sidebar.resize(260, 420);
+        sidebar.show();
+
+        auto first = runs.start(web);
+        QTest::qWait(5); // distinct start times
+        auto second = runs.start(web, 1, true);
+        QVERIFY(QTest::qWaitFor([&] { return second->pendingConfirmation().has_value(); }, runDeadlineMs));
+        QCOMPARE(titles(sidebar.inFlightRows()), (QStringList{QStringLiteral("Restart web"), QStringLiteral("Restart web")}));
+        QCOMPARE(badgeTexts(sidebar), (QStringList{QStringLiteral("waiting for confirmation"), QStringLiteral("running")}));
+        sidebar.searchField()->setText(QStringLiteral("zzz"));
+        QCOMPARE(sidebar.inFlightRows().size(), 2);
+        sidebar.searchField()->clear();
+        QCoreApplication::processEvents(); // the rows' layouts follow their new badges
+        saveShot(sidebar, QStringLiteral("runbooks-sidebar"));
+
+        QTest::mouseClick(sidebar.inFlightRows()[1], Qt::LeftButton);
+        QCOMPARE(app->navigation().selectedRunbookProjectId(), web.id);
+
+        runs.registry->cancel(second->executionId);
+        runs.driver->emitters.first()->finish(0, std::nullopt);
+        QVERIFY(QTest::qWaitFor([&] { return runs.registry->liveExecutions().isEmpty(); }, runDeadlineMs));
+        QVERIFY(sidebar.inFlightRows().isEmpty());
+    }
+
+    // OUTPUT shows the open project's own run as lines stream in, never another project's,
+    // and keeps it with its end state once the registry has let it go.
+    void outputFollowsTheProjectsRun()
+    {
+        FedRegistry runs;
+        RunbookWorkspaceState workspace;
+        const RunbookProject mine = projectNamed(QStringLiteral("Restart web"));
+        const RunbookProject other = projectNamed(QStringLiteral("Other project"));
+        OutputPane pane(workspace, mine, *runs.registry);
+        pane.resize(640, 260);
+        pane.show();
+        QCOMPARE(pane.shownRun(), nullptr);
+        QVERIFY(pane.findChild<QWidget *>(QStringLiteral("emptyState"))->isVisible());
+
+        auto run = runs.start(mine, 2);
+        auto emitter = runs.driver->emitters.last();
+        emitter->emitEvent(RunbookDriverEvent::stdOut("first line\nsecond line\n"));
+        emitter->emitEvent(RunbookDriverEvent::stdErr("a warning\n"));
+        QTest::qWait(OutputPane::redrawInterval * 2);
+        QCOMPARE(pane.shownRun(), run);
+        const QString text = pane.outputView()->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("» first line")) && text.contains(QStringLiteral("! a warning")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("0/2")));
+
+        auto foreign = runs.start(other); // newer, but another project's
+        runs.driver->emitters.last()->emitEvent(RunbookDriverEvent::stdOut("not mine\n"));
+        pane.refreshNow();
+        QCOMPARE(pane.shownRun(), run);
+        QVERIFY(!pane.outputView()->toPlainText().contains(QStringLiteral("not mine")));
+        saveShot(pane, QStringLiteral("runbooks-output"));
+
+        emitter->finish(0, std::nullopt);
+        QVERIFY(QTest::qWaitFor([&] { return runs.driver->emitters.size() == 3; }, runDeadlineMs));
+        runs.driver->emitters.last()->finish(0, std::nullopt);
+        QVERIFY(QTest::qWaitFor([&] { return !runs.registry->liveExecutions().contains(run->executionId); },
+                                runDeadlineMs));
+        pane.refreshNow();
+        QCOMPARE(pane.shownRun(), run);
+        QCOMPARE(pane.headerStatusText(), QStringLiteral("COMPLETED"));
+        QVERIFY(pane.outputView()->toPlainText().contains(QStringLiteral("first line")));
+        runs.registry->cancel(foreign->executionId);
+    }
+
+    // Lines drawn a burst at a time, past the cap, read the same as the run drawn at once.
+    void outputDrawnInBurstsMatchesTheRun()
+    {
+        FedRegistry runs;
+        RunbookWorkspaceState workspace;
+        const RunbookProject mine = projectNamed(QStringLiteral("Restart web"));
+        OutputPane pane(workspace, mine, *runs.registry);
+        pane.resize(500, 200);
+        pane.show();
+        auto run = runs.start(mine);
+        auto emitter = runs.driver->emitters.last();
+        for (int burst = 0; burst < 6; ++burst) {
+            QByteArray chunk;
+            for (int i = 0; i < 45; ++i)
+                chunk += "burst " + QByteArray::number(burst) + " line " + QByteArray::number(i) + '\n';
+            emitter->emitEvent(burst % 2 ? RunbookDriverEvent::stdErr(chunk) : RunbookDriverEvent::stdOut(chunk));
+            const QString last = QStringLiteral("burst %1 line 44").arg(burst);
+            QVERIFY(QTest::qWaitFor([&] {
+                const auto lines = run->streamingLines();
+                return !lines.isEmpty() && !lines.first().isEmpty() && lines.first().last().line == last;
+            }, runDeadlineMs));
+            pane.refreshNow();
+        }
+        OutputPane fresh(workspace, mine, *runs.registry);
+        fresh.refreshNow();
+        QCOMPARE(pane.outputView()->toPlainText(), fresh.outputView()->toPlainText());
+        QCOMPARE(pane.outputView()->document()->blockCount(), 201);
+        QVERIFY(pane.outputView()->toPlainText().endsWith(QStringLiteral("! burst 5 line 44")));
+        runs.registry->cancel(run->executionId);
+    }
+
+    // PROBLEMS lists in the workbench's order with the step's title; TERMINAL shows the
+    // run's lines, and goes back to its empty state when they are cleared.
+    void problemsAndTerminalPanes()
+    {
+        RunbookWorkspaceState workspace;
+        ProblemsPane problems(workspace);
+        TerminalPane terminal(workspace);
+        QCOMPARE(problems.findChild<QWidget *>(QStringLiteral("emptyState")) != nullptr, true);
+        using Severity = RunbookWorkspaceState::Problem::Severity;
+        workspace.setProblems({{QUuid::createUuid(), Severity::warning, QStringLiteral("Targets skipped"), {}, {}},
+                               {QUuid::createUuid(), Severity::error, QStringLiteral("Pipeline did not load"),
+                                QUuid::createUuid(), QStringLiteral("Restart nginx")},
+                               {QUuid::createUuid(), Severity::info, QStringLiteral("Dry run only"), {}, {}}});
+        QStringList rows;
+        for (const QLabel *title : problems.findChildren<QLabel *>(QStringLiteral("problemTitle")))
+            rows << title->text();
+        QCOMPARE(rows, (QStringList{QStringLiteral("Targets skipped"), QStringLiteral("Pipeline did not load"),
+                                    QStringLiteral("Dry run only")}));
+        const auto steps = problems.findChildren<QLabel *>(QStringLiteral("problemStep"));
+        QCOMPARE(steps.size(), 1);
+        QCOMPARE(steps[0]->text(), QStringLiteral("in Restart nginx"));
+
+        QVERIFY(!terminal.log()->isVisibleTo(&terminal));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        workspace.setTerminalLines({{QUuid::createUuid(), now, QStringLiteral("<b>deploying</b>"), false},
+                                    {QUuid::createUuid(), now, QStringLiteral("exit 2"), true}});
+        const QString shown = terminal.log()->toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral("<b>deploying</b>")) && shown.contains(QStringLiteral("exit 2")),
+                 qPrintable(shown));
+        QVERIFY(terminal.log()->isVisibleTo(&terminal));
+        QVERIFY(terminal.log()->toHtml().contains(QStringLiteral("#f87171")));
+        workspace.setTerminalLines({});
+        QVERIFY(!terminal.log()->isVisibleTo(&terminal));
+    }
+
+    // RUNS: live runs first, then the saved records read off the UI thread; a saved row
+    // opens its record, a live row asks for its run to be shown.
+    void runsPaneListsLiveAndSavedRuns()
+    {
+        FedRegistry runs;
+        AppStateHarness harness;
+        auto app = harness.make();
+        const RunbookProject mine = projectNamed(QStringLiteral("Restart web"));
+        QVERIFY(QDir().mkpath(runs.executions()));
+        RunbookExecution saved;
+        saved.id = QUuid::createUuid();
+        saved.projectId = mine.id;
+        saved.projectName = mine.metadata.name;
+        saved.startedAt = QDateTime::currentDateTimeUtc().addDays(1); // later than the live run
+        saved.endedAt = saved.startedAt.addSecs(61);
+        saved.status = RunbookRunStatus::failed;
+        const QString savedPath = runs.executions() + QStringLiteral("/RUN.JSON");
+        QVERIFY(putRunFile(savedPath, saved.encode()));
+        QVERIFY(putRunFile(runs.executions() + QStringLiteral("/broken.json"), "not json"));
+
+        {
+            RunsPane empty(projectNamed(QStringLiteral("Nothing yet")), *app, *runs.registry);
+            QSignalSpy loaded(&empty, &RunsPane::loaded);
+            QVERIFY(loaded.wait(runDeadlineMs));
+            QVERIFY(empty.findChild<QWidget *>(QStringLiteral("emptyState"))->isVisibleTo(&empty));
+        }
+
+        auto live = runs.start(mine, 3);
+        RunsPane pane(mine, *app, *runs.registry);
+        pane.resize(640, 200);
+        pane.show();
+        QSignalSpy loaded(&pane, &RunsPane::loaded);
+        QVERIFY(pane.isLoaded() || loaded.wait(runDeadlineMs));
+        QCOMPARE(pane.rows().size(), 2);
+        QCOMPARE(pane.rows()[0].id, live->executionId);
+        QCOMPARE(pane.rows()[0].stepCount, 3);
+        QCOMPARE(pane.rows()[1].id, saved.id);
+        saveShot(pane, QStringLiteral("runbooks-runs"));
+
+        const QRect liveRect = pane.list()->visualRect(pane.list()->model()->index(0, 0));
+        QTest::mouseClick(pane.list()->viewport(), Qt::LeftButton, {}, liveRect.center());
+        const auto focus = app->navigation().take<RunbookLiveRunFocus>();
+        QVERIFY(focus.has_value());
+        QCOMPARE(focus->runId, live->executionId);
+
+        const qsizetype tabsBefore = app->tabs().activeTabs().size();
+        pane.activate(pane.rows()[1]);
+        QCOMPARE(app->tabs().activeTabs().size(), tabsBefore + 1);
+        QCOMPARE(app->tabs().activeTabs().last().textFile()->path.value_or(QString()), savedPath);
+        runs.registry->cancel(live->executionId);
+    }
+
+    // The frame: tabs and badges follow the workbench, the close button closes, the handle
+    // resizes within its bounds, each tab shows its pane.
+    void bottomPanelFrame()
+    {
+        FedRegistry runs;
+        AppStateHarness harness;
+        auto app = harness.make();
+        RunbookWorkspaceState workspace;
+        RunbookDrawerLayoutState layout;
+        RunbookChangeCoordinator changes;
+        layout.setBottomPanelOpen(true);
+        QWidget window;
+        window.resize(800, 600);
+        RunbookBottomPanel panel({workspace, *app, layout, *runs.registry, changes}, std::nullopt, {}, &window);
+        auto *windowColumn = new QVBoxLayout(&window);
+        windowColumn->setContentsMargins(0, 0, 0, 0);
+        windowColumn->addStretch(1);
+        windowColumn->addWidget(&panel);
+        window.show();
+        const auto strip = [&] {
+            QStringList list;
+            for (const RunbookBottomTabButton *b : panel.tabButtons())
+                list << b->text() + (b->badgeCount() ? QStringLiteral(" %1").arg(b->badgeCount()) : QString())
+                            + (b->isActive() ? QStringLiteral("*") : QString());
+            return list;
+        };
+        // The terminal tab is the workbench's default, but with no terminal line it is hidden
+        // and OUTPUT stands in for it.
+        QCOMPARE(strip(), (QStringList{"PROBLEMS", "OUTPUT*", "AUDIT", "TIMELINE", "RUNS", "PIPELINE"}));
+        QVERIFY(qobject_cast<OutputPane *>(panel.pane()));
+        QCOMPARE(panel.height(), 240);
+
+        workspace.appendProblem({QUuid::createUuid(), RunbookWorkspaceState::Problem::Severity::error,
+                                 QStringLiteral("Pipeline did not load"), {}, {}});
+        workspace.setTerminalLines({{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), QStringLiteral("x"), false}});
+        QCOMPARE(strip(), (QStringList{"PROBLEMS 1", "OUTPUT", "TERMINAL*", "AUDIT", "TIMELINE", "RUNS", "PIPELINE"}));
+        QVERIFY(qobject_cast<TerminalPane *>(panel.pane()));
+
+        QTest::mouseClick(panel.tabButtons()[5], Qt::LeftButton);
+        QCOMPARE(workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::runs);
+        const auto labels = panel.pane()->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [](QLabel *l) { return l->text() == u"No runbook open"; }));
+        const RunbookProject project = projectNamed(QStringLiteral("Restart web"));
+        panel.setProject(project, {});
+        QVERIFY(qobject_cast<RunsPane *>(panel.pane()));
+        QTest::mouseClick(panel.tabButtons()[1], Qt::LeftButton);
+        QVERIFY(qobject_cast<OutputPane *>(panel.pane()));
+
+        QWidget *handle = panel.findChild<QWidget *>(QStringLiteral("resizeHandle"));
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(50, 3));
+        QTest::mouseMove(handle, QPoint(50, 3 - 100));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(50, 3 - 100));
+        QCOMPARE(layout.height(), 340.0);
+        QCOMPARE(panel.height(), 340);
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(50, 3));
+        QTest::mouseMove(handle, QPoint(50, 3 + 900));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(50, 3 + 900));
+        QCOMPARE(layout.height(), 140.0);
+
+        workspace.setBottomPanelTab(RunbookWorkspaceState::BottomTab::problems);
+        saveShot(panel, QStringLiteral("runbooks-bottom-panel"));
+        QTest::mouseClick(panel.closeButton(), Qt::LeftButton);
+        QVERIFY(!layout.isBottomPanelOpen());
+        QVERIFY(!panel.isVisible());
+        QCOMPARE(layout.height(), 140.0);
+        QCOMPARE(workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::problems);
+    }
+};
+
+OBRE_TEST(RunbookPanelViewsTest)
+#include "RunbookPanelViewsTest.moc"
