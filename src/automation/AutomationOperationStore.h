@@ -2,6 +2,7 @@
 
 #include "automation/ClusterHealthChecks.h"
 #include "automation/OperationRecords.h"
+#include "kubernetes/connection/KubernetesClusterRecord.h"
 
 #include <QCoroTask>
 
@@ -18,7 +19,6 @@ namespace obre {
 
 class AuditLogStore;
 class KubernetesStore;
-struct KubernetesClusterRecord;
 
 // An operation that would change something (restart, drain, upgrade): never performed by a
 // run, it is planned and handed to the change review, which carries it out through the
@@ -73,6 +73,9 @@ public:
     // How many checks an inspection of the operation's target makes.
     int plannedCheckCount(const Operation &operation) const;
 
+    // Who starts runs: the signed-in identity.
+    QString actor() const;
+
     void select(const std::optional<QUuid> &operationID);
     // Starts a run unless one is in progress. A verb that changes something is planned instead.
     void run(const Operation &operation);
@@ -105,7 +108,6 @@ private:
     void loadRuns();
     void saveRuns();
     QDateTime now() const;
-    QString actor() const;
 
     KubernetesStore &m_kubernetes;
     Options m_options;

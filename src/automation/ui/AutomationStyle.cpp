@@ -155,6 +155,8 @@ QWidget *card(QBoxLayout *layout, const QColor &fill, double fillOpacity, int ra
         style += u" border: %1px solid %2;"_s.arg(std::max(1.0, edgeWidth)).arg(rgba(edge, edgeOpacity));
     widget->setStyleSheet(style + u" }"_s);
     widget->setLayout(layout);
+    // Styled containers in a scrolling column are otherwise pressed below their content.
+    widget->setMinimumHeight(widget->sizeHint().height());
     return widget;
 }
 
