@@ -1,6 +1,8 @@
 #include "app/ui/ViewRegistry.h"
 
 #include "activity/HistoryFilters.h"
+#include "automation/ui/AutomationPages.h"
+#include "automation/ui/AutomationWorkspaceView.h"
 #include "activity/ui/HistoryMainView.h"
 #include "activity/ui/HistorySidebarPanel.h"
 #include "app/TabKinds.h"
@@ -269,6 +271,16 @@ const ViewRegistry &ViewRegistry::builtIn()
                 if (guarded)
                     guarded->navigation().setImportingSSH(false);
             }, parent);
+        });
+        r.add(ViewKey::automationWorkspace, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            AutomationOperationStore *store = state ? state->services().automationOperations : nullptr;
+            return store ? new AutomationWorkspaceView(*store, UserDefaults::standard(), parent) : nullptr;
+        });
+        r.add(ViewKey::automationOperationCatalog, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            AutomationOperationStore *store = state ? state->services().automationOperations : nullptr;
+            return store ? new AutomationOperationCatalogView(*store, parent) : nullptr;
         });
         r.add(ViewKey::tunnelsSidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
