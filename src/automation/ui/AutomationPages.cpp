@@ -44,21 +44,6 @@ QPushButton *pill(const QString &label, int pointSize)
     return button;
 }
 
-// A whole card as one plain button.
-QPushButton *cardButton(QWidget *content)
-{
-    auto *button = new QPushButton;
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(u"QPushButton { border: none; background: transparent; padding: 0; }"_s);
-    auto *layout = new QHBoxLayout(button);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    button->setMinimumHeight(content->sizeHint().height());
-    return button;
-}
-
 QWidget *chip(const QColor &colour, int count, const QString &word = {})
 {
     auto *row = hbox(4);
@@ -307,7 +292,7 @@ void AutomationLandingView::build(QVBoxLayout *column)
         pillRow->addStretch(1);
         pillRow->addWidget(pill(u"Run "_s + verbTitle(op->verb) + u" \u25b8"_s, 13));
         rows->addLayout(pillRow);
-        QPushButton *button = cardButton(card(rows, background, 0.55, 10, hairline, 0.5, 1));
+        QPushButton *button = plainButton(card(rows, background, 0.55, 10, hairline, 0.5, 1));
         button->setObjectName(u"recommendationCard"_s);
         connect(button, &QPushButton::clicked, this, [this, operation = *op] {
             store().select(operation.id);
@@ -398,7 +383,7 @@ void AutomationLandingView::build(QVBoxLayout *column)
                                                         + relativeTimeString(summary.lastRun->startedAt, now)
                                                   : u"no runs yet"_s,
                                  muted, 10));
-            QPushButton *button = cardButton(card(rows, background, 0.4, 8, hairline, 0.4, 1));
+            QPushButton *button = plainButton(card(rows, background, 0.4, 8, hairline, 0.4, 1));
             button->setFixedWidth(240);
             connect(button, &QPushButton::clicked, this, [this, id = op.id] { store().select(id); });
             cards->addWidget(button);
@@ -456,7 +441,7 @@ void AutomationOperationCatalogView::build(QVBoxLayout *column)
                                   10));
             row->addLayout(lines, 1);
             QPushButton *button =
-                cardButton(card(row, selected ? rowEven : background, selected ? 1.0 : 0.0, 6));
+                plainButton(card(row, selected ? rowEven : background, selected ? 1.0 : 0.0, 6));
             connect(button, &QPushButton::clicked, this, [this, id = op.id] { store().select(id); });
             column->addWidget(button);
         }
@@ -546,7 +531,7 @@ void AutomationOperationInspectorView::rebuildTabs()
         column->addWidget(underline);
         auto *content = new QWidget;
         content->setLayout(column);
-        QPushButton *button = cardButton(content);
+        QPushButton *button = plainButton(content);
         button->setObjectName(tab == InspectorTab::overview ? u"overviewTab"_s : u"historyTab"_s);
         button->setMinimumHeight(32);
         connect(button, &QPushButton::clicked, this, [this, tab] { QTimer::singleShot(0, this, [this, tab] { setTab(tab); }); });

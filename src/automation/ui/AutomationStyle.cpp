@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 namespace obre::automationui {
 
@@ -158,6 +159,20 @@ QWidget *card(QBoxLayout *layout, const QColor &fill, double fillOpacity, int ra
     // Styled containers in a scrolling column are otherwise pressed below their content.
     widget->setMinimumHeight(widget->sizeHint().height());
     return widget;
+}
+
+QPushButton *plainButton(QWidget *content)
+{
+    auto *button = new QPushButton;
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(u"QPushButton { border: none; background: transparent; padding: 0; text-align: left; }"_s);
+    auto *layout = new QHBoxLayout(button);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    button->setMinimumHeight(content->sizeHint().height());
+    return button;
 }
 
 void clearLayout(QBoxLayout *layout)

@@ -7,6 +7,7 @@
 
 class QBoxLayout;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace obre::automationui {
@@ -46,6 +47,8 @@ QLabel *sectionLabel(const QString &title, int pointSize = 10);
 // A widget filled with `fill`, rounded and edged; its layout is `layout`.
 QWidget *card(QBoxLayout *layout, const QColor &fill, double fillOpacity, int radius, const QColor &edge = {},
               double edgeOpacity = 0, double edgeWidth = 0);
+// A whole widget as one plain button: no bezel, the full rectangle reacts to a click.
+QPushButton *plainButton(QWidget *content);
 // Removes and deletes every item of a layout.
 void clearLayout(QBoxLayout *layout);
 

@@ -14,24 +14,6 @@ using namespace Qt::StringLiterals;
 using namespace automationui;
 using Severity = OperationFinding::Severity;
 
-namespace {
-
-QPushButton *plainButton(QWidget *content)
-{
-    auto *button = new QPushButton;
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(u"QPushButton { border: none; background: transparent; padding: 0; text-align: left; }"_s);
-    auto *layout = new QHBoxLayout(button);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    button->setMinimumHeight(content->sizeHint().height());
-    return button;
-}
-
-} // namespace
-
 OperationRunSurfaceView::OperationRunSurfaceView(Operation operation, AutomationOperationStore &store, QWidget *parent)
     : QScrollArea(parent)
     , m_operation(std::move(operation))
