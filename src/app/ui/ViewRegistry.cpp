@@ -272,15 +272,20 @@ const ViewRegistry &ViewRegistry::builtIn()
                     guarded->navigation().setImportingSSH(false);
             }, parent);
         });
-        r.add(ViewKey::automationWorkspace, [](auto *, QWidget *parent) -> QWidget * {
+        // A window model without the automation store (tests) shows the placeholder.
+        r.add(ViewKey::automationWorkspace, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
             AutomationOperationStore *store = state ? state->services().automationOperations : nullptr;
-            return store ? new AutomationWorkspaceView(*store, UserDefaults::standard(), parent) : nullptr;
+            if (!store)
+                return placeholder(ViewKey::automationWorkspace)(tab, parent);
+            return new AutomationWorkspaceView(*store, UserDefaults::standard(), parent);
         });
-        r.add(ViewKey::automationOperationCatalog, [](auto *, QWidget *parent) -> QWidget * {
+        r.add(ViewKey::automationOperationCatalog, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
             AutomationOperationStore *store = state ? state->services().automationOperations : nullptr;
-            return store ? new AutomationOperationCatalogView(*store, parent) : nullptr;
+            if (!store)
+                return placeholder(ViewKey::automationOperationCatalog)(tab, parent);
+            return new AutomationOperationCatalogView(*store, parent);
         });
         r.add(ViewKey::tunnelsSidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);

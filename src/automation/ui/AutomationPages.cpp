@@ -419,6 +419,7 @@ void AutomationLandingView::build(QVBoxLayout *column)
 AutomationOperationCatalogView::AutomationOperationCatalogView(AutomationOperationStore &store, QWidget *parent)
     : AutomationPage(store, 0, parent)
 {
+    setObjectName(u"AutomationOperationCatalogView"_s);
     start();
 }
 
