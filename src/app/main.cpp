@@ -10,6 +10,8 @@
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "files/local/FolderSizeService.h"
+#include "automation/AutomationOperationStore.h"
+#include "platform/AppPaths.h"
 #include "identity/IdentityState.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
@@ -246,6 +248,19 @@ int main(int argc, char **argv)
     obre::KubernetesActionService kubernetesActions(std::move(actions));
     services.kubernetesOperations = &kubernetesOperations;
     services.kubernetesActions = &kubernetesActions;
+    // Automation runs are read-only checks started by the signed-in user; their history is kept
+    // beside the other records. Changing verbs wait for the change review.
+    obre::AutomationOperationStore::Options automation;
+    automation.runsFile = obre::AppPaths::dataFile(QStringLiteral("automation-runs.json"));
+    automation.audit = services.audit;
+    automation.actor = [&identity] {
+        const obre::OBREIdentitySession *session = identity.session();
+        if (!session)
+            return QString();
+        return session->user.email.isEmpty() ? session->user.displayName : session->user.email;
+    };
+    obre::AutomationOperationStore automationOperations(obre::KubernetesStore::shared(), std::move(automation));
+    services.automationOperations = &automationOperations;
     // The window's local-files tabs measure folders in one pool and share what they measured.
     obre::localfiles::FolderSizeService folderSizes;
     services.folderSizes = &folderSizes;

@@ -14,6 +14,7 @@ class FolderSizeService;
 
 class AppLogger;
 class AuditLogStore;
+class AutomationOperationStore;
 class ConnectivityRegistry;
 class HealthCheckService;
 class HistoryStore;
@@ -96,6 +97,7 @@ struct AppStateServices {
     KubernetesMetricsEngine *kubernetesMetrics = nullptr;
     K8sDrawerState *kubernetesDrawer = nullptr; // the cluster workspaces' drawer tab and height
     K8sColumnLayouts *kubernetesColumns = nullptr; // the Kubernetes tables' stored columns
+    AutomationOperationStore *automationOperations = nullptr; // the automation catalog, runs and history
 
     static AppStateServices shared();
 };

@@ -1,6 +1,8 @@
 #include "app/ui/ViewRegistry.h"
 
 #include "activity/HistoryFilters.h"
+#include "automation/ui/AutomationPages.h"
+#include "automation/ui/AutomationWorkspaceView.h"
 #include "activity/ui/HistoryMainView.h"
 #include "activity/ui/HistorySidebarPanel.h"
 #include "app/TabKinds.h"
@@ -291,6 +293,21 @@ const ViewRegistry &ViewRegistry::builtIn()
             return state ? new RunbooksV2Sidebar(state->navigation(), RunbookProjectStore::shared(),
                                                  RunbookExecutionRegistry::shared(), parent)
                          : nullptr;
+        });
+        // A window model without the automation store (tests) shows the placeholder.
+        r.add(ViewKey::automationWorkspace, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            AutomationOperationStore *store = state ? state->services().automationOperations : nullptr;
+            if (!store)
+                return placeholder(ViewKey::automationWorkspace)(tab, parent);
+            return new AutomationWorkspaceView(*store, UserDefaults::standard(), parent);
+        });
+        r.add(ViewKey::automationOperationCatalog, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            AutomationOperationStore *store = state ? state->services().automationOperations : nullptr;
+            if (!store)
+                return placeholder(ViewKey::automationOperationCatalog)(tab, parent);
+            return new AutomationOperationCatalogView(*store, parent);
         });
         r.add(ViewKey::tunnelsSidebarPanel, [](auto *, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "automation/OperationRecords.h"
+
+#include <QScrollArea>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace obre {
+
+class AutomationOperationStore;
+
+// A scrolling page on the automation background whose content is built afresh whenever the
+// store publishes a change.
+class AutomationPage : public QScrollArea {
+    Q_OBJECT
+public:
+    AutomationPage(AutomationOperationStore &store, int maxWidth, QWidget *parent = nullptr);
+
+protected:
+    virtual void build(QVBoxLayout *column) = 0;
+    // Call once the subclass is constructed.
+    void start();
+    AutomationOperationStore &store() const { return m_store; }
+
+private:
+    void scheduleRebuild();
+    AutomationOperationStore &m_store;
+    QVBoxLayout *m_column = nullptr;
+    bool m_pending = false;
+};
+
+// The page of one operation: what it targets, Run, its summary, preflight and recent runs.
+class AutomationOperationDetailView : public AutomationPage {
+    Q_OBJECT
+public:
+    AutomationOperationDetailView(Operation operation, AutomationOperationStore &store, QWidget *parent = nullptr);
+
+protected:
+    void build(QVBoxLayout *column) override;
+
+private:
+    Operation m_operation;
+};
+
+// The start page: what to run next, what is running, the pinned operations, open issues.
+class AutomationLandingView : public AutomationPage {
+    Q_OBJECT
+public:
+    explicit AutomationLandingView(AutomationOperationStore &store, QWidget *parent = nullptr);
+
+protected:
+    void build(QVBoxLayout *column) override;
+};
+
+// The catalog in the sidebar: one row per operation; a click selects it.
+class AutomationOperationCatalogView : public AutomationPage {
+    Q_OBJECT
+public:
+    explicit AutomationOperationCatalogView(AutomationOperationStore &store, QWidget *parent = nullptr);
+
+protected:
+    void build(QVBoxLayout *column) override;
+};
+
+// The right-hand column: overview of the selected operation or its run history.
+class AutomationOperationInspectorView : public QWidget {
+    Q_OBJECT
+public:
+    enum class InspectorTab { overview, history };
+    explicit AutomationOperationInspectorView(AutomationOperationStore &store, QWidget *parent = nullptr);
+    InspectorTab tab() const { return m_tab; }
+    void setTab(InspectorTab tab);
+
+private:
+    class Content;
+    void rebuildTabs();
+    AutomationOperationStore &m_store;
+    InspectorTab m_tab = InspectorTab::overview;
+    QWidget *m_tabBar = nullptr;
+    Content *m_content = nullptr;
+};
+
+} // namespace obre

@@ -1,0 +1,126 @@
+#include "automation/ui/AutomationWorkspaceView.h"
+
+#include "automation/AutomationOperationStore.h"
+#include "automation/ui/AutomationPages.h"
+#include "automation/ui/AutomationStyle.h"
+#include "automation/ui/OperationRunSurfaceView.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Symbols.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+using namespace automationui;
+
+AutomationWorkspaceView::AutomationWorkspaceView(AutomationOperationStore &store, UserDefaults &defaults,
+                                                 QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_defaults(defaults)
+    , m_inspectorVisible(defaults.boolOr(QLatin1StringView(inspectorVisibleKey), true))
+{
+    setObjectName(u"AutomationWorkspaceView"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"#AutomationWorkspaceView { background: %1; }"_s.arg(rgba(background)));
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_centre = new QWidget;
+    auto *centreLayout = new QVBoxLayout(m_centre);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    m_row->addWidget(m_centre, 1);
+
+    m_toggle = new QPushButton(m_centre);
+    m_toggle->setObjectName(u"inspectorToggle"_s);
+    m_toggle->setFixedSize(22, 22);
+    m_toggle->setCursor(Qt::PointingHandCursor);
+    m_toggle->setStyleSheet(u"QPushButton { background: %1; border: 1px solid %2; border-radius: 4px; }"_s.arg(
+        rgba(background, 0.7), rgba(hairline, 0.4)));
+    connect(m_toggle, &QPushButton::clicked, this, &AutomationWorkspaceView::toggleInspector);
+
+    auto *shortcut = new QShortcut(QKeySequence(u"Ctrl+Alt+B"_s), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, &AutomationWorkspaceView::toggleInspector);
+
+    const auto later = [this] { QTimer::singleShot(0, this, &AutomationWorkspaceView::updateCentre); };
+    connect(&m_store, &AutomationOperationStore::selectionChanged, this, later);
+    connect(&m_store, &AutomationOperationStore::runStatusChanged, this, later);
+    connect(&m_store, &AutomationOperationStore::operationsChanged, this, later);
+    updateCentre();
+    updateInspector();
+}
+
+void AutomationWorkspaceView::toggleInspector()
+{
+    m_inspectorVisible = !m_inspectorVisible;
+    m_defaults.setValue(QLatin1StringView(inspectorVisibleKey), m_inspectorVisible);
+    updateInspector();
+}
+
+void AutomationWorkspaceView::updateCentre()
+{
+    const auto selected = m_store.selectedOperation();
+    const OperationRunStatus &status = m_store.runStatus();
+    QString key = u"landing"_s;
+    if (selected) {
+        const bool ownRun = status.kind != OperationRunStatus::Kind::idle && status.operationID == selected->id;
+        key = (ownRun ? u"surface:"_s : u"detail:"_s) + selected->id.toString();
+    }
+    if (key == m_centreKey && m_centreView)
+        return;
+    m_centreKey = key;
+    delete m_centreView;
+    if (!selected)
+        m_centreView = new AutomationLandingView(m_store);
+    else if (key.startsWith(u"surface:"))
+        m_centreView = new OperationRunSurfaceView(*selected, m_store);
+    else
+        m_centreView = new AutomationOperationDetailView(*selected, m_store);
+    m_centre->layout()->addWidget(m_centreView);
+    m_toggle->raise();
+    placeToggle();
+}
+
+void AutomationWorkspaceView::updateInspector()
+{
+    if (m_inspectorVisible && !m_inspector) {
+        m_divider = new QWidget;
+        m_divider->setFixedWidth(1);
+        m_divider->setStyleSheet(u"background: %1;"_s.arg(rgba(primary, 0.15)));
+        m_row->addWidget(m_divider);
+        m_inspector = new AutomationOperationInspectorView(m_store);
+        m_inspector->setFixedWidth(320);
+        m_row->addWidget(m_inspector);
+    } else if (!m_inspectorVisible && m_inspector) {
+        delete m_inspector;
+        delete m_divider;
+        m_inspector = nullptr;
+        m_divider = nullptr;
+    }
+    const QColor tint = m_inspectorVisible ? primary : secondary;
+    m_toggle->setIcon(Symbols::icon(u"sidebar.right"_s, tint));
+    m_toggle->setIconSize(QSize(12, 12));
+    m_toggle->setToolTip(m_inspectorVisible ? u"Hide Inspector (Ctrl+Alt+B)"_s : u"Show Inspector (Ctrl+Alt+B)"_s);
+    placeToggle();
+}
+
+void AutomationWorkspaceView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeToggle();
+}
+
+void AutomationWorkspaceView::placeToggle()
+{
+    m_toggle->move(m_centre->width() - m_toggle->width() - 8, 8);
+    m_toggle->raise();
+}
+
+} // namespace obre
+
+#include "moc_AutomationWorkspaceView.cpp"

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QPushButton;
+
+namespace obre {
+
+class AutomationOperationStore;
+class AutomationOperationInspectorView;
+class UserDefaults;
+
+// The automation workspace: the landing page, an operation's detail page or its run surface
+// in the centre, and the inspector column at the trailing side (shown per the stored setting).
+class AutomationWorkspaceView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char *inspectorVisibleKey = "obre.automation.inspectorVisible";
+
+    AutomationWorkspaceView(AutomationOperationStore &store, UserDefaults &defaults, QWidget *parent = nullptr);
+
+    bool inspectorVisible() const { return m_inspectorVisible; }
+    void toggleInspector();
+    QWidget *centre() const { return m_centreView; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateCentre();
+    void updateInspector();
+    void placeToggle();
+
+    AutomationOperationStore &m_store;
+    UserDefaults &m_defaults;
+    bool m_inspectorVisible = true;
+    QWidget *m_centre = nullptr;
+    QWidget *m_centreView = nullptr;
+    QString m_centreKey;
+    QWidget *m_divider = nullptr;
+    AutomationOperationInspectorView *m_inspector = nullptr;
+    QPushButton *m_toggle = nullptr;
+    QHBoxLayout *m_row = nullptr;
+};
+
+} // namespace obre

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "automation/OperationRecords.h"
+
+#include <QList>
+#include <QPair>
+#include <QScrollArea>
+#include <QTimer>
+
+class QLabel;
+class QShortcut;
+class QVBoxLayout;
+
+namespace obre {
+
+class AutomationOperationStore;
+
+// The live surface of one run of an operation: status line with stopwatch and Stop, header,
+// progress and findings feed, then the verdict and what to do next once the run settles.
+class OperationRunSurfaceView : public QScrollArea {
+    Q_OBJECT
+public:
+    OperationRunSurfaceView(Operation operation, AutomationOperationStore &store, QWidget *parent = nullptr);
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    QWidget *statusLine();
+    QWidget *header();
+    QWidget *progressRow();
+    QWidget *feed();
+    QWidget *findingRow(int position, const OperationFinding &finding);
+    QWidget *verdictSection(const OperationRun &run);
+    QWidget *nextActionsSection();
+    void tick();
+
+    Operation m_operation;
+    AutomationOperationStore &m_store;
+    QVBoxLayout *m_column = nullptr;
+    QLabel *m_stopwatch = nullptr;
+    QShortcut *m_stopShortcut = nullptr;
+    QTimer m_stopwatchTimer;
+    QTimer m_ageTimer;
+    QList<QPair<QLabel *, QDateTime>> m_ages;
+    bool m_rebuildPending = false;
+};
+
+} // namespace obre

@@ -1,0 +1,148 @@
+#include "TestRegistry.h"
+
+#include "automation/AutomationOperationStore.h"
+#include "automation/OperationRecords.h"
+
+#include <QTest>
+
+using namespace obre;
+using Result = OperationRun::Result;
+
+namespace {
+
+const QDateTime t0 = QDateTime::fromString("2026-03-01T12:00:00Z", Qt::ISODate);
+
+OperationRun runOf(Result result, int critical, int warning, int healthy, std::optional<double> seconds)
+{
+    OperationRun run;
+    run.id = QUuid::createUuid();
+    run.operationID = QUuid::createUuid();
+    run.startedAt = t0;
+    if (seconds)
+        run.finishedAt = t0.addMSecs(qint64(*seconds * 1000));
+    run.result = result;
+    run.actor = "ada";
+    run.criticalFindings = critical;
+    run.warningFindings = warning;
+    run.healthyFindings = healthy;
+    run.findingsCount = critical + warning + healthy;
+    for (int i = 0; i < run.findingsCount && i < 8; ++i)
+        run.checks.append({QString("check %1").arg(i), OperationCheck::State::passed, {}});
+    return run;
+}
+
+} // namespace
+
+class OperationRecordsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void timeTexts_data()
+    {
+        QTest::addColumn<QString>("helper");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char *helper, double seconds, const char *text) {
+            QTest::addRow("%s %g", helper, seconds) << QString(helper) << seconds << QString(text);
+        };
+        row("relative", 4.9, "just now");
+        row("relative", -600, "just now");
+        row("relative", 0, "just now");
+        row("relative", 5, "5s ago");
+        row("relative", 59.9, "59s ago");
+        row("relative", 60, "1m ago");
+        row("relative", 3599, "59m ago");
+        row("relative", 3600, "1h ago");
+        row("relative", 86399, "23h ago");
+        row("relative", 86400, "1d ago");
+        row("stopwatch", 0, "00:00.0");
+        row("stopwatch", -3, "00:00.0");
+        row("stopwatch", 65.37, "01:05.3");
+        row("stopwatch", 59.96, "00:59.9");
+        row("stopwatch", 3600, "60:00.0");
+        row("stopwatch", 4503.25, "75:03.2");
+        row("duration", 0.4, "0s");
+        row("duration", 0.5, "1s");
+        row("duration", -0.5, "-1s");
+        row("duration", 59.5, "1m");
+        row("duration", 61, "1m 1s");
+        row("duration", 3599, "59m 59s");
+        row("duration", 3600, "1h 0m");
+        row("duration", 3661, "1h 1m");
+    }
+    void timeTexts()
+    {
+        QFETCH(QString, helper);
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        if (helper == "relative")
+            QCOMPARE(relativeTimeString(t0, t0.addMSecs(qint64(seconds * 1000))), text);
+        else if (helper == "stopwatch")
+            QCOMPARE(formatStopwatch(seconds), text);
+        else
+            QCOMPARE(formatDuration(seconds), text);
+    }
+
+    void labelsAndWords()
+    {
+        const QUuid c = QUuid::createUuid();
+        QCOMPARE(OperationTarget::workload(c, "prod", "shop", "api", "Deployment").label(), "Deployment/api");
+        QCOMPARE(OperationTarget::namespaceOf(c, "prod", "kube-system").label(), "prod / kube-system");
+        QCOMPARE(OperationTarget::workspace().label(), "Workspace");
+        QVERIFY(!operationVerbs.fromRaw(u"Inspect"));
+        QCOMPARE(verbTitle(*operationVerbs.fromRaw(u"timeline")), "Open");
+        QCOMPARE(verbPastTenseTitle(OperationVerb::sweep), "Swept");
+        QVERIFY(!isReadOnlyVerb(OperationVerb::drain));
+        QCOMPARE((OperationSummary{0, 3, {}}).successLabel(), "no runs yet");
+        QCOMPARE((OperationSummary{2, 0, {}}).successLabel(), "0/2 ✓");
+        QVERIFY(!(OperationSummary{1, 0, runOf(Result::failed, 0, 0, 0, std::nullopt)}).lastRunDurationLabel());
+    }
+
+    void verdicts_data()
+    {
+        QTest::addColumn<OperationRun>("run");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("detail");
+        QTest::addRow("succeeded") << runOf(Result::succeeded, 0, 0, 8, 12.34) << "Inspection complete · 8 checks in 00:12.3"
+                                   << "8 healthy. No remediation suggested.";
+        QTest::addRow("partial") << runOf(Result::partial, 2, 2, 4, 1.0) << "Inspection complete · 4 findings in 00:01.0"
+                                 << "2 critical · 2 warnings · 4 healthy. Review findings above; remediation "
+                                    "operations live in the catalog.";
+        QTest::addRow("one finding") << runOf(Result::partial, 0, 1, 7, 1.0) << "Inspection complete · 1 finding in 00:01.0"
+                                     << "1 warning · 7 healthy. Review findings above; remediation operations live "
+                                        "in the catalog.";
+        QTest::addRow("failed") << runOf(Result::failed, 0, 0, 0, std::nullopt) << "Inspection halted · —"
+                                << "0 healthy. Inspection failed before completion.";
+        QTest::addRow("cancelled") << runOf(Result::cancelled, 0, 0, 5, 3.15)
+                                   << "Inspection stopped at 5 of 8 checks · 00:03.1"
+                                   << "5 healthy. The inspection was stopped before all probes ran; results above "
+                                      "are partial.";
+    }
+    void verdicts()
+    {
+        QFETCH(OperationRun, run);
+        QFETCH(QString, headline);
+        QFETCH(QString, detail);
+        QCOMPARE(verdictHeadline(run, 8), headline);
+        QCOMPARE(verdictDetail(run), detail);
+    }
+
+    void runsRoundTripThroughJson()
+    {
+        OperationRun run = runOf(Result::partial, 1, 2, 3, 4.5);
+        run.checks.append({"Failed jobs", OperationCheck::State::notRun, "jobs: no access"});
+        run.error = "why";
+        QCOMPARE(OperationRun::fromJson(run.toJson()), run);
+        OperationRun open = runOf(Result::failed, 0, 0, 0, std::nullopt);
+        QCOMPARE(OperationRun::fromJson(open.toJson()), open);
+        QJsonObject bad = run.toJson();
+        bad.insert("result", "Partial");
+        QVERIFY(!OperationRun::fromJson(bad));
+        bad = run.toJson();
+        bad.insert("criticalFindings", "1");
+        QVERIFY(!OperationRun::fromJson(bad));
+    }
+};
+
+OBRE_TEST(OperationRecordsTest)
+#include "OperationRecordsTest.moc"
