@@ -21,6 +21,15 @@ RDPSessionView::RDPSessionView(const QUuid &tabId, const Session &session, RDPTa
     layout->setContentsMargins(0, 0, 0, 0);
     if (m_services.manager)
         m_attempt = m_services.manager->attemptOf(tabId);
+    // A record the tab changes (the standard-security permission) is the one later attempts use.
+    if (auto save = m_services.saveSession) {
+        m_services.saveSession = [this, save](const Session &changed) {
+            m_session = changed;
+            if (m_services.manager)
+                m_services.manager->updateSessionInfo(m_tabId, changed);
+            save(changed);
+        };
+    }
     makeSurface();
 }
 
