@@ -115,6 +115,12 @@ private slots:
         QCOMPARE(desktop->frameSize(), QSize(1920, 1080));
         QVERIFY(engine.driver().negotiatedSecurity().has_value());
 
+        // The server's picture shows (the terminal is white on the black root window).
+        QTRY_VERIFY_WITH_TIMEOUT(desktop->grab().toImage().pixelColor(desktop->width() / 20, desktop->height() / 10)
+                                     != QColor(Qt::black),
+                                 tabConnectDeadlineMs);
+        test::saveShot(view, QStringLiteral("rdp-live-desktop"));
+
         // Over the terminal (focus follows the pointer) type "ok" and Enter by native key codes.
         const QRectF shown = rdpFrameRect(QSizeF(desktop->size()), desktop->frameSize());
         const QPointF over(shown.left() + 100 * shown.width() / 1920, shown.top() + 100 * shown.height() / 1080);
@@ -123,8 +129,6 @@ private slots:
         for (quint32 keycode : {32u, 45u, 36u})
             typeKey(*desktop, keycode);
         QTRY_COMPARE_WITH_TIMEOUT(typedFile(out), QByteArray("ok"), tabConnectDeadlineMs);
-        QTest::qWait(500); // the screenshot only: let the picture settle
-        test::saveShot(view, QStringLiteral("rdp-live-desktop"));
 
         // The engine belongs to the manager: a new view of the same tab shows it still connected.
         RDPSessionView again(tab, session, services);

@@ -123,10 +123,10 @@ struct TabRig {
         QStringList out;
         for (const QLabel *label : surface().findChildren<QLabel *>())
             if (label->isVisibleTo(view.get()) && !label->text().isEmpty())
-                out.append(label->text());
+                out.append(label->text().remove(u'\n'));
         for (const QPushButton *button : surface().findChildren<QPushButton *>())
             if (button->isVisibleTo(view.get()))
-                out.append(button->text());
+                out.append(button->text().replace(u"&&"_s, u"&"_s));
         return out;
     }
 };

@@ -202,6 +202,9 @@ QWidget *card(const Session &session, QWidget *body, QWidget *parent)
     bodyLayout->addWidget(body);
     column->addWidget(bodyHolder);
 
+    // Wrapped texts need the height they take at the card's fixed width; the centring layout
+    // around the card would otherwise squeeze it to its one-line height.
+    frame->setMinimumHeight(column->totalHeightForWidth(frame->width()));
     outer->addWidget(frame, 0, Qt::AlignHCenter);
     outer->addStretch();
     return page;

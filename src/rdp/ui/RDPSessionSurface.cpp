@@ -84,29 +84,40 @@ QWidget *certificateRows(const RDPCertificateInfo &certificate)
     const auto when = [](const std::optional<QDateTime> &at) {
         return at ? at->toUTC().toString(u"yyyy-MM-dd HH:mm 'UTC'"_s) : u"\u2014"_s;
     };
+    // The fingerprint in lines of eight bytes, so it is read whole, never cut.
+    QStringList bytes = certificate.fingerprint.toUpper().split(u':');
+    QStringList lines;
+    for (qsizetype i = 0; i < bytes.size(); i += 8)
+        lines.append(bytes.mid(i, 8).join(u':'));
+    const QString fingerprint = lines.join(u":\n");
     const QList<std::pair<QString, QString>> rows{
         {u"Host"_s, certificate.host + u':' + QString::number(certificate.port)},
         {u"Common Name"_s, certificate.commonName.isEmpty() ? u"\u2014"_s : certificate.commonName},
         {u"Issuer"_s, certificate.issuer.isEmpty() ? u"\u2014"_s : certificate.issuer},
         {u"Valid From"_s, when(certificate.validFrom)},
         {u"Valid Until"_s, when(certificate.validUntil)},
-        {u"SHA-256"_s, certificate.fingerprint.toUpper()},
+        {u"SHA-256"_s, fingerprint},
     };
     int row = 0;
     for (const auto &[label, value] : rows) {
         QLabel *name = sheetParts::text(label, 11, u"#6E6E6E"_s, QFont::DemiBold);
         QLabel *text = sheetParts::text(value, 11, u"#E8E8E8"_s);
-        text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         if (label == u"SHA-256"_s) {
             QFont mono(u"monospace"_s);
-            mono.setPixelSize(10);
+            mono.setPixelSize(9);
             text->setFont(mono);
+        } else {
+            // Long names are shortened on screen and shown whole in the tooltip.
+            text->setToolTip(value);
+            text->setText(text->fontMetrics().elidedText(value, Qt::ElideMiddle, 220));
         }
+        text->setMinimumHeight(text->sizeHint().height());
         layout->addWidget(name, row, 0, Qt::AlignTop);
         layout->addWidget(text, row, 1);
         ++row;
     }
+    grid->setMinimumHeight(layout->sizeHint().height());
     layout->setColumnStretch(1, 1);
     return grid;
 }
@@ -489,7 +500,7 @@ QWidget *RDPSessionSurface::certificateBody(const RDPCertificatePrompt &prompt)
                 : u"First connection to this server. Verify its certificate below, then trust it to continue."_s,
         12, u"#A0A0A0"_s);
     explanation->setWordWrap(true);
-    QPushButton *trust = rdpCard::button(changed ? u"Trust New Cert & Connect"_s : u"Trust & Connect"_s,
+    QPushButton *trust = rdpCard::button(changed ? u"Trust New Cert && Connect"_s : u"Trust && Connect"_s,
                                          u"checkmark.shield"_s, changed ? u"#F87171"_s : m_session.colorHex, true);
     trust->setObjectName(u"RDPTrustButton"_s);
     connect(trust, &QPushButton::clicked, this, [this, prompt] { trustAndRetry(prompt); });

@@ -187,7 +187,8 @@ void RDPToolbar::refresh()
         m_quality->setToolTip(tip);
     }
     const bool captured = m_engine->inputCaptured();
-    m_capture->setText(captured ? u"\u25CF Input captured"_s : u"\u25CF Click to capture"_s);
+    m_capture->setText(captured ? u"<span style='color:#34C759'>\u25CF</span> Input captured"_s
+                                : u"<span style='color:#6E6E6E'>\u25CF</span> Click to capture"_s);
     m_capture->setStyleSheet(captured ? pillStyle(u"rgba(52,199,89,0.12)"_s, u"rgba(52,199,89,0.4)"_s, u"#E8E8E8"_s)
                                       : pillStyle(u"#191A1B"_s, u"#34373F"_s, u"#A0A0A0"_s));
     m_capture->setToolTip(captured ? u"Keyboard & mouse are being sent to the remote desktop"_s
