@@ -16,7 +16,6 @@
 #include "rdp/ui/RDPSessionView.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,12 +29,6 @@ using test::errorText;
 namespace {
 
 constexpr int tabConnectDeadlineMs = 60000; // only catches a hang
-
-QByteArray typedFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void pressConnect(RDPSessionView &view)
 {
@@ -63,12 +56,9 @@ private slots:
         RdpServerFixture server;
         auto started = server.start();
         QVERIFY2(started, errorText(started).constData());
-        const QString out = server.directory() + QStringLiteral("/typed");
-        auto client = server.startClient(
-            QStringLiteral("/usr/bin/xterm"),
-            {QStringLiteral("-geometry"), QStringLiteral("80x24+0+0"), QStringLiteral("-e"), QStringLiteral("/bin/sh"),
-             QStringLiteral("-c"), QStringLiteral("read -r line; printf %s \"$line\" > '%1'").arg(out)});
-        QVERIFY2(client, errorText(client).constData());
+        auto reader = server.startLineReader();
+        QVERIFY2(reader, errorText(reader).constData());
+        const QString out = *reader;
 
         UserDefaults defaults(test::TestHome::current().root() + QStringLiteral("/rdp-live-tab.conf"));
         AuditLogStore audit(std::nullopt, defaults);
@@ -128,7 +118,7 @@ private slots:
         QApplication::sendEvent(desktop, &move);
         for (quint32 keycode : {32u, 45u, 36u})
             typeKey(*desktop, keycode);
-        QTRY_COMPARE_WITH_TIMEOUT(typedFile(out), QByteArray("ok"), tabConnectDeadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(RdpServerFixture::linesRead(out), QByteArray("ok"), tabConnectDeadlineMs);
 
         // The engine belongs to the manager: a new view of the same tab shows it still connected.
         RDPSessionView again(tab, session, services);
