@@ -13,6 +13,7 @@
 #include "rdp/RDPSessionManager.h"
 #include "rdp/session/RDPSession.h"
 #include "rdp/ui/RDPDesktopWidget.h"
+#include "rdp/ui/RDPInfoPanel.h"
 #include "rdp/ui/RDPSessionSurface.h"
 #include "rdp/ui/RDPSessionView.h"
 #include "rdp/ui/RDPToolbar.h"
@@ -426,6 +427,34 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(driver.resizes.size(), 1, deadlineMs);
         QCOMPARE(driver.resizes.first(), (std::pair{1200, 800}));
         engine.stopMetrics(true);
+    }
+
+    // The details name the security the connection negotiated, never a fixed text.
+    void infoPanelShowsWhatWasNegotiated()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        rig.find<QPushButton>(QStringLiteral("RDPInfoButton"))->click();
+        auto *info = rig.find<RDPInfoPanel>(QStringLiteral("RDPInfoPanel"));
+        QVERIFY(info);
+        QCOMPARE(info->value(QStringLiteral("Security")), QStringLiteral("\u2014"));
+        rig.driver().security = RDPNegotiatedSecurity::nla;
+        rig.driver().rtt = 42;
+        rig.engine().metricsTick();
+        QCOMPARE(info->value(QStringLiteral("Security")), QStringLiteral("NLA (CredSSP) over TLS"));
+        QCOMPARE(info->value(QStringLiteral("Network RTT")), QStringLiteral("42 ms"));
+        QCOMPARE(info->value(QStringLiteral("Resolution")), QStringLiteral("1920 \u00D7 1080"));
+        rig.driver().security = RDPNegotiatedSecurity::standardRDP;
+        rig.engine().metricsTick();
+        QCOMPARE(info->value(QStringLiteral("Security")), QStringLiteral("Standard RDP security"));
+        QCoreApplication::processEvents(); // the picture only: lay the changed chips out
+        test::saveShot(*rig.view, QStringLiteral("rdp-connected-info"));
+        QCOMPARE(RDPInfoPanel::connectedForText(425), QStringLiteral("07:05"));
+        QCOMPARE(RDPInfoPanel::connectedForText(3600), QStringLiteral("1:00:00"));
+        QCOMPARE(RDPInfoPanel::connectedForText(93789), QStringLiteral("26:03:09"));
+        QCOMPARE(RDPInfoPanel::connectedForText(-4), QStringLiteral("00:00"));
     }
 
     void powerActionsReportOnlyDeliveredCommands()

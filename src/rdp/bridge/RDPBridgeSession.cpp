@@ -300,8 +300,11 @@ uint32_t sampleRtt(rdpContext *context, HANDLE *handles, DWORD count)
             continue;
         tcp_info info{};
         socklen_t size = sizeof info;
-        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
-            return (info.tcpi_rtt ? info.tcpi_rtt : info.tcpi_rttvar) / 1000;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0) {
+            // Microseconds; a round trip under a millisecond still counts as one, not as none.
+            const uint32_t micros = info.tcpi_rtt ? info.tcpi_rtt : info.tcpi_rttvar;
+            return micros == 0 ? 0 : std::max<uint32_t>(1, (micros + 500) / 1000);
+        }
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "rdp/ui/RDPCardParts.h"
 #include "rdp/ui/RDPDesktopWidget.h"
 #include "rdp/ui/RDPFullScreenWindow.h"
+#include "rdp/ui/RDPInfoPanel.h"
 #include "rdp/ui/RDPToolbar.h"
 #include "security/SecretReference.h"
 #include "security/VaultClient.h"
@@ -580,7 +581,14 @@ QWidget *RDPSessionSurface::connectedPage()
     const auto followFrames = [this, waiting] { waiting->setVisible(m_engine && m_engine->frameGeneration() == 0); };
     connect(m_engine, &RDPSession::changed, waiting, followFrames);
     followFrames();
-    layout->addWidget(area, 1);
+    auto *beside = new QHBoxLayout;
+    beside->setSpacing(0);
+    beside->addWidget(area, 1);
+    auto *info = new RDPInfoPanel(m_session, *m_engine);
+    info->hide();
+    connect(m_toolbar, &RDPToolbar::infoToggled, info, &QWidget::setVisible);
+    beside->addWidget(info);
+    layout->addLayout(beside, 1);
     return page;
 }
 

@@ -142,10 +142,19 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     m_quality->setObjectName(u"RDPQualityChip"_s);
     m_quality->setStyleSheet(pillStyle(u"#191A1B"_s, u"#34373F"_s, u"#A0A0A0"_s));
     row->addWidget(m_quality);
+    m_quality->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_capture = new QLabel;
     m_capture->setObjectName(u"RDPCapturePill"_s);
+    m_capture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_capture);
     row->addWidget(sheetParts::text(rdpCard::endpoint(session), 11, u"#A0A0A0"_s));
+
+    QPushButton *info = barButton(u"Info"_s, u"info.circle"_s, plainStyle);
+    info->setObjectName(u"RDPInfoButton"_s);
+    info->setCheckable(true);
+    info->setToolTip(u"Show the connection details"_s);
+    connect(info, &QPushButton::toggled, this, &RDPToolbar::infoToggled);
+    row->addWidget(info);
 
     QPushButton *full = barButton(u"Full Screen"_s, u"arrow.up.left.and.arrow.down.right"_s,
                                   u"QPushButton { color: #E8E8E8; background: #191A1B; border: 0.5px solid #34373F; "
@@ -185,12 +194,15 @@ void RDPToolbar::refresh()
         if (const auto quality = m_engine->connectionQuality())
             tip += u" \u2014 "_s + qualityWord(*quality);
         m_quality->setToolTip(tip);
+        // The style sheet's padding and outline come on top of the text.
+        m_quality->setFixedWidth(m_quality->fontMetrics().horizontalAdvance(text) + 20);
     }
     const bool captured = m_engine->inputCaptured();
     m_capture->setText(captured ? u"<span style='color:#34C759'>\u25CF</span> Input captured"_s
                                 : u"<span style='color:#6E6E6E'>\u25CF</span> Click to capture"_s);
     m_capture->setStyleSheet(captured ? pillStyle(u"rgba(52,199,89,0.12)"_s, u"rgba(52,199,89,0.4)"_s, u"#E8E8E8"_s)
                                       : pillStyle(u"#191A1B"_s, u"#34373F"_s, u"#A0A0A0"_s));
+    m_capture->setFixedWidth(m_capture->fontMetrics().horizontalAdvance(captured ? u"\u25CF Input captured"_s : u"\u25CF Click to capture"_s) + 22);
     m_capture->setToolTip(captured ? u"Keyboard & mouse are being sent to the remote desktop"_s
                                    : u"Click the remote desktop to send keyboard & mouse"_s);
 }

@@ -38,6 +38,7 @@ public:
 
 signals:
     void fullScreenRequested();
+    void infoToggled(bool shown);
 
 private:
     void refresh();
