@@ -142,57 +142,58 @@ bool startTerminalAndView(benchmark::State &state, Viewer &viewer, const QString
     return true;
 }
 
-void BM_ChangingDesktopFps(benchmark::State &state)
+// A terminal over the whole screen scrolling random text without pause, shown by `viewer`;
+// `measure` runs once per iteration around five seconds of it and gets the seconds and pictures.
+void measureScrollingDesktop(benchmark::State &state, Viewer &viewer,
+                             const std::function<std::function<void(double, double)>()> &measure)
 {
-    // A terminal over the whole screen scrolling random text without pause.
-    Viewer viewer;
     if (!startTerminalAndView(state, viewer, QStringLiteral("320x83+0+0"),
                               {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
                                QStringLiteral("while :; do head -c 200000 /dev/urandom | base64; done")}))
         return;
     waitFor([] { return false; }, 1000); // let the terminal fill the screen
     for (auto _ : state) {
-        const quint64 pictures = viewer.pictures, pixels = viewer.damagedPixels;
-        const double cpu = cpuSeconds();
+        const quint64 pictures = viewer.pictures;
+        const auto finish = measure();
         QElapsedTimer timer;
         timer.start();
         waitFor([] { return false; }, 5000);
         const double seconds = double(timer.elapsed()) / 1000.0;
         const double frames = double(viewer.pictures - pictures);
         state.counters["fps"] = frames / seconds;
-        state.counters["cpu_ms_per_frame"] = frames > 0 ? (cpuSeconds() - cpu) * 1000.0 / frames : 0;
-        state.counters["damaged_share"] =
-            frames > 0 ? double(viewer.damagedPixels - pixels) / (frames * 1920.0 * 1080.0) : 0;
+        finish(seconds, frames);
     }
     world->server->stop();
     world->server->start();
+}
+
+void BM_ChangingDesktopFps(benchmark::State &state)
+{
+    Viewer viewer;
+    measureScrollingDesktop(state, viewer, [&] {
+        const quint64 pixels = viewer.damagedPixels;
+        const double cpu = cpuSeconds();
+        return std::function<void(double, double)>([&state, &viewer, pixels, cpu](double, double frames) {
+            state.counters["cpu_ms_per_frame"] = frames > 0 ? (cpuSeconds() - cpu) * 1000.0 / frames : 0;
+            state.counters["damaged_share"] =
+                frames > 0 ? double(viewer.damagedPixels - pixels) / (frames * 1920.0 * 1080.0) : 0;
+        });
+    });
 }
 BENCHMARK(BM_ChangingDesktopFps)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_DesktopViewUiThread(benchmark::State &state)
 {
-    // The same scrolling terminal, shown by the desktop view at 1920x1080: pictures per second
-    // and the UI thread's CPU time per picture (copy of the damage, repaint of what changed).
+    // The desktop view at 1920x1080: the UI thread's CPU time per picture (copy of the damage,
+    // repaint of what changed).
     Viewer viewer;
     viewer.view = true;
-    if (!startTerminalAndView(state, viewer, QStringLiteral("320x83+0+0"),
-                              {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                               QStringLiteral("while :; do head -c 200000 /dev/urandom | base64; done")}))
-        return;
-    waitFor([] { return false; }, 1000);
-    for (auto _ : state) {
-        const quint64 pictures = viewer.pictures;
+    measureScrollingDesktop(state, viewer, [&] {
         const double ui = threadCpuSeconds();
-        QElapsedTimer timer;
-        timer.start();
-        waitFor([] { return false; }, 5000);
-        const double seconds = double(timer.elapsed()) / 1000.0;
-        const double frames = double(viewer.pictures - pictures);
-        state.counters["fps"] = frames / seconds;
-        state.counters["ui_ms_per_frame"] = frames > 0 ? (threadCpuSeconds() - ui) * 1000.0 / frames : 0;
-    }
-    world->server->stop();
-    world->server->start();
+        return std::function<void(double, double)>([&state, ui](double, double frames) {
+            state.counters["ui_ms_per_frame"] = frames > 0 ? (threadCpuSeconds() - ui) * 1000.0 / frames : 0;
+        });
+    });
 }
 BENCHMARK(BM_DesktopViewUiThread)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
