@@ -33,6 +33,11 @@ RDPSessionView::RDPSessionView(const QUuid &tabId, const Session &session, RDPTa
     makeSurface();
 }
 
+RDPSessionSurface *RDPSessionView::surface() const
+{
+    return m_surface;
+}
+
 void RDPSessionView::makeSurface()
 {
     if (!m_services.manager)

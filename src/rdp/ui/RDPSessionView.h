@@ -19,7 +19,7 @@ class RDPSessionView : public QWidget {
 public:
     RDPSessionView(const QUuid &tabId, const Session &session, RDPTabServices services, QWidget *parent = nullptr);
 
-    RDPSessionSurface *surface() const { return m_surface; }
+    RDPSessionSurface *surface() const;
     int attempt() const { return m_attempt; }
     void retry(const QString &password);
 
