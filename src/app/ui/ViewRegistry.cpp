@@ -315,8 +315,15 @@ const ViewRegistry &ViewRegistry::builtIn()
         // An RDP tab: its engine lives in the window's session manager, so the view may come and go.
         r.add(ViewKey::rdpSession, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             AppState *model = findWindowModel(parent);
-            if (!tab || !model || !model->services().rdpSessions)
+            if (!model)
                 return nullptr;
+            if (!tab || !model->services().rdpSessions) {
+                auto *label = new QLabel(u"Open a remote desktop session from the sidebar."_s, parent);
+                label->setObjectName(viewName(ViewKey::rdpSession));
+                label->setAlignment(Qt::AlignCenter);
+                label->setStyleSheet(u"color: #6E6E6E;"_s);
+                return label;
+            }
             QPointer<AppState> state(model);
             RDPTabServices services;
             services.manager = model->services().rdpSessions;
