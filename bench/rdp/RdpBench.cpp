@@ -1,19 +1,23 @@
 // What the remote-desktop engine costs against a local RDP server at 1920x1080: pictures per
 // second while the whole screen keeps changing, the time from a key to the picture that shows
-// it, and the process CPU time per picture.
+// it, the process CPU time per picture, and the UI thread's time per picture of the live
+// desktop view (copying the changed rectangles and painting them).
 #include "RdpServerFixture.h"
 #include "TestHome.h"
 
 #include "rdp/session/LiveRDPSessionDriver.h"
 #include "rdp/session/RDPSession.h"
+#include "rdp/ui/RDPDesktopWidget.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+
+#include <ctime>
 
 #include <functional>
 #include <memory>
@@ -45,8 +49,18 @@ double cpuSeconds()
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A connected session whose every announced picture is copied, as the desktop view does.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// A connected session whose every announced picture is copied, as the desktop view does; with
+// `view`, the desktop view itself copies and paints them.
 struct Viewer {
+    bool view = false;
+    std::unique_ptr<RDPDesktopWidget> desktop;
     std::unique_ptr<RDPSession> session;
     LiveRDPSessionDriver *driver = nullptr;
     RDPFrameSnapshot frame;
@@ -79,6 +93,10 @@ struct Viewer {
             if (session->frameGeneration() == last)
                 return;
             last = session->frameGeneration();
+            if (desktop) {
+                ++pictures;
+                return;
+            }
             if (driver->updateFrame(frame)) {
                 ++pictures;
                 for (const QRect &r : std::as_const(frame.damage))
@@ -87,12 +105,18 @@ struct Viewer {
                     onPicture();
             }
         });
+        if (view) {
+            desktop = std::make_unique<RDPDesktopWidget>(*session);
+            desktop->resize(1920, 1080);
+            desktop->show();
+        }
         session->connect(config, QString());
         return waitFor([&] { return session->state().state == RDPConnectionState::Case::connected; })
                && waitFor([&] { return pictures > 0; });
     }
     ~Viewer()
     {
+        desktop.reset();
         if (driver)
             driver->teardown();
     }
@@ -118,32 +142,60 @@ bool startTerminalAndView(benchmark::State &state, Viewer &viewer, const QString
     return true;
 }
 
-void BM_ChangingDesktopFps(benchmark::State &state)
+// A terminal over the whole screen scrolling random text without pause, shown by `viewer`;
+// `measure` runs once per iteration around five seconds of it and gets the seconds and pictures.
+void measureScrollingDesktop(benchmark::State &state, Viewer &viewer,
+                             const std::function<std::function<void(double, double)>()> &measure)
 {
-    // A terminal over the whole screen scrolling random text without pause.
-    Viewer viewer;
     if (!startTerminalAndView(state, viewer, QStringLiteral("320x83+0+0"),
                               {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
                                QStringLiteral("while :; do head -c 200000 /dev/urandom | base64; done")}))
         return;
     waitFor([] { return false; }, 1000); // let the terminal fill the screen
     for (auto _ : state) {
-        const quint64 pictures = viewer.pictures, pixels = viewer.damagedPixels;
-        const double cpu = cpuSeconds();
+        const quint64 pictures = viewer.pictures;
+        const auto finish = measure();
         QElapsedTimer timer;
         timer.start();
         waitFor([] { return false; }, 5000);
         const double seconds = double(timer.elapsed()) / 1000.0;
         const double frames = double(viewer.pictures - pictures);
         state.counters["fps"] = frames / seconds;
-        state.counters["cpu_ms_per_frame"] = frames > 0 ? (cpuSeconds() - cpu) * 1000.0 / frames : 0;
-        state.counters["damaged_share"] =
-            frames > 0 ? double(viewer.damagedPixels - pixels) / (frames * 1920.0 * 1080.0) : 0;
+        finish(seconds, frames);
     }
     world->server->stop();
     world->server->start();
 }
+
+void BM_ChangingDesktopFps(benchmark::State &state)
+{
+    Viewer viewer;
+    measureScrollingDesktop(state, viewer, [&] {
+        const quint64 pixels = viewer.damagedPixels;
+        const double cpu = cpuSeconds();
+        return std::function<void(double, double)>([&state, &viewer, pixels, cpu](double, double frames) {
+            state.counters["cpu_ms_per_frame"] = frames > 0 ? (cpuSeconds() - cpu) * 1000.0 / frames : 0;
+            state.counters["damaged_share"] =
+                frames > 0 ? double(viewer.damagedPixels - pixels) / (frames * 1920.0 * 1080.0) : 0;
+        });
+    });
+}
 BENCHMARK(BM_ChangingDesktopFps)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_DesktopViewUiThread(benchmark::State &state)
+{
+    // The desktop view at 1920x1080: the UI thread's CPU time per picture (copy of the damage,
+    // repaint of what changed).
+    Viewer viewer;
+    viewer.view = true;
+    measureScrollingDesktop(state, viewer, [&] {
+        const double ui = threadCpuSeconds();
+        return std::function<void(double, double)>([&state, ui](double, double frames) {
+            state.counters["ui_ms_per_frame"] = frames > 0 ? (threadCpuSeconds() - ui) * 1000.0 / frames : 0;
+        });
+    });
+}
+BENCHMARK(BM_DesktopViewUiThread)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_KeyToPictureLatency(benchmark::State &state)
 {
@@ -184,7 +236,9 @@ BENCHMARK(BM_KeyToPictureLatency)->Iterations(1)->Unit(benchmark::kMillisecond)-
 int main(int argc, char **argv)
 {
     test::TestHome home;
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     World w;
     world = &w;
     w.server = std::make_unique<test::RdpServerFixture>();

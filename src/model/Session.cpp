@@ -52,6 +52,7 @@ std::optional<Session> Session::fromJson(const QJsonValue &value)
     s.siteId = json::uuid(o.value(QLatin1String("siteId")));
     s.tunnelId = json::uuid(o.value(QLatin1String("tunnelId")));
     s.secretRef = json::string(o.value(QLatin1String("secretRef")));
+    s.allowStandardRDPSecurity = json::boolean(o.value(QLatin1String("allowStandardRDPSecurity"))).value_or(false);
     return s;
 }
 
@@ -71,6 +72,10 @@ QJsonObject Session::toJson() const
 void Session::write(JsonWriter &w) const
 {
     w.beginObject();
+    if (allowStandardRDPSecurity) {
+        w.key(QLatin1StringView("allowStandardRDPSecurity"));
+        w.boolean(true);
+    }
     w.key(QLatin1StringView("colorHex"));
     w.string(colorHex);
     w.key(QLatin1StringView("domain"));
@@ -191,6 +196,7 @@ size_t qHash(const Session &s, size_t seed)
     seed = combine(seed, s.tunnelId.has_value());
     seed = combine(seed, s.secretRef.value_or(QString()));
     seed = combine(seed, s.secretRef.has_value());
+    seed = combine(seed, s.allowStandardRDPSecurity);
     return seed;
 }
 

@@ -33,6 +33,9 @@ struct Session {
     std::optional<QUuid> siteId;
     std::optional<QUuid> tunnelId; // a saved tunnel a remote-desktop session connects through
     std::optional<QString> secretRef; // Vault secret holding the login password
+    // A remote-desktop host the user allowed to fall back to standard RDP security (no server
+    // certificate to check); stored only when set.
+    bool allowStandardRDPSecurity = false;
     // A stored port that reads as no whole number (a fraction, a text that is no decimal
     // number, another kind of value), kept as stored so that saving writes it back while
     // `port` stays `unreadablePortNumber`, which no connection accepts. Setting `port`

@@ -1,6 +1,7 @@
 #include "RDPAuditEvents.h"
 
 #include "logging/AuditLogStore.h"
+#include "model/Session.h"
 
 namespace obre::RDPAuditEvents {
 
@@ -23,7 +24,113 @@ void certificateEvent(const QString &action, AuditSeverity severity, const QStri
                                 std::nullopt, message, details, AuditResult::success);
 }
 
+void sessionEvent(AuditLogStore &audit, const Session &session, const QString &action, AuditSeverity severity,
+                  const QString &message, QMap<QString, QString> details, AuditResult result,
+                  std::optional<QString> error = std::nullopt, bool withUser = true)
+{
+    if (!session.host.isEmpty())
+        details.insert(QStringLiteral("host"), session.host);
+    details.insert(QStringLiteral("port"), QString::number(session.port == 0 ? 3389 : session.port));
+    if (withUser && !session.username.isEmpty())
+        details.insert(QStringLiteral("remoteUser"), session.username);
+    if (withUser && !session.domain.isEmpty())
+        details.insert(QStringLiteral("domain"), session.domain);
+    audit.log(AuditCategory::rdp, action, severity, AuditTargetType::host, session.id,
+              session.host.isEmpty() ? std::nullopt : std::optional(session.host), std::nullopt, std::nullopt,
+              std::nullopt, message, details, result, std::move(error));
+}
+
 } // namespace
+
+QString endpoint(const Session &session)
+{
+    return session.host + u':' + QString::number(session.port == 0 ? 3389 : session.port);
+}
+
+void connectStarted(AuditLogStore &audit, const Session &session)
+{
+    sessionEvent(audit, session, QStringLiteral("rdp_session_connect_started"), AuditSeverity::info,
+                 QStringLiteral("RDP connect started to ") + endpoint(session), {}, AuditResult::success);
+}
+
+void connected(AuditLogStore &audit, const Session &session, std::optional<QString> resolution)
+{
+    QMap<QString, QString> details;
+    if (resolution && !resolution->isEmpty())
+        details.insert(QStringLiteral("resolution"), *resolution);
+    sessionEvent(audit, session, QStringLiteral("rdp_session_connected"), AuditSeverity::info,
+                 QStringLiteral("RDP session connected to ") + endpoint(session), details, AuditResult::success);
+}
+
+void connectFailed(AuditLogStore &audit, const Session &session, const QString &message)
+{
+    sessionEvent(audit, session, QStringLiteral("rdp_session_connect_failed"), AuditSeverity::warning,
+                 QStringLiteral("RDP connect to ") + endpoint(session) + QStringLiteral(" failed"), {},
+                 AuditResult::failure, message);
+}
+
+void reconnecting(AuditLogStore &audit, const Session &session, int attempt, int maxAttempts)
+{
+    sessionEvent(audit, session, QStringLiteral("rdp_session_reconnecting"), AuditSeverity::warning,
+                 QStringLiteral("RDP reconnecting to ") + endpoint(session) + QStringLiteral(" (attempt ")
+                     + QString::number(attempt) + QStringLiteral(" of ") + QString::number(maxAttempts) + u')',
+                 {{QStringLiteral("attempt"), QString::number(attempt)},
+                  {QStringLiteral("maxAttempts"), QString::number(maxAttempts)}},
+                 AuditResult::success);
+}
+
+void reconnected(AuditLogStore &audit, const Session &session)
+{
+    sessionEvent(audit, session, QStringLiteral("rdp_session_reconnected"), AuditSeverity::info,
+                 QStringLiteral("RDP session reconnected to ") + endpoint(session), {}, AuditResult::success);
+}
+
+void disconnected(AuditLogStore &audit, const Session &session)
+{
+    sessionEvent(audit, session, QStringLiteral("rdp_session_disconnected"), AuditSeverity::info,
+                 QStringLiteral("RDP session disconnected from ") + endpoint(session), {}, AuditResult::success);
+}
+
+void fileTransfer(AuditLogStore &audit, const Session &session, const RDPFileTransferEvent &event)
+{
+    using Phase = RDPFileTransferEvent::Phase;
+    const QString direction = RDPFileTransferEvent::toRaw(event.direction);
+    const QString phase = RDPFileTransferEvent::toRaw(event.phase);
+    QMap<QString, QString> details{{QStringLiteral("direction"), direction}};
+    const QString lastComponent = event.filename.section(u'/', -1);
+    if (!lastComponent.isEmpty())
+        details.insert(QStringLiteral("filename"), lastComponent);
+    if (event.size)
+        details.insert(QStringLiteral("size"), QString::number(*event.size));
+    const AuditResult result = event.phase == Phase::failed      ? AuditResult::failure
+                               : event.phase == Phase::completed ? AuditResult::success
+                                                                 : AuditResult::started;
+    sessionEvent(audit, session, QStringLiteral("rdp_remote_file_") + direction + u'_' + phase,
+                 event.phase == Phase::failed ? AuditSeverity::warning : AuditSeverity::info,
+                 QStringLiteral("RDP file ") + direction + u' ' + phase + QStringLiteral(": ") + event.filename,
+                 details, result, event.error, false);
+}
+
+void remoteAction(AuditLogStore &audit, const Session &session, const QString &action, const QString &target,
+                  bool warning, std::optional<QString> error)
+{
+    const bool failed = error.has_value();
+    sessionEvent(audit, session, action, warning ? AuditSeverity::warning : AuditSeverity::info,
+                 QStringLiteral("RDP remote ") + target + QStringLiteral(" on ") + endpoint(session), {},
+                 failed ? AuditResult::failure : AuditResult::success, std::move(error));
+}
+
+void ctrlAltDelSent(AuditLogStore &audit, const Session &session)
+{
+    sessionEvent(audit, session, QStringLiteral("rdp_send_ctrl_alt_del"), AuditSeverity::info,
+                 QStringLiteral("RDP Ctrl+Alt+Del sent to ") + endpoint(session), {}, AuditResult::success);
+}
+
+void taskManagerOpened(AuditLogStore &audit, const Session &session)
+{
+    sessionEvent(audit, session, QStringLiteral("rdp_open_task_manager"), AuditSeverity::info,
+                 QStringLiteral("RDP Task Manager opened on ") + endpoint(session), {}, AuditResult::success);
+}
 
 void certificateTrusted(const QString &host, int port, const QString &fingerprint, const QString &commonName,
                         const QString &issuer)

@@ -83,6 +83,9 @@ private slots:
         QTest::newRow("id in braces is no UUID text") << QByteArray("{'siteId':'{e621e1f8-c36c-495a-93fc-0c247a3e6e5f}'}") << "siteId" << QJsonValue(QJsonValue::Undefined);
         QTest::newRow("secretRef kept") << QByteArray("{'secretRef':'kv/db#password'}") << "secretRef" << QJsonValue("kv/db#password");
         QTest::newRow("secretRef number dropped") << QByteArray("{'secretRef':7}") << "secretRef" << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("standard RDP security allowed") << QByteArray("{'allowStandardRDPSecurity':true}") << "allowStandardRDPSecurity" << QJsonValue(true);
+        QTest::newRow("standard RDP security refused is not written") << QByteArray("{'allowStandardRDPSecurity':false}") << "allowStandardRDPSecurity" << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("standard RDP security as text refused") << QByteArray("{'allowStandardRDPSecurity':'yes'}") << "allowStandardRDPSecurity" << QJsonValue(QJsonValue::Undefined);
     }
 
     void fieldsReadTolerantly()

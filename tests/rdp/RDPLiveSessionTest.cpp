@@ -66,12 +66,6 @@ struct Attempt {
     }
 };
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString describe(const RDPConnectionState &state)
 {
     return QStringLiteral("state %1 %2").arg(int(state.state)).arg(state.error.description());
@@ -147,12 +141,9 @@ private slots:
         RdpServerFixture server;
         auto started = server.start();
         QVERIFY2(started, errorText(started).constData());
-        const QString out = server.directory() + QStringLiteral("/typed");
-        auto client = server.startClient(
-            QStringLiteral("/usr/bin/xterm"),
-            {QStringLiteral("-geometry"), QStringLiteral("80x24+0+0"), QStringLiteral("-e"), QStringLiteral("/bin/sh"),
-             QStringLiteral("-c"), QStringLiteral("read -r line; printf %s \"$line\" > '%1'").arg(out)});
-        QVERIFY2(client, errorText(client).constData());
+        auto reader = server.startLineReader();
+        QVERIFY2(reader, errorText(reader).constData());
+        const QString out = *reader;
 
         Attempt attempt(server.fingerprint());
         attempt.connect(server);
@@ -171,7 +162,7 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(driver.inputOutcome(1, last), RDPInputOutcome::delivered, connectDeadlineMs);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), connectDeadlineMs);
-        QTRY_COMPARE_WITH_TIMEOUT(contents(out), QByteArray("ok"), connectDeadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(RdpServerFixture::linesRead(out), QByteArray("ok"), connectDeadlineMs);
 
         // The command counts as run only when every key reached the engine: this server takes
         // no Unicode key events, so a command with text is reported as not run.

@@ -1,5 +1,6 @@
 // RDPSession's state machine, metrics and keys over a recording stand-in driver; the value
 // types and the engine's failure categories.
+#include "FakeRDPDriver.h"
 #include "TestRegistry.h"
 
 #include "rdp/bridge/RDPBridge.h"
@@ -21,43 +22,7 @@ RDPConnectionConfig configFor(const QString &host)
 using S = RDPConnectionState::Case;
 using K = RDPSessionEvent::Kind;
 
-struct FakeDriver final : RDPSessionDriver {
-    QList<std::pair<int, int>> keys;
-    QList<std::pair<int, int>> unicode;
-    QList<std::pair<int, int>> resizes;
-    int connects = 0;
-    std::optional<quint32> rtt;
-    quint64 seq = 0;
-    RDPInputOutcome outcome = RDPInputOutcome::delivered;
-
-    void connect(const RDPConnectionConfig &, const QString &) override { ++connects; }
-    void disconnect() override {}
-    void reconnectNow() override {}
-    void teardown() override {}
-    std::optional<RDPFrameSnapshot> frameSnapshot() override { return std::nullopt; }
-    bool updateFrame(RDPFrameSnapshot &) override { return false; }
-    std::optional<RDPCertificateInfo> certificateInfo() override { return std::nullopt; }
-    void requestResize(int w, int h) override { resizes.append({w, h}); }
-    std::optional<quint32> rttMilliseconds() override { return rtt; }
-    std::optional<std::pair<int, int>> desktopSize() override { return std::pair{1920, 1080}; }
-    quint64 sendPointer(int, int, int) override { return ++seq; }
-    quint64 sendExtendedPointer(int, int, int) override { return ++seq; }
-    quint64 sendKey(int flags, int scancode) override
-    {
-        keys.append({flags, scancode});
-        return ++seq;
-    }
-    quint64 sendUnicode(int flags, int codepoint) override
-    {
-        unicode.append({flags, codepoint});
-        return ++seq;
-    }
-    quint64 sendFocusIn() override { return ++seq; }
-    RDPInputOutcome inputOutcome(quint64, quint64) override { return outcome; }
-    void setClipboardSharing(bool) override {}
-    void setViewFocused(bool) override {}
-    void localClipboardChanged(const QString &, const QStringList &) override {}
-};
+using FakeDriver = test::FakeRDPDriver;
 
 struct Rig {
     FakeDriver *driver = nullptr;

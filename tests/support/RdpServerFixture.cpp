@@ -178,4 +178,22 @@ std::expected<void, QString> RdpServerFixture::startClient(const QString &progra
     return {};
 }
 
+std::expected<QString, QString> RdpServerFixture::startLineReader()
+{
+    const QString out = m_dir + QStringLiteral("/typed");
+    auto started = startClient(
+        QStringLiteral("/usr/bin/xterm"),
+        {QStringLiteral("-geometry"), QStringLiteral("80x24+0+0"), QStringLiteral("-e"), QStringLiteral("/bin/sh"),
+         QStringLiteral("-c"), QStringLiteral("read -r line; printf %s \"$line\" > '%1'").arg(out)});
+    if (!started)
+        return std::unexpected(started.error());
+    return out;
+}
+
+QByteArray RdpServerFixture::linesRead(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace obre::test

@@ -45,6 +45,11 @@ public:
     QString fingerprint() const;
     // A program started on the fixture's display (killed by pid with the fixture).
     std::expected<void, QString> startClient(const QString &program, const QStringList &arguments);
+    // A terminal at the top left of the screen whose shell writes the first line typed into it
+    // to a file; the file's path. The terminal closes after that line.
+    std::expected<QString, QString> startLineReader();
+    // What a line reader wrote (empty until it did).
+    static QByteArray linesRead(const QString &path);
 
 private:
     std::expected<void, QString> startDisplay();

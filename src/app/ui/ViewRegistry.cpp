@@ -40,8 +40,12 @@
 #include "tunnels/ui/TunnelsSidebarPanel.h"
 #include "web/ui/WebWorkspaceView.h"
 #include "workspace/ui/SessionListPanel.h"
+#include "rdp/RDPConnectPlan.h"
+#include "rdp/ui/RDPSessionView.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -64,8 +68,6 @@ QString notAvailableSentence(ViewKey key)
         return u"Host dashboards are not available yet."_s;
     case ViewKey::kubernetesYAMLTab:
         return u"YAML tabs are not available yet."_s;
-    case ViewKey::rdpSession:
-        return u"Remote desktop is not available yet."_s;
     case ViewKey::sftpBrowser:
         return u"The remote file browser is not available yet."_s;
     case ViewKey::localFileBrowser:
@@ -337,6 +339,38 @@ const ViewRegistry &ViewRegistry::builtIn()
             if (!model || !model->services().audit)
                 return nullptr;
             return new HistorySidebarPanel(HistoryFilters::of(model->navigation()), *model->services().audit, parent);
+        });
+        // An RDP tab: its engine lives in the window's session manager, so the view may come and go.
+        r.add(ViewKey::rdpSession, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+            AppState *model = findWindowModel(parent);
+            if (!model)
+                return nullptr;
+            if (!tab || !model->services().rdpSessions) {
+                auto *label = new QLabel(u"Open a remote desktop session from the sidebar."_s, parent);
+                label->setObjectName(viewName(ViewKey::rdpSession));
+                label->setAlignment(Qt::AlignCenter);
+                label->setStyleSheet(u"color: #6E6E6E;"_s);
+                return label;
+            }
+            QPointer<AppState> state(model);
+            RDPTabServices services;
+            services.manager = model->services().rdpSessions;
+            services.tunnels = [state] {
+                return state && state->services().tunnelsStore ? state->services().tunnelsStore->tunnels()
+                                                               : QList<TunnelConfig>();
+            };
+            services.saveSession = [state](const Session &session) {
+                if (state)
+                    state->updateSession(session);
+            };
+            services.vault = [] { return VaultContext::shared(); };
+            services.screenSize = []() -> std::optional<QSizeF> {
+                if (const QScreen *screen = QGuiApplication::primaryScreen())
+                    return QSizeF(screen->size());
+                return std::nullopt;
+            };
+            services.shareFolder = rdpShareFolder();
+            return new RDPSessionView(tab->id, tab->session, std::move(services), parent);
         });
         // The window's own editor hosts: a closed tab's host goes with it.
         r.add(ViewKey::localTextFileTab, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {

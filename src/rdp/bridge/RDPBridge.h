@@ -122,6 +122,13 @@ void rdp_bridge_pin_fingerprint(rdp_bridge_session *session, const char *fingerp
 int rdp_bridge_get_certificate_info(rdp_bridge_session *session, uint8_t *invoked, uint16_t *port, uint32_t *flags,
                                     char *host, size_t host_size, char *common_name, size_t common_name_size,
                                     char *issuer, size_t issuer_size, char *fingerprint, size_t fingerprint_size);
+// The security the connection negotiated: 0 standard RDP, 1 TLS, 2 NLA (CredSSP), 8 NLA extended;
+// -1 before the first connect completed.
+int64_t rdp_bridge_selected_protocol(rdp_bridge_session *session);
+// The set-1 scancode of an X11 key code (evdev rules), with 0x100 for the extended ones; 0 for none.
+uint32_t rdp_bridge_scancode_from_x11_keycode(uint32_t keycode);
+// The presented certificate's validity as seconds since 1970 (0 when unknown).
+void rdp_bridge_get_certificate_validity(rdp_bridge_session *session, int64_t *not_before, int64_t *not_after);
 int rdp_bridge_cert_diagnostics(rdp_bridge_session *session, char *buffer, size_t size);
 // Lower-case, without ':' and blanks, at most 255 characters.
 void rdp_bridge_normalize_fingerprint(const char *text, char *out, size_t out_size);

@@ -80,8 +80,20 @@ void log(const std::string &line)
 
 } // namespace rdpbridge
 
+namespace {
+
+int64_t secondsOf(const ASN1_TIME *time)
+{
+    struct tm parts = {};
+    if (!time || ASN1_TIME_to_tm(time, &parts) != 1)
+        return 0;
+    return int64_t(timegm(&parts));
+}
+
+} // namespace
+
 bool rdpBridgeReadCertificate(const BYTE *pem, size_t length, std::string &fingerprint, std::string &commonName,
-                              std::string &subject, std::string &issuer)
+                              std::string &subject, std::string &issuer, int64_t &notBefore, int64_t &notAfter)
 {
     BIO *bio = BIO_new_mem_buf(pem, int(length));
     X509 *cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
@@ -104,6 +116,8 @@ bool rdpBridgeReadCertificate(const BYTE *pem, size_t length, std::string &finge
         commonName = cn;
     subject = nameText(X509_get_subject_name(cert));
     issuer = nameText(X509_get_issuer_name(cert));
+    notBefore = secondsOf(X509_get0_notBefore(cert));
+    notAfter = secondsOf(X509_get0_notAfter(cert));
     X509_free(cert);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "rdp/bridge/RDPBridgeSession.h"
 
+#include <winpr/input.h>
+
 #include <freerdp/addin.h>
 #include <freerdp/client/channels.h>
 #include <freerdp/client/cmdline.h>
@@ -194,6 +196,7 @@ BOOL onPostConnect(freerdp *instance)
         s->postConnectInvoked = true;
     }
     ++s->postConnectCount;
+    s->selectedProtocol = freerdp_settings_get_uint32(instance->settings, FreeRDP_SelectedProtocol);
     sendEvent(s, OBRE_RDP_STARTING_DESKTOP);
     bool ok = instance->context->gdi != nullptr;
     if (!ok)
@@ -233,13 +236,14 @@ std::string normalized(const std::string &text)
 // The certificate as the engine hands it over (PEM): its SHA-256 fingerprint and names.
 struct PresentedCertificate {
     std::string fingerprint, commonName, subject, issuer;
+    int64_t notBefore = 0, notAfter = 0;
 };
 
 } // namespace
 
 // Defined with the clipboard: reads a PEM certificate with OpenSSL.
 bool rdpBridgeReadCertificate(const BYTE *pem, size_t length, std::string &fingerprint, std::string &commonName,
-                              std::string &subject, std::string &issuer);
+                              std::string &subject, std::string &issuer, int64_t &notBefore, int64_t &notAfter);
 
 namespace {
 
@@ -250,7 +254,8 @@ int onVerifyX509(freerdp *instance, const BYTE *data, size_t length, const char 
 {
     rdp_bridge_session *s = sessionOf(instance->context);
     PresentedCertificate cert;
-    rdpBridgeReadCertificate(data, length, cert.fingerprint, cert.commonName, cert.subject, cert.issuer);
+    rdpBridgeReadCertificate(data, length, cert.fingerprint, cert.commonName, cert.subject, cert.issuer,
+                             cert.notBefore, cert.notAfter);
     bool match = false;
     {
         std::lock_guard lock(s->stateLock);
@@ -261,6 +266,8 @@ int onVerifyX509(freerdp *instance, const BYTE *data, size_t length, const char 
         s->certCommonName = cert.commonName;
         s->certSubject = cert.subject;
         s->certIssuer = cert.issuer;
+        s->certNotBefore = cert.notBefore;
+        s->certNotAfter = cert.notAfter;
         s->certFingerprint = cert.fingerprint;
         const std::string pin = normalized(s->pin);
         match = !pin.empty() && !cert.fingerprint.empty() && pin == normalized(cert.fingerprint);
@@ -293,8 +300,11 @@ uint32_t sampleRtt(rdpContext *context, HANDLE *handles, DWORD count)
             continue;
         tcp_info info{};
         socklen_t size = sizeof info;
-        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
-            return (info.tcpi_rtt ? info.tcpi_rtt : info.tcpi_rttvar) / 1000;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0) {
+            // Microseconds; a round trip under a millisecond still counts as one, not as none.
+            const uint32_t micros = info.tcpi_rtt ? info.tcpi_rtt : info.tcpi_rttvar;
+            return micros == 0 ? 0 : std::max<uint32_t>(1, (micros + 500) / 1000);
+        }
     }
     return 0;
 }
@@ -441,6 +451,7 @@ void workerMain(rdp_bridge_session *s)
             const uint64_t postConnects = s->postConnectCount.load();
             if (freerdp_reconnect(instance)) {
                 // The engine's reconnect may skip post-connect: the caller still hears it is back.
+                s->selectedProtocol = freerdp_settings_get_uint32(instance->settings, FreeRDP_SelectedProtocol);
                 if (s->postConnectCount.load() == postConnects)
                     sendEvent(s, OBRE_RDP_CONNECTED);
                 reconnected = true;
@@ -892,6 +903,33 @@ int rdp_bridge_get_certificate_info(rdp_bridge_session *s, uint8_t *invoked, uin
     copyText(s->certIssuer, issuer, issuer_size);
     copyText(s->certFingerprint, fingerprint, fingerprint_size);
     return s->certInvoked;
+}
+
+int64_t rdp_bridge_selected_protocol(rdp_bridge_session *s)
+{
+    if (!s)
+        return -1;
+    std::lock_guard lock(s->stateLock);
+    return s->postConnectInvoked ? int64_t(s->selectedProtocol.load()) : -1;
+}
+
+uint32_t rdp_bridge_scancode_from_x11_keycode(uint32_t keycode)
+{
+    const DWORD virtualKey = GetVirtualKeyCodeFromKeycode(keycode, KEYCODE_TYPE_EVDEV);
+    if (virtualKey == 0 || virtualKey == VK_NONE)
+        return 0;
+    return GetVirtualScanCodeFromVirtualKeyCode(virtualKey, 4);
+}
+
+void rdp_bridge_get_certificate_validity(rdp_bridge_session *s, int64_t *not_before, int64_t *not_after)
+{
+    if (!s)
+        return;
+    std::lock_guard lock(s->stateLock);
+    if (not_before)
+        *not_before = s->certNotBefore;
+    if (not_after)
+        *not_after = s->certNotAfter;
 }
 
 int rdp_bridge_cert_diagnostics(rdp_bridge_session *s, char *buffer, size_t size)

@@ -72,6 +72,9 @@ struct rdp_bridge_session {
 
     bool certInvoked = false, certRejected = false;
     std::string certHost, certCommonName, certSubject, certIssuer, certFingerprint;
+    int64_t certNotBefore = 0, certNotAfter = 0;
+    // The security the server chose (PROTOCOL_* of the negotiation), read once connected.
+    std::atomic<uint32_t> selectedProtocol{0};
     uint16_t certPort = 0;
     uint32_t certFlags = 0;
     bool authInvoked = false;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMetaObject>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <vector>
@@ -67,6 +68,7 @@ void LiveRDPSessionDriver::connect(const RDPConnectionConfig &config, const QStr
     if (m_invalidated || m_session)
         return;
     m_target = config.host + u':' + QString::number(config.port);
+    m_config = config;
     installProcessWide();
     const auto [user, domain] = config.effectiveCredentials();
     const QByteArray host = config.host.toUtf8(), userBytes = user.toUtf8(), domainBytes = domain.toUtf8();
@@ -97,7 +99,7 @@ void LiveRDPSessionDriver::connect(const RDPConnectionConfig &config, const QStr
     rdp_bridge_set_file_list_callback(m_session, &bridgeFiles, this);
     rdp_bridge_set_transfer_callback(m_session, &bridgeTransfer, this);
     if (m_options.pinLookup) {
-        if (const auto pin = m_options.pinLookup(config.host, config.port))
+        if (const auto pin = m_options.pinLookup(config.pinHost(), config.pinPort()))
             rdp_bridge_pin_fingerprint(m_session, pin->toUtf8().constData());
     }
     QByteArray secret = password.toUtf8();
@@ -197,8 +199,26 @@ std::optional<RDPCertificateInfo> LiveRDPSessionDriver::certificateInfo()
                                     sizeof commonName, issuer, sizeof issuer, fingerprint, sizeof fingerprint);
     if (!invoked)
         return std::nullopt;
-    return RDPCertificateInfo{QString::fromUtf8(host), port, QString::fromUtf8(commonName), QString::fromUtf8(issuer),
-                              QString::fromUtf8(fingerprint)};
+    int64_t notBefore = 0, notAfter = 0;
+    rdp_bridge_get_certificate_validity(m_session, &notBefore, &notAfter);
+    const auto when = [](int64_t seconds) -> std::optional<QDateTime> {
+        if (seconds == 0)
+            return std::nullopt;
+        return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+    };
+    RDPCertificateInfo info{QString::fromUtf8(host), port, QString::fromUtf8(commonName), QString::fromUtf8(issuer),
+                            QString::fromUtf8(fingerprint), when(notBefore), when(notAfter)};
+    // The certificate is pinned under the server it belongs to, not the tunnel's loopback end.
+    info.host = m_config.pinHost();
+    info.port = m_config.pinPort();
+    return info;
+}
+
+std::optional<RDPNegotiatedSecurity> LiveRDPSessionDriver::negotiatedSecurity()
+{
+    if (m_invalidated || !m_session)
+        return std::nullopt;
+    return rdpNegotiatedSecurityFromProtocol(rdp_bridge_selected_protocol(m_session));
 }
 
 void LiveRDPSessionDriver::requestResize(int width, int height)

@@ -41,6 +41,7 @@ public:
     void requestResize(int width, int height) override;
     std::optional<quint32> rttMilliseconds() override;
     std::optional<std::pair<int, int>> desktopSize() override;
+    std::optional<RDPNegotiatedSecurity> negotiatedSecurity() override;
 
     quint64 sendPointer(int flags, int x, int y) override;
     quint64 sendExtendedPointer(int flags, int x, int y) override;
@@ -72,6 +73,7 @@ private:
     rdp_bridge_session *m_session = nullptr;
     bool m_invalidated = false;
     QString m_target = QStringLiteral("?");
+    RDPConnectionConfig m_config;
     // Queued work runs in this object's thread; it goes with the driver, and with it every
     // delivery still queued.
     std::unique_ptr<QObject> m_context;

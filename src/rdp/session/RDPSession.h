@@ -38,6 +38,8 @@ public:
 
     void connect(const RDPConnectionConfig &config, const QString &password);
     void apply(const RDPSessionEvent &event);
+    // Ends an attempt that could not start (idle to failed); nothing in any other state.
+    void refuse(const RDPError &error);
     void requestResize(int width, int height);
     std::optional<RDPConnectionQuality> connectionQuality() const;
     std::optional<QString> resolutionText() const;

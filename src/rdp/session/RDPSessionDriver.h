@@ -35,6 +35,8 @@ public:
     virtual void requestResize(int width, int height) = 0;
     virtual std::optional<quint32> rttMilliseconds() = 0;
     virtual std::optional<std::pair<int, int>> desktopSize() = 0;
+    // The security the connection negotiated; nothing before it connected.
+    virtual std::optional<RDPNegotiatedSecurity> negotiatedSecurity() = 0;
 
     // Input returns the event's number (0 when nothing was queued), for inputOutcome().
     virtual quint64 sendPointer(int flags, int x, int y) = 0;
@@ -65,6 +67,7 @@ public:
     void requestResize(int, int) override {}
     std::optional<quint32> rttMilliseconds() override { return std::nullopt; }
     std::optional<std::pair<int, int>> desktopSize() override { return std::nullopt; }
+    std::optional<RDPNegotiatedSecurity> negotiatedSecurity() override { return std::nullopt; }
     quint64 sendPointer(int, int, int) override { return 0; }
     quint64 sendExtendedPointer(int, int, int) override { return 0; }
     quint64 sendKey(int, int) override { return 0; }

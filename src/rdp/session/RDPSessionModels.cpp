@@ -116,4 +116,34 @@ std::optional<RDPSessionEvent> rdpSessionEventFromBridge(quint32 code, int a, in
     }
 }
 
+QString displayName(RDPNegotiatedSecurity security)
+{
+    switch (security) {
+    case RDPNegotiatedSecurity::standardRDP:
+        return QStringLiteral("Standard RDP security");
+    case RDPNegotiatedSecurity::tls:
+        return QStringLiteral("TLS");
+    case RDPNegotiatedSecurity::nla:
+        return QStringLiteral("NLA (CredSSP) over TLS");
+    case RDPNegotiatedSecurity::nlaExtended:
+        return QStringLiteral("NLA (CredSSP, extended) over TLS");
+    }
+    return {};
+}
+
+std::optional<RDPNegotiatedSecurity> rdpNegotiatedSecurityFromProtocol(qint64 protocol)
+{
+    if (protocol < 0)
+        return std::nullopt;
+    if (protocol & 0x8)
+        return RDPNegotiatedSecurity::nlaExtended;
+    if (protocol & 0x2)
+        return RDPNegotiatedSecurity::nla;
+    if (protocol & 0x1)
+        return RDPNegotiatedSecurity::tls;
+    if (protocol == 0)
+        return RDPNegotiatedSecurity::standardRDP;
+    return std::nullopt;
+}
+
 } // namespace obre

@@ -3,6 +3,7 @@
 #include "rdp/RDPConnectionState.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -50,7 +51,13 @@ struct RDPConnectionConfig {
     int height = 0;
     std::optional<QString> drivePath;
     std::optional<QString> driveName;
+    // The server the certificate belongs to when that is not host:port (a connection through a
+    // tunnel reaches a loopback port that many servers share): certificates are pinned by it.
+    std::optional<QString> trustHost;
+    std::optional<quint16> trustPort;
 
+    QString pinHost() const { return trustHost.value_or(host); }
+    quint16 pinPort() const { return trustPort.value_or(port); }
     std::optional<RDPError> validationError() const;
     // The user name and domain handed to the engine.
     std::pair<QString, QString> effectiveCredentials() const;
@@ -74,6 +81,8 @@ struct RDPCertificateInfo {
     QString commonName;
     QString issuer;
     QString fingerprint;
+    std::optional<QDateTime> validFrom;
+    std::optional<QDateTime> validUntil;
     bool operator==(const RDPCertificateInfo &) const = default;
 };
 
@@ -96,6 +105,12 @@ struct RDPSessionEvent {
 // A bridge event as the session hears it; nothing for codes without a meaning.
 std::optional<RDPSessionEvent> rdpSessionEventFromBridge(quint32 code, int a, int b,
                                                          const std::optional<QString> &name);
+
+// The security a connection negotiated with the server.
+enum class RDPNegotiatedSecurity { standardRDP, tls, nla, nlaExtended };
+// Its words in the connection details ("NLA (CredSSP) over TLS", …).
+QString displayName(RDPNegotiatedSecurity security);
+std::optional<RDPNegotiatedSecurity> rdpNegotiatedSecurityFromProtocol(qint64 protocol);
 
 // Whether input handed to the engine reached it.
 enum class RDPInputOutcome { pending, delivered, lost };

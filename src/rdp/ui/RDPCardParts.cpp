@@ -1,0 +1,214 @@
+#include "rdp/ui/RDPCardParts.h"
+
+#include "model/Session.h"
+#include "platform/ui/SheetParts.h"
+#include "platform/ui/Symbols.h"
+#include "rdp/RDPConnectPlan.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+WindowsLogo::WindowsLogo(const QColor &tint, QWidget *parent)
+    : QWidget(parent)
+    , m_tint(tint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void WindowsLogo::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal gap = std::max(1.0, width() * 0.075);
+    const qreal side = (std::min(width(), height()) - gap) / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_tint);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            painter.drawRoundedRect(QRectF(column * (side + gap), row * (side + gap), side, side), 1.5, 1.5);
+}
+
+namespace rdpCard {
+
+QString endpoint(const Session &session)
+{
+    return session.host + u':' + QString::number(rdpPort(session.port));
+}
+
+QLabel *title(const QString &text)
+{
+    QLabel *label = sheetParts::text(text, 15, u"#E8E8E8"_s, QFont::DemiBold);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter);
+    return label;
+}
+
+QLabel *detail(const QString &text)
+{
+    QLabel *label = sheetParts::text(text, 12, u"#A0A0A0"_s);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+void setPrimaryLook(QPushButton *button, const QString &colorHex, bool ready)
+{
+    button->setStyleSheet(ready ? u"QPushButton { color: white; background: %1; border: none; border-radius: 9px; "
+                                  "padding: 10px; font-weight: 600; }"_s.arg(colorHex)
+                                : u"QPushButton { color: #A0A0A0; background: #191A1B; border: 1px solid #34373F; "
+                                  "border-radius: 9px; padding: 10px; font-weight: 600; }"_s);
+    button->setIcon(Symbols::icon(button->property("symbol").toString(),
+                                  ready ? QColor(Qt::white) : QColor(u"#A0A0A0"_s)));
+}
+
+QPushButton *button(const QString &text, const QString &symbol, const QString &colorHex, bool primary)
+{
+    auto *b = new QPushButton(text);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setProperty("symbol", symbol);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setPrimaryLook(b, colorHex, primary);
+    return b;
+}
+
+QWidget *passwordBox(const QString &colorHex, QLineEdit *&field)
+{
+    auto *box = new QFrame;
+    box->setObjectName(u"RDPPasswordBox"_s);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 11, 12, 11);
+    row->setSpacing(9);
+    row->addWidget(sheetParts::symbol(u"key.fill"_s, u"#A0A0A0"_s, 12));
+    field = new QLineEdit;
+    field->setObjectName(u"RDPPasswordField"_s);
+    field->setEchoMode(QLineEdit::Password);
+    field->setPlaceholderText(u"Password"_s);
+    field->setStyleSheet(u"QLineEdit { color: #E8E8E8; background: transparent; border: none; }"_s);
+    QAction *reveal = field->addAction(Symbols::icon(u"eye"_s, QColor(u"#A0A0A0"_s)), QLineEdit::TrailingPosition);
+    reveal->setCheckable(true);
+    reveal->setToolTip(u"Show password"_s);
+    QObject::connect(reveal, &QAction::toggled, field, [field, reveal](bool shown) {
+        field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        reveal->setIcon(Symbols::icon(shown ? u"eye.slash"_s : u"eye"_s, QColor(u"#A0A0A0"_s)));
+        reveal->setToolTip(shown ? u"Hide password"_s : u"Show password"_s);
+    });
+    row->addWidget(field, 1);
+    const QString idle = u"QFrame#RDPPasswordBox { background: #191A1B; border: 1px solid #34373F; border-radius: 9px; }"_s;
+    const QString focused =
+        u"QFrame#RDPPasswordBox { background: #191A1B; border: 1.5px solid %1; border-radius: 9px; }"_s.arg(colorHex);
+    box->setStyleSheet(idle);
+    // The outline follows the field's focus.
+    QObject::connect(qApp, &QApplication::focusChanged, box, [box, field, idle, focused](QWidget *, QWidget *now) {
+        box->setStyleSheet(now == field ? focused : idle);
+    });
+    return box;
+}
+
+QWidget *oneTimePasswordNote()
+{
+    auto *note = new QWidget;
+    auto *row = new QHBoxLayout(note);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    row->addStretch();
+    row->addWidget(sheetParts::symbol(u"lock.shield"_s, u"#6E6E6E"_s, 10));
+    row->addWidget(sheetParts::text(u"Used once for this connection \u2014 never written to disk."_s, 10, u"#6E6E6E"_s));
+    row->addStretch();
+    return note;
+}
+
+QWidget *card(const Session &session, QWidget *body, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    page->setObjectName(u"RDPStatusPage"_s);
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(u"QWidget#RDPStatusPage { background: #191A1B; }"_s);
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addStretch();
+
+    auto *frame = new QFrame;
+    frame->setObjectName(u"RDPStatusCard"_s);
+    frame->setFixedWidth(380);
+    frame->setStyleSheet(u"QFrame#RDPStatusCard { background: #191A1B; border: 1px solid #34373F; border-radius: 14px; }"_s);
+    auto *shadow = new QGraphicsDropShadowEffect(frame);
+    shadow->setBlurRadius(22);
+    shadow->setOffset(0, 12);
+    shadow->setColor(QColor(0, 0, 0, 71));
+    frame->setGraphicsEffect(shadow);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QWidget;
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(18, 18, 18, 18);
+    headerRow->setSpacing(13);
+    auto *tile = new QFrame;
+    tile->setObjectName(u"RDPLogoTile"_s);
+    tile->setFixedSize(46, 46);
+    tile->setStyleSheet(u"QFrame#RDPLogoTile { background: #191A1B; border: 1px solid #34373F; border-radius: 11px; }"_s);
+    auto *tileLayout = new QVBoxLayout(tile);
+    tileLayout->setContentsMargins(11, 11, 11, 11);
+    auto *logo = new WindowsLogo(QColor(u"#2A8CE0"_s));
+    logo->setFixedSize(23, 23);
+    tileLayout->addWidget(logo);
+    headerRow->addWidget(tile);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(3);
+    QLabel *name = sheetParts::text(session.displayName(), 16, u"#E8E8E8"_s, QFont::DemiBold);
+    name->setObjectName(u"RDPCardSessionName"_s);
+    names->addWidget(name);
+    names->addWidget(sheetParts::text(endpoint(session), 12, u"#A0A0A0"_s));
+    if (!session.username.isEmpty()) {
+        auto *userRow = new QHBoxLayout;
+        userRow->setSpacing(4);
+        userRow->addWidget(sheetParts::symbol(u"person.fill"_s, u"#6E6E6E"_s, 9));
+        const QString user =
+            session.domain.isEmpty() ? session.username : session.domain + u'\\' + session.username;
+        QLabel *userLabel = sheetParts::text(user, 12, u"#A0A0A0"_s);
+        userLabel->setObjectName(u"RDPCardUser"_s);
+        userRow->addWidget(userLabel);
+        userRow->addStretch();
+        names->addLayout(userRow);
+    }
+    headerRow->addLayout(names, 1);
+    column->addWidget(header);
+
+    auto *rule = new QFrame;
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(u"background: #34373F; border: none;"_s);
+    column->addWidget(rule);
+
+    auto *bodyHolder = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(bodyHolder);
+    bodyLayout->setContentsMargins(20, 20, 20, 20);
+    bodyLayout->addWidget(body);
+    column->addWidget(bodyHolder);
+
+    // Wrapped texts need the height they take at the card's fixed width; the centring layout
+    // around the card would otherwise squeeze it to its one-line height.
+    frame->setMinimumHeight(column->totalHeightForWidth(frame->width()));
+    outer->addWidget(frame, 0, Qt::AlignHCenter);
+    outer->addStretch();
+    return page;
+}
+
+} // namespace rdpCard
+} // namespace obre

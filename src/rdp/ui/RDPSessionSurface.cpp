@@ -1,0 +1,617 @@
+#include "rdp/ui/RDPSessionSurface.h"
+
+#include "platform/ui/ProgressArc.h"
+#include "platform/ui/SheetParts.h"
+#include "rdp/RDPConnectPlan.h"
+#include "rdp/RDPAuditEvents.h"
+#include "rdp/RDPSessionManager.h"
+#include "rdp/session/RDPSession.h"
+#include "rdp/ui/RDPCardParts.h"
+#include "rdp/ui/RDPDesktopWidget.h"
+#include "rdp/ui/RDPFullScreenWindow.h"
+#include "rdp/ui/RDPInfoPanel.h"
+#include "rdp/ui/RDPToolbar.h"
+#include "security/SecretReference.h"
+#include "security/VaultClient.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+using Case = RDPConnectionState::Case;
+
+namespace {
+
+QString stageText(RDPConnectionStage stage)
+{
+    switch (stage) {
+    case RDPConnectionStage::connecting:
+        return u"Connecting"_s;
+    case RDPConnectionStage::negotiating:
+        return u"Negotiating"_s;
+    case RDPConnectionStage::authenticating:
+        return u"Authenticating"_s;
+    case RDPConnectionStage::startingDesktop:
+        return u"Starting desktop"_s;
+    }
+    return {};
+}
+
+QWidget *column(int spacing, std::initializer_list<QWidget *> parts)
+{
+    auto *w = new QWidget;
+    auto *layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget *part : parts)
+        if (part)
+            layout->addWidget(part);
+    return w;
+}
+
+QWidget *centredSpinner()
+{
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    row->addWidget(new ProgressArc(28, 22, QColor(u"#2A8CE0"_s), 40));
+    row->addStretch();
+    return holder;
+}
+
+// Issuer, validity and fingerprint rows of the certificate question.
+QWidget *certificateRows(const RDPCertificateInfo &certificate)
+{
+    auto *grid = new QWidget;
+    grid->setObjectName(u"RDPCertificateRows"_s);
+    auto *layout = new QGridLayout(grid);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setHorizontalSpacing(10);
+    layout->setVerticalSpacing(6);
+    grid->setAttribute(Qt::WA_StyledBackground);
+    grid->setStyleSheet(u"QWidget#RDPCertificateRows { background: #202225; border: 1px solid #34373F; border-radius: 8px; }"_s);
+    const auto when = [](const std::optional<QDateTime> &at) {
+        return at ? at->toUTC().toString(u"yyyy-MM-dd HH:mm 'UTC'"_s) : u"\u2014"_s;
+    };
+    // The fingerprint in lines of eight bytes, so it is read whole, never cut.
+    QStringList bytes = certificate.fingerprint.toUpper().split(u':');
+    QStringList lines;
+    for (qsizetype i = 0; i < bytes.size(); i += 8)
+        lines.append(bytes.mid(i, 8).join(u':'));
+    const QString fingerprint = lines.join(u":\n");
+    const QList<std::pair<QString, QString>> rows{
+        {u"Host"_s, certificate.host + u':' + QString::number(certificate.port)},
+        {u"Common Name"_s, certificate.commonName.isEmpty() ? u"\u2014"_s : certificate.commonName},
+        {u"Issuer"_s, certificate.issuer.isEmpty() ? u"\u2014"_s : certificate.issuer},
+        {u"Valid From"_s, when(certificate.validFrom)},
+        {u"Valid Until"_s, when(certificate.validUntil)},
+        {u"SHA-256"_s, fingerprint},
+    };
+    int row = 0;
+    for (const auto &[label, value] : rows) {
+        QLabel *name = sheetParts::text(label, 11, u"#6E6E6E"_s, QFont::DemiBold);
+        QLabel *text = sheetParts::text(value, 11, u"#E8E8E8"_s);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (label == u"SHA-256"_s) {
+            QFont mono(u"monospace"_s);
+            mono.setPixelSize(9);
+            text->setFont(mono);
+        } else {
+            // Long names are shortened on screen and shown whole in the tooltip.
+            text->setToolTip(value);
+            text->setText(text->fontMetrics().elidedText(value, Qt::ElideMiddle, 220));
+        }
+        text->setMinimumHeight(text->sizeHint().height());
+        layout->addWidget(name, row, 0, Qt::AlignTop);
+        layout->addWidget(text, row, 1);
+        ++row;
+    }
+    grid->setMinimumHeight(layout->sizeHint().height());
+    layout->setColumnStretch(1, 1);
+    return grid;
+}
+
+} // namespace
+
+RDPSessionSurface::RDPSessionSurface(const Session &session, int attempt, const QString &carriedPassword,
+                                     RDPSession &engine, const RDPTabServices &services,
+                                     std::function<void(const QString &)> onRetry, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_attempt(attempt)
+    , m_engine(&engine)
+    , m_services(services)
+    , m_onRetry(std::move(onRetry))
+    , m_password(carriedPassword)
+{
+    setObjectName(u"RDPSessionSurface"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"QWidget#RDPSessionSurface { background: #191A1B; }"_s);
+    m_stack = new QStackedLayout(this);
+    connect(&engine, &RDPSession::changed, this, &RDPSessionSurface::refresh);
+    refresh();
+}
+
+RDPSessionSurface::~RDPSessionSurface()
+{
+    if (m_fullScreen)
+        m_fullScreen->close();
+}
+
+QString RDPSessionSurface::cardName(Card card)
+{
+    switch (card) {
+    case Card::vaultFetch:
+        return u"RDPVaultFetchCard"_s;
+    case Card::password:
+        return u"RDPPasswordCard"_s;
+    case Card::connecting:
+        return u"RDPConnectingCard"_s;
+    case Card::reconnecting:
+        return u"RDPReconnectingCard"_s;
+    case Card::ended:
+        return u"RDPSessionEndedCard"_s;
+    case Card::certificate:
+        return u"RDPCertificateTrustCard"_s;
+    case Card::authFailure:
+        return u"RDPAuthFailureCard"_s;
+    case Card::failure:
+        return u"RDPFailureCard"_s;
+    case Card::connected:
+        return u"RDPConnectedLayout"_s;
+    }
+    return {};
+}
+
+void RDPSessionSurface::start()
+{
+    if (m_started || !m_engine)
+        return;
+    m_started = true;
+    const bool namesSecret = !m_session.secretRef.value_or(QString()).trimmed().isEmpty();
+    if (m_password.isEmpty() && namesSecret && m_services.vault) {
+        resolveVaultPassword();
+        return;
+    }
+    if (!m_didAutoConnect && !m_password.isEmpty() && m_engine->state().state == Case::idle) {
+        m_didAutoConnect = true;
+        connectNow();
+    }
+}
+
+void RDPSessionSurface::connectNow()
+{
+    if (!m_engine || m_session.host.isEmpty())
+        return;
+    const QSize desktop = rdpDesktopSize(m_services.screenSize ? m_services.screenSize() : std::nullopt);
+    const QList<TunnelConfig> tunnels = m_services.tunnels ? m_services.tunnels() : QList<TunnelConfig>();
+    const auto config = rdpConnectionConfig(m_session, tunnels, desktop, m_services.shareFolder);
+    if (!config) {
+        m_engine->refuse(config.error());
+        return;
+    }
+    m_engine->connect(*config, m_password);
+}
+
+void RDPSessionSurface::resolveVaultPassword()
+{
+    if (m_vaultResolving || !m_engine || m_engine->state().state != Case::idle)
+        return;
+    m_vaultResolving = true;
+    m_vaultError.reset();
+    refresh();
+    QPointer<RDPSessionSurface> self(this);
+    QCoro::connect(VaultClient::resolvePassword(m_session, m_services.vault()), this,
+                   [self](const std::optional<VaultResult<VaultSecretValue>> &result) {
+                       if (!self)
+                           return;
+                       self->m_vaultResolving = false;
+                       if (result && !result->has_value()) {
+                           self->m_vaultError = result->error().description();
+                       } else if (result) {
+                           self->m_didAutoConnect = true;
+                           self->m_password = (*result)->value;
+                           self->connectNow();
+                       }
+                       self->refresh();
+                   });
+}
+
+std::optional<RDPCertificatePrompt> RDPSessionSurface::certificatePrompt() const
+{
+    if (!m_engine || m_engine->state().state != Case::failed || !m_services.manager)
+        return std::nullopt;
+    return rdpCertificatePrompt(m_engine->state().error, m_engine->driver().certificateInfo(),
+                                m_services.manager->trustStore());
+}
+
+RDPSessionSurface::Card RDPSessionSurface::cardFor() const
+{
+    if (!m_engine)
+        return Card::ended;
+    const RDPConnectionState &state = m_engine->state();
+    switch (state.state) {
+    case Case::idle:
+        return m_vaultResolving ? Card::vaultFetch : Card::password;
+    case Case::connecting:
+        return Card::connecting;
+    case Case::reconnecting:
+        return Card::reconnecting;
+    case Case::connected:
+        return Card::connected;
+    case Case::disconnected:
+        return Card::ended;
+    case Case::failed:
+        if (!m_certPromptDismissed && certificatePrompt())
+            return Card::certificate;
+        if (state.error.kind == RDPError::Case::authenticationFailure)
+            return Card::authFailure;
+        return Card::failure;
+    }
+    return Card::failure;
+}
+
+void RDPSessionSurface::refresh()
+{
+    if (!m_engine)
+        return;
+    // The password of an attempt is kept only until the connection is up.
+    if (m_engine->state().state == Case::connected)
+        m_password.clear();
+    const Card card = cardFor();
+    QString key = cardName(card);
+    if (card == Card::connecting)
+        key += stageText(m_engine->stage());
+    if (card == Card::reconnecting)
+        key += QString::number(m_engine->state().attempt);
+    if (card == Card::password && m_vaultError)
+        key += *m_vaultError;
+    if (key == m_shownKey)
+        return;
+    m_shownKey = key;
+    m_card = card;
+    if (card == Card::connected) {
+        if (!m_connected) {
+            m_connected = connectedPage();
+            m_stack->addWidget(m_connected);
+        }
+        m_stack->setCurrentWidget(m_connected);
+        if (m_desktop && !m_fullScreen)
+            m_desktop->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (m_fullScreen)
+        m_fullScreen->close();
+    QWidget *previous = m_cardPage;
+    QWidget *body = bodyFor(card);
+    body->setObjectName(cardName(card));
+    m_cardPage = rdpCard::card(m_session, body, this);
+    m_stack->addWidget(m_cardPage);
+    m_stack->setCurrentWidget(m_cardPage);
+    if (previous) {
+        m_stack->removeWidget(previous);
+        previous->deleteLater();
+    }
+}
+
+QWidget *RDPSessionSurface::bodyFor(Card card)
+{
+    switch (card) {
+    case Card::vaultFetch:
+        return vaultFetchView();
+    case Card::password:
+        return passwordForm();
+    case Card::connecting:
+        return connectingBody();
+    case Card::reconnecting:
+        return reconnectingBody();
+    case Card::ended:
+        return endedBody();
+    case Card::certificate:
+        if (const auto prompt = certificatePrompt())
+            return certificateBody(*prompt);
+        return failureBody();
+    case Card::authFailure:
+        return authFailureBody();
+    case Card::failure:
+    case Card::connected:
+        break;
+    }
+    return failureBody();
+}
+
+QWidget *RDPSessionSurface::passwordForm()
+{
+    QWidget *warning = nullptr;
+    if (m_vaultError) {
+        warning = new QWidget;
+        auto *row = new QHBoxLayout(warning);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addWidget(sheetParts::symbol(u"exclamationmark.triangle.fill"_s, u"#F59E0B"_s, 10), 0, Qt::AlignTop);
+        QLabel *text = sheetParts::text(u"Vault: "_s + *m_vaultError + u" \u2014 enter the password manually."_s, 11,
+                                        u"#A0A0A0"_s);
+        text->setObjectName(u"RDPVaultError"_s);
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+    }
+    QLineEdit *field = nullptr;
+    QWidget *box = rdpCard::passwordBox(m_session.colorHex, field);
+    field->setText(m_password);
+    QPushButton *connectButton = rdpCard::button(u"Connect"_s, u"bolt.fill"_s, m_session.colorHex, false);
+    connectButton->setObjectName(u"RDPConnectButton"_s);
+    connectButton->setEnabled(!m_session.host.isEmpty());
+    const auto look = [this, connectButton] {
+        rdpCard::setPrimaryLook(connectButton, m_session.colorHex, !m_session.host.isEmpty() && !m_password.isEmpty());
+    };
+    look();
+    connect(field, &QLineEdit::textChanged, this, [this, look](const QString &text) {
+        m_password = text;
+        look();
+    });
+    connect(field, &QLineEdit::returnPressed, this, &RDPSessionSurface::connectNow);
+    connect(connectButton, &QPushButton::clicked, this, &RDPSessionSurface::connectNow);
+    QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+    return column(14, {warning, box, connectButton, rdpCard::oneTimePasswordNote()});
+}
+
+QWidget *RDPSessionSurface::vaultFetchView()
+{
+    QLabel *title = sheetParts::text(u"Fetching credentials from Vault\u2026"_s, 13, u"#E8E8E8"_s, QFont::Medium);
+    title->setAlignment(Qt::AlignHCenter);
+    QLabel *path = nullptr;
+    if (m_session.secretRef) {
+        path = sheetParts::text(SecretReference::parse(*m_session.secretRef).path, 11, u"#6E6E6E"_s);
+        path->setAlignment(Qt::AlignHCenter);
+    }
+    return column(12, {centredSpinner(), title, path});
+}
+
+QWidget *RDPSessionSurface::connectingBody()
+{
+    const RDPConnectionStage stage = m_engine->stage();
+    QLabel *title = rdpCard::title(stageText(stage) + u'\u2026');
+    title->setObjectName(u"RDPStageTitle"_s);
+    // The four stages as steps, the ones reached filled.
+    auto *steps = new QWidget;
+    auto *row = new QHBoxLayout(steps);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    for (int i = 0; i < 4; ++i) {
+        auto *step = new QWidget;
+        step->setFixedHeight(4);
+        step->setAttribute(Qt::WA_StyledBackground);
+        step->setStyleSheet(i <= int(stage) ? u"background: #2A8CE0; border-radius: 2px;"_s
+                                            : u"background: #34373F; border-radius: 2px;"_s);
+        row->addWidget(step);
+    }
+    QPushButton *cancel = rdpCard::button(u"Cancel"_s, u"xmark"_s, m_session.colorHex, false);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (m_engine)
+            m_engine->driver().disconnect();
+    });
+    return column(15, {centredSpinner(), title, steps, rdpCard::detail(rdpCard::endpoint(m_session)), cancel});
+}
+
+QWidget *RDPSessionSurface::reconnectingBody()
+{
+    const RDPConnectionState &state = m_engine->state();
+    QLabel *attempt = rdpCard::detail(u"Reconnecting\u2026 Attempt %1 of %2"_s.arg(state.attempt).arg(state.max));
+    attempt->setObjectName(u"RDPReconnectAttempt"_s);
+    QPushButton *now = rdpCard::button(u"Reconnect now"_s, u"arrow.clockwise"_s, m_session.colorHex, true);
+    connect(now, &QPushButton::clicked, this, [this] {
+        if (m_engine && m_engine->state().state == Case::reconnecting)
+            m_engine->driver().reconnectNow();
+    });
+    QPushButton *cancel = rdpCard::button(u"Cancel"_s, u"xmark"_s, m_session.colorHex, false);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (m_engine)
+            m_engine->driver().disconnect();
+    });
+    return column(14, {centredSpinner(), rdpCard::title(u"Connection lost"_s), attempt, now, cancel});
+}
+
+QWidget *RDPSessionSurface::endedBody()
+{
+    QPushButton *reconnect = rdpCard::button(u"Reconnect"_s, u"arrow.clockwise"_s, m_session.colorHex, true);
+    reconnect->setObjectName(u"RDPReconnectButton"_s);
+    connect(reconnect, &QPushButton::clicked, this, [this] { retry(m_password); });
+    return column(12, {rdpCard::title(u"Session ended"_s),
+                       rdpCard::detail(u"The remote desktop connection was closed."_s), reconnect});
+}
+
+QWidget *RDPSessionSurface::failureBody()
+{
+    const RDPError error = m_engine ? m_engine->state().error : RDPError();
+    QLabel *description = rdpCard::detail(error.description());
+    description->setObjectName(u"RDPFailureText"_s);
+    QPushButton *reconnect = rdpCard::button(u"Reconnect"_s, u"arrow.clockwise"_s, m_session.colorHex, true);
+    reconnect->setObjectName(u"RDPReconnectButton"_s);
+    connect(reconnect, &QPushButton::clicked, this, [this] { retry(m_password); });
+    QPushButton *allow = nullptr;
+    // A server that speaks only standard RDP security fails the negotiation; the user may allow
+    // that weaker security for this host alone (it has no certificate to check).
+    const bool negotiation = error.kind == RDPError::Case::protocolFailure
+                             || error.kind == RDPError::Case::tlsSecurityFailure;
+    if (negotiation && !m_session.allowStandardRDPSecurity && m_services.saveSession) {
+        allow = rdpCard::button(u"Allow Standard RDP Security\u2026"_s, u"exclamationmark.triangle.fill"_s,
+                                m_session.colorHex, false);
+        allow->setObjectName(u"RDPAllowStandardSecurityButton"_s);
+        allow->setToolTip(u"Let this host fall back to standard RDP security, which has no server certificate"_s);
+        connect(allow, &QPushButton::clicked, this, &RDPSessionSurface::allowStandardSecurityAndRetry);
+    }
+    return column(12, {rdpCard::title(u"Couldn't connect"_s), description, reconnect, allow});
+}
+
+QWidget *RDPSessionSurface::authFailureBody()
+{
+    QLabel *text = rdpCard::detail(u"The password was rejected by "_s + rdpCard::endpoint(m_session)
+                                   + u". Re-enter it and try again."_s);
+    QLineEdit *field = nullptr;
+    QWidget *box = rdpCard::passwordBox(m_session.colorHex, field);
+    m_password.clear();
+    QPushButton *tryAgain = rdpCard::button(u"Try Again"_s, u"arrow.clockwise"_s, m_session.colorHex, false);
+    tryAgain->setObjectName(u"RDPTryAgainButton"_s);
+    tryAgain->setEnabled(false);
+    connect(field, &QLineEdit::textChanged, this, [this, tryAgain](const QString &value) {
+        m_password = value;
+        tryAgain->setEnabled(!value.isEmpty());
+        rdpCard::setPrimaryLook(tryAgain, m_session.colorHex, !value.isEmpty());
+    });
+    const auto submit = [this] {
+        if (!m_password.isEmpty())
+            retry(m_password);
+    };
+    connect(field, &QLineEdit::returnPressed, this, submit);
+    connect(tryAgain, &QPushButton::clicked, this, submit);
+    QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+    return column(13, {rdpCard::title(u"Authentication failed"_s), text, box, tryAgain,
+                       rdpCard::oneTimePasswordNote()});
+}
+
+QWidget *RDPSessionSurface::certificateBody(const RDPCertificatePrompt &prompt)
+{
+    const bool changed = prompt.kind == RDPCertificatePrompt::Kind::changed;
+    const QString tint = changed ? u"#F87171"_s : u"#F59E0B"_s;
+    auto *heading = new QWidget;
+    auto *row = new QHBoxLayout(heading);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(sheetParts::symbol(changed ? u"exclamationmark.triangle.fill"_s : u"lock.shield"_s, tint, 16));
+    QLabel *title = sheetParts::text(changed ? u"Certificate Changed"_s : u"Verify Certificate"_s, 15, tint,
+                                     QFont::DemiBold);
+    title->setObjectName(u"RDPCertificateTitle"_s);
+    row->addWidget(title);
+    row->addStretch();
+    QLabel *explanation = sheetParts::text(
+        changed ? u"The certificate this server presents does not match the one trusted before. Trust it only if "
+                  "you know why it changed."_s
+                : u"First connection to this server. Verify its certificate below, then trust it to continue."_s,
+        12, u"#A0A0A0"_s);
+    explanation->setWordWrap(true);
+    QPushButton *trust = rdpCard::button(changed ? u"Trust New Cert && Connect"_s : u"Trust && Connect"_s,
+                                         u"checkmark.shield"_s, changed ? u"#F87171"_s : m_session.colorHex, true);
+    trust->setObjectName(u"RDPTrustButton"_s);
+    connect(trust, &QPushButton::clicked, this, [this, prompt] { trustAndRetry(prompt); });
+    QPushButton *cancel = rdpCard::button(u"Cancel"_s, u"xmark"_s, m_session.colorHex, false);
+    cancel->setObjectName(u"RDPTrustCancelButton"_s);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        m_certPromptDismissed = true;
+        refresh();
+    });
+    return column(12, {heading, explanation, certificateRows(prompt.certificate), trust, cancel});
+}
+
+void RDPSessionSurface::trustAndRetry(const RDPCertificatePrompt &prompt)
+{
+    if (!m_services.manager)
+        return;
+    const RDPCertificateInfo &c = prompt.certificate;
+    m_services.manager->trustStore().trust(c.host, c.port, c.fingerprint, c.commonName, c.issuer);
+    retry(m_password);
+}
+
+void RDPSessionSurface::allowStandardSecurityAndRetry()
+{
+    const auto answer = QMessageBox::warning(
+        this, u"Allow Standard RDP Security"_s,
+        u"Standard RDP security has no server certificate, so OBRE cannot verify that %1 is the server it claims "
+        "to be, and the connection is protected only by RC4.\n\nAllow it for this host from now on?"_s
+            .arg(rdpCard::endpoint(m_session)),
+        QMessageBox::Cancel | QMessageBox::Yes, QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes)
+        return;
+    m_session.allowStandardRDPSecurity = true;
+    m_services.saveSession(m_session);
+    retry(m_password);
+}
+
+void RDPSessionSurface::retry(const QString &password)
+{
+    if (m_onRetry)
+        m_onRetry(password);
+}
+
+QWidget *RDPSessionSurface::connectedPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(cardName(Card::connected));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolbar = new RDPToolbar(m_session, *m_engine, m_services.manager ? &m_services.manager->audit() : nullptr);
+    connect(m_toolbar, &RDPToolbar::fullScreenRequested, this, &RDPSessionSurface::enterFullScreen);
+    layout->addWidget(m_toolbar);
+    auto *area = new QWidget;
+    area->setObjectName(u"RDPDesktopArea"_s);
+    area->setAttribute(Qt::WA_StyledBackground);
+    area->setStyleSheet(u"QWidget#RDPDesktopArea { background: black; }"_s);
+    auto *stack = new QStackedLayout(area);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    m_desktop = new RDPDesktopWidget(*m_engine);
+    connect(m_desktop, &RDPDesktopWidget::fullScreenRequested, this, &RDPSessionSurface::enterFullScreen);
+    auto *waiting = new QWidget;
+    waiting->setObjectName(u"RDPWaitingForFrame"_s);
+    auto *waitingColumn = new QVBoxLayout(waiting);
+    waitingColumn->addStretch();
+    QLabel *to = sheetParts::text(u"Connected to "_s + rdpCard::endpoint(m_session), 13, u"white"_s, QFont::DemiBold);
+    to->setAlignment(Qt::AlignHCenter);
+    QLabel *wait = sheetParts::text(u"Waiting for the first frame\u2026"_s, 11, u"rgba(255,255,255,0.7)"_s);
+    wait->setAlignment(Qt::AlignHCenter);
+    waitingColumn->setSpacing(6);
+    waitingColumn->addWidget(to);
+    waitingColumn->addWidget(wait);
+    waitingColumn->addStretch();
+    waiting->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stack->addWidget(m_desktop);
+    stack->addWidget(waiting);
+    waiting->raise();
+    const auto followFrames = [this, waiting] { waiting->setVisible(m_engine && m_engine->frameGeneration() == 0); };
+    connect(m_engine, &RDPSession::changed, waiting, followFrames);
+    followFrames();
+    auto *beside = new QHBoxLayout;
+    beside->setSpacing(0);
+    beside->addWidget(area, 1);
+    auto *info = new RDPInfoPanel(m_session, *m_engine);
+    info->hide();
+    connect(m_toolbar, &RDPToolbar::infoToggled, info, &QWidget::setVisible);
+    beside->addWidget(info);
+    layout->addLayout(beside, 1);
+    return page;
+}
+
+void RDPSessionSurface::enterFullScreen()
+{
+    if (m_fullScreen || !m_desktop || !m_engine || m_engine->state().state != Case::connected)
+        return;
+    QWidget *area = m_desktop->parentWidget();
+    auto *layout = static_cast<QStackedLayout *>(area->layout());
+    const int index = layout->indexOf(m_desktop);
+    m_fullScreen = new RDPFullScreenWindow(m_desktop);
+    connect(m_fullScreen, &RDPFullScreenWindow::closing, this, [this, layout, index] {
+        if (!m_desktop)
+            return;
+        layout->insertWidget(index, m_desktop);
+        m_desktop->show();
+        m_desktop->setFocus(Qt::OtherFocusReason);
+    });
+    m_fullScreen->showFullScreen();
+    m_fullScreen->activateWindow();
+    m_desktop->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace obre
+
+#include "moc_RDPSessionSurface.cpp"

@@ -1,0 +1,299 @@
+#include "rdp/ui/RDPToolbar.h"
+
+#include "logging/AuditLogStore.h"
+#include "platform/ui/SheetParts.h"
+#include "platform/ui/Symbols.h"
+#include "rdp/RDPAuditEvents.h"
+#include "rdp/session/RDPSession.h"
+#include "rdp/ui/RDPCardParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+using Case = RDPConnectionState::Case;
+
+namespace {
+
+struct SpecialKey {
+    QString keys;
+    QString title;
+    QString tooltip;
+    void (RDPSession::*send)();
+};
+
+const QList<SpecialKey> &specialKeys()
+{
+    static const QList<SpecialKey> keys{
+        {u"Ctrl + Alt + Del"_s, u"Ctrl + Alt + Del"_s, u"Secure Attention Sequence \u2014 brings up the security screen"_s,
+         &RDPSession::sendCtrlAltDel},
+        {u"Ctrl + Shift + Esc"_s, u"Task Manager"_s, u"Opens Task Manager on the remote desktop"_s,
+         &RDPSession::openTaskManager},
+        {u"Win"_s, u"Windows Key"_s, u"Sends the Windows / Start key"_s, &RDPSession::sendWindowsKey},
+        {u"Alt + Tab"_s, u"Alt + Tab"_s, u"Cycle windows on the remote desktop"_s, &RDPSession::sendAltTab},
+        {u"Esc"_s, u"Escape"_s, u"Sends the Escape key"_s, &RDPSession::sendEscape},
+    };
+    return keys;
+}
+
+QString qualityWord(RDPConnectionQuality quality)
+{
+    switch (quality) {
+    case RDPConnectionQuality::excellent:
+        return u"Excellent"_s;
+    case RDPConnectionQuality::good:
+        return u"Good"_s;
+    case RDPConnectionQuality::degraded:
+        return u"Degraded"_s;
+    case RDPConnectionQuality::poor:
+        return u"Poor"_s;
+    }
+    return {};
+}
+
+QString pillStyle(const QString &fill, const QString &outline, const QString &text)
+{
+    return u"QLabel { background: %1; border: 0.5px solid %2; border-radius: 10px; color: %3; padding: 3px 8px; }"_s
+        .arg(fill, outline, text);
+}
+
+QPushButton *barButton(const QString &text, const QString &symbol, const QString &style)
+{
+    auto *b = new QPushButton(text);
+    if (!symbol.isEmpty())
+        b->setIcon(Symbols::icon(symbol, QColor(u"#E8E8E8"_s)));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(style);
+    return b;
+}
+
+const QString plainStyle = u"QPushButton { color: #E8E8E8; background: #191A1B; border: 0.5px solid #34373F; "
+                           "border-radius: 5px; padding: 4px 9px; font-size: 11px; font-weight: 500; }"
+                           "QPushButton::menu-indicator { image: none; width: 0; }"_s;
+
+} // namespace
+
+RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore *audit, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_engine(&engine)
+    , m_audit(audit)
+{
+    setObjectName(u"RDPToolbar"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"QWidget#RDPToolbar { background: #191A1B; border-bottom: 0.5px solid #34373F; }"_s);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(6);
+
+    QPushButton *input = barButton(u"Input"_s, u"keyboard"_s, plainStyle);
+    input->setObjectName(u"RDPInputButton"_s);
+    input->setToolTip(u"Send a special key sequence to the remote session"_s);
+    m_inputMenu = new QMenu(input);
+    for (const SpecialKey &key : specialKeys()) {
+        QAction *action = m_inputMenu->addAction(key.title + u"\t"_s + key.keys);
+        action->setToolTip(key.tooltip);
+        connect(action, &QAction::triggered, this, [this, key] {
+            if (!m_engine)
+                return;
+            const bool live = m_engine->state().state == Case::connected;
+            (m_engine.data()->*key.send)();
+            if (!live || !m_audit)
+                return;
+            if (key.send == &RDPSession::sendCtrlAltDel)
+                RDPAuditEvents::ctrlAltDelSent(*m_audit, m_session);
+            else if (key.send == &RDPSession::openTaskManager)
+                RDPAuditEvents::taskManagerOpened(*m_audit, m_session);
+        });
+    }
+    m_inputMenu->setToolTipsVisible(true);
+    input->setMenu(m_inputMenu);
+    row->addWidget(input);
+
+    QPushButton *actions = barButton(u"Actions"_s, u"power"_s, plainStyle);
+    actions->setObjectName(u"RDPActionsButton"_s);
+    actions->setToolTip(u"Lock, sign out, restart or shut down the remote machine"_s);
+    m_actionsMenu = new QMenu(actions);
+    connect(m_actionsMenu->addAction(Symbols::icon(u"lock.fill"_s), u"Lock"_s), &QAction::triggered, this,
+            &RDPToolbar::lockRemote);
+    connect(m_actionsMenu->addAction(Symbols::icon(u"rectangle.portrait.and.arrow.right"_s), u"Sign Out\u2026"_s),
+            &QAction::triggered, this, [this] { confirmPowerAction(RDPPowerAction::signOut); });
+    m_actionsMenu->addSeparator();
+    connect(m_actionsMenu->addAction(Symbols::icon(u"arrow.clockwise"_s), u"Restart\u2026"_s), &QAction::triggered,
+            this, [this] { confirmPowerAction(RDPPowerAction::restart); });
+    connect(m_actionsMenu->addAction(Symbols::icon(u"power"_s), u"Shut Down\u2026"_s), &QAction::triggered, this,
+            [this] { confirmPowerAction(RDPPowerAction::shutDown); });
+    actions->setMenu(m_actionsMenu);
+    row->addWidget(actions);
+
+    m_notice = sheetParts::text(QString(), 11, u"#A0A0A0"_s);
+    m_notice->setObjectName(u"RDPActionNotice"_s);
+    row->addWidget(m_notice);
+    row->addStretch(1);
+
+    m_quality = new QLabel;
+    m_quality->setObjectName(u"RDPQualityChip"_s);
+    m_quality->setStyleSheet(pillStyle(u"#191A1B"_s, u"#34373F"_s, u"#A0A0A0"_s));
+    row->addWidget(m_quality);
+    m_quality->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_capture = new QLabel;
+    m_capture->setObjectName(u"RDPCapturePill"_s);
+    m_capture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(m_capture);
+    row->addWidget(sheetParts::text(rdpCard::endpoint(session), 11, u"#A0A0A0"_s));
+
+    QPushButton *info = barButton(u"Info"_s, u"info.circle"_s, plainStyle);
+    info->setObjectName(u"RDPInfoButton"_s);
+    info->setCheckable(true);
+    info->setToolTip(u"Show the connection details"_s);
+    connect(info, &QPushButton::toggled, this, &RDPToolbar::infoToggled);
+    row->addWidget(info);
+
+    QPushButton *full = barButton(u"Full Screen"_s, u"arrow.up.left.and.arrow.down.right"_s,
+                                  u"QPushButton { color: #E8E8E8; background: #191A1B; border: 0.5px solid #34373F; "
+                                  "border-radius: 11px; padding: 4px 10px; font-size: 11px; font-weight: 600; }"_s);
+    full->setObjectName(u"RDPFullScreenButton"_s);
+    full->setToolTip(u"Enter immersive full screen (F11 or Ctrl+Alt+Enter to exit)"_s);
+    connect(full, &QPushButton::clicked, this, &RDPToolbar::fullScreenRequested);
+    row->addWidget(full);
+    QPushButton *disconnect = barButton(u"Disconnect"_s, QString(),
+                                        u"QPushButton { color: white; background: rgba(248,113,113,0.9); border: none; "
+                                        "border-radius: 11px; padding: 4px 10px; font-size: 11px; font-weight: 600; }"_s);
+    disconnect->setObjectName(u"RDPDisconnectButton"_s);
+    connect(disconnect, &QPushButton::clicked, this, [this] {
+        if (!m_engine)
+            return;
+        const Case state = m_engine->state().state;
+        if (state == Case::connecting || state == Case::connected || state == Case::reconnecting)
+            m_engine->driver().disconnect();
+    });
+    row->addWidget(disconnect);
+
+    connect(&engine, &RDPSession::changed, this, &RDPToolbar::refresh);
+    refresh();
+}
+
+void RDPToolbar::refresh()
+{
+    if (!m_engine)
+        return;
+    const auto rtt = m_engine->networkRTTms();
+    const bool showQuality = m_engine->state().state == Case::connected && rtt.has_value();
+    m_quality->setVisible(showQuality);
+    if (showQuality) {
+        const QString text = QString::number(*rtt) + u" ms"_s;
+        m_quality->setText(text);
+        QString tip = u"Network round-trip time: "_s + text;
+        if (const auto quality = m_engine->connectionQuality())
+            tip += u" \u2014 "_s + qualityWord(*quality);
+        m_quality->setToolTip(tip);
+        // The style sheet's padding and outline come on top of the text.
+        m_quality->setFixedWidth(m_quality->fontMetrics().horizontalAdvance(text) + 20);
+    }
+    const bool captured = m_engine->inputCaptured();
+    m_capture->setText(captured ? u"<span style='color:#34C759'>\u25CF</span> Input captured"_s
+                                : u"<span style='color:#6E6E6E'>\u25CF</span> Click to capture"_s);
+    m_capture->setStyleSheet(captured ? pillStyle(u"rgba(52,199,89,0.12)"_s, u"rgba(52,199,89,0.4)"_s, u"#E8E8E8"_s)
+                                      : pillStyle(u"#191A1B"_s, u"#34373F"_s, u"#A0A0A0"_s));
+    m_capture->setFixedWidth(m_capture->fontMetrics().horizontalAdvance(captured ? u"\u25CF Input captured"_s : u"\u25CF Click to capture"_s) + 22);
+    m_capture->setToolTip(captured ? u"Keyboard & mouse are being sent to the remote desktop"_s
+                                   : u"Click the remote desktop to send keyboard & mouse"_s);
+}
+
+QString RDPToolbar::commandOf(RDPPowerAction action)
+{
+    switch (action) {
+    case RDPPowerAction::signOut:
+        return u"shutdown /l"_s;
+    case RDPPowerAction::restart:
+        return u"shutdown /r /t 0"_s;
+    case RDPPowerAction::shutDown:
+        return u"shutdown /s /t 0"_s;
+    }
+    return {};
+}
+
+QString RDPToolbar::confirmationText(RDPPowerAction action, const Session &session)
+{
+    return u"OBRE will press Windows+R on %1, type \u201C%2\u201D and press Enter. The keys go to whichever "
+           "window has focus there: make sure nothing else is in front of the desktop."_s
+        .arg(rdpCard::endpoint(session), commandOf(action));
+}
+
+void RDPToolbar::confirmPowerAction(RDPPowerAction action)
+{
+    const QString title = action == RDPPowerAction::signOut   ? u"Sign out of the remote session?"_s
+                          : action == RDPPowerAction::restart ? u"Restart the remote machine?"_s
+                                                              : u"Shut down the remote machine?"_s;
+    QMessageBox box(QMessageBox::Warning, title, confirmationText(action, m_session), QMessageBox::Cancel, this);
+    QPushButton *go = box.addButton(action == RDPPowerAction::signOut   ? u"Sign Out"_s
+                                    : action == RDPPowerAction::restart ? u"Restart"_s
+                                                                        : u"Shut Down"_s,
+                                    QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == go)
+        performPowerAction(action);
+}
+
+void RDPToolbar::performPowerAction(RDPPowerAction action)
+{
+    const QString word = action == RDPPowerAction::signOut   ? u"sign_out"_s
+                         : action == RDPPowerAction::restart ? u"restart"_s
+                                                             : u"shutdown"_s;
+    const QString target = action == RDPPowerAction::signOut   ? u"user sign-out"_s
+                           : action == RDPPowerAction::restart ? u"machine restart"_s
+                                                               : u"machine shutdown"_s;
+    if (!m_engine)
+        return;
+    QPointer<RDPToolbar> self(this);
+    const Session session = m_session;
+    AuditLogStore *audit = m_audit;
+    const QString command = commandOf(action);
+    m_engine->runCommand(command, [self, session, audit, word, target, command](bool delivered) {
+        const std::optional<QString> error =
+            delivered ? std::nullopt : std::optional(u"The command did not reach the remote session"_s);
+        if (audit)
+            RDPAuditEvents::remoteAction(*audit, session, u"rdp_remote_"_s + word, target, true, error);
+        if (self)
+            self->showNotice(delivered ? u"Sent \u201C"_s + command + u"\u201D"_s : *error, !delivered);
+    });
+}
+
+void RDPToolbar::lockRemote()
+{
+    if (!m_engine)
+        return;
+    const bool live = m_engine->state().state == Case::connected;
+    if (live)
+        m_engine->sendWindowsShortcut(0x26);
+    const std::optional<QString> error = live ? std::nullopt : std::optional(u"RDP session not connected"_s);
+    if (m_audit)
+        RDPAuditEvents::remoteAction(*m_audit, m_session, u"rdp_remote_lock"_s, u"session lock"_s, false, error);
+}
+
+void RDPToolbar::showNotice(const QString &text, bool failed)
+{
+    m_notice->setText(text);
+    m_notice->setStyleSheet(u"color: %1; background: transparent;"_s.arg(failed ? u"#F87171"_s : u"#A0A0A0"_s));
+    QTimer::singleShot(6000, m_notice, [notice = m_notice, text] {
+        if (notice->text() == text)
+            notice->clear();
+    });
+}
+
+QString RDPToolbar::noticeText() const
+{
+    return m_notice->text();
+}
+
+} // namespace obre
+
+#include "moc_RDPToolbar.cpp"

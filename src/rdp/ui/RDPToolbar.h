@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/Session.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace obre {
+
+class AuditLogStore;
+class RDPSession;
+
+// The remote power actions; each types a command into the remote Run box.
+enum class RDPPowerAction { signOut, restart, shutDown };
+
+// The bar over the live desktop: special keys, remote actions, the round-trip chip, whether
+// input is captured, the endpoint, full screen and disconnect.
+class RDPToolbar : public QWidget {
+    Q_OBJECT
+public:
+    RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore *audit, QWidget *parent = nullptr);
+
+    QMenu *inputMenu() const { return m_inputMenu; }
+    QMenu *actionsMenu() const { return m_actionsMenu; }
+    // Runs a power action without asking (the menu asks first); the outcome is audited and
+    // shown once the engine says whether every key arrived.
+    void performPowerAction(RDPPowerAction action);
+    void lockRemote();
+    QString noticeText() const;
+
+    static QString commandOf(RDPPowerAction action);
+    // What the confirmation says will happen.
+    static QString confirmationText(RDPPowerAction action, const Session &session);
+
+signals:
+    void fullScreenRequested();
+    void infoToggled(bool shown);
+
+private:
+    void refresh();
+    void confirmPowerAction(RDPPowerAction action);
+    void showNotice(const QString &text, bool failed);
+
+    Session m_session;
+    QPointer<RDPSession> m_engine;
+    AuditLogStore *m_audit = nullptr;
+    QMenu *m_inputMenu = nullptr;
+    QMenu *m_actionsMenu = nullptr;
+    QLabel *m_quality = nullptr;
+    QLabel *m_capture = nullptr;
+    QLabel *m_notice = nullptr;
+};
+
+} // namespace obre

@@ -1,0 +1,497 @@
+// The RDP tab over recording drivers: every status card, the certificate question, the
+// one-time password, Vault, the standard-security permission, the live desktop's input and the
+// toolbar's remote actions.
+#include "FakeRDPDriver.h"
+#include "SaveShot.h"
+#include "TestHome.h"
+#include "TestRegistry.h"
+#include "VaultTestServer.h"
+
+#include "logging/AuditLogStore.h"
+#include "platform/Keychain.h"
+#include "platform/UserDefaults.h"
+#include "rdp/RDPSessionManager.h"
+#include "rdp/session/RDPSession.h"
+#include "rdp/ui/RDPDesktopWidget.h"
+#include "rdp/ui/RDPInfoPanel.h"
+#include "rdp/ui/RDPSessionSurface.h"
+#include "rdp/ui/RDPSessionView.h"
+#include "rdp/ui/RDPToolbar.h"
+#include "security/VaultKeychain.h"
+#include "security/VaultSettings.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace obre;
+using namespace Qt::StringLiterals;
+using K = RDPSessionEvent::Kind;
+using Card = RDPSessionSurface::Card;
+using test::FakeRDPDriver;
+
+namespace {
+
+constexpr int deadlineMs = 10000; // only catches a hang
+
+std::unique_ptr<UserDefaults> viewDefaults()
+{
+    return std::make_unique<UserDefaults>(test::TestHome::current().root() + QStringLiteral("/rdp-view-")
+                                          + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".conf"));
+}
+
+RDPCertificateInfo presented(const QString &fingerprint)
+{
+    return {QStringLiteral("web01"), 3389, QStringLiteral("WEB01"), QStringLiteral("CN=Corp Issuing CA, O=Corp"),
+            fingerprint, QDateTime(QDate(2026, 1, 5), QTime(9, 0), QTimeZone::utc()),
+            QDateTime(QDate(2027, 1, 5), QTime(9, 0), QTimeZone::utc())};
+}
+
+const QString presentedPrint =
+    QStringLiteral("3f:a1:77:0c:9e:21:5b:d4:88:10:6a:f2:c3:4e:9d:01:7b:aa:52:e8:19:c6:0d:3e:f4:27:81:b9:65:d0:2c:4f");
+
+// One RDP tab over recording drivers, its own audit log and trust store.
+struct TabRig {
+    std::unique_ptr<UserDefaults> defaults = viewDefaults();
+    AuditLogStore audit{std::nullopt, *defaults};
+    QList<FakeRDPDriver *> drivers;
+    RDPSessionManager manager{RDPSessionManager::Options{
+        [this](RDPTrustStore &) {
+            auto driver = std::make_unique<FakeRDPDriver>();
+            drivers.append(driver.get());
+            return driver;
+        },
+        &audit, std::nullopt}};
+    QList<Session> saved;
+    Session session;
+    std::function<VaultContext()> vault;
+    std::unique_ptr<RDPSessionView> view;
+
+    TabRig()
+    {
+        session.name = QStringLiteral("Web 01");
+        session.host = QStringLiteral("web01");
+        session.port = 3389;
+        session.username = QStringLiteral("bob");
+        session.domain = QStringLiteral("CORP");
+        session.type = SessionType::rdp;
+        session.colorHex = QStringLiteral("#2A8CE0");
+    }
+    void open()
+    {
+        RDPTabServices services;
+        services.manager = &manager;
+        services.saveSession = [this](const Session &s) { saved.append(s); };
+        services.vault = vault;
+        services.screenSize = [] { return std::optional(QSizeF(1920, 1080)); };
+        view = std::make_unique<RDPSessionView>(QUuid::createUuid(), session, services);
+        view->resize(900, 680);
+        view->show();
+    }
+    RDPSessionSurface &surface() const { return *view->surface(); }
+    FakeRDPDriver &driver() const { return *drivers.last(); }
+    RDPSession &engine() const { return *surface().engine(); }
+    void event(const RDPSessionEvent &e) { driver().onEvent(e); }
+    // The shown widget of that name (a replaced card waits a turn before it goes).
+    template<class T>
+    T *find(const QString &name) const
+    {
+        for (T *widget : view->findChildren<T *>(name))
+            if (widget->isVisibleTo(view.get()))
+                return widget;
+        return nullptr;
+    }
+    // Types a password into the idle card and presses Connect.
+    void connectWith(const QString &password)
+    {
+        QLineEdit *field = find<QLineEdit>(QStringLiteral("RDPPasswordField"));
+        QVERIFY(field);
+        field->setText(password);
+        QPushButton *button = find<QPushButton>(QStringLiteral("RDPConnectButton"));
+        QVERIFY(button && button->isEnabled());
+        button->click();
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const QLabel *label : surface().findChildren<QLabel *>())
+            if (label->isVisibleTo(view.get()) && !label->text().isEmpty())
+                out.append(label->text().remove(u'\n'));
+        for (const QPushButton *button : surface().findChildren<QPushButton *>())
+            if (button->isVisibleTo(view.get()))
+                out.append(button->text().replace(u"&&"_s, u"&"_s));
+        return out;
+    }
+};
+
+void answerNextMessageBox(QMessageBox::StandardButton button)
+{
+    QTimer::singleShot(0, [button] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box)
+            box->button(button)->click();
+    });
+}
+
+} // namespace
+
+class RDPTabViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyStateShowsItsCard_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<int>("card");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("idle") << "idle" << int(Card::password)
+                              << QStringList{"Web 01", "web01:3389", "CORP\\bob", "Connect",
+                                             "Used once for this connection \u2014 never written to disk."};
+        QTest::newRow("connecting") << "negotiating" << int(Card::connecting)
+                                    << QStringList{"Negotiating\u2026", "web01:3389", "Cancel"};
+        QTest::newRow("reconnecting") << "reconnecting" << int(Card::reconnecting)
+                                      << QStringList{"Connection lost", "Reconnecting\u2026 Attempt 2 of 5", "Reconnect now"};
+        QTest::newRow("connected") << "connected" << int(Card::connected)
+                                   << QStringList{"Connected to web01:3389", "Waiting for the first frame\u2026", "Disconnect"};
+        QTest::newRow("ended") << "disconnected" << int(Card::ended)
+                               << QStringList{"Session ended", "The remote desktop connection was closed.", "Reconnect"};
+        QTest::newRow("failed") << "tcp" << int(Card::failure)
+                                << QStringList{"Couldn't connect", "TCP connection failed", "Reconnect"};
+        QTest::newRow("auth failed") << "auth" << int(Card::authFailure)
+                                     << QStringList{"Authentication failed", "Try Again",
+                                                    "The password was rejected by web01:3389. Re-enter it and try again."};
+        QTest::newRow("first certificate") << "certificate" << int(Card::certificate)
+                                           << QStringList{"Verify Certificate", "Trust & Connect", "WEB01",
+                                                          "CN=Corp Issuing CA, O=Corp", "2027-01-05 09:00 UTC",
+                                                          presentedPrint.toUpper()};
+        QTest::newRow("changed certificate") << "changed" << int(Card::certificate)
+                                             << QStringList{"Certificate Changed", "Trust New Cert & Connect"};
+        QTest::newRow("negotiation failed") << "protocol" << int(Card::failure)
+                                            << QStringList{"RDP protocol error", "Allow Standard RDP Security\u2026"};
+    }
+
+    void everyStateShowsItsCard()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(int, card);
+        QFETCH(QStringList, shown);
+        TabRig rig;
+        rig.open();
+        if (scenario != u"idle") {
+            rig.connectWith(QStringLiteral("pw"));
+            QCOMPARE(rig.driver().connects, 1);
+        }
+        const auto fail = [&](RDPError::Case kind) { rig.event(RDPSessionEvent::failedWith(RDPError::of(kind))); };
+        if (scenario == u"negotiating") {
+            rig.event(RDPSessionEvent::stageOf(RDPConnectionStage::negotiating));
+        } else if (scenario == u"reconnecting") {
+            rig.event(RDPSessionEvent::of(K::connected));
+            rig.event(RDPSessionEvent::reconnectingAt(2, 5));
+        } else if (scenario == u"connected") {
+            rig.event(RDPSessionEvent::of(K::connected));
+        } else if (scenario == u"disconnected") {
+            rig.event(RDPSessionEvent::of(K::connected));
+            rig.event(RDPSessionEvent::of(K::disconnected));
+        } else if (scenario == u"tcp") {
+            fail(RDPError::Case::tcpConnectionFailure);
+        } else if (scenario == u"auth") {
+            fail(RDPError::Case::authenticationFailure);
+        } else if (scenario == u"certificate" || scenario == u"changed") {
+            if (scenario == u"changed")
+                rig.manager.trustStore().trust(QStringLiteral("web01"), 3389, QStringLiteral("00ff"), {}, {});
+            rig.driver().certificate = presented(presentedPrint);
+            fail(RDPError::Case::tlsSecurityFailure);
+        } else if (scenario == u"protocol") {
+            fail(RDPError::Case::protocolFailure);
+        }
+        QCOMPARE(int(rig.surface().card()), card);
+        const QStringList texts = rig.texts();
+        for (const QString &text : shown)
+            QVERIFY2(texts.contains(text), qPrintable(text + u" not in: "_s + texts.join(u" | ")));
+        test::saveShot(*rig.view, u"rdp-card-"_s + scenario);
+    }
+
+    void trustingStoresThePinAndRetriesWithThePassword()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("s3cret"));
+        rig.driver().certificate = presented(presentedPrint);
+        rig.event(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::certificateRejected)));
+        QCOMPARE(rig.surface().card(), Card::certificate);
+        rig.find<QPushButton>(QStringLiteral("RDPTrustButton"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.view->attempt(), 1, deadlineMs);
+        QCOMPARE(rig.manager.trustStore().check(QStringLiteral("web01"), 3389, presentedPrint),
+                 RDPTrustStore::Verdict::trusted);
+        QCOMPARE(rig.drivers.size(), 2);
+        QCOMPARE(rig.drivers.first()->teardowns, 1);
+        // The carried password connects the new attempt without the user.
+        QCOMPARE(rig.driver().connects, 1);
+        QCOMPARE(rig.driver().lastPassword, QStringLiteral("s3cret"));
+    }
+
+    void cancellingTheQuestionShowsTheFailure()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.driver().certificate = presented(presentedPrint);
+        rig.event(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::tlsSecurityFailure)));
+        rig.find<QPushButton>(QStringLiteral("RDPTrustCancelButton"))->click();
+        QCOMPARE(rig.surface().card(), Card::failure);
+        QVERIFY(rig.texts().contains(QStringLiteral("TLS / security negotiation failed")));
+        QCOMPARE(rig.manager.trustStore().entries().size(), 0);
+    }
+
+    void thePasswordIsUsedOnce()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        QCOMPARE(rig.driver().lastPassword, QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        QCOMPARE(rig.surface().password(), QString());
+        rig.event(RDPSessionEvent::of(K::disconnected));
+        rig.find<QPushButton>(QStringLiteral("RDPReconnectButton"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.view->attempt(), 1, deadlineMs);
+        // Without a secret the next attempt asks again instead of connecting.
+        QCOMPARE(rig.surface().card(), Card::password);
+        QCOMPARE(rig.driver().connects, 0);
+    }
+
+    void authFailureRetriesOnlyWithAPassword()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("wrong"));
+        rig.event(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::authenticationFailure)));
+        auto *tryAgain = rig.find<QPushButton>(QStringLiteral("RDPTryAgainButton"));
+        QVERIFY(!tryAgain->isEnabled());
+        QLineEdit *field = rig.find<QLineEdit>(QStringLiteral("RDPPasswordField"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(rig.view->attempt(), 0);
+        field->setText(QStringLiteral("right"));
+        tryAgain->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.view->attempt(), 1, deadlineMs);
+        QCOMPARE(rig.driver().lastPassword, QStringLiteral("right"));
+    }
+
+    void standardSecurityIsAllowedPerHostOnlyWhenAsked()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        QVERIFY(!rig.driver().lastConfig.allowStandardSecurity);
+        rig.event(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::protocolFailure)));
+        auto *allow = rig.find<QPushButton>(QStringLiteral("RDPAllowStandardSecurityButton"));
+        QVERIFY(allow);
+        answerNextMessageBox(QMessageBox::Cancel);
+        allow->click();
+        QVERIFY(rig.saved.isEmpty());
+        QCOMPARE(rig.view->attempt(), 0);
+        answerNextMessageBox(QMessageBox::Yes);
+        allow->click();
+        QCOMPARE(rig.saved.size(), 1);
+        QVERIFY(rig.saved.first().allowStandardRDPSecurity);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.view->attempt(), 1, deadlineMs);
+        QVERIFY(rig.driver().lastConfig.allowStandardSecurity);
+    }
+
+    void vaultPasswordConnectsOrFallsBackToTheForm()
+    {
+        test::VaultTestServer server;
+        QVERIFY(server.listen());
+        server.addMount(QStringLiteral("secret"), test::VaultTestServer::KvVersion::v2);
+        server.putSecret(QStringLiteral("secret"), QStringLiteral("rdp/web01"), {{QStringLiteral("password"), QStringLiteral("from-vault")}});
+        server.delaySecret(QStringLiteral("secret"), QStringLiteral("rdp/web01"), 300);
+        server.denySecret(QStringLiteral("secret"), QStringLiteral("rdp/locked"), {QStringLiteral("permission denied")});
+        auto defaults = viewDefaults();
+        MemoryKeychain keychain;
+        VaultSettings settings{*defaults, VaultKeychain(VaultKeychain::defaultService, &keychain)};
+        settings.setEnabled(true);
+        settings.setServerURLString(server.baseUrl().toString());
+        (void)settings.setToken(server.token);
+        QNetworkAccessManager network;
+
+        TabRig rig;
+        rig.vault = [&] { return VaultContext{&settings, &rig.audit, &network, std::chrono::milliseconds(5000)}; };
+        rig.session.secretRef = QStringLiteral("rdp/web01#password");
+        rig.open();
+        QCOMPARE(rig.surface().card(), Card::vaultFetch);
+        QVERIFY(rig.texts().contains(QStringLiteral("Fetching credentials from Vault\u2026")));
+        QVERIFY(rig.texts().contains(QStringLiteral("rdp/web01")));
+        test::saveShot(*rig.view, QStringLiteral("rdp-card-vault"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.driver().connects, 1, deadlineMs);
+        QCOMPARE(rig.driver().lastPassword, QStringLiteral("from-vault"));
+
+        TabRig locked;
+        locked.vault = rig.vault;
+        locked.session.secretRef = QStringLiteral("rdp/locked#password");
+        locked.open();
+        QTRY_COMPARE_WITH_TIMEOUT(locked.surface().card(), Card::password, deadlineMs);
+        QLabel *error = locked.find<QLabel>(QStringLiteral("RDPVaultError"));
+        QVERIFY(error);
+        QVERIFY2(error->text().startsWith(QStringLiteral("Vault: ")), qPrintable(error->text()));
+        QVERIFY(error->text().endsWith(QStringLiteral(" \u2014 enter the password manually.")));
+        QCOMPARE(locked.driver().connects, 0);
+        test::saveShot(*locked.view, QStringLiteral("rdp-card-vault-error"));
+        locked.connectWith(QStringLiteral("typed"));
+        QCOMPARE(locked.driver().lastPassword, QStringLiteral("typed"));
+    }
+
+    void desktopInputReachesTheDriverOnlyWhileConnected()
+    {
+        auto owned = std::make_unique<FakeRDPDriver>();
+        FakeRDPDriver &driver = *owned;
+        RDPSession engine(std::move(owned));
+        driver.frame = RDPFrameSnapshot{1280, 800, 1280 * 4, QByteArray(1280 * 800 * 4, char(0x40)), {}};
+        RDPDesktopWidget desktop(engine);
+        desktop.resize(640, 800);
+        desktop.show();
+        QTest::mouseClick(&desktop, Qt::LeftButton, {}, QPoint(320, 400));
+        QVERIFY(driver.pointers.isEmpty());
+
+        RDPConnectionConfig config;
+        config.host = QStringLiteral("web01");
+        engine.connect(config, QString());
+        driver.onEvent(RDPSessionEvent::of(K::connected));
+        QTest::mouseClick(&desktop, Qt::LeftButton, {}, QPoint(320, 400));
+        QTest::mouseClick(&desktop, Qt::RightButton, {}, QPoint(10, 50));
+        using P = FakeRDPDriver::Pointer;
+        QCOMPARE(driver.pointers.mid(driver.pointers.size() - 4),
+                 (QList<P>{{0x9000, 640, 400, false}, {0x1000, 640, 400, false}, {0xA000, 20, 0, false},
+                           {0x2000, 20, 0, false}}));
+
+        QWheelEvent wheel(QPointF(320, 400), desktop.mapToGlobal(QPointF(320, 400)), {}, QPoint(0, -120),
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&desktop, &wheel);
+        QCOMPARE(driver.pointers.last(), (P{0x0388, 640, 400, false}));
+
+        // The native key code decides the scancode, whatever the layout makes of it.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, {}, 38, 0, 0, QStringLiteral("q"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Q, {}, 38, 0, 0, QStringLiteral("q"));
+        QApplication::sendEvent(&desktop, &press);
+        QApplication::sendEvent(&desktop, &release);
+        QCOMPARE(driver.keys, (QList<std::pair<int, int>>{{0, 0x1E}, {0x8000, 0x1E}}));
+        // A key held when focus leaves is released on the remote side.
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, {}, 113, 0, 0);
+        QApplication::sendEvent(&desktop, &left);
+        QFocusEvent focusOut(QEvent::FocusOut);
+        QApplication::sendEvent(&desktop, &focusOut);
+        QCOMPARE(driver.keys.last(), (std::pair{0x8100, 0x4B}));
+        // Without a native code (another window system) the text goes as Unicode.
+        QKeyEvent unicode(QEvent::KeyPress, Qt::Key_Eacute, {}, 0, 0, 0, QStringLiteral("\u00E9"));
+        QApplication::sendEvent(&desktop, &unicode);
+        QCOMPARE(driver.unicode, (QList<std::pair<int, int>>{{0, 0xE9}, {0x8000, 0xE9}}));
+
+        QSignalSpy fullScreen(&desktop, &RDPDesktopWidget::fullScreenRequested);
+        QKeyEvent f11(QEvent::KeyPress, Qt::Key_F11, {}, 95, 0, 0);
+        QApplication::sendEvent(&desktop, &f11);
+        QKeyEvent chord(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier, 36, 0, 0);
+        QApplication::sendEvent(&desktop, &chord);
+        QCOMPARE(fullScreen.size(), 2);
+
+        engine.stopMetrics(true);
+    }
+
+    void desktopRepaintsOnlyWhatChangedAndFollowsItsSize()
+    {
+        auto owned = std::make_unique<FakeRDPDriver>();
+        FakeRDPDriver &driver = *owned;
+        RDPSession engine(std::move(owned));
+        RDPConnectionConfig config;
+        config.host = QStringLiteral("web01");
+        engine.connect(config, QString());
+        engine.apply(RDPSessionEvent::of(K::connected));
+        driver.frame = RDPFrameSnapshot{1920, 1080, 1920 * 4, QByteArray(1920 * 1080 * 4, char(0x20)), {}};
+        RDPDesktopWidget desktop(engine);
+        desktop.resize(960, 540);
+        desktop.show();
+        QCOMPARE(desktop.frameSize(), QSize(1920, 1080));
+        driver.frame->damage = {QRect(100, 100, 200, 100)};
+        driver.onFrame();
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.lastRepaint(), QRect(49, 49, 102, 52), deadlineMs);
+
+        driver.resizes.clear();
+        desktop.resize(1000, 600);
+        desktop.resize(1100, 700);
+        desktop.resize(1200, 800);
+        QTRY_COMPARE_WITH_TIMEOUT(driver.resizes.size(), 1, deadlineMs);
+        QCOMPARE(driver.resizes.first(), (std::pair{1200, 800}));
+        engine.stopMetrics(true);
+    }
+
+    // The details name the security the connection negotiated, never a fixed text.
+    void infoPanelShowsWhatWasNegotiated()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        rig.find<QPushButton>(QStringLiteral("RDPInfoButton"))->click();
+        auto *info = rig.find<RDPInfoPanel>(QStringLiteral("RDPInfoPanel"));
+        QVERIFY(info);
+        QCOMPARE(info->value(QStringLiteral("Security")), QStringLiteral("\u2014"));
+        rig.driver().security = RDPNegotiatedSecurity::nla;
+        rig.driver().rtt = 42;
+        rig.engine().metricsTick();
+        QCOMPARE(info->value(QStringLiteral("Security")), QStringLiteral("NLA (CredSSP) over TLS"));
+        QCOMPARE(info->value(QStringLiteral("Network RTT")), QStringLiteral("42 ms"));
+        QCOMPARE(info->value(QStringLiteral("Resolution")), QStringLiteral("1920 \u00D7 1080"));
+        rig.driver().security = RDPNegotiatedSecurity::standardRDP;
+        rig.engine().metricsTick();
+        QCOMPARE(info->value(QStringLiteral("Security")), QStringLiteral("Standard RDP security"));
+        QCoreApplication::processEvents(); // the picture only: lay the changed chips out
+        test::saveShot(*rig.view, QStringLiteral("rdp-connected-info"));
+        QCOMPARE(RDPInfoPanel::connectedForText(425), QStringLiteral("07:05"));
+        QCOMPARE(RDPInfoPanel::connectedForText(3600), QStringLiteral("1:00:00"));
+        QCOMPARE(RDPInfoPanel::connectedForText(93789), QStringLiteral("26:03:09"));
+        QCOMPARE(RDPInfoPanel::connectedForText(-4), QStringLiteral("00:00"));
+    }
+
+    void powerActionsReportOnlyDeliveredCommands()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        RDPToolbar *toolbar = rig.surface().toolbar();
+        QVERIFY(toolbar);
+        test::saveShot(*rig.view, QStringLiteral("rdp-connected-toolbar"));
+        QVERIFY(RDPToolbar::confirmationText(RDPPowerAction::restart, rig.session).contains(u"\u201Cshutdown /r /t 0\u201D"_s));
+
+        rig.driver().outcome = RDPInputOutcome::lost;
+        toolbar->performPowerAction(RDPPowerAction::restart);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.audit.recentEvents().isEmpty()
+                                     && rig.audit.recentEvents().first().action == u"rdp_remote_restart"_s,
+                                 deadlineMs);
+        QCOMPARE(rig.audit.recentEvents().first().result, AuditResult::failure);
+        QCOMPARE(rig.audit.recentEvents().first().message, QStringLiteral("RDP remote machine restart on web01:3389"));
+        QCOMPARE(toolbar->noticeText(), QStringLiteral("The command did not reach the remote session"));
+
+        rig.driver().outcome = RDPInputOutcome::delivered;
+        toolbar->performPowerAction(RDPPowerAction::shutDown);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.audit.recentEvents().first().action == u"rdp_remote_shutdown"_s, deadlineMs);
+        QCOMPARE(rig.audit.recentEvents().first().result, AuditResult::success);
+
+        // Task Manager sends Ctrl+Shift+Esc and is audited.
+        rig.driver().keys.clear();
+        for (QAction *action : toolbar->inputMenu()->actions())
+            if (action->text().startsWith(u"Task Manager"_s))
+                action->trigger();
+        QVERIFY(rig.driver().keys.contains(std::pair{0, 0x01}));
+        QCOMPARE(rig.audit.recentEvents().first().action, QStringLiteral("rdp_open_task_manager"));
+    }
+};
+
+OBRE_TEST(RDPTabViewTest)
+
+#include "RDPTabViewTest.moc"
