@@ -67,13 +67,13 @@ ProxySession::ProxySession(qintptr descriptor, std::shared_ptr<ProxyShared> shar
             pump(m_up, m_down);
     });
     connect(m_down, &QTcpSocket::disconnected, this, [this] {
-        if (m_phase == Phase::Head || m_phase == Phase::Connecting) {
-            if (m_phase == Phase::Head)
-                log(QStringLiteral("downstream closed before headers complete"));
-            close();
+        if (m_phase == Phase::Relaying) {
+            sourceEnded(m_down, m_up);
             return;
         }
-        sourceEnded(m_down, m_up);
+        if (m_phase == Phase::Head)
+            log(QStringLiteral("downstream closed before headers complete"));
+        close();
     });
     if (m_down->bytesAvailable() > 0)
         readHead();
