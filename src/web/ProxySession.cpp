@@ -46,6 +46,8 @@ ProxySession::ProxySession(qintptr descriptor, std::shared_ptr<ProxyShared> shar
     m_shared->sessions.fetch_add(1);
     m_down->setSocketDescriptor(descriptor);
     m_down->setReadBufferSize(bufferBytes);
+    // Chunks go on as they arrive; Nagle's wait for an ACK would stall each small response.
+    m_down->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         switch (m_phase) {
@@ -180,6 +182,7 @@ void ProxySession::openUpstream(const QByteArray &request)
         log(QStringLiteral("upstream ready host=%1:%2 — sending rewritten request (%3B)")
                 .arg(m_shared->upstreamHost, QString::number(m_shared->upstreamPort), QString::number(request.size())));
         m_phase = Phase::Relaying;
+        m_up->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_timer.start(m_shared->limits.idleTimeoutMs);
         m_up->write(request);
         pump(m_down, m_up);
