@@ -23,6 +23,8 @@ public:
     // trusted already (nothing changes then).
     bool trust(const QString &host, int port, const QString &sha256Fingerprint);
     bool isTrusted(const QString &host, int port, const QString &sha256Fingerprint) const;
+    // The fingerprints trusted on the host and port (upper-case).
+    QSet<QString> fingerprints(const QString &host, int port) const { return m_fingerprintsByKey.value(key(host, port)); }
     // The keys with at least one trusted certificate.
     QSet<QString> trustedKeys() const;
 

@@ -10,6 +10,7 @@
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"
 #include "security/SecurityPolicy.h"
+#include "web/OBRETLSProxyManager.h"
 #include "web/TLSDecisionAudit.h"
 #include "web/ui/LoopbackTrustEnding.h"
 #include "web/TrustedCertificateStore.h"
@@ -429,6 +430,30 @@ private slots:
         QCOMPARE(eventsNamed(*m_audit, QStringLiteral("web.certificate_refused")).size(), 1);
         QVERIFY(!again->holdsTLSChallenge());
         QVERIFY(second->overlay()->isHidden());
+    }
+
+    // A page through the loopback TLS proxy: the web view sends the proxy's secret with each
+    // request (the page loads), and the secret never reaches the upstream.
+    void proxiedPageLoadsWithTheToken()
+    {
+        auto server = serve(QStringLiteral("ca"));
+        OBRETLSProxyManager &proxies = OBRETLSProxyManager::shared();
+        proxies.extraCaCertificates = {m_certs->caCertificate()};
+        auto proxy = proxies.acquire(QStringLiteral("127.0.0.1"), server->port());
+        QVERIFY2(proxy, qPrintable(proxy.error().description()));
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, (*proxy)->localURL(QStringLiteral("/")), services());
+        QTRY_COMPARE_WITH_TIMEOUT(view->webView()->page()->title(), QStringLiteral("Served over TLS"), engineDeadlineMs);
+        QVERIFY(!server->requests().isEmpty());
+        for (const HttpRequest &request : server->requests()) {
+            QVERIFY(request.header("X-OBRE-Proxy-Token").isEmpty());
+            QCOMPARE(request.header("Host"), "127.0.0.1:" + QByteArray::number(server->port()));
+        }
+        QTest::qWait(500);
+        saveShot(*view, QStringLiteral("web-proxied-page"));
+        view.reset();
+        proxies.release(QStringLiteral("127.0.0.1"), server->port());
+        QCOMPARE(proxies.proxyCount(), 0);
     }
 
     // Open Externally refuses the held page, hands http/https only to the desktop and keeps

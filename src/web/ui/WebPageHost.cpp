@@ -1,7 +1,9 @@
 #include "web/ui/WebPageHost.h"
 
 #include "core/Diagnostics.h"
+#include "web/OBRETLSProxyManager.h"
 #include "web/TrustedCertificateStore.h"
+#include "web/ui/ProxyTokenInterceptor.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+
 #include <QWebEngineSettings>
 
 namespace obre {
@@ -63,6 +66,7 @@ QWebEngineProfile &WebPageHost::profile()
         auto *profile = new QWebEngineProfile();
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile->setUrlRequestInterceptor(new ProxyTokenInterceptor(OBRETLSProxyManager::shared(), profile));
         qAddPostRoutine([] {
             const QSet<WebPageHost *> hosts = liveHosts();
             for (WebPageHost *host : hosts)

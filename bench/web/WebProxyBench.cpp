@@ -1,0 +1,169 @@
+// What the loopback TLS proxy costs: a page and its 200 sub-resources fetched the way a browser
+// does (six connections per host) through the proxy and directly from the same HTTPS server,
+// and the throughput of a 100 MB download both ways.
+#include "TestCertificates.h"
+#include "TestHome.h"
+#include "TestHttpServer.h"
+
+#include "web/OBRETLSProxyManager.h"
+#include "web/TrustedCertificateStore.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace obre;
+
+namespace {
+
+constexpr int subResources = 200;
+constexpr qint64 downloadBytes = 100LL * 1024 * 1024;
+
+struct World {
+    std::optional<test::TestCertificates> certs;
+    test::TestHttpServer server;
+    TrustedCertificateStore trust;
+    std::unique_ptr<OBRETLSProxyManager> proxies;
+    OBRETLSProxy *proxy = nullptr;
+    QString error;
+};
+
+World *world = nullptr;
+
+bool waitFor(const std::function<bool()> &done, int ms = 300000)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+QNetworkRequest requestFor(const QUrl &url, bool viaProxy)
+{
+    QNetworkRequest request(url);
+    if (viaProxy) {
+        request.setRawHeader("X-OBRE-Proxy-Token", world->proxy->token());
+    } else {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificate(world->certs->caCertificate());
+        request.setSslConfiguration(tls);
+    }
+    return request;
+}
+
+QUrl urlFor(const QString &path, bool viaProxy)
+{
+    return viaProxy ? world->proxy->localURL(path) : world->server.url(path);
+}
+
+// The page, then its sub-resources all at once; the time until the last has arrived.
+void pageLoad(benchmark::State &state, bool viaProxy)
+{
+    if (!world->error.isEmpty()) {
+        state.SkipWithError(world->error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        QNetworkAccessManager network;
+        int pending = 1 + subResources;
+        bool failed = false;
+        const auto fetch = [&](const QString &path) {
+            QNetworkReply *reply = network.get(requestFor(urlFor(path, viaProxy), viaProxy));
+            QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
+                failed |= reply->error() != QNetworkReply::NoError || reply->readAll().isEmpty();
+                --pending;
+                reply->deleteLater();
+            });
+            return reply;
+        };
+        QNetworkReply *page = fetch(QStringLiteral("/page"));
+        QObject::connect(page, &QNetworkReply::finished, page, [&] {
+            for (int i = 0; i < subResources; ++i)
+                fetch(QStringLiteral("/asset/%1.css").arg(i));
+        });
+        if (!waitFor([&] { return pending == 0; }) || failed) {
+            state.SkipWithError("a request failed or timed out");
+            return;
+        }
+    }
+}
+
+void download(benchmark::State &state, bool viaProxy)
+{
+    if (!world->error.isEmpty()) {
+        state.SkipWithError(world->error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        QNetworkAccessManager network;
+        QNetworkReply *reply = network.get(requestFor(urlFor(QStringLiteral("/download"), viaProxy), viaProxy));
+        qint64 received = 0;
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] { received += reply->readAll().size(); });
+        if (!waitFor([&] { return reply->isFinished(); }) || received != downloadBytes) {
+            state.SkipWithError("the download failed or was short");
+            return;
+        }
+        delete reply;
+    }
+    state.SetBytesProcessed(state.iterations() * downloadBytes);
+}
+
+void BM_PageWith200SubResourcesDirect(benchmark::State &state) { pageLoad(state, false); }
+void BM_PageWith200SubResourcesThroughProxy(benchmark::State &state) { pageLoad(state, true); }
+void BM_Download100MBDirect(benchmark::State &state) { download(state, false); }
+void BM_Download100MBThroughProxy(benchmark::State &state) { download(state, true); }
+
+BENCHMARK(BM_PageWith200SubResourcesDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_PageWith200SubResourcesThroughProxy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Download100MBDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Download100MBThroughProxy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    test::TestHome home;
+    QCoreApplication app(argc, argv);
+    World w;
+    world = &w;
+    if (auto certs = test::TestCertificates::create(); certs)
+        w.certs = *certs;
+    else
+        w.error = certs.error();
+    if (w.certs) {
+        w.server.route("GET", QStringLiteral("/page"), [](const test::HttpRequest &) {
+            QByteArray html = "<html><head>";
+            for (int i = 0; i < subResources; ++i)
+                html += "<link rel=stylesheet href=/asset/" + QByteArray::number(i) + ".css>";
+            return test::HttpResponse::text(html + "</head><body>page</body></html>", 200, "text/html");
+        });
+        w.server.route("GET", QStringLiteral("/asset/{name}"), [](const test::HttpRequest &) {
+            return test::HttpResponse::text(QByteArray(4096, 'c'), 200, "text/css");
+        });
+        const QByteArray body(downloadBytes, 'd');
+        w.server.route("GET", QStringLiteral("/download"), [body](const test::HttpRequest &) {
+            return test::HttpResponse::text(body, 200, "application/octet-stream");
+        });
+        w.server.listenTls(w.certs->serverConfiguration());
+        w.proxies = std::make_unique<OBRETLSProxyManager>(w.trust);
+        w.proxies->extraCaCertificates = {w.certs->caCertificate()};
+        if (auto proxy = w.proxies->acquire(QStringLiteral("127.0.0.1"), w.server.port()); proxy)
+            w.proxy = *proxy;
+        else
+            w.error = proxy.error().description();
+    }
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    w.proxies.reset();
+    return 0;
+}

@@ -1,0 +1,103 @@
+#include "web/ProxyDiagnosticsLog.h"
+
+#include "core/Diagnostics.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace obre::ProxyDiagnosticsLog {
+
+namespace {
+
+std::atomic<bool> defaultsSwitch{false};
+
+QMutex &fileMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QString &pathOverride()
+{
+    static QString path;
+    return path;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool enabled()
+{
+    return qgetenv("OBRE_PROXY_DIAG") == "1" || defaultsSwitch.load();
+}
+
+void setDefaultsSwitch(bool on)
+{
+    defaultsSwitch.store(on);
+}
+
+QString filePath()
+{
+    const QMutexLocker lock(&fileMutex());
+    if (!pathOverride().isEmpty())
+        return pathOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/OBRE/proxy-diag.log");
+}
+
+void setFilePathForTesting(const QString &path)
+{
+    const QMutexLocker lock(&fileMutex());
+    pathOverride() = path;
+}
+
+void log(const QString &tag, const QString &message)
+{
+    if (!enabled())
+        return;
+    const QString line = QStringLiteral("[proxy-diag.") + tag + QStringLiteral("] ") + message;
+    diagnostic(QString(QStringLiteral("proxy-diag.") + tag), message);
+    appendToFile(line);
+}
+
+void appendToFile(const QString &line)
+{
+    const QString path = filePath();
+    const QByteArray entry = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + ' ' + line.toUtf8() + '\n';
+    const QMutexLocker lock(&fileMutex());
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) == 0 && info.st_size + entry.size() > maxFileBytes) {
+        const QByteArray older = native + ".1";
+        ::rename(native.constData(), older.constData());
+    }
+    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    ::fchmod(fd, 0600); // a file left by another program with wider rights becomes private
+    writeAll(fd, entry);
+    ::close(fd);
+}
+
+} // namespace obre::ProxyDiagnosticsLog

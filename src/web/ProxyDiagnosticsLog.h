@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace obre {
+
+// The proxy's switchable diagnostics: lines about requests, responses, redirects and cookies,
+// written to standard output and appended with a UTC timestamp to "proxy-diag.log" in the
+// application's data folder. The file is private to the user (0600) and bounded: past
+// maxFileBytes it moves to "proxy-diag.log.1" (replacing the older one) and starts afresh.
+// Callers never hand it cookie names, cookie values or query strings.
+namespace ProxyDiagnosticsLog {
+
+inline constexpr qint64 maxFileBytes = 1024 * 1024;
+
+// On when the environment holds OBRE_PROXY_DIAG=1, else the "OBREProxyDiag" default as last
+// published by setDefaultsSwitch (any thread).
+bool enabled();
+void setDefaultsSwitch(bool on);
+
+// "[proxy-diag.<tag>] <message>"; nothing when the switch is off. Any thread.
+void log(const QString &tag, const QString &message);
+// Appends one entry; entries from several threads never interleave.
+void appendToFile(const QString &line);
+
+// The file's path; tests point it elsewhere.
+QString filePath();
+void setFilePathForTesting(const QString &path);
+
+} // namespace ProxyDiagnosticsLog
+
+} // namespace obre

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace obre::ProxyHeaderRewrite {
+
+// The header the web view sends to prove it may use a loopback proxy; it never goes upstream.
+inline constexpr QLatin1StringView tokenHeaderName{"X-OBRE-Proxy-Token"};
+
+// Request side, applied in this order to the first request head of a connection.
+bool isWebSocketUpgrade(QStringView head);
+// The Host value for the upstream: the bare host on 80 and 443, else host ":" port; an IPv6
+// literal goes in brackets.
+QString upstreamHostHeader(const QString &host, int port);
+QString replaceHostHeader(const QString &head, const QString &hostValue);
+// Every request but a WebSocket upgrade leaves with "Connection: close": one request per connection.
+QString forceConnectionClose(const QString &head);
+// Drops every line of that header (case-insensitive name).
+QString removeHeader(const QString &head, QLatin1StringView name);
+
+// Bytes between CR LF pairs; joining them with CR LF gives back the input.
+QList<QByteArray> splitCRLFLines(const QByteArray &bytes);
+
+// Parsers for the log lines; they never change what is sent.
+std::optional<QString> requestMethod(const QString &head);
+std::optional<QString> requestPath(const QString &head);
+// The path with any query and fragment cut off: logs never hold query strings.
+QString pathForLog(const QString &path);
+std::optional<QString> headerValue(QStringView name, const QString &head);
+int cookieCount(const QString &head);
+std::optional<int> statusCode(const QString &head);
+std::optional<QString> redirectLocationForLog(const QString &head);
+// One entry per Set-Cookie line, its attributes only: the cookie's name and value are left out.
+QStringList setCookieSummaries(const QByteArray &head);
+std::optional<QString> cookieAttributeValue(QStringView name, const QStringList &attributes);
+
+} // namespace obre::ProxyHeaderRewrite

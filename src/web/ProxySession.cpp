@@ -1,0 +1,299 @@
+#include "web/ProxySession.h"
+
+#include "core/Diagnostics.h"
+#include "web/ProxyDiagnosticsLog.h"
+#include "web/ProxyHeaderRewrite.h"
+#include "web/ProxyShared.h"
+#include "web/TLSFailureInfo.h"
+
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QStringDecoder>
+#include <QTcpSocket>
+
+namespace obre {
+
+namespace {
+
+constexpr qsizetype maxHeadBytes = 1'000'000;
+constexpr qint64 chunkBytes = 64 * 1024;
+// Bytes a session holds per direction before it stops reading (the kernel then slows the sender).
+constexpr qint64 bufferBytes = 512 * 1024;
+
+bool sameSecret(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+ProxySession::ProxySession(qintptr descriptor, std::shared_ptr<ProxyShared> shared, QObject *parent)
+    : QObject(parent)
+    , m_shared(std::move(shared))
+    , m_id(QString::number(m_shared->nextSessionId.fetch_add(1), 16))
+    , m_down(new QTcpSocket(this))
+{
+    m_shared->sessions.fetch_add(1);
+    m_down->setSocketDescriptor(descriptor);
+    m_down->setReadBufferSize(bufferBytes);
+    // Chunks go on as they arrive; Nagle's wait for an ACK would stall each small response.
+    m_down->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        switch (m_phase) {
+        case Phase::Head: log(QStringLiteral("no complete request head in time — closing")); break;
+        case Phase::Connecting: log(QStringLiteral("upstream did not connect in time — closing")); break;
+        default: log(QStringLiteral("idle time-out — closing")); break;
+        }
+        close();
+    });
+    m_timer.start(m_shared->limits.headTimeoutMs);
+    connect(m_down, &QTcpSocket::readyRead, this, [this] {
+        if (m_phase == Phase::Head)
+            readHead();
+        else if (m_phase == Phase::Relaying)
+            pump(m_down, m_up);
+    });
+    connect(m_down, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_phase == Phase::Relaying)
+            pump(m_up, m_down);
+    });
+    connect(m_down, &QTcpSocket::disconnected, this, [this] {
+        if (m_phase == Phase::Relaying) {
+            sourceEnded(m_down, m_up);
+            return;
+        }
+        if (m_phase == Phase::Head)
+            log(QStringLiteral("downstream closed before headers complete"));
+        close();
+    });
+    if (m_down->bytesAvailable() > 0)
+        readHead();
+}
+
+ProxySession::~ProxySession()
+{
+    if (!m_finished)
+        m_shared->sessions.fetch_sub(1);
+}
+
+void ProxySession::log(const QString &text) const
+{
+    diagnostic(QString(QStringLiteral("proxy.session.") + m_id), text);
+}
+
+void ProxySession::readHead()
+{
+    m_buffer += m_down->readAll();
+    const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (m_buffer.size() > maxHeadBytes) {
+            log(QStringLiteral("header block too large (>1MB) — aborting"));
+            close();
+        }
+        return;
+    }
+    const QByteArray head = m_buffer.left(end + 4);
+    const QByteArray rest = m_buffer.mid(end + 4);
+    m_buffer.clear();
+    forwardRequest(head, rest);
+}
+
+void ProxySession::refuse(QByteArrayView status, const QString &why)
+{
+    log(why);
+    m_phase = Phase::Closed;
+    m_down->write(QByteArray("HTTP/1.1 ") + status.toByteArray() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    m_down->disconnectFromHost();
+    finishIfDone();
+}
+
+void ProxySession::forwardRequest(const QByteArray &headBytes, const QByteArray &rest)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString head = utf8.decode(headBytes);
+    if (utf8.hasError()) {
+        log(QStringLiteral("non-UTF8 request headers — aborting"));
+        close();
+        return;
+    }
+    const auto token = ProxyHeaderRewrite::headerValue(QString(ProxyHeaderRewrite::tokenHeaderName), head);
+    if (!token || !sameSecret(token->toLatin1(), m_shared->token)) {
+        refuse("403 Forbidden", QStringLiteral("request without the proxy's token — refused"));
+        return;
+    }
+    const bool upgrade = ProxyHeaderRewrite::isWebSocketUpgrade(head);
+    QString rewritten = ProxyHeaderRewrite::removeHeader(head, ProxyHeaderRewrite::tokenHeaderName);
+    rewritten = ProxyHeaderRewrite::replaceHostHeader(
+        rewritten, ProxyHeaderRewrite::upstreamHostHeader(m_shared->upstreamHost, m_shared->upstreamPort));
+    if (!upgrade)
+        rewritten = ProxyHeaderRewrite::forceConnectionClose(rewritten);
+
+    const QString method = ProxyHeaderRewrite::requestMethod(head).value_or(QStringLiteral("?"));
+    const QString path = ProxyHeaderRewrite::pathForLog(ProxyHeaderRewrite::requestPath(head).value_or(QStringLiteral("?")));
+    log(QStringLiteral("request method=%1 path=%2 isWebSocket=%3").arg(method, path, flag(upgrade)));
+    if (ProxyDiagnosticsLog::enabled()) {
+        m_diagMethod = method;
+        m_diagPath = path;
+        const int cookies = ProxyHeaderRewrite::cookieCount(head);
+        ProxyDiagnosticsLog::log(m_id, QStringLiteral("REQ %1 %2 → %3:%4 ws=%5 cookieHeader=%6 cookies=%7")
+                                           .arg(m_diagMethod, m_diagPath, m_shared->upstreamHost,
+                                                QString::number(m_shared->upstreamPort), flag(upgrade),
+                                                cookies > 0 ? QStringLiteral("present") : QStringLiteral("absent"),
+                                                QString::number(cookies)));
+    }
+    openUpstream(rewritten.toUtf8() + rest);
+}
+
+void ProxySession::openUpstream(const QByteArray &request)
+{
+    m_phase = Phase::Connecting;
+    m_timer.start(m_shared->limits.connectTimeoutMs);
+    m_up = new QSslSocket(this);
+    m_up->setReadBufferSize(bufferBytes);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});
+    const QList<QSslCertificate> extra = m_shared->caCertificates();
+    if (!extra.isEmpty())
+        tls.addCaCertificates(extra);
+    m_up->setSslConfiguration(tls);
+    m_up->setPeerVerifyName(m_shared->upstreamHost);
+
+    connect(m_up, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
+        const QString fingerprint = WebTLSChallenge::sha256Fingerprint(m_up->peerCertificate());
+        if (!m_up->peerCertificate().isNull() && m_shared->isPinned(fingerprint)) {
+            log(QStringLiteral("upstream certificate accepted: pinned by the operator for %1:%2")
+                    .arg(m_shared->upstreamHost, QString::number(m_shared->upstreamPort)));
+            m_up->ignoreSslErrors(errors);
+        }
+    });
+    connect(m_up, &QSslSocket::encrypted, this, [this, request] {
+        log(QStringLiteral("upstream ready host=%1:%2 — sending rewritten request (%3B)")
+                .arg(m_shared->upstreamHost, QString::number(m_shared->upstreamPort), QString::number(request.size())));
+        m_phase = Phase::Relaying;
+        m_up->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_timer.start(m_shared->limits.idleTimeoutMs);
+        m_up->write(request);
+        pump(m_down, m_up);
+        pump(m_up, m_down);
+    });
+    connect(m_up, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (m_phase == Phase::Connecting) {
+            log(QStringLiteral("upstream failed: ") + m_up->errorString());
+            close();
+        } else if (error != QAbstractSocket::RemoteHostClosedError && m_phase == Phase::Relaying) {
+            log(QStringLiteral("up→down receive error: ") + m_up->errorString());
+            close();
+        }
+    });
+    connect(m_up, &QSslSocket::readyRead, this, [this] {
+        if (m_phase == Phase::Relaying)
+            pump(m_up, m_down);
+    });
+    connect(m_up, &QSslSocket::bytesWritten, this, [this] {
+        if (m_phase == Phase::Relaying)
+            pump(m_down, m_up);
+    });
+    connect(m_up, &QSslSocket::disconnected, this, [this] {
+        if (m_phase == Phase::Relaying)
+            sourceEnded(m_up, m_down);
+        else
+            finishIfDone();
+    });
+    m_up->connectToHostEncrypted(m_shared->upstreamHost, quint16(m_shared->upstreamPort));
+}
+
+// Moves what the source holds while the destination's queue has room; the rest waits for the
+// destination's bytesWritten.
+void ProxySession::pump(QTcpSocket *from, QTcpSocket *to)
+{
+    bool moved = false;
+    while (from->bytesAvailable() > 0 && to->bytesToWrite() < bufferBytes
+           && to->state() == QAbstractSocket::ConnectedState) {
+        const QByteArray chunk = from->read(chunkBytes);
+        if (from == m_up && !m_responseHeadLogged)
+            peekResponseHead(chunk);
+        to->write(chunk);
+        moved = true;
+    }
+    if (moved)
+        m_timer.start(m_shared->limits.idleTimeoutMs);
+}
+
+// Reads the first response head for the switchable log only; nothing sent is changed.
+void ProxySession::peekResponseHead(const QByteArray &chunk)
+{
+    if (!ProxyDiagnosticsLog::enabled()) {
+        m_responseHeadLogged = true;
+        return;
+    }
+    m_responsePeek += chunk;
+    const qsizetype end = m_responsePeek.indexOf("\r\n\r\n");
+    if (end < 0 && m_responsePeek.size() <= maxHeadBytes)
+        return;
+    m_responseHeadLogged = true;
+    const QByteArray head = end < 0 ? QByteArray() : m_responsePeek.left(end + 4);
+    m_responsePeek.clear();
+    if (head.isEmpty())
+        return;
+    const QString text = QString::fromUtf8(head);
+    const auto status = ProxyHeaderRewrite::statusCode(text);
+    ProxyDiagnosticsLog::log(m_id, QStringLiteral("RESP status=%1 for %2 %3")
+                                       .arg(status ? QString::number(*status) : QStringLiteral("?"), m_diagMethod,
+                                            m_diagPath));
+    if (const auto location = ProxyHeaderRewrite::redirectLocationForLog(text))
+        ProxyDiagnosticsLog::log(m_id, QStringLiteral("  redirect Location=") + *location);
+    for (const QString &summary : ProxyHeaderRewrite::setCookieSummaries(head))
+        ProxyDiagnosticsLog::log(m_id, QStringLiteral("  ") + summary);
+}
+
+// One direction ended: what is left goes on, then the other side is closed once its queue has
+// drained. The session ends when both connections are closed.
+void ProxySession::sourceEnded(QTcpSocket *from, QTcpSocket *to)
+{
+    if (to && to->state() == QAbstractSocket::ConnectedState) {
+        const QByteArray rest = from->readAll();
+        if (from == m_up && !m_responseHeadLogged)
+            peekResponseHead(rest);
+        to->write(rest);
+        to->disconnectFromHost();
+    }
+    finishIfDone();
+}
+
+void ProxySession::finishIfDone()
+{
+    if (m_finished)
+        return;
+    const bool downOpen = m_down->state() != QAbstractSocket::UnconnectedState;
+    const bool upOpen = m_up && m_up->state() != QAbstractSocket::UnconnectedState;
+    if (downOpen || upOpen)
+        return;
+    m_finished = true;
+    m_phase = Phase::Closed;
+    m_timer.stop();
+    m_shared->sessions.fetch_sub(1);
+    deleteLater();
+}
+
+void ProxySession::close()
+{
+    m_phase = Phase::Closed;
+    m_down->abort();
+    if (m_up)
+        m_up->abort();
+    finishIfDone();
+}
+
+} // namespace obre

@@ -1,0 +1,477 @@
+#include "web/OBRETLSProxyManager.h"
+
+#include "TestCertificates.h"
+#include "TestHttpServer.h"
+#include "TestRegistry.h"
+#include "web/ProxyDiagnosticsLog.h"
+#include "web/ProxyHeaderRewrite.h"
+#include "web/TLSFailureInfo.h"
+#include "web/TrustedCertificateStore.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+constexpr int deadlineMs = 20000;
+
+// Runs the event loop until `done` holds or the deadline passes (it only catches hangs).
+bool waitUntil(const std::function<bool()> &done, int ms = deadlineMs)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QTest::qWait(5);
+    return done();
+}
+
+// A client of the proxy speaking raw bytes, so heads can be split and sizes chosen exactly.
+struct RawClient {
+    QTcpSocket socket;
+    QByteArray received;
+
+    explicit RawClient(const OBRETLSProxy &proxy)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { received += socket.readAll(); });
+        socket.connectToHost(proxy.address(), quint16(proxy.localPort()));
+    }
+    bool connected() { return waitUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; }); }
+    void send(const QByteArray &bytes)
+    {
+        socket.write(bytes);
+        waitUntil([this] { return socket.bytesToWrite() == 0; });
+    }
+    bool closedByPeer() { return waitUntil([this] { return socket.state() == QAbstractSocket::UnconnectedState; }); }
+    QByteArray body() const { return received.mid(received.indexOf("\r\n\r\n") + 4); }
+};
+
+QByteArray get(const QByteArray &path, const QByteArray &token, const QByteArray &extra = {})
+{
+    return "GET " + path + " HTTP/1.1\r\nHost: 127.77.0.1\r\nX-OBRE-Proxy-Token: " + token + "\r\n" + extra + "\r\n";
+}
+
+// An HTTPS upstream that answers one WebSocket upgrade with 101 and then echoes every byte.
+class WebSocketEchoServer : public QObject {
+public:
+    explicit WebSocketEchoServer(const QSslConfiguration &tls)
+    {
+        m_server.setSslConfiguration(tls);
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QSslServer::pendingConnectionAvailable, this, [this] {
+            while (auto *socket = qobject_cast<QSslSocket *>(m_server.nextPendingConnection())) {
+                auto *head = new QByteArray;
+                connect(socket, &QSslSocket::disconnected, socket, [head, socket] {
+                    delete head;
+                    socket->deleteLater();
+                });
+                connect(socket, &QSslSocket::readyRead, socket, [this, socket, head] {
+                    if (head->endsWith("\r\n\r\n")) {
+                        socket->write(socket->readAll());
+                        return;
+                    }
+                    *head += socket->readAll();
+                    if (head->contains("\r\n\r\n")) {
+                        requestHead = *head;
+                        *head = "\r\n\r\n";
+                        socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                                      "Connection: Upgrade\r\n\r\n");
+                    }
+                });
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QByteArray requestHead;
+
+private:
+    QSslServer m_server;
+};
+
+} // namespace
+
+// The rules that adapt a request head for the upstream, and the parsers behind the log lines.
+class ProxyHeaderRewriteTest : public QObject {
+    Q_OBJECT
+
+    static QString rewrite(const QString &head, const QString &host, int port)
+    {
+        namespace R = ProxyHeaderRewrite;
+        QString out = R::removeHeader(head, R::tokenHeaderName);
+        out = R::replaceHostHeader(out, R::upstreamHostHeader(host, port));
+        return R::isWebSocketUpgrade(head) ? out : R::forceConnectionClose(out);
+    }
+
+private slots:
+    void requestHeads_data()
+    {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("default port, keep-alive closed")
+            << "GET / HTTP/1.1\r\nHost: 127.77.0.1:41000\r\nConnection: keep-alive\r\n\r\n" << 443
+            << "GET / HTTP/1.1\r\nHost: intranet-a\r\nConnection: close\r\n\r\n";
+        QTest::newRow("other port, close inserted last")
+            << "GET / HTTP/1.1\r\nHost: x\r\nAccept: */*\r\n\r\n" << 8443
+            << "GET / HTTP/1.1\r\nHost: intranet-a:8443\r\nAccept: */*\r\nConnection: close\r\n\r\n";
+        QTest::newRow("capitals and blanks; X-Forwarded-Host and request line kept")
+            << "GET /Host: HTTP/1.1\r\nHOST:    x\r\nX-Forwarded-Host: y\r\nProxy-Connection: k\r\n\r\n" << 80
+            << "GET /Host: HTTP/1.1\r\nHost: intranet-a\r\nX-Forwarded-Host: y\r\nProxy-Connection: k\r\n"
+               "Connection: close\r\n\r\n";
+        QTest::newRow("two Host lines, token dropped")
+            << "GET / HTTP/1.1\r\nHost: a\r\nx-obre-proxy-token: s3cret\r\nHost: b\r\n\r\n" << 443
+            << "GET / HTTP/1.1\r\nHost: intranet-a\r\nHost: intranet-a\r\nConnection: close\r\n\r\n";
+        QTest::newRow("WebSocket upgrade keeps Connection")
+            << "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: WebSocket\r\nConnection: Upgrade\r\n\r\n" << 443
+            << "GET /ws HTTP/1.1\r\nHost: intranet-a\r\nUpgrade: WebSocket\r\nConnection: Upgrade\r\n\r\n";
+        QTest::newRow("Upgrade without the blank is no upgrade")
+            << "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade:websocket\r\nConnection: Upgrade\r\n\r\n" << 443
+            << "GET /ws HTTP/1.1\r\nHost: intranet-a\r\nUpgrade:websocket\r\nConnection: close\r\n\r\n";
+        QTest::newRow("replacement text taken literally")
+            << "GET / HTTP/1.1\r\nHost: x\r\n\r\n" << 8443 << "GET / HTTP/1.1\r\nHost: intranet-a:8443\r\nConnection: close\r\n\r\n";
+    }
+    void requestHeads()
+    {
+        QFETCH(QString, head);
+        QFETCH(int, port);
+        QFETCH(QString, expected);
+        QCOMPARE(rewrite(head, QStringLiteral("intranet-a"), port), expected);
+    }
+
+    void hostValues()
+    {
+        QCOMPARE(ProxyHeaderRewrite::upstreamHostHeader(QStringLiteral("h"), 443), QStringLiteral("h"));
+        QCOMPARE(ProxyHeaderRewrite::upstreamHostHeader(QStringLiteral("h"), 80), QStringLiteral("h"));
+        QCOMPARE(ProxyHeaderRewrite::upstreamHostHeader(QStringLiteral("h"), 8443), QStringLiteral("h:8443"));
+        QCOMPARE(ProxyHeaderRewrite::upstreamHostHeader(QStringLiteral("::1"), 8443), QStringLiteral("[::1]:8443"));
+        QCOMPARE(ProxyHeaderRewrite::replaceHostHeader(QStringLiteral("GET / HTTP/1.1\r\nHost: x\r\n\r\n"),
+                                                       QStringLiteral("a\\1$1")),
+                 QStringLiteral("GET / HTTP/1.1\r\nHost: a\\1$1\r\n\r\n"));
+    }
+
+    void crlfLines()
+    {
+        using L = QList<QByteArray>;
+        QCOMPARE(ProxyHeaderRewrite::splitCRLFLines({}), L{QByteArray()});
+        QCOMPARE(ProxyHeaderRewrite::splitCRLFLines("a\rb\r\nc\n\r\n\r\n"), (L{"a\rb", "c\n", "", ""}));
+        const QByteArray head = "HTTP/1.1 200 OK\r\nX: \r\r\n\r\n";
+        QCOMPARE(ProxyHeaderRewrite::splitCRLFLines(head).join("\r\n"), head);
+    }
+
+    // What the log may say: never a cookie's name or value, never a query string.
+    void logParsers()
+    {
+        namespace R = ProxyHeaderRewrite;
+        QCOMPARE(R::statusCode(QStringLiteral("HTTP/1.1 302 Found\r\n\r\n")), 302);
+        QCOMPARE(R::statusCode(QStringLiteral("HTTP/1.1\r\n\r\n")), std::nullopt);
+        QCOMPARE(R::redirectLocationForLog(QStringLiteral("HTTP/1.1 302 F\r\nLocation: https://h.example:8443/a/b?token=x#f\r\n\r\n")),
+                 QStringLiteral("https://h.example:8443/a/b"));
+        QCOMPARE(R::redirectLocationForLog(QStringLiteral("HTTP/1.1 302 F\r\nlocation: /next?x=1\r\n\r\n")),
+                 QStringLiteral("/next"));
+        QCOMPARE(R::pathForLog(QStringLiteral("/a/b?session=1#x")), QStringLiteral("/a/b"));
+        QCOMPARE(R::requestPath(QStringLiteral("\r\nGET /p?q=1 HTTP/1.1\r\n\r\n")), QStringLiteral("/p?q=1"));
+        QCOMPARE(R::requestMethod(QStringLiteral("POST /x HTTP/1.1\r\n\r\n")), QStringLiteral("POST"));
+        QCOMPARE(R::cookieCount(QStringLiteral("GET / HTTP/1.1\r\nCookie: a=1; b=2;; c\r\n\r\n")), 3);
+        QCOMPARE(R::cookieCount(QStringLiteral("GET / HTTP/1.1\r\n\r\n")), 0);
+        QCOMPARE(R::headerValue(u"x-a", QStringLiteral("GET / HTTP/1.1\r\n X-A: no\r\nX-A:  Yes \r\n\r\n")),
+                 QStringLiteral("Yes"));
+        QCOMPARE(R::setCookieSummaries("HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc; Path=/; Secure; HttpOnly\r\n"
+                                       " Set-Cookie: x=1\r\nSet-Cookie : y=1\r\n"
+                                       "set-cookie: t=1; Max-Age=5; SameSite=Lax; Domain=.a.example\r\n\r\n"),
+                 (QStringList{QStringLiteral("Set-Cookie secure=true httponly=true domain=absent path=/ "
+                                             "samesite=absent expiry=false"),
+                              QStringLiteral("Set-Cookie secure=false httponly=false domain=.a.example path=absent "
+                                             "samesite=lax expiry=true")}));
+    }
+};
+
+// The proxy between a real client socket and a real HTTPS server on 127.0.0.1, and the manager
+// that shares proxies among tabs.
+class TLSProxyTest : public QObject {
+    Q_OBJECT
+
+    std::optional<TestCertificates> m_certs;
+    std::unique_ptr<TrustedCertificateStore> m_trust;
+    std::unique_ptr<OBRETLSProxyManager> m_proxies;
+    std::unique_ptr<TestHttpServer> m_upstream;
+
+    OBRETLSProxy *acquire(int port)
+    {
+        auto proxy = m_proxies->acquire(QStringLiteral("127.0.0.1"), port);
+        if (!proxy)
+            qWarning() << proxy.error().description();
+        return proxy ? *proxy : nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        auto certs = TestCertificates::create();
+        QVERIFY2(certs, qPrintable(certs.error()));
+        m_certs = *certs;
+    }
+
+    void init()
+    {
+        m_trust = std::make_unique<TrustedCertificateStore>();
+        m_proxies = std::make_unique<OBRETLSProxyManager>(*m_trust);
+        m_proxies->extraCaCertificates = {m_certs->caCertificate()};
+        m_upstream = std::make_unique<TestHttpServer>();
+        m_upstream->route("*", QStringLiteral("/{rest*}"), [](const HttpRequest &request) {
+            return HttpResponse::text("host=" + request.header("Host") + " token=" + request.header("X-OBRE-Proxy-Token")
+                                      + " connection=" + request.header("Connection")
+                                      + " body=" + QByteArray::number(request.body.size()))
+                .withHeader("Set-Cookie", "sessname=secretvalue; Path=/; Secure; SameSite=None");
+        });
+        m_upstream->route("GET", QStringLiteral("/big"), [](const HttpRequest &) {
+            QByteArray body(3 * 1024 * 1024, Qt::Uninitialized);
+            for (qsizetype i = 0; i < body.size(); ++i)
+                body[i] = char('a' + i % 26);
+            return HttpResponse::text(body);
+        });
+        QVERIFY(m_upstream->listenTls(m_certs->serverConfiguration()));
+    }
+
+    void cleanup()
+    {
+        m_proxies.reset();
+        m_upstream.reset();
+        ProxyDiagnosticsLog::setDefaultsSwitch(false);
+        ProxyDiagnosticsLog::setFilePathForTesting({});
+    }
+
+    // A head in pieces is forwarded once complete, with its body; the upstream sees its own
+    // Host, "Connection: close" and no token; Secure cookies reach the client as sent.
+    void splitHeadAndBodyReachTheUpstream()
+    {
+        OBRETLSProxy *proxy = acquire(m_upstream->port());
+        QVERIFY(proxy);
+        RawClient client(*proxy);
+        QVERIFY(client.connected());
+        const QByteArray request = "POST /submit HTTP/1.1\r\nHost: 127.77.0.1\r\nX-OBRE-Proxy-Token: " + proxy->token()
+                                   + "\r\nContent-Length: 11\r\nConnection: keep-alive\r\n\r\nhello world";
+        client.send(request.left(10));
+        client.send(request.mid(10, 40));
+        QTest::qWait(50);
+        QVERIFY(m_upstream->requests().isEmpty());
+        client.send(request.mid(50));
+        QVERIFY(client.closedByPeer());
+        QVERIFY2(client.received.startsWith("HTTP/1.1 200"), client.received.constData());
+        QCOMPARE(client.body(), "host=127.0.0.1:" + QByteArray::number(m_upstream->port())
+                                    + " token= connection=close body=11");
+        QVERIFY(client.received.contains("Set-Cookie: sessname=secretvalue; Path=/; Secure; SameSite=None\r\n"));
+        QVERIFY(waitUntil([&] { return proxy->activeSessions() == 0; }));
+    }
+
+    // Bodies larger than the session's buffers arrive whole and in order.
+    void largeDownloadArrivesWhole()
+    {
+        OBRETLSProxy *proxy = acquire(m_upstream->port());
+        RawClient client(*proxy);
+        client.send(get("/big", proxy->token()));
+        QVERIFY(client.closedByPeer());
+        const QByteArray body = client.body();
+        QCOMPARE(body.size(), 3 * 1024 * 1024);
+        QCOMPARE(body.mid(26 * 40000, 26), QByteArray("abcdefghijklmnopqrstuvwxyz"));
+    }
+
+    // Another local user without the secret gets 403 and nothing reaches the upstream.
+    void requestsWithoutTheTokenAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("no token") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("wrong token") << get("/", QByteArray(64, 'a'));
+        QTest::newRow("token in a query") << QByteArray("GET /?X-OBRE-Proxy-Token=x HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    void requestsWithoutTheTokenAreRefused()
+    {
+        QFETCH(QByteArray, request);
+        OBRETLSProxy *proxy = acquire(m_upstream->port());
+        RawClient client(*proxy);
+        client.send(request);
+        QVERIFY(client.closedByPeer());
+        QVERIFY(client.received.startsWith("HTTP/1.1 403 Forbidden\r\n"));
+        QCOMPARE(m_upstream->connectionsAccepted(), 0);
+    }
+
+    // 1,000,000 bytes without the blank line still wait; one more aborts before any upstream.
+    void headSizeBound()
+    {
+        OBRETLSProxy *proxy = acquire(m_upstream->port());
+        const QByteArray start = "GET / HTTP/1.1\r\nHost: x\r\nX-OBRE-Proxy-Token: " + proxy->token() + "\r\nX-Pad: ";
+        const QByteArray exact = start + QByteArray(1'000'000 - start.size(), 'p');
+
+        RawClient waiting(*proxy);
+        waiting.send(exact);
+        waiting.send("\r\n\r\n");
+        QVERIFY(waiting.closedByPeer());
+        QVERIFY(waiting.received.startsWith("HTTP/1.1 200"));
+
+        RawClient oversized(*proxy);
+        oversized.send(exact + 'p');
+        QVERIFY(oversized.closedByPeer());
+        QVERIFY(oversized.received.isEmpty());
+        QCOMPARE(m_upstream->connectionsAccepted(), 1);
+        QVERIFY(waitUntil([&] { return proxy->activeSessions() == 0; }));
+    }
+
+    // After the 101 the frames flow both ways; the session ends when the client goes.
+    void webSocketEcho()
+    {
+        WebSocketEchoServer echo(m_certs->serverConfiguration());
+        OBRETLSProxy *proxy = acquire(echo.port());
+        RawClient client(*proxy);
+        client.send(get("/ws", proxy->token(), "Upgrade: websocket\r\nConnection: Upgrade\r\n"));
+        QVERIFY(waitUntil([&] { return client.received.endsWith("\r\n\r\n"); }));
+        QVERIFY(client.received.startsWith("HTTP/1.1 101"));
+        QVERIFY(echo.requestHead.contains("\r\nConnection: Upgrade\r\n"));
+        QVERIFY(!echo.requestHead.contains("X-OBRE-Proxy-Token"));
+        client.received.clear();
+        const QByteArray frame("\x81\x05hello", 7);
+        client.send(frame);
+        QVERIFY(waitUntil([&] { return client.received == frame; }));
+        client.send(frame + frame);
+        QVERIFY(waitUntil([&] { return client.received == frame + frame + frame; }));
+        QCOMPARE(proxy->activeSessions(), 1);
+        client.socket.disconnectFromHost();
+        QVERIFY(waitUntil([&] { return proxy->activeSessions() == 0; }));
+    }
+
+    // An upstream certificate no one trusts fails the session; once the operator pins that
+    // certificate for the host and port, it passes; another certificate there still fails.
+    void upstreamCertificateMustBePinned()
+    {
+        QVERIFY(m_certs->issueSelfSigned(QStringLiteral("proxyself"), QStringLiteral("127.0.0.1"),
+                                         QStringLiteral("subjectAltName=IP:127.0.0.1")));
+        TestHttpServer selfSigned;
+        selfSigned.route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &) { return HttpResponse::text("ok"); });
+        QVERIFY(selfSigned.listenTls(m_certs->serverConfiguration(TestCertificates::NoClientCertificate,
+                                                                  QStringLiteral("proxyself"))));
+        OBRETLSProxy *proxy = acquire(selfSigned.port());
+
+        RawClient refused(*proxy);
+        refused.send(get("/", proxy->token()));
+        QVERIFY(refused.closedByPeer());
+        QVERIFY(refused.received.isEmpty());
+        QVERIFY(selfSigned.requests().isEmpty());
+
+        m_trust->trust(QStringLiteral("127.0.0.1"), selfSigned.port(), QStringLiteral("00:11"));
+        RawClient otherPinned(*proxy);
+        otherPinned.send(get("/", proxy->token()));
+        QVERIFY(otherPinned.closedByPeer());
+        QVERIFY(otherPinned.received.isEmpty());
+
+        m_trust->trust(QStringLiteral("127.0.0.1"), selfSigned.port(),
+                       WebTLSChallenge::sha256Fingerprint(m_certs->certificate(QStringLiteral("proxyself"))));
+        RawClient trusted(*proxy);
+        trusted.send(get("/", proxy->token()));
+        QVERIFY(trusted.closedByPeer());
+        QCOMPARE(trusted.body(), QByteArray("ok"));
+    }
+
+    // Over the limit a connection gets 503; connections that never send a head time out.
+    void sessionLimitAndHeadTimeOut()
+    {
+        m_proxies->limits.maxSessions = 2;
+        m_proxies->limits.headTimeoutMs = 500;
+        OBRETLSProxy *proxy = acquire(m_upstream->port());
+        RawClient first(*proxy);
+        RawClient second(*proxy);
+        QVERIFY(first.connected() && second.connected());
+        QVERIFY(waitUntil([&] { return proxy->activeSessions() == 2; }));
+        RawClient third(*proxy);
+        QVERIFY(third.closedByPeer());
+        QVERIFY(third.received.startsWith("HTTP/1.1 503"));
+        QVERIFY(first.closedByPeer());
+        QVERIFY(second.closedByPeer());
+        QVERIFY(waitUntil([&] { return proxy->activeSessions() == 0; }));
+    }
+
+    // One proxy per upstream (host in any case), each on its own loopback address; the last
+    // release stops it, and releases without a holder change nothing.
+    void managerSharesAndCounts()
+    {
+        auto a = m_proxies->acquire(QStringLiteral("Host-A"), 8443);
+        auto b = m_proxies->acquire(QStringLiteral("host-a"), 8443);
+        auto c = m_proxies->acquire(QStringLiteral("host-a"), 443);
+        QVERIFY(a && b && c);
+        QCOMPARE(*a, *b);
+        QCOMPARE((*a)->upstreamHost, QStringLiteral("Host-A"));
+        QCOMPARE(m_proxies->refcount(QStringLiteral("HOST-A"), 8443), 2);
+        QVERIFY((*a)->address() != (*c)->address());
+        QVERIFY((*a)->address().isLoopback() && (*c)->address().isLoopback());
+        QCOMPARE(m_proxies->tokenFor((*a)->address().toString(), (*a)->localPort()), (*a)->token());
+        QVERIFY((*a)->token() != (*c)->token());
+        QCOMPARE(m_proxies->tokenFor(QStringLiteral("127.0.0.1"), (*a)->localPort()), std::nullopt);
+
+        QTcpSocket elsewhere; // loopback only, and only on its own address
+        elsewhere.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16((*a)->localPort()));
+        QVERIFY(!elsewhere.waitForConnected(2000));
+
+        m_proxies->release(QStringLiteral("HOST-A"), 8443);
+        QVERIFY((*a)->isRunning());
+        const QString address = (*a)->address().toString();
+        const int port = (*a)->localPort();
+        m_proxies->release(QStringLiteral("host-a"), 8443);
+        QCOMPARE(m_proxies->proxy(QStringLiteral("host-a"), 8443), nullptr);
+        QCOMPARE(m_proxies->tokenFor(address, port), std::nullopt);
+        m_proxies->release(QStringLiteral("host-a"), 8443);
+        m_proxies->release(QStringLiteral("never"), 1);
+        QCOMPARE(m_proxies->proxyCount(), 1);
+        auto again = m_proxies->acquire(QStringLiteral("host-a"), 8443);
+        QVERIFY(again);
+        QCOMPARE(m_proxies->refcount(QStringLiteral("host-a"), 8443), 1);
+    }
+
+    // The switchable log: private to the user, bounded, and free of cookie names, cookie
+    // values and query strings.
+    void diagnosticsLogKeepsNoSecrets()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/OBRE/proxy-diag.log");
+        ProxyDiagnosticsLog::setFilePathForTesting(path);
+        ProxyDiagnosticsLog::log(QStringLiteral("t"), QStringLiteral("off"));
+        QVERIFY(!QFile::exists(path));
+
+        ProxyDiagnosticsLog::setDefaultsSwitch(true);
+        OBRETLSProxy *proxy = acquire(m_upstream->port());
+        RawClient client(*proxy);
+        client.send(get("/page?ticket=secretquery", proxy->token(), "Cookie: cookiename=cookievalue\r\n"));
+        QVERIFY(client.closedByPeer());
+        QVERIFY(waitUntil([&] { return proxy->activeSessions() == 0; }));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray log = file.readAll();
+        QVERIFY2(log.contains("REQ GET /page → 127.0.0.1:") && log.contains("cookieHeader=present cookies=1"), log);
+        QVERIFY2(log.contains("RESP status=200 for GET /page"), log);
+        QVERIFY2(log.contains("  Set-Cookie secure=true httponly=false domain=absent path=/ samesite=none"), log);
+        for (const char *secret : {"secretquery", "ticket", "cookiename", "cookievalue", "sessname", "secretvalue"})
+            QVERIFY2(!log.contains(secret), secret);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ \\[proxy-diag\\.\\w+\\] REQ"))
+                    .match(QString::fromUtf8(log))
+                    .hasMatch());
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+
+        const QString line(2000, u'x');
+        for (int i = 0; i < 1200; ++i)
+            ProxyDiagnosticsLog::appendToFile(line);
+        QVERIFY(QFileInfo(path).size() <= ProxyDiagnosticsLog::maxFileBytes);
+        QVERIFY(QFileInfo(path + QStringLiteral(".1")).size() <= ProxyDiagnosticsLog::maxFileBytes);
+        QVERIFY(QFileInfo(path + QStringLiteral(".1")).size() > ProxyDiagnosticsLog::maxFileBytes / 2);
+    }
+};
+
+OBRE_TEST(ProxyHeaderRewriteTest)
+OBRE_TEST(TLSProxyTest)
+#include "TLSProxyTest.moc"
