@@ -58,6 +58,7 @@ struct RunbookChangeApproval {
     EnumSet<EnvironmentID> matchedEnvironments;
     std::optional<QString> approverMacUsername;
     std::optional<QString> approverDisplayName;
+    std::optional<QString> approverRole; // the approver's role in the organisation, when signed in
     std::optional<QDateTime> approvedAt;
     bool selfApproved = false;
     std::optional<QString> reason;
