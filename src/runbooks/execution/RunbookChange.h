@@ -2,6 +2,7 @@
 
 #include "runbooks/execution/RunbookExecution.h"
 #include "runbooks/model/RunbookBlastRadius.h"
+#include "runbooks/model/RunbookResolvedTarget.h"
 #include "runbooks/store/RunbookProjectIO.h"
 #include "runbooks/store/RunbookProjectStore.h"
 
