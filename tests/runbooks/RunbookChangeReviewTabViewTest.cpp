@@ -38,6 +38,11 @@ class RunbookChangeReviewTabViewTest : public QObject {
         }
         return all;
     }
+    static void shot(QWidget &tab, const QString &name)
+    {
+        QTest::qWait(20); // rebuilt sections show, and lay out, on the next turns of the loop
+        saveShot(tab, name);
+    }
     static bool has(const QWidget &widget, const char *name)
     {
         return widget.findChild<QWidget *>(QString::fromLatin1(name)) != nullptr;
@@ -106,7 +111,7 @@ private slots:
         QVERIFY(has(*waiting, "reviewPlaceholder"));
         QVERIFY(texts(*waiting).contains(u"Review · Rolling restart"_s));
         QVERIFY(texts(*waiting).contains(u"Preparing review…"_s));
-        saveShot(*waiting, u"review-preparing"_s);
+        shot(*waiting, u"review-preparing"_s);
 
         const RunbookChange change = openChange();
         auto tab = tabFor(change.id);
@@ -120,7 +125,7 @@ private slots:
             QVERIFY2(shown.contains(expected), qPrintable(expected));
         QVERIFY(!has(*tab, "reviewApproval"));
         QVERIFY(!has(*tab, "reviewErrorBanner"));
-        saveShot(*tab, u"review-blast-radius"_s);
+        shot(*tab, u"review-blast-radius"_s);
 
         QVERIFY(m_coordinator->requestApproval(change.id));
         QVERIFY(has(*tab, "reviewApproval"));
@@ -132,7 +137,7 @@ private slots:
         for (const QString &expected : {u"Pending approval"_s, u"unknown (no prior runs)"_s, u"bash, python"_s,
                                         u"allowedEverywhere"_s, change.id.toString(QUuid::WithoutBraces).toUpper()})
             QVERIFY2(shown.contains(expected), qPrintable(expected));
-        saveShot(*tab, u"review-pending-approval"_s);
+        shot(*tab, u"review-pending-approval"_s);
 
         m_workspace->setReviewErrorMessage(u""_s); // present but empty still shows
         QVERIFY(has(*tab, "reviewErrorBanner"));
@@ -141,7 +146,7 @@ private slots:
         QVERIFY(m_coordinator->approve(change.id));
         QVERIFY(!has(*tab, "reviewApproval"));
         QVERIFY(texts(*tab).contains(u"Approved"_s));
-        saveShot(*tab, u"review-approved"_s);
+        shot(*tab, u"review-approved"_s);
 
         QVERIFY(m_coordinator->cancel(change.id, std::nullopt, u"review cancelled"_s));
         QVERIFY(has(*tab, "reviewPlaceholder"));
@@ -198,7 +203,7 @@ private slots:
         QVERIFY(texts(*tab).contains(u"Executing"_s));
         QVERIFY(texts(*tab).contains(u"STEP"_s));
         QVERIFY(texts(*tab).contains(u"sleep 30"_s));
-        saveShot(*tab, u"review-executing"_s);
+        shot(*tab, u"review-executing"_s);
         m_registry->cancel((*run)->executionId);
         QTRY_VERIFY_WITH_TIMEOUT(has(*tab, "reviewPlaceholder"), 60000);
     }

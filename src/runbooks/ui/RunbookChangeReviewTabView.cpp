@@ -38,13 +38,14 @@ QString rgba(const QString &hex, double opacity)
 QLabel *text(const QString &content, int pixels, QFont::Weight weight, const QString &colour, double spacing = 0)
 {
     auto *label = new QLabel(content);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    if (spacing > 0)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
+    // Font through the style sheet too: a style sheet set after setFont() would size the label
+    // with the inherited font.
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: %2px; font-weight: %3; "
+                                        "letter-spacing: %4px;")
+                             .arg(colour)
+                             .arg(pixels)
+                             .arg(int(weight))
+                             .arg(spacing));
     label->setTextFormat(Qt::PlainText);
     return label;
 }
@@ -202,13 +203,15 @@ RunbookChangeReviewTabView::RunbookChangeReviewTabView(QUuid changeId, QString p
     page->setStyleSheet(QStringLiteral("QWidget#reviewPage { background: #1E1E1E; }"));
     auto *pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(16, 48, 16, 48);
+    // The page grows with its sections; the scroll area scrolls what the window can't hold.
+    pageLayout->setSizeConstraint(QLayout::SetMinimumSize);
     auto *column = new QWidget;
     column->setMaximumWidth(contentMaxWidth);
     m_column = new QVBoxLayout(column);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(22);
     pageLayout->addStretch();
-    pageLayout->addWidget(column, 100, Qt::AlignTop);
+    pageLayout->addWidget(column, 100);
     pageLayout->addStretch();
     scroll->setWidget(page);
     outer->addWidget(scroll, 1);
