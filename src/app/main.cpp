@@ -13,6 +13,7 @@
 #include "automation/AutomationOperationStore.h"
 #include "platform/AppPaths.h"
 #include "identity/IdentityState.h"
+#include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SystemBrowser.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
@@ -68,6 +69,23 @@
 #include <unistd.h>
 
 namespace {
+
+// Runbook changes are opened and approved as the signed-in identity, with its role in the
+// organisation; nobody signed in: as this computer's user.
+std::optional<obre::RunbookReviewer> runbookReviewer(const obre::OBREIdentityState &identity)
+{
+    const obre::OBREIdentitySession *session = identity.session();
+    if (!session)
+        return std::nullopt;
+    obre::RunbookReviewer reviewer;
+    reviewer.person.macUsername = session->user.email;
+    if (!session->user.displayName.isEmpty())
+        reviewer.person.displayName = session->user.displayName;
+    reviewer.person.email = session->user.email;
+    if (const auto role = session->role())
+        reviewer.role = obre::toRaw(*role);
+    return reviewer;
+}
 
 // Sign-in callbacks ("obre://auth/callback?…") arrive as arguments, of this start or of a
 // later one handed over by the single instance.
@@ -205,6 +223,9 @@ int main(int argc, char **argv)
     // What the organisation shares; it reads the backend whenever a sign-in completes.
     obre::SharedInventoryState sharedInventory(identity);
     obre::SharedInventoryState::setShared(&sharedInventory);
+    obre::RunbookChangeCoordinator::shared().setReviewerSource([&identity] { return runbookReviewer(identity); });
+    // Changes an earlier launch left open can be moved on.
+    obre::RunbookChangeCoordinator::shared().restoreOpenChanges();
     // A kubeconfig's credential plug-in runs only after the user has seen it and allowed it;
     // a deleted cluster's port forwards stop with it.
     {

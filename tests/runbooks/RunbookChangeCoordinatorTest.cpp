@@ -5,6 +5,8 @@
 #include "platform/UserDefaults.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -83,15 +85,21 @@ class RunbookChangeCoordinatorTest : public QObject {
             return {};
         return m_coordinator->requestApproval(change->id).value_or(RunbookChange{});
     }
-    QList<RunbookResolvedTarget> targetsOf(const RunbookChange &change) const
+    RunbookChangeCoordinator::Options options() const
     {
-        QList<RunbookResolvedTarget> targets;
-        for (const RunbookChangeTarget &t : change.targetSnapshot) {
-            RunbookResolvedTarget target = hereTarget(t.displayName, t.environment.value_or(EnvironmentID::dev));
-            target.id = t.targetId;
-            targets << target;
-        }
-        return targets;
+        RunbookChangeCoordinator::Options options;
+        options.root = m_root;
+        options.registry = m_registry.get();
+        options.audit = m_audit.get();
+        return options;
+    }
+    QUuid approvedChangeIn(RunbookChangeCoordinator &coordinator, const RunbookResolvedTarget &target)
+    {
+        const auto change = coordinator.openChange(m_project, pipelineOf(u"true"_s), {target});
+        if (!change || !coordinator.computeBlastRadius(change->id, [](const QUuid &) { return QList<RunbookExecution>{}; })
+            || !coordinator.requestApproval(change->id))
+            return {};
+        return change->id;
     }
 
 private slots:
@@ -104,7 +112,7 @@ private slots:
         registry.executionsFolder = m_root + u"/executions"_s;
         m_registry = std::make_unique<RunbookExecutionRegistry>(registry);
         m_coordinator = std::make_unique<RunbookChangeCoordinator>(
-            RunbookChangeCoordinator::Options{m_root, m_registry.get(), m_audit.get()});
+            options());
         m_project = RunbookProject{QUuid::createUuid(), makeTestFolder(u"rb-change-project"_s), {}};
         m_project.metadata.name = u"Rotate keys"_s;
     }
@@ -173,7 +181,7 @@ private slots:
         QCOMPARE(change->approval->reason, std::nullopt);
         QCOMPARE(change->transitions.last().note, std::optional(u"self-approved"_s));
 
-        const auto state = m_coordinator->execute(id, m_project, {prod});
+        const auto state = m_coordinator->execute(id, m_project);
         QVERIFY(state);
         QCOMPARE(m_coordinator->liveChanges().value(id).state, RunbookChangeState::executing);
         QVERIFY(QTest::qWaitFor([&] { return !m_coordinator->liveChanges().contains(id); }, 60000));
@@ -241,7 +249,7 @@ private slots:
         QFETCH(QString, action);
         const RunbookChange change = approvedChange(script);
         QCOMPARE(change.state, RunbookChangeState::approved);
-        const auto live = m_coordinator->execute(change.id, m_project, targetsOf(change));
+        const auto live = m_coordinator->execute(change.id, m_project);
         QVERIFY(live);
         const QUuid executionId = (*live)->executionId;
         QCOMPARE(m_coordinator->cancel(change.id).error().description(),
@@ -279,7 +287,7 @@ private slots:
         QCOMPARE(m_coordinator->approve(id).error().description(),
                  u"Illegal change transition blastRadius → approved."_s);
         QVERIFY(m_coordinator->requestApproval(id));
-        QCOMPARE(m_coordinator->execute(id, m_project, {}).error().description(),
+        QCOMPARE(m_coordinator->execute(id, m_project).error().description(),
                  u"Change %1 is not in .approved and can't execute."_s.arg(upper(id)));
         QVERIFY(m_registry->liveExecutions().isEmpty());
 
@@ -309,13 +317,255 @@ private slots:
         // A change whose first write fails is never published.
         const QString blocked = makeTestFolder(u"rb-changes-blocked"_s);
         QVERIFY(QFile(blocked + u"/changes"_s).open(QIODevice::WriteOnly));
-        RunbookChangeCoordinator elsewhere({blocked, m_registry.get(), m_audit.get()});
+        RunbookChangeCoordinator::Options blockedOptions = options();
+        blockedOptions.root = blocked;
+        RunbookChangeCoordinator elsewhere(blockedOptions);
         QVERIFY(!elsewhere.openChange(m_project, pipelineOf(u"true"_s), {}));
         QVERIFY(elsewhere.liveChanges().isEmpty());
-        // A new coordinator (a new launch) tracks none of the changes on disk.
-        RunbookChangeCoordinator relaunched({m_root, m_registry.get(), m_audit.get()});
-        QVERIFY(relaunched.liveChanges().isEmpty());
-        QCOMPARE(relaunched.approve(open.id).error().kind, RunbookChangeError::Case::unknownChange);
+    }
+
+    // The environment policy holds at execution, not only on the review's display.
+    void environmentPolicyIsEnforced_data()
+    {
+        QTest::addColumn<RunbookEnvironmentPolicy>("policy");
+        QTest::addColumn<EnvironmentID>("environment");
+        QTest::addColumn<bool>("gateAnswer");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<int>("gateCalls");
+        QTest::addColumn<std::optional<RunbookChangeError::Case>>("refusal");
+        using P = RunbookEnvironmentPolicy;
+        using C = RunbookChangeError::Case;
+        const std::optional<C> runs;
+        QTest::newRow("allowed, prod") << P::allowedEverywhere << EnvironmentID::prod << false << false << 0 << runs;
+        QTest::newRow("blockProd, prod") << P::blockProd << EnvironmentID::prod << true << true << 0
+                                         << std::optional(C::blockedByPolicy);
+        QTest::newRow("blockProd, dev") << P::blockProd << EnvironmentID::dev << false << false << 0 << runs;
+        QTest::newRow("prod auth refused") << P::requireProdAuth << EnvironmentID::prod << false << true << 1
+                                           << std::optional(C::prodAuthenticationRequired);
+        QTest::newRow("prod auth passed") << P::requireProdAuth << EnvironmentID::prod << true << false << 1 << runs;
+        QTest::newRow("prod auth, dev") << P::requireProdAuth << EnvironmentID::dev << false << false << 0 << runs;
+        QTest::newRow("confirmation missing, prod") << P::requireConfirmation << EnvironmentID::prod << true << false
+                                                    << 0 << std::optional(C::confirmationRequired);
+        QTest::newRow("confirmation missing, dev") << P::requireConfirmation << EnvironmentID::dev << true << false
+                                                   << 0 << std::optional(C::confirmationRequired);
+        QTest::newRow("confirmed, dev") << P::requireConfirmation << EnvironmentID::dev << false << true << 0 << runs;
+    }
+    void environmentPolicyIsEnforced()
+    {
+        QFETCH(RunbookEnvironmentPolicy, policy);
+        QFETCH(EnvironmentID, environment);
+        QFETCH(bool, gateAnswer);
+        QFETCH(bool, confirmed);
+        QFETCH(int, gateCalls);
+        QFETCH(std::optional<RunbookChangeError::Case>, refusal);
+        QStringList reasons;
+        RunbookChangeCoordinator::Options options = this->options();
+        options.prodGate = [&reasons, gateAnswer](QString reason) -> QCoro::Task<bool> {
+            reasons << reason;
+            co_return gateAnswer;
+        };
+        RunbookChangeCoordinator coordinator(options);
+        m_project.metadata.environmentPolicy = policy;
+        m_project.metadata.requiresApprovalFor = {}; // the policy alone decides here
+        const auto change = coordinator.openChange(m_project, pipelineOf(u"true"_s), {hereTarget(u"box"_s, environment)},
+                                                   u"Patch"_s);
+        QVERIFY(coordinator.computeBlastRadius(change->id, [](const QUuid &) { return QList<RunbookExecution>{}; }));
+        QCOMPARE(coordinator.requestApproval(change->id)->state, RunbookChangeState::approved);
+
+        const auto run = QCoro::waitFor(coordinator.executeThroughGate(change->id, m_project, confirmed)).result;
+        QCOMPARE(reasons.size(), gateCalls);
+        if (gateCalls)
+            QCOMPARE(reasons.first(), u"run the reviewed change “Patch” on PROD"_s);
+        if (refusal) {
+            QVERIFY(!run);
+            QCOMPARE(run.error().kind, *refusal);
+            QCOMPARE(coordinator.liveChanges().value(change->id).state, RunbookChangeState::approved);
+            QVERIFY(m_registry->liveExecutions().isEmpty());
+        } else {
+            QVERIFY(run);
+            QCOMPARE(coordinator.liveChanges().value(change->id).state, RunbookChangeState::executing);
+            QVERIFY(QTest::qWaitFor([&] { return !coordinator.liveChanges().contains(change->id); }, 60000));
+        }
+    }
+
+    // The approver on record is the signed-in identity with its role; a change opened and
+    // approved by the same identity is a self-approval.
+    void approverIsTheSignedInIdentity_data()
+    {
+        QTest::addColumn<std::optional<RunbookReviewer>>("opener");
+        QTest::addColumn<std::optional<RunbookReviewer>>("approver");
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<std::optional<QString>>("role");
+        QTest::addColumn<bool>("selfApproved");
+        const RunbookReviewer ana{{u"ana@example.org"_s, u"Ana"_s, u"ana@example.org"_s}, u"admin"_s};
+        const RunbookReviewer bo{{u"bo@example.org"_s, u"Bo"_s, u"bo@example.org"_s}, u"member"_s};
+        const std::optional<RunbookReviewer> nobody;
+        const QString login = RunbookInitiator::current().macUsername;
+        QTest::newRow("someone else") << std::optional(ana) << std::optional(bo) << u"bo@example.org"_s
+                                      << std::optional(u"member"_s) << false;
+        QTest::newRow("own change") << std::optional(ana) << std::optional(ana) << u"ana@example.org"_s
+                                    << std::optional(u"admin"_s) << true;
+        QTest::newRow("signed in after opening") << nobody << std::optional(ana) << u"ana@example.org"_s
+                                                 << std::optional(u"admin"_s) << false;
+        QTest::newRow("nobody signed in") << nobody << nobody << login << std::optional<QString>() << true;
+    }
+    void approverIsTheSignedInIdentity()
+    {
+        QFETCH(std::optional<RunbookReviewer>, opener);
+        QFETCH(std::optional<RunbookReviewer>, approver);
+        QFETCH(QString, recorded);
+        QFETCH(std::optional<QString>, role);
+        QFETCH(bool, selfApproved);
+        std::optional<RunbookReviewer> signedIn = opener;
+        RunbookChangeCoordinator::Options options = this->options();
+        options.reviewer = [&signedIn] { return signedIn; };
+        RunbookChangeCoordinator coordinator(options);
+        const auto change = coordinator.openChange(m_project, pipelineOf(u"true"_s), {hereTarget(u"db"_s, EnvironmentID::prod)});
+        QVERIFY(coordinator.computeBlastRadius(change->id, [](const QUuid &) { return QList<RunbookExecution>{}; }));
+        QVERIFY(coordinator.requestApproval(change->id));
+        signedIn = approver;
+        const auto approved = coordinator.approve(change->id, std::nullopt, u"hotfix 12"_s);
+        QVERIFY(approved);
+        QCOMPARE(approved->approval->approverMacUsername, std::optional(recorded));
+        QCOMPARE(approved->approval->approverRole, role);
+        QCOMPARE(approved->approval->selfApproved, selfApproved);
+        QCOMPARE(approved->transitions.last().actor, std::optional(recorded));
+        QCOMPARE(stored(change->id)->approval, approved->approval);
+        QTRY_VERIFY(auditEvent(u"runbook_change_approved"_s));
+        const AuditEvent event = *auditEvent(u"runbook_change_approved"_s);
+        QCOMPARE(event.details.value(u"approver"_s), recorded);
+        QCOMPARE(event.details.contains(u"approverRole"_s), role.has_value());
+        QCOMPARE(event.details.value(u"approverRole"_s), role.value_or(QString()));
+    }
+
+    // An open change outlives a restart and can be moved on; what runs is its frozen
+    // targets, found again by id, never what the caller's view holds now.
+    void openChangesSurviveARestart()
+    {
+        const QDateTime opened = QDateTime::fromSecsSinceEpoch(1760000000, Qt::UTC);
+        RunbookChangeCoordinator::Options first = options();
+        first.clock = [opened] { return opened; };
+        const auto web = hereTarget(u"web"_s, EnvironmentID::prod);
+        const auto db = hereTarget(u"db"_s, EnvironmentID::dev);
+        QUuid pendingId;
+        QUuid draftId;
+        {
+            RunbookChangeCoordinator before(first);
+            const auto pending = before.openChange(m_project, pipelineOf(u"true"_s), {web, db});
+            QVERIFY(before.computeBlastRadius(pending->id, [](const QUuid &) { return QList<RunbookExecution>{}; }));
+            QCOMPARE(before.requestApproval(pending->id)->state, RunbookChangeState::pendingApproval);
+            pendingId = pending->id;
+            draftId = before.openChange(m_project, pipelineOf(u"true"_s), {db})->id;
+            const RunbookChange done = *before.openChange(m_project, pipelineOf(u"true"_s), {db});
+            QVERIFY(before.cancel(done.id, std::nullopt, u"review cancelled"_s));
+        }
+        QCOMPARE(stored(pendingId)->createdAt, opened);
+
+        RunbookChangeCoordinator::Options second = options();
+        second.findProject = [this](const QUuid &id) {
+            return id == m_project.id ? std::optional(m_project) : std::nullopt;
+        };
+        QList<QUuid> asked;
+        second.resolveTarget = [&](const RunbookChangeTarget &frozen) -> std::optional<RunbookResolvedTarget> {
+            asked << frozen.targetId;
+            RunbookResolvedTarget target = frozen.targetId == web.id ? web : db;
+            return target;
+        };
+        RunbookChangeCoordinator after(second);
+        QVERIFY(after.liveChanges().isEmpty());
+        QCOMPARE(after.restoreOpenChanges(), 2);
+        QCOMPARE(after.liveChanges().value(pendingId), *stored(pendingId));
+        QCOMPARE(after.computeBlastRadius(draftId, [](const QUuid &) { return QList<RunbookExecution>{}; })->state,
+                 RunbookChangeState::blastRadius);
+        QVERIFY(after.approve(pendingId));
+        const auto run = after.execute(pendingId, m_project);
+        QVERIFY(run);
+        QCOMPARE(asked, (QList<QUuid>{web.id, db.id}));
+        QVERIFY(QTest::qWaitFor([&] { return !after.liveChanges().contains(pendingId); }, 60000));
+        const auto records = RunbookExecutionHistory::loadCompleted(m_project.id, m_registry->executionsFolder());
+        QCOMPARE(records.size(), 1);
+        QList<std::pair<QUuid, QString>> ran;
+        for (const RunbookTargetResult &result : records.first().targetResults)
+            ran.append({result.targetId, result.targetName});
+        QCOMPARE(ran, (QList<std::pair<QUuid, QString>>{{web.id, u"web"_s}, {db.id, u"db"_s}}));
+        QCOMPARE(stored(pendingId)->state, RunbookChangeState::completed);
+    }
+
+    // A reviewed target that now stands in another environment, or is gone, is refused.
+    void changedTargetsAreRefused()
+    {
+        const auto db = hereTarget(u"db"_s, EnvironmentID::dev);
+        QUuid id;
+        {
+            RunbookChangeCoordinator before(options());
+            id = approvedChangeIn(before, db);
+        }
+        std::optional<RunbookResolvedTarget> now;
+        RunbookChangeCoordinator::Options options = this->options();
+        options.resolveTarget = [&now](const RunbookChangeTarget &) { return now; };
+        RunbookChangeCoordinator after(options);
+        after.restoreOpenChanges();
+        QCOMPARE(after.execute(id, m_project).error().description(),
+                 u"Target db of change %1 is no longer available as reviewed."_s.arg(upper(id)));
+        now = db;
+        now->environment = EnvironmentID::prod;
+        QCOMPARE(after.execute(id, m_project).error().kind, RunbookChangeError::Case::targetUnavailable);
+        RunbookProject other = m_project;
+        other.id = QUuid::createUuid();
+        QCOMPARE(after.execute(id, other).error().kind, RunbookChangeError::Case::projectMismatch);
+        QVERIFY(m_registry->liveExecutions().isEmpty());
+        QCOMPARE(after.liveChanges().value(id).state, RunbookChangeState::approved);
+    }
+
+    // A change left executing by an earlier launch ends as its run's record says, or as
+    // failed when the run left none.
+    void interruptedRunsEndTheirChange()
+    {
+        const auto db = hereTarget(u"db"_s, EnvironmentID::dev);
+        RunbookChangeCoordinator before(options());
+        const QUuid recorded = approvedChangeIn(before, db);
+        QSignalSpy written(m_registry.get(), &RunbookExecutionRegistry::recordWritten);
+        QVERIFY(before.execute(recorded, m_project));
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!before.liveChanges().contains(recorded), 60000);
+        const QUuid lost = approvedChangeIn(before, db);
+        // As the files stand when a launch ends in the middle of the runs.
+        for (const QUuid &id : {recorded, lost}) {
+            RunbookChange change = *stored(id);
+            if (change.state != RunbookChangeState::executing) {
+                change.moveTo(RunbookChangeState::executing, change.updatedAt);
+                change.executionId = QUuid::createUuid();
+            } else {
+                change.transitions.removeLast();
+                change.state = RunbookChangeState::executing;
+                change.finalStatus.reset();
+            }
+            QVERIFY(RunbookProjectIO::writeProtected(change.encode(), *RunbookChangeFiles::fileURL(id, m_root)));
+        }
+
+        RunbookChangeCoordinator after(options());
+        QCOMPARE(after.restoreOpenChanges(), 0);
+        QCOMPARE(stored(recorded)->state, RunbookChangeState::completed);
+        QCOMPARE(stored(recorded)->finalStatus, std::optional(RunbookRunStatus::completed));
+        QCOMPARE(stored(lost)->state, RunbookChangeState::failed);
+        QCOMPARE(stored(lost)->transitions.last().note, std::optional(u"interrupted"_s));
+        QCOMPARE(stored(lost)->finalStatus, std::optional(RunbookRunStatus::failed));
+    }
+
+    // When the change can't be saved as executing, the run just started is stopped rather
+    // than left running untracked.
+    void failedSaveAfterStartStopsTheRun()
+    {
+        const RunbookChange change = approvedChange(u"sleep 60"_s);
+        QSignalSpy finished(m_registry.get(), &RunbookExecutionRegistry::executionFinished);
+        const QString file = m_root + u"/changes/"_s + upper(change.id) + u".json"_s;
+        QVERIFY(QFile::remove(file) && QDir().mkpath(file + u"/blocked"_s));
+        const auto run = m_coordinator->execute(change.id, m_project);
+        QCOMPARE(run.error().kind, RunbookChangeError::Case::file);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+        QCOMPARE(finished.first().at(1).value<RunbookRunStatus>(), RunbookRunStatus::cancelled);
+        QCOMPARE(m_coordinator->liveChanges().value(change.id).state, RunbookChangeState::approved);
+        QVERIFY(QDir(file).removeRecursively());
     }
 
     // The history of a project: its completed runs only; unreadable files are left out.

@@ -188,6 +188,8 @@ void RunbookAudit::changeApproved(const RunbookChange &change, AuditLogStore *st
                        change.approval->selfApproved ? QStringLiteral("true") : QStringLiteral("false"));
         if (change.approval->approverMacUsername)
             details.insert(QStringLiteral("approver"), *change.approval->approverMacUsername);
+        if (change.approval->approverRole)
+            details.insert(QStringLiteral("approverRole"), *change.approval->approverRole);
     }
     logChange(store, change, {QStringLiteral("runbook_change_approved"), AuditSeverity::info, AuditResult::success},
               QStringLiteral("change %1 approved").arg(quotedName(change)), details);

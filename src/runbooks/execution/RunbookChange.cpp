@@ -113,6 +113,7 @@ QJsonObject RunbookChangeApproval::toJson() const
                   {QStringLiteral("selfApproved"), selfApproved}};
     insertText(o, QStringLiteral("approverMacUsername"), approverMacUsername);
     insertText(o, QStringLiteral("approverDisplayName"), approverDisplayName);
+    insertText(o, QStringLiteral("approverRole"), approverRole);
     insertDate(o, QStringLiteral("approvedAt"), approvedAt);
     insertText(o, QStringLiteral("reason"), reason);
     return o;
@@ -125,6 +126,7 @@ RunbookChangeApproval RunbookChangeApproval::read(json::ObjectReader &r)
     a.matchedEnvironments = runbookjson::enumSet(r, "matchedEnvironments", environments);
     a.approverMacUsername = r.text("approverMacUsername");
     a.approverDisplayName = r.text("approverDisplayName");
+    a.approverRole = r.text("approverRole");
     a.approvedAt = runbookjson::optionalDate(r, "approvedAt");
     a.selfApproved = r.requiredBoolean("selfApproved");
     a.reason = r.text("reason");

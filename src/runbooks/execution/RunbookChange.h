@@ -2,6 +2,7 @@
 
 #include "runbooks/execution/RunbookExecution.h"
 #include "runbooks/model/RunbookBlastRadius.h"
+#include "runbooks/model/RunbookResolvedTarget.h"
 #include "runbooks/store/RunbookProjectIO.h"
 #include "runbooks/store/RunbookProjectStore.h"
 
@@ -58,6 +59,7 @@ struct RunbookChangeApproval {
     EnumSet<EnvironmentID> matchedEnvironments;
     std::optional<QString> approverMacUsername;
     std::optional<QString> approverDisplayName;
+    std::optional<QString> approverRole; // the approver's role in the organisation, when signed in
     std::optional<QDateTime> approvedAt;
     bool selfApproved = false;
     std::optional<QString> reason;

@@ -1,10 +1,12 @@
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 
 #include "runbooks/execution/RunbookAudit.h"
+#include "platform/LocalAuthenticator.h"
 #include "runbooks/model/RunbookCoding.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 
 namespace obre {
 
@@ -80,6 +82,23 @@ bool isTerminal(RunbookChangeState state)
            || state == RunbookChangeState::cancelled;
 }
 
+bool touchesProd(const RunbookChange &change)
+{
+    return std::ranges::any_of(change.targetSnapshot,
+                               [](const RunbookChangeTarget &t) { return t.environment == EnvironmentID::prod; });
+}
+
+RunbookEnvironmentPolicy policyOf(const RunbookChange &change, const RunbookProject &project)
+{
+    // The policy the change was reviewed under.
+    return change.blastRadius ? change.blastRadius->environmentPolicy : project.metadata.environmentPolicy;
+}
+
+QString prodGateReason(const RunbookChange &change)
+{
+    return QStringLiteral("run the reviewed change \u201C%1\u201D on PROD").arg(change.displayName);
+}
+
 } // namespace
 
 QString RunbookChangeError::description() const
@@ -100,6 +119,17 @@ QString RunbookChangeError::description() const
     case Case::executingCancelRequiresExecutor:
         return QStringLiteral("Change ") + id
                + QStringLiteral(" is executing — cancel through the executor, not the coordinator.");
+    case Case::blockedByPolicy:
+        return QStringLiteral("Change ") + id + QStringLiteral(" targets PROD, which its runbook's policy blocks.");
+    case Case::prodAuthenticationRequired:
+        return QStringLiteral("Change ") + id + QStringLiteral(" targets PROD and needs PROD authentication to execute.");
+    case Case::confirmationRequired:
+        return QStringLiteral("Change ") + id + QStringLiteral(" needs your confirmation to execute.");
+    case Case::targetUnavailable:
+        return QStringLiteral("Target ") + targetName + QStringLiteral(" of change ") + id
+               + QStringLiteral(" is no longer available as reviewed.");
+    case Case::projectMismatch:
+        return QStringLiteral("Change ") + id + QStringLiteral(" belongs to another runbook.");
     case Case::file:
         break;
     }
@@ -156,6 +186,116 @@ RunbookExecutionRegistry &RunbookChangeCoordinator::registry() const
     return m_options.registry ? *m_options.registry : RunbookExecutionRegistry::shared();
 }
 
+QDateTime RunbookChangeCoordinator::now() const
+{
+    return m_options.clock ? m_options.clock() : QDateTime::currentDateTimeUtc();
+}
+
+RunbookReviewer RunbookChangeCoordinator::reviewer() const
+{
+    if (m_options.reviewer) {
+        if (auto signedIn = m_options.reviewer())
+            return *signedIn;
+    }
+    return {RunbookInitiator::current(), std::nullopt};
+}
+
+int RunbookChangeCoordinator::restoreOpenChanges()
+{
+    const auto changes = RunbookChangeFiles::loadAll(m_options.root);
+    if (!changes)
+        return int(m_live.size());
+    const auto findProject = m_options.findProject ? m_options.findProject : [](const QUuid &id) {
+        return RunbookProjectStore::shared().project(id);
+    };
+    QList<RunbookChange> interrupted;
+    for (const RunbookChange &change : *changes) {
+        if (isTerminal(change.state) || m_live.contains(change.id))
+            continue;
+        if (!m_lastMetadataById.contains(change.id)) {
+            if (const auto project = findProject(change.projectId))
+                m_lastMetadataById.insert(change.id, project->metadata);
+        }
+        m_live.insert(change.id, change);
+        if (change.state == RunbookChangeState::executing)
+            interrupted << change;
+    }
+    emit liveChangesChanged();
+    for (const RunbookChange &change : std::as_const(interrupted))
+        endInterrupted(change);
+    return int(m_live.size());
+}
+
+// The run of an executing change did not outlive the launch that started it: its record
+// tells how it ended; without one it ended with that launch.
+void RunbookChangeCoordinator::endInterrupted(const RunbookChange &change)
+{
+    std::optional<RunbookRunStatus> status;
+    if (change.executionId) {
+        QFile file(registry().executionsFolder() + u'/' + upperId(*change.executionId) + QStringLiteral(".json"));
+        if (file.open(QIODevice::ReadOnly)) {
+            if (const auto record = RunbookExecution::decode(file.readAll()))
+                status = record->status;
+        }
+    }
+    if (status && endingFor(*status)) {
+        handleExecutionStatus(change.id, *status);
+        return;
+    }
+    RunbookChange ended = change;
+    if (!transition(ended, RunbookChangeState::failed, std::nullopt, QStringLiteral("interrupted")))
+        return;
+    ended.finalStatus = RunbookRunStatus::failed;
+    if (persist(ended))
+        RunbookAudit::changeFailed(ended, m_options.audit);
+}
+
+RunbookChangeResult<QList<RunbookResolvedTarget>> RunbookChangeCoordinator::frozenTargets(const RunbookChange &change) const
+{
+    const QList<RunbookResolvedTarget> opened = m_openedTargets.value(change.id);
+    QList<RunbookResolvedTarget> targets;
+    for (const RunbookChangeTarget &frozen : change.targetSnapshot) {
+        std::optional<RunbookResolvedTarget> target;
+        for (const RunbookResolvedTarget &candidate : opened) {
+            if (candidate.id == frozen.targetId)
+                target = candidate;
+        }
+        if (!target && m_options.resolveTarget)
+            target = m_options.resolveTarget(frozen);
+        // A target that now stands elsewhere (another kind, another environment) is not the
+        // one that was reviewed.
+        if (!target || RunbookChangeTarget::of(*target).targetKind != frozen.targetKind
+            || target->environment != frozen.environment.value_or(target->environment))
+            return std::unexpected(RunbookChangeError::missingTarget(change.id, frozen.displayName));
+        targets << *target;
+    }
+    return targets;
+}
+
+RunbookChangeResult<void> RunbookChangeCoordinator::checkPolicy(const RunbookChange &change,
+                                                                RunbookEnvironmentPolicy policy,
+                                                                RunbookExecutionConsent consent) const
+{
+    using Case = RunbookChangeError::Case;
+    switch (policy) {
+    case RunbookEnvironmentPolicy::allowedEverywhere:
+        break;
+    case RunbookEnvironmentPolicy::blockProd:
+        if (touchesProd(change))
+            return std::unexpected(RunbookChangeError::of(Case::blockedByPolicy, change.id));
+        break;
+    case RunbookEnvironmentPolicy::requireProdAuth:
+        if (touchesProd(change) && !consent.prodAuthenticated)
+            return std::unexpected(RunbookChangeError::of(Case::prodAuthenticationRequired, change.id));
+        break;
+    case RunbookEnvironmentPolicy::requireConfirmation:
+        if (!consent.confirmed)
+            return std::unexpected(RunbookChangeError::of(Case::confirmationRequired, change.id));
+        break;
+    }
+    return {};
+}
+
 RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::tracked(const QUuid &changeId) const
 {
     const auto it = m_live.constFind(changeId);
@@ -184,7 +324,7 @@ RunbookChangeResult<void> RunbookChangeCoordinator::transition(RunbookChange &ch
                                                                std::optional<QString> note)
 {
     const RunbookChangeState from = change.state;
-    if (!change.moveTo(to, QDateTime::currentDateTimeUtc(), std::move(actor), std::move(note)))
+    if (!change.moveTo(to, now(), std::move(actor), std::move(note)))
         return std::unexpected(RunbookChangeError::invalid(from, to));
     return persist(change);
 }
@@ -196,10 +336,11 @@ RunbookChangeCoordinator::openChange(const RunbookProject &project, const Runboo
 {
     const QString name = trimmedOrNothing(displayName).value_or(defaultChangeName(project.metadata.name, targets));
     RunbookChange change = RunbookChange::open(name, project, pipeline, targets,
-                                               initiator.value_or(RunbookInitiator::current()));
+                                               initiator.value_or(reviewer().person), now());
     m_lastMetadataById.insert(change.id, project.metadata);
     if (auto saved = persist(change); !saved)
         return std::unexpected(saved.error());
+    m_openedTargets.insert(change.id, targets);
     RunbookAudit::changeCreated(change, change.targetSnapshot.size(), change.pipelineSnapshot.steps.size(),
                                 m_options.audit);
     return change;
@@ -216,16 +357,16 @@ RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::computeBlastRadius(
         return std::unexpected(RunbookChangeError::of(RunbookChangeError::Case::metadataUnavailable, changeId));
     if (!history)
         history = [](const QUuid &projectId) { return RunbookExecutionHistory::loadCompleted(projectId); };
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime at = now();
     change->blastRadius = RunbookBlastRadius::compute(radiusTargets(*change), change->pipelineSnapshot,
                                                       change->projectId, *metadata,
-                                                      priorRuns(history(change->projectId)), now);
+                                                      priorRuns(history(change->projectId)), at);
     // A recomputation saves the new radius without a move.
     RunbookChangeResult<void> saved;
     if (change->state == RunbookChangeState::draft) {
         saved = transition(*change, RunbookChangeState::blastRadius);
     } else {
-        change->updatedAt = runbookjson::wholeSeconds(now);
+        change->updatedAt = runbookjson::wholeSeconds(at);
         saved = persist(*change);
     }
     if (!saved)
@@ -272,14 +413,18 @@ RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::approve(const QUuid
         return change;
     if (change->state != RunbookChangeState::pendingApproval)
         return std::unexpected(RunbookChangeError::invalid(change->state, RunbookChangeState::approved));
-    const RunbookInitiator who = approver.value_or(RunbookInitiator::current());
+    // The approver on record is the signed-in identity with its role, unless one is given.
+    const RunbookReviewer signedIn = reviewer();
+    const RunbookInitiator who = approver.value_or(signedIn.person);
     RunbookChangeApproval approval;
     approval.decision = RunbookChangeApproval::Decision::approved;
     if (change->approval)
         approval.matchedEnvironments = change->approval->matchedEnvironments;
     approval.approverMacUsername = who.macUsername;
     approval.approverDisplayName = who.displayName;
-    approval.approvedAt = runbookjson::wholeSeconds(QDateTime::currentDateTimeUtc());
+    if (!approver)
+        approval.approverRole = signedIn.role;
+    approval.approvedAt = runbookjson::wholeSeconds(now());
     approval.selfApproved = who.macUsername == change->initiator.macUsername;
     approval.reason = trimmedOrNothing(reason);
     change->approval = approval;
@@ -291,22 +436,49 @@ RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::approve(const QUuid
 }
 
 RunbookChangeResult<std::shared_ptr<RunbookExecutionState>>
-RunbookChangeCoordinator::execute(const QUuid &changeId, const RunbookProject &project,
-                                  const QList<RunbookResolvedTarget> &targets)
+RunbookChangeCoordinator::execute(const QUuid &changeId, const RunbookProject &project, RunbookExecutionConsent consent)
 {
     auto change = tracked(changeId);
     if (!change)
         return std::unexpected(change.error());
     if (change->state != RunbookChangeState::approved)
         return std::unexpected(RunbookChangeError::of(RunbookChangeError::Case::notApproved, changeId));
-    auto state = registry().start(project, change->pipelineSnapshot, targets, {}, change->initiator);
+    if (project.id != change->projectId)
+        return std::unexpected(RunbookChangeError::of(RunbookChangeError::Case::projectMismatch, changeId));
+    if (auto allowed = checkPolicy(*change, policyOf(*change, project), consent); !allowed)
+        return std::unexpected(allowed.error());
+    // What runs is what was reviewed: the frozen pipeline on the frozen targets.
+    const auto targets = frozenTargets(*change);
+    if (!targets)
+        return std::unexpected(targets.error());
+    auto state = registry().start(project, change->pipelineSnapshot, *targets, {}, change->initiator);
     change->executionId = state->executionId;
-    // When this save fails the run goes on unfollowed; the change stays "approved".
-    if (auto saved = transition(*change, RunbookChangeState::executing, std::nullopt, upperId(state->executionId)); !saved)
+    if (auto saved = transition(*change, RunbookChangeState::executing, std::nullopt, upperId(state->executionId)); !saved) {
+        // A run nobody follows would end unrecorded in the change: it is stopped instead.
+        registry().cancel(state->executionId);
         return std::unexpected(saved.error());
+    }
     RunbookAudit::changeExecuting(*change, state->executionId, m_options.audit);
     observeExecution(changeId, state);
     return state;
+}
+
+QCoro::Task<RunbookChangeCoordinator::GatedExecution>
+RunbookChangeCoordinator::executeThroughGate(QUuid changeId, RunbookProject project, bool confirmed)
+{
+    RunbookExecutionConsent consent{confirmed, false};
+    const auto change = tracked(changeId);
+    if (change && change->state == RunbookChangeState::approved && project.id == change->projectId
+        && policyOf(*change, project) == RunbookEnvironmentPolicy::requireProdAuth && touchesProd(*change)) {
+        QPointer<RunbookChangeCoordinator> alive(this);
+        auto gate = m_options.prodGate ? m_options.prodGate : [](QString reason) -> QCoro::Task<bool> {
+            co_return co_await LocalAuthenticator::shared().authenticate(std::move(reason)) == LocalAuthResult::Allowed;
+        };
+        consent.prodAuthenticated = co_await gate(prodGateReason(*change));
+        if (!alive)
+            co_return GatedExecution{std::unexpected(RunbookChangeError::of(RunbookChangeError::Case::unknownChange, changeId))};
+    }
+    co_return GatedExecution{execute(changeId, project, consent)};
 }
 
 RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::cancel(const QUuid &changeId,
@@ -319,7 +491,7 @@ RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::cancel(const QUuid 
     if (change->state == RunbookChangeState::executing)
         return std::unexpected(
             RunbookChangeError::of(RunbookChangeError::Case::executingCancelRequiresExecutor, changeId));
-    const QString who = actor.value_or(RunbookInitiator::current().macUsername);
+    const QString who = actor.value_or(reviewer().person.macUsername);
     if (auto saved = transition(*change, RunbookChangeState::cancelled, who, note); !saved)
         return std::unexpected(saved.error());
     change->finalStatus = RunbookRunStatus::cancelled;

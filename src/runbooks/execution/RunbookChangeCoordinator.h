@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QUuid>
 
+#include <QCoro/QCoroTask>
+
 #include <expected>
 #include <functional>
 #include <memory>
@@ -26,6 +28,13 @@ struct RunbookChangeError {
         notApproved,
         executingCancelRequiresExecutor,
         file,
+        // The runbook's environment policy refuses this run as it stands.
+        blockedByPolicy,
+        prodAuthenticationRequired,
+        confirmationRequired,
+        // A reviewed target can no longer be run as it was reviewed.
+        targetUnavailable,
+        projectMismatch,
     };
 
     Case kind = Case::unknownChange;
@@ -33,13 +42,18 @@ struct RunbookChangeError {
     RunbookChangeState from = RunbookChangeState::draft;
     RunbookChangeState to = RunbookChangeState::draft;
     std::optional<RunbookIOError> fileError;
+    QString targetName; // targetUnavailable
 
-    static RunbookChangeError of(Case kind, const QUuid &changeId) { return {kind, changeId, {}, {}, {}}; }
+    static RunbookChangeError of(Case kind, const QUuid &changeId) { return {kind, changeId, {}, {}, {}, {}}; }
     static RunbookChangeError invalid(RunbookChangeState from, RunbookChangeState to)
     {
-        return {Case::invalidTransition, {}, from, to, {}};
+        return {Case::invalidTransition, {}, from, to, {}, {}};
     }
-    static RunbookChangeError ofFile(RunbookIOError error) { return {Case::file, {}, {}, {}, std::move(error)}; }
+    static RunbookChangeError ofFile(RunbookIOError error) { return {Case::file, {}, {}, {}, std::move(error), {}}; }
+    static RunbookChangeError missingTarget(const QUuid &changeId, QString name)
+    {
+        return {Case::targetUnavailable, changeId, {}, {}, {}, std::move(name)};
+    }
 
     QString description() const;
     bool operator==(const RunbookChangeError &) const = default;
@@ -59,6 +73,19 @@ QList<RunbookExecution> loadCompleted(const QUuid &projectId, const QString &fol
 
 } // namespace RunbookExecutionHistory
 
+// Who reviews: the signed-in identity (its e-mail as the account name) with its role in the
+// organisation, or this computer's user when nobody is signed in.
+struct RunbookReviewer {
+    RunbookInitiator person;
+    std::optional<QString> role;
+};
+
+// What the operator gave for a run beyond the approval itself.
+struct RunbookExecutionConsent {
+    bool confirmed = false;         // the review's explicit confirmation
+    bool prodAuthenticated = false; // the PROD gate was passed for this run
+};
+
 // Where a change is opened and taken through its review: blast radius, approval, execution
 // and the end of its run. Every move is checked against the table of legal moves, recorded in
 // the change's trail, saved to its file and audited; a change is live (published) only as of
@@ -70,6 +97,17 @@ public:
         QString root;                                 // the runbooks root when empty
         RunbookExecutionRegistry *registry = nullptr; // the shared one when none
         AuditLogStore *audit = nullptr;               // the shared audit log when none
+        std::function<QDateTime()> clock;             // the system clock when none
+        // The signed-in reviewer; none (or nothing answered): this computer's user.
+        std::function<std::optional<RunbookReviewer>()> reviewer;
+        // The PROD gate: the operator's local authentication with the reason shown; none: the
+        // shared authenticator.
+        std::function<QCoro::Task<bool>(QString reason)> prodGate;
+        // A reviewed target as it is now, for changes reopened after a restart (the targets of a
+        // change opened in this launch are kept as they were given).
+        std::function<std::optional<RunbookResolvedTarget>(const RunbookChangeTarget &)> resolveTarget;
+        // A project by id, for changes reopened after a restart; none: the shared project store.
+        std::function<std::optional<RunbookProject>(const QUuid &)> findProject;
     };
 
     RunbookChangeCoordinator();
@@ -77,9 +115,19 @@ public:
     ~RunbookChangeCoordinator() override;
 
     static RunbookChangeCoordinator &shared();
+    // The program names the signed-in reviewer once its identity state exists.
+    void setReviewerSource(std::function<std::optional<RunbookReviewer>()> source)
+    {
+        m_options.reviewer = std::move(source);
+    }
 
-    // The changes opened since launch that have not ended, by id.
+    // The changes that have not ended, by id: opened since launch or reopened from disk.
     const QMap<QUuid, RunbookChange> &liveChanges() const { return m_live; }
+
+    // Takes up the changes an earlier launch left open. A change that was executing has lost
+    // its run with that launch: it ends as its run's record says, or as failed ("interrupted").
+    // Answers how many changes are live again.
+    int restoreOpenChanges();
 
     RunbookChangeResult<RunbookChange> openChange(const RunbookProject &project, const RunbookPipeline &pipeline,
                                                   const QList<RunbookResolvedTarget> &targets,
@@ -95,11 +143,18 @@ public:
     RunbookChangeResult<RunbookChange> approve(const QUuid &changeId,
                                                std::optional<RunbookInitiator> approver = std::nullopt,
                                                std::optional<QString> reason = std::nullopt);
-    // Starts the change's frozen pipeline through the execution registry and follows the run
-    // until it ends, which ends the change.
+    // Starts the change's frozen pipeline on its frozen targets through the execution registry
+    // and follows the run until it ends, which ends the change. The runbook's environment
+    // policy holds: "blockProd" refuses a change touching PROD, "requireProdAuth" needs the PROD
+    // gate passed for one, "requireConfirmation" needs the operator's confirmation.
     RunbookChangeResult<std::shared_ptr<RunbookExecutionState>> execute(const QUuid &changeId,
                                                                         const RunbookProject &project,
-                                                                        const QList<RunbookResolvedTarget> &targets);
+                                                                        RunbookExecutionConsent consent = {});
+    // execute(), passing the PROD gate first when the policy asks for it.
+    struct GatedExecution {
+        RunbookChangeResult<std::shared_ptr<RunbookExecutionState>> result;
+    };
+    QCoro::Task<GatedExecution> executeThroughGate(QUuid changeId, RunbookProject project, bool confirmed);
     // A change that is executing is cancelled through its run, not here.
     RunbookChangeResult<RunbookChange> cancel(const QUuid &changeId, std::optional<QString> actor = std::nullopt,
                                               std::optional<QString> note = std::nullopt);
@@ -127,10 +182,17 @@ private:
     void deliverStatus(const QUuid &changeId);
     void stopObserving(const QUuid &changeId);
     RunbookExecutionRegistry &registry() const;
+    QDateTime now() const;
+    RunbookReviewer reviewer() const;
+    RunbookChangeResult<QList<RunbookResolvedTarget>> frozenTargets(const RunbookChange &change) const;
+    RunbookChangeResult<void> checkPolicy(const RunbookChange &change, RunbookEnvironmentPolicy policy,
+                                          RunbookExecutionConsent consent) const;
+    void endInterrupted(const RunbookChange &change);
 
     Options m_options;
     QMap<QUuid, RunbookChange> m_live;
     QMap<QUuid, RunbookMetadata> m_lastMetadataById;
+    QMap<QUuid, QList<RunbookResolvedTarget>> m_openedTargets;
     QMap<QUuid, Observer> m_statusObservers;
 };
 

@@ -1,0 +1,610 @@
+#include "runbooks/ui/RunbookChangeReviewTabView.h"
+
+#include "monitoring/HostInventoryService.h"
+#include "platform/ui/Symbols.h"
+#include "runbooks/review/RunbookChangeReviewText.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+#include "workspace/SessionFingerprintService.h"
+#include "workspace/ui/SessionIconView.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace {
+
+namespace T = RunbookChangeReviewText;
+
+const QString textColour = QStringLiteral("#E8E8E8");
+const QString quietColour = QStringLiteral("#A0A0A0");
+const QString dimColour = QStringLiteral("#6E6E6E");
+const QString borderColour = QStringLiteral("#34373F");
+const QString fieldColour = QStringLiteral("#191A1B");
+const QString amber = QStringLiteral("#F59E0B");
+const QString red = QStringLiteral("#F87171");
+
+QString rgba(const QString &hex, double opacity)
+{
+    const QColor c(hex);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
+}
+
+QLabel *text(const QString &content, int pixels, QFont::Weight weight, const QString &colour, double spacing = 0)
+{
+    auto *label = new QLabel(content);
+    // Font through the style sheet too: a style sheet set after setFont() would size the label
+    // with the inherited font.
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: %2px; font-weight: %3; "
+                                        "letter-spacing: %4px;")
+                             .arg(colour)
+                             .arg(pixels)
+                             .arg(int(weight))
+                             .arg(spacing));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel *symbol(const QString &name, const QString &colour, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(Symbols::icon(name, QColor(colour)).pixmap(size, size));
+    label->setFixedSize(size, size);
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    return label;
+}
+
+QLabel *sectionLabel(const QString &content)
+{
+    return text(content, 11, QFont::Bold, dimColour, 0.8);
+}
+
+QWidget *titled(QLabel *label, QWidget *body)
+{
+    auto *section = new QWidget;
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(label);
+    layout->addWidget(body);
+    return section;
+}
+
+QFrame *framed(const QString &name)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(name);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 5px; }")
+                             .arg(name, rgba(fieldColour, 0.35), borderColour));
+    return frame;
+}
+
+QFrame *hairline(double opacity)
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(rgba(borderColour, opacity)));
+    return line;
+}
+
+// A card of rows with a hairline between consecutive rows.
+QFrame *card(const QString &name, const QList<QWidget *> &rows)
+{
+    QFrame *frame = framed(name);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            layout->addWidget(hairline(0.5));
+        layout->addWidget(rows[i]);
+    }
+    if (rows.isEmpty())
+        frame->setMinimumHeight(12);
+    return frame;
+}
+
+QWidget *badge(const QString &content, const QString &colour, double fill, int pixels, double spacing,
+               const QString &icon = {})
+{
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("badge"));
+    box->setStyleSheet(QStringLiteral("QFrame#badge { background: %1; border: 1px solid %2; border-radius: 3px; }")
+                           .arg(rgba(colour, fill), rgba(colour, 0.35)));
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(4);
+    if (!icon.isEmpty())
+        layout->addWidget(symbol(icon, colour, pixels));
+    layout->addWidget(text(content, pixels, QFont::Bold, colour, spacing));
+    return box;
+}
+
+QString runtimeSymbol(RunbookRuntime runtime)
+{
+    switch (runtime) {
+    case RunbookRuntime::bash:
+    case RunbookRuntime::local:
+        return QStringLiteral("terminal");
+    case RunbookRuntime::python:
+    case RunbookRuntime::powershell:
+    case RunbookRuntime::go:
+        return QStringLiteral("chevron.left.forwardslash.chevron.right");
+    case RunbookRuntime::terraform:
+        return QStringLiteral("cube.transparent");
+    case RunbookRuntime::ansible:
+        return QStringLiteral("gearshape.2");
+    case RunbookRuntime::kubectl:
+        return QStringLiteral("puzzlepiece.extension");
+    case RunbookRuntime::helm:
+        return QStringLiteral("helm");
+    }
+    return QStringLiteral("terminal");
+}
+
+QWidget *row(QWidget *leading, QWidget *middle, QWidget *trailing)
+{
+    auto *line = new QWidget;
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(12, 9, 12, 9);
+    layout->setSpacing(10);
+    if (leading)
+        layout->addWidget(leading, 0, Qt::AlignVCenter);
+    layout->addWidget(middle, 1, Qt::AlignVCenter);
+    layout->addSpacing(8);
+    if (trailing)
+        layout->addWidget(trailing, 0, Qt::AlignVCenter);
+    return line;
+}
+
+} // namespace
+
+RunbookChangeReviewTabView::RunbookChangeReviewTabView(QUuid changeId, QString projectName, Services services,
+                                                       QWidget *parent)
+    : QWidget(parent)
+    , m_changeId(changeId)
+    , m_projectName(std::move(projectName))
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("runbookChangeReviewTab"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#runbookChangeReviewTab { background: #1E1E1E; }"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *title = new QFrame;
+    title->setObjectName(QStringLiteral("reviewTitleBar"));
+    title->setFixedHeight(28);
+    title->setStyleSheet(QStringLiteral("QFrame#reviewTitleBar { background: %1; border-bottom: 1px solid %2; }")
+                             .arg(fieldColour, borderColour));
+    auto *titleLayout = new QHBoxLayout(title);
+    titleLayout->setContentsMargins(10, 0, 10, 0);
+    titleLayout->setSpacing(5);
+    titleLayout->addWidget(symbol(QStringLiteral("shield.lefthalf.filled"), amber, 12));
+    QLabel *titleText = text(QStringLiteral("Review · ") + m_projectName, 12, QFont::DemiBold, textColour);
+    titleText->setObjectName(QStringLiteral("reviewTitle"));
+    titleLayout->addWidget(titleText);
+    titleLayout->addStretch();
+    outer->addWidget(title);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: #1E1E1E; }"));
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("reviewPage"));
+    page->setStyleSheet(QStringLiteral("QWidget#reviewPage { background: #1E1E1E; }"));
+    auto *pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(16, 48, 16, 48);
+    // The page grows with its sections; the scroll area scrolls what the window can't hold.
+    pageLayout->setSizeConstraint(QLayout::SetMinimumSize);
+    auto *column = new QWidget;
+    column->setMaximumWidth(contentMaxWidth);
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(22);
+    pageLayout->addStretch();
+    pageLayout->addWidget(column, 100);
+    pageLayout->addStretch();
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+
+    connect(&coordinator(), &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookChangeReviewTabView::refresh);
+    if (m_services.workspace)
+        connect(m_services.workspace, &RunbookWorkspaceState::changed, this, &RunbookChangeReviewTabView::refresh);
+    refresh();
+}
+
+RunbookChangeCoordinator &RunbookChangeReviewTabView::coordinator() const
+{
+    return m_services.coordinator ? *m_services.coordinator : RunbookChangeCoordinator::shared();
+}
+
+void RunbookChangeReviewTabView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    prepareReview();
+}
+
+void RunbookChangeReviewTabView::prepareReview()
+{
+    const auto it = coordinator().liveChanges().constFind(m_changeId);
+    if (it != coordinator().liveChanges().cend() && it->blastRadius)
+        return;
+    // A failure shows nothing here: the review tries again the next time it comes on screen.
+    (void)coordinator().computeBlastRadius(m_changeId);
+}
+
+void RunbookChangeReviewTabView::toggleDetails()
+{
+    m_detailsExpanded = !m_detailsExpanded;
+    m_built = false;
+    refresh();
+}
+
+void RunbookChangeReviewTabView::refresh()
+{
+    const auto it = coordinator().liveChanges().constFind(m_changeId);
+    std::optional<RunbookChange> change;
+    if (it != coordinator().liveChanges().cend())
+        change = *it;
+    const std::optional<QString> error = m_services.workspace ? m_services.workspace->reviewErrorMessage() : std::nullopt;
+    // Typing a reason or flipping the switch must not rebuild the form under the cursor.
+    if (m_built && change == m_shownChange && error == m_shownError) {
+        syncApprovalInputs();
+        return;
+    }
+    m_shownChange = change;
+    m_shownError = error;
+    m_built = true;
+    rebuild(change ? &*change : nullptr);
+}
+
+void RunbookChangeReviewTabView::rebuild(const RunbookChange *change)
+{
+    while (QLayoutItem *item = m_column->takeAt(0)) {
+        // Out of the tree at once, deleted later: the press that rebuilds may come from inside.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_confirm = nullptr;
+    m_reason = nullptr;
+    if (!change) {
+        m_column->addSpacing(40);
+        m_column->addWidget(preparingPlaceholder(), 0, Qt::AlignHCenter);
+        m_column->addStretch();
+        return;
+    }
+    m_column->addWidget(reviewHeader());
+    m_column->addWidget(targetSection(*change));
+    m_column->addWidget(stepSection(*change));
+    m_column->addWidget(commandSection(*change));
+    if (change->blastRadius)
+        m_column->addWidget(impactSection(*change->blastRadius));
+    if (change->state == RunbookChangeState::pendingApproval)
+        m_column->addWidget(approvalSection());
+    if (m_shownError)
+        m_column->addWidget(errorBanner(*m_shownError));
+    m_column->addWidget(executionDetails(*change));
+    m_column->addStretch();
+    syncApprovalInputs();
+}
+
+void RunbookChangeReviewTabView::syncApprovalInputs()
+{
+    if (!m_services.workspace)
+        return;
+    if (m_confirm && m_confirm->isChecked() != m_services.workspace->reviewSelfApproveConfirmed()) {
+        const QSignalBlocker blocker(m_confirm);
+        m_confirm->setChecked(m_services.workspace->reviewSelfApproveConfirmed());
+    }
+    if (m_reason && m_reason->text() != m_services.workspace->reviewApprovalReason()) {
+        const QSignalBlocker blocker(m_reason);
+        m_reason->setText(m_services.workspace->reviewApprovalReason());
+    }
+}
+
+QWidget *RunbookChangeReviewTabView::reviewHeader()
+{
+    auto *header = new QWidget;
+    auto *layout = new QVBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->setSpacing(6);
+    layout->addWidget(sectionLabel(QStringLiteral("REVIEW EXECUTION")), 0, Qt::AlignHCenter);
+    QLabel *name = text(m_projectName, 24, QFont::DemiBold, textColour);
+    name->setObjectName(QStringLiteral("reviewProjectName"));
+    name->setWordWrap(false);
+    name->setAlignment(Qt::AlignHCenter);
+    name->setMinimumWidth(0);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(name);
+    return header;
+}
+
+QWidget *RunbookChangeReviewTabView::targetIcon(const RunbookChangeTarget &target, const std::optional<Session> &session)
+{
+    auto *box = new QWidget;
+    box->setFixedSize(24, 24);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    switch (target.targetKind) {
+    case RunbookTargetKind::session:
+        if (session) {
+            const SessionFingerprint fingerprint = SessionFingerprintService::shared().fingerprint(*session);
+            const auto &inventories = HostInventoryService::shared().inventories();
+            const auto inventory = inventories.constFind(session->id);
+            const SessionIconLook look =
+                sessionIconLook(*session, &fingerprint, inventory == inventories.cend() ? nullptr : &*inventory);
+            layout->addWidget(new SessionIconView(look, 20), 0, Qt::AlignCenter);
+        } else {
+            layout->addWidget(symbol(QStringLiteral("server.rack"), dimColour, 18), 0, Qt::AlignCenter);
+        }
+        break;
+    case RunbookTargetKind::kubernetesCluster: {
+        auto *logo = new QLabel;
+        logo->setPixmap(Symbols::kubernetesLogo(21, devicePixelRatioF()));
+        logo->setFixedSize(21, 21);
+        layout->addWidget(logo, 0, Qt::AlignCenter);
+        break;
+    }
+    case RunbookTargetKind::operatorLocal:
+        layout->addWidget(symbol(QStringLiteral("applelogo"), QStringLiteral("#FFFFFF"), 16), 0, Qt::AlignCenter);
+        break;
+    }
+    return box;
+}
+
+QWidget *RunbookChangeReviewTabView::targetSection(const RunbookChange &change)
+{
+    QList<QWidget *> rows;
+    for (const RunbookChangeTarget &target : change.targetSnapshot) {
+        std::optional<Session> session;
+        if (target.targetKind == RunbookTargetKind::session && m_services.findSession)
+            session = m_services.findSession(target.targetId);
+        auto *lines = new QWidget;
+        auto *stack = new QVBoxLayout(lines);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(2);
+        stack->addWidget(text(target.displayName, 13, QFont::DemiBold, textColour));
+        QString subtitle = T::targetSubtitle(target);
+        if (session) {
+            const QString user = session->username;
+            const QString host = session->host;
+            subtitle = !user.isEmpty() && !host.isEmpty() ? user + u'@' + host : (host.isEmpty() ? user : host);
+        }
+        if (!subtitle.isEmpty())
+            stack->addWidget(text(subtitle, 12, QFont::Normal, quietColour));
+        QWidget *environment = nullptr;
+        if (session)
+            environment = badge(session->sidebarGroupName().toUpper(), session->environmentColorHex(), 0.12, 10, 0.5);
+        rows << row(targetIcon(target, session), lines, environment);
+    }
+    return titled(sectionLabel(T::listLabel(QStringLiteral("TARGET"), change.targetSnapshot.size())),
+                  card(QStringLiteral("reviewTargets"), rows));
+}
+
+QWidget *RunbookChangeReviewTabView::stepSection(const RunbookChange &change)
+{
+    const QList<RunbookPipelineStep> &steps = change.pipelineSnapshot.steps;
+    QList<QWidget *> rows;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        QLabel *number = nullptr;
+        if (steps.size() >= 2) {
+            number = text(QString::number(i + 1), 11, QFont::DemiBold, dimColour);
+            number->setFixedWidth(18);
+            number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        const RunbookRuntime runtime = steps[i].runtime;
+        rows << row(number, text(T::stepFileName(steps[i]), 13, QFont::DemiBold, textColour),
+                    badge(displayName(runtime), colorHex(runtime), 0.1, 10, 0.4, runtimeSymbol(runtime)));
+    }
+    return titled(sectionLabel(T::listLabel(QStringLiteral("STEP"), steps.size())),
+                  card(QStringLiteral("reviewSteps"), rows));
+}
+
+QWidget *RunbookChangeReviewTabView::commandSection(const RunbookChange &change)
+{
+    const QList<RunbookPipelineStep> &steps = change.pipelineSnapshot.steps;
+    QFrame *block = framed(QStringLiteral("reviewCommands"));
+    block->setStyleSheet(QStringLiteral("QFrame#reviewCommands { background: rgba(0,0,0,0.35); border: 1px solid %1; "
+                                        "border-radius: 5px; }")
+                             .arg(borderColour));
+    auto *layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const bool several = steps.size() >= 2;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        auto *piece = new QWidget;
+        auto *pieceLayout = new QVBoxLayout(piece);
+        pieceLayout->setContentsMargins(12, several ? (i == 0 ? 10 : 8) : 12, 12, several ? 4 : 12);
+        pieceLayout->setSpacing(several ? 4 : 0);
+        if (several)
+            pieceLayout->addWidget(text(T::stepFileName(steps[i]), 12, QFont::DemiBold, dimColour));
+        QLabel *command = text(T::commandText(steps[i].script), 13, QFont::Normal, textColour);
+        command->setWordWrap(true);
+        command->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        pieceLayout->addWidget(command);
+        if (several)
+            pieceLayout->addSpacing(4);
+        layout->addWidget(piece);
+        if (i + 1 < steps.size())
+            layout->addWidget(hairline(0.4));
+    }
+    if (steps.isEmpty())
+        block->setMinimumHeight(12);
+    return titled(sectionLabel(QStringLiteral("COMMAND")), block);
+}
+
+QWidget *RunbookChangeReviewTabView::impactSection(const RunbookBlastRadius &radius)
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("reviewImpact"));
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(14);
+    const auto chip = [&](const QString &icon, const QString &content) {
+        auto *pair = new QHBoxLayout;
+        pair->setSpacing(4);
+        if (!icon.isEmpty())
+            pair->addWidget(symbol(icon, dimColour, 12));
+        pair->addWidget(text(content, 12, QFont::Medium, quietColour));
+        chips->addLayout(pair);
+    };
+    chip(QStringLiteral("server.rack"), T::countText(radius.targetCount, QStringLiteral("target")));
+    chip(QStringLiteral("square.stack.3d.up"), T::countText(radius.stepCount, QStringLiteral("step")));
+    if (const QString environments = T::environmentBreakdownText(radius); !environments.isEmpty())
+        chip({}, environments);
+    const QString riskColour = T::riskColorHex(radius.declaredRiskLevel);
+    QWidget *risk = badge(T::riskLabel(radius.declaredRiskLevel).toUpper(), riskColour, 0.14, 10, 0.6);
+    risk->setStyleSheet(QStringLiteral("QFrame#badge { background: %1; border: 1px solid %2; border-radius: 4px; }")
+                            .arg(rgba(riskColour, 0.14), rgba(riskColour, 0.45)));
+    chips->addWidget(risk, 0, Qt::AlignVCenter);
+    chips->addStretch();
+    layout->addLayout(chips);
+    if (const QString notice = T::approvalNoticeText(radius); !notice.isEmpty()) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(6);
+        line->addWidget(symbol(QStringLiteral("hand.raised.fill"), amber, 13));
+        QLabel *label = text(notice, 12, QFont::Medium, amber);
+        label->setObjectName(QStringLiteral("reviewApprovalNotice"));
+        line->addWidget(label);
+        line->addStretch();
+        layout->addLayout(line);
+    }
+    return titled(sectionLabel(QStringLiteral("IMPACT")), body);
+}
+
+QWidget *RunbookChangeReviewTabView::approvalSection()
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("reviewApproval"));
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *toggleRow = new QHBoxLayout;
+    toggleRow->setSpacing(6);
+    m_confirm = new QCheckBox;
+    m_confirm->setObjectName(QStringLiteral("reviewConfirm"));
+    m_confirm->setAccessibleName(QStringLiteral("I approve this change"));
+    m_confirm->setStyleSheet(
+        QStringLiteral("QCheckBox::indicator { width: 28px; height: 16px; border-radius: 8px; background: #3A3D45; }"
+                       "QCheckBox::indicator:checked { background: #3B82F6; }"));
+    toggleRow->addWidget(m_confirm);
+    QLabel *approve = text(QStringLiteral("I approve this change"), 13, QFont::DemiBold, textColour);
+    approve->setBuddy(m_confirm);
+    toggleRow->addWidget(approve);
+    toggleRow->addWidget(text(QStringLiteral("· self-approve"), 13, QFont::Normal, amber));
+    toggleRow->addStretch();
+    layout->addLayout(toggleRow);
+    m_reason = new QLineEdit;
+    m_reason->setObjectName(QStringLiteral("reviewReason"));
+    m_reason->setPlaceholderText(QStringLiteral("Optional reason (e.g. hotfix ref)"));
+    m_reason->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 5px; "
+                                           "color: %3; padding: 5px 8px; }")
+                                .arg(fieldColour, borderColour, textColour));
+    layout->addWidget(m_reason);
+    if (RunbookWorkspaceState *workspace = m_services.workspace) {
+        connect(m_confirm, &QCheckBox::toggled, workspace, &RunbookWorkspaceState::setReviewSelfApproveConfirmed);
+        connect(m_reason, &QLineEdit::textEdited, workspace, &RunbookWorkspaceState::setReviewApprovalReason);
+    }
+    return titled(sectionLabel(QStringLiteral("APPROVAL")), body);
+}
+
+QWidget *RunbookChangeReviewTabView::errorBanner(const QString &message)
+{
+    auto *banner = new QWidget;
+    banner->setObjectName(QStringLiteral("reviewErrorBanner"));
+    auto *layout = new QHBoxLayout(banner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(symbol(QStringLiteral("exclamationmark.triangle.fill"), red, 13), 0, Qt::AlignTop);
+    QLabel *label = text(message, 12, QFont::Medium, red);
+    label->setWordWrap(true);
+    layout->addWidget(label, 1, Qt::AlignTop);
+    return banner;
+}
+
+QWidget *RunbookChangeReviewTabView::executionDetails(const RunbookChange &change)
+{
+    auto *details = new QWidget;
+    auto *layout = new QVBoxLayout(details);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *header = new QPushButton;
+    header->setObjectName(QStringLiteral("reviewDetailsHeader"));
+    header->setFlat(true);
+    header->setCursor(Qt::PointingHandCursor);
+    header->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 4, 0, 4);
+    headerLayout->setSpacing(6);
+    headerLayout->addWidget(symbol(m_detailsExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                                   dimColour, 11));
+    headerLayout->addWidget(text(QStringLiteral("Execution details"), 12, QFont::DemiBold, quietColour));
+    headerLayout->addStretch();
+    header->setMinimumHeight(24);
+    connect(header, &QPushButton::clicked, this, &RunbookChangeReviewTabView::toggleDetails);
+    layout->addWidget(header);
+    if (!m_detailsExpanded)
+        return details;
+
+    auto *rows = new QWidget;
+    rows->setObjectName(QStringLiteral("reviewDetailRows"));
+    auto *rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(17, 6, 0, 0);
+    rowsLayout->setSpacing(6);
+    const auto detailRow = [&](const QString &label, const QString &value) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(0);
+        QLabel *name = text(label, 12, QFont::Medium, dimColour);
+        name->setFixedWidth(130);
+        line->addWidget(name, 0, Qt::AlignTop);
+        QLabel *shown = text(value, 12, QFont::Normal, quietColour);
+        shown->setWordWrap(true);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        line->addWidget(shown, 1, Qt::AlignTop);
+        rowsLayout->addLayout(line);
+    };
+    const auto stamp = [](const QDateTime &at) { return at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+    detailRow(QStringLiteral("Correlation ID"), change.id.toString(QUuid::WithoutBraces).toUpper());
+    detailRow(QStringLiteral("State"), T::stateDisplayName(change.state));
+    if (change.blastRadius) {
+        detailRow(QStringLiteral("Estimated duration"), T::estimatedDurationText(*change.blastRadius));
+        detailRow(QStringLiteral("Runtimes"), T::runtimesText(change.blastRadius->runtimesUsed));
+        detailRow(QStringLiteral("Environment policy"),
+                  runbookEnvironmentPolicies.toRaw(change.blastRadius->environmentPolicy));
+    }
+    detailRow(QStringLiteral("Created"), stamp(change.createdAt));
+    detailRow(QStringLiteral("Updated"), stamp(change.updatedAt));
+    layout->addWidget(rows);
+    return details;
+}
+
+QWidget *RunbookChangeReviewTabView::preparingPlaceholder()
+{
+    auto *placeholder = new QWidget;
+    placeholder->setObjectName(QStringLiteral("reviewPlaceholder"));
+    auto *layout = new QVBoxLayout(placeholder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(symbol(QStringLiteral("shield.lefthalf.filled"), dimColour, 26), 0, Qt::AlignHCenter);
+    layout->addWidget(text(QStringLiteral("Preparing review…"), 13, QFont::Medium, quietColour), 0, Qt::AlignHCenter);
+    return placeholder;
+}
+
+} // namespace obre
+
+#include "moc_RunbookChangeReviewTabView.cpp"

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace obre {
+
+class RunbookWorkspaceState;
+
+// The page on which an operator looks over one runbook change before it runs: the targets,
+// steps and commands frozen in the change (what will run, not the workbench's current
+// pipeline or targets), its blast radius, the approval form while it waits for approval, the
+// last review error and the execution details. The buttons that move the change on belong
+// to the workbench.
+class RunbookChangeReviewTabView : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        RunbookWorkspaceState *workspace = nullptr;        // required
+        RunbookChangeCoordinator *coordinator = nullptr;   // the shared one when none
+        // A saved session by id, for its icon, address and environment badge.
+        std::function<std::optional<Session>(const QUuid &)> findSession;
+    };
+
+    static constexpr int contentMaxWidth = 640;
+
+    RunbookChangeReviewTabView(QUuid changeId, QString projectName, Services services, QWidget *parent = nullptr);
+
+    bool detailsExpanded() const { return m_detailsExpanded; }
+    void toggleDetails();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    RunbookChangeCoordinator &coordinator() const;
+    void prepareReview();
+    void refresh();
+    void rebuild(const RunbookChange *change);
+    void syncApprovalInputs();
+
+    QWidget *reviewHeader();
+    QWidget *targetSection(const RunbookChange &change);
+    QWidget *stepSection(const RunbookChange &change);
+    QWidget *commandSection(const RunbookChange &change);
+    QWidget *impactSection(const RunbookBlastRadius &radius);
+    QWidget *approvalSection();
+    QWidget *errorBanner(const QString &message);
+    QWidget *executionDetails(const RunbookChange &change);
+    QWidget *preparingPlaceholder();
+    QWidget *targetIcon(const RunbookChangeTarget &target, const std::optional<Session> &session);
+
+    QUuid m_changeId;
+    QString m_projectName;
+    Services m_services;
+    bool m_detailsExpanded = false;
+    QVBoxLayout *m_column = nullptr;
+    // What the column shows now; it is built again only when one of these changes.
+    std::optional<RunbookChange> m_shownChange;
+    std::optional<QString> m_shownError;
+    bool m_built = false;
+    QCheckBox *m_confirm = nullptr;
+    QLineEdit *m_reason = nullptr;
+};
+
+} // namespace obre

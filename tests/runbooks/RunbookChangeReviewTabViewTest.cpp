@@ -1,0 +1,213 @@
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+#include "runbooks/ui/RunbookChangeReviewTabView.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+// The change review tab over a real coordinator: which sections each state shows, that it
+// shows the change's frozen pipeline and targets, and the approval form's two-way binding.
+class RunbookChangeReviewTabViewTest : public QObject {
+    Q_OBJECT
+
+    QString m_root;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<AuditLogStore> m_audit;
+    std::unique_ptr<RunbookExecutionRegistry> m_registry;
+    std::unique_ptr<RunbookChangeCoordinator> m_coordinator;
+    std::unique_ptr<RunbookWorkspaceState> m_workspace;
+    RunbookProject m_project;
+
+    static QStringList texts(const QWidget &widget)
+    {
+        QStringList all;
+        for (const QLabel *label : widget.findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                all << label->text();
+        }
+        return all;
+    }
+    static void shot(QWidget &tab, const QString &name)
+    {
+        QTest::qWait(20); // rebuilt sections show, and lay out, on the next turns of the loop
+        saveShot(tab, name);
+    }
+    static bool has(const QWidget &widget, const char *name)
+    {
+        return widget.findChild<QWidget *>(QString::fromLatin1(name)) != nullptr;
+    }
+    std::unique_ptr<RunbookChangeReviewTabView> tabFor(const QUuid &changeId)
+    {
+        RunbookChangeReviewTabView::Services services;
+        services.workspace = m_workspace.get();
+        services.coordinator = m_coordinator.get();
+        auto tab = std::make_unique<RunbookChangeReviewTabView>(changeId, m_project.metadata.name, services);
+        tab->resize(760, 900);
+        return tab;
+    }
+    RunbookChange openChange()
+    {
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"drain"_s, RunbookRuntime::bash, u"#!/bin/bash\nkubectl drain web-01\n"_s)
+                       << RunbookPipelineStep::make(u"restart"_s, RunbookRuntime::python, u"print('restart')\n"_s);
+        QList<RunbookResolvedTarget> targets;
+        for (const auto &[name, environment] :
+             {std::pair{u"db-prod"_s, EnvironmentID::prod}, std::pair{u"web-dev"_s, EnvironmentID::dev}}) {
+            RunbookResolvedTarget target;
+            target.id = QUuid::createUuid();
+            target.displayName = name;
+            target.environment = environment;
+            targets << target;
+        }
+        return *m_coordinator->openChange(m_project, pipeline, targets);
+    }
+
+private slots:
+    void init()
+    {
+        m_root = makeTestFolder(u"rb-review-tab"_s);
+        m_defaults = std::make_unique<UserDefaults>(m_root + u"/defaults.conf"_s);
+        m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
+        RunbookExecutionRegistry::Options registry;
+        registry.executionsFolder = m_root + u"/executions"_s;
+        m_registry = std::make_unique<RunbookExecutionRegistry>(registry);
+        RunbookChangeCoordinator::Options options;
+        options.root = m_root;
+        options.registry = m_registry.get();
+        options.audit = m_audit.get();
+        m_coordinator = std::make_unique<RunbookChangeCoordinator>(options);
+        m_workspace = std::make_unique<RunbookWorkspaceState>();
+        m_project = RunbookProject{QUuid::createUuid(), makeTestFolder(u"rb-review-project"_s), {}};
+        m_project.metadata.name = u"Rolling restart"_s;
+        m_project.metadata.riskLevel = RunbookRiskLevel::disruptive;
+    }
+    void cleanup()
+    {
+        for (const QUuid &id : m_registry->liveExecutions().keys())
+            m_registry->cancel(id);
+        (void)QTest::qWaitFor([&] { return m_registry->liveExecutions().isEmpty(); }, 60000);
+        m_coordinator.reset();
+        m_registry.reset();
+    }
+
+    // The tab through the review: placeholder, radius computed on showing, approval form
+    // while pending, error banner, executing, and the placeholder again once the change ends.
+    void sectionsFollowTheChange()
+    {
+        const QUuid unknown = QUuid::createUuid();
+        auto waiting = tabFor(unknown);
+        waiting->show();
+        QVERIFY(has(*waiting, "reviewPlaceholder"));
+        QVERIFY(texts(*waiting).contains(u"Review · Rolling restart"_s));
+        QVERIFY(texts(*waiting).contains(u"Preparing review…"_s));
+        shot(*waiting, u"review-preparing"_s);
+
+        const RunbookChange change = openChange();
+        auto tab = tabFor(change.id);
+        tab->show(); // showing computes the blast radius
+        QCOMPARE(m_coordinator->liveChanges().value(change.id).state, RunbookChangeState::blastRadius);
+        QStringList shown = texts(*tab);
+        for (const QString &expected : {u"TARGETS · 2"_s, u"db-prod"_s, u"local operator machine"_s, u"STEPS · 2"_s,
+                                        u"drain.sh"_s, u"restart.py"_s, u"kubectl drain web-01"_s, u"IMPACT"_s,
+                                        u"2 targets"_s, u"1 prod · 1 dev"_s, u"DISRUPTIVE"_s,
+                                        u"Approval required for prod"_s, u"Execution details"_s})
+            QVERIFY2(shown.contains(expected), qPrintable(expected));
+        QVERIFY(!has(*tab, "reviewApproval"));
+        QVERIFY(!has(*tab, "reviewErrorBanner"));
+        shot(*tab, u"review-blast-radius"_s);
+
+        QVERIFY(m_coordinator->requestApproval(change.id));
+        QVERIFY(has(*tab, "reviewApproval"));
+        m_workspace->setReviewErrorMessage(u"Change %1 targets PROD and needs PROD authentication to execute."_s.arg(
+            change.id.toString(QUuid::WithoutBraces).toUpper()));
+        QVERIFY(has(*tab, "reviewErrorBanner"));
+        tab->toggleDetails();
+        shown = texts(*tab);
+        for (const QString &expected : {u"Pending approval"_s, u"unknown (no prior runs)"_s, u"bash, python"_s,
+                                        u"allowedEverywhere"_s, change.id.toString(QUuid::WithoutBraces).toUpper()})
+            QVERIFY2(shown.contains(expected), qPrintable(expected));
+        shot(*tab, u"review-pending-approval"_s);
+
+        m_workspace->setReviewErrorMessage(u""_s); // present but empty still shows
+        QVERIFY(has(*tab, "reviewErrorBanner"));
+        m_workspace->setReviewErrorMessage(std::nullopt);
+        QVERIFY(!has(*tab, "reviewErrorBanner"));
+        QVERIFY(m_coordinator->approve(change.id));
+        QVERIFY(!has(*tab, "reviewApproval"));
+        QVERIFY(texts(*tab).contains(u"Approved"_s));
+        shot(*tab, u"review-approved"_s);
+
+        QVERIFY(m_coordinator->cancel(change.id, std::nullopt, u"review cancelled"_s));
+        QVERIFY(has(*tab, "reviewPlaceholder"));
+        QVERIFY(texts(*tab).contains(u"Review · Rolling restart"_s));
+    }
+
+    // The switch and the reason write the workspace state at once; typing does not rebuild the
+    // form under the cursor; the details start collapsed and two presses collapse them again.
+    void approvalFormAndDetails()
+    {
+        const RunbookChange change = openChange();
+        auto tab = tabFor(change.id);
+        tab->show();
+        QVERIFY(m_coordinator->requestApproval(change.id));
+        auto *reason = tab->findChild<QLineEdit *>(u"reviewReason"_s);
+        auto *confirm = tab->findChild<QCheckBox *>(u"reviewConfirm"_s);
+        QVERIFY(reason && confirm);
+        QCOMPARE(reason->placeholderText(), u"Optional reason (e.g. hotfix ref)"_s);
+        reason->setFocus();
+        QTest::keyClicks(reason, u"hotfix 42"_s);
+        QCOMPARE(m_workspace->reviewApprovalReason(), u"hotfix 42"_s);
+        QCOMPARE(tab->findChild<QLineEdit *>(u"reviewReason"_s), reason); // the same field
+        confirm->click();
+        QVERIFY(m_workspace->reviewSelfApproveConfirmed());
+        m_workspace->resetReview();
+        QCOMPARE(reason->text(), QString());
+        QVERIFY(!confirm->isChecked());
+
+        QVERIFY(!tab->detailsExpanded());
+        QVERIFY(!has(*tab, "reviewDetailRows"));
+        tab->findChild<QPushButton *>(u"reviewDetailsHeader"_s)->click();
+        QVERIFY(has(*tab, "reviewDetailRows"));
+        tab->findChild<QPushButton *>(u"reviewDetailsHeader"_s)->click();
+        QVERIFY(!tab->detailsExpanded());
+        QVERIFY(!tabFor(change.id)->detailsExpanded());
+    }
+
+    // A running change: "Executing" and no approval form; its end brings back the placeholder.
+    void executingChange()
+    {
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"wait"_s, RunbookRuntime::bash, u"sleep 30"_s);
+        m_project.metadata.requiresApprovalFor = {};
+        RunbookResolvedTarget here;
+        here.id = QUuid::createUuid();
+        here.displayName = u"this computer"_s;
+        const auto change = m_coordinator->openChange(m_project, pipeline, {here});
+        auto tab = tabFor(change->id);
+        tab->show();
+        QVERIFY(m_coordinator->requestApproval(change->id));
+        const auto run = m_coordinator->execute(change->id, m_project);
+        QVERIFY(run);
+        tab->toggleDetails();
+        QVERIFY(texts(*tab).contains(u"Executing"_s));
+        QVERIFY(texts(*tab).contains(u"STEP"_s));
+        QVERIFY(texts(*tab).contains(u"sleep 30"_s));
+        shot(*tab, u"review-executing"_s);
+        m_registry->cancel((*run)->executionId);
+        QTRY_VERIFY_WITH_TIMEOUT(has(*tab, "reviewPlaceholder"), 60000);
+    }
+};
+
+OBRE_TEST(RunbookChangeReviewTabViewTest)
+#include "RunbookChangeReviewTabViewTest.moc"
