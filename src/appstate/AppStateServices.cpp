@@ -1,3 +1,6 @@
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/legacy/RunbookScheduler.h"
+#include "runbooks/store/RunbookProjectStore.h"
 #include "appstate/AppStateServices.h"
 
 #include "activity/HistoryStore.h"
@@ -68,6 +71,9 @@ AppStateServices AppStateServices::shared()
     services.credentials = &KeychainCredentialStore::shared();
     services.reachability = &ReachabilityCoordinator::shared();
     services.sharedInventory = &SharedInventoryState::shared;
+    services.runbookProjects = &RunbookProjectStore::shared();
+    services.runbookRuns = &RunbookExecutionRegistry::shared();
+    services.runbookScheduler = &RunbookScheduler::shared();
     services.kubernetesIssues = &KubernetesIssueList::shared();
     services.kubernetesPortForwards = &KubernetesPortForwardManager::shared();
     services.kubernetesDiagnostics = &K8sConnectionDiagnostics::shared();

@@ -39,6 +39,9 @@ class NotificationCenter;
 class OBRETLSProxyManager;
 class RDPSessionManager;
 class ReachabilityCoordinator;
+class RunbookExecutionRegistry;
+class RunbookProjectStore;
+class RunbookScheduler;
 class SessionFingerprintService;
 class SharedInventoryState;
 class ShellPrompts;
@@ -98,6 +101,9 @@ struct AppStateServices {
     K8sDrawerState *kubernetesDrawer = nullptr; // the cluster workspaces' drawer tab and height
     K8sColumnLayouts *kubernetesColumns = nullptr; // the Kubernetes tables' stored columns
     AutomationOperationStore *automationOperations = nullptr; // the automation catalog, runs and history
+    RunbookProjectStore *runbookProjects = nullptr;     // the runbook projects on disk
+    RunbookExecutionRegistry *runbookRuns = nullptr;    // the runs in flight
+    RunbookScheduler *runbookScheduler = nullptr;       // scheduled first-generation runbooks
 
     static AppStateServices shared();
 };

@@ -223,8 +223,8 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
 
 ContentView::~ContentView()
 {
-    if (m_appeared)
-        RunbookScheduler::shared().setSessions({});
+    if (m_appeared && m_appState->services().runbookScheduler)
+        m_appState->services().runbookScheduler->setSessions({});
     delete m_globalSearch;
     // Panes end their programs before the model they report to goes.
     delete m_terminalStack;
@@ -698,9 +698,10 @@ void ContentView::windowDidAppear()
     QMetaObject::invokeMethod(
         this, [] { recordAppLaunchedOnce(); }, Qt::QueuedConnection);
     // Scheduled runbooks run against this window's saved sessions.
-    RunbookScheduler &scheduler = RunbookScheduler::shared();
-    scheduler.setSessions([state = m_appState.get()] { return state->inventory().sessions(); });
-    scheduler.start();
+    if (RunbookScheduler *scheduler = m_appState->services().runbookScheduler) {
+        scheduler->setSessions([state = m_appState.get()] { return state->inventory().sessions(); });
+        scheduler->start();
+    }
 }
 
 // ---- shortcuts ----------------------------------------------------------------------------

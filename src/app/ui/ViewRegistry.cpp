@@ -290,11 +290,12 @@ const ViewRegistry &ViewRegistry::builtIn()
                     guarded->navigation().setImportingSSHFromImage(false);
             }, parent);
         });
-        r.add(ViewKey::runbooksV2Sidebar, [](auto *, QWidget *parent) -> QWidget * {
+        r.add(ViewKey::runbooksV2Sidebar, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
             AppState *state = findWindowModel(parent);
-            return state ? new RunbooksV2Sidebar(state->navigation(), RunbookProjectStore::shared(),
-                                                 RunbookExecutionRegistry::shared(), parent)
-                         : nullptr;
+            if (!state || !state->services().runbookProjects || !state->services().runbookRuns)
+                return placeholder(ViewKey::runbooksV2Sidebar)(tab, parent);
+            return new RunbooksV2Sidebar(state->navigation(), *state->services().runbookProjects,
+                                         *state->services().runbookRuns, parent);
         });
         // A window model without the automation store (tests) shows the placeholder.
         r.add(ViewKey::automationWorkspace, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {

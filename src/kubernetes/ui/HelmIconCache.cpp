@@ -1,9 +1,7 @@
 #include "kubernetes/ui/HelmIconCache.h"
 
-#include "platform/AppPaths.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -202,13 +200,6 @@ HelmIconCache::~HelmIconCache()
 {
     m_thread.quit();
     m_thread.wait();
-}
-
-HelmIconCache &HelmIconCache::shared()
-{
-    static HelmIconCache *cache = new HelmIconCache(
-        {.directory = AppPaths::dataDirectory() + QStringLiteral("/HelmIcons")}, QCoreApplication::instance());
-    return *cache;
 }
 
 QImage HelmIconCache::cachedImage(const QString &address) const

@@ -41,9 +41,6 @@ public:
     explicit HelmIconCache(Options options, QObject *parent = nullptr);
     ~HelmIconCache() override;
 
-    // The process's cache, with its files in the data folder's "HelmIcons".
-    static HelmIconCache &shared();
-
     // The icon held in memory for exactly this address; a null image when none. Any thread.
     QImage cachedImage(const QString &address) const;
     // Answers `done` on this (the UI) thread with the icon, or a null image when none can be

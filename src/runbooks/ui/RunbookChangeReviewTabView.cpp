@@ -224,7 +224,7 @@ RunbookChangeReviewTabView::RunbookChangeReviewTabView(QUuid changeId, QString p
 
 RunbookChangeCoordinator &RunbookChangeReviewTabView::coordinator() const
 {
-    return m_services.coordinator ? *m_services.coordinator : RunbookChangeCoordinator::shared();
+    return *m_services.coordinator;
 }
 
 void RunbookChangeReviewTabView::showEvent(QShowEvent *event)
@@ -341,11 +341,16 @@ QWidget *RunbookChangeReviewTabView::targetIcon(const RunbookChangeTarget &targe
     switch (target.targetKind) {
     case RunbookTargetKind::session:
         if (session) {
-            const SessionFingerprint fingerprint = SessionFingerprintService::shared().fingerprint(*session);
-            const auto &inventories = HostInventoryService::shared().inventories();
-            const auto inventory = inventories.constFind(session->id);
-            const SessionIconLook look =
-                sessionIconLook(*session, &fingerprint, inventory == inventories.cend() ? nullptr : &*inventory);
+            std::optional<SessionFingerprint> fingerprint;
+            if (m_services.fingerprints)
+                fingerprint = m_services.fingerprints->fingerprint(*session);
+            const HostInventory *inventory = nullptr;
+            if (m_services.hostInventory) {
+                const auto &inventories = m_services.hostInventory->inventories();
+                const auto found = inventories.constFind(session->id);
+                inventory = found == inventories.cend() ? nullptr : &*found;
+            }
+            const SessionIconLook look = sessionIconLook(*session, fingerprint ? &*fingerprint : nullptr, inventory);
             layout->addWidget(new SessionIconView(look, 20), 0, Qt::AlignCenter);
         } else {
             layout->addWidget(symbol(QStringLiteral("server.rack"), dimColour, 18), 0, Qt::AlignCenter);

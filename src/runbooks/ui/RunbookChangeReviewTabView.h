@@ -13,6 +13,9 @@ class QVBoxLayout;
 
 namespace obre {
 
+class HostInventoryService;
+class SessionFingerprintService;
+
 class RunbookWorkspaceState;
 
 // The page on which an operator looks over one runbook change before it runs: the targets,
@@ -25,7 +28,10 @@ class RunbookChangeReviewTabView : public QWidget {
 public:
     struct Services {
         RunbookWorkspaceState *workspace = nullptr;        // required
-        RunbookChangeCoordinator *coordinator = nullptr;   // the shared one when none
+        RunbookChangeCoordinator *coordinator = nullptr;   // required
+        // A session's fingerprint and probed inventory for its icon; the plain icon without them.
+        SessionFingerprintService *fingerprints = nullptr;
+        HostInventoryService *hostInventory = nullptr;
         // A saved session by id, for its icon, address and environment badge.
         std::function<std::optional<Session>(const QUuid &)> findSession;
     };
