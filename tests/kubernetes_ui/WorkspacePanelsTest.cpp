@@ -349,6 +349,7 @@ private slots:
         panel->editor()->setFocus();
         QTest::keyClick(panel->editor(), Qt::Key_R, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(panel->status()->text().startsWith(QStringLiteral("Reload failed: ")), hang);
+        saveShot(*f.view, QStringLiteral("yaml-panel-reload-failed"));
         QCOMPARE(panel->editor()->toPlainText(), edited);
         QVERIFY(panel->applyButton()->isEnabled());
 
