@@ -47,20 +47,24 @@ void BM_TenThousandEntriesTurn(benchmark::State &state)
     table.resize(1440, 800);
     const SFTPSortKey keys[] = {SFTPSortKey::name, SFTPSortKey::size, SFTPSortKey::kind, SFTPSortKey::modified};
     double longest = 0;
-    for (auto _ : state) {
+    double longestOrder = 0; // of which: working out the displayed order
+    const auto turn = [&](const SFTPSortOrder &order) {
         QElapsedTimer timer;
         timer.start();
-        model.setRows({}, sizes);
-        model.setRows(displayedItems(items, {}, {}, sizes), sizes);
+        QList<SFTPItem> shown = displayedItems(items, {}, order, sizes);
+        longestOrder = std::max(longestOrder, timer.nsecsElapsed() / 1e6);
+        model.setRows(shown, sizes);
         longest = std::max(longest, timer.nsecsElapsed() / 1e6);
+    };
+    for (auto _ : state) {
+        model.setRows({}, sizes);
+        turn({});
         for (SFTPSortKey key : keys)
-            for (bool ascending : {true, false}) {
-                timer.restart();
-                model.setRows(displayedItems(items, {}, {key, ascending}, sizes), sizes);
-                longest = std::max(longest, timer.nsecsElapsed() / 1e6);
-            }
+            for (bool ascending : {true, false})
+                turn({key, ascending});
         state.SetIterationTime(longest / 1000.0);
     }
+    state.counters["longest_order_ms"] = longestOrder;
     state.counters["longest_turn_ms"] = longest;
 }
 

@@ -232,6 +232,22 @@ void SSHImageImportState::buildPreviewRows(const QList<Session> &sessions)
     emit changed();
 }
 
+void SSHImageImportState::setRow(const ImportPreviewRow &edited)
+{
+    for (ImportPreviewRow &row : m_previewRows)
+        if (row.id == edited.id) {
+            if (row.rawEnvironment != edited.rawEnvironment)
+                m_rowsWithChosenEnvironment.insert(edited.id);
+            const ImportRowStatus status = row.status;
+            const std::optional<QUuid> match = row.duplicateMatchId;
+            row = edited;
+            row.status = status;
+            row.duplicateMatchId = match;
+            emit changed();
+            return;
+        }
+}
+
 void SSHImageImportState::editRow(const ImportPreviewRow &edited, const QList<Session> &sessions)
 {
     for (ImportPreviewRow &row : m_previewRows)

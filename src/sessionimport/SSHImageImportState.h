@@ -115,6 +115,8 @@ public:
     // ---- rows ---------------------------------------------------------------------------
     void buildPreviewRows(const QList<Session> &sessions);
     void editRow(const ImportPreviewRow &row, const QList<Session> &sessions);
+    // A change of name, environment or subgroup: stored as it is, the row's checks stay.
+    void setRow(const ImportPreviewRow &row);
     QList<ImportPreviewRow> validRows() const;
     QList<ImportPreviewRow> errorRows() const;
     QList<ImportPreviewRow> duplicateRows() const;

@@ -244,4 +244,62 @@ QString atomicWriteCommand(const QString &target, qint64 bytes, const QString &s
               "the original was left unchanged.' >&2; exit 1");
 }
 
+namespace {
+
+const QString sudoPrefix = QStringLiteral("sudo -S -p '' ");
+
+} // namespace
+
+QString sudoReadCommand(const QString &path)
+{
+    return sudoPrefix + QStringLiteral("cat -- ") + shellQuoted(path);
+}
+
+QString sudoCopyCommand(const QString &from, const QString &to)
+{
+    return sudoPrefix + QStringLiteral("cp -- ") + shellQuoted(from) + QLatin1Char(' ') + shellQuoted(to);
+}
+
+QString sudoChownCommand(const QString &owner, const QString &group, const QString &path)
+{
+    return sudoPrefix + QStringLiteral("chown ") + shellQuoted(owner + QLatin1Char(':') + group) + QStringLiteral(" -- ")
+        + shellQuoted(path);
+}
+
+QString sudoChmodCommand(const QString &mode, const QString &path)
+{
+    return sudoPrefix + QStringLiteral("chmod ") + shellQuoted(mode) + QStringLiteral(" -- ") + shellQuoted(path);
+}
+
+QString ownershipCommand(const QString &path)
+{
+    return QStringLiteral("stat -c '%a %U %G' -- ") + shellQuoted(path);
+}
+
+std::optional<FileOwnership> parseOwnership(const QByteArray &output)
+{
+    const QStringList parts = QString::fromUtf8(output).trimmed().split(QLatin1Char(' '));
+    if (parts.size() != 3 || parts.contains(QString()))
+        return std::nullopt;
+    return FileOwnership{parts[0], parts[1], parts[2]};
+}
+
+QString sudoStagingPath(const QString &uuid)
+{
+    return QStringLiteral("/tmp/obre-sudo-") + uuid + QStringLiteral(".tmp");
+}
+
+QString privateStagingWriteCommand(const QString &staging, qint64 bytes)
+{
+    const QString s = shellQuoted(staging);
+    return QStringLiteral("umask 077; set -C; if cat > ") + s + QStringLiteral(" && [ $(wc -c < ") + s
+        + QStringLiteral(") -eq %1 ]; then exit 0; fi; rm -f -- ").arg(bytes) + s
+        + QStringLiteral("; echo 'The file did not arrive whole.' >&2; exit 1");
+}
+
+QString removeFileCommand(const QString &path)
+{
+    return QStringLiteral("rm -f -- ") + shellQuoted(path);
+}
+
 } // namespace obre::remote

@@ -63,4 +63,26 @@ QString atomicWriteCommand(const QString &target, qint64 bytes, const QString &s
 // The hidden name used above for `target`.
 QString stagingPath(const QString &target, const QString &stagingSuffix);
 
+// Sudo mode. sudo reads the password from standard input (-S) and prints no prompt; the
+// password never stands in a command.
+QString sudoReadCommand(const QString &path);
+QString sudoCopyCommand(const QString &from, const QString &to);
+QString sudoChownCommand(const QString &owner, const QString &group, const QString &path);
+QString sudoChmodCommand(const QString &mode, const QString &path);
+// Mode (octal), owner and group of a file, one line.
+QString ownershipCommand(const QString &path);
+struct FileOwnership {
+    QString mode;
+    QString owner;
+    QString group;
+};
+// Nothing unless the line holds exactly the three values.
+std::optional<FileOwnership> parseOwnership(const QByteArray &output);
+// "/tmp/obre-sudo-<UUID>.tmp" on the remote host.
+QString sudoStagingPath(const QString &uuid);
+// Standard input becomes a new file only its owner may read, which must not exist yet, and
+// only when exactly `bytes` arrived; otherwise nothing is left and the command fails.
+QString privateStagingWriteCommand(const QString &staging, qint64 bytes);
+QString removeFileCommand(const QString &path);
+
 } // namespace obre::remote

@@ -148,6 +148,7 @@ SFTPBrowser::~SFTPBrowser()
     openBrowsers().removeAll(this);
     openBrowsers().removeAll(nullptr);
     close();
+    m_sudoPassword.fill(QLatin1Char('\0'));
 }
 
 void SFTPBrowser::close()
@@ -317,7 +318,8 @@ QCoro::Task<SFTPBrowser::Outcome> SFTPBrowser::runRemote(QString command, bool t
 }
 
 QCoro::Task<SFTPBrowser::Outcome> SFTPBrowser::runProcess(QUuid key, QString command, QString inputFile,
-                                                          QString outputFile, bool toleratesExitOne)
+                                                          QString outputFile, bool toleratesExitOne,
+                                                          std::optional<QByteArray> input)
 {
     QPointer<SFTPBrowser> self(this);
     Outcome outcome;
@@ -345,6 +347,7 @@ QCoro::Task<SFTPBrowser::Outcome> SFTPBrowser::runProcess(QUuid key, QString com
         spec.timeout = m_environment.commandTimeout;
     spec.inputFile = inputFile;
     spec.outputFile = outputFile;
+    spec.input = std::move(input);
     const QProcessEnvironment &env = *spec.environment;
     AppLogger::shared().info(
         QStringLiteral("[sftp-exec] exec=") + spec.program + QStringLiteral(" env.SSH_ASKPASS=")
@@ -353,8 +356,9 @@ QCoro::Task<SFTPBrowser::Outcome> SFTPBrowser::runProcess(QUuid key, QString com
             + env.value(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("<absent>"))
             + QStringLiteral(" env.SSH_AUTH_SOCK=")
             + env.value(QStringLiteral("SSH_AUTH_SOCK"), QStringLiteral("<absent \u2014 agent-backed keys unreachable>"))
-            + (inputFile.isEmpty() ? QStringLiteral(" stdin=/dev/null (interactive prompts impossible)")
-                                   : QStringLiteral(" stdin=the file sent")),
+            + (spec.input ? QStringLiteral(" stdin=the sudo password")
+               : inputFile.isEmpty() ? QStringLiteral(" stdin=/dev/null (interactive prompts impossible)")
+                                     : QStringLiteral(" stdin=the file sent")),
         LogSource::files);
     QFuture<ProcessResult> future = m_runner->start(spec, auth, label(), key);
     const ProcessResult result = co_await future;
@@ -621,20 +625,14 @@ QCoro::Task<> SFTPBrowser::openItem(SFTPItem item)
     }
     const quint64 generation = ++m_openGeneration;
     setLastError(std::nullopt);
-    if (m_permissionDeniedItem) {
-        m_permissionDeniedItem.reset();
-        emit permissionDeniedItemChanged();
-    }
+    setPermissionDeniedItem(std::nullopt);
     setLoading(true);
     const Outcome outcome = co_await runRemote(remote::readCommand(item.path));
     if (!self || generation != m_openGeneration)
         co_return; // a newer open decides what the editor shows
     const QString host = m_session.host;
     if (!outcome.error) {
-        m_viewingFileName = item.name;
-        m_viewingFilePath = item.path;
-        m_fileContentToView = QString::fromUtf8(outcome.output);
-        emit viewingFileChanged();
+        setViewingFile(item, QString::fromUtf8(outcome.output), false);
         audit(QStringLiteral("file_opened"), AuditOutcome::success, item.name,
               QStringLiteral("Opened '") + item.path + QStringLiteral("' on ") + host, item.path);
         setLoading(false);
@@ -650,8 +648,7 @@ QCoro::Task<> SFTPBrowser::openItem(SFTPItem item)
     setLastError(QStringLiteral("Could not open '") + item.name + QStringLiteral("': ") + error.description());
     if (error.kind == SFTPError::Kind::commandFailed
         && error.message.contains(QStringLiteral("permission denied"), Qt::CaseInsensitive)) {
-        m_permissionDeniedItem = item;
-        emit permissionDeniedItemChanged();
+        setPermissionDeniedItem(item);
         audit(QStringLiteral("file_open_denied"), AuditOutcome::denied, item.name,
               QStringLiteral("Permission denied opening '") + item.path + QStringLiteral("' on ") + host, item.path);
     }
@@ -663,7 +660,205 @@ void SFTPBrowser::clearViewingFile()
     m_fileContentToView.reset();
     m_viewingFileName.reset();
     m_viewingFilePath.reset();
+    m_viewingFileSudoMode = false;
     emit viewingFileChanged();
+}
+
+void SFTPBrowser::setViewingFile(const SFTPItem &item, const QString &content, bool sudoMode)
+{
+    m_viewingFileName = item.name;
+    m_viewingFilePath = item.path;
+    m_fileContentToView = content;
+    m_viewingFileSudoMode = sudoMode;
+    emit viewingFileChanged();
+}
+
+void SFTPBrowser::setPermissionDeniedItem(const std::optional<SFTPItem> &item)
+{
+    if (m_permissionDeniedItem == item)
+        return;
+    m_permissionDeniedItem = item;
+    emit permissionDeniedItemChanged();
+}
+
+QCoro::Task<SFTPBrowser::Outcome> SFTPBrowser::runSudo(QString command, QString password, QString outputFile)
+{
+    QByteArray input = password.toUtf8();
+    input.append('\n');
+    Outcome outcome = co_await runProcess({}, command, {}, outputFile, false, std::move(input));
+    co_return outcome;
+}
+
+QCoro::Task<bool> SFTPBrowser::sudoOpen(SFTPItem item, QString password)
+{
+    QPointer<SFTPBrowser> self(this);
+    const QString host = m_session.host;
+    const QString where = QStringLiteral(" path='") + item.path + QStringLiteral("' host=") + host;
+    setLastError(std::nullopt);
+    setPermissionDeniedItem(std::nullopt);
+    setLoading(true);
+    AppLogger::shared().activity(QStringLiteral("sudo_open_requested") + where, LogSource::security);
+    const Outcome outcome = co_await runSudo(remote::sudoReadCommand(item.path), password);
+    if (!self)
+        co_return false;
+    setLoading(false);
+    if (outcome.error) {
+        const QString message = sudoFailureMessage(*outcome.error, item.name);
+        setLastError(message);
+        AppLogger::shared().error(QStringLiteral("sudo_open_failed") + where, LogSource::security);
+        audit(QStringLiteral("file_opened"), AuditOutcome::failure, item.name,
+              QStringLiteral("Open as sudo failed for '") + item.path + QStringLiteral("' on ") + host, item.path, message);
+        co_return false;
+    }
+    m_sudoPassword = password;
+    setViewingFile(item, QString::fromUtf8(outcome.output), true);
+    AppLogger::shared().activity(QStringLiteral("sudo_open_succeeded") + where, LogSource::security);
+    audit(QStringLiteral("file_opened"), AuditOutcome::success, item.name,
+          QStringLiteral("Opened as sudo '") + item.path + QStringLiteral("' on ") + host, item.path);
+    co_return true;
+}
+
+QCoro::Task<bool> SFTPBrowser::sudoDownload(SFTPItem item, QString localPath, QString password)
+{
+    QPointer<SFTPBrowser> self(this);
+    const QString host = m_session.host;
+    const QString where = QStringLiteral(" path='") + item.path + QStringLiteral("' host=") + host;
+    setLastError(std::nullopt);
+    setPermissionDeniedItem(std::nullopt);
+    changeTransferCount(+1);
+    AppLogger::shared().activity(QStringLiteral("sudo_download_requested") + where, LogSource::security);
+    // The bytes land beside the destination and replace it only once they are all there.
+    const QFileInfo destination(localPath);
+    const QString partial = destination.absolutePath() + QStringLiteral("/.") + destination.fileName()
+        + QStringLiteral(".obre-") + shortId(QUuid::createUuid()) + QStringLiteral(".part");
+    const Outcome outcome = co_await runSudo(remote::sudoReadCommand(item.path), password, partial);
+    if (!self) {
+        QFile::remove(partial);
+        co_return false;
+    }
+    std::optional<QString> failure;
+    if (outcome.error) {
+        failure = sudoFailureMessage(*outcome.error, item.name);
+    } else if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(localPath).constData()) != 0) {
+        failure = QStringLiteral("Could not open '") + item.name + QStringLiteral("': ")
+            + QString::fromLocal8Bit(std::strerror(errno));
+    }
+    changeTransferCount(-1);
+    if (failure) {
+        QFile::remove(partial);
+        setLastError(*failure);
+        AppLogger::shared().error(QStringLiteral("sudo_download_failed") + where + QStringLiteral(": ")
+                                      + (outcome.error ? userMessage(*outcome.error, QStringLiteral("sudo download failed"))
+                                                       : *failure),
+                                  LogSource::security);
+        audit(QStringLiteral("file_downloaded"), AuditOutcome::failure, item.name,
+              QStringLiteral("Download as sudo failed for '") + item.path + QStringLiteral("' on ") + host, item.path,
+              *failure);
+        co_return false;
+    }
+    m_sudoPassword = password;
+    AppLogger::shared().activity(QStringLiteral("sudo_download_succeeded") + where, LogSource::security);
+    audit(QStringLiteral("file_downloaded"), AuditOutcome::success, item.name,
+          QStringLiteral("Downloaded as sudo '") + item.path + QStringLiteral("' from ") + host, item.path);
+    co_return true;
+}
+
+QCoro::Task<bool> SFTPBrowser::sudoSave(QString content, QString path, QString password)
+{
+    QPointer<SFTPBrowser> self(this);
+    const QString host = m_session.host;
+    const QString name = remote::lastComponent(path);
+    const QString where = QStringLiteral(" path='") + path + QStringLiteral("' host=") + host;
+    setLastError(std::nullopt);
+    // A save as root changes the host as much as an ordinary save: it passes the same gate.
+    const bool allowed = co_await passProdGate();
+    if (!self)
+        co_return false;
+    if (!allowed) {
+        setLastError(QStringLiteral("Save failed: ") + prodRefusal);
+        audit(QStringLiteral("file_saved"), AuditOutcome::denied, name,
+              QStringLiteral("Save as sudo refused for '") + path + QStringLiteral("' on ") + host, path, prodRefusal);
+        co_return false;
+    }
+    changeTransferCount(+1);
+    AppLogger::shared().activity(QStringLiteral("sudo_save_requested") + where, LogSource::security);
+
+    const Outcome stat = co_await runRemote(remote::ownershipCommand(path));
+    if (!self)
+        co_return false;
+    // Unknown ownership is left as it is: cp writes into the existing file, which keeps its
+    // owner and mode, rather than giving it a guessed root:root 644.
+    const std::optional<remote::FileOwnership> ownership =
+        stat.error ? std::nullopt : remote::parseOwnership(stat.output);
+
+    const QUuid id = QUuid::createUuid();
+    const QString stagingName = id.toString(QUuid::WithoutBraces).toUpper();
+    const QString remoteStaging = remote::sudoStagingPath(stagingName);
+    const QString localStaging = stagingFolder() + QStringLiteral("/obre-sudo-") + stagingName + QStringLiteral(".tmp");
+    const QByteArray bytes = content.toUtf8();
+    bool uploaded = false;
+    {
+        QFile file(localStaging);
+        uploaded = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+            && file.flush();
+    }
+    if (uploaded) {
+        const Outcome upload = co_await runProcess(
+            id, remote::privateStagingWriteCommand(remoteStaging, bytes.size()), localStaging, {}, false);
+        if (!self) {
+            QFile::remove(localStaging);
+            co_return false;
+        }
+        if (upload.error) {
+            uploaded = false;
+            AppLogger::shared().error(QStringLiteral("SFTP sudo-save staging upload failed: ")
+                                          + userMessage(*upload.error, QStringLiteral("scp failed")),
+                                      LogSource::files);
+        }
+    }
+    QFile::remove(localStaging);
+    if (!uploaded) {
+        changeTransferCount(-1);
+        const QString message = QStringLiteral("Sudo save failed: could not upload to /tmp on remote host");
+        setLastError(message);
+        AppLogger::shared().error(QStringLiteral("sudo_save_failed: scp to /tmp failed host=") + host, LogSource::files);
+        audit(QStringLiteral("file_saved"), AuditOutcome::failure, name,
+              QStringLiteral("Save as sudo failed for '") + path + QStringLiteral("' on ") + host, path, message);
+        co_return false;
+    }
+
+    QStringList steps{remote::sudoCopyCommand(remoteStaging, path)};
+    if (ownership)
+        steps << remote::sudoChownCommand(ownership->owner, ownership->group, path)
+              << remote::sudoChmodCommand(ownership->mode, path);
+    std::optional<SFTPError> failed;
+    for (const QString &step : std::as_const(steps)) {
+        const Outcome outcome = co_await runSudo(step, password);
+        if (!self)
+            co_return false;
+        if (outcome.error) {
+            failed = outcome.error;
+            break;
+        }
+    }
+    co_await runRemote(remote::removeFileCommand(remoteStaging));
+    if (!self)
+        co_return false;
+    changeTransferCount(-1);
+    if (failed) {
+        const QString message = sudoFailureMessage(*failed, name);
+        setLastError(message);
+        AppLogger::shared().error(QStringLiteral("sudo_save_failed") + where + QStringLiteral(" error=")
+                                      + failed->description(),
+                                  LogSource::security);
+        audit(QStringLiteral("file_saved"), AuditOutcome::failure, name,
+              QStringLiteral("Save as sudo failed for '") + path + QStringLiteral("' on ") + host, path, message);
+        co_return false;
+    }
+    AppLogger::shared().activity(QStringLiteral("sudo_save_succeeded") + where, LogSource::security);
+    audit(QStringLiteral("file_saved"), AuditOutcome::success, name,
+          QStringLiteral("Saved as sudo '") + path + QStringLiteral("' on ") + host, path);
+    co_return true;
 }
 
 QCoro::Task<bool> SFTPBrowser::saveRemoteFile(QString content, QString path)
@@ -793,8 +988,7 @@ QCoro::Task<> SFTPBrowser::runDownload(QUuid id, SFTPItem item, QString localPat
         QFile::remove(partial);
         setLastError(QStringLiteral("Download failed: ") + *failure);
         if (failure->contains(QStringLiteral("permission denied"), Qt::CaseInsensitive)) {
-            m_permissionDeniedItem = item;
-            emit permissionDeniedItemChanged();
+            setPermissionDeniedItem(item);
         }
         AppLogger::shared().error(QStringLiteral("SFTP download '") + item.name + QStringLiteral("' failed: ") + *failure,
                                   LogSource::files);
@@ -949,7 +1143,9 @@ QCoro::Task<std::optional<QString>> SFTPBrowser::unpackFolder(QUuid id, QString 
     spec.arguments = {QStringLiteral("-x"), QStringLiteral("--no-same-owner"), QStringLiteral("-f"), archive,
                       QStringLiteral("-C"), fresh};
     spec.timeout = m_environment.commandTimeout * 10;
-    const ProcessResult result = co_await ProcessRunner::run(spec);
+    // Under the transfer's key, so that cancelling the transfer ends the unpacking too.
+    QFuture<ProcessResult> unpacking = m_runner->start(spec, AskpassSetup{}, label(), id);
+    const ProcessResult result = co_await unpacking;
     QFile::remove(archive);
     std::optional<QString> failure;
     const QString unpacked = fresh + QLatin1Char('/') + name;

@@ -95,6 +95,16 @@ public:
     // True when it was saved.
     QCoro::Task<bool> saveRemoteFile(QString content, QString path);
 
+    // Sudo mode, for files the login may not read. The password goes to sudo on the standard
+    // input of the ssh child only. A successful open or download keeps it in memory for the
+    // browser's life, so that a file opened as sudo is saved the same way.
+    QCoro::Task<bool> sudoOpen(SFTPItem item, QString password);
+    // The file's bytes replace localPath only once they all arrived.
+    QCoro::Task<bool> sudoDownload(SFTPItem item, QString localPath, QString password);
+    // The text goes to a private staging file in /tmp on the host, is copied over the file as
+    // root and the file gets its owner, group and mode back; the staging file is removed.
+    QCoro::Task<bool> sudoSave(QString content, QString path, QString password);
+
     // Streams a remote file into localPath; the file there is replaced only on success.
     QUuid downloadItem(const SFTPItem &item, const QString &localPath);
     // Streams a local file into the current folder under its own name.
@@ -136,11 +146,14 @@ public:
     std::optional<QString> fileContentToView() const { return m_fileContentToView; }
     std::optional<QString> viewingFileName() const { return m_viewingFileName; }
     std::optional<QString> viewingFilePath() const { return m_viewingFilePath; }
+    bool viewingFileSudoMode() const { return m_viewingFileSudoMode; }
+    QString sudoPasswordInMemory() const { return m_sudoPassword; }
     std::optional<SFTPItem> permissionDeniedItem() const { return m_permissionDeniedItem; }
     std::optional<QString> lastError() const { return m_lastError; }
     // The editor was closed.
     void clearViewingFile();
     void clearLastError() { setLastError(std::nullopt); }
+    void clearPermissionDeniedItem() { setPermissionDeniedItem(std::nullopt); }
 
     // The hop trust is pinned to when no transport is given: the session's own, riding the
     // control socket of its terminal.
@@ -174,7 +187,12 @@ private:
     // The same with standard input from a file and/or standard output into one; `key` names
     // the child for cancelling and progress.
     QCoro::Task<Outcome> runProcess(QUuid key, QString command, QString inputFile, QString outputFile,
-                                    bool toleratesExitOne);
+                                    bool toleratesExitOne, std::optional<QByteArray> input = std::nullopt);
+    // A command under sudo, the password and a line feed on its standard input; its output
+    // goes into outputFile when one is given.
+    QCoro::Task<Outcome> runSudo(QString command, QString password, QString outputFile = {});
+    void setPermissionDeniedItem(const std::optional<SFTPItem> &item);
+    void setViewingFile(const SFTPItem &item, const QString &content, bool sudoMode);
     std::optional<SFTPError> judge(const ProcessResult &result, const QString &command, bool toleratesExitOne,
                                    const QProcessEnvironment &env) const;
     // True when the session is not PROD or the operator passed the gate.
@@ -230,6 +248,8 @@ private:
     std::optional<QString> m_fileContentToView;
     std::optional<QString> m_viewingFileName;
     std::optional<QString> m_viewingFilePath;
+    bool m_viewingFileSudoMode = false;
+    QString m_sudoPassword;
     std::optional<SFTPItem> m_permissionDeniedItem;
     std::optional<QString> m_lastError;
     QHash<QUuid, Transfer> m_transfers;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace obre {
 
@@ -13,11 +14,14 @@ bool matchesSFTPFilter(const QString &name, const QString &filter)
 QList<SFTPItem> displayedItems(const QList<SFTPItem> &items, const QString &filter, SFTPSortOrder order,
                                const QHash<QString, FolderSizeState> &folderSizes)
 {
-    QList<SFTPItem> folders;
-    QList<SFTPItem> others;
-    for (const SFTPItem &item : items)
-        if (matchesSFTPFilter(item.name, filter))
-            (item.isDirectory ? folders : others).append(item);
+    // Rows are picked and ordered by index; each item is copied once, into the result.
+    std::vector<qsizetype> folders;
+    std::vector<qsizetype> others;
+    folders.reserve(items.size());
+    others.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (matchesSFTPFilter(items[i].name, filter))
+            (items[i].isDirectory ? folders : others).push_back(i);
 
     const auto folderSize = [&](const SFTPItem &item) -> qint64 {
         const auto found = folderSizes.constFind(item.path);
@@ -26,23 +30,20 @@ QList<SFTPItem> displayedItems(const QList<SFTPItem> &items, const QString &filt
         return order.ascending ? std::numeric_limits<qint64>::max() : -1;
     };
     // Keys are computed once per row, not per comparison; equal keys keep the listing's order.
-    const auto sortBy = [&](QList<SFTPItem> &group, auto keyOf) {
-        using Key = decltype(keyOf(group.first()));
-        QList<std::pair<Key, qsizetype>> keyed;
+    const auto sortBy = [&](std::vector<qsizetype> &group, auto keyOf) {
+        using Key = decltype(keyOf(items[group.front()]));
+        std::vector<std::pair<Key, qsizetype>> keyed;
         keyed.reserve(group.size());
-        for (qsizetype i = 0; i < group.size(); ++i)
-            keyed.append({keyOf(group[i]), i});
+        for (qsizetype index : group)
+            keyed.emplace_back(keyOf(items[index]), index);
         std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
             return order.ascending ? a.first < b.first : b.first < a.first;
         });
-        QList<SFTPItem> sorted;
-        sorted.reserve(group.size());
-        for (const auto &entry : keyed)
-            sorted.append(group[entry.second]);
-        group = std::move(sorted);
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            group[i] = keyed[i].second;
     };
-    const auto sortGroup = [&](QList<SFTPItem> &group, bool isFolders) {
-        if (group.isEmpty())
+    const auto sortGroup = [&](std::vector<qsizetype> &group, bool isFolders) {
+        if (group.empty())
             return;
         switch (order.key) {
         case SFTPSortKey::name:
@@ -57,7 +58,14 @@ QList<SFTPItem> displayedItems(const QList<SFTPItem> &items, const QString &filt
     };
     sortGroup(folders, true);
     sortGroup(others, false);
-    return folders + others;
+
+    QList<SFTPItem> shown;
+    shown.reserve(qsizetype(folders.size() + others.size()));
+    for (qsizetype index : folders)
+        shown.append(items[index]);
+    for (qsizetype index : others)
+        shown.append(items[index]);
+    return shown;
 }
 
 } // namespace obre

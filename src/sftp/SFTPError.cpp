@@ -30,4 +30,29 @@ QString userMessage(const SFTPError &error, const QString &fallback)
     return text.isEmpty() ? fallback : text;
 }
 
+QString sudoFailureMessage(const SFTPError &error, const QString &path)
+{
+    if (error.kind != SFTPError::Kind::commandFailed)
+        return QStringLiteral("Could not open '") + path + QStringLiteral("': ") + error.description();
+    const QString text = error.message;
+    const QString lowered = text.toLower();
+    const auto containsAny = [&lowered](std::initializer_list<const char *> needles) {
+        for (const char *needle : needles)
+            if (lowered.contains(QLatin1StringView(needle)))
+                return true;
+        return false;
+    };
+    if (containsAny({"incorrect password", "authentication failure", "sorry, try again", "1 incorrect password attempt"}))
+        return QStringLiteral("Authentication failed: incorrect sudo password");
+    if (containsAny({"not in the sudoers", "not allowed to run sudo", "is not allowed to"}))
+        return QStringLiteral("Permission denied: user is not in the sudoers list");
+    if (containsAny({"must have a tty", "sorry, you must have a tty"}))
+        return QStringLiteral("This server requires a TTY for sudo. Open a terminal and run sudo directly.");
+    if (containsAny({"permission denied"}))
+        return QStringLiteral("Permission denied even as sudo: ") + text;
+    if (containsAny({"no such file", "no file"}))
+        return QStringLiteral("File not found: ") + text;
+    return QStringLiteral("sudo failed (exit %1): ").arg(error.exitStatus) + text;
+}
+
 } // namespace obre

@@ -28,4 +28,10 @@ struct SFTPError {
 // The message of a failed command when it has one, else its description, else the fallback.
 QString userMessage(const SFTPError &error, const QString &fallback);
 
+// What the user is told when a command under sudo failed: a wrong password, no sudo rights, a
+// server that wants a terminal, a refusal or a missing file by the words of sudo's complaint;
+// otherwise the exit status and the complaint. An error that is not a failed command names
+// the path.
+QString sudoFailureMessage(const SFTPError &error, const QString &path);
+
 } // namespace obre

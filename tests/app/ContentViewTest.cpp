@@ -445,7 +445,8 @@ private slots:
                 if (auto *placeholder = overlay->findChild<NeighbourPlaceholder *>())
                     names << placeholder->viewName();
                 else
-                    for (const QString &sheet : {QStringLiteral("KubernetesImportSheet"), QStringLiteral("SSHImportWizard")})
+                    for (const QString &sheet : {QStringLiteral("KubernetesImportSheet"), QStringLiteral("SSHImportWizard"),
+                                                  QStringLiteral("SSHScreenshotImportWizard")})
                         if (overlay->findChild<QWidget *>(sheet))
                             names << sheet;
             }
@@ -474,15 +475,16 @@ private slots:
         QVERIFY(!k8s.showImportSheet());
         QTRY_VERIFY(!view->findChild<ModalOverlay *>());
 
-        // A form not built yet says so in words and closes with its own button (it showed its
-        // class name, with no way out but the backdrop).
+        // The screenshot import closes with its own button, as the overlay's dismissal does.
         state.navigation().setImportingSSHFromImage(true);
         QTRY_VERIFY(top());
-        auto *placeholder = top()->findChild<NeighbourPlaceholder *>();
-        QVERIFY(placeholder);
-        QCOMPARE(placeholder->sentence(), QString("Importing sessions from screenshots is not available yet."));
-        apptest::shoot(*view, "screenshot-import-not-available");
-        auto *close = top()->findChild<QPushButton *>();
+        QWidget *wizard = top()->findChild<QWidget *>("SSHScreenshotImportWizard");
+        QVERIFY(wizard);
+        apptest::shoot(*view, "screenshot-import-in-window");
+        QPushButton *close = nullptr;
+        for (QPushButton *button : wizard->findChildren<QPushButton *>())
+            if (button->accessibleName() == "Close")
+                close = button;
         QVERIFY(close && close->isVisible());
         close->click();
         QVERIFY(!state.navigation().isImportingSSHFromImage());

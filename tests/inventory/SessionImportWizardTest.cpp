@@ -1,5 +1,5 @@
 #include "InventoryFixture.h"
-#include "SaveShot.h"
+#include "WizardTestParts.h"
 #include "TestRegistry.h"
 
 #include "platform/ui/DismissableModal.h"
@@ -15,25 +15,6 @@
 
 using namespace obre;
 using namespace obre::test;
-
-namespace {
-
-// The picture once the layouts have taken the last changes in.
-void shot(QWidget &widget, const QString &name)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    saveShot(widget, name);
-}
-
-bool showsText(const QWidget *root, const QString &text)
-{
-    for (const QLabel *label : root->findChildren<QLabel *>())
-        if (label->isVisibleTo(root) && label->text() == text)
-            return true;
-    return false;
-}
-
-} // namespace
 
 class SessionImportWizardTest : public QObject {
     Q_OBJECT

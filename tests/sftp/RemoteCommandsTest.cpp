@@ -170,6 +170,72 @@ private slots:
         QCOMPARE(QFileInfo(fresh).size(), 3);
     }
 
+    // The staging copy of a save as sudo: private, never over an existing file, only whole.
+    void privateStagingWrite()
+    {
+        QTemporaryDir folder;
+        const QString staging = folder.filePath(QStringLiteral("obre-sudo-it's.tmp"));
+        ProgramResult run = shell(remote::privateStagingWriteCommand(staging, 4), folder.path(), "text");
+        QVERIFY2(run.ok(), run.standardError.constData());
+        QCOMPARE(QFileInfo(staging).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+        // Someone else's file of that name is not written into.
+        run = shell(remote::privateStagingWriteCommand(staging, 5), folder.path(), "other");
+        QVERIFY(!run.ok());
+        QVERIFY(QFile::remove(staging) || !QFileInfo::exists(staging));
+        // A cut stream leaves nothing.
+        run = shell(remote::privateStagingWriteCommand(staging, 100), folder.path(), "cut");
+        QVERIFY(!run.ok());
+        QVERIFY(!QFileInfo::exists(staging));
+    }
+
+    void ownershipLines_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QStringList>("expected"); // empty: unknown
+        QTest::newRow("three values") << QByteArray("640 root adm\n") << QStringList{"640", "root", "adm"};
+        QTest::newRow("a name with a space") << QByteArray("644 a b c\n") << QStringList{};
+        QTest::newRow("two values") << QByteArray("644 root\n") << QStringList{};
+        QTest::newRow("nothing") << QByteArray() << QStringList{};
+    }
+    void ownershipLines()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QStringList, expected);
+        const auto parsed = remote::parseOwnership(output);
+        const QStringList values = parsed ? QStringList{parsed->mode, parsed->owner, parsed->group} : QStringList();
+        QCOMPARE(values, expected);
+    }
+
+    void sudoFailureTexts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const int failed = int(SFTPError::Kind::commandFailed);
+        QTest::newRow("wrong password") << failed << 1 << "Sorry, TRY AGAIN.\nsudo: 1 incorrect password attempt"
+                                        << "Authentication failed: incorrect sudo password";
+        QTest::newRow("not a sudoer") << failed << 1 << "ops is not in the sudoers file."
+                                      << "Permission denied: user is not in the sudoers list";
+        QTest::newRow("tty") << failed << 1 << "sudo: sorry, you must have a tty to run sudo"
+                             << "This server requires a TTY for sudo. Open a terminal and run sudo directly.";
+        QTest::newRow("refused as root") << failed << 1 << "cat: /x: Permission denied"
+                                         << "Permission denied even as sudo: cat: /x: Permission denied";
+        QTest::newRow("missing, case kept") << failed << 1 << "cat: /x: No Such File or directory"
+                                            << "File not found: cat: /x: No Such File or directory";
+        QTest::newRow("other") << failed << 1 << "boom" << "sudo failed (exit 1): boom";
+        QTest::newRow("not a failed command") << int(SFTPError::Kind::timedOut) << -1 << ""
+                                              << "Could not open 'it.conf': The remote command did not finish in time and was stopped.";
+    }
+    void sudoFailureTexts()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(sudoFailureMessage(SFTPError{SFTPError::Kind(kind), status, text}, "it.conf"), expected);
+    }
+
     void pathsJoinAndSplit()
     {
         QCOMPARE(remote::childPath("/", "x"), QStringLiteral("/x"));

@@ -1,5 +1,10 @@
 #include "SftpFixture.h"
 
+#include "logging/AppLogger.h"
+
+#include <QScopeGuard>
+#include <QUuid>
+
 class SFTPBrowserSshdTest : public QObject {
     Q_OBJECT
 
@@ -123,6 +128,87 @@ private slots:
         QCOMPARE(browser->fileContentToView(), std::nullopt);
     }
 
+    // Sudo mode as a password account allowed to use sudo: a wrong password is told as such,
+    // the right one reads a root-only file, saves it back with its owner and mode, and
+    // downloads it; nothing is left in /tmp or beside the download, and the password shows up
+    // in no log line or audit event.
+    void sudoModeAsPasswordUser()
+    {
+        if (!f.m_sshd.hasPasswordUser())
+            QSKIP(qPrintable(f.m_sshd.passwordUserUnavailableReason()));
+        if (!QFileInfo(QStringLiteral("/usr/bin/sudo")).isExecutable())
+            QSKIP("sudo is not installed");
+        const QString user = f.m_sshd.passwordUser();
+        const passwd *account = ::getpwnam(user.toUtf8().constData());
+        QVERIFY(account);
+        const uid_t userId = account->pw_uid;
+        const QString home = QString::fromUtf8(account->pw_dir);
+        // The account may run sudo with its own password, for this test only.
+        const QString rule = "/etc/sudoers.d/obre-test-" + QUuid::createUuid().toString(QUuid::Id128);
+        QVERIFY(writeFile(rule, (user + " ALL=(ALL) ALL\n").toUtf8(), 0440));
+        const auto removeRule = qScopeGuard([&] { QFile::remove(rule); });
+        const QString path = home + "/it's root.conf";
+        QVERIFY(writeFile(path, "root only\n", 0600));
+        const SFTPItem item = itemFor(path);
+
+        Session s = f.session();
+        s.username = user;
+        SFTPBrowser::Environment e = f.environment();
+        const QString password = f.m_sshd.password();
+        e.resolvePassword = [password](Session) -> QCoro::Task<QString> { co_return password; };
+        auto browser = f.open(s, e);
+
+        QVERIFY(!QCoro::waitFor(browser->sudoOpen(item, QStringLiteral("not-the-password"))));
+        QCOMPARE(browser->lastError(), QStringLiteral("Authentication failed: incorrect sudo password"));
+        QCOMPARE(browser->fileContentToView(), std::nullopt);
+        QVERIFY(browser->sudoPasswordInMemory().isEmpty());
+
+        QVERIFY(QCoro::waitFor(browser->sudoOpen(item, password)));
+        QCOMPARE(browser->lastError(), std::nullopt);
+        QCOMPARE(browser->fileContentToView(), QStringLiteral("root only\n"));
+        QVERIFY(browser->viewingFileSudoMode());
+        QCOMPARE(browser->sudoPasswordInMemory(), password);
+
+        const qsizetype saved = f.auditCount("file_saved", AuditResult::success);
+        QVERIFY(QCoro::waitFor(browser->sudoSave(QStringLiteral("changed \u00fc\n"), path, password)));
+        QCOMPARE(browser->lastError(), std::nullopt);
+        QCOMPARE(readFile(path), QStringLiteral("changed \u00fc\n").toUtf8());
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_uid, uid_t(0));
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        QVERIFY(!browser->isTransferring());
+        QCOMPARE(f.auditCount("file_saved", AuditResult::success), saved + 1);
+        const auto stagedByUser = [userId] {
+            QStringList left;
+            const QFileInfoList staged = QDir(QStringLiteral("/tmp")).entryInfoList({QStringLiteral("obre-sudo-*")}, QDir::Files);
+            for (const QFileInfo &file : staged)
+                if (file.ownerId() == userId)
+                    left << file.fileName();
+            return left;
+        };
+        QCOMPARE(stagedByUser(), QStringList());
+
+        // A failing step (the target's folder is gone) is told and still removes the staging file.
+        QVERIFY(!QCoro::waitFor(browser->sudoSave(QStringLiteral("x"), home + "/gone/it.conf", password)));
+        QVERIFY2(browser->lastError()->startsWith("File not found: "), qPrintable(*browser->lastError()));
+        QCOMPARE(stagedByUser(), QStringList());
+
+        const QString local = makeTestFolder(QStringLiteral("sudo-download"));
+        QVERIFY(QCoro::waitFor(browser->sudoDownload(item, local + "/copy.conf", password)));
+        QCOMPARE(readFile(local + "/copy.conf"), QStringLiteral("changed \u00fc\n").toUtf8());
+        QVERIFY(!QCoro::waitFor(browser->sudoDownload(itemFor(home + "/missing.conf"), local + "/missing.conf", password)));
+        QVERIFY2(browser->lastError()->startsWith("File not found: "), qPrintable(*browser->lastError()));
+        QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden), QStringList{"copy.conf"});
+
+        QTRY_VERIFY_WITH_TIMEOUT(!AppLogger::shared().logs().isEmpty(), hang);
+        QCoreApplication::processEvents();
+        for (const LogMessage &line : AppLogger::shared().logs())
+            QVERIFY2(!line.text.contains(password), qPrintable(line.text));
+        for (const AuditEvent &event : f.m_audit->recentEvents())
+            QVERIFY2(!event.toJsonLine().contains(password.toUtf8()), event.toJsonLine().constData());
+    }
+
     // Create, rename and delete act on exactly the named entry for every hostile name, each
     // writes one audit event, and the listing is reloaded.
     void changesWithHostileNames()
@@ -173,6 +259,7 @@ private slots:
         const QString path = dir + "/it's a conf";
         QVERIFY(writeFile(path, "old text\n", 0640));
         SFTPBrowser *browser = &f.browser();
+        const qsizetype saved = f.auditCount("file_saved", AuditResult::success);
         QCoro::waitFor(browser->openItem(itemFor(path)));
         QCOMPARE(browser->fileContentToView(), QStringLiteral("old text\n"));
         QCOMPARE(browser->viewingFilePath(), path);
@@ -182,7 +269,7 @@ private slots:
         QCOMPARE(QFileInfo(path).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup);
         QCOMPARE(entries(dir), QStringList{"it's a conf"});
         QVERIFY(!browser->isTransferring());
-        QCOMPARE(f.auditCount("file_saved", AuditResult::success), 1);
+        QCOMPARE(f.auditCount("file_saved", AuditResult::success), saved + 1);
 
         // Opening an empty file gives an empty text, not none.
         QVERIFY(writeFile(dir + "/empty", {}));

@@ -20,7 +20,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
+#include <QLabel>
 #include <QTableView>
+#include <QToolButton>
 #include <QTimer>
 #include <QUrl>
 
@@ -230,7 +233,7 @@ private slots:
 
         // The row menu: a file's actions, and for empty space only the two create actions.
         std::unique_ptr<QMenu> menu(view.rowMenu(view.table().items()[4], &view));
-        QCOMPARE(menuTexts(menu.get()), QStringList({"Open", "-", "Download", "Copy Remote Path", "Rename\u2026", "-",
+        QCOMPARE(menuTexts(menu.get()), QStringList({"Open", "-", "Open as sudo", "-", "Download", "Copy Remote Path", "Rename\u2026", "-",
                                                      "New File\u2026", "New Folder\u2026", "-", "Delete"}));
         std::unique_ptr<QMenu> empty(view.rowMenu(std::nullopt, &view));
         QCOMPARE(menuTexts(empty.get()), QStringList({"New File\u2026", "New Folder\u2026"}));
@@ -412,6 +415,104 @@ private slots:
 
     // Text files open in the code editor; Save & Exit writes and closes only once the save
     // succeeded, and a failed save keeps the editor with its edits.
+    // The sudo sheet: nothing to submit without a password, one attempt for two Returns, a
+    // failure shown in the sheet (not the banner) with the password kept; then a file opened
+    // as sudo shows the badge and is saved back through sudo. Runs as root, whom sudo does
+    // not ask for a password; the password account's prompt is in the browser's own test.
+    void sudoSheetOpensAndSaves()
+    {
+        if (::getuid() != 0 || !QFileInfo(QStringLiteral("/usr/bin/sudo")).isExecutable())
+            QSKIP("needs root and /usr/bin/sudo");
+        const QString dir = f.folder("sudo-view");
+        QVERIFY(writeFile(dir + "/root.conf", "secret=1\n", 0600));
+        auto view = makeView(dir);
+        QVERIFY(waitListed(*view, dir));
+        const SFTPItem item = view->table().items().first();
+
+        const qsizetype failures = f.auditCount("file_opened", AuditResult::failure);
+        view->openAsSudo(itemFor(dir + "/gone.conf"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->sudoSheet() && view->sudoSheet()->isVisible(), hang);
+        QPointer<SudoPasswordSheet> sheet = view->sudoSheet();
+        QVERIFY(!sheet->confirmButton()->isEnabled());
+        QTest::keyClick(sheet->passwordField(), Qt::Key_Return);
+        QVERIFY(!sheet->isAuthenticating());
+        QTest::keyClicks(sheet->passwordField(), "pw");
+        QVERIFY(sheet->confirmButton()->isEnabled());
+        saveShot(*sheet, "sftp-sudo-sheet");
+        QTest::keyClick(sheet->passwordField(), Qt::Key_Return);
+        QTest::keyClick(sheet->passwordField(), Qt::Key_Return);
+        QVERIFY(sheet->isAuthenticating());
+        QVERIFY(!sheet->confirmButton()->isEnabled());
+        QTest::qWait(50);
+        saveShot(*sheet, "sftp-sudo-sheet-authenticating");
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->isAuthenticating(), hang);
+        QVERIFY2(sheet->authError().value_or("").startsWith("File not found: "), qPrintable(sheet->authError().value_or("")));
+        QCOMPARE(sheet->passwordField()->text(), QStringLiteral("pw"));
+        QCOMPARE(view->browser().lastError(), std::nullopt);
+        QCOMPARE(f.auditCount("file_opened", AuditResult::failure), failures + 1);
+        saveShot(*sheet, "sftp-sudo-sheet-error");
+        sheet->cancelButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet, hang);
+
+        // The row menu offers it for files only.
+        std::unique_ptr<QMenu> menu(view->rowMenu(item, view.get()));
+        QAction *openAsSudo = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == "Open as sudo")
+                openAsSudo = action;
+        QVERIFY(openAsSudo);
+        openAsSudo->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(view->sudoSheet(), hang);
+        sheet = view->sudoSheet();
+        QTest::keyClicks(sheet->passwordField(), "pw");
+        sheet->confirmButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(view->editor() && !sheet, hang);
+        RemoteFileEditorView *editor = view->editor();
+        QVERIFY(editor->isSudoMode());
+        QVERIFY(editor->findChild<QLabel *>("sudoBadge"));
+        QCOMPARE(editor->editedText(), QStringLiteral("secret=1\n"));
+        const qsizetype saved = f.auditCount("file_saved", AuditResult::success);
+        editor->setEditedText("secret=2\n");
+        editor->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isSaving() && !editor->isChanged(), hang);
+        QCOMPARE(readFile(dir + "/root.conf"), QByteArray("secret=2\n"));
+        QCOMPARE(QFileInfo(dir + "/root.conf").permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(f.auditCount("file_saved", AuditResult::success), saved + 1);
+    }
+
+    // A file the login may not read offers sudo in the banner; "Open as sudo" clears the
+    // banner before the sheet appears.
+    void bannerOffersSudo()
+    {
+        if (!f.m_sshd.hasPasswordUser())
+            QSKIP(qPrintable(f.m_sshd.passwordUserUnavailableReason()));
+        const passwd *account = ::getpwnam(f.m_sshd.passwordUser().toUtf8().constData());
+        QVERIFY(account);
+        const QString home = QString::fromUtf8(account->pw_dir);
+        QVERIFY(writeFile(home + "/root-only.conf", "x", 0600));
+        Session session = f.session();
+        session.username = f.m_sshd.passwordUser();
+        SFTPBrowser::Environment e = f.environment();
+        const QString password = f.m_sshd.password();
+        e.resolvePassword = [password](Session) -> QCoro::Task<QString> { co_return password; };
+        SFTPBrowserView view(session, SFTPBrowserView::Options{std::nullopt, home, e, m_coordinator.get()});
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(waitListed(view, home));
+        view.open(itemFor(home + "/root-only.conf"));
+        QTRY_VERIFY_WITH_TIMEOUT(view.browser().permissionDeniedItem().has_value(), hang);
+        QToolButton *open = view.findChild<QToolButton *>("bannerOpenAsSudo");
+        QVERIFY(open && open->isVisible());
+        QVERIFY(view.findChild<QToolButton *>("bannerDownloadAsSudo")->isVisible());
+        saveShot(view, "sftp-banner-sudo");
+        open->click();
+        QCOMPARE(view.browser().lastError(), std::nullopt);
+        QCOMPARE(view.browser().permissionDeniedItem(), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(view.sudoSheet() && view.sudoSheet()->isVisible(), hang);
+        QVERIFY(!open->isVisible());
+        view.sudoSheet()->cancelButton()->click();
+    }
+
     void remoteEditorSavesBeforeExit()
     {
         const QString dir = f.folder("edit");

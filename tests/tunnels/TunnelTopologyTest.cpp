@@ -262,6 +262,40 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
 
+    // This computer opens the local terminal; the server opens its session's terminal and selects it.
+    void clickingTheHops()
+    {
+        TopologyWindow w;
+        Session bastion;
+        bastion.name = QStringLiteral("bastion");
+        bastion.host = QStringLiteral("10.0.0.9");
+        w.state->addSession(bastion);
+        const Session local = w.state->inventory().ensureLocalSession();
+        TunnelConfig web = tunnelTo(QStringLiteral("443"));
+        web.targetSessionId = bastion.id;
+        w.harness.tunnels.setTunnels({web});
+        std::unique_ptr<TunnelTopologyRow> row(
+            makeSshTopologyRow(web, TopologyHealth::unverified, w.state.get(), {}, nullptr));
+        row->resize(row->sizeHint());
+
+        QTest::mouseClick(row.get(), Qt::LeftButton, {}, row->discRect(0).center());
+        std::optional<WorkspaceTab> tab = w.state->tabs().selectedTab();
+        QVERIFY(tab);
+        QCOMPARE(tab->session.id, local.id);
+        QTest::mouseClick(row.get(), Qt::LeftButton, {}, row->discRect(1).center());
+        tab = w.state->tabs().selectedTab();
+        QVERIFY(tab);
+        QCOMPARE(tab->session.id, bastion.id);
+        QCOMPARE(w.state->navigation().selectedSessionIds(), QSet<QUuid>{bastion.id});
+
+        // Without the window's model the hops are not buttons.
+        row.reset(makeSshTopologyRow(web, TopologyHealth::unverified, nullptr, {}, nullptr));
+        row->resize(row->sizeHint());
+        const qsizetype tabs = w.state->tabs().activeTabs().size();
+        QTest::mouseClick(row.get(), Qt::LeftButton, {}, row->discRect(1).center());
+        QCOMPARE(w.state->tabs().activeTabs().size(), tabs);
+    }
+
     // The flow moves only while a hop is being checked: a steady or stopped row runs no timer.
     void rowsAnimateOnlyWhileChanging()
     {

@@ -25,6 +25,7 @@
 #include "identity/ui/SharedSSHHostsSection.h"
 #include "platform/UserDefaults.h"
 #include "sessionimport/ui/SSHImportWizard.h"
+#include "sessionimport/ui/ScreenshotImportWizard.h"
 #include "model/TunnelsStore.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/ConnectivitySelection.h"
@@ -268,6 +269,16 @@ const ViewRegistry &ViewRegistry::builtIn()
             return new SSHImportWizard(*state, [guarded] {
                 if (guarded)
                     guarded->navigation().setImportingSSH(false);
+            }, parent);
+        });
+        r.add(ViewKey::sshScreenshotImportWizard, [](auto *, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            if (!state)
+                return nullptr;
+            QPointer<AppState> guarded = state;
+            return new SSHScreenshotImportWizard(*state, [guarded] {
+                if (guarded)
+                    guarded->navigation().setImportingSSHFromImage(false);
             }, parent);
         });
         r.add(ViewKey::tunnelsSidebarPanel, [](auto *, QWidget *parent) -> QWidget * {

@@ -34,18 +34,6 @@ std::pair<QString, const char *> statusSymbol(const ImportRowStatus &status)
     return {QStringLiteral("checkmark.circle.fill"), success};
 }
 
-const char *environmentColour(EnvironmentID environment)
-{
-    switch (environment) {
-    case EnvironmentID::dev:
-        return "#48BB78";
-    case EnvironmentID::staging:
-        return "#4A90D9";
-    case EnvironmentID::prod:
-        return "#E74C3C";
-    }
-    return "#48BB78";
-}
 
 QFont sized(const QFont &base, int pixelSize, QFont::Weight weight = QFont::Normal)
 {

@@ -15,29 +15,6 @@ namespace obre {
 
 using namespace importParts;
 
-namespace {
-
-QVBoxLayout *labelled(const QString &label, QWidget *control)
-{
-    auto *column = new QVBoxLayout;
-    column->setSpacing(3);
-    column->addWidget(sheetParts::text(label, 9, hex(mutedText), QFont::DemiBold));
-    column->addWidget(control);
-    return column;
-}
-
-QLineEdit *editorField(const QString &placeholder, const QString &value)
-{
-    auto *edit = new QLineEdit(value);
-    edit->setPlaceholderText(placeholder);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: none; border-radius: 5px;"
-                                       " padding: 5px 8px; font-size: 12px; }"
-                                       "QLineEdit:focus { border: 1px solid %3; }")
-                            .arg(hex(primaryText), sheetParts::alpha(hex(line), 0.3), hex(accent)));
-    return edit;
-}
-
-} // namespace
 
 ImportRowEditor::ImportRowEditor(SSHImportState &state, QUuid rowId, std::function<QList<Session>()> sessions,
                                  QWidget *parent)

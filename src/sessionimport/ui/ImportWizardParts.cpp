@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
@@ -76,20 +77,22 @@ QPushButton *plainButton(const QString &title, int pixelSize, const char *colour
 
 namespace {
 
-void styleFilled(QPushButton *button, const char *fill, QFont::Weight weight, int horizontal, int vertical)
+void styleFilled(QPushButton *button, const char *fill, QFont::Weight weight, int horizontal, int vertical,
+                 int radius = 6, double pressedOpacity = 0.75)
 {
     QFont font = button->font();
     font.setPixelSize(13);
     font.setWeight(weight);
     button->setFont(font);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none; border-radius: 6px;"
+    button->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none; border-radius: %5px;"
                                          " padding: %3px %4px; }"
                                          "QPushButton:pressed { background: %2; }"
                                          "QPushButton:focus { border: 1px solid white; }")
-                              .arg(hex(fill), alpha(hex(fill), 0.75))
+                              .arg(hex(fill), alpha(hex(fill), pressedOpacity))
                               .arg(vertical)
-                              .arg(horizontal));
+                              .arg(horizontal)
+                              .arg(radius));
 }
 
 } // namespace
@@ -97,6 +100,11 @@ void styleFilled(QPushButton *button, const char *fill, QFont::Weight weight, in
 void stylePrimary(QPushButton *button)
 {
     styleFilled(button, accent, QFont::Medium, 16, 7);
+}
+
+void styleScreenshotPrimary(QPushButton *button)
+{
+    styleFilled(button, accent, QFont::Medium, 16, 7, 8, 0.8);
 }
 
 void styleConfirm(QPushButton *button)
@@ -146,6 +154,39 @@ QFrame *separator(double opacity)
 QString countColour(qint64 count, const char *colour)
 {
     return hex(count > 0 ? colour : mutedText);
+}
+
+QVBoxLayout *labelled(const QString &label, QWidget *control)
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(3);
+    column->addWidget(sheetParts::text(label, 9, hex(mutedText), QFont::DemiBold));
+    column->addWidget(control);
+    return column;
+}
+
+QLineEdit *editorField(const QString &placeholder, const QString &value)
+{
+    auto *edit = new QLineEdit(value);
+    edit->setPlaceholderText(placeholder);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: none; border-radius: 5px;"
+                                       " padding: 5px 8px; font-size: 12px; }"
+                                       "QLineEdit:focus { border: 1px solid %3; }")
+                            .arg(hex(primaryText), alpha(hex(line), 0.3), hex(accent)));
+    return edit;
+}
+
+const char *environmentColour(EnvironmentID environment)
+{
+    switch (environment) {
+    case EnvironmentID::dev:
+        return "#48BB78";
+    case EnvironmentID::staging:
+        return "#4A90D9";
+    case EnvironmentID::prod:
+        return "#E74C3C";
+    }
+    return "#48BB78";
 }
 
 QString counted(qint64 count, const QString &word)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/EnvironmentID.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -7,6 +9,7 @@
 class QBoxLayout;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -47,6 +50,8 @@ QPushButton *plainButton(const QString &title, int pixelSize, const char *colour
 // Amber with black text ("Next: …", "Close") and green ("Import …").
 void stylePrimary(QPushButton *button);
 void styleConfirm(QPushButton *button);
+// The screenshot wizard's amber button: the same look enabled or not, lighter while pressed.
+void styleScreenshotPrimary(QPushButton *button);
 // Fills the step with a scrolling column padded on every side; its layout comes back.
 QVBoxLayout *scrollingStack(QWidget *step, int padding, int spacing);
 // A vertically scrolling, see-through area around a step's content.
@@ -57,6 +62,12 @@ void fillWithBackground(QWidget *widget);
 QFrame *separator(double opacity);
 // The colour of a count: its own while above zero, muted at zero.
 QString countColour(qint64 count, const char *colour);
+// A row editor's field: a small label over its control.
+QVBoxLayout *labelled(const QString &label, QWidget *control);
+// A row editor's one-line text field.
+QLineEdit *editorField(const QString &placeholder, const QString &value);
+// The colour of an environment's badges and chips.
+const char *environmentColour(EnvironmentID environment);
 // "1 row" / "2 rows".
 QString counted(qint64 count, const QString &word);
 

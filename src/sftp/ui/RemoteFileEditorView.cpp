@@ -38,8 +38,10 @@ QString keyButtonStyle(const QString &background)
 
 } // namespace
 
-RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, QString content, QWidget *parent)
+RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, QString content, bool sudoMode,
+                                           QWidget *parent)
     : QWidget(parent)
+    , m_sudoMode(sudoMode)
     , m_fileName(std::move(fileName))
     , m_filePath(std::move(filePath))
     , m_originalContent(content)
@@ -82,6 +84,13 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
     auto *title = new QLabel(u"  File Editor  "_s, header);
     title->setStyleSheet(u"color: black; background: white; font-weight: 700;"_s);
     row->addWidget(title);
+    if (m_sudoMode) {
+        auto *sudo = new QLabel(u" SUDO "_s, header);
+        sudo->setObjectName(u"sudoBadge"_s);
+        sudo->setStyleSheet(u"color: black; background: #F59E0B; font-size: 9px; font-weight: 700; border-radius: 3px;"_s);
+        row->addSpacing(4);
+        row->addWidget(sudo);
+    }
     m_modified = new QLabel(u" \u25CF Modified"_s, header);
     m_modified->setStyleSheet(u"color: #FF9F0A; font-size: 11px;"_s);
     row->addWidget(m_modified);

@@ -21,7 +21,9 @@ class RemoteFileEditorView : public QWidget {
 public:
     enum class UnsavedAnswer { saveAndExit, discard, cancel };
 
-    RemoteFileEditorView(QString fileName, QString filePath, QString content, QWidget *parent = nullptr);
+    // `sudoMode`: the file was read through sudo and is saved the same way (a badge says so).
+    RemoteFileEditorView(QString fileName, QString filePath, QString content, bool sudoMode = false,
+                         QWidget *parent = nullptr);
 
     // Writes the text back; the browser calls saveFinished() with the outcome.
     std::function<void(const QString &text)> onSave;
@@ -31,6 +33,7 @@ public:
 
     QString fileName() const { return m_fileName; }
     QString filePath() const { return m_filePath; }
+    bool isSudoMode() const { return m_sudoMode; }
     QString editedText() const { return m_editedText; }
     bool isChanged() const { return m_editedText != m_originalContent; }
     bool isSaving() const { return m_saving; }
@@ -47,6 +50,7 @@ public:
 
 private:
     void refresh();
+    bool m_sudoMode = false;
 
     QString m_fileName;
     QString m_filePath;

@@ -13,6 +13,7 @@
 #include "sftp/ui/RemoteFileEditorView.h"
 #include "sftp/ui/SFTPDragMimeData.h"
 #include "sftp/ui/SFTPTableModel.h"
+#include "sftp/ui/SudoPasswordSheet.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -309,11 +310,45 @@ QWidget *SFTPBrowserView::makeBanner()
     m_bannerText->setStyleSheet(u"color: #FF6B61; font-size: 12px;"_s);
     m_bannerText->setMaximumHeight(QFontMetrics(m_bannerText->font()).lineSpacing() * 2 + 4);
     row->addWidget(m_bannerText, 1);
+    // Offered only for a file the login was refused.
+    m_sudoButtons = new QWidget(m_banner);
+    auto *sudoRow = new QHBoxLayout(m_sudoButtons);
+    sudoRow->setContentsMargins(0, 0, 0, 0);
+    sudoRow->setSpacing(8);
+    const auto sudoButton = [this](const QString &symbol, const QString &title, const QString &name) {
+        auto *button = new QToolButton(m_sudoButtons);
+        button->setObjectName(name);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIcon(Symbols::icon(symbol, QColor(0xF5, 0x9E, 0x0B)));
+        button->setIconSize(QSize(10, 10));
+        button->setText(title);
+        button->setStyleSheet(u"QToolButton#%1 { color: #F59E0B; background: rgba(245, 158, 11, 0.18);"
+                              " border: 1px solid rgba(245, 158, 11, 0.35); border-radius: 5px; padding: 4px 8px;"
+                              " font-size: 11px; font-weight: 500; }"_s.arg(name));
+        return button;
+    };
+    QToolButton *openSudo = sudoButton(u"lock.shield"_s, u"Open as sudo"_s, u"bannerOpenAsSudo"_s);
+    connect(openSudo, &QToolButton::clicked, this, [this] {
+        if (const std::optional<SFTPItem> item = m_browser->permissionDeniedItem())
+            openAsSudo(*item);
+    });
+    sudoRow->addWidget(openSudo);
+    QToolButton *downloadSudo = sudoButton(u"arrow.down.circle.fill"_s, u"Download as sudo"_s, u"bannerDownloadAsSudo"_s);
+    connect(downloadSudo, &QToolButton::clicked, this, [this] {
+        if (const std::optional<SFTPItem> item = m_browser->permissionDeniedItem())
+            downloadAsSudo(*item);
+    });
+    sudoRow->addWidget(downloadSudo);
+    m_sudoButtons->hide();
+    row->addWidget(m_sudoButtons, 0, Qt::AlignVCenter);
     auto *close = new QToolButton(m_banner);
     close->setIcon(Symbols::icon(u"xmark"_s, QColor(0x8E, 0x8E, 0x93)));
     close->setIconSize(QSize(10, 10));
     close->setToolTip(u"Dismiss"_s);
-    connect(close, &QToolButton::clicked, this, [this] { m_browser->clearLastError(); });
+    connect(close, &QToolButton::clicked, this, [this] {
+        m_browser->clearLastError();
+        m_browser->clearPermissionDeniedItem();
+    });
     row->addWidget(close, 0, Qt::AlignTop);
     m_banner->hide();
     return m_banner;
@@ -323,6 +358,7 @@ void SFTPBrowserView::refreshBanner()
 {
     const std::optional<QString> error = m_browser->lastError();
     m_banner->setVisible(error.has_value());
+    m_sudoButtons->setVisible(m_browser->permissionDeniedItem().has_value());
     m_bannerText->setText(error.value_or(QString()));
     m_bannerText->setToolTip(error.value_or(QString()));
 }
@@ -457,14 +493,18 @@ void SFTPBrowserView::refreshEditor()
     if (m_editor && m_editor->filePath() == *path)
         return;
     delete m_editor;
-    m_editor = new RemoteFileEditorView(*name, *path, *content, m_area);
+    m_editor = new RemoteFileEditorView(*name, *path, *content, m_browser->viewingFileSudoMode(), m_area);
     m_editor->setGeometry(m_area->rect());
     QPointer<RemoteFileEditorView> editor = m_editor;
     m_editor->onSave = [this, editor](const QString &text) {
         const QString target = editor->filePath();
         [](SFTPBrowser *browser, QPointer<RemoteFileEditorView> editor, QString text, QString target) -> QCoro::Task<> {
             QPointer<SFTPBrowser> guard(browser);
-            const bool saved = co_await browser->saveRemoteFile(text, target);
+            // A file read through sudo is written back through sudo, with the password of
+            // the open as it stands now.
+            const bool saved = browser->viewingFileSudoMode()
+                ? co_await browser->sudoSave(text, target, browser->sudoPasswordInMemory())
+                : co_await browser->saveRemoteFile(text, target);
             if (guard && editor)
                 editor->saveFinished(saved);
         }(m_browser, editor, text, target);
@@ -499,12 +539,10 @@ void SFTPBrowserView::select(const QSet<QString> &paths)
     m_applyingSelection = true;
     QItemSelection rows;
     QSet<QString> kept;
-    for (const QString &path : paths) {
-        const int row = m_model->rowOf(path);
-        if (row < 0)
-            continue;
-        kept.insert(path);
-        rows.select(m_model->index(row, 0), m_model->index(row, SFTPTableModel::columnCount_ - 1));
+    const QHash<QString, int> shown = m_model->rowsOf(paths);
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        kept.insert(it.key());
+        rows.select(m_model->index(it.value(), 0), m_model->index(it.value(), SFTPTableModel::columnCount_ - 1));
     }
     m_table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
     m_applyingSelection = false;
@@ -674,6 +712,71 @@ void SFTPBrowserView::download(const SFTPItem &item)
     });
 }
 
+void SFTPBrowserView::openAsSudo(const SFTPItem &item)
+{
+    m_browser->clearLastError();
+    m_browser->clearPermissionDeniedItem();
+    presentSudoSheet(item, std::nullopt);
+}
+
+void SFTPBrowserView::downloadAsSudo(const SFTPItem &item)
+{
+    const QString target = chooseDownloadTarget(this, item.name);
+    if (target.isEmpty())
+        return; // the banner stays
+    SFTPTransferRequest request;
+    request.kind = SFTPTransferKind::remoteToLocal;
+    request.sources << remoteEndpoint(m_session, item.path);
+    request.destination = SFTPTransferEndpoint::local(QUrl::fromLocalFile(QFileInfo(target).absolutePath()));
+    if (item.size > 0)
+        request.estimatedBytes = item.size;
+    requestTransfer(request, TransferOrigin::menu, [this, item, target] {
+        m_browser->clearLastError();
+        m_browser->clearPermissionDeniedItem();
+        presentSudoSheet(item, target);
+    });
+}
+
+void SFTPBrowserView::presentSudoSheet(const SFTPItem &item, const std::optional<QString> &destination)
+{
+    if (m_sudoSheet)
+        m_sudoSheet->close();
+    auto *sheet = new SudoPasswordSheet(item, m_session, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sudoSheet = sheet;
+    sheet->onAuthenticate = [this, item, destination](const QString &password) {
+        authenticateSudo(item, destination, password);
+    };
+    sheet->open();
+}
+
+QCoro::Task<> SFTPBrowserView::authenticateSudo(SFTPItem item, std::optional<QString> destination, QString password)
+{
+    QPointer<SFTPBrowserView> self(this);
+    QPointer<SudoPasswordSheet> sheet = m_sudoSheet;
+    if (!sheet || sheet->isAuthenticating())
+        co_return;
+    sheet->setAuthError(std::nullopt);
+    sheet->setAuthenticating(true);
+    QPointer<SFTPBrowser> browser = m_browser;
+    // A sheet closed meanwhile does not stop the attempt: its result still applies.
+    const bool succeeded = destination ? co_await browser->sudoDownload(item, *destination, password)
+                                       : co_await browser->sudoOpen(item, password);
+    if (!self || !browser)
+        co_return;
+    if (succeeded) {
+        if (sheet)
+            sheet->accept();
+        co_return;
+    }
+    const QString error = browser->lastError().value_or(u"Authentication failed"_s);
+    browser->clearLastError();
+    if (sheet) {
+        sheet->setAuthenticating(false);
+        sheet->setAuthError(error);
+    }
+}
+
 void SFTPBrowserView::copyPath(const SFTPItem &item)
 {
     QApplication::clipboard()->setText(item.path);
@@ -725,6 +828,10 @@ QMenu *SFTPBrowserView::rowMenu(const std::optional<SFTPItem> &item, QWidget *pa
         }
         menu->addAction(it.isDirectory ? u"Open Folder"_s : u"Open"_s, this, [this, it] { open(it); });
         menu->addSeparator();
+        if (!it.isDirectory) {
+            menu->addAction(u"Open as sudo"_s, this, [this, it] { openAsSudo(it); });
+            menu->addSeparator();
+        }
         menu->addAction(u"Download"_s, this, [this, it] { download(it); });
         menu->addAction(u"Copy Remote Path"_s, this, [this, it] { copyPath(it); });
         menu->addAction(u"Rename\u2026"_s, this, [this, it] { promptRename(it); });

@@ -5,6 +5,7 @@
 #include "security/EnvironmentSafeguards.h"
 #include "sftp/SFTPBrowser.h"
 #include "sftp/SFTPDisplayOrder.h"
+#include "sftp/ui/SudoPasswordSheet.h"
 
 #include <QPointer>
 #include <QSet>
@@ -77,6 +78,11 @@ public:
     void uploadFromPanel();
     void uploadFiles(const QStringList &files, TransferOrigin origin);
     void download(const SFTPItem &item);
+    // Sudo mode: the password sheet for reading the file into the editor, or (after a save
+    // location was chosen) into a local file.
+    void openAsSudo(const SFTPItem &item);
+    void downloadAsSudo(const SFTPItem &item);
+    SudoPasswordSheet *sudoSheet() const { return m_sudoSheet; }
     void copyPath(const SFTPItem &item);
     void promptRename(const SFTPItem &item);
     void confirmDelete(const SFTPItem &item);
@@ -114,6 +120,9 @@ private:
     void requestTransfer(const SFTPTransferRequest &request, TransferOrigin origin, std::function<void()> run,
                          std::function<void()> refused = {});
     void stageDrag(const QList<SFTPItem> &items, std::function<void(SFTPDragStaging *)> done);
+    // Shows the sheet for the item; `destination` set: a download there, else an open.
+    void presentSudoSheet(const SFTPItem &item, const std::optional<QString> &destination);
+    QCoro::Task<> authenticateSudo(SFTPItem item, std::optional<QString> destination, QString password);
 
     Session m_session;
     SFTPBrowser *m_browser = nullptr;
@@ -138,6 +147,8 @@ private:
     CrumbBar m_crumbs;
     QWidget *m_banner = nullptr;
     QLabel *m_bannerText = nullptr;
+    QWidget *m_sudoButtons = nullptr;
+    QPointer<SudoPasswordSheet> m_sudoSheet;
     QWidget *m_area = nullptr;
     QWidget *m_busy = nullptr;
     QLabel *m_busyCaption = nullptr;

@@ -37,10 +37,6 @@ void SFTPTableModel::setRows(const QList<SFTPItem> &items, const QHash<QString, 
     beginResetModel();
     m_items = items;
     m_sizes = folderSizes;
-    m_rowOfPath.clear();
-    m_rowOfPath.reserve(m_items.size());
-    for (qsizetype i = 0; i < m_items.size(); ++i)
-        m_rowOfPath.insert(m_items[i].path, i);
     endResetModel();
 }
 
@@ -51,9 +47,17 @@ std::optional<SFTPItem> SFTPTableModel::itemAt(int row) const
     return m_items[row];
 }
 
-int SFTPTableModel::rowOf(const QString &path) const
+QHash<QString, int> SFTPTableModel::rowsOf(const QSet<QString> &paths) const
 {
-    return int(m_rowOfPath.value(path, -1));
+    // One pass with lookups in the (small) set: cheaper than indexing every path of a long
+    // listing after each new order.
+    QHash<QString, int> rows;
+    if (paths.isEmpty())
+        return rows;
+    for (qsizetype i = 0; i < m_items.size() && rows.size() < paths.size(); ++i)
+        if (paths.contains(m_items[i].path))
+            rows.insert(m_items[i].path, int(i));
+    return rows;
 }
 
 QString SFTPTableModel::sizeText(const SFTPItem &item) const

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 
@@ -25,7 +26,8 @@ public:
     void setRows(const QList<SFTPItem> &items, const QHash<QString, FolderSizeState> &folderSizes);
     const QList<SFTPItem> &items() const { return m_items; }
     std::optional<SFTPItem> itemAt(int row) const;
-    int rowOf(const QString &path) const;
+    // The rows of those paths that are shown.
+    QHash<QString, int> rowsOf(const QSet<QString> &paths) const;
     QString sizeText(const SFTPItem &item) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -54,7 +56,6 @@ signals:
 
 private:
     QList<SFTPItem> m_items;
-    QHash<QString, qsizetype> m_rowOfPath;
     QHash<QString, FolderSizeState> m_sizes;
 };
 

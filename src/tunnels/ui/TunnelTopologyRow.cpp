@@ -88,9 +88,25 @@ void TunnelTopologyRow::setHeading(const QString &title, const QString &badge)
 
 void TunnelTopologyRow::setTargetActions(std::function<void()> primary, std::function<void(QMenu &)> menu)
 {
-    m_primary = std::move(primary);
+    m_actions[2] = std::move(primary);
     m_menu = std::move(menu);
     update();
+}
+
+void TunnelTopologyRow::setNodeAction(int index, std::function<void()> action)
+{
+    if (index >= 0 && index < 2) {
+        m_actions[index] = std::move(action);
+        update();
+    }
+}
+
+int TunnelTopologyRow::actionAt(const QPoint &point) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (m_actions[i] && discRect(i).contains(point))
+            return i;
+    return -1;
 }
 
 QSize TunnelTopologyRow::sizeHint() const
@@ -110,9 +126,9 @@ QRect TunnelTopologyRow::nodeRect(int index) const
     return {x, top(), nodeWidth, rowHeight};
 }
 
-QRect TunnelTopologyRow::targetRect() const
+QRect TunnelTopologyRow::discRect(int index) const
 {
-    const QRect r = nodeRect(2);
+    const QRect r = nodeRect(index);
     return {r.center().x() - disc / 2, top(), disc, disc};
 }
 
@@ -167,8 +183,8 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
         p.setPen(QPen(withAlpha(hop, 0.8), 1.5));
         p.setBrush(withAlpha(hop, 0.12));
         p.drawEllipse(circle);
-        if (i == 2 && m_primary) {
-            p.setPen(QPen(withAlpha(m_accent, m_targetHovered ? 0.9 : 0.45), 1, Qt::DashLine));
+        if (m_actions[i]) {
+            p.setPen(QPen(withAlpha(m_accent, m_hovered == i ? 0.9 : 0.45), 1, Qt::DashLine));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(circle.adjusted(-4, -4, 4, 4));
         }
@@ -187,19 +203,20 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
 
 void TunnelTopologyRow::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_primary && targetRect().contains(event->position().toPoint())) {
-        m_primary();
-        return;
-    }
+    if (event->button() == Qt::LeftButton)
+        if (const int index = actionAt(event->position().toPoint()); index >= 0) {
+            m_actions[index]();
+            return;
+        }
     QWidget::mousePressEvent(event);
 }
 
 void TunnelTopologyRow::mouseMoveEvent(QMouseEvent *event)
 {
-    const bool over = m_primary && targetRect().contains(event->position().toPoint());
-    if (over != m_targetHovered) {
-        m_targetHovered = over;
-        setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const int over = actionAt(event->position().toPoint());
+    if (over != m_hovered) {
+        m_hovered = over;
+        setCursor(over >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
         update();
     }
     QWidget::mouseMoveEvent(event);
@@ -207,7 +224,7 @@ void TunnelTopologyRow::mouseMoveEvent(QMouseEvent *event)
 
 void TunnelTopologyRow::leaveEvent(QEvent *event)
 {
-    m_targetHovered = false;
+    m_hovered = -1;
     update();
     QWidget::leaveEvent(event);
 }

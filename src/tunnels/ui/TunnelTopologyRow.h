@@ -40,7 +40,11 @@ public:
     // Makes the target hop a button: a click runs `primary`, a right click shows `menu`'s
     // entries (filled by the caller each time).
     void setTargetActions(std::function<void()> primary, std::function<void(QMenu &)> menu);
-    QRect targetRect() const;
+    // Makes hop 0 (this computer) or 1 (the server) a button running `action`.
+    void setNodeAction(int index, std::function<void()> action);
+    QRect targetRect() const { return discRect(2); }
+    // The disc of a hop, where it takes clicks.
+    QRect discRect(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -57,6 +61,8 @@ protected:
 private:
     void followHealth();
     QRect nodeRect(int index) const;
+    // The hop with an action under the point, or -1.
+    int actionAt(const QPoint &point) const;
     int top() const { return m_title.isEmpty() ? 0 : 28; }
 
     std::array<TopologyNode, 3> m_nodes;
@@ -65,9 +71,10 @@ private:
     QString m_title;
     QString m_badge;
     bool m_flowsRight;
-    std::function<void()> m_primary;
+    // Hop 2's is the target's primary action.
+    std::array<std::function<void()>, 3> m_actions;
     std::function<void(QMenu &)> m_menu;
-    bool m_targetHovered = false;
+    int m_hovered = -1;
     QTimer m_flow;
     qreal m_phase = 0;
 };

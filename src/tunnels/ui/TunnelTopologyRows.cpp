@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 
 namespace obre {
 
@@ -89,6 +90,23 @@ TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const Topology
                                       health, QColor(0xA0, 0xA0, 0xA0), tunnel.type != TunnelForwardingType::remote,
                                       parent);
     row->setHeading(tunnel.label, toRaw(tunnel.type).toUpper());
+    if (appState) {
+        // This computer opens a local terminal; the server opens its own session's terminal.
+        QPointer<AppState> model = appState;
+        row->setNodeAction(0, [model] {
+            if (!model)
+                return;
+            for (const Session &session : model->inventory().sessions())
+                if (session.type == SessionType::local) {
+                    model->openSession(session);
+                    return;
+                }
+        });
+        row->setNodeAction(1, [model, id = tunnel.id] {
+            if (model)
+                model->navigateToTunnelHost(id);
+        });
+    }
     const TunnelTargetActions actions{tunnel, appState != nullptr};
     const bool actionable = allHealthy(health) && actions.targetURL().has_value();
     std::function<void()> primary;

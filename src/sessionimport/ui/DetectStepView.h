@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QUuid>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace obre {
+
+class SSHImageImportState;
+
+// The second step of the screenshot import: recognition under way, why it failed, or the
+// host names it found, edited in place, removed or added to by hand.
+class DetectStepView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DetectStepView(SSHImageImportState &state, QWidget *parent = nullptr);
+
+    QLineEdit *newHostField() const { return m_newHost; }
+    QPushButton *addButton() const { return m_add; }
+    QString titleText() const;
+    // The row of an entry: its Edit/Done and remove buttons, its field while edited.
+    QWidget *rowOf(const QUuid &id) const;
+    void toggleEditing(const QUuid &id);
+    void submitNewHost();
+
+private:
+    void refresh();
+    void rebuildRows();
+
+    SSHImageImportState &m_state;
+    QUuid m_editingId;
+    QLabel *m_title;
+    QLabel *m_duplicates;
+    QLabel *m_noise;
+    QLabel *m_hint;
+    QWidget *m_chip;
+    QLabel *m_chipText;
+    QStackedLayout *m_content;
+    QWidget *m_processing;
+    QWidget *m_failure;
+    QLabel *m_failureText;
+    QWidget *m_list;
+    QVBoxLayout *m_rows;
+    QLineEdit *m_newHost;
+    QPushButton *m_add;
+    QList<QWidget *> m_rowWidgets;
+};
+
+} // namespace obre

@@ -1,0 +1,343 @@
+#include "sessionimport/ui/ImageReviewStepView.h"
+
+#include "platform/ui/SheetParts.h"
+#include "platform/ui/Symbols.h"
+#include "sessionimport/SSHImageImportState.h"
+#include "sessionimport/ui/ImportWizardParts.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace obre {
+
+using namespace importParts;
+using sheetParts::alpha;
+
+namespace {
+
+// The columns of the heading and of every row.
+namespace col {
+constexpr int status = 24, name = 130, host = 130, user = 90, port = 50, environment = 65, edit = 60;
+}
+
+
+// Symbol, its colour and the line's fill of a row's state: errors, then duplicate, then warnings.
+struct RowLook {
+    QString symbol;
+    const char *colour;
+    QString fill;
+};
+
+RowLook lookOf(const ImportPreviewRow &row)
+{
+    if (!row.status.errors.isEmpty())
+        return {QStringLiteral("xmark.circle.fill"), failure, alpha(hex(failure), 0.05)};
+    if (row.status.isDuplicate)
+        return {QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), duplicate, alpha(hex(duplicate), 0.05)};
+    if (!row.status.warnings.isEmpty())
+        return {QStringLiteral("exclamationmark.triangle.fill"), warning, QStringLiteral("transparent")};
+    return {QStringLiteral("checkmark.circle.fill"), success, QStringLiteral("transparent")};
+}
+
+QLabel *cell(const QString &text, int width, const QString &colour, bool oneLine = true)
+{
+    QLabel *label = sheetParts::text(text, 11, colour);
+    label->setFixedWidth(width);
+    label->setWordWrap(!oneLine);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (oneLine)
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, width));
+    label->setToolTip(text);
+    return label;
+}
+
+
+} // namespace
+
+ImageReviewStepView::ImageReviewStepView(SSHImageImportState &state, std::function<QList<Session>()> sessions,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_sessions(std::move(sessions))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *summary = new QHBoxLayout;
+    summary->setContentsMargins(20, 10, 20, 10);
+    summary->setSpacing(12);
+    for (const auto &[label, colour] : {std::pair{"Total", secondaryText}, std::pair{"Valid", success},
+                                        std::pair{"Errors", failure}, std::pair{"Dupl.", duplicate}}) {
+        auto *tile = new QHBoxLayout;
+        tile->setSpacing(4);
+        QLabel *count = sheetParts::text({}, 12, hex(colour), QFont::Bold);
+        m_counts << count;
+        tile->addWidget(count);
+        tile->addWidget(sheetParts::text(QLatin1StringView(label), 10, hex(mutedText)));
+        QFrame *frame = box(tile, hex(colour), 0.08, 5, 0);
+        frame->layout()->setContentsMargins(8, 4, 8, 4);
+        summary->addWidget(frame);
+    }
+    summary->addStretch();
+    summary->addWidget(sheetParts::text(QStringLiteral("Review each row. Edit before confirming."), 10, hex(mutedText)));
+    column->addLayout(summary);
+    column->addWidget(separator(0.3));
+
+    auto *heading = new QHBoxLayout;
+    heading->setContentsMargins(14, 6, 14, 6);
+    const auto head = [&](const QString &text, int width) {
+        QLabel *label = sheetParts::text(text, 9, hex(mutedText), QFont::Bold);
+        label->setFixedWidth(width);
+        heading->addWidget(label);
+    };
+    head({}, col::status);
+    head(QStringLiteral("DISPLAY NAME"), col::name);
+    head(QStringLiteral("HOST"), col::host);
+    head(QStringLiteral("USER"), col::user);
+    head(QStringLiteral("PORT"), col::port);
+    head(QStringLiteral("ENV"), col::environment);
+    heading->addStretch();
+    head({}, col::edit);
+    QFrame *headingBand = box(heading, hex(background), 0.8, 0, 0);
+    headingBand->layout()->setContentsMargins(14, 6, 14, 6);
+    column->addWidget(headingBand);
+    column->addWidget(separator(0.3));
+
+    auto *content = new QWidget;
+    m_rows = new QVBoxLayout(content);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    m_rows->addStretch();
+    column->addWidget(scrollingColumn(content), 1);
+
+    connect(&m_state, &SSHImageImportState::changed, this, &ImageReviewStepView::refresh);
+    refresh();
+}
+
+QList<qsizetype> ImageReviewStepView::counts() const
+{
+    QList<qsizetype> shown;
+    for (QLabel *count : m_counts)
+        shown << count->text().toLongLong();
+    return shown;
+}
+
+QWidget *ImageReviewStepView::rowOf(const QUuid &id) const
+{
+    for (QWidget *row : m_rowWidgets)
+        if (row->property("rowId").toUuid() == id)
+            return row;
+    return nullptr;
+}
+
+void ImageReviewStepView::toggleEditing(const QUuid &id)
+{
+    m_editingId = m_editingId == id ? QUuid() : id;
+    rebuildRows();
+}
+
+void ImageReviewStepView::refresh()
+{
+    const qsizetype values[] = {m_state.previewRows().size(), m_state.validRows().size(), m_state.errorRows().size(),
+                                m_state.duplicateRows().size()};
+    for (int i = 0; i < m_counts.size(); ++i)
+        m_counts[i]->setText(QString::number(values[i]));
+    rebuildRows();
+}
+
+void ImageReviewStepView::rebuildRows()
+{
+    // The row being edited keeps its editor (and the focus) while its values change; only
+    // its line and messages are made again.
+    const QList<ImportPreviewRow> &rows = m_state.previewRows();
+    bool sameRows = rows.size() == m_rowWidgets.size();
+    for (qsizetype i = 0; sameRows && i < rows.size(); ++i)
+        sameRows = m_rowWidgets[i]->property("rowId").toUuid() == rows[i].id
+            && m_rowWidgets[i]->property("editing").toBool() == (rows[i].id == m_editingId);
+    if (sameRows) {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QWidget *holder = m_rowWidgets[i];
+            auto *layout = static_cast<QVBoxLayout *>(holder->layout());
+            QLayoutItem *first = layout->takeAt(0);
+            first->widget()->hide();
+            first->widget()->deleteLater();
+            delete first;
+            QWidget *line = makeRow(rows[i], rows[i].id == m_editingId);
+            layout->insertWidget(0, line);
+        }
+        return;
+    }
+    // Later: the row may hold the button or field whose signal brought us here.
+    for (QWidget *row : std::as_const(m_rowWidgets)) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_rowWidgets.clear();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const bool editing = rows[i].id == m_editingId;
+        auto *holder = new QWidget;
+        holder->setProperty("rowId", rows[i].id);
+        holder->setProperty("editing", editing);
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(makeRow(rows[i], editing));
+        if (editing)
+            layout->addWidget(makeEditor(rows[i]));
+        m_rows->insertWidget(int(i), holder);
+        m_rowWidgets << holder;
+    }
+}
+
+QWidget *ImageReviewStepView::makeRow(const ImportPreviewRow &row, bool editing)
+{
+    const RowLook look = lookOf(row);
+    auto *part = new QWidget;
+    auto *column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *lineWidget = new QWidget;
+    lineWidget->setObjectName(QStringLiteral("reviewRow"));
+    lineWidget->setAttribute(Qt::WA_StyledBackground);
+    lineWidget->setStyleSheet(QStringLiteral("#reviewRow { background: %1; }").arg(look.fill));
+    auto *line = new QHBoxLayout(lineWidget);
+    line->setContentsMargins(14, 7, 14, 7);
+    QLabel *status = sheetParts::symbol(look.symbol, hex(look.colour), 11);
+    status->setFixedWidth(col::status);
+    status->setAlignment(Qt::AlignCenter);
+    line->addWidget(status);
+    line->addWidget(cell(row.resolvedName(), col::name, hex(secondaryText)));
+    line->addWidget(row.host.isEmpty() ? cell(QStringLiteral("\u2014"), col::host, hex(failure))
+                                       : cell(row.host, col::host, hex(secondaryText)));
+    line->addWidget(row.username.isEmpty() ? cell(QStringLiteral("\u2014"), col::user, alpha(hex(warning), 0.8))
+                                           : cell(row.username, col::user, hex(secondaryText)));
+    line->addWidget(cell(row.portStr, col::port, hex(secondaryText), false));
+    const EnvironmentID environment = normalizeImportEnvironment(row.rawEnvironment).value_or(EnvironmentID::dev);
+    const QString colour = QString::fromLatin1(environmentColour(environment));
+    QLabel *badge = sheetParts::text(displayName(environment), 9, colour, QFont::Bold);
+    badge->setStyleSheet(badge->styleSheet()
+                         + QStringLiteral("QLabel { background: %1; border-radius: 3px; padding: 2px 5px; }").arg(alpha(colour, 0.12)));
+    auto *badgeHolder = new QHBoxLayout;
+    badgeHolder->addWidget(badge);
+    badgeHolder->addStretch();
+    auto *badgeBox = new QWidget;
+    badgeBox->setFixedWidth(col::environment);
+    badgeBox->setLayout(badgeHolder);
+    badgeHolder->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(badgeBox);
+    line->addStretch();
+    auto *edit = new QPushButton(editing ? QStringLiteral("Done") : QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("editRow"));
+    edit->setCursor(Qt::PointingHandCursor);
+    edit->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 4px; padding: 3px 7px;"
+                                       " font-size: 10px; } QPushButton:focus { border: 1px solid %3; }")
+                            .arg(hex(editing ? accent : mutedText), alpha(hex(importParts::line), 0.5), hex(accent)));
+    const QUuid id = row.id;
+    connect(edit, &QPushButton::clicked, this, [this, id] { toggleEditing(id); });
+    auto *editBox = new QHBoxLayout;
+    editBox->setContentsMargins(0, 0, 0, 0);
+    editBox->addWidget(edit, 0, Qt::AlignCenter);
+    auto *editHolder = new QWidget;
+    editHolder->setFixedWidth(col::edit);
+    editHolder->setLayout(editBox);
+    line->addWidget(editHolder);
+    column->addWidget(lineWidget);
+
+    if (!editing && (!row.status.errors.isEmpty() || !row.status.warnings.isEmpty())) {
+        auto *messages = new QVBoxLayout;
+        messages->setContentsMargins(40, 0, 14, 6);
+        messages->setSpacing(2);
+        const auto message = [&](const QString &symbol, const char *colour, const QString &text) {
+            auto *rowLayout = new QHBoxLayout;
+            rowLayout->setSpacing(4);
+            rowLayout->addWidget(sheetParts::symbol(symbol, hex(colour), 10));
+            rowLayout->addWidget(sheetParts::text(text, 10, hex(colour)), 1);
+            messages->addLayout(rowLayout);
+        };
+        for (const QString &error : row.status.errors)
+            message(QStringLiteral("xmark.circle.fill"), failure, error);
+        for (const QString &warningText : row.status.warnings)
+            message(QStringLiteral("exclamationmark.triangle.fill"), warning, warningText);
+        column->addLayout(messages);
+    }
+    auto *divider = separator(0.12);
+    column->addWidget(divider);
+    return part;
+}
+
+QWidget *ImageReviewStepView::makeEditor(const ImportPreviewRow &row)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("rowEditor"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#rowEditor { background: %1; border-top: 1px solid %2; border-bottom: 1px solid %2; }")
+                             .arg(alpha(hex(background), 0.7), alpha(hex(line), 0.3)));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(10);
+    const QUuid id = row.id;
+    const auto field = [&](const QString &name, const QString &value, bool recheck,
+                           std::function<void(ImportPreviewRow &, const QString &)> store) {
+        QLineEdit *edit = editorField(name, value);
+        edit->setObjectName(name);
+        connect(edit, &QLineEdit::textEdited, this, [this, id, recheck, store](const QString &text) {
+            this->edit(id, [&](ImportPreviewRow &r) { store(r, text); }, recheck);
+        });
+        return edit;
+    };
+    auto *first = new QHBoxLayout;
+    first->setSpacing(10);
+    first->addLayout(labelled(QStringLiteral("Display Name"),
+                              field(QStringLiteral("Display Name"), row.displayName, false,
+                                    [](ImportPreviewRow &r, const QString &t) { r.displayName = t; })), 1);
+    first->addLayout(labelled(QStringLiteral("Host"), field(QStringLiteral("Host"), row.host, true,
+                                                            [](ImportPreviewRow &r, const QString &t) { r.host = t; })), 1);
+    QLineEdit *port = field(QStringLiteral("Port"), row.portStr, true, [](ImportPreviewRow &r, const QString &t) { r.portStr = t; });
+    port->setFixedWidth(70);
+    first->addLayout(labelled(QStringLiteral("Port"), port));
+    first->addLayout(labelled(QStringLiteral("Username"),
+                              field(QStringLiteral("Username"), row.username, true,
+                                    [](ImportPreviewRow &r, const QString &t) { r.username = t; })), 1);
+    column->addLayout(first);
+    auto *second = new QHBoxLayout;
+    second->setSpacing(10);
+    auto *environment = new QComboBox;
+    environment->setFixedWidth(120);
+    for (EnvironmentID value : allEnvironments)
+        environment->addItem(displayName(value), environments.toRaw(value));
+    environment->setCurrentIndex(environment->findData(row.rawEnvironment));
+    connect(environment, &QComboBox::activated, this, [this, id, environment](int index) {
+        const QString value = environment->itemData(index).toString();
+        edit(id, [&](ImportPreviewRow &r) { r.rawEnvironment = value; }, false);
+    });
+    second->addLayout(labelled(QStringLiteral("Environment"), environment));
+    second->addLayout(labelled(QStringLiteral("Subgroup"),
+                               field(QStringLiteral("Subgroup"), row.subgroup, false,
+                                     [](ImportPreviewRow &r, const QString &t) { r.subgroup = t; })), 1);
+    column->addLayout(second);
+    return panel;
+}
+
+void ImageReviewStepView::edit(const QUuid &id, const std::function<void(ImportPreviewRow &)> &change, bool recheck)
+{
+    for (const ImportPreviewRow &current : m_state.previewRows())
+        if (current.id == id) {
+            ImportPreviewRow row = current;
+            change(row);
+            if (recheck)
+                m_state.editRow(row, m_sessions());
+            else
+                m_state.setRow(row);
+            return;
+        }
+}
+
+} // namespace obre
+
+#include "moc_ImageReviewStepView.cpp"

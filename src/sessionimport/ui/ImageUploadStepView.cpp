@@ -1,0 +1,317 @@
+#include "sessionimport/ui/ImageUploadStepView.h"
+
+#include "platform/ui/SheetParts.h"
+#include "platform/ui/Symbols.h"
+#include "sessionimport/SSHImageImportState.h"
+#include "sessionimport/ui/ImportWizardParts.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace obre {
+
+using namespace importParts;
+
+namespace {
+
+const QStringList imageSuffixes{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("heic"),
+                                QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("gif")};
+
+// The dashed frame of the drop zone; solid amber while a drag hovers over it.
+class DropFrame : public QWidget {
+public:
+    explicit DropFrame(const SSHImageImportState &state)
+        : m_state(state)
+    {
+        setMaximumSize(480, 220);
+        setMinimumHeight(180);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dragging = m_state.isDragging();
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+        painter.fillPath(shape, dragging ? tint(accent, 0.08) : tint(background));
+        QPen pen(dragging ? tint(accent) : tint(line), dragging ? 2 : 1);
+        if (!dragging)
+            pen.setDashPattern({6, 4});
+        painter.setPen(pen);
+        painter.drawPath(shape);
+    }
+
+private:
+    const SSHImageImportState &m_state;
+};
+
+QImage imageFromFile(const QString &path)
+{
+    QImage image;
+    image.load(path);
+    return image;
+}
+
+} // namespace
+
+ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImage &preview, ImageTaken onImage,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_onImage(std::move(onImage))
+    , m_noticeTimer(new QTimer(this))
+{
+    setAcceptDrops(true);
+    chooseFile = [](QWidget *parent) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose Image"), {},
+                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.bmp *.webp *.gif)"));
+    };
+    m_noticeTimer->setSingleShot(true);
+    m_noticeTimer->setInterval(3000);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(24);
+
+    auto *typeRow = new QHBoxLayout;
+    typeRow->setContentsMargins(28, 14, 28, 0);
+    typeRow->setSpacing(10);
+    QLabel *typeTitle = sheetParts::text(QStringLiteral("SESSION TYPE"), 10, hex(mutedText), QFont::DemiBold);
+    QFont spaced = typeTitle->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    typeTitle->setFont(spaced);
+    typeRow->addWidget(typeTitle);
+    typeRow->addStretch();
+    m_types = new QButtonGroup(this);
+    auto *segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    for (const auto &[type, title] : {std::pair{SessionType::ssh, QStringLiteral("SSH")}, std::pair{SessionType::rdp, QStringLiteral("RDP")}}) {
+        auto *segment = new QPushButton(title);
+        segment->setCheckable(true);
+        segment->setCursor(Qt::PointingHandCursor);
+        segment->setObjectName(title == QLatin1StringView("SSH") ? QStringLiteral("typeSSH") : QStringLiteral("typeRDP"));
+        segment->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; padding: 3px 14px;"
+                                              " font-size: 12px; }"
+                                              "QPushButton:checked { color: %4; background: %3; }")
+                                   .arg(hex(secondaryText), hex(background), hex(line), hex(primaryText)));
+        m_types->addButton(segment, int(type));
+        segments->addWidget(segment);
+    }
+    connect(m_types, &QButtonGroup::idClicked, this, [this](int id) { m_state.selectSessionType(SessionType(id)); });
+    typeRow->addLayout(segments);
+    column->addLayout(typeRow);
+    column->addStretch();
+
+    if (preview.isNull()) {
+        auto *frame = new DropFrame(state);
+        m_dropZone = frame;
+        auto *inside = new QVBoxLayout(frame);
+        inside->setSpacing(14);
+        inside->setAlignment(Qt::AlignCenter);
+        m_dropSymbol = new QLabel;
+        m_dropSymbol->setAlignment(Qt::AlignCenter);
+        inside->addWidget(m_dropSymbol);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(6);
+        m_dropTitle = sheetParts::text(QStringLiteral("Drag & drop a screenshot here"), 13, hex(primaryText), QFont::Medium);
+        m_dropTitle->setAlignment(Qt::AlignCenter);
+        texts->addWidget(m_dropTitle);
+        QLabel *formats = sheetParts::text(QStringLiteral("PNG, JPEG, TIFF, HEIC supported  \u00B7  or Ctrl+V to paste"), 11,
+                                           hex(mutedText));
+        formats->setAlignment(Qt::AlignCenter);
+        texts->addWidget(formats);
+        inside->addLayout(texts);
+        auto *chooseButton = new QPushButton(QStringLiteral("Choose Image\u2026"));
+        chooseButton->setObjectName(QStringLiteral("chooseImage"));
+        chooseButton->setCursor(Qt::PointingHandCursor);
+        chooseButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 7px;"
+                                                   " padding: 7px 14px; font-size: 12px; }"
+                                                   "QPushButton:focus { border-color: %4; }")
+                                        .arg(hex(primaryText), hex(background), hex(line), hex(accent)));
+        connect(chooseButton, &QPushButton::clicked, this, &ImageUploadStepView::choose);
+        inside->addWidget(chooseButton, 0, Qt::AlignCenter);
+        column->addWidget(frame, 0, Qt::AlignHCenter);
+    } else {
+        m_dropZone = nullptr;
+        m_dropSymbol = nullptr;
+        m_dropTitle = nullptr;
+        auto *previewColumn = new QVBoxLayout;
+        previewColumn->setSpacing(12);
+        auto *picture = new QLabel;
+        QPixmap scaled = QPixmap::fromImage(preview.scaled(480, 220, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        picture->setPixmap(scaled);
+        picture->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px;").arg(hex(line)));
+        previewColumn->addWidget(picture, 0, Qt::AlignHCenter);
+        auto *nameRow = new QHBoxLayout;
+        nameRow->setSpacing(8);
+        nameRow->addStretch();
+        nameRow->addWidget(sheetParts::symbol(QStringLiteral("checkmark.circle.fill"), hex(success), 13));
+        nameRow->addWidget(sheetParts::text(state.imageName().isEmpty() ? QStringLiteral("Image loaded") : state.imageName(), 12,
+                                            hex(secondaryText)));
+        QPushButton *change = plainButton(QStringLiteral("Change"), 11, accent);
+        change->setObjectName(QStringLiteral("changeImage"));
+        connect(change, &QPushButton::clicked, this, &ImageUploadStepView::choose);
+        nameRow->addWidget(change);
+        nameRow->addStretch();
+        previewColumn->addLayout(nameRow);
+        column->addLayout(previewColumn);
+    }
+
+    auto *explanation = new QVBoxLayout;
+    explanation->setContentsMargins(40, 0, 40, 0);
+    explanation->setSpacing(6);
+    const auto line = [](const QString &symbol, const QString &text, const char *colour, int indent) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(indent, 0, 0, 0);
+        row->setSpacing(6);
+        if (!symbol.isEmpty())
+            row->addWidget(sheetParts::symbol(symbol, hex(colour), 11));
+        QLabel *label = wrapped(text, 11, colour);
+        row->addWidget(label, 1);
+        return std::pair{row, label};
+    };
+    explanation->addLayout(
+        line(QStringLiteral("info.circle"), QStringLiteral("Upload a screenshot containing a list of hostnames."), mutedText, 0).first);
+    const bool rdp = state.sessionType() == SessionType::rdp;
+    explanation->addLayout(line({},
+                                rdp ? QStringLiteral("We'll detect likely hosts, let you review them, then create RDP sessions in bulk.")
+                                    : QStringLiteral("We'll detect likely hosts, let you review them, then create SSH sessions in bulk."),
+                                mutedText, 20)
+                               .first);
+    auto [noticeRow, notice] = line(QStringLiteral("exclamationmark.circle"), QStringLiteral("Clipboard does not contain an image"),
+                                    accent, 20);
+    m_notice = notice;
+    m_notice->setObjectName(QStringLiteral("pasteNotice"));
+    auto *noticeHolder = new QWidget;
+    noticeHolder->setLayout(noticeRow);
+    noticeHolder->hide();
+    connect(m_noticeTimer, &QTimer::timeout, noticeHolder, &QWidget::hide);
+    explanation->addWidget(noticeHolder);
+    column->addLayout(explanation);
+    column->addStretch();
+
+    connect(&m_state, &SSHImageImportState::changed, this, &ImageUploadStepView::refresh);
+    refresh();
+}
+
+QString ImageUploadStepView::pasteNotice() const
+{
+    return m_notice->parentWidget()->isHidden() ? QString() : m_notice->text();
+}
+
+void ImageUploadStepView::refresh()
+{
+    if (QAbstractButton *current = m_types->button(int(m_state.sessionType() == SessionType::rdp ? SessionType::rdp : SessionType::ssh)))
+        current->setChecked(true);
+    if (m_dropZone) {
+        const bool dragging = m_state.isDragging();
+        m_dropSymbol->setPixmap(Symbols::icon(QStringLiteral("camera.viewfinder"), tint(dragging ? accent : mutedText)).pixmap(36, 36));
+        m_dropTitle->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(dragging ? accent : primaryText)));
+        m_dropZone->update();
+    }
+}
+
+void ImageUploadStepView::accept(const QImage &image, const QString &name)
+{
+    m_noticeTimer->stop();
+    m_notice->parentWidget()->hide();
+    m_onImage(image, name);
+}
+
+bool ImageUploadStepView::loadFile(const QString &path)
+{
+    const QImage image = imageFromFile(path);
+    if (image.isNull())
+        return false;
+    accept(image, QFileInfo(path).fileName());
+    return true;
+}
+
+void ImageUploadStepView::choose()
+{
+    const QString path = chooseFile ? chooseFile(this) : QString();
+    if (!path.isEmpty())
+        loadFile(path);
+}
+
+void ImageUploadStepView::paste()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (data) {
+        if (data->hasImage()) {
+            const QImage image = qvariant_cast<QImage>(data->imageData());
+            if (!image.isNull()) {
+                accept(image, QStringLiteral("clipboard"));
+                return;
+            }
+        }
+        for (const QUrl &url : data->urls())
+            if (url.isLocalFile() && imageSuffixes.contains(QFileInfo(url.toLocalFile()).suffix().toLower())) {
+                const QImage image = imageFromFile(url.toLocalFile());
+                if (!image.isNull()) {
+                    accept(image, QStringLiteral("clipboard"));
+                    return;
+                }
+            }
+    }
+    // Each failure clears its own notice three seconds on.
+    m_notice->parentWidget()->show();
+    m_noticeTimer->start();
+}
+
+bool ImageUploadStepView::takeDrop(const QMimeData *data)
+{
+    if (!data)
+        return false;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            return loadFile(url.toLocalFile());
+    if (data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        if (!image.isNull()) {
+            accept(image, QStringLiteral("Dropped image"));
+            return true;
+        }
+    }
+    return false;
+}
+
+void ImageUploadStepView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!event->mimeData()->hasUrls() && !event->mimeData()->hasImage())
+        return;
+    event->acceptProposedAction();
+    m_state.setDragging(true);
+}
+
+void ImageUploadStepView::dragLeaveEvent(QDragLeaveEvent *)
+{
+    m_state.setDragging(false);
+}
+
+void ImageUploadStepView::dropEvent(QDropEvent *event)
+{
+    m_state.setDragging(false);
+    event->acceptProposedAction();
+    takeDrop(event->mimeData());
+}
+
+} // namespace obre
+
+#include "moc_ImageUploadStepView.cpp"

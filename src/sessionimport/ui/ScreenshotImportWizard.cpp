@@ -1,0 +1,337 @@
+#include "sessionimport/ui/ScreenshotImportWizard.h"
+
+#include "appstate/AppState.h"
+#include "model/ui/ConfirmationDialogs.h"
+#include "core/BlankText.h"
+#include "platform/ui/SheetParts.h"
+#include "platform/ui/Symbols.h"
+#include "sessionimport/SSHImageImportState.h"
+#include "sessionimport/ui/DetectStepView.h"
+#include "sessionimport/ui/ImageConfirmStepView.h"
+#include "sessionimport/ui/ImageDetailsStepView.h"
+#include "sessionimport/ui/ImageForRecognition.h"
+#include "sessionimport/ui/ImageResultStepView.h"
+#include "sessionimport/ui/ImageReviewStepView.h"
+#include "sessionimport/ui/ImageUploadStepView.h"
+#include "sessionimport/ui/ImportWizardParts.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace obre {
+
+using namespace importParts;
+
+namespace {
+
+// The six steps in a row, joined by lines: done ones checked in green, the current one amber.
+class StepBar : public QWidget {
+public:
+    explicit StepBar(const SSHImageImportState &state)
+        : m_state(state)
+    {
+        setFixedHeight(22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int current = int(m_state.step());
+        QFont number = font();
+        number.setPixelSize(9);
+        number.setBold(true);
+        QFont title = font();
+        title.setPixelSize(10);
+        // Each item takes its natural width; the connectors share what is left.
+        QList<int> widths;
+        int used = 0;
+        for (ImageImportStep step : allImageImportSteps) {
+            QFont f = title;
+            f.setWeight(int(step) == current ? QFont::DemiBold : QFont::Normal);
+            const int width = 20 + 4 + QFontMetrics(f).horizontalAdvance(imageImportSteps.displayName(step));
+            widths << width;
+            used += width;
+        }
+        const int connectors = int(allImageImportSteps.size()) - 1;
+        const double connector = std::max(8.0, double(width() - used) / connectors);
+        double x = 0;
+        const double middle = height() / 2.0;
+        for (int i = 0; i < int(allImageImportSteps.size()); ++i) {
+            const ImageImportStep step = allImageImportSteps[i];
+            const bool done = i < current;
+            const char *colour = i == current ? accent : done ? success : mutedText;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(tint(colour, done ? 0.20 : i == current ? 0.15 : 0.08));
+            const QRectF badge(x, middle - 10, 20, 20);
+            painter.drawEllipse(badge);
+            if (done) {
+                const QPixmap check = Symbols::icon(QStringLiteral("checkmark"), tint(success)).pixmap(8, 8);
+                painter.drawPixmap(QPointF(badge.center().x() - 4, badge.center().y() - 4), check);
+            } else {
+                painter.setPen(tint(colour));
+                painter.setFont(number);
+                painter.drawText(badge, Qt::AlignCenter, QString::number(i + 1));
+            }
+            QFont f = title;
+            f.setWeight(i == current ? QFont::DemiBold : QFont::Normal);
+            painter.setFont(f);
+            painter.setPen(tint(colour));
+            const QRectF label(x + 24, 0, widths[i] - 24, height());
+            painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, imageImportSteps.displayName(step));
+            x += widths[i];
+            if (i < connectors) {
+                painter.fillRect(QRectF(x + 4, middle - 0.5, connector - 8, 1), tint(line));
+                x += connector;
+            }
+        }
+    }
+
+private:
+    const SSHImageImportState &m_state;
+};
+
+bool hasNamedHost(const SSHImageImportState &state)
+{
+    for (const EditableHostEntry &entry : state.detectedEntries())
+        if (!trimmedBlanks(entry.host).isEmpty())
+            return true;
+    return false;
+}
+
+} // namespace
+
+SSHScreenshotImportWizard::SSHScreenshotImportWizard(AppState &appState, std::function<void()> dismiss,
+                                                     QWidget *parent)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_dismiss(std::move(dismiss))
+    , m_state(new SSHImageImportState(this))
+{
+    setObjectName(QStringLiteral("SSHScreenshotImportWizard"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#SSHScreenshotImportWizard { background: %1; }").arg(hex(background)));
+    // 840×640 where the window has the room; a smaller window gets a smaller sheet.
+    setMinimumSize(560, 420);
+    setMaximumSize(840, 640);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QVBoxLayout;
+    header->setContentsMargins(20, 16, 20, 12);
+    header->setSpacing(10);
+    auto *titleRow = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto *firstLine = new QHBoxLayout;
+    firstLine->setSpacing(8);
+    firstLine->addWidget(sheetParts::symbol(QStringLiteral("camera.viewfinder"), hex(accent), 14));
+    m_title = sheetParts::text({}, 15, hex(primaryText), QFont::DemiBold);
+    firstLine->addWidget(m_title);
+    firstLine->addStretch();
+    titles->addLayout(firstLine);
+    m_subtitle = sheetParts::text({}, 11, hex(mutedText));
+    titles->addWidget(m_subtitle);
+    titleRow->addLayout(titles, 1);
+    auto *close = new QPushButton;
+    close->setFlat(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setAccessibleName(QStringLiteral("Close"));
+    close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), QColor(hex(mutedText))));
+    close->setIconSize(QSize(16, 16));
+    close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    connect(close, &QPushButton::clicked, this, [this] { m_dismiss(); });
+    titleRow->addWidget(close, 0, Qt::AlignTop);
+    header->addLayout(titleRow);
+    m_stepBar = new StepBar(*m_state);
+    header->addWidget(m_stepBar);
+    column->addLayout(header);
+    column->addWidget(separator(0.25));
+
+    m_stepHolder = new QVBoxLayout;
+    m_stepHolder->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_stepHolder, 1);
+
+    m_footerRule = separator(0.25);
+    column->addWidget(m_footerRule);
+    m_footer = new QWidget;
+    auto *footer = new QHBoxLayout(m_footer);
+    footer->setContentsMargins(20, 14, 20, 14);
+    m_back = plainButton(QStringLiteral("\u2190 Back"), 13, secondaryText);
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        m_state->setStep(ImageImportStep(std::max(0, int(m_state->step()) - 1)));
+    });
+    footer->addWidget(m_back);
+    footer->addStretch();
+    m_forward = new QPushButton;
+    m_forward->setDefault(true);
+    styleScreenshotPrimary(m_forward);
+    connect(m_forward, &QPushButton::clicked, this, &SSHScreenshotImportWizard::goForward);
+    footer->addWidget(m_forward);
+    column->addWidget(m_footer);
+
+    // Paste reaches the upload step whatever has the focus there.
+    auto *paste = new QShortcut(QKeySequence::Paste, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(paste, &QShortcut::activated, this, [this] {
+        if (auto *upload = qobject_cast<ImageUploadStepView *>(m_stepView))
+            upload->paste();
+    });
+    auto *forward = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this, nullptr, nullptr,
+                                  Qt::WidgetWithChildrenShortcut);
+    connect(forward, &QShortcut::activated, this, [this] {
+        if (m_footer->isVisible() && m_forward->isEnabled())
+            m_forward->click();
+    });
+
+    connect(m_state, &SSHImageImportState::changed, this, [this] {
+        if (int(m_state->step()) != m_shownStep)
+            showStep();
+        refresh();
+    });
+    showStep();
+    refresh();
+    setFocusPolicy(Qt::StrongFocus);
+    QTimer::singleShot(0, this, [this] {
+        if (!isAncestorOf(QApplication::focusWidget()))
+            setFocus();
+    });
+}
+
+SSHScreenshotImportWizard::~SSHScreenshotImportWizard() = default;
+
+void SSHScreenshotImportWizard::acceptImage(const QImage &image, const QString &name)
+{
+    m_image = image;
+    m_state->loadImage(imageForRecognition(image), name);
+}
+
+void SSHScreenshotImportWizard::showStep()
+{
+    m_shownStep = int(m_state->step());
+    if (m_stepView) {
+        // Later: the old step may be the sender of the change that brought us here.
+        m_stepHolder->removeWidget(m_stepView);
+        m_stepView->hide();
+        m_stepView->deleteLater();
+    }
+    switch (m_state->step()) {
+    case ImageImportStep::upload:
+        m_stepView = new ImageUploadStepView(*m_state, m_state->hasImage() ? m_image : QImage(),
+                                             [this](const QImage &image, const QString &name) { acceptImage(image, name); });
+        break;
+    case ImageImportStep::detect:
+        m_stepView = new DetectStepView(*m_state);
+        break;
+    case ImageImportStep::details:
+        m_stepView = new DetailsStepView(*m_state);
+        break;
+    case ImageImportStep::review:
+        m_stepView = new ImageReviewStepView(*m_state, [this] { return m_appState.inventory().sessions(); });
+        break;
+    case ImageImportStep::confirm:
+        m_stepView = new ImageConfirmStepView(*m_state);
+        break;
+    case ImageImportStep::result:
+        m_stepView = new ImageResultStepView(*m_state, [this] { m_dismiss(); });
+        break;
+    }
+    m_stepHolder->addWidget(m_stepView);
+    m_stepView->show();
+    const bool result = m_state->step() == ImageImportStep::result;
+    m_footer->setVisible(!result);
+    m_footerRule->setVisible(!result);
+    if (result)
+        m_stepView->setFocus();
+    else if (!isAncestorOf(QApplication::focusWidget()))
+        setFocus();
+}
+
+void SSHScreenshotImportWizard::refresh()
+{
+    const QString type = m_state->sessionType() == SessionType::rdp ? QStringLiteral("RDP") : QStringLiteral("SSH");
+    m_title->setText(QStringLiteral("Import ") + type + QStringLiteral(" Sessions from Screenshot"));
+    m_subtitle->setText(type + QStringLiteral(" sessions  \u00B7  Screenshot / image import wizard"));
+    m_stepBar->update();
+    const ImageImportStep step = m_state->step();
+    m_back->setVisible(step != ImageImportStep::upload && step != ImageImportStep::result);
+    switch (step) {
+    case ImageImportStep::upload:
+        m_forward->setText(QStringLiteral("Next: Detect Hostnames \u2192"));
+        m_forward->setEnabled(m_state->hasImage());
+        break;
+    case ImageImportStep::detect:
+        m_forward->setText(QStringLiteral("Next: Set Shared Details \u2192"));
+        m_forward->setEnabled(!m_state->isProcessing() && hasNamedHost(*m_state));
+        break;
+    case ImageImportStep::details:
+        m_forward->setText(QStringLiteral("Next: Review \u2192"));
+        m_forward->setEnabled(hasNamedHost(*m_state));
+        break;
+    case ImageImportStep::review:
+        m_forward->setText(QStringLiteral("Next: Confirm \u2192"));
+        m_forward->setEnabled(!m_state->previewRows().isEmpty());
+        break;
+    case ImageImportStep::confirm: {
+        const qsizetype count = m_state->importableRows().size();
+        m_forward->setText(QStringLiteral("Import ") + QString::number(count) + QLatin1Char(' ') + type
+                           + QStringLiteral(" Session") + (count == 1 ? QString() : QStringLiteral("s")));
+        m_forward->setEnabled(count > 0);
+        break;
+    }
+    case ImageImportStep::result:
+        break;
+    }
+}
+
+void SSHScreenshotImportWizard::goForward()
+{
+    switch (m_state->step()) {
+    case ImageImportStep::upload:
+        m_state->setStep(ImageImportStep::detect);
+        m_state->runRecognition();
+        break;
+    case ImageImportStep::detect:
+        m_state->adoptSuggestedSubgroupIfUnset();
+        m_state->setStep(ImageImportStep::details);
+        break;
+    case ImageImportStep::details:
+        m_state->buildPreviewRows(m_appState.inventory().sessions());
+        m_state->setStep(ImageImportStep::review);
+        break;
+    case ImageImportStep::review:
+        m_state->setStep(ImageImportStep::confirm);
+        break;
+    case ImageImportStep::confirm: {
+        // Moving saved sessions into or out of PROD asks for the typed confirmation first.
+        const std::optional<SafeguardConfirmation> confirmation =
+            m_state->importConfirmation(m_appState.inventory().sessions());
+        if (!confirmation) {
+            m_state->performImport(m_appState);
+            break;
+        }
+        QPointer<SSHScreenshotImportWizard> self(this);
+        requireTypedConfirmation(confirmation->title, confirmation->message, confirmation->phrase.value_or(QString()),
+                                 confirmation->buttonTitle, [self] {
+                                     if (self)
+                                         self->m_state->performImport(self->m_appState);
+                                 });
+        break;
+    }
+    case ImageImportStep::result:
+        break;
+    }
+}
+
+} // namespace obre
+
+#include "moc_ScreenshotImportWizard.cpp"

@@ -1,0 +1,208 @@
+#include "HostTableImage.h"
+#include "InventoryFixture.h"
+#include "WizardTestParts.h"
+#include "TestRegistry.h"
+
+#include "sessionimport/SSHImageImportState.h"
+#include "sessionimport/ui/DetectStepView.h"
+#include "sessionimport/ui/ImageConfirmStepView.h"
+#include "sessionimport/ui/ImageDetailsStepView.h"
+#include "sessionimport/ui/ImageReviewStepView.h"
+#include "sessionimport/ui/ImageUploadStepView.h"
+#include "sessionimport/ui/ScreenshotImportWizard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace {
+
+constexpr int hang = 120000;
+
+QPushButton *buttonNamed(QWidget &root, const QString &text)
+{
+    for (QPushButton *button : root.findChildren<QPushButton *>())
+        if (button->text() == text && button->isVisibleTo(&root))
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+class ScreenshotImportWizardTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A rendered host table through every step into the inventory, driven by the footer.
+    void walksAScreenshotIntoTheInventory()
+    {
+        InventoryWindow w;
+        Session saved = sessionIn(QStringLiteral("db-02"), QStringLiteral("DEV"));
+        saved.host = QStringLiteral("db-02.prod.example.com");
+        saved.username = QStringLiteral("ops");
+        w.seed({saved});
+        bool closed = false;
+        SSHScreenshotImportWizard wizard(*w.state, [&] { closed = true; });
+        wizard.resize(840, 640);
+        wizard.show();
+        SSHImageImportState &state = wizard.state();
+        QPushButton *next = wizard.forwardButton();
+
+        QCOMPARE(next->text(), QStringLiteral("Next: Detect Hostnames \u2192"));
+        QVERIFY(!next->isEnabled());
+        QVERIFY(!wizard.backButton()->isVisible());
+        QVERIFY(showsText(&wizard, QStringLiteral("Import SSH Sessions from Screenshot")));
+        shot(wizard, QStringLiteral("screenshot-import-1-upload"));
+        // The type follows the segment at once.
+        wizard.findChild<QPushButton *>(QStringLiteral("typeRDP"))->click();
+        QVERIFY(showsText(&wizard, QStringLiteral("Import RDP Sessions from Screenshot")));
+        QVERIFY(showsText(&wizard, QStringLiteral("RDP sessions  \u00B7  Screenshot / image import wizard")));
+        wizard.findChild<QPushButton *>(QStringLiteral("typeSSH"))->click();
+
+        // A paste without a picture says so and stays.
+        QApplication::clipboard()->setText(QStringLiteral("not a picture"));
+        auto *upload = qobject_cast<ImageUploadStepView *>(wizard.stepView());
+        QVERIFY(upload);
+        upload->paste();
+        QCOMPARE(upload->pasteNotice(), QStringLiteral("Clipboard does not contain an image"));
+        QCOMPARE(state.step(), ImageImportStep::upload);
+
+        // A pasted picture moves on and is read.
+        const QStringList hosts = hostNames(4);
+        QApplication::clipboard()->setImage(hostTableImage(hosts, QStringLiteral("DejaVu Sans"), 18));
+        upload->paste();
+        QCOMPARE(state.step(), ImageImportStep::detect);
+        QCOMPARE(state.imageName(), QStringLiteral("clipboard"));
+        QVERIFY(wizard.backButton()->isVisible());
+        QVERIFY(!next->isEnabled()); // reading
+        shot(wizard, QStringLiteral("screenshot-import-2-detecting"));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isProcessing(), hang);
+        auto *detect = qobject_cast<DetectStepView *>(wizard.stepView());
+        QVERIFY(detect);
+        const qsizetype found = state.detectedEntries().size();
+        for (const QString &name : hosts)
+            QVERIFY2(std::any_of(state.detectedEntries().cbegin(), state.detectedEntries().cend(),
+                                 [&](const EditableHostEntry &e) { return e.host == name; }),
+                     qPrintable(name));
+        QCOMPARE(detect->titleText(), QStringLiteral("Detected %1 likely hosts").arg(found));
+        QVERIFY(next->isEnabled());
+        shot(wizard, QStringLiteral("screenshot-import-2-detected"));
+
+        // Blank entries do not count; one added by hand is trimmed and counted.
+        QTest::keyClicks(detect->newHostField(), QStringLiteral("  "));
+        QVERIFY(!detect->addButton()->isEnabled());
+        detect->newHostField()->clear();
+        QTest::keyClicks(detect->newHostField(), QStringLiteral("  extra-01.lab  "));
+        QTest::keyClick(detect->newHostField(), Qt::Key_Return);
+        QCOMPARE(state.detectedEntries().last().host, QStringLiteral("extra-01.lab"));
+        QCOMPARE(detect->titleText(), QStringLiteral("Detected %1 likely hosts").arg(found + 1));
+        QVERIFY(detect->newHostField()->text().isEmpty());
+        // Editing a row writes as typed; clearing it leaves "— (empty)" out of the count.
+        const QUuid first = state.detectedEntries().first().id;
+        detect->toggleEditing(first);
+        auto *field = detect->rowOf(first)->findChild<QLineEdit *>();
+        QVERIFY(field);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(state.detectedEntries().first().host, QString());
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(showsText(detect->rowOf(first), QStringLiteral("\u2014 (empty)")));
+        QCOMPARE(detect->titleText(), QStringLiteral("Detected %1 likely hosts").arg(found));
+
+        // Back shows the picture; forward reads it again.
+        wizard.backButton()->click();
+        QCOMPARE(state.step(), ImageImportStep::upload);
+        QVERIFY(next->isEnabled());
+        QVERIFY(showsText(&wizard, QStringLiteral("clipboard")));
+        shot(wizard, QStringLiteral("screenshot-import-1-upload-back"));
+        next->click();
+        QCOMPARE(state.step(), ImageImportStep::detect);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isProcessing(), hang);
+        QVERIFY(next->isEnabled());
+
+        next->click();
+        QCOMPARE(state.step(), ImageImportStep::details);
+        auto *details = qobject_cast<DetailsStepView *>(wizard.stepView());
+        QVERIFY(details);
+        QVERIFY(!details->domainRow()->isVisibleTo(details));
+        QTest::keyClicks(details->usernameField(), QStringLiteral("ops"));
+        QCOMPARE(state.details().username, QStringLiteral("ops"));
+        wizard.findChild<QPushButton *>(QStringLiteral("environment-staging"))->click();
+        QCOMPARE(state.details().environment, EnvironmentID::staging);
+        shot(wizard, QStringLiteral("screenshot-import-3-details"));
+
+        next->click();
+        QCOMPARE(state.step(), ImageImportStep::review);
+        auto *review = qobject_cast<ImageReviewStepView *>(wizard.stepView());
+        QVERIFY(review);
+        const qsizetype rows = state.previewRows().size();
+        QVERIFY(rows >= 4);
+        QCOMPARE(review->counts()[0], rows);
+        QCOMPARE(review->counts()[3], 1); // db-02 is saved already
+        shot(wizard, QStringLiteral("screenshot-import-4-review"));
+        // A host typed with a space is wrong at once; mended, it is right again.
+        const QUuid row = state.previewRows().first().id;
+        review->toggleEditing(row);
+        auto *host = review->rowOf(row)->findChild<QLineEdit *>(QStringLiteral("Host"));
+        QVERIFY(host);
+        host->selectAll();
+        QTest::keyClicks(host, QStringLiteral("bad host"));
+        QVERIFY(!state.previewRows().first().status.errors.isEmpty());
+        QCOMPARE(review->counts()[2], 1);
+        shot(wizard, QStringLiteral("screenshot-import-4-review-editing"));
+        host->selectAll();
+        QTest::keyClicks(host, QStringLiteral("web-01.prod.example.com"));
+        QVERIFY(state.previewRows().first().status.errors.isEmpty());
+
+        next->click();
+        QCOMPARE(state.step(), ImageImportStep::confirm);
+        auto *confirm = qobject_cast<ImageConfirmStepView *>(wizard.stepView());
+        QVERIFY(confirm);
+        const QList<qsizetype> numbers = confirm->numbers();
+        QCOMPARE(numbers[0], rows);
+        QCOMPARE(numbers[4] + numbers[5] + numbers[6], numbers[1]); // create + update + skip = valid
+        QCOMPARE(numbers[6], 1); // the saved one is skipped
+        const qsizetype importable = state.importableRows().size();
+        QCOMPARE(next->text(), QStringLiteral("Import %1 SSH Session%2").arg(importable).arg(importable == 1 ? "" : "s"));
+        shot(wizard, QStringLiteral("screenshot-import-5-confirm"));
+
+        const qsizetype before = w.state->inventory().sessions().size();
+        next->click();
+        QCOMPARE(state.step(), ImageImportStep::result);
+        QVERIFY(!next->isVisible());
+        QCOMPARE(w.state->inventory().sessions().size(), before + importable);
+        QVERIFY(showsText(&wizard, QStringLiteral("Import Complete")));
+        shot(wizard, QStringLiteral("screenshot-import-6-result"));
+        buttonNamed(wizard, QStringLiteral("Close"))->click();
+        QVERIFY(closed);
+    }
+
+    // A picture that cannot be read shows the failure and "Retry with new image" back to the upload.
+    void unreadablePictureOffersRetry()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        wizard.resize(840, 640);
+        wizard.show();
+        SSHImageImportState &state = wizard.state();
+        state.setStep(ImageImportStep::detect);
+        state.reportUnreadableImage(QStringLiteral("broken.png"));
+        QVERIFY(showsText(&wizard, QStringLiteral("OCR Failed")));
+        QVERIFY(showsText(&wizard, QStringLiteral("Could not process image \u2014 unsupported format.")));
+        QVERIFY(!wizard.forwardButton()->isEnabled());
+        shot(wizard, QStringLiteral("screenshot-import-2-failed"));
+        wizard.findChild<QPushButton *>(QStringLiteral("retryWithNewImage"))->click();
+        QCOMPARE(state.step(), ImageImportStep::upload);
+        QVERIFY(!state.ocrError());
+    }
+};
+
+OBRE_TEST(ScreenshotImportWizardTest)
+
+#include "ScreenshotImportWizardTest.moc"
