@@ -481,6 +481,21 @@ class YamlApplyTest : public QObject {
         return text ? *text : QString();
     }
 
+    // The world's services with a kubectl (none: not installed) and a kubeconfig folder of
+    // the test's own.
+    static void useKubectl(ActionWorld &w, std::optional<QString> kubectl, const QString &folder)
+    {
+        KubernetesActionService::Environment e;
+        e.store = &w.store;
+        e.client = [&w](const QUuid &) { return w.client.get(); };
+        e.operations = &w.operations;
+        e.audit = &w.written.audit;
+        e.logger = &w.logger;
+        e.kubectlPath = [kubectl] { return kubectl; };
+        e.kubeconfigPath = [folder](const QUuid &) { return folder + QStringLiteral("/snapshot.yaml"); };
+        w.service.setEnvironment(std::move(e));
+    }
+
     static K8sYamlApplyResult apply(ActionWorld &w, K8sYamlApply what)
     {
         what.clusterId = w.record.id;
@@ -661,18 +676,7 @@ private slots:
         ActionWorld w;
         const QString folder = makeTestFolder(QStringLiteral("yaml-apply"));
         const QString kubectl = recordingKubectl(folder, out, err, status);
-        // Reuse the world's services with a kubectl and kubeconfig of the test's own.
-        w.service.setEnvironment([&] {
-            KubernetesActionService::Environment e;
-            e.store = &w.store;
-            e.client = [&w](const QUuid &) { return w.client.get(); };
-            e.operations = &w.operations;
-            e.audit = &w.written.audit;
-            e.logger = &w.logger;
-            e.kubectlPath = [kubectl] { return std::optional<QString>(kubectl); };
-            e.kubeconfigPath = [folder](const QUuid &) { return folder + QStringLiteral("/snapshot.yaml"); };
-            return e;
-        }());
+        useKubectl(w, kubectl, folder);
         const QString text = "apiVersion: apps/v1\nkind: Deployment\nmetadata:\n  name: web\n";
         const K8sYamlApplyResult result =
             apply(w, {{}, {"/apis/apps/v1/namespaces/shop/deployments/web", "Deployment", "shop", "web"}, {}, text, true});
@@ -700,14 +704,7 @@ private slots:
     void createWithoutKubectl()
     {
         ActionWorld w;
-        KubernetesActionService::Environment e;
-        e.store = &w.store;
-        e.client = [&w](const QUuid &) { return w.client.get(); };
-        e.operations = &w.operations;
-        e.audit = &w.written.audit;
-        e.logger = &w.logger;
-        e.kubectlPath = [] { return std::optional<QString>(); };
-        w.service.setEnvironment(std::move(e));
+        useKubectl(w, std::nullopt, {});
         const K8sYamlApplyResult result = apply(w, {{}, web(), {}, QStringLiteral("kind: Deployment\n"), true});
         QVERIFY(!result);
         QCOMPARE(result.error().description(), QStringLiteral("kubectl not found in PATH"));
