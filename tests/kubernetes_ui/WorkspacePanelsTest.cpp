@@ -308,6 +308,58 @@ private slots:
         f.store.setDrawerOpen(false);
     }
 
+    // With the action service, an apply asks its typed confirmation on PROD and is audited; a
+    // reload (Ctrl+R) that fails keeps the edited text on screen and says why.
+    void yamlPanelAppliesThroughActionsAndKeepsTextOnFailedReload()
+    {
+        ServedCluster served;
+        WorkspaceFixture f(EnvironmentID::prod);
+        FixtureActions actions(f.store, [&] { return served.client.get(); });
+        auto services = f.services();
+        services.client = [&](const QUuid &) { return served.client.get(); };
+        services.actions = &actions.service;
+        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
+        f.view->openInInspector(K8sResource::pods, f.pod(QStringLiteral("db-0"))->id());
+        f.store.setDrawerOpen(true);
+        K8sBottomDrawer *drawer = f.view->drawer();
+        drawer->selectTab(K8sDrawerTab::yaml);
+        K8sYamlPanel *panel = drawer->yamlPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->applyButton()->isEnabled(), hang);
+        QString edited = panel->editor()->toPlainText();
+        edited.replace(QStringLiteral("labels:"), QStringLiteral("labels:\n    edited: \"yes\""));
+        panel->editor()->setPlainText(edited);
+
+        QSignalSpy applied(panel, &K8sYamlPanel::applied);
+        panel->apply();
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, hang);
+        QVERIFY(applied.first().first().toBool());
+        QCOMPARE(actions.asked, QStringList{QStringLiteral("Apply Pod \"db-0\"? / PROD")});
+        QCOMPARE(actions.gate.reasons.size(), 1);
+        QCOMPARE(panel->status()->text(), QStringLiteral("✓ Applied successfully"));
+        QTRY_VERIFY_WITH_TIMEOUT(!actions.audit.recentEvents().isEmpty(), hang);
+        QCOMPARE(actions.audit.recentEvents().last().action, QStringLiteral("yaml_applied"));
+        QVERIFY(actions.audit.recentEvents().last().message.startsWith(QStringLiteral("Edited db-0 — metadata.labels")));
+
+        edited = panel->editor()->toPlainText() + QStringLiteral("# not yet applied\n");
+        panel->editor()->setPlainText(edited);
+        served.server.failResource.insert(QStringLiteral("pods"), 403);
+        f.view->show();
+        f.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.view.get()));
+        panel->editor()->setFocus();
+        QTest::keyClick(panel->editor(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->status()->text().startsWith(QStringLiteral("Reload failed: ")), hang);
+        saveShot(*f.view, QStringLiteral("yaml-panel-reload-failed"));
+        QCOMPARE(panel->editor()->toPlainText(), edited);
+        QVERIFY(panel->applyButton()->isEnabled());
+
+        served.server.failResource.clear();
+        QTest::keyClick(panel->editor(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->editor()->toPlainText().contains(QStringLiteral("# not yet applied")), hang);
+        QVERIFY(panel->editor()->toPlainText().contains(QStringLiteral("edited:")));
+        f.store.setDrawerOpen(false);
+    }
+
     // Delete is marked destructive and, through the action service, asks first (typed on
     // PROD) and passes the PROD gate; then the pod is deleted.
     void rowMenuDeleteAsksFirst()

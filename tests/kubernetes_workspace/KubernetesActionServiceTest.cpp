@@ -6,6 +6,8 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
+#include "kubernetes/workspace/YAMLChangeSummary.h"
+#include "RunProgram.h"
 #include "logging/AppLogger.h"
 #include "platform/LocalAuthenticator.h"
 #include "security/SecurityPolicy.h"
@@ -444,4 +446,295 @@ private slots:
 };
 
 OBRE_TEST(KubernetesActionServiceTest)
+
+namespace {
+
+// A kubectl stand-in that records its arguments and standard input, then prints `out`,
+// writes `err` to standard error and exits with `status`.
+QString recordingKubectl(const QString &folder, const QString &out, const QString &err, int status)
+{
+    const QString path = folder + QStringLiteral("/kubectl");
+    const QString script = QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/args'\ncat > '%1/stdin'\n"
+                                          "printf '%2'\nprintf '%3' >&2\nexit %4\n")
+                               .arg(folder, out, err)
+                               .arg(status);
+    return writeExecutable(path, script.toUtf8()) ? path : QString();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Edited YAML sent through the action service: an update as a PUT of the text, a create
+// through `kubectl apply -f -`, each audited with a bounded summary of what changed.
+class YamlApplyTest : public QObject {
+    Q_OBJECT
+    static K8sWrite web() { return {"/apis/apps/v1/namespaces/shop/deployments/web", "Deployment", "shop", "web"}; }
+
+    static QString loaded(ActionWorld &w)
+    {
+        const auto text = QCoro::waitFor(w.client->getYAML(web().path));
+        return text ? *text : QString();
+    }
+
+    // The world's services with a kubectl (none: not installed) and a kubeconfig folder of
+    // the test's own.
+    static void useKubectl(ActionWorld &w, std::optional<QString> kubectl, const QString &folder)
+    {
+        KubernetesActionService::Environment e;
+        e.store = &w.store;
+        e.client = [&w](const QUuid &) { return w.client.get(); };
+        e.operations = &w.operations;
+        e.audit = &w.written.audit;
+        e.logger = &w.logger;
+        e.kubectlPath = [kubectl] { return kubectl; };
+        e.kubeconfigPath = [folder](const QUuid &) { return folder + QStringLiteral("/snapshot.yaml"); };
+        w.service.setEnvironment(std::move(e));
+    }
+
+    static K8sYamlApplyResult apply(ActionWorld &w, K8sYamlApply what)
+    {
+        what.clusterId = w.record.id;
+        return QCoro::waitFor(w.service.applyYAML(std::move(what)));
+    }
+
+private slots:
+    void changeSummary_data()
+    {
+        QTest::addColumn<QString>("oldText");
+        QTest::addColumn<QString>("newText");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("removed");
+
+        const QString pod = "spec:\n  template:\n    spec:\n      dnsPolicy: ClusterFirst\n      hostNetwork: false\n";
+        QTest::newRow("scalar deep in the template")
+            << pod << QString(pod).replace("ClusterFirst", "Default")
+            << QStringList{"spec.template.spec.dnsPolicy"} << 1 << 1;
+        QTest::newRow("two sibling parents")
+            << "metadata:\n  labels:\n    app: web\nspec:\n  replicas: 1\n"
+            << "metadata:\n  labels:\n    app: shop\nspec:\n  replicas: 2\n"
+            << QStringList{"metadata.labels.app", "spec.replicas"} << 2 << 2;
+        QTest::newRow("a parent and its child name the parent")
+            << "spec:\n  strategy:\n    type: Recreate\n" << "spec:\n  strategy: {}\n"
+            << QStringList{"spec.strategy"} << 1 << 2;
+        QTest::newRow("reordered lines change nothing")
+            << "a: 1\nb: 2\n" << "b: 2\na: 1\n" << QStringList{} << 0 << 0;
+        QTest::newRow("list items under a key at its own indentation")
+            << "containers:\n- name: web\n  image: web:1\n" << "containers:\n- name: web\n  image: web:2\n"
+            << QStringList{"name.image"} << 1 << 1;
+    }
+    void changeSummary()
+    {
+        QFETCH(QString, oldText);
+        QFETCH(QString, newText);
+        QFETCH(QStringList, paths);
+        QFETCH(int, added);
+        QFETCH(int, removed);
+        const YAMLChangeSummary summary = yamlChangeSummary(oldText, newText);
+        QCOMPARE(summary.changedPaths, paths);
+        QCOMPARE(summary.linesAdded, added);
+        QCOMPARE(summary.linesRemoved, removed);
+    }
+
+    // The diff holds at most 60 lines each way and 4000 characters, while the counts are whole.
+    void diffIsBounded()
+    {
+        QStringList lines;
+        for (int i = 0; i < 70; ++i)
+            lines << QStringLiteral("key%1: %2").arg(i).arg(QString(60, 'v'));
+        const YAMLChangeSummary summary = yamlChangeSummary({}, lines.join('\n'));
+        QCOMPARE(summary.linesAdded, 70);
+        QVERIFY(summary.diff.endsWith(QStringLiteral("\n… (truncated)")));
+        QCOMPARE(summary.diff.size(), 3980 + QStringLiteral("\n… (truncated)").size());
+
+        lines.clear();
+        for (int i = 0; i < 70; ++i)
+            lines << QStringLiteral("k%1: 1").arg(i);
+        const YAMLChangeSummary shortLines = yamlChangeSummary({}, lines.join('\n'));
+        QCOMPARE(shortLines.linesAdded, 70);
+        QCOMPARE(shortLines.diff.count(QStringLiteral("+ ")), 60);
+    }
+
+    // A Secret's values never reach a diff, in either direction, nor in a create's diff; its
+    // keys still name what changed.
+    void secretValuesStayOutOfDiffs()
+    {
+        const QString before = "apiVersion: v1\nkind: Secret\ndata:\n  password: c2VjcmV0MQ==\nstringData:\n"
+                               "  token: |\n    hunter2\n    more\n";
+        const QString after = QString(before).replace("c2VjcmV0MQ==", "bmV3c2VjcmV0").replace("hunter2", "swordfish");
+        const YAMLChangeSummary summary = yamlChangeSummary(before, after);
+        QCOMPARE(summary.changedPaths, (QStringList{"data.password", "stringData.token"}));
+        for (const char *value : {"c2VjcmV0MQ==", "bmV3c2VjcmV0", "hunter2", "swordfish"})
+            QVERIFY2(!summary.diff.contains(value), qPrintable(summary.diff));
+        QVERIFY(summary.diff.contains(QStringLiteral("+   password: <redacted>")));
+        const QString created = yamlCreateDiff(after);
+        QVERIFY(!created.contains(QStringLiteral("swordfish")) && !created.contains(QStringLiteral("bmV3c2VjcmV0")));
+        QVERIFY(created.contains(QStringLiteral("+ kind: Secret")));
+        // A ConfigMap's data is no secret.
+        QVERIFY(yamlCreateDiff("kind: ConfigMap\ndata:\n  mode: fast\n").contains(QStringLiteral("mode: fast")));
+    }
+
+    // An update is a PUT of the edited text; the audit names the changed field.
+    void updateIsPut()
+    {
+        ActionWorld w;
+        const QString old = loaded(w);
+        QVERIFY(old.contains(QStringLiteral("replicas:")));
+        const QString edited = QString(old).replace(QStringLiteral("\nspec:\n"), QStringLiteral("\nspec:\n  minReadySeconds: 7\n"));
+        QVERIFY(edited != old);
+        const K8sYamlApplyResult result = apply(w, {{}, web(), old, edited, false});
+        QVERIFY2(result, qPrintable(result ? QString() : result.error().description()));
+        QCOMPARE(*result, QStringLiteral("Applied successfully"));
+        QCOMPARE(w.server.writes.size(), 1);
+        QCOMPARE(w.server.writes.first().method, QByteArray("PUT"));
+        QCOMPARE(w.server.writes.first().path, web().path);
+        QCOMPARE(w.server.writes.first().contentType, QByteArray("application/yaml"));
+        QCOMPARE(w.server.writes.first().body["spec"].toObject()["minReadySeconds"].toInt(), 7);
+
+        const AuditEvent event = w.written.events().first();
+        QCOMPARE(event.action, QStringLiteral("yaml_applied"));
+        QCOMPARE(event.result, AuditResult::success);
+        QCOMPARE(event.message, QStringLiteral("Edited web — spec.minReadySeconds  (+1/-0 lines)"));
+        QCOMPARE(event.details.value("mode"), QStringLiteral("update"));
+        QCOMPARE(event.details.value("path"), web().path);
+        QCOMPARE(event.details.value("changed_fields"), QStringLiteral("spec.minReadySeconds"));
+        QCOMPARE(event.details.value("diff"), QStringLiteral("+   minReadySeconds: 7\n"));
+    }
+
+    // A rejected PUT (stale version, forbidden) and a disconnected cluster fail, are reported
+    // with the reason and audited as failed; nothing was changed.
+    void updateFailures_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason"); // part of the error text
+        QTest::newRow("conflict") << "stale" << "";
+        QTest::newRow("forbidden") << "forbidden" << "";
+        QTest::newRow("disconnected") << "disconnected" << "The cluster is not connected.";
+    }
+    void updateFailures()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        ActionWorld w;
+        const QString old = loaded(w);
+        QString edited = QString(old).replace(QStringLiteral("\nspec:\n"), QStringLiteral("\nspec:\n  minReadySeconds: 5\n"));
+        if (how == "stale") // someone else changed the object since it was loaded
+            QVERIFY(w.run([](auto &s, const QUuid &c) { return s.scale(target(c, "Deployment", "shop", "web"), 4); }));
+        if (how == "forbidden")
+            w.server.failResource.insert(QStringLiteral("deployments.apps"), 403);
+        if (how == "disconnected")
+            w.connected = false;
+        const qsizetype writesBefore = w.server.writes.size();
+        const qsizetype eventsBefore = w.written.events().size();
+        const K8sYamlApplyResult result = apply(w, {{}, web(), old, edited, false});
+        QVERIFY(!result);
+        if (!reason.isEmpty())
+            QCOMPARE(result.error().description(), reason);
+        QVERIFY(!result.error().description().isEmpty());
+        if (how == "disconnected")
+            QCOMPARE(w.server.writes.size(), writesBefore);
+        if (how == "stale")
+            QVERIFY2(result.error().description().contains(QStringLiteral("modified"), Qt::CaseInsensitive)
+                         || result.error().description().contains(QStringLiteral("conflict"), Qt::CaseInsensitive),
+                     qPrintable(result.error().description()));
+        const QList<AuditEvent> events = w.written.events();
+        QCOMPARE(events.size(), eventsBefore + 1);
+        QCOMPARE(events.last().result, AuditResult::failure);
+        QCOMPARE(events.last().message, QStringLiteral("YAML apply failed for web"));
+        QCOMPARE(events.last().errorMessage, std::optional<QString>(result.error().description()));
+        const auto operations = w.operations.operations();
+        const auto applied = std::ranges::find_if(
+            operations, [](const K8sOperation &o) { return o.title == QStringLiteral("Apply YAML to Deployment web"); });
+        QVERIFY(applied != operations.end());
+        QCOMPARE(applied->status, K8sOperation::Status::failed);
+    }
+
+    // A create hands the text to kubectl with the cluster's kubeconfig and context; its first
+    // output line is the result. Failures carry kubectl's own words, or its exit status.
+    void createRunsKubectl_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("expected"); // result line, or "✗" + error
+        QTest::newRow("created") << "\\ndeployment.apps/web created\\n" << "" << 0 << "deployment.apps/web created";
+        QTest::newRow("silent") << "" << "" << 0 << "applied";
+        QTest::newRow("refused") << "" << "  error: bad object\\n" << 1 << "✗error: bad object";
+        QTest::newRow("exit only") << "" << "" << 1 << "✗kubectl exit 1";
+    }
+    void createRunsKubectl()
+    {
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QFETCH(int, status);
+        QFETCH(QString, expected);
+        ActionWorld w;
+        const QString folder = makeTestFolder(QStringLiteral("yaml-apply"));
+        const QString kubectl = recordingKubectl(folder, out, err, status);
+        useKubectl(w, kubectl, folder);
+        const QString text = "apiVersion: apps/v1\nkind: Deployment\nmetadata:\n  name: web\n";
+        const K8sYamlApplyResult result =
+            apply(w, {{}, {"/apis/apps/v1/namespaces/shop/deployments/web", "Deployment", "shop", "web"}, {}, text, true});
+        QCOMPARE(fileBytes(folder + "/args"),
+                 QStringLiteral("apply\n-f\n-\n--kubeconfig=%1/snapshot.yaml\n--context=shop-east\n").arg(folder).toUtf8());
+        QCOMPARE(fileBytes(folder + "/stdin"), text.toUtf8());
+        QVERIFY(w.server.writes.isEmpty());
+        const AuditEvent event = w.written.events().first();
+        QCOMPARE(event.details.value("mode"), QStringLiteral("create"));
+        if (expected.startsWith(QStringLiteral("✗"))) {
+            QVERIFY(!result);
+            QCOMPARE(result.error().description(), expected.mid(1));
+            QCOMPARE(event.result, AuditResult::failure);
+            QCOMPARE(event.message, QStringLiteral("YAML apply failed"));
+            return;
+        }
+        QVERIFY(result);
+        QCOMPARE(*result, expected);
+        QCOMPARE(event.message, QStringLiteral("Created YAML resource: ") + expected);
+        QCOMPARE(event.details.value("summary"), expected);
+        QCOMPARE(event.details.value("lines_added"), QStringLiteral("4"));
+        QVERIFY(event.details.value("diff").startsWith(QStringLiteral("+ apiVersion: apps/v1\n+ kind: Deployment")));
+    }
+
+    void createWithoutKubectl()
+    {
+        ActionWorld w;
+        useKubectl(w, std::nullopt, {});
+        const K8sYamlApplyResult result = apply(w, {{}, web(), {}, QStringLiteral("kind: Deployment\n"), true});
+        QVERIFY(!result);
+        QCOMPARE(result.error().description(), QStringLiteral("kubectl not found in PATH"));
+        QCOMPARE(w.written.events().first().result, AuditResult::failure);
+    }
+
+    // On PROD the user types the environment's name and the PROD gate approves, before anything
+    // is sent; a declined confirmation sends nothing. Elsewhere nothing is asked.
+    void prodAsksFirst()
+    {
+        ActionWorld w(EnvironmentID::prod);
+        const QString old = loaded(w);
+        const QString edited = QString(old).replace(QStringLiteral("\nspec:\n"), QStringLiteral("\nspec:\n  minReadySeconds: 5\n"));
+        w.confirmAnswer = false;
+        QVERIFY(!apply(w, {{}, web(), old, edited, false}));
+        QCOMPARE(w.asked.size(), 1);
+        QCOMPARE(w.asked.first().phrase, QStringLiteral("PROD"));
+        QVERIFY(w.server.writes.isEmpty());
+        QCOMPARE(w.gate.reasons.size(), 0);
+
+        w.confirmAnswer = true;
+        QVERIFY(apply(w, {{}, web(), old, edited, false}));
+        QCOMPARE(w.gate.reasons.size(), 1);
+        QCOMPARE(w.server.writes.size(), 1);
+
+        ActionWorld dev;
+        QVERIFY(apply(dev, {{}, web(), loaded(dev), QString(loaded(dev)).replace(QStringLiteral("\nspec:\n"), QStringLiteral("\nspec:\n  minReadySeconds: 5\n")), false}));
+        QVERIFY(dev.asked.isEmpty());
+    }
+};
+
+OBRE_TEST(YamlApplyTest)
 #include "KubernetesActionServiceTest.moc"

@@ -123,6 +123,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     m_pages->addWidget(logsPage);
     m_pages->addWidget(
         k8sDrawerEmptyState(QStringLiteral("terminal"), QStringLiteral("Select a pod to open a shell"), m_pages));
+    m_yaml->setActions(m_services.actions, m_clusterId);
     m_pages->addWidget(m_yaml);
     if (m_services.store)
         m_pages->addWidget(new K8sDrawerEventsPanel(*m_services.store, m_clusterId, m_pages));

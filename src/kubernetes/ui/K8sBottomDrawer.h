@@ -54,6 +54,9 @@ public:
         // The API client of a connected cluster; null when it is not connected.
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
         K8sYamlPanel::TypedConfirmation confirm;
+        // Where YAML applies go (confirmation, PROD gate, audit); `confirm` and a plain
+        // write when null.
+        KubernetesActionService *actions = nullptr;
         // Whether the cluster is a production one (YAML writes then ask first).
         std::function<bool(const QUuid &clusterId)> isProduction;
         // The tab and height the drawer starts from and keeps; the drawer's own when null.

@@ -5,9 +5,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace obre {
+
+using namespace Qt::StringLiterals;
 
 K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
     : QWidget(parent)
@@ -39,6 +43,22 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent)
     m_editor->setPlaceholderText(QStringLiteral("Select an object to see its YAML"));
     column->addWidget(m_editor, 1);
     connect(m_apply, &QPushButton::clicked, this, &K8sYamlPanel::apply);
+    auto *reloading = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    reloading->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reloading, &QShortcut::activated, this, &K8sYamlPanel::reload);
+}
+
+void K8sYamlPanel::setActions(KubernetesActionService *actions, const QUuid &clusterId)
+{
+    m_actions = actions;
+    m_clusterId = clusterId;
+}
+
+void K8sYamlPanel::reload()
+{
+    if (!m_client || m_busy || m_object.path.isEmpty())
+        return;
+    load(++m_generation);
 }
 
 void K8sYamlPanel::show(KubernetesAPIClient *client, const K8sWrite &object, bool isProduction)
@@ -66,9 +86,13 @@ QCoro::Task<> K8sYamlPanel::load(quint64 generation)
         co_return;
     m_busy = false;
     if (!text) {
-        setStatus(text.error().description(), true);
+        // What is on screen stays: it may hold the user's edits.
+        const bool reloading = !m_editor->toPlainText().isEmpty();
+        setStatus(reloading ? u"Reload failed: "_s + text.error().description() : text.error().description(), true);
+        m_apply->setEnabled(reloading);
         co_return;
     }
+    m_loadedText = *text;
     m_editor->setPlainText(*text);
     m_apply->setEnabled(true);
     setStatus({}, false);
@@ -79,6 +103,10 @@ void K8sYamlPanel::apply()
 {
     if (!m_client || m_busy)
         return;
+    if (m_actions) {
+        applyThroughActions(m_editor->toPlainText(), m_generation);
+        return;
+    }
     QByteArray body = m_editor->toPlainText().toUtf8();
     const quint64 generation = m_generation;
     auto run = [this, body, generation] { write(body, generation); };
@@ -106,15 +134,42 @@ QCoro::Task<> K8sYamlPanel::write(QByteArray body, quint64 generation)
     auto result = co_await m_client->putYAML(m_object, std::move(body));
     if (!self || generation != m_generation)
         co_return;
+    if (result)
+        m_loadedText = QString::fromUtf8(body);
+    finishApply(result ? std::expected<QString, QString>(u"Applied successfully"_s)
+                       : std::expected<QString, QString>(std::unexpect, result.error().description()));
+}
+
+QCoro::Task<> K8sYamlPanel::applyThroughActions(QString text, quint64 generation)
+{
+    QPointer<K8sYamlPanel> self = this;
+    m_busy = true;
+    m_apply->setEnabled(false);
+    setStatus(u"Applying…"_s, false);
+    const QPointer<KubernetesActionService> actions = m_actions;
+    QCoro::Task<K8sYamlApplyResult> applying =
+        actions->applyYAML({m_clusterId, m_object, m_loadedText, text, false});
+    const K8sYamlApplyResult result = co_await applying;
+    if (!self || generation != m_generation)
+        co_return;
+    if (result)
+        m_loadedText = text;
+    finishApply(result ? std::expected<QString, QString>(*result)
+                       : std::expected<QString, QString>(std::unexpect, result.error().description()));
+}
+
+void K8sYamlPanel::finishApply(const std::expected<QString, QString> &outcome)
+{
     m_busy = false;
     m_apply->setEnabled(true);
-    if (!result) {
-        setStatus(result.error().description(), true);
-        emit applied(false);
-        co_return;
-    }
-    setStatus(QStringLiteral("Applied"), false);
-    emit applied(true);
+    const QString status = outcome ? u"✓ "_s + *outcome : u"✗ "_s + outcome.error();
+    setStatus(status, !outcome);
+    // The toast goes after a while unless something newer replaced it.
+    QTimer::singleShot(3000, this, [this, status] {
+        if (m_status->text() == status)
+            setStatus({}, false);
+    });
+    emit applied(bool(outcome));
 }
 
 void K8sYamlPanel::setStatus(const QString &text, bool isError)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/client/KubernetesAPIClient.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,8 +15,9 @@ class QPushButton;
 namespace obre {
 
 // An object's YAML as the server has it, editable; "Apply" replaces the object with the
-// edited text through the client's write (audited). On a PROD cluster the user first types
-// the environment's name.
+// edited text through the action service (confirmed and gated on PROD, audited); without
+// one, through the client's write after a typed confirmation on PROD. Ctrl+R loads the text
+// again; a reload that fails keeps the text on screen and says so.
 class K8sYamlPanel : public QWidget {
     Q_OBJECT
 public:
@@ -25,9 +27,13 @@ public:
 
     K8sYamlPanel(TypedConfirmation confirm, QWidget *parent = nullptr);
 
+    // Applies go through `actions` for the cluster from now on.
+    void setActions(KubernetesActionService *actions, const QUuid &clusterId);
     // Shows an object (path as the API names it); loads its YAML.
     void show(KubernetesAPIClient *client, const K8sWrite &object, bool isProduction);
     void apply();
+    // Loads the shown object's text again, keeping the current one until the new one arrives.
+    void reload();
 
     QPlainTextEdit *editor() const { return m_editor; }
     QLabel *status() const { return m_status; }
@@ -41,9 +47,14 @@ signals:
 private:
     QCoro::Task<> load(quint64 generation);
     QCoro::Task<> write(QByteArray body, quint64 generation);
+    QCoro::Task<> applyThroughActions(QString text, quint64 generation);
+    void finishApply(const std::expected<QString, QString> &outcome);
     void setStatus(const QString &text, bool isError);
 
     TypedConfirmation m_confirm;
+    QPointer<KubernetesActionService> m_actions;
+    QUuid m_clusterId;
+    QString m_loadedText;
     QPointer<KubernetesAPIClient> m_client;
     K8sWrite m_object;
     bool m_production = false;

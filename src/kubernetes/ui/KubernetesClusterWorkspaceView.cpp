@@ -451,6 +451,7 @@ void KubernetesClusterWorkspaceView::updateDrawer()
     services.portForwards = m_services.portForwards;
     services.client = m_services.client;
     services.confirm = m_services.confirmTyped;
+    services.actions = m_services.actions;
     services.isProduction = [this](const QUuid &) {
         const auto record = m_state->record();
         return record && record->environmentId == EnvironmentID::prod;

@@ -344,7 +344,7 @@ QCoro::Task<K8sActionResult> KubernetesActionService::uncordon(QUuid clusterId, 
 
 QCoro::Task<std::optional<K8sActionError>> KubernetesActionService::admit(Request request)
 {
-    if (!client(request.target.clusterId)) {
+    if (request.needsClient && !client(request.target.clusterId)) {
         refuse(request, {K8sActionError::Kind::notConnected, {}});
         co_return std::optional<K8sActionError>(K8sActionError{K8sActionError::Kind::notConnected, {}});
     }
@@ -557,6 +557,12 @@ void KubernetesActionService::conclude(const Request &request, const QUuid &oper
 
 void KubernetesActionService::audit(const Request &request, AuditResult result, const std::optional<QString> &error)
 {
+    audit(request, result, request.title, error, {});
+}
+
+void KubernetesActionService::audit(const Request &request, AuditResult result, const QString &message,
+                                    const std::optional<QString> &error, QMap<QString, QString> details)
+{
     const Context where = context(request.target.clusterId);
     K8sAuditEvent event;
     event.action = request.auditAction;
@@ -567,8 +573,9 @@ void KubernetesActionService::audit(const Request &request, AuditResult result, 
     event.environment = displayName(where.environment);
     event.result = result;
     event.severity = result == AuditResult::success ? AuditSeverity::info : AuditSeverity::warning;
-    event.message = request.title;
+    event.message = message;
     event.error = error;
+    event.details = std::move(details);
     recordK8sAudit(m_environment.audit ? *m_environment.audit : AuditLogStore::shared(), std::move(event));
 }
 

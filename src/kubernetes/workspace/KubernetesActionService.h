@@ -50,6 +50,19 @@ struct K8sActionError {
 
 using K8sActionResult = std::expected<void, K8sActionError>;
 
+// An edited object's YAML to send: an update replaces the object at `object.path` with a PUT
+// through the cluster's client; a create hands the text to `kubectl apply -f -`.
+struct K8sYamlApply {
+    QUuid clusterId;
+    K8sWrite object; // path, kind, namespace and name of the object (of the template on create)
+    QString oldText; // the text as loaded, for the change summary
+    QString text;
+    bool create = false;
+};
+
+// The result line kubectl printed on a create, "Applied successfully" on an update.
+using K8sYamlApplyResult = std::expected<QString, K8sActionError>;
+
 // What the last drain did, for its report and the benchmark.
 struct K8sDrainStats {
     int selected = 0;  // pods the drain meant to evict
@@ -81,6 +94,10 @@ public:
         ProdForwardGate prodGate;
         std::function<QDateTime()> clock; // now, when none
         int drainParallelism = 5;         // evictions in flight at once
+        // Where kubectl is (none: not installed) and a cluster's kubeconfig file; when unset,
+        // the PATH search and the cluster's snapshot.
+        std::function<std::optional<QString>()> kubectlPath;
+        std::function<QString(const QUuid &clusterId)> kubeconfigPath;
     };
 
     explicit KubernetesActionService(QObject *parent = nullptr);
@@ -103,6 +120,11 @@ public:
     // at a time.
     QCoro::Task<K8sActionResult> drain(QUuid clusterId, QString node);
 
+    // Sends edited YAML (see K8sYamlApply). On PROD the user types the environment's name and
+    // the PROD gate is asked first. Audited as "yaml_applied" with a change summary whose diff
+    // never holds a Secret's values; an apply to a disconnected cluster fails and is audited.
+    QCoro::Task<K8sYamlApplyResult> applyYAML(K8sYamlApply apply);
+
     const K8sDrainStats &lastDrain() const { return m_lastDrain; }
 
     // The API path of an object of a kind word (the collection without a name).
@@ -118,6 +140,7 @@ private:
         QString verb;        // "Delete", for the confirmation and the gate
         QString auditAction; // "resource_deleted"
         bool destructive = false;
+        bool needsClient = true; // refused at once when the cluster has no live connection
         Write write = Write::mergePatch;
         QString path;
         QJsonObject body;
@@ -136,6 +159,9 @@ private:
     K8sActionResult refuse(const Request &request, K8sActionError error);
     void conclude(const Request &request, const QUuid &operation, const std::optional<K8sActionError> &error);
     void audit(const Request &request, AuditResult result, const std::optional<QString> &error);
+    void audit(const Request &request, AuditResult result, const QString &message, const std::optional<QString> &error,
+               QMap<QString, QString> details);
+    QCoro::Task<std::expected<QString, QString>> runKubectlApply(QUuid clusterId, QString text);
     QDateTime now() const;
 
     Environment m_environment;

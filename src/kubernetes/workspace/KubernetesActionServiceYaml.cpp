@@ -1,0 +1,146 @@
+#include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/K8sOperations.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
+#include "kubernetes/workspace/YAMLChangeSummary.h"
+#include "logging/AppLogger.h"
+#include "platform/ProcessRunner.h"
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int auditedPaths = 3;
+
+QString nonEmptyLineCount(const QString &text)
+{
+    qsizetype count = 0;
+    for (const QStringView line : QStringView(text).split(u'\n'))
+        count += line.isEmpty() ? 0 : 1;
+    return QString::number(count);
+}
+
+QString firstLine(const QByteArray &output)
+{
+    for (const QString &line : QString::fromUtf8(output).split(u'\n'))
+        if (!line.isEmpty())
+            return line;
+    return u"applied"_s;
+}
+
+} // namespace
+
+QCoro::Task<std::expected<QString, QString>> KubernetesActionService::runKubectlApply(QUuid clusterId, QString text)
+{
+    using Outcome = std::expected<QString, QString>;
+    const std::optional<QString> kubectl =
+        m_environment.kubectlPath ? m_environment.kubectlPath() : K8sDebugLog::kubectlPath();
+    if (!kubectl)
+        co_return Outcome(std::unexpect, u"kubectl not found in PATH"_s);
+    KubernetesStore &store = m_environment.store ? *m_environment.store : KubernetesStore::shared();
+    const std::optional<KubernetesClusterRecord> record = store.cluster(clusterId);
+    if (!record)
+        co_return Outcome(std::unexpect, u"kubeconfig missing for this cluster"_s);
+    ProcessSpec spec;
+    spec.program = *kubectl;
+    spec.arguments = {u"apply"_s, u"-f"_s, u"-"_s,
+                      u"--kubeconfig="_s
+                          + (m_environment.kubeconfigPath ? m_environment.kubeconfigPath(clusterId)
+                                                          : KubeconfigSnapshot::filePath(clusterId)),
+                      u"--context="_s + record->contextName};
+    spec.input = text.toUtf8();
+    spec.timeout = std::chrono::minutes(2);
+    QCoro::Task<ProcessResult> running = ProcessRunner::run(std::move(spec));
+    const ProcessResult process = co_await running;
+    if (process.exit == ProcessExit::failedToStart)
+        co_return Outcome(std::unexpect, process.errorText);
+    if (process.exit == ProcessExit::timedOut)
+        co_return Outcome(std::unexpect, u"kubectl did not finish within two minutes"_s);
+    if (process.succeeded())
+        co_return Outcome(firstLine(process.standardOutput));
+    const QString error = QString::fromUtf8(process.standardError).trimmed();
+    co_return Outcome(std::unexpect, error.isEmpty() ? u"kubectl exit %1"_s.arg(process.exitCode) : error);
+}
+
+QCoro::Task<K8sYamlApplyResult> KubernetesActionService::applyYAML(K8sYamlApply apply)
+{
+    Request request;
+    request.target = {apply.clusterId, apply.object.kind, apply.object.namespaceName, apply.object.name};
+    request.verb = u"Apply"_s;
+    request.title = u"Apply YAML to %1 %2"_s.arg(apply.object.kind, apply.object.name);
+    request.auditAction = u"yaml_applied"_s;
+    request.destructive = context(apply.clusterId).environment == EnvironmentID::prod;
+    request.needsClient = false; // a disconnected update is reported below, with its own message
+
+    const QString failedMessage =
+        apply.create ? u"YAML apply failed"_s : u"YAML apply failed for "_s + apply.object.name;
+    QMap<QString, QString> details{{u"mode"_s, apply.create ? u"create"_s : u"update"_s}};
+    if (!apply.create)
+        details.insert(u"path"_s, apply.object.path);
+    const QUuid operation = operations().begin(request.title, request.target.kind, request.target.name);
+    AppLogger &logger = m_environment.logger ? *m_environment.logger : AppLogger::shared();
+    const QString logLine = u"K8s %1 '%2' — %3"_s.arg(request.target.kind, request.target.name, request.title);
+    auto fail = [&](K8sActionError error) {
+        operations().finish(operation, error.description());
+        logger.warning(logLine + u" failed: "_s + error.description(), LogSource::kubernetes);
+        audit(request, AuditResult::failure, failedMessage, error.description(), details);
+        return K8sYamlApplyResult(std::unexpect, std::move(error));
+    };
+    auto succeed = [&](const QString &message, QMap<QString, QString> more, QString result) {
+        operations().finish(operation, {});
+        logger.activity(logLine, LogSource::kubernetes);
+        audit(request, AuditResult::success, message, std::nullopt, std::move(more));
+        return K8sYamlApplyResult(std::move(result));
+    };
+    const bool connected = client(apply.clusterId) != nullptr;
+    if (!apply.create && !connected)
+        co_return fail({K8sActionError::Kind::notConnected, {}});
+
+    QCoro::Task<std::optional<K8sActionError>> admitting = admit(request);
+    if (const std::optional<K8sActionError> refused = co_await admitting) {
+        operations().finish(operation, refused->description());
+        co_return K8sYamlApplyResult(std::unexpect, *refused);
+    }
+
+    if (apply.create) {
+        QCoro::Task<std::expected<QString, QString>> running = runKubectlApply(apply.clusterId, apply.text);
+        const std::expected<QString, QString> outcome = co_await running;
+        if (!outcome)
+            co_return fail({K8sActionError::Kind::request, outcome.error()});
+        details.insert(u"summary"_s, *outcome);
+        details.insert(u"lines_added"_s, nonEmptyLineCount(apply.text));
+        details.insert(u"diff"_s, yamlCreateDiff(apply.text));
+        co_return succeed(u"Created YAML resource: "_s + *outcome, details, *outcome);
+    }
+
+    // The confirmation may have taken a while: the connection may be gone since.
+    KubernetesAPIClient *client = this->client(apply.clusterId);
+    if (!client)
+        co_return fail({K8sActionError::Kind::notConnected, {}});
+    QCoro::Task<K8sResult<K8sBody>> sending = client->putYAML(apply.object, apply.text.toUtf8());
+    const K8sResult<K8sBody> answer = co_await sending;
+    if (!answer)
+        co_return fail({K8sActionError::Kind::request, answer.error().description()});
+
+    const YAMLChangeSummary summary = yamlChangeSummary(apply.oldText, apply.text);
+    QString named = u"no field-path change detected"_s;
+    if (!summary.changedPaths.isEmpty()) {
+        named = summary.changedPaths.mid(0, auditedPaths).join(u", "_s);
+        if (summary.changedPaths.size() > auditedPaths)
+            named += u" …"_s;
+        details.insert(u"changed_fields"_s, summary.changedPaths.join(u", "_s));
+    }
+    details.insert(u"lines_added"_s, QString::number(summary.linesAdded));
+    details.insert(u"lines_removed"_s, QString::number(summary.linesRemoved));
+    if (!summary.diff.isEmpty())
+        details.insert(u"diff"_s, summary.diff);
+    const QString message = u"Edited %1 — %2  (+%3/-%4 lines)"_s.arg(apply.object.name, named)
+                                .arg(summary.linesAdded)
+                                .arg(summary.linesRemoved);
+    co_return succeed(message, details, u"Applied successfully"_s);
+}
+
+} // namespace obre
