@@ -136,6 +136,14 @@ private slots:
         wizard.findChild<QPushButton *>(QStringLiteral("environment-staging"))->click();
         QCOMPARE(state.details().environment, EnvironmentID::staging);
         shot(wizard, QStringLiteral("screenshot-import-3-details"));
+        // In a small window (900×500) the sheet shrinks and the step scrolls; the keys stay with it.
+        wizard.resize(620, 440);
+        wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        details->usernameField()->setFocus();
+        shot(wizard, QStringLiteral("screenshot-import-3-details-small"));
+        QVERIFY(wizard.isAncestorOf(QApplication::focusWidget()));
+        wizard.resize(840, 640);
 
         next->click();
         QCOMPARE(state.step(), ImageImportStep::review);

@@ -315,7 +315,7 @@ private slots:
         // A used value far above a tiny hard limit still prints a whole percentage.
         QCOMPARE(runTexts(row.extraAt(columnOf(K8sResource::resourceQuotas, "memLim"))),
                  (QStringList{"1Ei/1m", "10000%"}));
-        // The status's hard map hides the spec's: pods is not limited.
+        // The hard limits the status reports win over the requested ones: pods is not limited.
         const int pods = columnOf(K8sResource::resourceQuotas, "pods");
         QCOMPARE(row.texts.at(pods), "\u2014");
         QCOMPARE(int(row.styles.at(pods).opacity), 50);

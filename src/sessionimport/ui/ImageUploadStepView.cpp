@@ -217,7 +217,9 @@ QString ImageUploadStepView::pasteNotice() const
 
 void ImageUploadStepView::refresh()
 {
-    if (QAbstractButton *current = m_types->button(int(m_state.sessionType() == SessionType::rdp ? SessionType::rdp : SessionType::ssh)))
+    // Every type but RDP is shown as SSH.
+    const SessionType shown = m_state.sessionType() == SessionType::rdp ? SessionType::rdp : SessionType::ssh;
+    if (QAbstractButton *current = m_types->button(int(shown)))
         current->setChecked(true);
     if (m_dropZone) {
         const bool dragging = m_state.isDragging();

@@ -8,8 +8,6 @@
 class QButtonGroup;
 class QLabel;
 class QMimeData;
-class QPushButton;
-class QStackedLayout;
 class QTimer;
 
 namespace obre {

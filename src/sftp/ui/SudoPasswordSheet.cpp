@@ -89,7 +89,6 @@ SudoPasswordSheet::SudoPasswordSheet(const SFTPItem &item, const Session &sessio
     m_password->setObjectName(u"sudoPassword"_s);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setPlaceholderText(u"Sudo password"_s);
-    m_password->setAttribute(Qt::WA_MacShowFocusRect);
     connect(m_password, &QLineEdit::textChanged, this, &SudoPasswordSheet::refresh);
     connect(m_password, &QLineEdit::returnPressed, this, &SudoPasswordSheet::submit);
     column->addWidget(m_password);
