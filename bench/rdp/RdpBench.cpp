@@ -12,11 +12,14 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include <functional>
@@ -35,9 +38,14 @@ World *world = nullptr;
 
 bool waitFor(const std::function<bool()> &done, int ms = 60000)
 {
+    // Sleeps in the event loop between checks: a spinning processEvents would be counted as the
+    // UI thread's own work per picture.
     const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!done() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(std::clamp<qint64>(deadline.remainingTime(), 0, 5), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     return done();
 }
 
