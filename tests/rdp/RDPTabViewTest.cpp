@@ -13,9 +13,11 @@
 #include "rdp/RDPSessionManager.h"
 #include "rdp/session/RDPSession.h"
 #include "rdp/ui/RDPDesktopWidget.h"
+#include "rdp/ui/RDPGlyphs.h"
 #include "rdp/ui/RDPInfoPanel.h"
 #include "rdp/ui/RDPSessionSurface.h"
 #include "rdp/ui/RDPSessionView.h"
+#include "rdp/ui/RDPSpecialKeys.h"
 #include "rdp/ui/RDPToolbar.h"
 #include "security/VaultKeychain.h"
 #include "security/VaultSettings.h"
@@ -457,6 +459,38 @@ private slots:
         QCOMPARE(RDPInfoPanel::connectedForText(-4), QStringLiteral("00:00"));
     }
 
+    void glyphsFollowTheirFields()
+    {
+        for (const QString &label : {u"Win"_s, u"WIN"_s, u"win"_s})
+            QVERIFY2(RDPKeyCap::showsLogo(label), qPrintable(label));
+        for (const QString &label : {u"\u229E Win"_s, u"Windows"_s, u"Ctrl"_s})
+            QVERIFY2(!RDPKeyCap::showsLogo(label), qPrintable(label));
+        const RDPKeyCap shortCap(u"Esc"_s), longCap(u"A very long key name"_s);
+        QCOMPARE(shortCap.sizeHint().height(), 24);
+        QCOMPARE(longCap.sizeHint().height(), 24);
+        QVERIFY(longCap.sizeHint().width() > shortCap.sizeHint().width() + 60);
+        QCOMPARE(windowsLogoGap(14), 1.05);
+        QCOMPARE(windowsLogoGap(10), 1.0);
+
+        using Q = RDPConnectionQuality;
+        const struct {
+            std::optional<Q> quality;
+            int lit;
+            QString colour;
+            QString label;
+        } bars[] = {{Q::excellent, 4, u"#34c759"_s, u"Excellent"_s}, {Q::good, 3, u"#8bc34a"_s, u"Good"_s},
+                    {Q::degraded, 2, u"#f59e0b"_s, u"Degraded"_s},   {Q::poor, 1, u"#f87171"_s, u"Poor"_s},
+                    {std::nullopt, 0, QString(), u"Measuring"_s}};
+        for (const auto &row : bars) {
+            QCOMPARE(RDPSignalBars::litBars(row.quality), row.lit);
+            QCOMPARE(RDPSignalBars::colour(row.quality).isValid() ? RDPSignalBars::colour(row.quality).name() : QString(),
+                     row.colour);
+            RDPSignalBars glyph;
+            glyph.setQuality(row.quality);
+            QCOMPARE(glyph.accessibleName(), row.label);
+        }
+    }
+
     void powerActionsReportOnlyDeliveredCommands()
     {
         TabRig rig;
@@ -484,11 +518,25 @@ private slots:
 
         // Task Manager sends Ctrl+Shift+Esc and is audited.
         rig.driver().keys.clear();
-        for (QAction *action : toolbar->inputMenu()->actions())
-            if (action->text().startsWith(u"Task Manager"_s))
-                action->trigger();
+        auto *input = rig.find<QPushButton>(QStringLiteral("RDPInputButton"));
+        QVERIFY(input);
+        QTest::mouseClick(input, Qt::LeftButton);
+        RDPSpecialKeysPopover *keys = toolbar->specialKeys();
+        QTRY_VERIFY_WITH_TIMEOUT(keys->isVisible(), deadlineMs);
+        test::saveShot(*keys, QStringLiteral("rdp-special-keys"));
+        QPushButton *taskManager = keys->row(QStringLiteral("Task Manager"));
+        QVERIFY(taskManager);
+        QCOMPARE(taskManager->toolTip(), QStringLiteral("Opens Task Manager on the remote desktop"));
+        QTest::mouseClick(taskManager, Qt::LeftButton);
         QVERIFY(rig.driver().keys.contains(std::pair{0, 0x01}));
         QCOMPARE(rig.audit.recentEvents().first().action, QStringLiteral("rdp_open_task_manager"));
+        QVERIFY(!keys->isVisible());
+        // Keys that are not audited leave no record.
+        const qsizetype recorded = rig.audit.recentEvents().size();
+        QTest::mouseClick(input, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(keys->isVisible(), deadlineMs);
+        QTest::mouseClick(keys->row(QStringLiteral("Escape")), Qt::LeftButton);
+        QCOMPARE(rig.audit.recentEvents().size(), recorded);
     }
 };
 

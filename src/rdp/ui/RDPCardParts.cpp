@@ -23,26 +23,6 @@ namespace obre {
 
 using namespace Qt::StringLiterals;
 
-WindowsLogo::WindowsLogo(const QColor &tint, QWidget *parent)
-    : QWidget(parent)
-    , m_tint(tint)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-}
-
-void WindowsLogo::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal gap = std::max(1.0, width() * 0.075);
-    const qreal side = (std::min(width(), height()) - gap) / 2;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_tint);
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 2; ++column)
-            painter.drawRoundedRect(QRectF(column * (side + gap), row * (side + gap), side, side), 1.5, 1.5);
-}
-
 namespace rdpCard {
 
 QString endpoint(const Session &session)

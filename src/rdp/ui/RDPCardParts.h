@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rdp/ui/RDPGlyphs.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -12,18 +14,6 @@ class QVBoxLayout;
 namespace obre {
 
 struct Session;
-
-// The Windows logo of the modern era: four rounded squares in a two-by-two grid.
-class WindowsLogo : public QWidget {
-public:
-    explicit WindowsLogo(const QColor &tint, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor m_tint;
-};
 
 namespace rdpCard {
 

@@ -6,6 +6,8 @@
 #include "rdp/RDPAuditEvents.h"
 #include "rdp/session/RDPSession.h"
 #include "rdp/ui/RDPCardParts.h"
+#include "rdp/ui/RDPGlyphs.h"
+#include "rdp/ui/RDPSpecialKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,27 +23,6 @@ using namespace Qt::StringLiterals;
 using Case = RDPConnectionState::Case;
 
 namespace {
-
-struct SpecialKey {
-    QString keys;
-    QString title;
-    QString tooltip;
-    void (RDPSession::*send)();
-};
-
-const QList<SpecialKey> &specialKeys()
-{
-    static const QList<SpecialKey> keys{
-        {u"Ctrl + Alt + Del"_s, u"Ctrl + Alt + Del"_s, u"Secure Attention Sequence \u2014 brings up the security screen"_s,
-         &RDPSession::sendCtrlAltDel},
-        {u"Ctrl + Shift + Esc"_s, u"Task Manager"_s, u"Opens Task Manager on the remote desktop"_s,
-         &RDPSession::openTaskManager},
-        {u"Win"_s, u"Windows Key"_s, u"Sends the Windows / Start key"_s, &RDPSession::sendWindowsKey},
-        {u"Alt + Tab"_s, u"Alt + Tab"_s, u"Cycle windows on the remote desktop"_s, &RDPSession::sendAltTab},
-        {u"Esc"_s, u"Escape"_s, u"Sends the Escape key"_s, &RDPSession::sendEscape},
-    };
-    return keys;
-}
 
 QString qualityWord(RDPConnectionQuality quality)
 {
@@ -93,28 +74,31 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(6);
 
-    QPushButton *input = barButton(u"Input"_s, u"keyboard"_s, plainStyle);
+    // The label is a row of its own (keyboard, "Input", chevron): the button draws only its frame.
+    QPushButton *input = barButton(QString(), QString(), plainStyle + u"QPushButton { padding: 0; }"_s);
     input->setObjectName(u"RDPInputButton"_s);
     input->setToolTip(u"Send a special key sequence to the remote session"_s);
-    m_inputMenu = new QMenu(input);
-    for (const SpecialKey &key : specialKeys()) {
-        QAction *action = m_inputMenu->addAction(key.title + u"\t"_s + key.keys);
-        action->setToolTip(key.tooltip);
-        connect(action, &QAction::triggered, this, [this, key] {
-            if (!m_engine)
-                return;
-            const bool live = m_engine->state().state == Case::connected;
-            (m_engine.data()->*key.send)();
-            if (!live || !m_audit)
-                return;
-            if (key.send == &RDPSession::sendCtrlAltDel)
-                RDPAuditEvents::ctrlAltDelSent(*m_audit, m_session);
-            else if (key.send == &RDPSession::openTaskManager)
-                RDPAuditEvents::taskManagerOpened(*m_audit, m_session);
-        });
-    }
-    m_inputMenu->setToolTipsVisible(true);
-    input->setMenu(m_inputMenu);
+    auto *inputLabel = new QHBoxLayout(input);
+    inputLabel->setContentsMargins(9, 4, 9, 4);
+    inputLabel->setSpacing(5);
+    auto *keyboard = new QLabel;
+    keyboard->setPixmap(Symbols::icon(u"keyboard"_s, QColor(u"#E8E8E8"_s)).pixmap(12, 12));
+    inputLabel->addWidget(keyboard);
+    inputLabel->addWidget(sheetParts::text(u"Input"_s, 11, u"#E8E8E8"_s, QFont::Medium));
+    auto *chevron = new QLabel;
+    chevron->setPixmap(Symbols::icon(u"chevron.down"_s, QColor(u"#A0A0A0"_s)).pixmap(8, 8));
+    inputLabel->addWidget(chevron);
+    for (QLabel *part : input->findChildren<QLabel *>())
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    input->setMinimumSize(inputLabel->sizeHint());
+    m_specialKeys = new RDPSpecialKeysPopover(input);
+    connect(input, &QPushButton::clicked, this, [this, input] {
+        if (m_specialKeys->isVisible())
+            m_specialKeys->hide();
+        else
+            m_specialKeys->showBelow(input);
+    });
+    connect(m_specialKeys, &RDPSpecialKeysPopover::chosen, this, &RDPToolbar::sendSpecialKey);
     row->addWidget(input);
 
     QPushButton *actions = barButton(u"Actions"_s, u"power"_s, plainStyle);
@@ -138,11 +122,19 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     row->addWidget(m_notice);
     row->addStretch(1);
 
-    m_quality = new QLabel;
+    m_quality = new QFrame;
     m_quality->setObjectName(u"RDPQualityChip"_s);
-    m_quality->setStyleSheet(pillStyle(u"#191A1B"_s, u"#34373F"_s, u"#A0A0A0"_s));
-    row->addWidget(m_quality);
+    m_quality->setAttribute(Qt::WA_StyledBackground);
+    m_quality->setStyleSheet(u"QFrame#RDPQualityChip { background: #191A1B; border: 0.5px solid #34373F; border-radius: 9px; }"_s);
+    auto *chip = new QHBoxLayout(m_quality);
+    chip->setContentsMargins(7, 3, 7, 3);
+    chip->setSpacing(5);
+    m_bars = new RDPSignalBars;
+    chip->addWidget(m_bars, 0, Qt::AlignVCenter);
+    m_qualityText = sheetParts::text(QString(), 11, u"#A0A0A0"_s, QFont::Medium);
+    chip->addWidget(m_qualityText);
     m_quality->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(m_quality);
     m_capture = new QLabel;
     m_capture->setObjectName(u"RDPCapturePill"_s);
     m_capture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -164,7 +156,7 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     connect(full, &QPushButton::clicked, this, &RDPToolbar::fullScreenRequested);
     row->addWidget(full);
     QPushButton *disconnect = barButton(u"Disconnect"_s, QString(),
-                                        u"QPushButton { color: white; background: rgba(248,113,113,0.9); border: none; "
+                                        u"QPushButton { color: white; background: rgba(248,113,113,0.9); border: 0.5px solid transparent; "
                                         "border-radius: 11px; padding: 4px 10px; font-size: 11px; font-weight: 600; }"_s);
     disconnect->setObjectName(u"RDPDisconnectButton"_s);
     connect(disconnect, &QPushButton::clicked, this, [this] {
@@ -180,6 +172,20 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     refresh();
 }
 
+void RDPToolbar::sendSpecialKey(const RDPSpecialKey &key)
+{
+    if (!m_engine)
+        return;
+    const bool live = m_engine->state().state == Case::connected;
+    (m_engine.data()->*key.send)();
+    if (!live || !m_audit || !key.audited)
+        return;
+    if (key.send == &RDPSession::sendCtrlAltDel)
+        RDPAuditEvents::ctrlAltDelSent(*m_audit, m_session);
+    else
+        RDPAuditEvents::taskManagerOpened(*m_audit, m_session);
+}
+
 void RDPToolbar::refresh()
 {
     if (!m_engine)
@@ -189,13 +195,17 @@ void RDPToolbar::refresh()
     m_quality->setVisible(showQuality);
     if (showQuality) {
         const QString text = QString::number(*rtt) + u" ms"_s;
-        m_quality->setText(text);
+        m_qualityText->setText(text);
+        // Sized at once, so the row does not wait for a second layout pass to make room.
+        const QMargins margins = m_quality->layout()->contentsMargins();
+        m_quality->setFixedWidth(margins.left() + m_bars->width() + m_quality->layout()->spacing()
+                                 + m_qualityText->fontMetrics().horizontalAdvance(text) + margins.right() + 2);
+        const auto quality = m_engine->connectionQuality();
+        m_bars->setQuality(quality);
         QString tip = u"Network round-trip time: "_s + text;
-        if (const auto quality = m_engine->connectionQuality())
+        if (quality)
             tip += u" \u2014 "_s + qualityWord(*quality);
         m_quality->setToolTip(tip);
-        // The style sheet's padding and outline come on top of the text.
-        m_quality->setFixedWidth(m_quality->fontMetrics().horizontalAdvance(text) + 20);
     }
     const bool captured = m_engine->inputCaptured();
     m_capture->setText(captured ? u"<span style='color:#34C759'>\u25CF</span> Input captured"_s

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QFrame;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -13,6 +14,9 @@ namespace obre {
 
 class AuditLogStore;
 class RDPSession;
+class RDPSignalBars;
+class RDPSpecialKeysPopover;
+struct RDPSpecialKey;
 
 // The remote power actions; each types a command into the remote Run box.
 enum class RDPPowerAction { signOut, restart, shutDown };
@@ -24,7 +28,7 @@ class RDPToolbar : public QWidget {
 public:
     RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore *audit, QWidget *parent = nullptr);
 
-    QMenu *inputMenu() const { return m_inputMenu; }
+    RDPSpecialKeysPopover *specialKeys() const { return m_specialKeys; }
     QMenu *actionsMenu() const { return m_actionsMenu; }
     // Runs a power action without asking (the menu asks first); the outcome is audited and
     // shown once the engine says whether every key arrived.
@@ -42,15 +46,18 @@ signals:
 
 private:
     void refresh();
+    void sendSpecialKey(const RDPSpecialKey &key);
     void confirmPowerAction(RDPPowerAction action);
     void showNotice(const QString &text, bool failed);
 
     Session m_session;
     QPointer<RDPSession> m_engine;
     AuditLogStore *m_audit = nullptr;
-    QMenu *m_inputMenu = nullptr;
+    RDPSpecialKeysPopover *m_specialKeys = nullptr;
     QMenu *m_actionsMenu = nullptr;
-    QLabel *m_quality = nullptr;
+    QFrame *m_quality = nullptr;
+    RDPSignalBars *m_bars = nullptr;
+    QLabel *m_qualityText = nullptr;
     QLabel *m_capture = nullptr;
     QLabel *m_notice = nullptr;
 };

@@ -1,0 +1,238 @@
+#include "rdp/ui/RDPGlyphs.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <array>
+
+namespace obre {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int capHeight = 24;
+constexpr int capPadding = 10;
+constexpr int logoSide = 14;
+
+QFont capFont(const QFont &base)
+{
+    QFont font = base;
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+void paintMark(QPainter &painter, const QRectF &frame, const std::array<QColor, 4> &panes)
+{
+    const qreal side = std::min(frame.width(), frame.height());
+    const QRectF square(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side);
+    const qreal gap = windowsLogoGap(side);
+    const qreal pane = (side - gap) / 2;
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 4; ++i) {
+        painter.setBrush(panes.at(i));
+        painter.drawRoundedRect(QRectF(square.left() + (i % 2) * (pane + gap), square.top() + (i / 2) * (pane + gap),
+                                       pane, pane),
+                                1.5, 1.5);
+    }
+}
+
+const std::array<QColor, 4> classicPanes{QColor(u"#F35325"_s), QColor(u"#7FBA00"_s), QColor(u"#00A4EF"_s),
+                                         QColor(u"#FFB900"_s)};
+
+} // namespace
+
+QString windowsEraAsset(WindowsEra era)
+{
+    switch (era) {
+    case WindowsEra::modern:
+    case WindowsEra::classic:
+        return {};
+    case WindowsEra::win11:
+        return u"platform_windows11"_s;
+    case WindowsEra::win10:
+        return u"platform_windows10"_s;
+    case WindowsEra::winServer:
+        return u"platform_windows_server"_s;
+    case WindowsEra::win7:
+        return u"platform_windows7"_s;
+    case WindowsEra::winXP:
+        return u"platform_windowsxp"_s;
+    case WindowsEra::win95:
+        return u"platform_windows95"_s;
+    }
+    return {};
+}
+
+qreal windowsLogoGap(qreal width)
+{
+    return std::max(1.0, width * 0.075);
+}
+
+WindowsLogo::WindowsLogo(const QColor &tint, WindowsEra era, QWidget *parent)
+    : QWidget(parent)
+    , m_tint(tint)
+    , m_era(era)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void WindowsLogo::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QString asset = windowsEraAsset(m_era);
+    if (!asset.isEmpty()) {
+        const QString path = u":/assets/"_s + asset + u".svg"_s;
+        if (QFile::exists(path)) {
+            QSvgRenderer renderer(path);
+            QSizeF size = renderer.defaultSize();
+            size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
+            renderer.render(&painter, QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+            return;
+        }
+    }
+    if (m_era == WindowsEra::modern)
+        paintMark(painter, QRectF(rect()), {m_tint, m_tint, m_tint, m_tint});
+    else
+        paintMark(painter, QRectF(rect()), classicPanes);
+}
+
+RDPKeyCap::RDPKeyCap(const QString &label, QWidget *parent)
+    : QWidget(parent)
+    , m_label(label)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(label);
+}
+
+bool RDPKeyCap::showsLogo(const QString &label)
+{
+    return label.toLower() == u"win"_s;
+}
+
+QSize RDPKeyCap::sizeHint() const
+{
+    const int content = showsLogo(m_label) ? logoSide : QFontMetrics(capFont(font())).horizontalAdvance(m_label);
+    return {content + 2 * capPadding, capHeight};
+}
+
+void RDPKeyCap::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF cap = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(cap, 5, 5);
+    painter.fillPath(shape, QColor(u"#191A1B"_s));
+    // Both outlines lie inside the cap's edge.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(u"#34373F"_s), 1));
+    painter.drawRoundedRect(cap.adjusted(0.5, 0.5, -0.5, -0.5), 4.5, 4.5);
+    QColor highlight(Qt::white);
+    highlight.setAlphaF(0.08);
+    painter.setPen(QPen(highlight, 0.5));
+    painter.drawRoundedRect(cap.adjusted(0.75, 0.75, -0.75, -0.75), 4.5, 4.5);
+    if (showsLogo(m_label)) {
+        const QColor tint(u"#E8E8E8"_s);
+        paintMark(painter, QRectF((width() - logoSide) / 2.0, (height() - logoSide) / 2.0, logoSide, logoSide),
+                  {tint, tint, tint, tint});
+        return;
+    }
+    painter.setFont(capFont(font()));
+    painter.setPen(QColor(u"#E8E8E8"_s));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_label);
+}
+
+RDPSignalBars::RDPSignalBars(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    // Four bars 2.5 wide, 1.5 apart; the tallest is 9 high.
+    setFixedSize(15, 9);
+    setAccessibleName(label(std::nullopt));
+}
+
+void RDPSignalBars::setQuality(std::optional<RDPConnectionQuality> quality)
+{
+    if (quality == m_quality)
+        return;
+    m_quality = quality;
+    setAccessibleName(label(quality));
+    update();
+}
+
+int RDPSignalBars::litBars(std::optional<RDPConnectionQuality> quality)
+{
+    if (!quality)
+        return 0;
+    switch (*quality) {
+    case RDPConnectionQuality::excellent:
+        return 4;
+    case RDPConnectionQuality::good:
+        return 3;
+    case RDPConnectionQuality::degraded:
+        return 2;
+    case RDPConnectionQuality::poor:
+        return 1;
+    }
+    return 0;
+}
+
+QColor RDPSignalBars::colour(std::optional<RDPConnectionQuality> quality)
+{
+    if (!quality)
+        return {};
+    switch (*quality) {
+    case RDPConnectionQuality::excellent:
+        return QColor(u"#34C759"_s);
+    case RDPConnectionQuality::good:
+        return QColor(u"#8BC34A"_s);
+    case RDPConnectionQuality::degraded:
+        return QColor(u"#F59E0B"_s);
+    case RDPConnectionQuality::poor:
+        return QColor(u"#F87171"_s);
+    }
+    return {};
+}
+
+QString RDPSignalBars::label(std::optional<RDPConnectionQuality> quality)
+{
+    if (!quality)
+        return u"Measuring"_s;
+    switch (*quality) {
+    case RDPConnectionQuality::excellent:
+        return u"Excellent"_s;
+    case RDPConnectionQuality::good:
+        return u"Good"_s;
+    case RDPConnectionQuality::degraded:
+        return u"Degraded"_s;
+    case RDPConnectionQuality::poor:
+        return u"Poor"_s;
+    }
+    return {};
+}
+
+void RDPSignalBars::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor dim(u"#A0A0A0"_s);
+    dim.setAlphaF(0.25);
+    const int lit = litBars(m_quality);
+    const QColor on = colour(m_quality);
+    for (int i = 0; i < 4; ++i) {
+        const qreal barHeight = 3 + 2 * i;
+        painter.setBrush(i < lit ? on : dim);
+        painter.drawRoundedRect(QRectF(i * 4.0, height() - barHeight, 2.5, barHeight), 0.75, 0.75);
+    }
+}
+
+} // namespace obre

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "rdp/session/RDPSessionModels.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace obre {
+
+// Which Windows logo to draw: the two drawn marks, then the eras that have artwork of their own.
+enum class WindowsEra { modern, classic, win11, win10, winServer, win7, winXP, win95 };
+
+// The resource name of an era's artwork; empty for the drawn marks.
+QString windowsEraAsset(WindowsEra era);
+// The gap between the mark's panes in a frame of that width.
+qreal windowsLogoGap(qreal width);
+
+// The Windows logo: the four-pane mark (all in the tint, or in the classic colours), or the era's
+// artwork in its own colours. An era whose artwork is not bundled falls back to the classic mark.
+class WindowsLogo : public QWidget {
+public:
+    explicit WindowsLogo(const QColor &tint, WindowsEra era = WindowsEra::modern, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_tint;
+    WindowsEra m_era;
+};
+
+// One keyboard key drawn as a raised cap; "win" in any case shows the Windows logo.
+class RDPKeyCap : public QWidget {
+public:
+    explicit RDPKeyCap(const QString &label, QWidget *parent = nullptr);
+    static bool showsLogo(const QString &label);
+    QString label() const { return m_label; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_label;
+};
+
+// Four bars of rising height showing the measured connection quality; none lit while measuring.
+class RDPSignalBars : public QWidget {
+public:
+    explicit RDPSignalBars(QWidget *parent = nullptr);
+    void setQuality(std::optional<RDPConnectionQuality> quality);
+    std::optional<RDPConnectionQuality> quality() const { return m_quality; }
+
+    static int litBars(std::optional<RDPConnectionQuality> quality);
+    static QColor colour(std::optional<RDPConnectionQuality> quality);
+    static QString label(std::optional<RDPConnectionQuality> quality);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::optional<RDPConnectionQuality> m_quality;
+};
+
+} // namespace obre
