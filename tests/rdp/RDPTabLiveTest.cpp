@@ -1,5 +1,5 @@
 // The RDP tab end to end against a real RDP server (FreeRDP's shadow server over its own Xvfb)
-// on loopback: the certificate question, the pin, the live desktop and a typed key.
+// on loopback: the certificate question, the pin, the live desktop, a resize and a typed key.
 #include "RdpServerFixture.h"
 #include "SaveShot.h"
 #include "TestExpected.h"
@@ -110,6 +110,23 @@ private slots:
                                      != QColor(Qt::black),
                                  tabConnectDeadlineMs);
         test::saveShot(view, QStringLiteral("rdp-live-desktop"));
+
+        // A smaller tab keeps the session: the size goes to the server (which may keep its own)
+        // and the picture is drawn whole into the new size.
+        const QSize before = desktop->size();
+        view.resize(720, 480);
+        QTRY_VERIFY_WITH_TIMEOUT(desktop->width() < before.width() && desktop->height() < before.height(),
+                                 tabConnectDeadlineMs);
+        const QRectF fitted = rdpFrameRect(QSizeF(desktop->size()), desktop->frameSize());
+        QVERIFY(fitted.width() <= desktop->width() + 0.5 && fitted.height() <= desktop->height() + 0.5);
+        QTRY_VERIFY_WITH_TIMEOUT(desktop->grab().toImage().pixelColor(
+                                     QPoint(int(fitted.left() + fitted.width() / 20), int(fitted.top() + fitted.height() / 10)))
+                                     != QColor(Qt::black),
+                                 tabConnectDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.requestedSize() == std::pair(desktop->width(), desktop->height()),
+                                 tabConnectDeadlineMs);
+        QCOMPARE(view.surface()->card(), Card::connected);
+        test::saveShot(view, QStringLiteral("rdp-live-desktop-resized"));
 
         // Over the terminal (focus follows the pointer) type "ok" and Enter by native key codes.
         const QRectF shown = rdpFrameRect(QSizeF(desktop->size()), desktop->frameSize());

@@ -12,6 +12,7 @@
 #include "platform/UserDefaults.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/session/RDPSession.h"
+#include "rdp/ui/RDPClipboardExchange.h"
 #include "rdp/ui/RDPDesktopWidget.h"
 #include "rdp/ui/RDPGlyphs.h"
 #include "rdp/ui/RDPInfoPanel.h"
@@ -23,6 +24,8 @@
 #include "security/VaultSettings.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -432,6 +435,46 @@ private slots:
     }
 
     // The details name the security the connection negotiated, never a fixed text.
+    void clipboardFollowsTheRemoteDesktopWhileItIsShown()
+    {
+        auto owned = std::make_unique<FakeRDPDriver>();
+        FakeRDPDriver &driver = *owned;
+        RDPSession engine(std::move(owned));
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->setText(u"copied before"_s);
+        auto desktop = std::make_unique<RDPDesktopWidget>(engine);
+        QVERIFY(driver.sharing);
+        QVERIFY(driver.localClipboard.isEmpty()); // what was there before is not offered
+
+        clipboard->setText(u"kubectl get pods"_s);
+        QCOMPARE(driver.localClipboard.size(), 1);
+        QCOMPARE(driver.localClipboard.last().first, u"kubectl get pods"_s);
+        clipboard->setText(QString());
+        QCOMPARE(driver.localClipboard.size(), 1); // empty text is not sent
+
+        // Files win over the text that comes with them; URLs that are not all local files are no files.
+        auto *both = new QMimeData;
+        both->setUrls({QUrl::fromLocalFile(u"/tmp/a.txt"_s), QUrl::fromLocalFile(u"/tmp/b.txt"_s)});
+        both->setText(u"a.txt b.txt"_s);
+        clipboard->setMimeData(both);
+        QCOMPARE(driver.localClipboard.last().second, QStringList({u"/tmp/a.txt"_s, u"/tmp/b.txt"_s}));
+        QCOMPARE(RDPClipboardExchange::localFiles({QUrl(u"https://example.org/x"_s), QUrl::fromLocalFile(u"/tmp/a"_s)}),
+                 QStringList());
+
+        // What the remote side copies lands here and is not sent back.
+        const qsizetype offered = driver.localClipboard.size();
+        driver.onRemoteText(u"from the remote side"_s);
+        QCOMPARE(clipboard->text(), u"from the remote side"_s);
+        driver.onRemoteFiles({u"/tmp/obre-rdp-dl1/report.pdf"_s});
+        QCOMPARE(clipboard->mimeData()->urls(), QList<QUrl>({QUrl::fromLocalFile(u"/tmp/obre-rdp-dl1/report.pdf"_s)}));
+        QCoreApplication::processEvents();
+        QCOMPARE(driver.localClipboard.size(), offered);
+
+        desktop.reset();
+        QVERIFY(!driver.sharing);
+        QVERIFY(!driver.onRemoteText);
+    }
+
     void infoPanelShowsWhatWasNegotiated()
     {
         TabRig rig;

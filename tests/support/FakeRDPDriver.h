@@ -84,9 +84,14 @@ struct FakeRDPDriver final : RDPSessionDriver {
         return ++seq;
     }
     RDPInputOutcome inputOutcome(quint64, quint64) override { return outcome; }
-    void setClipboardSharing(bool) override {}
+    void setClipboardSharing(bool enabled) override { sharing = enabled; }
     void setViewFocused(bool) override {}
-    void localClipboardChanged(const QString &, const QStringList &) override {}
+    void localClipboardChanged(const QString &text, const QStringList &files) override
+    {
+        localClipboard.append({text, files});
+    }
+    bool sharing = false;
+    QList<std::pair<QString, QStringList>> localClipboard;
 };
 
 } // namespace obre::test

@@ -123,6 +123,10 @@ UINT onMonitorReady(CliprdrClientContext *context, const CLIPRDR_MONITOR_READY *
     caps.capabilitySets = reinterpret_cast<CLIPRDR_CAPABILITY_SET *>(&general);
     if (context->ClientCapabilities)
         context->ClientCapabilities(context, &caps);
+    {
+        std::lock_guard lock(s->clipLock);
+        s->clipReady = true;
+    }
     sendFormatList(s);
     return CHANNEL_RC_OK;
 }
@@ -575,6 +579,7 @@ void wireClipboard(rdp_bridge_session *s, CliprdrClientContext *cliprdr)
     cliprdr->ServerFileContentsResponse = onFileContentsResponse;
     std::lock_guard lock(s->clipLock);
     s->cliprdr = cliprdr;
+    s->clipReady = false;
 }
 
 void sendFormatList(rdp_bridge_session *s)
@@ -584,7 +589,7 @@ void sendFormatList(rdp_bridge_session *s)
     size_t files;
     {
         std::lock_guard lock(s->clipLock);
-        context = s->cliprdr;
+        context = s->clipReady ? s->cliprdr : nullptr;
         text = !s->localText.empty();
         files = s->localFiles.size();
     }

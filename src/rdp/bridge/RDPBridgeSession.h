@@ -101,6 +101,9 @@ struct rdp_bridge_session {
     // Clipboard lock: the channel, the callbacks, the offers.
     std::mutex clipLock;
     CliprdrClientContext *cliprdr = nullptr;
+    // The server said the channel is ready (and heard our capabilities): before that a format
+    // list breaks the connection.
+    bool clipReady = false;
     rdp_bridge_text_fn textCallback = nullptr;
     void *textUser = nullptr;
     rdp_bridge_files_fn filesCallback = nullptr;

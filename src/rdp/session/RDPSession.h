@@ -41,6 +41,8 @@ public:
     // Ends an attempt that could not start (idle to failed); nothing in any other state.
     void refuse(const RDPError &error);
     void requestResize(int width, int height);
+    // The last size asked of the server, once connected.
+    std::optional<std::pair<int, int>> requestedSize() const { return m_lastRequestedSize; }
     std::optional<RDPConnectionQuality> connectionQuality() const;
     std::optional<QString> resolutionText() const;
     void stopMetrics(bool resetConnectedAt);

@@ -2,6 +2,7 @@
 
 #include "rdp/session/RDPInputMapping.h"
 #include "rdp/session/RDPSession.h"
+#include "rdp/ui/RDPClipboardExchange.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@ RDPDesktopWidget::RDPDesktopWidget(RDPSession &engine, QWidget *parent)
     m_resizeTimer.setSingleShot(true);
     m_resizeTimer.setInterval(resizeDelayMs);
     connect(&m_resizeTimer, &QTimer::timeout, this, &RDPDesktopWidget::applyResize);
+    new RDPClipboardExchange(engine, this);
     connect(&engine, &RDPSession::changed, this, [this] {
         if (m_engine && m_engine->frameGeneration() != m_shownGeneration)
             pullFrame();
