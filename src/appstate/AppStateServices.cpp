@@ -23,6 +23,7 @@
 #include "model/TunnelsStore.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
+#include "monitoring/SessionStatusEngine.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -39,6 +40,27 @@
 #include "workspace/SessionFingerprintService.h"
 
 namespace obre {
+
+namespace {
+
+// RDP sessions report their connection to the status dots from the first window on.
+void followRDPSessions()
+{
+    static const bool following = [] {
+        RDPSessionManager::shared().setStatusSink(
+            [](const QUuid &sessionId, std::optional<ClusterConnectionVisualState> state) {
+                SessionStatusEngine &engine = SessionStatusEngine::shared();
+                if (state)
+                    engine.setStatus(*state, sessionId, SessionStatusSource::rdp);
+                else
+                    engine.removeStatus(sessionId, SessionStatusSource::rdp);
+            });
+        return true;
+    }();
+    Q_UNUSED(following);
+}
+
+} // namespace
 
 AppStateServices AppStateServices::shared()
 {
@@ -70,6 +92,8 @@ AppStateServices AppStateServices::shared()
     services.terminalPreferences = &TerminalPreferences::shared();
     services.credentials = &KeychainCredentialStore::shared();
     services.reachability = &ReachabilityCoordinator::shared();
+    services.sessionStatus = &SessionStatusEngine::shared();
+    followRDPSessions();
     services.sharedInventory = &SharedInventoryState::shared;
     services.runbookProjects = &RunbookProjectStore::shared();
     services.runbookRuns = &RunbookExecutionRegistry::shared();

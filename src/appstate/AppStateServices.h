@@ -39,6 +39,7 @@ class NotificationCenter;
 class OBRETLSProxyManager;
 class RDPSessionManager;
 class ReachabilityCoordinator;
+class SessionStatusEngine;
 class RunbookExecutionRegistry;
 class RunbookProjectStore;
 class RunbookScheduler;
@@ -87,6 +88,7 @@ struct AppStateServices {
     TerminalPreferences *terminalPreferences = nullptr;
     KeychainCredentialStore *credentials = nullptr; // the saved sudo passwords
     ReachabilityCoordinator *reachability = nullptr;
+    SessionStatusEngine *sessionStatus = nullptr; // the dots of RDP sessions and web tabs
     // The signed-in account's shared inventory, asked when needed: none while signed out.
     std::function<SharedInventoryState *()> sharedInventory;
     KubernetesIssueList *kubernetesIssues = nullptr;

@@ -24,6 +24,19 @@ SessionStatusEngine::SessionStatusEngine(HostInventoryService &inventory, QObjec
     applyInventory();
 }
 
+SessionStatusEngine &SessionStatusEngine::shared()
+{
+    static SessionStatusEngine engine(HostInventoryService::shared());
+    return engine;
+}
+
+std::optional<ClusterConnectionVisualState> SessionStatusEngine::liveStatus(const QUuid &id) const
+{
+    if (m_owners.value(id, SessionStatusSource::inventory) == SessionStatusSource::inventory)
+        return std::nullopt;
+    return status(id);
+}
+
 std::optional<ClusterConnectionVisualState> SessionStatusEngine::status(const QUuid &id) const
 {
     const auto it = m_statuses.constFind(id);

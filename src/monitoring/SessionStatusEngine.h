@@ -29,9 +29,13 @@ public:
 
     // Follows the inventory's probe states from now on (the current ones first).
     explicit SessionStatusEngine(HostInventoryService &inventory, QObject *parent = nullptr);
+    // The one engine of the program, following the shared inventory.
+    static SessionStatusEngine &shared();
 
     const QHash<QUuid, ClusterConnectionVisualState> &statuses() const { return m_statuses; }
     std::optional<ClusterConnectionVisualState> status(const QUuid &id) const;
+    // Only a state an RDP session or a web tab set: what the connection itself reports.
+    std::optional<ClusterConnectionVisualState> liveStatus(const QUuid &id) const;
 
     // An RDP session's or web tab's state; an unchanged state publishes nothing.
     void setStatus(ClusterConnectionVisualState state, const QUuid &id, SessionStatusSource source);

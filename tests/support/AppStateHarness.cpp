@@ -32,6 +32,7 @@ AppStateServices AppStateHarness::services()
     s.perfTrace = &SidebarPerfTrace::shared();
     s.shellPrompts = &ShellPrompts::shared();
     s.reachability = &ReachabilityCoordinator::shared();
+    s.sessionStatus = &sessionStatus;
     return s;
 }
 

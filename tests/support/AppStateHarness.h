@@ -7,6 +7,8 @@
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
+#include "monitoring/HostInventoryService.h"
+#include "monitoring/SessionStatusEngine.h"
 #include "platform/NotificationCenter.h"
 #include "rdp/RDPSessionManager.h"
 #include "tunnels/TunnelManager.h"
@@ -88,6 +90,8 @@ public:
     RecordingTLSProxies tlsProxies;
     NotificationCenter notifications;
     ManualMainQueue queue;
+    HostInventoryService hostInventory; // no cache, no probes
+    SessionStatusEngine sessionStatus{hostInventory};
     int purgeCalls = 0;
 };
 

@@ -3,7 +3,9 @@
 #include "TestRegistry.h"
 
 #include "model/ui/TypedConfirmationDialog.h"
+#include "monitoring/SessionStatusEngine.h"
 #include "terminal/ReachabilityCoordinator.h"
+#include "workspace/ui/SessionRowDelegate.h"
 #include "workspace/ui/SessionListPanel.h"
 #include "workspace/ui/TextPrompt.h"
 
@@ -62,6 +64,34 @@ Session find(const AppState &state, const QUuid &id)
 class SessionListPanelTest : public QObject {
     Q_OBJECT
 private slots:
+    // An open RDP session's own connection state colours its row's dot, and the dot goes
+    // back to grey when the session closes.
+    void rdpRowsShowTheConnectionsOwnState()
+    {
+        InventoryWindow w;
+        Session rdp = sessionIn(QStringLiteral("win-1"), "DEV");
+        rdp.type = SessionType::rdp;
+        w.seed({rdp});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QListView *list = panel.listView();
+        const QRect row = list->visualRect(panel.model().index(panel.model().rowOfSession(rdp.id), 0));
+        const auto dotColour = [&] {
+            return list->viewport()->grab().toImage().pixelColor(SessionRowDelegate::dotRect(row).center());
+        };
+        const QColor grey = dotColour();
+
+        SessionStatusEngine &engine = w.h.sessionStatus;
+        engine.setStatus(ClusterConnectionVisualState::healthy, rdp.id, SessionStatusSource::rdp);
+        QTRY_COMPARE(dotColour().name(), QStringLiteral("#48bb78"));
+        engine.setStatus(ClusterConnectionVisualState::disconnected, rdp.id, SessionStatusSource::rdp);
+        QTRY_COMPARE(dotColour().name(), QStringLiteral("#e74c3c"));
+        engine.removeStatus(rdp.id, SessionStatusSource::rdp);
+        QTRY_COMPARE(dotColour(), grey);
+    }
+
     void dropsThroughTheListsOwnMimeType()
     {
         InventoryWindow w;

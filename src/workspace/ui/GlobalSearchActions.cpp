@@ -4,6 +4,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 #include "model/TunnelsStore.h"
+#include "monitoring/SessionStatusEngine.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "workspace/ui/GlobalSearchModal.h"
 
@@ -114,8 +115,12 @@ GlobalSearchSources globalSearchSources(const AppState &appState, const Kubernet
 {
     GlobalSearchSources sources;
     sources.sessions = appState.inventory().sessions();
-    sources.sessionStatus = [reachability = appState.services().reachability](
+    sources.sessionStatus = [reachability = appState.services().reachability,
+                             engine = appState.services().sessionStatus](
                                 const QUuid &id) -> std::optional<ClusterConnectionVisualState> {
+        if (engine)
+            if (const auto live = engine->liveStatus(id))
+                return live;
         if (!reachability || !reachability->isRegistered(id))
             return std::nullopt;
         return reachability->visualState(id);

@@ -13,6 +13,7 @@
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
 #include "security/EnvironmentSafeguards.h"
+#include "monitoring/SessionStatusEngine.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "tunnels/TunnelManager.h"
 #include "workspace/SessionMenus.h"
@@ -265,6 +266,9 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     layout->addWidget(filterBar);
 
     const auto statusOf = [this](const QUuid &id) -> std::optional<ClusterConnectionVisualState> {
+        if (const SessionStatusEngine *engine = m_appState.services().sessionStatus)
+            if (const auto live = engine->liveStatus(id))
+                return live;
         if (!m_reachability->isRegistered(id))
             return std::nullopt;
         return m_reachability->visualState(id);
@@ -374,6 +378,8 @@ SessionListPanel::SessionListPanel(AppState &appState, ReachabilityCoordinator *
     for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::selectedTabIdChanged})
         connect(&appState.tabs(), signal, this, &SessionListPanel::refreshInputs);
     connect(m_reachability, &ReachabilityCoordinator::statesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+    if (SessionStatusEngine *engine = m_appState.services().sessionStatus)
+        connect(engine, &SessionStatusEngine::statusesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
     // Which hosts are on screen is settled once the list has laid out.
     m_probes = new VisibleHostProbes(*m_reachability, VisibleHostProbes::defaultGrace, this);
     m_shownHostsTimer = new QTimer(this);
