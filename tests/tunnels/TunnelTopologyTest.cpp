@@ -58,6 +58,7 @@ struct TopologyWindow {
     {
         AppStateServices services = harness.services();
         services.connectivity = &registry;
+        services.hostInventory = &harness.hostInventory;
         state = std::make_unique<AppState>(services);
         registry.addSource([this] { return extra; });
         registry.setDebounce(std::chrono::milliseconds(0));
@@ -294,6 +295,34 @@ private slots:
         const qsizetype tabs = w.state->tabs().activeTabs().size();
         QTest::mouseClick(row.get(), Qt::LeftButton, {}, row->discRect(1).center());
         QCOMPARE(w.state->tabs().activeTabs().size(), tabs);
+    }
+
+    // The server hop shows the distribution its saved session's probe found, and only for the
+    // session the tunnel names by id.
+    void hostHopShowsItsDistribution()
+    {
+        TopologyWindow w;
+        Session bastion;
+        bastion.name = QStringLiteral("bastion");
+        bastion.host = QStringLiteral("10.0.0.9");
+        w.state->addSession(bastion);
+        HostInventory inventory;
+        inventory.distro = QStringLiteral("Ubuntu 22.04.4 LTS");
+        w.harness.hostInventory.setInventory(bastion.id, inventory);
+        TunnelConfig web = tunnelTo(QStringLiteral("443"));
+        web.targetSessionName = bastion.name;
+
+        const auto hostAsset = [&](const TunnelConfig &tunnel) {
+            std::unique_ptr<TunnelTopologyRow> row(
+                makeSshTopologyRow(tunnel, TopologyHealth::unverified, w.state.get(), {}, nullptr));
+            return row->nodes()[1].iconAsset;
+        };
+        QCOMPARE(hostAsset(web), QString()); // named, not linked by id
+        web.targetSessionId = bastion.id;
+        QCOMPARE(hostAsset(web), QStringLiteral("distro_ubuntu"));
+        inventory.distro = QStringLiteral("Plan 9");
+        w.harness.hostInventory.setInventory(bastion.id, inventory);
+        QCOMPARE(hostAsset(web), QString());
     }
 
     // The flow moves only while a hop is being checked: a steady or stopped row runs no timer.

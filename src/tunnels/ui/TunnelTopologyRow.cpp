@@ -1,5 +1,8 @@
 #include "tunnels/ui/TunnelTopologyRow.h"
 
+#include "workspace/SessionIconLook.h"
+#include "workspace/ui/SessionIconView.h"
+
 #include "platform/ui/Symbols.h"
 #include "tunnels/ui/WizardStyle.h"
 
@@ -188,7 +191,14 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(circle.adjusted(-4, -4, 4, 4));
         }
-        Symbols::icon(m_nodes[i].symbol, QColor(0xE8, 0xE8, 0xE8)).paint(&p, circle.adjusted(16, 16, -16, -16).toRect());
+        const QRectF icon = circle.adjusted(16, 16, -16, -16);
+        if (m_nodes[i].iconAsset.isEmpty())
+            Symbols::icon(m_nodes[i].symbol, QColor(0xE8, 0xE8, 0xE8)).paint(&p, icon.toRect());
+        else
+            SessionIconView::paint(p, icon,
+                                   SessionIconLook{SessionIconLook::Kind::distroAsset, m_nodes[i].iconAsset,
+                                                   QStringLiteral("#E8E8E8"), {}},
+                                   devicePixelRatioF());
         p.setPen(QColor(0xE8, 0xE8, 0xE8));
         p.setFont(titleFont);
         const QFontMetrics titleMetrics(titleFont);

@@ -13,11 +13,21 @@ class QMenu;
 
 namespace obre {
 
-// One hop of a topology row: its symbol and two caption lines.
+// One hop of a topology row: its symbol (or the image of the host's distribution) and two
+// caption lines.
 struct TopologyNode {
+    TopologyNode(QString symbol, QString title, QString subtitle, QString iconAsset = {})
+        : symbol(std::move(symbol))
+        , title(std::move(title))
+        , subtitle(std::move(subtitle))
+        , iconAsset(std::move(iconAsset))
+    {
+    }
+
     QString symbol;
     QString title;
     QString subtitle;
+    QString iconAsset; // e.g. "distro_ubuntu"; empty: the symbol
 };
 
 // A forward drawn as three hops (this computer, the SSH server or cluster, the destination)

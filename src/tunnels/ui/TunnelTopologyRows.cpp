@@ -1,8 +1,11 @@
 #include "tunnels/ui/TunnelTopologyRows.h"
 
 #include "appstate/AppState.h"
+#include "appstate/Inventory.h"
+#include "monitoring/HostInventoryService.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/ui/TunnelTopologyRow.h"
+#include "workspace/SessionIconLook.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -58,6 +61,19 @@ TopologyNode thisComputer(const QString &port)
     return {QStringLiteral("laptopcomputer"), QStringLiteral("This Computer"), QStringLiteral("localhost:") + port};
 }
 
+// The image of the tunnel's host's distribution, when its saved session has been probed.
+QString hostDistroAsset(const TunnelConfig &tunnel, const AppState *appState)
+{
+    if (!appState || !tunnel.targetSessionId || tunnel.useDirectHost)
+        return {};
+    const HostInventoryService *inventories = appState->services().hostInventory;
+    const std::optional<Session> session = appState->inventory().session(*tunnel.targetSessionId);
+    if (!inventories || !session)
+        return {};
+    const auto found = inventories->inventories().constFind(session->id);
+    return distroIconAssetName(found == inventories->inventories().constEnd() ? nullptr : &*found).value_or(QString());
+}
+
 } // namespace
 
 void openTunnelTarget(const TunnelTargetOpen &open, AppState *appState, const QUuid &tunnelId)
@@ -85,7 +101,8 @@ TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const Topology
                        tunnel.destinationAddress + QLatin1Char(':') + tunnel.destinationPort};
     const QString host = tunnel.useDirectHost ? tunnel.directHost : tunnel.targetSessionName;
     auto *row = new TunnelTopologyRow({thisComputer(tunnel.localPort),
-                                       TopologyNode{QStringLiteral("server.rack"), host, QStringLiteral("SSH Tunnel")},
+                                       TopologyNode{QStringLiteral("server.rack"), host, QStringLiteral("SSH Tunnel"),
+                                                    hostDistroAsset(tunnel, appState)},
                                        target},
                                       health, QColor(0xA0, 0xA0, 0xA0), tunnel.type != TunnelForwardingType::remote,
                                       parent);
