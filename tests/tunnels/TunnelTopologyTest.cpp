@@ -413,6 +413,14 @@ private slots:
         TopologyWindow w;
         TunnelConfig web = tunnelTo(QStringLiteral("443"));
         web.label = QStringLiteral("Admin console");
+        Session bastion;
+        bastion.name = web.targetSessionName;
+        bastion.host = QStringLiteral("10.0.0.9");
+        w.state->addSession(bastion);
+        web.targetSessionId = bastion.id;
+        HostInventory ubuntu;
+        ubuntu.distro = QStringLiteral("Ubuntu 24.04 LTS");
+        w.harness.hostInventory.setInventory(bastion.id, ubuntu);
         TunnelConfig db = tunnelTo(QStringLiteral("5432"));
         db.id = QUuid::createUuid();
         db.label = QStringLiteral("Postgres");
