@@ -96,6 +96,7 @@ signals:
     void canGoBackChanged();
     void canGoForwardChanged();
     void isLoadingChanged();
+    void navigationEnded(bool succeeded); // a load of the page ended, with or without a page
     void securityStateChanged();
     void displayUpstreamURLChanged();
     void kubernetesContextChanged();

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -393,6 +394,20 @@ private slots:
         state->releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
     }
 
+    // A load that reaches nothing ends without a page, which the tab's status dot shows.
+    void unreachablePageEndsWithoutAPage()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        auto state = std::make_shared<WebTabState>();
+        QSignalSpy ended(state.get(), &WebTabState::navigationEnded);
+        auto view = open(state, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)), services());
+        QVERIFY(ended.wait(engineDeadlineMs));
+        QCOMPARE(ended.first().first().toBool(), false);
+    }
+
     // Trust & Continue accepts that certificate on that host and port; a server that later
     // presents another certificate there is asked about again.
     void trustIsPinnedToTheCertificateShown()
@@ -401,6 +416,7 @@ private slots:
         const quint16 port = server->port();
         const QUrl url = server->url(QStringLiteral("/"));
         auto state = std::make_shared<WebTabState>();
+        QSignalSpy ended(state.get(), &WebTabState::navigationEnded);
         auto view = open(state, url, services());
         QVERIFY(waitForFailure(*state));
         const QString pinned = *state->tlsFailure()->sha256Fingerprint;
@@ -410,6 +426,7 @@ private slots:
         QVERIFY(m_trust->isTrusted(QStringLiteral("127.0.0.1"), port, pinned));
         QTRY_COMPARE_WITH_TIMEOUT(view->webView()->page()->title(), QStringLiteral("Served over TLS"), engineDeadlineMs);
         QTRY_COMPARE(state->securityState(), WebSecurityState::of(WebSecurityState::Case::operatorTrusted));
+        QTRY_VERIFY(!ended.isEmpty() && ended.last().first().toBool()); // the page's load ended with a page
         const QList<AuditEvent> trusted = eventsNamed(*m_audit, QStringLiteral("web.certificate_trusted"));
         QCOMPARE(trusted.size(), 1);
         QCOMPARE(trusted.first().details.value(QStringLiteral("sha256")), pinned);

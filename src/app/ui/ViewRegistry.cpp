@@ -39,6 +39,7 @@
 #include "tunnels/ui/TunnelWizardView.h"
 #include "tunnels/ui/TunnelsSidebarPanel.h"
 #include "web/ui/WebWorkspaceView.h"
+#include "monitoring/SessionStatusEngine.h"
 #include "workspace/ui/SessionListPanel.h"
 #include "rdp/RDPConnectPlan.h"
 #include "rdp/ui/RDPSessionView.h"
@@ -422,8 +423,22 @@ const ViewRegistry &ViewRegistry::builtIn()
             services.trustStore = model->services().trustedCertificates;
             services.mirror = &model->webMirror();
             services.tunnels = model->services().tunnelsStore;
-            return new WebWorkspaceView(std::move(content), model->webMirror().webTabState(tab->id), std::move(services),
-                                        parent);
+            const std::shared_ptr<WebTabState> state = model->webMirror().webTabState(tab->id);
+            auto *view = new WebWorkspaceView(std::move(content), state, std::move(services), parent);
+            // A web session's dot follows its page's loads while the page is shown.
+            if (SessionStatusEngine *engine = model->services().sessionStatus; engine && tab->session.type == SessionType::web) {
+                const QUuid sessionId = tab->session.id;
+                QObject::connect(state.get(), &WebTabState::isLoadingChanged, view, [engine, sessionId, page = state.get()] {
+                    if (page->isLoading())
+                        engine->setStatus(ClusterConnectionVisualState::connecting, sessionId, SessionStatusSource::web);
+                });
+                QObject::connect(state.get(), &WebTabState::navigationEnded, view, [engine, sessionId](bool succeeded) {
+                    engine->setStatus(succeeded ? ClusterConnectionVisualState::healthy
+                                                : ClusterConnectionVisualState::disconnected,
+                                      sessionId, SessionStatusSource::web);
+                });
+            }
+            return view;
         });
         r.add(ViewKey::sftpBrowser, sftpBrowserViewFactory([](QObject *object) { return findWindowModel(object); }));
         r.add(ViewKey::filesPlaceholder, [](auto *, QWidget *parent) { return makeFilesPlaceholder(parent); });

@@ -204,6 +204,7 @@ void WebPageHost::onLoadFinished(bool ok)
     m_state.setLoading(false);
     m_state.setCanGoBack(m_page->history()->canGoBack());
     m_state.setCanGoForward(m_page->history()->canGoForward());
+    emit m_state.navigationEnded(ok);
     if (!ok)
         return;
     m_crashReloads = 0;
