@@ -431,6 +431,21 @@ private slots:
         desktop.resize(1200, 800);
         QTRY_COMPARE_WITH_TIMEOUT(driver.resizes.size(), 1, deadlineMs);
         QCOMPARE(driver.resizes.first(), (std::pair{1200, 800}));
+
+        // Every pixel of a paint is the picture or a black bar, also where the picture's edge
+        // falls between pixels: nothing of what was drawn before shows through.
+        for (const QSize size : {QSize(700, 395), QSize(1001, 400), QSize(1007, 563)}) {
+            desktop.resize(size);
+            QPixmap stale(size);
+            stale.fill(Qt::red);
+            desktop.render(&stale);
+            const QImage shown = stale.toImage();
+            int red = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    red += shown.pixel(x, y) == qRgb(255, 0, 0);
+            QCOMPARE(red, 0);
+        }
         engine.stopMetrics(true);
     }
 

@@ -91,8 +91,11 @@ void RDPDesktopWidget::paintEvent(QPaintEvent *event)
         painter.fillRect(event->rect(), Qt::black);
         return;
     }
-    // The bars, then only the part of the picture under the exposed area.
-    QRegion bars = QRegion(event->rect()) - QRegion(shown.toAlignedRect());
+    // The bars, then only the part of the picture under the exposed area. Where the picture's
+    // edge falls inside a pixel, that pixel is a bar first: the picture may not cover it.
+    const QRect inner(QPoint(int(std::ceil(shown.left())), int(std::ceil(shown.top()))),
+                      QPoint(int(std::floor(shown.right())) - 1, int(std::floor(shown.bottom())) - 1));
+    const QRegion bars = event->region() - QRegion(inner);
     for (const QRect &bar : bars)
         painter.fillRect(bar, Qt::black);
     const qreal scale = shown.width() / m_image.width();
