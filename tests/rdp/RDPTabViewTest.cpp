@@ -23,6 +23,7 @@
 #include "security/VaultKeychain.h"
 #include "security/VaultSettings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -504,7 +505,9 @@ private slots:
         rig.driver().rtt = 42;
         rig.engine().metricsTick();
         QCOMPARE(info->value(QStringLiteral("Security")), QStringLiteral("NLA (CredSSP) over TLS"));
-        QCOMPARE(info->value(QStringLiteral("Network RTT")), QStringLiteral("42 ms"));
+        QCOMPARE(info->value(QStringLiteral("Network RTT")), QStringLiteral("42 ms Good"));
+        QCOMPARE(info->value(QStringLiteral("Host")), QStringLiteral("web01:3389"));
+        QVERIFY(info->showsActions());
         QCOMPARE(info->value(QStringLiteral("Resolution")), QStringLiteral("1920 \u00D7 1080"));
         rig.driver().security = RDPNegotiatedSecurity::standardRDP;
         rig.engine().metricsTick();
@@ -515,6 +518,51 @@ private slots:
         QCOMPARE(RDPInfoPanel::connectedForText(3600), QStringLiteral("1:00:00"));
         QCOMPARE(RDPInfoPanel::connectedForText(93789), QStringLiteral("26:03:09"));
         QCOMPARE(RDPInfoPanel::connectedForText(-4), QStringLiteral("00:00"));
+    }
+
+    // The status section follows the engine's state; the remote actions show only while
+    // connected and run the toolbar's own actions.
+    void infoPanelFollowsTheState()
+    {
+        auto owned = std::make_unique<FakeRDPDriver>();
+        FakeRDPDriver &driver = *owned;
+        RDPSession engine(std::move(owned));
+        Session session;
+        session.name = QStringLiteral("Jump");
+        session.host = QStringLiteral("win7");
+        session.port = 0; // no port saved: the RDP default
+        session.type = SessionType::rdp;
+        int locks = 0;
+        QAction lock(QStringLiteral("Lock"));
+        QObject::connect(&lock, &QAction::triggered, [&] { ++locks; });
+        RDPInfoPanel info(session, engine, {&lock});
+        QCOMPARE(info.statusText(), QStringLiteral("Idle"));
+        QCOMPARE(info.value(QStringLiteral("Host")), QStringLiteral("win7:3389"));
+        QCOMPARE(info.value(QStringLiteral("Network RTT")), QStringLiteral("Unavailable"));
+        QVERIFY(!info.showsActions());
+
+        RDPConnectionConfig config;
+        config.host = session.host;
+        engine.connect(config, QString());
+        engine.apply(RDPSessionEvent::stageOf(RDPConnectionStage::startingDesktop));
+        QCOMPARE(info.statusText(), QStringLiteral("Starting desktop"));
+        engine.apply(RDPSessionEvent::of(K::connected));
+        QVERIFY(info.showsActions());
+        info.findChild<QPushButton *>(QStringLiteral("RDPInfoAction:Lock"))->click();
+        QCOMPARE(locks, 1);
+        driver.rtt = 250;
+        engine.metricsTick();
+        QCOMPARE(info.value(QStringLiteral("Network RTT")), QStringLiteral("250 ms Poor"));
+        engine.apply(RDPSessionEvent::reconnectingAt(2, 5));
+        QCOMPARE(info.statusText(), QStringLiteral("Reconnecting Attempt 2/5"));
+        QCOMPARE(info.statusDetail(), QString());
+        QCOMPARE(info.value(QStringLiteral("Network RTT")), QStringLiteral("Unavailable"));
+        QVERIFY(!info.showsActions());
+        engine.apply(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::tlsSecurityFailure)));
+        QCOMPARE(info.statusText(), QStringLiteral("Failed"));
+        QCOMPARE(info.statusDetail(), RDPError::of(RDPError::Case::tlsSecurityFailure).description());
+        QCOMPARE(info.value(QStringLiteral("Connected")), QStringLiteral("\u2014"));
+        engine.stopMetrics(true);
     }
 
     void glyphsFollowTheirFields()

@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -584,7 +585,7 @@ QWidget *RDPSessionSurface::connectedPage()
     auto *beside = new QHBoxLayout;
     beside->setSpacing(0);
     beside->addWidget(area, 1);
-    auto *info = new RDPInfoPanel(m_session, *m_engine);
+    auto *info = new RDPInfoPanel(m_session, *m_engine, m_toolbar->actionsMenu()->actions());
     info->hide();
     connect(m_toolbar, &RDPToolbar::infoToggled, info, &QWidget::setVisible);
     beside->addWidget(info);

@@ -105,15 +105,20 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     actions->setObjectName(u"RDPActionsButton"_s);
     actions->setToolTip(u"Lock, sign out, restart or shut down the remote machine"_s);
     m_actionsMenu = new QMenu(actions);
-    connect(m_actionsMenu->addAction(Symbols::icon(u"lock.fill"_s), u"Lock"_s), &QAction::triggered, this,
-            &RDPToolbar::lockRemote);
-    connect(m_actionsMenu->addAction(Symbols::icon(u"rectangle.portrait.and.arrow.right"_s), u"Sign Out\u2026"_s),
-            &QAction::triggered, this, [this] { confirmPowerAction(RDPPowerAction::signOut); });
+    // The info panel shows the same actions as buttons: each carries its symbol and whether
+    // it is destructive.
+    const auto addAction = [this](const QString &symbol, const QString &title, bool destructive, auto run) {
+        QAction *action = m_actionsMenu->addAction(Symbols::icon(symbol), title);
+        action->setProperty("symbol", symbol);
+        action->setProperty("destructive", destructive);
+        connect(action, &QAction::triggered, this, run);
+    };
+    addAction(u"lock.fill"_s, u"Lock"_s, false, [this] { lockRemote(); });
+    addAction(u"rectangle.portrait.and.arrow.right"_s, u"Sign Out\u2026"_s, false,
+              [this] { confirmPowerAction(RDPPowerAction::signOut); });
     m_actionsMenu->addSeparator();
-    connect(m_actionsMenu->addAction(Symbols::icon(u"arrow.clockwise"_s), u"Restart\u2026"_s), &QAction::triggered,
-            this, [this] { confirmPowerAction(RDPPowerAction::restart); });
-    connect(m_actionsMenu->addAction(Symbols::icon(u"power"_s), u"Shut Down\u2026"_s), &QAction::triggered, this,
-            [this] { confirmPowerAction(RDPPowerAction::shutDown); });
+    addAction(u"arrow.clockwise"_s, u"Restart\u2026"_s, false, [this] { confirmPowerAction(RDPPowerAction::restart); });
+    addAction(u"power"_s, u"Shut Down\u2026"_s, true, [this] { confirmPowerAction(RDPPowerAction::shutDown); });
     actions->setMenu(m_actionsMenu);
     row->addWidget(actions);
 
