@@ -1,0 +1,68 @@
+#pragma once
+
+#include "kubernetes/ui/inspector/InspectorContent.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+
+namespace obre {
+
+// The capsule button of one header action, in its role's colour.
+class InspHeaderActionButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit InspHeaderActionButton(const InspectorAction &action, QWidget *parent = nullptr);
+    const InspectorAction &action() const { return m_action; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    InspectorAction m_action;
+    bool m_hovered = false;
+};
+
+// The square "xmark" button that closes a panel.
+class InspCloseButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit InspCloseButton(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {22, 22}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool m_hovered = false;
+};
+
+// The band that opens a panel: status dot, symbol, title, actions and close button, then
+// the subtitle or the chip row with the age.
+class InspPanelHeader : public QWidget {
+    Q_OBJECT
+public:
+    // `run` is called with a clicked action.
+    InspPanelHeader(const InspHeader &header, std::function<void(const InspectorAction &)> run,
+                    QWidget *parent = nullptr);
+
+    QList<InspHeaderActionButton *> actionButtons() const;
+    InspCloseButton *closeButton() const { return m_close; }
+
+signals:
+    void closeRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    InspCloseButton *m_close;
+};
+
+} // namespace obre
