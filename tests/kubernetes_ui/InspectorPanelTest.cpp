@@ -122,6 +122,7 @@ private slots:
         QCOMPARE(rows.first()->findChild<InspText *>(u"count"_s)->color(), k8sstyle::warning);
         QCOMPARE(rows.first()->findChild<InspText *>(u"age"_s)->text(), u"2m"_s);
         saveShot(*pane, shotName("inspector-deployment"));
+        saveShot(view, shotName("inspector-in-workspace"));
 
         // "YAML" opens the drawer on the object's YAML; the close button ends inspecting.
         QVERIFY(!f.store.isDrawerOpen());

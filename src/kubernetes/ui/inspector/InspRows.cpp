@@ -159,16 +159,19 @@ InspExpandableRow::InspExpandableRow(const QString &label, int count, const QStr
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(10, 0, 0, 0);
     row->setSpacing(6);
-    row->addWidget(m_chevron);
-    row->addWidget(new InspText(label, inspFont(11.5, QFont::Medium), InspStyle::valueColor, m_header));
+    row->addWidget(m_chevron, 0, Qt::AlignVCenter);
+    auto *title = new InspText(label, inspFont(11.5, QFont::Medium), InspStyle::valueColor, m_header);
+    title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    title->setFixedSize(title->sizeHint());
+    row->addWidget(title, 0, Qt::AlignVCenter);
     if (count >= 1) {
         m_badge = QString::number(count);
-        row->addWidget(new InspBadge(m_badge, m_header));
+        row->addWidget(new InspBadge(m_badge, m_header), 0, Qt::AlignVCenter);
     } else if (!summary.isEmpty()) {
         m_badge = summary;
         auto *text = new InspText(summary, inspFont(11), InspStyle::labelColor, m_header);
         text->setElideMode(Qt::ElideRight);
-        row->addWidget(text, 1);
+        row->addWidget(text, 1, Qt::AlignVCenter);
     }
     row->addStretch(1);
     column->addWidget(m_header);
@@ -194,6 +197,7 @@ void InspExpandableRow::setExpanded(bool expanded)
         if (m_fill)
             m_fill(rows);
         static_cast<QVBoxLayout *>(layout())->addWidget(m_content);
+        m_content->show();
     } else if (!expanded && m_content) {
         delete m_content;
         m_content = nullptr;

@@ -111,8 +111,10 @@ void InspText::paintEvent(QPaintEvent *)
     painter.setPen(m_color);
     painter.setFont(font());
     const QFontMetrics metrics(font());
-    int y = 0;
-    for (const QString &line : linesFor(width())) {
+    const QStringList lines = linesFor(width());
+    // Centred in a taller box (a header row), at the top otherwise.
+    int y = std::max(0, (height() - int(lines.size()) * metrics.lineSpacing()) / 2);
+    for (const QString &line : lines) {
         painter.drawText(QRect(0, y, width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += metrics.lineSpacing();
     }

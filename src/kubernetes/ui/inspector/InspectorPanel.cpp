@@ -40,6 +40,7 @@ void InspectorPanel::show(const InspectorContent &content, bool sameObject, cons
     m_header = new InspPanelHeader(content.header, m_sources.run, this);
     connect(m_header, &InspPanelHeader::closeRequested, this, &InspectorPanel::closeRequested);
     m_column->insertWidget(0, m_header);
+    m_header->show();
 
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("InspectorBody"));
