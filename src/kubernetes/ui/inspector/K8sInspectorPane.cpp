@@ -1,10 +1,12 @@
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
 
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -31,7 +33,8 @@ K8sInspectorPane::K8sInspectorPane(const QUuid &clusterId, Services services, QW
     if (!m_services.registry)
         m_services.registry = &K8sInspectorRegistry::builtIn();
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // A hairline on the left divides it from the pages.
+    layout->setContentsMargins(1, 0, 0, 0);
     setVisible(false);
     if (!m_services.store || !m_services.inspector)
         return;
@@ -97,6 +100,11 @@ void K8sInspectorPane::reload(bool sameObject)
     m_eventsShown.clear();
     m_panel->show(descriptor->content(object, context), sameObject, context.now);
     setVisible(true);
+}
+
+void K8sInspectorPane::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(QRect(0, 0, 1, height()), InspStyle::border);
 }
 
 QList<kube::KubeEvent> K8sInspectorPane::events(const InspEventsQuery &query) const

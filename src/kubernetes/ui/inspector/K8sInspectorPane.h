@@ -37,6 +37,9 @@ public:
     // The panel of the inspected object; null while the pane has nothing to show.
     InspectorPanel *panel() const { return m_panel; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void inspectedChanged();
     void reload(bool sameObject);
