@@ -29,10 +29,7 @@ InspectorContent cronJobContent(const kube::CronJob &cronJob, const K8sInspector
     content.header.age = kube::ageText(cronJob.metadata, context.now);
 
     QList<InspBlock> &blocks = content.blocks;
-    blocks.append(InspSectionTitle{QStringLiteral("PROPERTIES")});
-    blocks.append(insp::createdRow(cronJob.metadata, context.now));
-    blocks.append(insp::row(QStringLiteral("Name"), name));
-    blocks.append(insp::row(QStringLiteral("Namespace"), namespaceName));
+    insp::appendIdentityRows(blocks, cronJob.metadata, context.now);
     InspRowData schedule = insp::row(QStringLiteral("Schedule"), spec ? spec->schedule.value_or(QString()) : QString());
     schedule.monospaced = true;
     blocks.append(schedule);
@@ -51,9 +48,7 @@ InspectorContent cronJobContent(const kube::CronJob &cronJob, const K8sInspector
 
 K8sInspectorDescriptor cronJobInspector()
 {
-    return {K8sResource::cronJobs, [](const void *object, const K8sInspectorContext &context) {
-                return cronJobContent(*static_cast<const kube::CronJob *>(object), context);
-            }};
+    return inspectorOf<kube::CronJob>(K8sResource::cronJobs, &cronJobContent);
 }
 
 } // namespace obre

@@ -39,10 +39,7 @@ InspectorContent deploymentContent(const kube::Deployment &deployment, const K8s
         content.figures.append({QStringLiteral("Unavail"), unavailable, InspStyle::error});
 
     QList<InspBlock> &blocks = content.blocks;
-    blocks.append(InspSectionTitle{QStringLiteral("PROPERTIES")});
-    blocks.append(insp::createdRow(deployment.metadata, context.now));
-    blocks.append(insp::row(QStringLiteral("Name"), name));
-    blocks.append(insp::row(QStringLiteral("Namespace"), namespaceName));
+    insp::appendIdentityRows(blocks, deployment.metadata, context.now);
     const auto &spec = deployment.spec;
     if (spec && spec->strategy && spec->strategy->type)
         blocks.append(insp::row(QStringLiteral("Strategy"), *spec->strategy->type));
@@ -82,9 +79,7 @@ InspectorContent deploymentContent(const kube::Deployment &deployment, const K8s
 
 K8sInspectorDescriptor deploymentInspector()
 {
-    return {K8sResource::deployments, [](const void *object, const K8sInspectorContext &context) {
-                return deploymentContent(*static_cast<const kube::Deployment *>(object), context);
-            }};
+    return inspectorOf<kube::Deployment>(K8sResource::deployments, &deploymentContent);
 }
 
 } // namespace obre

@@ -76,9 +76,7 @@ InspectorContent eventContent(const kube::KubeEvent &event, const K8sInspectorCo
 
 K8sInspectorDescriptor eventInspector()
 {
-    return {K8sResource::events, [](const void *object, const K8sInspectorContext &context) {
-                return eventContent(*static_cast<const kube::KubeEvent *>(object), context);
-            }};
+    return inspectorOf<kube::KubeEvent>(K8sResource::events, &eventContent);
 }
 
 } // namespace obre

@@ -22,7 +22,7 @@ constexpr int symbolSize = 9;
 } // namespace
 
 InspHeaderActionButton::InspHeaderActionButton(const InspectorAction &action, QWidget *parent)
-    : QAbstractButton(parent)
+    : InspHoverButton(parent)
     , m_action(action)
 {
     setObjectName(action.id);
@@ -44,14 +44,14 @@ QSize InspHeaderActionButton::sizeHint() const
     return {width, std::max(metrics.height(), 10) + 2 * capsulePadY};
 }
 
-void InspHeaderActionButton::enterEvent(QEnterEvent *event)
+void InspHoverButton::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void InspHeaderActionButton::leaveEvent(QEvent *event)
+void InspHoverButton::leaveEvent(QEvent *event)
 {
     m_hovered = false;
     update();
@@ -88,25 +88,11 @@ void InspHeaderActionButton::paintEvent(QPaintEvent *)
 }
 
 InspCloseButton::InspCloseButton(QWidget *parent)
-    : QAbstractButton(parent)
+    : InspHoverButton(parent)
 {
     setObjectName(QStringLiteral("close"));
     setFixedSize(22, 22);
     setCursor(Qt::PointingHandCursor);
-}
-
-void InspCloseButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void InspCloseButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 void InspCloseButton::paintEvent(QPaintEvent *)

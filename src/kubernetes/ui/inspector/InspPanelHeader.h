@@ -9,8 +9,20 @@
 
 namespace obre {
 
+// A drawn button that knows whether the pointer is over it.
+class InspHoverButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool m_hovered = false;
+};
+
 // The capsule button of one header action, in its role's colour.
-class InspHeaderActionButton : public QAbstractButton {
+class InspHeaderActionButton : public InspHoverButton {
     Q_OBJECT
 public:
     explicit InspHeaderActionButton(const InspectorAction &action, QWidget *parent = nullptr);
@@ -19,16 +31,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     InspectorAction m_action;
-    bool m_hovered = false;
 };
 
 // The square "xmark" button that closes a panel.
-class InspCloseButton : public QAbstractButton {
+class InspCloseButton : public InspHoverButton {
     Q_OBJECT
 public:
     explicit InspCloseButton(QWidget *parent = nullptr);
@@ -36,11 +45,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    bool m_hovered = false;
 };
 
 // The band that opens a panel: status dot, symbol, title, actions and close button, then

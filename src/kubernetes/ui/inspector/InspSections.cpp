@@ -10,6 +10,20 @@
 
 namespace obre {
 
+namespace {
+
+// A row's dot, level with the first line of the texts beside it.
+QVBoxLayout *dotColumn(QWidget *dot)
+{
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 11, 0, 0);
+    column->addWidget(dot);
+    column->addStretch(1);
+    return column;
+}
+
+} // namespace
+
 InspExpandableRow *makeMapSection(const InspMapSection &section, bool expanded, QWidget *parent)
 {
     const QList<std::pair<QString, QString>> entries = visibleEntries(section);
@@ -49,11 +63,7 @@ InspConditionDetailRow::InspConditionDetailRow(const InspCondition &condition, Q
     row->setContentsMargins(30, 0, 12, 0);
     row->setSpacing(8);
     // The dot sits level with the type's line.
-    auto *dotColumn = new QVBoxLayout;
-    dotColumn->setContentsMargins(0, 11, 0, 0);
-    dotColumn->addWidget(new InspDot(color, 5, this));
-    dotColumn->addStretch(1);
-    row->addLayout(dotColumn);
+    row->addLayout(dotColumn(new InspDot(color, 5, this)));
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 6, 0, 6);
     texts->setSpacing(2);
@@ -87,17 +97,14 @@ InspEventRow::InspEventRow(const kube::KubeEvent &event, const QDateTime &now, Q
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(InspStyle::sectionLeadingPadding, 0, 12, 0);
     row->setSpacing(0);
-    auto *dotColumn = new QVBoxLayout;
-    dotColumn->setContentsMargins(0, 11, 0, 0);
+    // The dot leads the label column, so the texts line up with the values above.
     auto *dotHolder = new QWidget(this);
     dotHolder->setFixedWidth(InspStyle::labelWidth);
     auto *dotRow = new QHBoxLayout(dotHolder);
     dotRow->setContentsMargins(0, 0, 0, 0);
     dotRow->addWidget(new InspDot(m_warning ? InspStyle::error : InspStyle::tertiary, 5, dotHolder));
     dotRow->addStretch(1);
-    dotColumn->addWidget(dotHolder);
-    dotColumn->addStretch(1);
-    row->addLayout(dotColumn);
+    row->addLayout(dotColumn(dotHolder));
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 7, 0, 7);

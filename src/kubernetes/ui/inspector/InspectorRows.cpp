@@ -24,6 +24,14 @@ InspRowData createdRow(const std::optional<kube::ObjectMeta> &metadata, const QD
     return made;
 }
 
+void appendIdentityRows(QList<InspBlock> &blocks, const std::optional<kube::ObjectMeta> &metadata, const QDateTime &now)
+{
+    blocks.append(InspSectionTitle{QStringLiteral("PROPERTIES")});
+    blocks.append(createdRow(metadata, now));
+    blocks.append(row(QStringLiteral("Name"), kube::nameOrEmpty(metadata)));
+    blocks.append(row(QStringLiteral("Namespace"), kube::namespaceOrDefault(metadata)));
+}
+
 InspectorAction yamlAction(std::function<void()> openYaml)
 {
     InspectorAction action;

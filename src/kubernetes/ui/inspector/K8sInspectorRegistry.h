@@ -24,6 +24,16 @@ struct K8sInspectorDescriptor {
     std::function<InspectorContent(const void *object, const K8sInspectorContext &context)> content;
 };
 
+// The descriptor of an inspector written over its kind's model type.
+template<class T>
+K8sInspectorDescriptor inspectorOf(K8sResource resource,
+                                   InspectorContent (*content)(const T &object, const K8sInspectorContext &context))
+{
+    return {resource, [content](const void *object, const K8sInspectorContext &context) {
+                return content(*static_cast<const T *>(object), context);
+            }};
+}
+
 // The inspectors by kind. Each inspector's file gives its descriptor; the list of them is
 // the registry's only place that names them.
 class K8sInspectorRegistry {
