@@ -14,6 +14,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace obre;
 using namespace obre::test;
@@ -224,6 +225,28 @@ private slots:
         QCOMPARE(clicks, 0);
         QCOMPARE(band.actionButtons().at(0)->toolTip(), u"Restart"_s);
         QCOMPARE(band.actionButtons().at(1)->toolTip(), u"Scaling…"_s);
+
+        // In a panel's column: an empty row keeps the least height, entries make it taller.
+        QWidget column;
+        auto *rows = new QVBoxLayout(&column);
+        rows->setContentsMargins(0, 0, 0, 0);
+        auto *empty = new InspMultiValueRow(u"Ports"_s, {});
+        auto *ports = new InspMultiValueRow(u"Ports"_s, {{u"http"_s, u"80/TCP"_s}, {u"https"_s, u"443/TCP"_s}});
+        rows->addWidget(empty);
+        rows->addWidget(ports);
+        rows->addStretch(1);
+        column.resize(360, 400);
+        column.show();
+        QCOMPARE(empty->height(), 30);
+        QVERIFY(ports->height() > 40);
+        saveShot(column, shotName("inspector-multi-value-rows"));
+
+        int tapped = 0;
+        InspectorActionButton tile(u"arrow.clockwise"_s, u"Restart"_s, k8sstyle::accent, [&tapped] { ++tapped; });
+        QCOMPARE(tile.toolTip(), u"Restart"_s);
+        QCOMPARE(tile.cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(&tile, Qt::LeftButton);
+        QCOMPARE(tapped, 1);
 
         QWidget host;
         auto *flow = new InspFlowLayout(4, &host);

@@ -111,6 +111,46 @@ void InspCloseButton::paintEvent(QPaintEvent *)
                        Symbols::icon(QStringLiteral("xmark"), InspStyle::secondary).pixmap(size, size));
 }
 
+InspectorActionButton::InspectorActionButton(const QString &icon, const QString &title, const QColor &color,
+                                             std::function<void()> action, QWidget *parent)
+    : InspHoverButton(parent)
+    , m_icon(icon)
+    , m_color(color)
+{
+    setText(title);
+    setToolTip(title);
+    setFixedSize(56, 32);
+    setCursor(Qt::PointingHandCursor);
+    setFont(inspFont(9, QFont::Medium));
+    connect(this, &QAbstractButton::clicked, this, [action] {
+        if (action)
+            action();
+    });
+}
+
+void InspectorActionButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_hovered) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, int(255 * 0.07)));
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
+        // Slightly larger while hovered.
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.scale(1.02, 1.02);
+        painter.translate(-width() / 2.0, -height() / 2.0);
+    }
+    painter.setOpacity(m_hovered ? 1.0 : 0.82);
+    const QFontMetrics metrics(font());
+    const int iconSide = 11;
+    const int top = (height() - iconSide - 2 - metrics.height()) / 2;
+    painter.drawPixmap((width() - iconSide) / 2, top, Symbols::icon(m_icon, m_color).pixmap(iconSide, iconSide));
+    painter.setPen(m_color);
+    painter.setFont(font());
+    painter.drawText(QRect(0, top + iconSide + 2, width(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop, text());
+}
+
 InspPanelHeader::InspPanelHeader(const InspHeader &header, std::function<void(const InspectorAction &)> run,
                                  QWidget *parent)
     : QWidget(parent)

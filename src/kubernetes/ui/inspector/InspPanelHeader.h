@@ -47,6 +47,23 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// A tile with a symbol over a short caption, in one colour; the pointer turns into a hand
+// over it.
+class InspectorActionButton : public InspHoverButton {
+    Q_OBJECT
+public:
+    InspectorActionButton(const QString &icon, const QString &title, const QColor &color,
+                          std::function<void()> action, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {56, 32}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_icon;
+    QColor m_color;
+};
+
 // The band that opens a panel: status dot, symbol, title, actions and close button, then
 // the subtitle or the chip row with the age.
 class InspPanelHeader : public QWidget {

@@ -86,6 +86,38 @@ InspKVRow::InspKVRow(const QString &key, const QString &value, int valueLines, Q
     layout->addWidget(m_value, 1, Qt::AlignTop);
 }
 
+InspMultiValueRow::InspMultiValueRow(const QString &label, const QList<std::pair<QString, QString>> &values,
+                                     QWidget *parent)
+    : InspRuledRow(InspStyle::rowDivider, parent)
+{
+    setMinimumHeight(InspStyle::rowMinHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(InspStyle::sectionLeadingPadding, 0, 12, 0);
+    row->setSpacing(0);
+    auto *title = new InspText(label, inspFont(InspStyle::labelFontSize), InspStyle::labelColor, this);
+    title->setMaxLines(6);
+    title->setFixedWidth(InspStyle::labelWidth);
+    title->setContentsMargins(0, 6, 0, 0);
+    auto *labelColumn = new QVBoxLayout;
+    labelColumn->setContentsMargins(0, 7, 0, 0);
+    labelColumn->addWidget(title);
+    labelColumn->addStretch(1);
+    row->addLayout(labelColumn);
+    auto *entries = new QVBoxLayout;
+    entries->setContentsMargins(0, 6, 0, 6);
+    entries->setSpacing(3);
+    for (const auto &[key, value] : values) {
+        auto *entry = new QHBoxLayout;
+        entry->setSpacing(6);
+        auto *keyText = new InspText(key, inspFont(InspStyle::valueFontSize - 0.5), InspStyle::labelColor, this);
+        keyText->setFixedWidth(86);
+        entry->addWidget(keyText);
+        entry->addWidget(new InspText(value, inspFont(11), InspStyle::valueColor, this), 1);
+        entries->addLayout(entry);
+    }
+    row->addLayout(entries, 1);
+}
+
 namespace {
 
 // The chevron, turned down while expanded.

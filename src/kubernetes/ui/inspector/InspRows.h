@@ -70,6 +70,14 @@ private:
     InspText *m_value;
 };
 
+// A label with several key and value pairs under each other.
+class InspMultiValueRow : public InspRuledRow {
+    Q_OBJECT
+public:
+    InspMultiValueRow(const QString &label, const QList<std::pair<QString, QString>> &values,
+                      QWidget *parent = nullptr);
+};
+
 // A clickable title line with a count badge (or a summary) that unfolds rows under it. The
 // expansion flag belongs to the caller, which is told of every toggle.
 class InspExpandableRow : public QWidget {
