@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 kube::KubeEvent makeEvent(const QString &kind, const QString &namespaceName, const QString &name,
-                      std::optional<QString> last, const QString &reason = QStringLiteral("Seen"))
+                          std::optional<QString> last, const QString &reason = QStringLiteral("Seen"))
 {
     kube::KubeEvent made;
     made.metadata = kube::ObjectMeta();
@@ -242,7 +242,8 @@ private slots:
         QList<kube::KubeEvent> many;
         for (int minute = 0; minute < 20; ++minute)
             many << makeEvent(u"Deployment"_s, u"shop"_s, u"web"_s, stamp(minute), QString::number(minute));
-        const QList<kube::KubeEvent> shown = inspectorEvents(many, InspEventsQuery{u"Deployment"_s, u"shop"_s, u"web"_s, QString(), false});
+        const QList<kube::KubeEvent> shown =
+            inspectorEvents(many, InspEventsQuery{u"Deployment"_s, u"shop"_s, u"web"_s, QString(), false});
         QCOMPARE(shown.size(), 15);
         QCOMPARE(shown.first().reason, u"19"_s);
         QCOMPARE(shown.last().reason, u"5"_s);

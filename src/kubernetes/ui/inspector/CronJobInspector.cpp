@@ -33,7 +33,8 @@ InspectorContent cronJobContent(const kube::CronJob &cronJob, const K8sInspector
     InspRowData schedule = insp::row(QStringLiteral("Schedule"), spec ? spec->schedule.value_or(QString()) : QString());
     schedule.monospaced = true;
     blocks.append(schedule);
-    blocks.append(insp::colouredRow(QStringLiteral("Suspended"), suspended ? QStringLiteral("Yes") : QStringLiteral("No"),
+    blocks.append(insp::colouredRow(QStringLiteral("Suspended"),
+                                    suspended ? QStringLiteral("Yes") : QStringLiteral("No"),
                                     suspended ? InspStyle::warning : InspStyle::healthy));
     if (status && status->lastScheduleTime)
         blocks.append(insp::row(QStringLiteral("Last Run"), *status->lastScheduleTime));

@@ -1,8 +1,8 @@
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 
-#include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspShapes.h"
+#include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "platform/ui/Symbols.h"
 
@@ -79,7 +79,8 @@ void InspHeaderActionButton::paintEvent(QPaintEvent *)
         painter.drawArc(QRectF(x + 1.5, middle - 3.5, 7, 7), 90 * 16, 270 * 16);
         x += 10 + 3;
     } else if (m_action.icon) {
-        painter.drawPixmap(x, middle - symbolSize / 2, Symbols::icon(*m_action.icon, color).pixmap(symbolSize, symbolSize));
+        painter.drawPixmap(x, middle - symbolSize / 2,
+                           Symbols::icon(*m_action.icon, color).pixmap(symbolSize, symbolSize));
         x += symbolSize + 3;
     }
     painter.setPen(color);

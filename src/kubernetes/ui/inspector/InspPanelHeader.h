@@ -52,8 +52,8 @@ protected:
 class InspectorActionButton : public InspHoverButton {
     Q_OBJECT
 public:
-    InspectorActionButton(const QString &icon, const QString &title, const QColor &color,
-                          std::function<void()> action, QWidget *parent = nullptr);
+    InspectorActionButton(const QString &icon, const QString &title, const QColor &color, std::function<void()> action,
+                          QWidget *parent = nullptr);
     QSize sizeHint() const override { return {56, 32}; }
 
 protected:

@@ -52,8 +52,8 @@ void InspRuledRow::paintEvent(QPaintEvent *)
 InspRow::InspRow(const InspRowData &row, QWidget *parent)
     : InspRuledRow(InspStyle::rowDivider, parent)
     , m_label(new InspText(row.label, inspFont(InspStyle::labelFontSize), InspStyle::labelColor, this))
-    , m_value(new InspText(row.value, inspFont(InspStyle::valueFontSize), row.color.value_or(InspStyle::valueColor),
-                           this))
+    , m_value(
+          new InspText(row.value, inspFont(InspStyle::valueFontSize), row.color.value_or(InspStyle::valueColor), this))
 {
     setMinimumHeight(InspStyle::rowMinHeight);
     m_label->setMaxLines(6);

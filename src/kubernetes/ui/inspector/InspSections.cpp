@@ -30,12 +30,13 @@ InspExpandableRow *makeMapSection(const InspMapSection &section, bool expanded, 
     if (entries.isEmpty())
         return nullptr;
     const int lines = section.kind == InspMapSection::Kind::labels ? 1 : 2;
-    auto *row = new InspExpandableRow(mapSectionTitle(section.kind), int(entries.size()), QString(), expanded,
-                                      [entries, lines](QVBoxLayout *rows) {
-                                          for (const auto &[key, value] : entries)
-                                              rows->addWidget(new InspKVRow(key, value, lines));
-                                      },
-                                      parent);
+    auto *row = new InspExpandableRow(
+        mapSectionTitle(section.kind), int(entries.size()), QString(), expanded,
+        [entries, lines](QVBoxLayout *rows) {
+            for (const auto &[key, value] : entries)
+                rows->addWidget(new InspKVRow(key, value, lines));
+        },
+        parent);
     row->setObjectName(mapSectionTitle(section.kind));
     return row;
 }
@@ -45,12 +46,13 @@ InspExpandableRow *makeConditionsSection(const InspConditionsSection &section, b
     if (section.conditions.isEmpty())
         return nullptr;
     const QList<InspCondition> conditions = section.conditions;
-    auto *row = new InspExpandableRow(QStringLiteral("Conditions"), int(conditions.size()), QString(), expanded,
-                                      [conditions](QVBoxLayout *rows) {
-                                          for (const InspCondition &condition : conditions)
-                                              rows->addWidget(new InspConditionDetailRow(condition));
-                                      },
-                                      parent);
+    auto *row = new InspExpandableRow(
+        QStringLiteral("Conditions"), int(conditions.size()), QString(), expanded,
+        [conditions](QVBoxLayout *rows) {
+            for (const InspCondition &condition : conditions)
+                rows->addWidget(new InspConditionDetailRow(condition));
+        },
+        parent);
     row->setObjectName(QStringLiteral("Conditions"));
     return row;
 }
@@ -111,9 +113,9 @@ InspEventRow::InspEventRow(const kube::KubeEvent &event, const QDateTime &now, Q
     texts->setSpacing(2);
     auto *header = new QHBoxLayout;
     header->setSpacing(6);
-    auto *reason = new InspText(event.reason.value_or(QString()),
-                                inspFont(10.5, m_warning ? QFont::DemiBold : QFont::Medium),
-                                m_warning ? InspStyle::error : InspStyle::secondary, this);
+    auto *reason =
+        new InspText(event.reason.value_or(QString()), inspFont(10.5, m_warning ? QFont::DemiBold : QFont::Medium),
+                     m_warning ? InspStyle::error : InspStyle::secondary, this);
     reason->setObjectName(QStringLiteral("reason"));
     header->addWidget(reason);
     header->addStretch(1);
@@ -128,8 +130,8 @@ InspEventRow::InspEventRow(const kube::KubeEvent &event, const QDateTime &now, Q
     header->addWidget(age);
     texts->addLayout(header);
     if (event.message && !event.message->isEmpty()) {
-        auto *message = new InspText(*event.message, inspFont(10), m_warning ? InspStyle::secondary : InspStyle::tertiary,
-                                     this);
+        auto *message =
+            new InspText(*event.message, inspFont(10), m_warning ? InspStyle::secondary : InspStyle::tertiary, this);
         message->setObjectName(QStringLiteral("message"));
         message->setMaxLines(3);
         message->setElideMode(Qt::ElideRight);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kubernetes/ui/inspector/InspectorContent.h"
 #include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspectorContent.h"
 
 #include <QWidget>
 

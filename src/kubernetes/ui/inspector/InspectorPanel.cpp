@@ -1,9 +1,9 @@
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 
-#include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspRows.h"
 #include "kubernetes/ui/inspector/InspSections.h"
+#include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
 
 #include <QScrollArea>

@@ -10,7 +10,8 @@ InspRowData colouredRow(const QString &label, const QString &value, const QColor
 // "Created": the relative time, with the full time as its help tag.
 InspRowData createdRow(const std::optional<kube::ObjectMeta> &metadata, const QDateTime &now);
 // "PROPERTIES" with "Created", "Name" and "Namespace" ("default" when absent).
-void appendIdentityRows(QList<InspBlock> &blocks, const std::optional<kube::ObjectMeta> &metadata, const QDateTime &now);
+void appendIdentityRows(QList<InspBlock> &blocks, const std::optional<kube::ObjectMeta> &metadata,
+                        const QDateTime &now);
 InspectorAction yamlAction(std::function<void()> openYaml);
 // The labels and annotations sections of an object.
 void appendMetadataMaps(QList<InspBlock> &blocks, const std::optional<kube::ObjectMeta> &metadata);

@@ -3,8 +3,8 @@
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/ui/inspector/InspectorContent.h"
 
-#include <map>
 #include <QUuid>
+#include <map>
 
 #include <functional>
 
