@@ -36,7 +36,12 @@ void InspectorPanel::show(const InspectorContent &content, bool sameObject, cons
     const int scrolled = sameObject ? m_scroll->verticalScrollBar()->value() : 0;
     if (!sameObject)
         m_expanded.clear();
-    delete m_header;
+    // Later: the old header may be the sender of the click that led here.
+    if (m_header) {
+        m_header->hide();
+        m_column->removeWidget(m_header);
+        m_header->deleteLater();
+    }
     m_header = new InspPanelHeader(content.header, m_sources.run, this);
     connect(m_header, &InspPanelHeader::closeRequested, this, &InspectorPanel::closeRequested);
     m_column->insertWidget(0, m_header);

@@ -75,7 +75,9 @@ void K8sInspectorPane::reload(bool sameObject)
         inspected && inspected->clusterId == m_clusterId ? m_services.registry->find(inspected->resource) : nullptr;
     const void *object = descriptor ? m_services.inspector->objectPointer() : nullptr;
     if (!object) {
-        delete m_panel;
+        // Later: its close button may be what cleared the inspector.
+        if (m_panel)
+            m_panel->deleteLater();
         m_panel = nullptr;
         m_eventsShown.clear();
         setVisible(false);
