@@ -30,6 +30,7 @@
 #include "kubernetes/ui/K8sWorkspaceToolbar.h"
 #include "kubernetes/workspace/ClusterHealth.h"
 #include "kubernetes/workspace/K8sApiPaths.h"
+#include "kubernetes/ui/inspector/K8sInspectorPane.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
@@ -42,6 +43,7 @@
 #include <QLineEdit>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -124,7 +126,11 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     body->addWidget(m_toolbar);
-    body->addWidget(m_pages, 1);
+    auto *content = new QHBoxLayout;
+    content->setSpacing(0);
+    content->addWidget(m_pages, 1);
+    content->addWidget(makeInspectorPane());
+    body->addLayout(content, 1);
     column->addWidget(m_body, 1);
 
     if (m_services.portForwards) {
@@ -306,9 +312,7 @@ QList<K8sMenuDef> KubernetesClusterWorkspaceView::rowMenu(K8sResource resource, 
     hooks.showDetails = whileShown([resource, id](auto &view) { view.openInInspector(resource, id); });
     hooks.editYaml = whileShown([resource, id](auto &view) {
         view.openInInspector(resource, id);
-        view.m_services.store->setDrawerOpen(true);
-        if (view.m_drawer)
-            view.m_drawer->selectTab(K8sDrawerTab::yaml);
+        view.openYamlOfInspected();
     });
     const QString name = row.name;
     // The pods of a node or a deployment: the pods page searched for its name.
@@ -432,6 +436,25 @@ void KubernetesClusterWorkspaceView::closePalette()
     m_palette = nullptr;
     // The keyboard comes back to the workspace, so Ctrl+K opens the palette again.
     setFocus(Qt::OtherFocusReason);
+}
+
+void KubernetesClusterWorkspaceView::openYamlOfInspected()
+{
+    m_services.store->setDrawerOpen(true);
+    if (m_drawer)
+        m_drawer->selectTab(K8sDrawerTab::yaml);
+}
+
+QWidget *KubernetesClusterWorkspaceView::makeInspectorPane()
+{
+    K8sInspectorPane::Services services;
+    services.store = m_services.store;
+    services.inspector = m_services.inspector;
+    services.actions = m_services.actions;
+    services.openYaml = [this] { openYamlOfInspected(); };
+    m_inspectorPane = new K8sInspectorPane(m_state->clusterId(), std::move(services), this);
+    m_inspectorPane->setFixedWidth(360);
+    return m_inspectorPane;
 }
 
 void KubernetesClusterWorkspaceView::updateDrawer()

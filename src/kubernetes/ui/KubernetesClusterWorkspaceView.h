@@ -30,6 +30,7 @@ class K8sOperationsToast;
 class K8sScaleSheet;
 class KubernetesIssueList;
 class K8sCommandPalette;
+class K8sInspectorPane;
 class K8sInspectorStore;
 class K8sKindPage;
 class K8sOverviewPage;
@@ -101,6 +102,10 @@ public:
     void closePalette();
     K8sCommandPalette *palette() const { return m_palette; }
     K8sBottomDrawer *drawer() const { return m_drawer; }
+    // The inspector of the inspected object, beside the pages.
+    K8sInspectorPane *inspectorPane() const { return m_inspectorPane; }
+    // Opens the bottom drawer on the inspected object's YAML.
+    void openYamlOfInspected();
     // The port-forward form, prefilled when given.
     void openAddPortForward(const std::optional<PortForwardForm> &prefill = std::nullopt);
     // The menu of a table row, as its kind builds it; the right click and the row's "…"
@@ -127,6 +132,7 @@ private:
     void applyFilters();
     QWidget *pageFor(K8sResource resource);
     void updateDrawer();
+    QWidget *makeInspectorPane();
     void placeOverlays();
     void scheduleOverviewReload();
     void followDiagnosticsRequest();
@@ -141,6 +147,7 @@ private:
     QWidget *m_body;
     K8sOverviewPage *m_overview = nullptr;
     K8sBottomDrawer *m_drawer = nullptr;
+    K8sInspectorPane *m_inspectorPane = nullptr;
     K8sCommandPalette *m_palette = nullptr;
     QPointer<QWidget> m_namespacePicker;
     bool m_overviewReloadPending = false;

@@ -1,0 +1,61 @@
+#include "kubernetes/ui/inspector/InspChips.h"
+
+#include "kubernetes/ui/inspector/InspStyle.h"
+#include "kubernetes/ui/inspector/InspText.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace obre {
+
+InspStatusChip::InspStatusChip(const QString &text, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_color(color)
+{
+    setFont(inspFont(9.5, QFont::Medium));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize InspStatusChip::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(m_text) + 10, metrics.height() + 4};
+}
+
+void InspStatusChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(m_color, 0.12));
+    const QRectF capsule(rect());
+    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    painter.setPen(m_color);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+InspChipBand::InspChipBand(const QList<InspChip> &chips, const QString &age, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 7, 12, 7);
+    row->setSpacing(6);
+    for (const InspChip &chip : chips)
+        row->addWidget(new InspStatusChip(chip.text, chip.color, this));
+    row->addStretch(1);
+    if (!age.isEmpty())
+        row->addWidget(new InspText(age, inspFont(9), InspStyle::tertiary, this));
+}
+
+void InspChipBand::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), InspStyle::panel);
+    painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), withOpacity(InspStyle::border, 0.5));
+}
+
+} // namespace obre
+
+#include "moc_InspChips.cpp"

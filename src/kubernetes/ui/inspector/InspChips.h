@@ -1,0 +1,37 @@
+#pragma once
+
+#include "kubernetes/ui/inspector/InspectorContent.h"
+
+#include <QWidget>
+
+namespace obre {
+
+// A short coloured fact on a capsule of the same colour.
+class InspStatusChip : public QWidget {
+    Q_OBJECT
+public:
+    InspStatusChip(const QString &text, const QColor &color, QWidget *parent = nullptr);
+    const QString &text() const { return m_text; }
+    const QColor &color() const { return m_color; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+};
+
+// A full-width band of chips with the age at its right end.
+class InspChipBand : public QWidget {
+    Q_OBJECT
+public:
+    InspChipBand(const QList<InspChip> &chips, const QString &age, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace obre

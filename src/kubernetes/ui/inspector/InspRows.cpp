@@ -1,0 +1,269 @@
+#include "kubernetes/ui/inspector/InspRows.h"
+
+#include "kubernetes/ui/inspector/InspStyle.h"
+#include "kubernetes/ui/inspector/InspText.h"
+#include "platform/ui/Symbols.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace obre {
+
+InspSectionHeader::InspSectionHeader(const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_title(new InspText(title, inspFont(12.5, QFont::Bold), InspStyle::primary, this))
+{
+    m_title->setLetterSpacing(0.8);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(InspStyle::sectionLeadingPadding, InspStyle::sectionTopPadding, 0,
+                            InspStyle::sectionBottomPadding);
+    row->addWidget(m_title, 1);
+}
+
+QString InspSectionHeader::title() const
+{
+    return m_title->text();
+}
+
+void InspSectionHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), InspStyle::sectionBackground);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), InspStyle::sectionDivider);
+}
+
+InspRuledRow::InspRuledRow(const QColor &rule, QWidget *parent)
+    : QWidget(parent)
+    , m_rule(rule)
+{
+}
+
+void InspRuledRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_background);
+    painter.fillRect(QRect(0, 0, 2, height()), m_bar);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), m_rule);
+}
+
+InspRow::InspRow(const InspRowData &row, QWidget *parent)
+    : InspRuledRow(InspStyle::rowDivider, parent)
+    , m_label(new InspText(row.label, inspFont(InspStyle::labelFontSize), InspStyle::labelColor, this))
+    , m_value(
+          new InspText(row.value, inspFont(InspStyle::valueFontSize), row.color.value_or(InspStyle::valueColor), this))
+{
+    setMinimumHeight(InspStyle::rowMinHeight);
+    m_label->setMaxLines(6);
+    m_label->setFixedWidth(InspStyle::labelWidth);
+    m_value->setMaxLines(row.valueLines);
+    m_value->setElideMode(Qt::ElideMiddle);
+    if (row.tooltip && !row.tooltip->isEmpty())
+        m_value->setToolTip(*row.tooltip);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(InspStyle::sectionLeadingPadding, 6, 12, 6);
+    layout->setSpacing(0);
+    layout->addWidget(m_label, 0, Qt::AlignTop);
+    layout->addWidget(m_value, 1, Qt::AlignTop);
+}
+
+InspKVRow::InspKVRow(const QString &key, const QString &value, int valueLines, QWidget *parent)
+    : InspRuledRow(withOpacity(InspStyle::rowDivider, 0.7), parent)
+    , m_key(new InspText(key, inspFont(10.5), InspStyle::keyColor, this))
+    , m_value(new InspText(value, inspFont(10.5), InspStyle::valueColor, this))
+{
+    setMinimumHeight(26);
+    m_key->setFixedWidth(InspStyle::labelWidth + 6);
+    m_key->setElideMode(Qt::ElideMiddle);
+    m_value->setMaxLines(valueLines);
+    m_value->setElideMode(Qt::ElideRight);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(20, 5, 12, 5);
+    layout->setSpacing(0);
+    layout->addWidget(m_key, 0, Qt::AlignTop);
+    layout->addWidget(m_value, 1, Qt::AlignTop);
+}
+
+InspMultiValueRow::InspMultiValueRow(const QString &label, const QList<std::pair<QString, QString>> &values,
+                                     QWidget *parent)
+    : InspRuledRow(InspStyle::rowDivider, parent)
+{
+    setMinimumHeight(InspStyle::rowMinHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(InspStyle::sectionLeadingPadding, 0, 12, 0);
+    row->setSpacing(0);
+    auto *title = new InspText(label, inspFont(InspStyle::labelFontSize), InspStyle::labelColor, this);
+    title->setMaxLines(6);
+    title->setFixedWidth(InspStyle::labelWidth);
+    title->setContentsMargins(0, 6, 0, 0);
+    auto *labelColumn = new QVBoxLayout;
+    labelColumn->setContentsMargins(0, 7, 0, 0);
+    labelColumn->addWidget(title);
+    labelColumn->addStretch(1);
+    row->addLayout(labelColumn);
+    auto *entries = new QVBoxLayout;
+    entries->setContentsMargins(0, 6, 0, 6);
+    entries->setSpacing(3);
+    for (const auto &[key, value] : values) {
+        auto *entry = new QHBoxLayout;
+        entry->setSpacing(6);
+        auto *keyText = new InspText(key, inspFont(InspStyle::valueFontSize - 0.5), InspStyle::labelColor, this);
+        keyText->setFixedWidth(86);
+        entry->addWidget(keyText);
+        entry->addWidget(new InspText(value, inspFont(11), InspStyle::valueColor, this), 1);
+        entries->addLayout(entry);
+    }
+    row->addLayout(entries, 1);
+}
+
+namespace {
+
+// The chevron, turned down while expanded.
+class InspChevron : public QWidget {
+public:
+    explicit InspChevron(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(14, 14);
+    }
+    bool down = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.rotate(down ? 90 : 0);
+        const QPixmap chevron = Symbols::icon(QStringLiteral("chevron.right"), InspStyle::labelColor).pixmap(10, 10);
+        painter.drawPixmap(-5, -5, chevron);
+    }
+};
+
+// The count badge on its capsule.
+class InspBadge : public QWidget {
+public:
+    InspBadge(const QString &text, QWidget *parent)
+        : QWidget(parent)
+        , m_text(text)
+    {
+        setFont(inspFont(10, QFont::DemiBold));
+        const QFontMetrics metrics(font());
+        setFixedSize(metrics.horizontalAdvance(text) + 10, metrics.height() + 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, int(255 * 0.07)));
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.setPen(InspStyle::labelColor);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
+InspExpandableRow::InspExpandableRow(const QString &label, int count, const QString &summary, bool expanded,
+                                     std::function<void(QVBoxLayout *)> content, QWidget *parent)
+    : QWidget(parent)
+    , m_header(new InspRuledRow(InspStyle::rowDivider, this))
+    , m_chevron(new InspChevron(m_header))
+    , m_fill(std::move(content))
+    , m_expanded(false)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header->setObjectName(QStringLiteral("header"));
+    m_header->setMinimumHeight(30);
+    m_header->setCursor(Qt::ArrowCursor);
+    m_header->setAttribute(Qt::WA_Hover);
+    m_header->installEventFilter(this);
+    auto *row = new QHBoxLayout(m_header);
+    row->setContentsMargins(10, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(m_chevron, 0, Qt::AlignVCenter);
+    auto *title = new InspText(label, inspFont(11.5, QFont::Medium), InspStyle::valueColor, m_header);
+    title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    title->setFixedSize(title->sizeHint());
+    row->addWidget(title, 0, Qt::AlignVCenter);
+    if (count >= 1) {
+        m_badge = QString::number(count);
+        row->addWidget(new InspBadge(m_badge, m_header), 0, Qt::AlignVCenter);
+    } else if (!summary.isEmpty()) {
+        m_badge = summary;
+        auto *text = new InspText(summary, inspFont(11), InspStyle::labelColor, m_header);
+        text->setElideMode(Qt::ElideRight);
+        row->addWidget(text, 1, Qt::AlignVCenter);
+    }
+    row->addStretch(1);
+    column->addWidget(m_header);
+    setExpanded(expanded);
+}
+
+void InspExpandableRow::setExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    static_cast<InspChevron *>(m_chevron)->down = expanded;
+    m_chevron->update();
+    if (expanded && !m_content) {
+        // The content is made only while it shows.
+        m_content = new QWidget(this);
+        m_content->setObjectName(QStringLiteral("content"));
+        m_content->setAutoFillBackground(true);
+        QPalette palette = m_content->palette();
+        palette.setColor(QPalette::Window, withOpacity(InspStyle::panel, 0.25));
+        m_content->setPalette(palette);
+        auto *rows = new QVBoxLayout(m_content);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        if (m_fill)
+            m_fill(rows);
+        static_cast<QVBoxLayout *>(layout())->addWidget(m_content);
+        m_content->show();
+    } else if (!expanded && m_content) {
+        delete m_content;
+        m_content = nullptr;
+    }
+}
+
+bool InspExpandableRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_header) {
+        switch (event->type()) {
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+            m_hovered = event->type() == QEvent::HoverEnter;
+            static_cast<InspRuledRow *>(m_header)->setBackground(m_hovered ? QColor(255, 255, 255, int(255 * 0.04))
+                                                                           : QColor(Qt::transparent));
+            m_header->update();
+            break;
+        case QEvent::MouseButtonPress:
+            return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+                && m_header->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+                setExpanded(!m_expanded);
+                emit toggled(m_expanded);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace obre
+
+#include "moc_InspRows.cpp"

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+
+// The look of the inspector panels, shared by the kit's widgets and by panels that draw rows
+// of the same look themselves.
+namespace obre::InspStyle {
+
+inline constexpr int labelWidth = 110;
+inline constexpr double labelFontSize = 11;
+inline constexpr double valueFontSize = 11;
+inline constexpr int sectionTopPadding = 18;
+inline constexpr int sectionBottomPadding = 8;
+inline constexpr int sectionLeadingPadding = 14;
+inline constexpr int rowMinHeight = 30;
+inline const QColor rowDivider{255, 255, 255, int(255 * 0.18)};
+inline const QColor sectionDivider{255, 255, 255, int(255 * 0.22)};
+inline const QColor subtleDivider{255, 255, 255, int(255 * 0.14)};
+inline const QColor sectionBackground{255, 255, 255, int(255 * 0.025)};
+inline const QColor labelColor{0x9C, 0xA9, 0xBD};
+inline const QColor valueColor{0xC4, 0xCA, 0xD4};
+inline const QColor keyColor{0x82, 0x90, 0xA4};
+
+// The palette the inspectors draw with.
+inline const QColor panel{0x19, 0x1A, 0x1B};
+inline const QColor border{0x34, 0x37, 0x3F};
+inline const QColor primary{0xE8, 0xE8, 0xE8};
+inline const QColor secondary{0xA0, 0xA0, 0xA0};
+inline const QColor tertiary{0x6E, 0x6E, 0x6E};
+inline const QColor accent{0x3B, 0x82, 0xF6};
+inline const QColor healthy{0x34, 0xC7, 0x59};
+inline const QColor warning{0xF5, 0x9E, 0x0B};
+inline const QColor error{0xF8, 0x71, 0x71};
+
+} // namespace obre::InspStyle

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+namespace obre {
+
+// The system font at a size in points (the inspector's sizes, 9 to 12.5).
+QFont inspFont(double points, QFont::Weight weight = QFont::Normal);
+QColor withOpacity(QColor color, double opacity);
+
+// A display-only text of at most `maxLines` lines that wraps inside its width and ends the
+// last line with an ellipsis (in the middle or at the tail) when the text does not fit.
+class InspText : public QWidget {
+    Q_OBJECT
+public:
+    InspText(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
+
+    void setMaxLines(int lines);
+    void setElideMode(Qt::TextElideMode mode);
+    void setLetterSpacing(double points);
+    const QString &text() const { return m_text; }
+    const QColor &color() const { return m_color; }
+    int maxLines() const { return m_maxLines; }
+    // The lines as drawn at the current width.
+    QStringList shownLines() const { return linesFor(width()); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QStringList linesFor(int width) const;
+
+    QString m_text;
+    QColor m_color;
+    int m_maxLines = 1;
+    Qt::TextElideMode m_elide = Qt::ElideMiddle;
+};
+
+} // namespace obre

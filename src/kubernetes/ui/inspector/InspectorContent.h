@@ -1,0 +1,128 @@
+#pragma once
+
+#include "kubernetes/models/KubeEvent.h"
+#include "kubernetes/ui/inspector/InspectorAction.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+// What an inspector shows, as data: an inspector turns its object into an `InspectorContent`
+// and the kit's widgets draw it. Widget-free, so the derived values test without a window.
+namespace obre {
+
+struct InspChip {
+    QString text;
+    QColor color;
+    bool operator==(const InspChip &) const = default;
+};
+
+struct InspHeader {
+    QString title;
+    std::optional<QString> subtitle;
+    std::optional<QColor> statusDotColor;
+    std::optional<QString> iconSystemName;
+    QList<InspectorAction> actions;
+    // A chip row under the title (namespace, health…), with the age at its right end.
+    QList<InspChip> chips;
+    QString age;
+};
+
+// A figure of the band under the header ("Desired 3").
+struct InspFigure {
+    QString label;
+    qint64 value = 0;
+    QColor color;
+    bool operator==(const InspFigure &) const = default;
+};
+
+struct InspSectionTitle {
+    QString title;
+};
+
+struct InspRowData {
+    QString label;
+    QString value;
+    std::optional<QColor> color;
+    bool monospaced = false;
+    int valueLines = 1;
+    std::optional<QString> tooltip;
+};
+
+struct InspCondition {
+    QString type;
+    QString status;
+    std::optional<QString> reason;
+    std::optional<QString> message;
+};
+
+// The collapsible map sections; annotations hide the configuration kubectl keeps there.
+struct InspMapSection {
+    enum class Kind { labels, annotations };
+    Kind kind = Kind::labels;
+    kube::Labels entries;
+};
+
+struct InspConditionsSection {
+    QList<InspCondition> conditions;
+};
+
+// The events about the shown object: its kind, namespace and name (or its uid). An empty
+// namespace is a cluster-wide object.
+struct InspEventsQuery {
+    QString kind;
+    QString namespaceName;
+    QString name;
+    QString uid;
+    bool showEmptyState = false;
+};
+
+using InspBlock = std::variant<InspSectionTitle, InspRowData, InspMapSection, InspConditionsSection, InspEventsQuery>;
+
+struct InspectorContent {
+    InspHeader header;
+    QList<InspFigure> figures;
+    QList<InspBlock> blocks;
+};
+
+// ---- Derived values the widgets draw ----
+
+// A map section's title ("Labels", "Annotations") and its entries in plain key order; the
+// annotations without those whose key begins with kubectl's last-applied prefix.
+QString mapSectionTitle(InspMapSection::Kind kind);
+QList<std::pair<QString, QString>> visibleEntries(const InspMapSection &section);
+
+// Green for "True", red for any other status.
+QColor conditionColor(const QString &status);
+
+// The events whose involved object is the queried one, newest `lastTimestamp` first (those
+// without come last, ties keep the list's order), at most `limit`.
+inline constexpr int inspectorEventLimit = 15;
+bool isAbout(const kube::KubeEvent &event, const InspEventsQuery &query);
+void keepNewest(QList<kube::KubeEvent> &events, int limit);
+template<class Events>
+QList<kube::KubeEvent> inspectorEvents(const Events &events, const InspEventsQuery &query,
+                                       int limit = inspectorEventLimit)
+{
+    QList<kube::KubeEvent> matching;
+    for (const kube::KubeEvent &event : events)
+        if (isAbout(event, query))
+            matching.append(event);
+    keepNewest(matching, limit);
+    return matching;
+}
+bool isWarning(const kube::KubeEvent &event);
+// "×4" for a count of 2 or more; `amber` from 6 up.
+struct InspEventCount {
+    QString text;
+    bool amber = false;
+};
+std::optional<InspEventCount> eventCount(const kube::KubeEvent &event);
+// The short age of the last (else the first) time the event was seen; "—" when unreadable.
+QString eventAge(const kube::KubeEvent &event, const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+} // namespace obre

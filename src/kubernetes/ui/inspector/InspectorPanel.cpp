@@ -1,0 +1,116 @@
+#include "kubernetes/ui/inspector/InspectorPanel.h"
+
+#include "kubernetes/ui/inspector/InspPanelHeader.h"
+#include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspSections.h"
+#include "kubernetes/ui/inspector/InspStyle.h"
+#include "kubernetes/ui/inspector/InspText.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace obre {
+
+InspectorPanel::InspectorPanel(Sources sources, QWidget *parent)
+    : QWidget(parent)
+    , m_sources(std::move(sources))
+    , m_column(new QVBoxLayout(this))
+    , m_scroll(new QScrollArea(this))
+{
+    setObjectName(QStringLiteral("InspectorPanel"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#InspectorPanel { background: #191A1B; }"));
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_column->addWidget(m_scroll, 1);
+}
+
+void InspectorPanel::show(const InspectorContent &content, bool sameObject, const QDateTime &now)
+{
+    const int scrolled = sameObject ? m_scroll->verticalScrollBar()->value() : 0;
+    if (!sameObject)
+        m_expanded.clear();
+    // Later: the old header may be the sender of the click that led here.
+    if (m_header) {
+        m_header->hide();
+        m_column->removeWidget(m_header);
+        m_header->deleteLater();
+    }
+    m_header = new InspPanelHeader(content.header, m_sources.run, this);
+    connect(m_header, &InspPanelHeader::closeRequested, this, &InspectorPanel::closeRequested);
+    m_column->insertWidget(0, m_header);
+    m_header->show();
+
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("InspectorBody"));
+    m_body->setAttribute(Qt::WA_StyledBackground);
+    m_body->setStyleSheet(QStringLiteral("#InspectorBody { background: #191A1B; }"));
+    auto *column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(0);
+    if (!content.figures.isEmpty())
+        column->addWidget(new InspFigureBand(content.figures, m_body));
+    for (const InspBlock &block : content.blocks)
+        addBlock(block, column, now);
+    column->addSpacing(20);
+    column->addStretch(1);
+    // Replaces (and deletes) the previous body.
+    m_scroll->setWidget(m_body);
+    m_body->adjustSize();
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void InspectorPanel::addBlock(const InspBlock &block, QVBoxLayout *column, const QDateTime &now)
+{
+    const auto followToggles = [this](InspExpandableRow *row, const QString &key) {
+        if (!row)
+            return;
+        connect(row, &InspExpandableRow::toggled, this, [this, key](bool open) {
+            if (open)
+                m_expanded.insert(key);
+            else
+                m_expanded.remove(key);
+        });
+    };
+    if (const auto *title = std::get_if<InspSectionTitle>(&block)) {
+        column->addWidget(new InspSectionHeader(title->title, m_body));
+    } else if (const auto *row = std::get_if<InspRowData>(&block)) {
+        column->addWidget(new InspRow(*row, m_body));
+    } else if (const auto *map = std::get_if<InspMapSection>(&block)) {
+        const QString key = mapSectionTitle(map->kind);
+        InspExpandableRow *section = makeMapSection(*map, m_expanded.contains(key), m_body);
+        followToggles(section, key);
+        if (section)
+            column->addWidget(section);
+    } else if (const auto *conditions = std::get_if<InspConditionsSection>(&block)) {
+        const QString key = QStringLiteral("Conditions");
+        InspExpandableRow *section = makeConditionsSection(*conditions, m_expanded.contains(key), m_body);
+        followToggles(section, key);
+        if (section)
+            column->addWidget(section);
+    } else if (const auto *query = std::get_if<InspEventsQuery>(&block)) {
+        const QList<kube::KubeEvent> events = m_sources.events ? m_sources.events(*query) : QList<kube::KubeEvent>();
+        if (QWidget *section = makeEventsSection(events, query->showEmptyState, now, m_body))
+            column->addWidget(section);
+    }
+}
+
+InspRow *InspectorPanel::row(const QString &label) const
+{
+    if (!m_body)
+        return nullptr;
+    for (InspRow *row : m_body->findChildren<InspRow *>())
+        if (row->label()->text() == label)
+            return row;
+    return nullptr;
+}
+
+} // namespace obre
+
+#include "moc_InspectorPanel.cpp"

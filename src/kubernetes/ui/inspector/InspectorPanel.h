@@ -1,0 +1,53 @@
+#pragma once
+
+#include "kubernetes/ui/inspector/InspectorContent.h"
+
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace obre {
+
+class InspPanelHeader;
+class InspRow;
+
+// Draws an `InspectorContent`: the header, the figure band and the blocks in a scroll view.
+// Shown again with a new content it rebuilds; for the same object it keeps the open
+// sections and the scroll position.
+class InspectorPanel : public QWidget {
+    Q_OBJECT
+public:
+    struct Sources {
+        // The events of a query, newest first (none when unset).
+        std::function<QList<kube::KubeEvent>(const InspEventsQuery &)> events;
+        // Runs a clicked header action.
+        std::function<void(const InspectorAction &)> run;
+    };
+
+    explicit InspectorPanel(Sources sources, QWidget *parent = nullptr);
+
+    void show(const InspectorContent &content, bool sameObject, const QDateTime &now = QDateTime::currentDateTimeUtc());
+    InspPanelHeader *header() const { return m_header; }
+    QWidget *body() const { return m_body; }
+    // The row of a label, or null.
+    InspRow *row(const QString &label) const;
+
+signals:
+    void closeRequested();
+
+private:
+    void addBlock(const InspBlock &block, QVBoxLayout *column, const QDateTime &now);
+
+    Sources m_sources;
+    QVBoxLayout *m_column;
+    InspPanelHeader *m_header = nullptr;
+    QScrollArea *m_scroll;
+    QWidget *m_body = nullptr;
+    QSet<QString> m_expanded;
+};
+
+} // namespace obre

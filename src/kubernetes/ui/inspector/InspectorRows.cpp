@@ -1,0 +1,63 @@
+#include "kubernetes/ui/inspector/InspectorRows.h"
+
+#include "core/OBRETime.h"
+
+namespace obre::insp {
+
+InspRowData row(const QString &label, const QString &value)
+{
+    return {label, value, std::nullopt, false, 1, std::nullopt};
+}
+
+InspRowData colouredRow(const QString &label, const QString &value, const QColor &color)
+{
+    InspRowData made = row(label, value);
+    made.color = color;
+    return made;
+}
+
+InspRowData createdRow(const std::optional<kube::ObjectMeta> &metadata, const QDateTime &now)
+{
+    const QString created = metadata ? metadata->creationTimestamp.value_or(QString()) : QString();
+    InspRowData made = row(QStringLiteral("Created"), OBRETime::text(created, OBRETime::Style::relative, now));
+    made.tooltip = OBRETime::text(created, OBRETime::Style::full, now);
+    return made;
+}
+
+void appendIdentityRows(QList<InspBlock> &blocks, const std::optional<kube::ObjectMeta> &metadata, const QDateTime &now)
+{
+    blocks.append(InspSectionTitle{QStringLiteral("PROPERTIES")});
+    blocks.append(createdRow(metadata, now));
+    blocks.append(row(QStringLiteral("Name"), kube::nameOrEmpty(metadata)));
+    blocks.append(row(QStringLiteral("Namespace"), kube::namespaceOrDefault(metadata)));
+}
+
+InspectorAction yamlAction(std::function<void()> openYaml)
+{
+    InspectorAction action;
+    action.id = QStringLiteral("yaml");
+    action.title = QStringLiteral("YAML");
+    action.role = InspectorActionRole::primary;
+    action.handler = std::move(openYaml);
+    return action;
+}
+
+void appendMetadataMaps(QList<InspBlock> &blocks, const std::optional<kube::ObjectMeta> &metadata)
+{
+    blocks.append(InspMapSection{InspMapSection::Kind::labels,
+                                 metadata ? metadata->labels.value_or(kube::Labels()) : kube::Labels()});
+    blocks.append(InspMapSection{InspMapSection::Kind::annotations,
+                                 metadata ? metadata->annotations.value_or(kube::Labels()) : kube::Labels()});
+}
+
+InspEventsQuery eventsOf(const char *kind, const std::optional<kube::ObjectMeta> &metadata)
+{
+    InspEventsQuery query;
+    query.kind = QLatin1StringView(kind);
+    query.namespaceName = kube::namespaceOrDefault(metadata);
+    query.name = kube::nameOrEmpty(metadata);
+    query.uid = metadata ? metadata->uid.value_or(QString()) : QString();
+    return query;
+}
+
+} // namespace obre::insp

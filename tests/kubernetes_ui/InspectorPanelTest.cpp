@@ -1,0 +1,269 @@
+#include "kubernetes/ui/inspector/InspectorPanel.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+#include "kubernetes/ui/K8sBottomDrawer.h"
+#include "kubernetes/ui/K8sWorkspaceStyle.h"
+#include "kubernetes/ui/inspector/InspChips.h"
+#include "kubernetes/ui/inspector/InspFlowLayout.h"
+#include "kubernetes/ui/inspector/InspPanelHeader.h"
+#include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspSections.h"
+#include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/K8sInspectorPane.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template<class T>
+const T &named(const WorkspaceFixture &f, const QString &name)
+{
+    for (const T &object : f.store.state(f.record.id).list<T>())
+        if (kube::nameOrEmpty(object.metadata) == name)
+            return object;
+    qFatal("no fixture object %s", qPrintable(name));
+}
+
+QStringList chipTexts(const InspectorPanel &panel)
+{
+    QStringList texts;
+    for (const InspStatusChip *chip : panel.header()->findChildren<InspStatusChip *>())
+        texts << chip->text();
+    return texts;
+}
+
+template<class T>
+void modify(WorkspaceFixture &f, T object, const std::function<void(T &)> &change)
+{
+    change(object);
+    object.metadata->resourceVersion = QString::number(QDateTime::currentMSecsSinceEpoch());
+    f.store.queueUpsert(f.record.id, object);
+    f.store.flushQueuedChanges();
+}
+
+QString shotName(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+// The inspectors in the cluster workspace, over the live object: a MODIFIED event redraws
+// them, their buttons open the YAML and close them.
+class InspectorPanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void deploymentPanelFollowsTheLiveObject()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        K8sInspectorPane *pane = view.inspectorPane();
+        QVERIFY(pane->isHidden());
+        const kube::Deployment &web = named<kube::Deployment>(f, u"web"_s);
+        view.openInInspector(K8sResource::deployments, web.id());
+        InspectorPanel *panel = pane->panel();
+        QVERIFY(panel && pane->isVisible());
+        QCOMPARE(panel->header()->findChild<InspText *>(u"title"_s)->text(), u"web"_s);
+        QCOMPARE(chipTexts(*panel), (QStringList{u"shop"_s, u"Healthy"_s}));
+        QCOMPARE(panel->row(u"Ready"_s)->value()->text(), u"2"_s);
+
+        // Labels opened by the user stay open through the update.
+        auto *labels = panel->body()->findChild<InspExpandableRow *>(u"Labels"_s);
+        QVERIFY(labels && !labels->isExpanded());
+        QTest::mouseClick(labels->headerButton(), Qt::LeftButton);
+        QVERIFY(labels->isExpanded());
+        QCOMPARE(labels->contentArea()->findChildren<InspKVRow *>().size(), 1);
+
+        modify<kube::Deployment>(f, web, [](kube::Deployment &d) {
+            d.status->readyReplicas = 1;
+            d.status->unavailableReplicas = 1;
+        });
+        QCOMPARE(chipTexts(*panel), (QStringList{u"shop"_s, u"Degraded"_s}));
+        QCOMPARE(panel->row(u"Ready"_s)->value()->text(), u"1"_s);
+        QCOMPARE(panel->row(u"Ready"_s)->value()->color(), k8sstyle::warning);
+        QCOMPARE(panel->row(u"Unavailable"_s)->value()->color(), k8sstyle::error);
+        QVERIFY(panel->body()->findChild<QWidget *>(u"Unavail"_s));
+        QVERIFY(panel->body()->findChild<InspExpandableRow *>(u"Labels"_s)->isExpanded());
+
+        // Its events arrive with the store's: the pod's of the same name are not its own.
+        QVERIFY(!panel->body()->findChild<QWidget *>(u"events"_s));
+        kube::KubeEvent scaled;
+        scaled.metadata = kube::ObjectMeta();
+        scaled.metadata->name = u"web.scaled"_s;
+        scaled.metadata->namespaceName = u"shop"_s;
+        scaled.involvedObject = kube::ObjectReference();
+        scaled.involvedObject->name = u"web"_s;
+        scaled.involvedObject->namespaceName = u"shop"_s;
+        scaled.involvedObject->kind = u"Deployment"_s;
+        scaled.reason = u"ScalingReplicaSet"_s;
+        scaled.message = u"Scaled down replica set web-7d4b9c6f5 to 1"_s;
+        scaled.type = u"Normal"_s;
+        scaled.count = 6;
+        scaled.lastTimestamp = QDateTime::currentDateTimeUtc().addSecs(-120).toString(Qt::ISODate);
+        kube::KubeEvent other = scaled;
+        other.metadata->name = u"web.pod"_s;
+        other.involvedObject->kind = u"Pod"_s;
+        f.store.queueUpsert(f.record.id, scaled);
+        f.store.queueUpsert(f.record.id, other);
+        f.store.flushQueuedChanges();
+        QWidget *events = panel->body()->findChild<QWidget *>(u"events"_s);
+        QVERIFY(events);
+        const QList<InspEventRow *> rows = events->findChildren<InspEventRow *>();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()->findChild<InspText *>(u"count"_s)->text(), u"×6"_s);
+        QCOMPARE(rows.first()->findChild<InspText *>(u"count"_s)->color(), k8sstyle::warning);
+        QCOMPARE(rows.first()->findChild<InspText *>(u"age"_s)->text(), u"2m"_s);
+        saveShot(*pane, shotName("inspector-deployment"));
+        saveShot(view, shotName("inspector-in-workspace"));
+
+        // "YAML" opens the drawer on the object's YAML; the close button ends inspecting.
+        QVERIFY(!f.store.isDrawerOpen());
+        InspHeaderActionButton *yaml = panel->header()->actionButtons().value(0);
+        QCOMPARE(yaml->text(), u"YAML"_s);
+        QTest::mouseClick(yaml, Qt::LeftButton);
+        QVERIFY(f.store.isDrawerOpen());
+        QCOMPARE(view.drawer()->tab(), K8sDrawerTab::yaml);
+        QTest::mouseClick(panel->header()->closeButton(), Qt::LeftButton);
+        QVERIFY(!f.inspector.inspected());
+        QVERIFY(pane->isHidden());
+    }
+
+    void cronJobPanelFollowsTheLiveObject()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        const kube::CronJob &nightly = named<kube::CronJob>(f, u"nightly-report"_s);
+        view.openInInspector(K8sResource::cronJobs, nightly.id());
+        InspectorPanel *panel = view.inspectorPane()->panel();
+        QVERIFY(panel);
+        QCOMPARE(chipTexts(*panel), (QStringList{u"shop"_s}));
+        QCOMPARE(panel->row(u"Suspended"_s)->value()->text(), u"No"_s);
+        QVERIFY(!panel->body()->findChild<QWidget *>(u"events"_s));
+        QVERIFY(!panel->body()->findChild<InspExpandableRow *>(u"Labels"_s));
+
+        modify<kube::CronJob>(f, nightly, [](kube::CronJob &c) {
+            c.spec->suspend = true;
+            c.metadata->labels = kube::Labels{{u"team"_s, u"reports"_s}, {u"app"_s, u"report"_s}};
+            c.metadata->annotations = kube::Labels{{u"kubectl.kubernetes.io/last-applied-configuration"_s, u"{}"_s}};
+            c.status = kube::CronJobStatus();
+            c.status->active = QList<kube::ObjectReference>(2);
+            c.status->lastScheduleTime = u"2026-12-17T03:00:00Z"_s;
+        });
+        QCOMPARE(chipTexts(*panel), (QStringList{u"shop"_s, u"Suspended"_s, u"2 active"_s}));
+        QCOMPARE(panel->row(u"Suspended"_s)->value()->text(), u"Yes"_s);
+        QCOMPARE(panel->row(u"Suspended"_s)->value()->color(), k8sstyle::warning);
+        QCOMPARE(panel->row(u"Last Run"_s)->value()->text(), u"2026-12-17T03:00:00Z"_s);
+        auto *labels = panel->body()->findChild<InspExpandableRow *>(u"Labels"_s);
+        QVERIFY(labels);
+        QCOMPARE(labels->badgeText(), u"2"_s);
+        QVERIFY(!panel->body()->findChild<InspExpandableRow *>(u"Annotations"_s));
+        QTest::mouseClick(labels->headerButton(), Qt::LeftButton);
+        saveShot(*view.inspectorPane(), shotName("inspector-cronjob"));
+    }
+
+    void eventPanelFollowsTheLiveObject()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        const kube::KubeEvent &failed = named<kube::KubeEvent>(f, u"debug-shell.17a2"_s);
+        view.openInInspector(K8sResource::events, failed.id());
+        InspectorPanel *panel = view.inspectorPane()->panel();
+        QVERIFY(panel);
+        QCOMPARE(panel->header()->findChild<InspText *>(u"title"_s)->text(), u"Event: FailedScheduling"_s);
+        QCOMPARE(panel->header()->findChild<InspText *>(u"subtitle"_s)->text(), u"Pod / default / debug-shell"_s);
+        QVERIFY(panel->header()->actionButtons().isEmpty());
+        QCOMPARE(panel->row(u"Count"_s)->value()->text(), u"3"_s);
+        QCOMPARE(panel->row(u"Type"_s)->value()->color(), k8sstyle::error);
+
+        modify<kube::KubeEvent>(f, failed, [](kube::KubeEvent &e) {
+            e.count = 7;
+            e.source = kube::EventSource{u"default-scheduler"_s, std::nullopt};
+        });
+        QCOMPARE(panel->row(u"Count"_s)->value()->text(), u"7"_s);
+        QCOMPARE(panel->row(u"Component"_s)->value()->text(), u"default-scheduler"_s);
+        QCOMPARE(panel->row(u"Host"_s)->value()->text(), u"—"_s);
+        saveShot(*view.inspectorPane(), shotName("inspector-event"));
+    }
+
+    // The kit's pieces where their drawing decides: elision, header buttons, flow wrapping.
+    void kitPieces()
+    {
+        InspText value(u"registry.example.org/team/service-with-a-long-name:1.4.2"_s, inspFont(11), Qt::white);
+        value.resize(120, 20);
+        QCOMPARE(value.shownLines().size(), 1);
+        QVERIFY(value.shownLines().first().contains(u'…'));
+        QVERIFY(value.shownLines().first().startsWith(u"regi"_s));
+        QVERIFY(value.shownLines().first().endsWith(u"4.2"_s));
+        value.setMaxLines(3);
+        QVERIFY(value.shownLines().size() > 1 && value.shownLines().size() <= 3);
+
+        InspectorAction disabled;
+        disabled.title = u"Restart"_s;
+        disabled.isEnabled = false;
+        InspectorAction loading;
+        loading.title = u"Scale"_s;
+        loading.isLoading = true;
+        loading.tooltip = u"Scaling…"_s;
+        int clicks = 0;
+        InspHeader header{u"web"_s, u""_s, std::nullopt, std::nullopt, {disabled, loading}, {}, {}};
+        InspPanelHeader band(header, [&clicks](const InspectorAction &) { ++clicks; });
+        band.resize(360, band.sizeHint().height());
+        QCOMPARE(band.sizeHint().height(), 34);
+        for (InspHeaderActionButton *button : band.actionButtons())
+            QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 0);
+        QCOMPARE(band.actionButtons().at(0)->toolTip(), u"Restart"_s);
+        QCOMPARE(band.actionButtons().at(1)->toolTip(), u"Scaling…"_s);
+
+        // In a panel's column: an empty row keeps the least height, entries make it taller.
+        QWidget column;
+        auto *rows = new QVBoxLayout(&column);
+        rows->setContentsMargins(0, 0, 0, 0);
+        auto *empty = new InspMultiValueRow(u"Ports"_s, {});
+        auto *ports = new InspMultiValueRow(u"Ports"_s, {{u"http"_s, u"80/TCP"_s}, {u"https"_s, u"443/TCP"_s}});
+        rows->addWidget(empty);
+        rows->addWidget(ports);
+        rows->addStretch(1);
+        column.resize(360, 400);
+        column.show();
+        QCOMPARE(empty->height(), 30);
+        QVERIFY(ports->height() > 40);
+        saveShot(column, shotName("inspector-multi-value-rows"));
+
+        int tapped = 0;
+        InspectorActionButton tile(u"arrow.clockwise"_s, u"Restart"_s, k8sstyle::accent, [&tapped] { ++tapped; });
+        QCOMPARE(tile.toolTip(), u"Restart"_s);
+        QCOMPARE(tile.cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(&tile, Qt::LeftButton);
+        QCOMPARE(tapped, 1);
+
+        QWidget host;
+        auto *flow = new InspFlowLayout(4, &host);
+        QCOMPARE(flow->heightForWidth(100), 0);
+        for (int width : {40, 40, 40, 200}) {
+            auto *tag = new QWidget;
+            tag->setFixedSize(width, 10);
+            flow->addWidget(tag);
+        }
+        // Two fit a 90-point line, the third wraps, the wide one stands alone.
+        QCOMPARE(flow->heightForWidth(90), 10 * 3 + 4 * 2);
+        flow->setGeometry(QRect(0, 0, 90, 38));
+        QCOMPARE(flow->itemAt(1)->geometry().topLeft(), QPoint(44, 0));
+        QCOMPARE(flow->itemAt(2)->geometry().topLeft(), QPoint(0, 14));
+        QCOMPARE(flow->itemAt(3)->geometry().topLeft(), QPoint(0, 28));
+    }
+};
+
+OBRE_TEST(InspectorPanelTest)
+#include "InspectorPanelTest.moc"
