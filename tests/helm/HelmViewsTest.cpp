@@ -1,3 +1,4 @@
+#include "DiagnosticCapture.h"
 #include "HelmRepoTestServer.h"
 #include "RunProgram.h"
 #include "SaveShot.h"
@@ -19,6 +20,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/HelmChartTableView.h"
 #include "kubernetes/ui/HelmIconCache.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoroTask>
@@ -268,6 +270,44 @@ private slots:
         view.selectChart(u"bitnami/redis"_s);
         QCOMPARE(cleared.size(), 1);
         QVERIFY(view.table()->charts()->selectedId().isEmpty());
+    }
+
+    // The layout probes write only while the performance monitor is on.
+    void probesFollowTheMonitor()
+    {
+        HelmCatalogService::Options options;
+        options.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)}};
+        HelmCatalogService service(options);
+        UserDefaults defaults(makeTestFolder(u"catalog"_s) + u"/defaults.ini"_s);
+        K8sColumnLayout layout(u"helmcatalog"_s, helmCatalogColumns().columns, defaults);
+        HelmIconCache icons({});
+        K8sPerfMonitor monitor;
+        QStringList layoutLines, widthLines, windowLines;
+        TaggedLineCapture layoutCapture(u"HELM-LAYOUT", layoutLines);
+        TaggedLineCapture widthCapture(u"HELM-WIDTH", widthLines);
+        TaggedLineCapture windowCapture(u"HELM-WIN", windowLines);
+        HelmCatalogView view(service, layout, icons, &monitor);
+        view.resize(700, 300);
+        view.show();
+        QTRY_COMPARE_WITH_TIMEOUT(view.countText(), u"2 of 2"_s, viewHang);
+        view.resize(800, 300);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(layoutLines.isEmpty());
+        QVERIFY(widthLines.isEmpty());
+        QVERIFY(windowLines.isEmpty());
+
+        monitor.setEnabled(true);
+        view.resize(900, 300);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(layoutLines.contains(u"[HELM-LAYOUT] geoProposed.w=900"_s));
+        QVERIFY(widthLines.contains(u"[HELM-WIDTH] table w=900.0"_s));
+        QVERIFY(std::ranges::any_of(layoutLines, [](const QString &line) {
+            return line.startsWith(u"[HELM-LAYOUT] updateFlex container="_s);
+        }));
+        view.hide();
+        view.show();
+        QVERIFY(windowLines.size() >= 2);
+        QVERIFY(windowLines.last().endsWith(u"widestHostingFitting.w=-1"_s));
     }
 
     void errorViewWhenNothingLoads()

@@ -53,7 +53,7 @@ void HelmLayoutProbes::windowReport(const QWidget *view, const QString &tag)
     if (!isOn() || !view)
         return;
     const QWidget *window = view->window();
-    if (!window || window == view || !window->isWindow())
+    if (!window->windowHandle()) // not in a window yet
         return;
     diagnostic(u"HELM-WIN", u"%1 contentMinSize.w=%2 frame.w=%3 contentFitting.w=%4"_s.arg(
                                 tag, whole(window->minimumWidth()), whole(window->frameGeometry().width()),
