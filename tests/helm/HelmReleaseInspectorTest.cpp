@@ -1,5 +1,6 @@
 #include "RunProgram.h"
 #include "StubHelm.h"
+#include "HelmTestValues.h"
 #include "TestRegistry.h"
 
 #include "helm/releases/HelmManagedResources.h"
@@ -57,17 +58,6 @@ kube::HelmRelease shopRelease(const QString &name = u"web"_s, const QString &ns 
     return r;
 }
 
-KubernetesClusterRecord shopCluster()
-{
-    KubernetesClusterRecord record;
-    record.contextName = record.clusterName = u"shop-ctx"_s;
-    return record;
-}
-
-QJsonObject helmAnswer(const QString &out, const QString &err = {}, int exit = 0)
-{
-    return {{u"stdout"_s, out}, {u"stderr"_s, err}, {u"exit"_s, exit}};
-}
 
 } // namespace
 
@@ -216,9 +206,9 @@ private slots:
     {
         auto w = world();
         auto &model = *w->model;
-        const KubernetesClusterRecord shop = shopCluster();
-        m_helm.setCanned({{u"get values"_s, helmAnswer(u"replicaCount: 2\n"_s)},
-                          {u"history"_s, helmAnswer(u"REVISION\tUPDATED\tSTATUS\tCHART\tAPP VERSION\tDESCRIPTION\n3\tMon Jan  1 10:00:00 2024\tdeployed\tweb-1\t1.0\tInstall\n"_s)}});
+        const KubernetesClusterRecord shop = helmValues::shopCluster();
+        m_helm.setCanned({{u"get values"_s, helmValues::answer(u"replicaCount: 2\n"_s)},
+                          {u"history"_s, helmValues::answer(u"REVISION\tUPDATED\tSTATUS\tCHART\tAPP VERSION\tDESCRIPTION\n3\tMon Jan  1 10:00:00 2024\tdeployed\tweb-1\t1.0\tInstall\n"_s)}});
         model.show(shopRelease(), shop);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(model), inspectorHang);
         QCOMPARE(model.editedValues(), u"replicaCount: 2"_s);
@@ -232,7 +222,7 @@ private slots:
         QCOMPARE(model.editedValues(), u"replicaCount: 5\n"_s);
 
         // Another shopRelease whose values come back empty: the earlier text is gone.
-        m_helm.setCanned({{u"get values"_s, helmAnswer(u"null\n"_s)}});
+        m_helm.setCanned({{u"get values"_s, helmValues::answer(u"null\n"_s)}});
         model.show(shopRelease(u"api"_s), shop);
         QVERIFY(model.editedValues().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(loaded(model), inspectorHang);
@@ -241,7 +231,7 @@ private slots:
 
         // A refresh of a shopRelease whose values now fail to load clears the editor too.
         model.setEditedValues(u"typed: 1\n"_s);
-        m_helm.setCanned({{u"get values"_s, helmAnswer({}, u"Error: forbidden\n"_s, 1)}});
+        m_helm.setCanned({{u"get values"_s, helmValues::answer({}, u"Error: forbidden\n"_s, 1)}});
         model.refresh();
         QTRY_VERIFY_WITH_TIMEOUT(!model.isRefreshing() && loaded(model), inspectorHang);
         QCOMPARE(model.valuesState().phase, HelmTextState::Phase::failed);
@@ -253,8 +243,8 @@ private slots:
     {
         auto w = world();
         auto &model = *w->model;
-        m_helm.setCanned({{u"get values"_s, helmAnswer(u"a: 1\n"_s)}});
-        model.show(shopRelease(), shopCluster());
+        m_helm.setCanned({{u"get values"_s, helmValues::answer(u"a: 1\n"_s)}});
+        model.show(shopRelease(), helmValues::shopCluster());
         QTRY_VERIFY_WITH_TIMEOUT(loaded(model), inspectorHang);
 
         // Blank text: no helm run.
@@ -264,7 +254,7 @@ private slots:
         QVERIFY(!model.isSavingUpgrade());
         QCOMPARE(m_helm.runs().size(), runs);
 
-        m_helm.setCanned({{u"upgrade"_s, helmAnswer({}, u"Error: UPGRADE FAILED: timed out\n"_s, 1)}});
+        m_helm.setCanned({{u"upgrade"_s, helmValues::answer({}, u"Error: UPGRADE FAILED: timed out\n"_s, 1)}});
         model.setEditedValues(u"\na: 2\n\n"_s);
         model.saveUpgrade();
         QVERIFY(model.isSavingUpgrade());
@@ -287,7 +277,7 @@ private slots:
         // A shopRelease whose chart is not known: a clear error, no helm run.
         kube::HelmRelease unknown = shopRelease(u"mystery"_s);
         unknown.chart.clear();
-        model.show(unknown, shopCluster());
+        model.show(unknown, helmValues::shopCluster());
         QTRY_VERIFY_WITH_TIMEOUT(loaded(model), inspectorHang);
         model.setEditedValues(u"a: 3"_s);
         const int before = m_helm.runs().size();
@@ -303,10 +293,10 @@ private slots:
         auto w = world();
         auto &model = *w->model;
         QSignalSpy closing(&model, &HelmReleaseInspectorModel::closeRequested);
-        model.show(shopRelease(), shopCluster());
+        model.show(shopRelease(), helmValues::shopCluster());
         QTRY_VERIFY_WITH_TIMEOUT(loaded(model), inspectorHang);
 
-        m_helm.setCanned({{u"rollback"_s, helmAnswer({}, u"Error: no revision 9\n"_s, 1)}});
+        m_helm.setCanned({{u"rollback"_s, helmValues::answer({}, u"Error: no revision 9\n"_s, 1)}});
         model.rollback(9);
         QCOMPARE(model.historyState().phase, HelmTextState::Phase::loading);
         QTRY_COMPARE_WITH_TIMEOUT(model.historyState().phase, HelmTextState::Phase::failed, inspectorHang);
@@ -320,7 +310,7 @@ private slots:
 
         // A failed uninstall keeps the panel open and says why.
         w->confirm = true;
-        m_helm.setCanned({{u"uninstall"_s, helmAnswer({}, u"Error: uninstall: shopRelease not loaded\n"_s, 1)}});
+        m_helm.setCanned({{u"uninstall"_s, helmValues::answer({}, u"Error: uninstall: shopRelease not loaded\n"_s, 1)}});
         model.uninstall();
         QTRY_VERIFY_WITH_TIMEOUT(!model.isUninstalling(), inspectorHang);
         QVERIFY(model.uninstallError());

@@ -3,6 +3,7 @@
 #include "RunProgram.h"
 #include "SaveShot.h"
 #include "StubHelm.h"
+#include "HelmTestValues.h"
 #include "TestRegistry.h"
 
 #include "helm/catalog/HelmCatalogService.h"
@@ -40,17 +41,6 @@ namespace {
 
 constexpr int viewHang = 120'000; // deadlines only catch hangs
 
-QJsonObject viewAnswer(const QString &out, const QString &err = {}, int exit = 0)
-{
-    return {{u"stdout"_s, out}, {u"stderr"_s, err}, {u"exit"_s, exit}};
-}
-
-KubernetesClusterRecord viewCluster()
-{
-    KubernetesClusterRecord record;
-    record.contextName = record.clusterName = u"shop-ctx"_s;
-    return record;
-}
 
 // Every text shown by labels under a widget, in one string.
 QString shownText(const QWidget &root)
@@ -137,9 +127,9 @@ private slots:
     // Commands in orange with "$ ", output lines, the failure's text, the badge and button.
     void streamsAndFails()
     {
-        m_helm.setCanned({{u"install"_s, viewAnswer(u"Release \"web\" pending\n"_s,
+        m_helm.setCanned({{u"install"_s, helmValues::answer(u"Release \"web\" pending\n"_s,
                                                 u"Error: INSTALLATION FAILED: namespaces \"shop\" is forbidden\n"_s, 1)}});
-        const KubernetesClusterRecord record = viewCluster();
+        const KubernetesClusterRecord record = helmValues::shopCluster();
         int dismissed = 0;
         HelmInstallSheet sheet(inputs(record.id), *m_service, [record](const QUuid &) { return std::optional(record); },
                                nullptr, [&dismissed] { ++dismissed; });
@@ -162,8 +152,8 @@ private slots:
 
     void succeeds()
     {
-        m_helm.setCanned({{u"install"_s, viewAnswer(u"NAME: web\nSTATUS: deployed\n"_s)}});
-        const KubernetesClusterRecord record = viewCluster();
+        m_helm.setCanned({{u"install"_s, helmValues::answer(u"NAME: web\nSTATUS: deployed\n"_s)}});
+        const KubernetesClusterRecord record = helmValues::shopCluster();
         HelmInstallSheet sheet(inputs(record.id), *m_service, [record](const QUuid &) { return std::optional(record); },
                                nullptr, {});
         sheet.show();
@@ -428,12 +418,12 @@ private slots:
         HelmReleaseInspectorModel model(service, {environment.relist, [](const kube::HelmRelease &r) {
                                                       return std::optional(HelmChartReference{u"bitnami"_s, r.chart, {}});
                                                   }});
-        m_helm.setCanned({{u"get values"_s, viewAnswer(u"replicaCount: 2\n"_s)},
-                          {u"get notes"_s, viewAnswer(u"Visit http://web.shop.svc\n"_s)},
-                          {u"history"_s, viewAnswer(u"REVISION\tUPDATED\tSTATUS\tCHART\tAPP VERSION\tDESCRIPTION\n"
+        m_helm.setCanned({{u"get values"_s, helmValues::answer(u"replicaCount: 2\n"_s)},
+                          {u"get notes"_s, helmValues::answer(u"Visit http://web.shop.svc\n"_s)},
+                          {u"history"_s, helmValues::answer(u"REVISION\tUPDATED\tSTATUS\tCHART\tAPP VERSION\tDESCRIPTION\n"
                                                 "1\tMon Jan  1 10:00:00 2024\tsuperseded\tnginx-15.0.0\t1.25\tInstall\n"
                                                 "2\tTue Jan  2 10:00:00 2024\tdeployed\tnginx-16.0.0\t1.25\tUpgrade\n"_s)},
-                          {u"uninstall"_s, viewAnswer({}, u"Error: uninstall: timed out waiting for the condition\n"_s, 1)}});
+                          {u"uninstall"_s, helmValues::answer({}, u"Error: uninstall: timed out waiting for the condition\n"_s, 1)}});
         kube::HelmRelease release;
         release.name = u"web"_s;
         release.namespaceName = u"shop"_s;
@@ -444,7 +434,7 @@ private slots:
         KubernetesStore store;
         HelmReleaseInspectorPanel panel(model, store);
         QSignalSpy closing(&panel, &HelmReleaseInspectorPanel::closeRequested);
-        model.show(release, viewCluster());
+        model.show(release, helmValues::shopCluster());
         panel.resize(420, 1200);
         panel.show();
         QVERIFY(shownText(panel).contains(u"Loading history…"_s));
@@ -469,7 +459,7 @@ private slots:
         saveShot(panel, u"helm-release-inspector-uninstall-failed"_s);
 
         // A failed rollback shows its error in place of the history.
-        m_helm.setCanned({{u"rollback"_s, viewAnswer({}, u"Error: release has no 1 version\n"_s, 1)}});
+        m_helm.setCanned({{u"rollback"_s, helmValues::answer({}, u"Error: release has no 1 version\n"_s, 1)}});
         panel.findChild<QToolButton *>(u"HelmRollback"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(model.historyState().phase, HelmTextState::Phase::failed, viewHang);
         QVERIFY(shownText(panel).contains(u"release has no 1 version"_s));

@@ -50,22 +50,6 @@ const SortColumn *sortColumn(const QString &id)
     return nullptr;
 }
 
-// The toolbar's strip: its background and the hairline along its bottom.
-class Strip : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0x19, 0x1A, 0x1B));
-        QColor rule(0x34, 0x37, 0x3F);
-        rule.setAlphaF(0.5);
-        p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), rule);
-    }
-};
-
 QWidget *centredState(const QList<QWidget *> &items, int spacing)
 {
     auto *page = new QWidget;
@@ -150,7 +134,9 @@ HelmCatalogView::HelmCatalogView(HelmCatalogService &catalog, K8sColumnLayout &l
 
 QWidget *HelmCatalogView::toolbar()
 {
-    auto *bar = new Strip;
+    QColor hairline = ruleColor;
+    hairline.setAlphaF(0.5);
+    auto *bar = new helmParts::RuledBox(panelBg, hairline);
     bar->setFixedHeight(26);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 0, 14, 0);

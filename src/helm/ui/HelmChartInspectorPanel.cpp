@@ -173,18 +173,7 @@ HelmChartInspectorPanel::HelmChartInspectorPanel(const HelmChartEntry &chart, co
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea { background: #161B28; border: none; }"_s);
-    auto *content = new QWidget;
-    content->setObjectName(u"HelmChartColumn"_s);
-    content->setStyleSheet(u"#HelmChartColumn { background: #161B28; }"_s);
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    scroll->setWidget(content);
+    QScrollArea *scroll = helmParts::scrollColumn(QColor(0x16, 0x1B, 0x28), m_column);
 
     m_form.chart = chart;
     m_form.resetForChart(chart);

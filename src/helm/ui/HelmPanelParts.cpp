@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -16,24 +18,6 @@ namespace {
 
 using namespace helmParts::palette;
 
-
-// The title bar: its background and the two hairlines drawn over it.
-class SectionBarWidget : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0x19, 0x1A, 0x1B));
-        QColor rule(0x34, 0x37, 0x3F);
-        rule.setAlphaF(0.5);
-        p.fillRect(QRectF(0, 0, width(), 0.5), rule);
-        rule.setAlphaF(0.3);
-        p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), rule);
-    }
-};
 
 QWidget *stateRow(QWidget *lead, QLabel *label, int padV)
 {
@@ -48,6 +32,40 @@ QWidget *stateRow(QWidget *lead, QLabel *label, int padV)
 }
 
 } // namespace
+
+RuledBox::RuledBox(QColor fill, QColor bottom, QColor top)
+    : m_fill(fill)
+    , m_bottom(bottom)
+    , m_top(top)
+{
+}
+
+void RuledBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (m_fill.isValid())
+        p.fillRect(rect(), m_fill);
+    if (m_top.isValid())
+        p.fillRect(QRectF(0, 0, width(), 0.5), m_top);
+    p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), m_bottom);
+}
+
+QScrollArea *scrollColumn(const QColor &background, QVBoxLayout *&column)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(u"QScrollArea { background: %1; border: none; }"_s.arg(background.name()));
+    auto *content = new QWidget;
+    content->setObjectName(u"HelmScrollColumn"_s);
+    content->setStyleSheet(u"#HelmScrollColumn { background: %1; }"_s.arg(background.name()));
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    scroll->setWidget(content);
+    return scroll;
+}
 
 QFont font(double size, QFont::Weight weight, double letterSpacing)
 {
@@ -105,7 +123,11 @@ QWidget *spinner(int size, const QColor &color) { return new ProgressArc(size, s
 
 QWidget *sectionBar(const QString &title, QWidget *trailing)
 {
-    auto *bar = new SectionBarWidget;
+    QColor top = ruleColor;
+    top.setAlphaF(0.5);
+    QColor bottom = ruleColor;
+    bottom.setAlphaF(0.3);
+    auto *bar = new RuledBox(panelBg, bottom, top);
     bar->setFixedHeight(30);
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(12, 0, 12, 0);
@@ -140,6 +162,23 @@ QWidget *inlineError(const QString &message)
     row->setObjectName(u"HelmInlineError"_s);
     row->setStyleSheet(u"#HelmInlineError { background: %1; }"_s.arg(rgba(red, 0.06)));
     return row;
+}
+
+QWidget *inlineState(HelmTextState::Phase phase, const QString &loadingLabel, const QString &emptyMessage,
+                     const QString &emptyIcon, const QString &failure)
+{
+    switch (phase) {
+    case HelmTextState::Phase::idle:
+    case HelmTextState::Phase::loading:
+        return inlineLoader(loadingLabel);
+    case HelmTextState::Phase::empty:
+        return inlineEmpty(emptyMessage, emptyIcon);
+    case HelmTextState::Phase::failed:
+        return inlineError(failure);
+    case HelmTextState::Phase::loaded:
+        break;
+    }
+    return nullptr;
 }
 
 } // namespace obre::helmParts

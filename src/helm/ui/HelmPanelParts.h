@@ -1,11 +1,15 @@
 #pragma once
 
+#include "helm/releases/HelmReleaseService.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QWidget>
 
 class QLabel;
-class QWidget;
+class QScrollArea;
+class QVBoxLayout;
 
 // The small pieces the Helm panels are built from: texts in the panels' sizes, badges, the
 // sections' title bar and their one-line loading, empty and failed states.
@@ -41,11 +45,32 @@ QLabel *badge(const QString &value, const QColor &color, double size, QFont::Wei
 // A turning progress mark `size` points across.
 QWidget *spinner(int size, const QColor &color = QColor(0x6E, 0x6E, 0x6E));
 
+// A box filled with a colour, with a hairline 0.5 high along its bottom (and its top).
+class RuledBox : public QWidget {
+public:
+    RuledBox(QColor fill, QColor bottom, QColor top = QColor());
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_fill;
+    QColor m_bottom;
+    QColor m_top;
+};
+
+// A vertical scroll area on a background holding one column; `column` is its layout.
+QScrollArea *scrollColumn(const QColor &background, QVBoxLayout *&column);
+
 // A section's title bar, 30 high, with optional content at its right.
 QWidget *sectionBar(const QString &title, QWidget *trailing = nullptr);
 QWidget *inlineLoader(const QString &label);
 QWidget *inlineEmpty(const QString &message, const QString &icon);
 // Red, at most three lines.
 QWidget *inlineError(const QString &message);
+// The inline state of a fetched section: its loader while idle or loading, its empty row, its
+// error row; null once loaded (the section shows its content).
+QWidget *inlineState(HelmTextState::Phase phase, const QString &loadingLabel, const QString &emptyMessage,
+                     const QString &emptyIcon, const QString &failure);
 
 } // namespace obre::helmParts

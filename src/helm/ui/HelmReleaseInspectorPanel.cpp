@@ -46,31 +46,6 @@ QToolButton *iconButton(const QString &symbol, const QColor &tint, int side, dou
     return button;
 }
 
-// A rule along the bottom edge of a widget.
-class RuledWidget : public QWidget {
-public:
-    RuledWidget(QColor fill, QColor rule, double ruleHeight = 0.5)
-        : m_fill(fill)
-        , m_rule(rule)
-        , m_height(ruleHeight)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        if (m_fill.isValid())
-            p.fillRect(rect(), m_fill);
-        p.fillRect(QRectF(0, height() - m_height, width(), m_height), m_rule);
-    }
-
-private:
-    QColor m_fill;
-    QColor m_rule;
-    double m_height;
-};
-
 QColor whiteAt(double opacity)
 {
     QColor c(Qt::white);
@@ -119,24 +94,13 @@ HelmReleaseInspectorPanel::HelmReleaseInspectorPanel(HelmReleaseInspectorModel &
     , m_store(store)
     , m_makeEditor(std::move(makeEditor))
     , m_outer(new QVBoxLayout(this))
-    , m_scroll(new QScrollArea)
+    , m_scroll(helmParts::scrollColumn(panelBg, m_column))
 {
     setObjectName(u"HelmReleaseInspector"_s);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#HelmReleaseInspector { background: #191A1B; }"_s);
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(u"QScrollArea { background: #191A1B; border: none; }"_s);
-    auto *content = new QWidget;
-    content->setObjectName(u"HelmReleaseColumn"_s);
-    content->setStyleSheet(u"#HelmReleaseColumn { background: #191A1B; }"_s);
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    m_scroll->setWidget(content);
     m_outer->addWidget(m_scroll, 1);
 
     connect(&m_model, &HelmReleaseInspectorModel::changed, this, &HelmReleaseInspectorPanel::rebuild);
@@ -185,7 +149,7 @@ void HelmReleaseInspectorPanel::rebuild()
 QWidget *HelmReleaseInspectorPanel::header()
 {
     const kube::HelmRelease &release = m_model.release();
-    auto *box = new RuledWidget(panelBg, ruleColor);
+    auto *box = new helmParts::RuledBox(panelBg, ruleColor);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -376,24 +340,13 @@ void HelmReleaseInspectorPanel::fillValuesSection()
     }
 
     const ValuesState &state = m_model.valuesState();
-    QWidget *content = nullptr;
-    switch (state.phase) {
-    case HelmTextState::Phase::idle:
-    case HelmTextState::Phase::loading:
-        content = helmParts::inlineLoader(u"Loading values…"_s);
-        break;
-    case HelmTextState::Phase::empty:
-        content = helmParts::inlineEmpty(u"No user-supplied values."_s, u"slider.horizontal.3"_s);
-        break;
-    case HelmTextState::Phase::failed:
-        content = helmParts::inlineError(state.text);
-        break;
-    case HelmTextState::Phase::loaded:
+    QWidget *content = helmParts::inlineState(state.phase, u"Loading values…"_s, u"No user-supplied values."_s,
+                                              u"slider.horizontal.3"_s, state.text);
+    if (state.phase == HelmTextState::Phase::loaded) {
         if (const auto &error = m_model.upgradeError())
             content = banner(*error, red);
         else if (m_model.upgradeDone())
             content = banner(u"Upgrade applied successfully."_s, green);
-        break;
     }
     m_valuesLayout->addWidget(helmParts::sectionBar(u"VALUES"_s, trailing));
     if (content)
@@ -416,26 +369,14 @@ void HelmReleaseInspectorPanel::fillValuesSection()
 QWidget *HelmReleaseInspectorPanel::notesSection()
 {
     const NotesState &state = m_model.notesState();
-    QWidget *content = nullptr;
-    switch (state.phase) {
-    case HelmTextState::Phase::idle:
-    case HelmTextState::Phase::loading:
-        content = helmParts::inlineLoader(u"Loading notes…"_s);
-        break;
-    case HelmTextState::Phase::empty:
-        content = helmParts::inlineEmpty(u"No NOTES.txt for this release."_s, u"doc.text"_s);
-        break;
-    case HelmTextState::Phase::failed:
-        content = helmParts::inlineError(state.text);
-        break;
-    case HelmTextState::Phase::loaded: {
+    QWidget *content = helmParts::inlineState(state.phase, u"Loading notes…"_s, u"No NOTES.txt for this release."_s,
+                                              u"doc.text"_s, state.text);
+    if (!content) {
         auto *label = text(state.text, 11, primary);
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setContentsMargins(14, 12, 14, 12);
         content = label;
-        break;
-    }
     }
     return column(helmParts::sectionBar(u"NOTES"_s), content);
 }
@@ -465,7 +406,7 @@ QWidget *HelmReleaseInspectorPanel::resourcesSection()
         h->addWidget(text(QString::number(group.resources.size()), 9, muted));
         v->addWidget(head);
         for (const HelmManagedResource &resource : group.resources) {
-            auto *row = new RuledWidget(QColor(), whiteAt(0.18));
+            auto *row = new helmParts::RuledBox(QColor(), whiteAt(0.18));
             row->setMinimumHeight(26);
             auto *r = new QHBoxLayout(row);
             r->setContentsMargins(14, 0, 12, 0);
@@ -495,24 +436,14 @@ QWidget *HelmReleaseInspectorPanel::resourcesSection()
 QWidget *HelmReleaseInspectorPanel::historySection()
 {
     const HistoryState &state = m_model.historyState();
-    QWidget *content = nullptr;
-    switch (state.phase) {
-    case HelmTextState::Phase::idle:
-    case HelmTextState::Phase::loading:
-        content = helmParts::inlineLoader(u"Loading history…"_s);
-        break;
-    case HelmTextState::Phase::empty:
-        content = helmParts::inlineEmpty(u"No history available."_s, u"clock.arrow.circlepath"_s);
-        break;
-    case HelmTextState::Phase::failed:
-        content = helmParts::inlineError(state.message);
-        break;
-    case HelmTextState::Phase::loaded: {
+    QWidget *content = helmParts::inlineState(state.phase, u"Loading history…"_s, u"No history available."_s,
+                                              u"clock.arrow.circlepath"_s, state.message);
+    if (!content) {
         content = new QWidget;
         auto *v = new QVBoxLayout(content);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
-        auto *head = new RuledWidget(QColor(), whiteAt(0.18));
+        auto *head = new helmParts::RuledBox(QColor(), whiteAt(0.18));
         head->setFixedHeight(24);
         auto *h = new QHBoxLayout(head);
         h->setContentsMargins(14, 0, 0, 0);
@@ -531,7 +462,7 @@ QWidget *HelmReleaseInspectorPanel::historySection()
         v->addWidget(head);
         for (const HelmRevision &revision : state.revisions) {
             const bool current = revision.id == m_model.release().revision;
-            auto *row = new RuledWidget(current ? [] {
+            auto *row = new helmParts::RuledBox(current ? [] {
                 QColor c = blue;
                 c.setAlphaF(0.05);
                 return c;
@@ -587,8 +518,6 @@ QWidget *HelmReleaseInspectorPanel::historySection()
             r->addWidget(action);
             v->addWidget(row);
         }
-        break;
-    }
     }
     return column(helmParts::sectionBar(u"REVISION HISTORY"_s), content);
 }
