@@ -384,6 +384,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!panel.form().loadingDefaults, viewHang);
         QCOMPARE(panel.form().customValues.trimmed(), u"replicaCount: 2"_s);
         QVERIFY(panel.form().showValuesEditor);
+        QVERIFY(shownText(panel).contains(u"• edited"_s));
+        saveShot(panel, u"helm-chart-inspector-values"_s);
 
         // Another makeChart without a README: the namespace stays, the release name follows.
         panel.findChild<QLineEdit *>(u"HelmNamespaceField"_s)->setText(u"apps"_s);

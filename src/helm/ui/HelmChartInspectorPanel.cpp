@@ -322,7 +322,8 @@ QWidget *HelmChartInspectorPanel::deployForm()
     m_versionMenu->setObjectName(u"HelmVersionMenu"_s);
     m_versionMenu->setFont(helmParts::font(11));
     m_versionMenu->setStyleSheet(u"QComboBox { color: #E8E8E8; background: %1; border: 0.5px solid %2;"
-                                 " border-radius: 6px; padding: 5px 6px; }"_s.arg(surfaceCss, borderCss));
+                                 " border-radius: 6px; padding: 5px 6px; }"
+                                 "QComboBox::drop-down { border: none; width: 14px; }"_s.arg(surfaceCss, borderCss));
     connect(m_versionMenu, &QComboBox::currentTextChanged, this, [this](const QString &value) {
         m_form.selectedVersion = value;
         updateForm();

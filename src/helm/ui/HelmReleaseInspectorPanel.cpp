@@ -165,6 +165,7 @@ QWidget *HelmReleaseInspectorPanel::header()
     names->addWidget(text(release.name, 12, primary, QFont::DemiBold));
     names->addWidget(text(HelmReleaseInspectorModel::chartLine(release), 10, muted));
     r1->addLayout(names);
+    r1->setAlignment(names, Qt::AlignVCenter);
     r1->addStretch(1);
     const QColor buttonFill = [] {
         QColor c = ruleColor;
