@@ -28,7 +28,7 @@ kube::ObjectMeta meta(const QString &name, std::optional<QString> ns, std::optio
     return m;
 }
 
-kube::Labels helmLabel(const QString &shopRelease) { return {{u"meta.helm.sh/release-name"_s, shopRelease}}; }
+kube::Labels helmLabel(const QString &release) { return {{u"meta.helm.sh/release-name"_s, release}}; }
 
 kube::Deployment deployment(const QString &name, std::optional<qint64> ready, std::optional<qint64> desired,
                             kube::Labels labels = helmLabel(u"web"_s))
@@ -61,7 +61,7 @@ kube::HelmRelease shopRelease(const QString &name = u"web"_s, const QString &ns 
 
 } // namespace
 
-// Which shopCluster objects belong to a shopRelease and how each is summed up.
+// Which cluster objects belong to a release and how each is summed up.
 class HelmManagedResourcesTest : public QObject {
     Q_OBJECT
 private slots:
@@ -70,7 +70,7 @@ private slots:
         const QString name = u"web"_s;
         QVERIFY(helmManaged::isManaged(helmLabel(name), name));
         QVERIFY(helmManaged::isManaged(kube::Labels{{u"app.kubernetes.io/instance"_s, name}}, name));
-        // The first key naming another shopRelease does not end the test.
+        // The first key naming another release does not end the test.
         QVERIFY(helmManaged::isManaged(
             kube::Labels{{u"meta.helm.sh/release-name"_s, u"other"_s}, {u"app.kubernetes.io/instance"_s, name}}, name));
         QVERIFY(!helmManaged::isManaged(kube::Labels{{u"app.kubernetes.io/instance"_s, u"Web"_s}}, name));
@@ -149,7 +149,7 @@ private slots:
     }
 };
 
-// The shopRelease inspector's state against a stub helm.
+// The release inspector's state against a stub helm.
 class HelmReleaseInspectorModelTest : public QObject {
     Q_OBJECT
 
@@ -201,7 +201,7 @@ private slots:
         m_helm.setCanned({});
     }
 
-    // The editor holds the values of the shopRelease shown, or nothing.
+    // The editor holds the values of the release shown, or nothing.
     void editedValuesBelongToTheReleaseShown()
     {
         auto w = world();
@@ -215,13 +215,13 @@ private slots:
         QCOMPARE(model.historyState().revisions.size(), 1);
         model.setEditedValues(u"replicaCount: 5\n"_s);
 
-        // The same shopRelease, relisted (a new value with a new id): nothing is fetched again.
+        // The same release, relisted (a new value with a new id): nothing is fetched again.
         const int runs = m_helm.runs().size();
         model.show(shopRelease(), shop);
         QCOMPARE(m_helm.runs().size(), runs);
         QCOMPARE(model.editedValues(), u"replicaCount: 5\n"_s);
 
-        // Another shopRelease whose values come back empty: the earlier text is gone.
+        // Another release whose values come back empty: the earlier text is gone.
         m_helm.setCanned({{u"get values"_s, helmValues::answer(u"null\n"_s)}});
         model.show(shopRelease(u"api"_s), shop);
         QVERIFY(model.editedValues().isEmpty());
@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(model.valuesState().phase, HelmTextState::Phase::empty);
         QVERIFY(model.editedValues().isEmpty());
 
-        // A refresh of a shopRelease whose values now fail to load clears the editor too.
+        // A refresh of a release whose values now fail to load clears the editor too.
         model.setEditedValues(u"typed: 1\n"_s);
         m_helm.setCanned({{u"get values"_s, helmValues::answer({}, u"Error: forbidden\n"_s, 1)}});
         model.refresh();
@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(model.editedValues(), u"a: 1"_s);
         QVERIFY(!model.upgradeDone());
 
-        // A shopRelease whose chart is not known: a clear error, no helm run.
+        // A release whose chart is not known: a clear error, no helm run.
         kube::HelmRelease unknown = shopRelease(u"mystery"_s);
         unknown.chart.clear();
         model.show(unknown, helmValues::shopCluster());
@@ -310,11 +310,11 @@ private slots:
 
         // A failed uninstall keeps the panel open and says why.
         w->confirm = true;
-        m_helm.setCanned({{u"uninstall"_s, helmValues::answer({}, u"Error: uninstall: shopRelease not loaded\n"_s, 1)}});
+        m_helm.setCanned({{u"uninstall"_s, helmValues::answer({}, u"Error: uninstall: release not loaded\n"_s, 1)}});
         model.uninstall();
         QTRY_VERIFY_WITH_TIMEOUT(!model.isUninstalling(), inspectorHang);
         QVERIFY(model.uninstallError());
-        QVERIFY(model.uninstallError()->contains(u"shopRelease not loaded"_s));
+        QVERIFY(model.uninstallError()->contains(u"release not loaded"_s));
         QCOMPARE(closing.size(), 0);
 
         m_helm.setCanned({});

@@ -15,6 +15,7 @@
 #include "helm/ui/HelmChartInspectorPanel.h"
 #include "helm/ui/HelmFlowLayout.h"
 #include "helm/ui/HelmInstallSheet.h"
+#include "helm/ui/HelmMarkdownView.h"
 #include "helm/ui/HelmReleaseInspectorPanel.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKinds.h"
@@ -70,6 +71,36 @@ HelmChartEntry makeChart(const QString &repo, const QString &name, QStringList v
 
 } // namespace
 
+// README text: inline Markdown as rich text that asks for nothing.
+class HelmMarkdownViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void inlineTextLoadsNothing()
+    {
+        const QString html = HelmMarkdownView::inlineHtml(
+            u"Use **TLS** and `kubectl` ![logo](https://example.org/logo.png) <img src=\"file:///etc/passwd\"> "
+            "[docs](https://example.org/docs)"_s);
+        QVERIFY(!html.contains(u"<img"_s, Qt::CaseInsensitive));
+        QVERIFY(html.contains(u"href=\"https://example.org/docs\""_s));
+        QVERIFY(html.contains(u"TLS"_s));
+        QVERIFY(!html.contains(u"<html"_s));
+
+        HelmMarkdownView view;
+        view.setState({});
+        QVERIFY(view.isHidden()); // idle draws nothing
+        HelmDocContent content;
+        content.sections = {{QUuid::createUuid(), QString(), 2, {HelmDocBlock::paragraph(u"intro"_s)}},
+                            {QUuid::createUuid(), u"Deep"_s, 5, {HelmDocBlock::code(u"a: 1"_s, u"YAML"_s)}}};
+        view.setState(HelmDocLoadState::from(content));
+        const QString shown = shownText(view);
+        QVERIFY(shown.contains(u"Deep"_s));
+        QVERIFY(shown.contains(u"yaml"_s));
+        QVERIFY(!shown.contains(u"YAML"_s));
+        view.setState(HelmDocLoadState::from(HelmDocContent{}));
+        QVERIFY(shownText(view).contains(u"No documentation available for this chart."_s));
+    }
+};
+
 // The keyword flow layout's rows.
 class HelmFlowLayoutTest : public QObject {
     Q_OBJECT
@@ -89,7 +120,7 @@ private slots:
     }
 };
 
-// The install sheet over a stub helm and the makeChart repository test server.
+// The install sheet over a stub helm and the chart repository test server.
 class HelmInstallSheetTest : public QObject {
     Q_OBJECT
 
@@ -179,7 +210,7 @@ private slots:
     }
 };
 
-// The catalog table over the makeChart repository test server.
+// The catalog table over the chart repository test server.
 class HelmCatalogViewTest : public QObject {
     Q_OBJECT
 
@@ -250,7 +281,7 @@ private slots:
         QCOMPARE(names(), (QStringList{u"redis"_s, u"nginx"_s, u"loki"_s}));
         layout.toggleSort(u"name"_s);
 
-        // A click opens the makeChart in the inspector; a second click on it closes it.
+        // A click opens the chart in the inspector; a second click on it closes it.
         QSignalSpy selected(&view, &HelmCatalogView::chartSelected);
         QSignalSpy cleared(&view, &HelmCatalogView::inspectorCleared);
         view.selectChart(u"bitnami/redis"_s);
@@ -318,7 +349,7 @@ private slots:
     }
 };
 
-// The makeChart inspector: its README from the documentation endpoint, its form, its sheet.
+// The chart inspector: its README from the documentation endpoint, its form, its sheet.
 class HelmChartInspectorTest : public QObject {
     Q_OBJECT
 
@@ -387,7 +418,20 @@ private slots:
         QVERIFY(shownText(panel).contains(u"• edited"_s));
         saveShot(panel, u"helm-chart-inspector-values"_s);
 
-        // Another makeChart without a README: the namespace stays, the release name follows.
+        // Defaults that arrive once another chart is shown are not that chart's.
+        for (QToolButton *button : panel.findChildren<QToolButton *>())
+            if (button->text() == u"Clear"_s)
+                button->click();
+        QVERIFY(panel.form().customValues.isEmpty());
+        panel.findChild<QToolButton *>(u"HelmLoadDefaults"_s)->click();
+        QVERIFY(panel.form().loadingDefaults);
+        const QString typed = panel.form().customValues;
+        panel.setChart(makeChart(u"bitnami"_s, u"other"_s, {u"1.0.0"_s}));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.form().loadingDefaults, viewHang);
+        QCOMPARE(panel.form().customValues, typed);
+        QCOMPARE(panel.form().releaseName, u"other"_s);
+
+        // Another chart without a README: the namespace stays, the release name follows.
         panel.findChild<QLineEdit *>(u"HelmNamespaceField"_s)->setText(u"apps"_s);
         emit panel.findChild<QLineEdit *>(u"HelmNamespaceField"_s)->textEdited(u"apps"_s);
         panel.setChart(makeChart(u"bitnami"_s, u"redis"_s, {}));
@@ -468,6 +512,7 @@ private slots:
     }
 };
 
+OBRE_TEST(HelmMarkdownViewTest)
 OBRE_TEST(HelmFlowLayoutTest)
 OBRE_TEST(HelmInstallSheetTest)
 OBRE_TEST(HelmCatalogViewTest)
