@@ -480,7 +480,8 @@ private slots:
         KubernetesStore store;
         HelmReleaseInspectorPanel panel(model, store);
         QSignalSpy closing(&panel, &HelmReleaseInspectorPanel::closeRequested);
-        model.show(release, helmValues::shopCluster());
+        const KubernetesClusterRecord shop = helmValues::shopCluster();
+        model.show(release, shop);
         panel.resize(420, 1200);
         panel.show();
         QVERIFY(shownText(panel).contains(u"Loading history…"_s));
@@ -494,8 +495,22 @@ private slots:
                                     u"current"_s, u"rev 2"_s, u"app 1.25"_s, u"Chart Ver"_s})
             QVERIFY2(shown.contains(text), qPrintable(text));
         QCOMPARE(panel.findChildren<QToolButton *>(u"HelmRollback"_s).size(), 1);
-        QTest::qWait(0);
         saveShot(panel, u"helm-release-inspector"_s);
+
+        // The managed resources follow the store's lists.
+        kube::Deployment web;
+        web.metadata.emplace();
+        web.metadata->name = u"web-nginx"_s;
+        web.metadata->namespaceName = u"shop"_s;
+        web.metadata->labels = kube::Labels{{u"app.kubernetes.io/instance"_s, u"web"_s}};
+        web.spec.emplace();
+        web.spec->replicas = 2;
+        store.mergeListing<kube::Deployment>(shop.id, {web});
+        shown = shownText(panel);
+        QVERIFY(shown.contains(u"DEPLOYMENT"_s));
+        QVERIFY(shown.contains(u"web-nginx"_s));
+        QVERIFY(shown.contains(u"0/2"_s));
+        QVERIFY(!shown.contains(u"No labeled resources found for this release."_s));
 
         // A failed uninstall says why and keeps the panel open.
         panel.findChild<QToolButton *>(u"HelmReleaseUninstall"_s)->click();

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -105,9 +106,17 @@ HelmReleaseInspectorPanel::HelmReleaseInspectorPanel(HelmReleaseInspectorModel &
 
     connect(&m_model, &HelmReleaseInspectorModel::changed, this, &HelmReleaseInspectorPanel::rebuild);
     connect(&m_model, &HelmReleaseInspectorModel::closeRequested, this, &HelmReleaseInspectorPanel::closeRequested);
-    connect(&m_store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &clusterId) {
-        if (clusterId == m_model.cluster().id)
-            rebuild();
+    // Only the lists the managed resources come from redraw that section, and only it.
+    connect(&m_store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &clusterId, K8sResource kind) {
+        using R = K8sResource;
+        static const QSet<R> scanned{R::deployments, R::statefulSets, R::daemonSets,      R::services,
+                                     R::ingresses,   R::configMaps,   R::serviceAccounts, R::pvcs};
+        if (clusterId != m_model.cluster().id || !scanned.contains(kind) || !m_resources)
+            return;
+        QWidget *fresh = resourcesSection();
+        m_column->replaceWidget(m_resources, fresh);
+        m_resources->deleteLater();
+        m_resources = fresh;
     });
     rebuild();
 }
@@ -139,7 +148,8 @@ void HelmReleaseInspectorPanel::rebuild()
     m_column->addWidget(overview());
     m_column->addWidget(m_valuesSection);
     m_column->addWidget(notesSection());
-    m_column->addWidget(resourcesSection());
+    m_resources = resourcesSection();
+    m_column->addWidget(m_resources);
     m_column->addWidget(historySection());
     m_column->addSpacing(24);
     m_column->addStretch(1);

@@ -47,6 +47,7 @@ private:
     QWidget *m_header = nullptr;
     QScrollArea *m_scroll;
     QVBoxLayout *m_column;
+    QWidget *m_resources = nullptr;
     QWidget *m_valuesSection = nullptr;
     QVBoxLayout *m_valuesLayout = nullptr;
     QWidget *m_editorBox = nullptr; // kept across rebuilds: the editor page is not made again
