@@ -281,6 +281,14 @@ private slots:
         QCOMPARE(names(), (QStringList{u"redis"_s, u"nginx"_s, u"loki"_s}));
         layout.toggleSort(u"name"_s);
 
+        // Two tables on one layout keep its order.
+        HelmCatalogView second(service, layout, icons);
+        for (int click = 0; click < 3; ++click) {
+            layout.toggleSort(u"repository"_s);
+            QCOMPARE(second.sortState(), view.sortState());
+        }
+        QCOMPARE(view.sortState(), HelmChartSortState{});
+
         // A click opens the chart in the inspector; a second click on it closes it.
         QSignalSpy selected(&view, &HelmCatalogView::chartSelected);
         QSignalSpy cleared(&view, &HelmCatalogView::inspectorCleared);

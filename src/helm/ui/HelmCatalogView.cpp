@@ -244,18 +244,21 @@ void HelmCatalogView::followLayoutSort()
 {
     if (m_syncingSort)
         return;
-    const SortColumn *clicked = sortColumn(m_layout.sortColumnId().value_or(QString()));
-    if (!clicked)
+    const SortColumn *sorted = sortColumn(m_layout.sortColumnId().value_or(QString()));
+    if (!sorted)
         return;
-    // Ascending, descending, then back to name ascending: a click on the column that sorts
-    // descending resets the order, also in the layout.
-    const HelmChartSortState next = helmSort::toggled(m_sort, clicked->field);
-    m_sort = next;
-    const bool layoutAscending = m_layout.sortAscending();
-    if (next.field != clicked->field || (next.direction == HelmSortDirection::ascending) != layoutAscending) {
+    const HelmChartSortState current{sorted->field, m_layout.sortAscending() ? HelmSortDirection::ascending
+                                                                             : HelmSortDirection::descending};
+    // Ascending, descending, then back to name ascending: the layout only flips a column's
+    // direction, so the click that flips a descending column back is the reset, also in the
+    // layout. Read from the layout every time, views sharing the layout keep its order.
+    const bool reset = current != HelmChartSortState{} && current.field == m_sort.field
+                       && current.direction != m_sort.direction
+                       && helmSort::toggled(m_sort, current.field) == HelmChartSortState{};
+    m_sort = reset ? HelmChartSortState{} : current;
+    if (reset) {
         m_syncingSort = true;
-        if (clicked->field != HelmChartSortField::name)
-            m_layout.toggleSort(u"name"_s);
+        m_layout.toggleSort(u"name"_s);
         m_syncingSort = false;
     }
     m_vm.currentSort = m_sort;
