@@ -164,6 +164,7 @@ private slots:
         int dismissed = 0;
         HelmInstallSheet sheet(inputs(record.id), *m_service, [record](const QUuid &) { return std::optional(record); },
                                nullptr, [&dismissed] { ++dismissed; });
+        sheet.setKubeconfigCheck([](const QUuid &) { return true; });
         sheet.show();
         QCOMPARE(sheet.progress().badgeText(), u"INSTALLING"_s);
         QVERIFY(!sheet.button()->isEnabled());
@@ -187,6 +188,7 @@ private slots:
         const KubernetesClusterRecord record = helmValues::shopCluster();
         HelmInstallSheet sheet(inputs(record.id), *m_service, [record](const QUuid &) { return std::optional(record); },
                                nullptr, {});
+        sheet.setKubeconfigCheck([](const QUuid &) { return true; });
         sheet.show();
         QTRY_COMPARE_WITH_TIMEOUT(int(sheet.progress().state), int(HelmInstallProgress::State::succeeded),
                                   viewHang);
@@ -205,7 +207,17 @@ private slots:
                  QStringList{u"Error: cluster not found for id "_s + id.toString(QUuid::WithoutBraces).toUpper()});
         QCOMPARE(sheet.progress().failure, u"Cluster record not found"_s);
         QVERIFY(sheet.button()->isEnabled());
-        QTest::qWait(0);
+
+        // A saved cluster without its kubeconfig snapshot: no install either.
+        const KubernetesClusterRecord record = helmValues::shopCluster();
+        HelmInstallSheet noSnapshot(inputs(record.id), *m_service,
+                                    [record](const QUuid &) { return std::optional(record); }, nullptr, {});
+        noSnapshot.setKubeconfigCheck([](const QUuid &) { return false; });
+        noSnapshot.show();
+        QCOMPARE(noSnapshot.progress().lines, QStringList{u"Error: kubeconfig not found"_s});
+        QCOMPARE(noSnapshot.progress().failure, u"kubeconfig not found for this cluster"_s);
+        QCOMPARE(noSnapshot.progress().badgeText(), u"FAILED"_s);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(m_helm.runs().isEmpty());
     }
 };

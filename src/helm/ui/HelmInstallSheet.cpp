@@ -4,7 +4,9 @@
 #include "helm/install/HelmInstallService.h"
 #include "helm/ui/HelmChartIcon.h"
 #include "helm/ui/HelmPanelParts.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -148,7 +150,15 @@ void HelmInstallSheet::startInstall()
         refresh();
         return;
     }
-    // A missing kubeconfig snapshot is the service's first check; it arrives as a failure.
+    const bool hasKubeconfig = m_hasKubeconfig ? m_hasKubeconfig(cluster->id)
+                                               : QFileInfo::exists(KubeconfigSnapshot::filePath(cluster->id));
+    if (!hasKubeconfig) {
+        m_progress.fail(HelmInstallError{HelmInstallError::Kind::kubeconfigMissing, {}, 0}.description(),
+                        u"Error: kubeconfig not found"_s);
+        appendLine(m_progress.lines.last());
+        refresh();
+        return;
+    }
     m_stream = m_service.install({m_inputs.chart, m_inputs.releaseName, m_inputs.namespaceName, m_inputs.version,
                                   *cluster, m_inputs.customValues});
     for (const HelmInstallEvent &event : m_stream->events())

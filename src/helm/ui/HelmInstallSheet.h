@@ -46,6 +46,8 @@ public:
 
     const HelmInstallProgress &progress() const { return m_progress; }
     QToolButton *button() const { return m_button; }
+    // Whether a saved cluster has its kubeconfig snapshot; the snapshot file's presence when unset.
+    void setKubeconfigCheck(std::function<bool(const QUuid &)> check) { m_hasKubeconfig = std::move(check); }
     // Starts the install unless it started already (the first show does this).
     void startInstall();
 
@@ -61,6 +63,7 @@ private:
     HelmInstallService &m_service;
     ClusterLookup m_clusters;
     std::function<void()> m_dismiss;
+    std::function<bool(const QUuid &)> m_hasKubeconfig;
     HelmInstallProgress m_progress;
     std::shared_ptr<HelmInstallStream> m_stream;
     bool m_started = false;
