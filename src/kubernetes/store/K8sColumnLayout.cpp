@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QSet>
 
-#include <cstdio>
 
 namespace obre {
 
@@ -170,9 +169,7 @@ void K8sColumnLayout::updateFlex(double containerWidth)
     // A "message" column takes all that is left but never less than its minimum: the table
     // scrolls sideways rather than draw it at no width.
     const double resolved = isMessage(*flexible) ? std::max(avail, flexible->minWidth) : std::clamp(avail, 280.0, 480.0);
-    if (m_key == u"helmcatalog")
-        std::printf("[HELM-LAYOUT] updateFlex container=%.0f fixedSum=%.0f avail=%.0f \u2192 resolvedFlex=%.0f\n",
-                    containerWidth, fixedSum, avail, resolved);
+    m_lastFlex = FlexFigures{containerWidth, fixedSum, avail, resolved};
     if (std::abs(resolved - m_resolvedFlexWidth) > 0.5) {
         m_resolvedFlexWidth = resolved;
         emit flexWidthChanged(resolved);

@@ -39,6 +39,15 @@ public:
     // The least width of the flexible column.
     double flexMinWidth() const;
 
+    // The figures of the last flexible-width pass, for the layout probes.
+    struct FlexFigures {
+        double containerWidth = 0;
+        double fixedSum = 0;
+        double available = 0;
+        double resolved = 0;
+    };
+    const std::optional<FlexFigures> &lastFlex() const { return m_lastFlex; }
+
     // The width of the table area changed: the flexible column takes what the others leave,
     // from 280 to 480 (a "message" column: all of it, down to its own minimum).
     void updateFlex(double containerWidth);
@@ -65,6 +74,7 @@ private:
     QList<K8sColumn> m_columns;
     UserDefaults &m_settings;
     double m_resolvedFlexWidth = 300;
+    std::optional<FlexFigures> m_lastFlex;
     std::optional<QString> m_sortColumnId;
     bool m_sortAscending = true;
 };

@@ -1,0 +1,85 @@
+#include "helm/ui/HelmLayoutProbes.h"
+
+#include "core/Diagnostics.h"
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollArea>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace obre {
+
+namespace {
+QString whole(double value) { return QString::number(value, 'f', 0); }
+} // namespace
+
+HelmLayoutProbes::HelmLayoutProbes(const K8sPerfMonitor *monitor)
+    : m_monitor(monitor)
+{
+}
+
+bool HelmLayoutProbes::isOn() const { return m_monitor && m_monitor->isEnabled(); }
+
+void HelmLayoutProbes::rootWidth(double width)
+{
+    if (!isOn() || m_root == width)
+        return;
+    m_root = width;
+    diagnostic(u"HELM-LAYOUT", u"geoProposed.w="_s + whole(width));
+}
+
+void HelmLayoutProbes::width(const QString &label, double width)
+{
+    if (!isOn() || m_widths.value(label, -1) == width)
+        return;
+    m_widths.insert(label, width);
+    diagnostic(u"HELM-WIDTH", label + u" w="_s + QString::number(width, 'f', 1));
+}
+
+void HelmLayoutProbes::flex(const K8sColumnLayout &layout)
+{
+    if (!isOn() || !layout.lastFlex())
+        return;
+    const K8sColumnLayout::FlexFigures &f = *layout.lastFlex();
+    diagnostic(u"HELM-LAYOUT", u"updateFlex container=%1 fixedSum=%2 avail=%3 → resolvedFlex=%4"_s.arg(
+                                   whole(f.containerWidth), whole(f.fixedSum), whole(f.available), whole(f.resolved)));
+}
+
+void HelmLayoutProbes::windowReport(const QWidget *view, const QString &tag)
+{
+    if (!isOn() || !view)
+        return;
+    const QWidget *window = view->window();
+    if (!window->windowHandle()) // not in a window yet
+        return;
+    diagnostic(u"HELM-WIN", u"%1 contentMinSize.w=%2 frame.w=%3 contentFitting.w=%4"_s.arg(
+                                tag, whole(window->minimumWidth()), whole(window->frameGeometry().width()),
+                                whole(window->sizeHint().width())));
+    // Depth first, the last child examined next.
+    QList<const QWidget *> stack{window};
+    int index = 0;
+    while (!stack.isEmpty()) {
+        const QWidget *widget = stack.takeLast();
+        if (const auto *scroll = qobject_cast<const QAbstractScrollArea *>(widget)) {
+            const double clip = scroll->viewport()->width();
+            const auto *area = qobject_cast<const QScrollArea *>(scroll);
+            const QWidget *document = area ? area->widget() : nullptr;
+            const double frame = document ? document->width() : -1;
+            const double fitting = document ? document->sizeHint().width() : -1;
+            const double intrinsic = document ? document->minimumSizeHint().width() : -1;
+            diagnostic(u"HELM-SCROLL", u"#%1 clip.w=%2 doc.frame.w=%3 doc.fitting.w=%4 doc.intrinsic.w=%5 docOverflowsClip=%6"_s.arg(
+                                           QString::number(index++), whole(clip), whole(frame), whole(fitting),
+                                           whole(intrinsic), document && frame > clip + 0.5 ? u"true"_s : u"false"_s));
+        }
+        for (const QObject *child : widget->children())
+            if (const auto *w = qobject_cast<const QWidget *>(child); w && !w->isWindow())
+                stack.append(w);
+    }
+    // Qt has no hosting views of another framework: nothing to measure there.
+    diagnostic(u"HELM-WIN", tag + u" widestHostingFitting.w=-1"_s);
+}
+
+} // namespace obre

@@ -1,0 +1,247 @@
+#include "helm/ui/HelmMarkdownView.h"
+
+#include "helm/ui/HelmPanelParts.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace obre {
+
+namespace {
+
+using namespace helmParts::palette;
+
+
+// A document that loads no resource at all, wherever the address points.
+class OfflineDocument : public QTextDocument {
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+QLabel *inlineText(const QString &markdown, bool selectable)
+{
+    auto *label = new QLabel(HelmMarkdownView::inlineHtml(markdown));
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setFont(helmParts::font(11));
+    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(helmParts::rgba(helmParts::whiteLevel(0.72))));
+    label->setOpenExternalLinks(false);
+    label->setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
+                                              : Qt::LinksAccessibleByMouse);
+    QObject::connect(label, &QLabel::linkActivated, label, [](const QString &link) {
+        const QUrl url(link);
+        if (url.scheme() == "https"_L1 || url.scheme() == "http"_L1)
+            QDesktopServices::openUrl(url);
+    });
+    return label;
+}
+
+QWidget *placeholder(QWidget *lead, const QString &message, int padV)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, padV, 0, padV);
+    layout->setSpacing(8);
+    layout->addWidget(lead);
+    layout->addWidget(helmParts::text(message, 11, muted), 1);
+    return row;
+}
+
+QWidget *codeBlock(const QString &source, const std::optional<QString> &lang)
+{
+    auto *box = new QWidget;
+    box->setObjectName(u"HelmCodeBlock"_s);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(u"#HelmCodeBlock { background: rgba(0,0,0,0.35); border: 0.5px solid rgba(255,255,255,0.07);"
+                       " border-radius: 6px; }"_s);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (lang && !lang->isEmpty()) {
+        auto *header = helmParts::text(lang->toLower(), 9, muted, QFont::Medium);
+        header->setContentsMargins(10, 7, 10, 2);
+        column->addWidget(header);
+    }
+    auto *code = helmParts::text(source, 10, helmParts::whiteLevel(0.68));
+    code->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    code->setContentsMargins(10, 8, 10, 8);
+    // Long lines scroll sideways instead of wrapping.
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(code);
+    scroll->setWidgetResizable(false);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(u"QScrollArea { background: transparent; border: none; }"_s);
+    scroll->viewport()->setAutoFillBackground(false);
+    code->adjustSize();
+    scroll->setFixedHeight(code->sizeHint().height());
+    column->addWidget(scroll);
+    return box;
+}
+
+QWidget *notice(HelmNoticeKind kind, const QString &text)
+{
+    struct Look {
+        const char *title;
+        const char *symbol;
+        QColor color;
+    };
+    const Look look = [kind]() -> Look {
+        switch (kind) {
+        case HelmNoticeKind::note:
+            return {"NOTE", "info.circle", QColor::fromRgbF(0.38f, 0.65f, 0.98f)};
+        case HelmNoticeKind::warning:
+            return {"WARNING", "exclamationmark.triangle", QColor::fromRgbF(0.98f, 0.77f, 0.30f)};
+        case HelmNoticeKind::important:
+            return {"IMPORTANT", "exclamationmark.circle.fill", QColor::fromRgbF(0.98f, 0.45f, 0.45f)};
+        case HelmNoticeKind::tip:
+            break;
+        }
+        return {"TIP", "lightbulb", QColor::fromRgbF(0.30f, 0.78f, 0.60f)};
+    }();
+    auto *box = new QWidget;
+    box->setObjectName(u"HelmNotice"_s);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(u"#HelmNotice { background: %1; border: 0.5px solid %2; border-radius: 7px; }"_s.arg(
+        helmParts::rgba(look.color, 0.08), helmParts::rgba(look.color, 0.25)));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(10);
+    auto *icon = helmParts::symbol(QString::fromLatin1(look.symbol), 12, look.color);
+    icon->setContentsMargins(0, 1, 0, 0);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(helmParts::text(QString::fromLatin1(look.title), 9, look.color, QFont::Bold, 0.5));
+    texts->addWidget(inlineText(text, false));
+    row->addLayout(texts, 1);
+    return box;
+}
+
+QWidget *listBlock(const QStringList &items, bool ordered)
+{
+    auto *list = new QWidget;
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    int number = 0;
+    for (const QString &item : items) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        QLabel *mark = ordered ? helmParts::text(QString::number(++number) + u'.', 10, muted)
+                               : helmParts::text(u"•"_s, 10, muted);
+        if (ordered) {
+            mark->setMinimumWidth(16);
+            mark->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        }
+        row->addWidget(mark, 0, Qt::AlignTop);
+        row->addWidget(inlineText(item, true), 1);
+        column->addLayout(row);
+    }
+    return list;
+}
+
+QWidget *block(const HelmDocBlock &b)
+{
+    switch (b.kind) {
+    case HelmDocBlock::Kind::paragraph:
+        return inlineText(b.text, true);
+    case HelmDocBlock::Kind::code:
+        return codeBlock(b.text, b.lang);
+    case HelmDocBlock::Kind::bullets:
+        return listBlock(b.items, false);
+    case HelmDocBlock::Kind::orderedItems:
+        return listBlock(b.items, true);
+    case HelmDocBlock::Kind::notice:
+        break;
+    }
+    return notice(b.notice, b.text);
+}
+
+QWidget *section(const HelmDocContent::Section &s)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    if (!s.heading.isEmpty()) {
+        QLabel *heading = s.level == 2   ? helmParts::text(s.heading, 13, primary, QFont::DemiBold)
+                          : s.level == 3 ? helmParts::text(s.heading, 12, primary, QFont::Medium)
+                                         : helmParts::text(s.heading, 11, helmParts::whiteLevel(0.75), QFont::Medium);
+        heading->setWordWrap(true);
+        column->addWidget(heading);
+    }
+    for (const HelmDocBlock &b : s.blocks)
+        column->addWidget(block(b));
+    return box;
+}
+
+} // namespace
+
+HelmMarkdownView::HelmMarkdownView(QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(20);
+}
+
+QString HelmMarkdownView::inlineHtml(const QString &markdown)
+{
+    OfflineDocument document;
+    document.setMarkdown(markdown, QTextDocument::MarkdownFeatures(int(QTextDocument::MarkdownDialectGitHub)
+                                                                  | int(QTextDocument::MarkdownNoHTML)));
+    QString html = document.toHtml();
+    // No image is ever shown, so none is ever asked for.
+    static const QRegularExpression images(u"<img\\b[^>]*>"_s, QRegularExpression::CaseInsensitiveOption);
+    html.remove(images);
+    // The body alone: the document's own font would override the label's.
+    const qsizetype open = html.indexOf(u"<body"_s);
+    const qsizetype start = open < 0 ? -1 : html.indexOf(u'>', open);
+    const qsizetype end = html.lastIndexOf(u"</body>"_s);
+    if (start >= 0 && end > start)
+        html = html.mid(start + 1, end - start - 1).trimmed();
+    return html;
+}
+
+void HelmMarkdownView::setState(const HelmDocLoadState &state)
+{
+    while (QLayoutItem *item = m_layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    switch (state.phase) {
+    case HelmDocLoadState::Phase::idle:
+        break;
+    case HelmDocLoadState::Phase::loading:
+        m_layout->addWidget(placeholder(helmParts::spinner(11), u"Loading documentation…"_s, 8));
+        break;
+    case HelmDocLoadState::Phase::failed:
+        m_layout->addWidget(
+            placeholder(helmParts::symbol(u"exclamationmark.triangle"_s, 11, muted), u"Documentation unavailable."_s, 6));
+        break;
+    case HelmDocLoadState::Phase::empty:
+        m_layout->addWidget(placeholder(helmParts::symbol(u"doc.questionmark"_s, 12, muted),
+                                        u"No documentation available for this chart."_s, 6));
+        break;
+    case HelmDocLoadState::Phase::loaded:
+        for (const HelmDocContent::Section &s : state.content->sections)
+            m_layout->addWidget(section(s));
+        break;
+    }
+    setVisible(state.phase != HelmDocLoadState::Phase::idle);
+}
+
+} // namespace obre
+
+#include "moc_HelmMarkdownView.cpp"

@@ -1,0 +1,557 @@
+#include "DiagnosticCapture.h"
+#include "HelmRepoTestServer.h"
+#include "RunProgram.h"
+#include "SaveShot.h"
+#include "StubHelm.h"
+#include "HelmTestValues.h"
+#include "TestRegistry.h"
+
+#include "helm/catalog/HelmCatalogService.h"
+#include "helm/catalog/HelmChartTableModel.h"
+#include "helm/docs/HelmChartDocumentationService.h"
+#include "helm/install/HelmInstallService.h"
+#include "helm/releases/HelmReleaseInspectorModel.h"
+#include "helm/ui/HelmCatalogView.h"
+#include "helm/ui/HelmChartInspectorPanel.h"
+#include "helm/ui/HelmFlowLayout.h"
+#include "helm/ui/HelmInstallSheet.h"
+#include "helm/ui/HelmMarkdownView.h"
+#include "helm/ui/HelmReleaseInspectorPanel.h"
+#include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/store/K8sKinds.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/HelmChartTableView.h"
+#include "kubernetes/ui/HelmIconCache.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoroTask>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int viewHang = 120'000; // deadlines only catch hangs
+
+
+// Every text shown by labels under a widget, in one string.
+QString shownText(const QWidget &root)
+{
+    // Widgets added to a shown panel show, and replaced ones go, once posted events ran.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList texts;
+    for (const QLabel *label : root.findChildren<QLabel *>())
+        if (label->isVisibleTo(&root))
+            texts << label->text();
+    return texts.join(u'\n');
+}
+
+HelmChartEntry makeChart(const QString &repo, const QString &name, QStringList versions, QString description = {})
+{
+    HelmChartEntry entry{repo, name, {}};
+    for (const QString &version : versions) {
+        HelmChartVersion v;
+        v.version = version;
+        v.appVersion = u"1.25"_s;
+        v.description = description;
+        entry.versions << v;
+    }
+    return entry;
+}
+
+} // namespace
+
+// README text: inline Markdown as rich text that asks for nothing.
+class HelmMarkdownViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void inlineTextLoadsNothing()
+    {
+        const QString html = HelmMarkdownView::inlineHtml(
+            u"Use **TLS** and `kubectl` ![logo](https://example.org/logo.png) <img src=\"file:///etc/passwd\"> "
+            "[docs](https://example.org/docs)"_s);
+        QVERIFY(!html.contains(u"<img"_s, Qt::CaseInsensitive));
+        QVERIFY(html.contains(u"href=\"https://example.org/docs\""_s));
+        QVERIFY(html.contains(u"TLS"_s));
+        QVERIFY(!html.contains(u"<html"_s));
+
+        HelmMarkdownView view;
+        view.setState({});
+        QVERIFY(view.isHidden()); // idle draws nothing
+        HelmDocContent content;
+        content.sections = {{QUuid::createUuid(), QString(), 2, {HelmDocBlock::paragraph(u"intro"_s)}},
+                            {QUuid::createUuid(), u"Deep"_s, 5, {HelmDocBlock::code(u"a: 1"_s, u"YAML"_s)}}};
+        view.setState(HelmDocLoadState::from(content));
+        const QString shown = shownText(view);
+        QVERIFY(shown.contains(u"Deep"_s));
+        QVERIFY(shown.contains(u"yaml"_s));
+        QVERIFY(!shown.contains(u"YAML"_s));
+        view.setState(HelmDocLoadState::from(HelmDocContent{}));
+        QVERIFY(shownText(view).contains(u"No documentation available for this chart."_s));
+    }
+};
+
+// The keyword flow layout's rows.
+class HelmFlowLayoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void rows()
+    {
+        const QSize chip(100, 14);
+        // Without a proposal the width is 240: two chips fit (204), the third wraps.
+        QCOMPARE(HelmFlowLayout::measure({chip, chip, chip}, std::nullopt, 4), QSize(240, 32));
+        QCOMPARE(HelmFlowLayout::measure({}, std::nullopt, 4), QSize(240, 0));
+        // Exactly on the edge stays; the widest first child stays on its row.
+        QCOMPARE(HelmFlowLayout::measure({QSize(100, 14), QSize(96, 20)}, 200, 4), QSize(200, 20));
+        QCOMPARE(HelmFlowLayout::place({QSize(300, 14), QSize(10, 14)}, QRect(5, 5, 200, 100), 4),
+                 (QList<QRect>{QRect(5, 5, 300, 14), QRect(5, 23, 10, 14)}));
+        QCOMPARE(HelmFlowLayout::place({QSize(100, 14), QSize(96, 20), QSize(10, 10)}, QRect(0, 0, 200, 100), 4),
+                 (QList<QRect>{QRect(0, 0, 100, 14), QRect(104, 0, 96, 20), QRect(0, 24, 10, 10)}));
+    }
+};
+
+// The install sheet over a stub helm and the chart repository test server.
+class HelmInstallSheetTest : public QObject {
+    Q_OBJECT
+
+    HelmRepoTestServer m_server;
+    StubHelm m_helm;
+    std::unique_ptr<HelmInstallService> m_service;
+
+    HelmInstallSheet::Inputs inputs(const QUuid &clusterId)
+    {
+        return {makeChart(u"bitnami"_s, u"nginx"_s, {u"1.0.0"_s}), u"web"_s, u"shop"_s, u"1.0.0"_s, clusterId, std::nullopt};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_helm.install(makeTestFolder(u"helm"_s)));
+        QVERIFY(m_server.listen());
+        QVERIFY(m_server.addChart(u"bitnami"_s, {u"nginx"_s, u"1.0.0"_s, u"1.25"_s, u"Web"_s, {}, u"replicaCount: 1\n"_s, {}}));
+        HelmInstallService::Environment environment;
+        environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(u"/snapshots/k.yaml"_s); };
+        environment.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)}};
+        m_service = std::make_unique<HelmInstallService>(environment);
+    }
+    void cleanupTestCase()
+    {
+        m_service.reset();
+        m_helm.restore();
+    }
+    void init()
+    {
+        m_helm.clearRuns();
+        m_helm.setCanned({});
+    }
+
+    // Commands in orange with "$ ", output lines, the failure's text, the badge and button.
+    void streamsAndFails()
+    {
+        m_helm.setCanned({{u"install"_s, helmValues::answer(u"Release \"web\" pending\n"_s,
+                                                u"Error: INSTALLATION FAILED: namespaces \"shop\" is forbidden\n"_s, 1)}});
+        const KubernetesClusterRecord record = helmValues::shopCluster();
+        int dismissed = 0;
+        HelmInstallSheet sheet(inputs(record.id), *m_service, [record](const QUuid &) { return std::optional(record); },
+                               nullptr, [&dismissed] { ++dismissed; });
+        sheet.setKubeconfigCheck([](const QUuid &) { return true; });
+        sheet.show();
+        QCOMPARE(sheet.progress().badgeText(), u"INSTALLING"_s);
+        QVERIFY(!sheet.button()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(int(sheet.progress().state), int(HelmInstallProgress::State::failed), viewHang);
+        const QString shown = shownText(sheet);
+        QVERIFY(shown.contains(u"$ helm repo add bitnami"_s));
+        QVERIFY(shown.contains(u"$ helm install web bitnami/nginx --version 1.0.0 --namespace shop --create-namespace"_s));
+        QVERIFY(shown.contains(u"namespaces \"shop\" is forbidden"_s));
+        QVERIFY(shown.contains(u"FAILED"_s));
+        QVERIFY(!shown.contains(u"Running…"_s));
+        QCOMPARE(sheet.button()->text(), u"Close"_s);
+        QVERIFY(sheet.button()->isEnabled());
+        saveShot(sheet, u"helm-install-sheet-failed"_s);
+        sheet.button()->click();
+        QCOMPARE(dismissed, 1);
+    }
+
+    void succeeds()
+    {
+        m_helm.setCanned({{u"install"_s, helmValues::answer(u"NAME: web\nSTATUS: deployed\n"_s)}});
+        const KubernetesClusterRecord record = helmValues::shopCluster();
+        HelmInstallSheet sheet(inputs(record.id), *m_service, [record](const QUuid &) { return std::optional(record); },
+                               nullptr, {});
+        sheet.setKubeconfigCheck([](const QUuid &) { return true; });
+        sheet.show();
+        QTRY_COMPARE_WITH_TIMEOUT(int(sheet.progress().state), int(HelmInstallProgress::State::succeeded),
+                                  viewHang);
+        QVERIFY(sheet.progress().lines.contains(u"STATUS: deployed"_s));
+        QCOMPARE(sheet.button()->text(), u"Done"_s);
+        saveShot(sheet, u"helm-install-sheet-installed"_s);
+    }
+
+    void unknownClusterRunsNothing()
+    {
+        const QUuid id = QUuid::createUuid();
+        HelmInstallSheet sheet(inputs(id), *m_service, [](const QUuid &) { return std::optional<KubernetesClusterRecord>(); },
+                               nullptr, {});
+        sheet.show();
+        QCOMPARE(sheet.progress().lines,
+                 QStringList{u"Error: cluster not found for id "_s + id.toString(QUuid::WithoutBraces).toUpper()});
+        QCOMPARE(sheet.progress().failure, u"Cluster record not found"_s);
+        QVERIFY(sheet.button()->isEnabled());
+
+        // A saved cluster without its kubeconfig snapshot: no install either.
+        const KubernetesClusterRecord record = helmValues::shopCluster();
+        HelmInstallSheet noSnapshot(inputs(record.id), *m_service,
+                                    [record](const QUuid &) { return std::optional(record); }, nullptr, {});
+        noSnapshot.setKubeconfigCheck([](const QUuid &) { return false; });
+        noSnapshot.show();
+        QCOMPARE(noSnapshot.progress().lines, QStringList{u"Error: kubeconfig not found"_s});
+        QCOMPARE(noSnapshot.progress().failure, u"kubeconfig not found for this cluster"_s);
+        QCOMPARE(noSnapshot.progress().badgeText(), u"FAILED"_s);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(m_helm.runs().isEmpty());
+    }
+};
+
+// The catalog table over the chart repository test server.
+class HelmCatalogViewTest : public QObject {
+    Q_OBJECT
+
+    HelmRepoTestServer m_server;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        QVERIFY(m_server.addChart(u"bitnami"_s, {u"nginx"_s, u"15.0.0"_s, u"1.25"_s, u"Web server"_s, {}, u"a: 1\n"_s, {}}));
+        QVERIFY(m_server.addChart(u"bitnami"_s, {u"redis"_s, u"18.1.0"_s, u"7.2"_s, u"Key-value store"_s, {}, u"a: 1\n"_s, {}}));
+        QVERIFY(m_server.addChart(u"grafana"_s, {u"loki"_s, u"5.0.0"_s, u"2.9"_s, u"Logs"_s, {}, u"a: 1\n"_s, {}}));
+    }
+
+    void loadsFiltersSortsAndSelects()
+    {
+        HelmCatalogService::Options options;
+        options.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)},
+                                {u"grafana"_s, u"Grafana"_s, m_server.repositoryUrl(u"grafana"_s)}};
+        HelmCatalogService service(options);
+        UserDefaults defaults(makeTestFolder(u"catalog"_s) + u"/defaults.ini"_s);
+        K8sColumnLayout layout(u"helmcatalog"_s, helmCatalogColumns().columns, defaults);
+        HelmIconCache icons({});
+        HelmCatalogView view(service, layout, icons);
+        view.resize(900, 400);
+        view.show();
+        QVERIFY(shownText(view).contains(u"Loading Helm repositories…"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(view.countText(), u"3 of 3"_s, viewHang);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.viewModel().isLoading(), viewHang);
+        saveShot(view, u"helm-catalog"_s);
+
+        const auto names = [&view] {
+            QStringList out;
+            for (const HelmChartEntry &makeChart : view.table()->charts()->charts())
+                out << makeChart.name;
+            return out;
+        };
+        QCOMPARE(names(), (QStringList{u"loki"_s, u"nginx"_s, u"redis"_s}));
+
+        // Search on every keystroke; a search of spaces filters nothing.
+        view.searchField()->setText(u"re"_s);
+        QCOMPARE(names(), (QStringList{u"redis"_s}));
+        QCOMPARE(view.countText(), u"1 of 3"_s);
+        view.searchField()->setText(u"zzz"_s);
+        QVERIFY(names().isEmpty());
+        QVERIFY(shownText(view).contains(u"No charts match \"zzz\""_s));
+        view.searchField()->setText(u"  "_s);
+        QCOMPARE(names().size(), 3);
+        QVERIFY(!shownText(view).contains(u"No charts match"_s));
+        view.searchField()->clear();
+
+        // A repository.
+        view.repositoryPicker()->setCurrentIndex(view.repositoryPicker()->findData(u"grafana"_s));
+        QCOMPARE(names(), QStringList{u"loki"_s});
+        view.repositoryPicker()->setCurrentIndex(0);
+
+        // Sorting goes through the layout: ascending, descending, then back to name.
+        layout.toggleSort(u"version"_s);
+        QCOMPARE(names(), (QStringList{u"loki"_s, u"nginx"_s, u"redis"_s}));
+        layout.toggleSort(u"version"_s);
+        QCOMPARE(names(), (QStringList{u"redis"_s, u"nginx"_s, u"loki"_s}));
+        layout.toggleSort(u"version"_s);
+        QCOMPARE(view.sortState(), HelmChartSortState{});
+        QCOMPARE(layout.sortColumnId(), std::optional<QString>(u"name"_s));
+        QVERIFY(layout.sortAscending());
+        QCOMPARE(names(), (QStringList{u"loki"_s, u"nginx"_s, u"redis"_s}));
+        layout.toggleSort(u"name"_s);
+        QCOMPARE(names(), (QStringList{u"redis"_s, u"nginx"_s, u"loki"_s}));
+        layout.toggleSort(u"name"_s);
+
+        // Two tables on one layout keep its order.
+        HelmCatalogView second(service, layout, icons);
+        for (int click = 0; click < 3; ++click) {
+            layout.toggleSort(u"repository"_s);
+            QCOMPARE(second.sortState(), view.sortState());
+        }
+        QCOMPARE(view.sortState(), HelmChartSortState{});
+
+        // A click opens the chart in the inspector; a second click on it closes it.
+        QSignalSpy selected(&view, &HelmCatalogView::chartSelected);
+        QSignalSpy cleared(&view, &HelmCatalogView::inspectorCleared);
+        view.selectChart(u"bitnami/redis"_s);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected[0][0].value<HelmChartEntry>().name, u"redis"_s);
+        QCOMPARE(view.table()->charts()->selectedId(), u"bitnami/redis"_s);
+        view.selectChart(u"bitnami/redis"_s);
+        QCOMPARE(cleared.size(), 1);
+        QVERIFY(view.table()->charts()->selectedId().isEmpty());
+    }
+
+    // The layout probes write only while the performance monitor is on.
+    void probesFollowTheMonitor()
+    {
+        HelmCatalogService::Options options;
+        options.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)}};
+        HelmCatalogService service(options);
+        UserDefaults defaults(makeTestFolder(u"catalog"_s) + u"/defaults.ini"_s);
+        K8sColumnLayout layout(u"helmcatalog"_s, helmCatalogColumns().columns, defaults);
+        HelmIconCache icons({});
+        K8sPerfMonitor monitor;
+        QStringList layoutLines, widthLines, windowLines;
+        TaggedLineCapture layoutCapture(u"HELM-LAYOUT", layoutLines);
+        TaggedLineCapture widthCapture(u"HELM-WIDTH", widthLines);
+        TaggedLineCapture windowCapture(u"HELM-WIN", windowLines);
+        HelmCatalogView view(service, layout, icons, &monitor);
+        view.resize(700, 300);
+        view.show();
+        QTRY_COMPARE_WITH_TIMEOUT(view.countText(), u"2 of 2"_s, viewHang);
+        view.resize(800, 300);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(layoutLines.isEmpty());
+        QVERIFY(widthLines.isEmpty());
+        QVERIFY(windowLines.isEmpty());
+
+        monitor.setEnabled(true);
+        view.resize(900, 300);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(layoutLines.contains(u"[HELM-LAYOUT] geoProposed.w=900"_s));
+        QVERIFY(widthLines.contains(u"[HELM-WIDTH] table w=900.0"_s));
+        QVERIFY(std::ranges::any_of(layoutLines, [](const QString &line) {
+            return line.startsWith(u"[HELM-LAYOUT] updateFlex container="_s);
+        }));
+        view.hide();
+        view.show();
+        QVERIFY(windowLines.size() >= 2);
+        QVERIFY(windowLines.last().endsWith(u"widestHostingFitting.w=-1"_s));
+    }
+
+    void errorViewWhenNothingLoads()
+    {
+        HelmCatalogService::Options options;
+        options.repositories = {{u"gone"_s, u"Gone"_s, m_server.repositoryUrl(u"gone"_s)}};
+        m_server.setIndexMode(u"gone"_s, HelmRepoTestServer::IndexMode::notFound);
+        HelmCatalogService service(options);
+        UserDefaults defaults(makeTestFolder(u"catalog"_s) + u"/defaults.ini"_s);
+        K8sColumnLayout layout(u"helmcatalog"_s, helmCatalogColumns().columns, defaults);
+        HelmIconCache icons({});
+        HelmCatalogView view(service, layout, icons);
+        view.resize(700, 300);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(view).contains(u"Could not load Helm catalog"_s), viewHang);
+        QVERIFY(view.countText().isEmpty());
+        saveShot(view, u"helm-catalog-error"_s);
+    }
+};
+
+// The chart inspector: its README from the documentation endpoint, its form, its sheet.
+class HelmChartInspectorTest : public QObject {
+    Q_OBJECT
+
+    HelmRepoTestServer m_server;
+    StubHelm m_helm;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_helm.install(makeTestFolder(u"helm"_s)));
+        QVERIFY(m_server.listen());
+        QVERIFY(m_server.addChart(u"bitnami"_s, {u"nginx"_s, u"16.0.0"_s, u"1.25"_s, u"Web"_s, {}, u"replicaCount: 2\n"_s,
+                                                 u"# NGINX\n\nA web server with `TLS`.\n\n## Install\n\n"
+                                                 "```yaml\nreplicaCount: 2\n```\n\n- one\n- two\n\n"
+                                                 "> [!WARNING]\n> Mind the ports.\n"_s}));
+    }
+    void cleanupTestCase() { m_helm.restore(); }
+
+    void showsTheChartAndItsReadme()
+    {
+        HelmChartDocumentationService::Options docOptions;
+        const QUrl base = m_server.baseUrl();
+        docOptions.baseUrl = [base] { return base; };
+        HelmChartDocumentationService docs(docOptions);
+        HelmInstallService::Environment environment;
+        environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(u"/snapshots/k.yaml"_s); };
+        environment.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)}};
+        HelmInstallService install(environment);
+
+        HelmChartEntry nginx = makeChart(u"bitnami"_s, u"nginx"_s, {u"16.0.0"_s, u"15.0.0"_s},
+                                     u"NGINX Open Source is a web server"_s);
+        nginx.versions[0].keywords = QStringList{u"nginx"_s, u"http"_s, u"web"_s, u"www"_s, u"proxy"_s, u"tls"_s};
+        nginx.versions[0].home = u"https://nginx.org/http://mirror"_s;
+        nginx.versions[1].sources = QStringList{u"not an address"_s, u"https://github.com/bitnami/charts"_s};
+        HelmChartInspectorPanel panel(nginx, QUuid::createUuid(), {docs, install, {}, nullptr, {}});
+        panel.resize(360, 900);
+        panel.show();
+        QCOMPARE(panel.docState().phase, HelmDocLoadState::Phase::loading);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.docState().phase, HelmDocLoadState::Phase::loaded, viewHang);
+        const QString shown = shownText(panel);
+        QVERIFY(shown.contains(u"DEPLOY TO CLUSTER"_s));
+        QVERIFY(shown.contains(u"Releases"_s));
+        QVERIFY(shown.contains(u"Keywords"_s)); // six keywords: the ABOUT block lists them
+        QVERIFY(shown.contains(u"nginx.org/mirror"_s));
+        QVERIFY(shown.contains(u"WARNING"_s));
+        QVERIFY(shown.contains(u"yaml"_s));
+        QVERIFY(shown.contains(u"helm install nginx bitnami/nginx"_s));
+        saveShot(panel, u"helm-chart-inspector"_s);
+
+        // Another version: the flag appears; the sources follow the selection.
+        panel.findChild<QComboBox *>(u"HelmVersionMenu"_s)->setCurrentText(u"15.0.0"_s);
+        QVERIFY(shownText(panel).contains(u"helm install nginx bitnami/nginx --version 15.0.0"_s));
+        QVERIFY(shownText(panel).contains(u"github.com/bitnami/charts"_s));
+
+        // The defaults come through the install service (helm show values): the repository has
+        // no 15.0.0, so the editor gets the comment; 16.0.0 has its values.
+        panel.loadChartDefaults();
+        QVERIFY(panel.form().loadingDefaults);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.form().loadingDefaults, viewHang);
+        QCOMPARE(panel.form().customValues, HelmDeployForm::defaultsFailedText);
+        panel.findChild<QComboBox *>(u"HelmVersionMenu"_s)->setCurrentText(u"16.0.0"_s);
+        panel.loadChartDefaults();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.form().loadingDefaults, viewHang);
+        QCOMPARE(panel.form().customValues.trimmed(), u"replicaCount: 2"_s);
+        QVERIFY(panel.form().showValuesEditor);
+        QVERIFY(shownText(panel).contains(u"• edited"_s));
+        saveShot(panel, u"helm-chart-inspector-values"_s);
+
+        // Defaults that arrive once another chart is shown are not that chart's.
+        for (QToolButton *button : panel.findChildren<QToolButton *>())
+            if (button->text() == u"Clear"_s)
+                button->click();
+        QVERIFY(panel.form().customValues.isEmpty());
+        panel.findChild<QToolButton *>(u"HelmLoadDefaults"_s)->click();
+        QVERIFY(panel.form().loadingDefaults);
+        const QString typed = panel.form().customValues;
+        panel.setChart(makeChart(u"bitnami"_s, u"other"_s, {u"1.0.0"_s}));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.form().loadingDefaults, viewHang);
+        QCOMPARE(panel.form().customValues, typed);
+        QCOMPARE(panel.form().releaseName, u"other"_s);
+
+        // Another chart without a README: the namespace stays, the release name follows.
+        panel.findChild<QLineEdit *>(u"HelmNamespaceField"_s)->setText(u"apps"_s);
+        emit panel.findChild<QLineEdit *>(u"HelmNamespaceField"_s)->textEdited(u"apps"_s);
+        panel.setChart(makeChart(u"bitnami"_s, u"redis"_s, {}));
+        QCOMPARE(panel.form().releaseName, u"redis"_s);
+        QCOMPARE(panel.form().namespaceName, u"apps"_s);
+        QCOMPARE(panel.form().resolvedVersion(), u"—"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.docState().phase != HelmDocLoadState::Phase::loading, viewHang);
+        QCOMPARE(panel.docState().phase, HelmDocLoadState::Phase::failed);
+        QVERIFY(shownText(panel).contains(u"Documentation unavailable."_s));
+    }
+};
+
+// The release inspector's sections against a stub helm and the store's live lists.
+class HelmReleaseInspectorPanelTest : public QObject {
+    Q_OBJECT
+
+    StubHelm m_helm;
+
+private slots:
+    void initTestCase() { QVERIFY(m_helm.install(makeTestFolder(u"helm"_s))); }
+    void cleanupTestCase() { m_helm.restore(); }
+
+    void sectionsAndOutcomes()
+    {
+        HelmReleaseService::Environment environment;
+        environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(u"/snapshots/k.yaml"_s); };
+        environment.gate.confirm = [](SafeguardConfirmation) -> QCoro::Task<bool> { co_return true; };
+        environment.relist = [](QUuid) -> QCoro::Task<> { co_return; };
+        HelmReleaseService service(environment);
+        HelmReleaseInspectorModel model(service, {environment.relist, [](const kube::HelmRelease &r) {
+                                                      return std::optional(HelmChartReference{u"bitnami"_s, r.chart, {}});
+                                                  }});
+        m_helm.setCanned({{u"get values"_s, helmValues::answer(u"replicaCount: 2\n"_s)},
+                          {u"get notes"_s, helmValues::answer(u"Visit http://web.shop.svc\n"_s)},
+                          {u"history"_s, helmValues::answer(u"REVISION\tUPDATED\tSTATUS\tCHART\tAPP VERSION\tDESCRIPTION\n"
+                                                "1\tMon Jan  1 10:00:00 2024\tsuperseded\tnginx-15.0.0\t1.25\tInstall\n"
+                                                "2\tTue Jan  2 10:00:00 2024\tdeployed\tnginx-16.0.0\t1.25\tUpgrade\n"_s)},
+                          {u"uninstall"_s, helmValues::answer({}, u"Error: uninstall: timed out waiting for the condition\n"_s, 1)}});
+        kube::HelmRelease release;
+        release.name = u"web"_s;
+        release.namespaceName = u"shop"_s;
+        release.chart = u"nginx"_s;
+        release.status = u"deployed"_s;
+        release.revision = 2;
+        release.appVersion = u"1.25"_s;
+        KubernetesStore store;
+        HelmReleaseInspectorPanel panel(model, store);
+        QSignalSpy closing(&panel, &HelmReleaseInspectorPanel::closeRequested);
+        const KubernetesClusterRecord shop = helmValues::shopCluster();
+        model.show(release, shop);
+        panel.resize(420, 1200);
+        panel.show();
+        QVERIFY(shownText(panel).contains(u"Loading history…"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(model.historyState().phase == HelmTextState::Phase::loaded
+                                     && model.notesState().phase == HelmTextState::Phase::loaded
+                                     && model.valuesState().phase == HelmTextState::Phase::loaded,
+                                 viewHang);
+        QString shown = shownText(panel);
+        for (const QString &text : {u"OVERVIEW"_s, u"VALUES"_s, u"NOTES"_s, u"MANAGED RESOURCES"_s, u"REVISION HISTORY"_s,
+                                    u"Visit http://web.shop.svc"_s, u"No labeled resources found for this release."_s,
+                                    u"current"_s, u"rev 2"_s, u"app 1.25"_s, u"Chart Ver"_s})
+            QVERIFY2(shown.contains(text), qPrintable(text));
+        QCOMPARE(panel.findChildren<QToolButton *>(u"HelmRollback"_s).size(), 1);
+        saveShot(panel, u"helm-release-inspector"_s);
+
+        // The managed resources follow the store's lists.
+        kube::Deployment web;
+        web.metadata.emplace();
+        web.metadata->name = u"web-nginx"_s;
+        web.metadata->namespaceName = u"shop"_s;
+        web.metadata->labels = kube::Labels{{u"app.kubernetes.io/instance"_s, u"web"_s}};
+        web.spec.emplace();
+        web.spec->replicas = 2;
+        store.mergeListing<kube::Deployment>(shop.id, {web});
+        shown = shownText(panel);
+        QVERIFY(shown.contains(u"DEPLOYMENT"_s));
+        QVERIFY(shown.contains(u"web-nginx"_s));
+        QVERIFY(shown.contains(u"0/2"_s));
+        QVERIFY(!shown.contains(u"No labeled resources found for this release."_s));
+
+        // A failed uninstall says why and keeps the panel open.
+        panel.findChild<QToolButton *>(u"HelmReleaseUninstall"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(model.uninstallError().has_value(), viewHang);
+        QVERIFY(shownText(panel).contains(u"timed out waiting for the condition"_s));
+        QCOMPARE(closing.size(), 0);
+        saveShot(panel, u"helm-release-inspector-uninstall-failed"_s);
+
+        // A failed rollback shows its error in place of the history.
+        m_helm.setCanned({{u"rollback"_s, helmValues::answer({}, u"Error: release has no 1 version\n"_s, 1)}});
+        panel.findChild<QToolButton *>(u"HelmRollback"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(model.historyState().phase, HelmTextState::Phase::failed, viewHang);
+        QVERIFY(shownText(panel).contains(u"release has no 1 version"_s));
+    }
+};
+
+OBRE_TEST(HelmMarkdownViewTest)
+OBRE_TEST(HelmFlowLayoutTest)
+OBRE_TEST(HelmInstallSheetTest)
+OBRE_TEST(HelmCatalogViewTest)
+OBRE_TEST(HelmChartInspectorTest)
+OBRE_TEST(HelmReleaseInspectorPanelTest)
+
+#include "HelmViewsTest.moc"
