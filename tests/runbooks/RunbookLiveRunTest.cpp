@@ -2,6 +2,9 @@
 // the classifier of ssh and sudo failures, the run's counters and focus, the step a target's
 // detail speaks of, the picker's rows and the run targets they resolve to, and the timeline's
 // list of changes.
+#include "RunProgram.h"
+#include "RunbookTestSupport.h"
+#include "SshdFixture.h"
 #include "TestRegistry.h"
 
 #include "runbooks/workbench/RunbookLiveRun.h"
@@ -11,6 +14,7 @@
 #include "runbooks/workbench/RunbookTargetEntries.h"
 #include "runbooks/workbench/RunbookTimelineChanges.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace obre;
@@ -60,9 +64,13 @@ private slots:
         QTest::newRow("verification failed wins over a timeout")
             << "ssh: connect to host 10.0.0.9 port 22: Connection timed out\nHost key verification failed."
             << "SSH host key changed" << "";
-        QTest::newRow("unknown key without a verdict")
-            << "No ED25519 host key is known for db-1 and you have requested strict checking."
+        QTest::newRow("unknown key under strict checking")
+            << "No ED25519 host key is known for db-1 and you have requested strict checking.\n"
+               "Host key verification failed."
             << "SSH host key not trusted" << "Retry & trust";
+        QTest::newRow("unknown key of another type") << "No ECDSA host key is known for db-1 and you have "
+                                                        "requested strict checking.\nHost key verification failed."
+                                                     << "Step failed" << "";
         QTest::newRow("sudo without a terminal")
             << "sudo: a terminal is required to read the password; either use the -S option to read from standard "
                "input or configure an askpass helper\nsudo: a password is required"
@@ -101,10 +109,56 @@ private slots:
         QCOMPARE(diagnosis.remediation.has_value(), title != u"Step failed");
     }
 
+    // What a real ssh client says to a real sshd on 127.0.0.1, classified as a run would see it.
+    void classifierReadsARealSshClient()
+    {
+        SshdFixture sshd;
+        if (const auto started = sshd.start(); !started)
+            QFAIL(qPrintable(started.error()));
+        QTemporaryDir dir;
+        const auto diagnose = [&](const QStringList &command, const QStringList &options) {
+            const ProgramResult result = sshd.runSsh(command, options);
+            return std::pair{result.exitCode, diagnoseStderr(QString::fromUtf8(result.standardError)).title};
+        };
+        const auto knownHosts = [&](const QString &name, const QString &line) {
+            const QString path = dir.filePath(name);
+            QFile file(path);
+            (void)file.open(QIODevice::WriteOnly);
+            file.write(line.toUtf8());
+            return path;
+        };
+        // Another key recorded for the server: the host was re-keyed since the first connect.
+        const QString otherKey = dir.filePath(u"other"_s);
+        QVERIFY(runProgram(u"ssh-keygen"_s, {u"-q"_s, u"-t"_s, u"ed25519"_s, u"-N"_s, QString(), u"-f"_s, otherKey}).ok());
+        const QString otherPublic = QString::fromUtf8(obre::test::readFile(otherKey + u".pub"_s)).section(u' ', 0, 1);
+        const QString address = sshd.knownHostsLine().section(u' ', 0, 0);
+        const QString rekeyed = knownHosts(u"rekeyed"_s, address + u' ' + otherPublic + u'\n');
+        const QString empty = knownHosts(u"empty"_s, {});
+        const auto acceptNew = [](const QString &file) {
+            return QStringList{u"-o"_s, u"UserKnownHostsFile="_s + file, u"-o"_s, u"StrictHostKeyChecking=accept-new"_s};
+        };
+
+        auto [exit, title] = diagnose({u"true"_s}, acceptNew(rekeyed));
+        QCOMPARE(exit, 255);
+        QCOMPARE(title, u"SSH host key changed"_s);
+        QVERIFY(!failureActionLabel(title));
+        std::tie(exit, title) = diagnose({u"true"_s}, {u"-o"_s, u"UserKnownHostsFile="_s + empty});
+        QCOMPARE(title, u"SSH host key not trusted"_s);
+        QCOMPARE(failureActionLabel(title), u"Retry & trust"_s);
+        // Which is what running again under first-connect trust mends.
+        QCOMPARE(diagnose({u"true"_s}, acceptNew(empty)).first, 0);
+        std::tie(exit, title) = diagnose({u"true"_s}, {u"-l"_s, u"obre-no-such-user"_s}); // a key nobody accepts
+        QCOMPARE(exit, 255);
+        QCOMPARE(title, u"Authentication rejected"_s);
+        std::tie(exit, title) = diagnose({u"obre-no-such-command"_s}, {});
+        QCOMPARE(exit, 127);
+        QCOMPARE(title, u"Command not found on target"_s);
+    }
+
     void changedKeyCardSaysSo()
     {
         const StderrDiagnosis diagnosis = diagnoseStderr(QStringLiteral("Host key verification failed."));
-        QVERIFY(diagnosis.detail.contains(u"the key changed"));
+        QVERIFY(firstSentence(diagnosis.detail).contains(u"has changed"));
         QVERIFY(!diagnosis.remediation->contains(u"Run again"));
     }
 

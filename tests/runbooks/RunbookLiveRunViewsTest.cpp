@@ -307,7 +307,7 @@ private slots:
         QAbstractButton *button = one<QAbstractButton>(view, u"failureAction"_s);
         QCOMPARE(button ? button->text() : QString(), action);
         if (title == u"SSH host key changed") {
-            QVERIFY(labelOf(view, u"diagnosisDetail"_s).contains(u"doesn't match"_s));
+            QVERIFY(labelOf(view, u"diagnosisDetail"_s).contains(u"has changed"_s));
             shot(view, u"runbook-failure-changed-key"_s);
         }
         if (button) {

@@ -573,8 +573,9 @@ QWidget *RunbookLiveRunView::buildScriptSection(const RunbookPipelineStep &step)
         box->setReadOnly(true);
         box->setPlainText(step.script.isEmpty() ? QStringLiteral("(empty script)") : step.script);
         box->setFont(P::font(12));
-        box->setMinimumHeight(80);
-        box->setMaximumHeight(220);
+        // As high as the script, within 80 and 220 points.
+        const int lines = int(box->document()->blockCount());
+        box->setFixedHeight(std::clamp(lines * box->fontMetrics().lineSpacing() + 20, 80, 220));
         box->setStyleSheet(QStringLiteral("QPlainTextEdit { color: %1; background: %2; border: 1px solid %3; "
                                           "border-radius: 6px; padding: 6px; }")
                                .arg(P::primary.name(), P::background.name(), P::line.name()));
@@ -625,6 +626,11 @@ QWidget *RunbookLiveRunView::buildLogSection(const QUuid &targetId)
     QTextOption option = box->document()->defaultTextOption();
     option.setTabStopDistance(14);
     box->document()->setDefaultTextOption(option);
+    // Wrapped lines continue under the text, not under the marker.
+    QTextBlockFormat hanging;
+    hanging.setLeftMargin(14);
+    hanging.setTextIndent(-14);
+    cursor.setBlockFormat(hanging);
     bool first = true;
     bool anyStdout = false;
     for (const RunbookStreamLine &line : lines) {

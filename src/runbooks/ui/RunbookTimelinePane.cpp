@@ -27,7 +27,7 @@ public:
     {
         setFixedWidth(8);
         setMinimumHeight(10);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     }
     bool joined() const { return m_joined; }
 
@@ -158,6 +158,7 @@ QWidget *RunbookTimelinePane::buildCard(const RunbookChange &change)
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 4, 0, 4);
         rowLayout->setSpacing(10);
+        rowLayout->setAlignment(Qt::AlignTop);
         QLabel *time = P::label(QLocale().toString(t.at.toLocalTime().time(), QLocale::LongFormat).section(u' ', 0, 0),
                                 10, QFont::Normal, P::muted, row);
         time->setFixedWidth(68);
@@ -189,6 +190,7 @@ QWidget *RunbookTimelinePane::buildCard(const RunbookChange &change)
             actor->setObjectName(QStringLiteral("actor"));
             texts->addWidget(actor);
         }
+        texts->addStretch();
         rowLayout->addLayout(texts, 1);
         transitions->addWidget(row);
     }

@@ -35,22 +35,27 @@ QString stderrText(const QList<RunbookStreamLine> &lines)
 StderrDiagnosis diagnoseStderr(const QString &text)
 {
     const QString lower = text.toLower();
+    const StderrDiagnosis changedKey{
+        changedKeyTitle,
+        QStringLiteral("The target's host key has changed since it was recorded in obre_known_hosts. Runs trust a "
+                       "host on first connect (accept-new) and verify it strictly afterwards, so the host was "
+                       "reinstalled or re-keyed, or someone is intercepting the connection."),
+        QStringLiteral("Check the host's new key with its administrator, then remove its old entry from "
+                       "obre_known_hosts before running again.")};
     // Runs connect with first-connect trust (accept-new): an unknown key is recorded, so a
-    // refused key is one that differs from the recorded one. Running again cannot fix that,
-    // and trusting it blindly would defeat the check.
-    if (containsAny(lower, {u"host key verification failed", u"remote host identification has changed"}))
-        return {changedKeyTitle,
-                QStringLiteral("The target's host key doesn't match the key recorded in obre_known_hosts. Runs "
-                               "trust a host on first connect (accept-new), so this means the key changed since "
-                               "then: the host was reinstalled, or someone is intercepting the connection."),
-                QStringLiteral("Check the host's new key with its administrator, then remove its old entry from "
-                               "obre_known_hosts before running again.")};
+    // refused key is one that differs from the recorded one. Running again cannot fix that, and
+    // trusting it blindly would defeat the check. Only ssh's own "no key is known" (a strict
+    // setting elsewhere) is a key that was never recorded.
+    if (lower.contains(u"remote host identification has changed"))
+        return changedKey;
     if (containsAny(lower, {u"no ed25519 host key is known", u"no rsa host key is known"}))
         return {untrustedKeyTitle,
                 QStringLiteral("The target's host key wasn't in obre_known_hosts. Obre now uses first-connect trust "
                                "(accept-new) — retry the run and the key will be recorded, then subsequent runs will "
                                "verify strictly."),
                 QStringLiteral("Click Run again to accept the host key on first connect.")};
+    if (lower.contains(u"host key verification failed") && !lower.contains(u"host key is known"))
+        return changedKey;
     if (lower.contains(u"a terminal is required to read the password")
         || (lower.contains(u"sudo:") && containsAny(lower, {u"password is required", u"no tty present"})))
         return {terminalTitle,
