@@ -626,11 +626,6 @@ QWidget *RunbookLiveRunView::buildLogSection(const QUuid &targetId)
     QTextOption option = box->document()->defaultTextOption();
     option.setTabStopDistance(14);
     box->document()->setDefaultTextOption(option);
-    // Wrapped lines continue under the text, not under the marker.
-    QTextBlockFormat hanging;
-    hanging.setLeftMargin(14);
-    hanging.setTextIndent(-14);
-    cursor.setBlockFormat(hanging);
     bool first = true;
     bool anyStdout = false;
     for (const RunbookStreamLine &line : lines) {

@@ -124,6 +124,7 @@ QWidget *RunbookTimelinePane::buildCard(const RunbookChange &change)
     const QColor stateColour = P::hex(RunbookTimeline::stateColorHex(change.state));
     auto *card = new RoundedBox(P::background, P::line, 7);
     card->setObjectName(QStringLiteral("changeCard"));
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
@@ -155,6 +156,7 @@ QWidget *RunbookTimelinePane::buildCard(const RunbookChange &change)
         const RunbookChangeTransition &t = change.transitions.at(i);
         auto *row = new QWidget(card);
         row->setObjectName(QStringLiteral("transition"));
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 4, 0, 4);
         rowLayout->setSpacing(10);
