@@ -553,10 +553,10 @@ QWidget *RunbookLiveRunView::buildScriptSection(const RunbookPipelineStep &step)
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(P::symbol(RunbookLiveRun::runtimeSymbol(step.runtime), P::hex(colorHex(step.runtime)), 12, section));
+    header->addWidget(P::symbol(runtimeSymbolName(step.runtime), P::hex(colorHex(step.runtime)), 12, section));
     header->addWidget(P::label(QStringLiteral("SCRIPT"), 10, QFont::DemiBold, P::muted, section));
     const QString stepName = step.title.isEmpty() ? QStringLiteral("step1") : step.title;
-    QLabel *file = P::label(stepName + u'.' + RunbookLiveRun::runtimeExtension(step.runtime), 11, QFont::Normal,
+    QLabel *file = P::label(stepName + u'.' + scriptExtension(step.runtime), 11, QFont::Normal,
                             P::secondary, section);
     file->setObjectName(QStringLiteral("scriptFileName"));
     header->addWidget(file);

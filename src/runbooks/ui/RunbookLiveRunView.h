@@ -2,6 +2,7 @@
 
 #include "runbooks/execution/RunbookExecutionState.h"
 #include "runbooks/model/RunbookPipeline.h"
+#include "runbooks/ui/RunbookConfirmationSheet.h"
 
 #include <QPointer>
 #include <QSet>
@@ -19,7 +20,7 @@ class QVBoxLayout;
 namespace obre {
 
 class Navigation;
-class RunbookConfirmationSheet;
+
 class RunbookExecutionRegistry;
 class RunbookProjectStore;
 

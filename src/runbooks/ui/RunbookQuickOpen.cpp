@@ -138,12 +138,12 @@ void RunbookQuickOpen::redrawList()
         auto *button = new BoxButton(selected ? P::withOpacity(quickOpenSelection, 0.15) : QColor(Qt::transparent),
                                      Qt::transparent, 0, list);
         button->setObjectName(QStringLiteral("stepRow"));
-        button->setAccessibleText(row.stepTitle + u'.' + RunbookLiveRun::runtimeExtension(row.runtime));
+        button->setAccessibleText(row.stepTitle + u'.' + scriptExtension(row.runtime));
         button->setFixedHeight(24);
         auto *h = new QHBoxLayout(button);
         h->setContentsMargins(10, 0, 10, 0);
         h->setSpacing(8);
-        auto *icon = P::symbol(RunbookLiveRun::runtimeSymbol(row.runtime), P::hex(colorHex(row.runtime)), 10, button);
+        auto *icon = P::symbol(runtimeSymbolName(row.runtime), P::hex(colorHex(row.runtime)), 10, button);
         icon->setFixedWidth(14);
         h->addWidget(icon);
         h->addWidget(P::label(button->text(), 12, selected ? QFont::DemiBold : QFont::Normal,

@@ -40,10 +40,6 @@ QString stepResultDescription(RunbookRunStatus status);
 // "none", "1 line", "12 lines".
 QString lineCountText(qsizetype count);
 
-// The symbol and file extension of a runtime's scripts.
-QString runtimeSymbol(RunbookRuntime runtime);
-QString runtimeExtension(RunbookRuntime runtime);
-
 } // namespace RunbookLiveRun
 
 } // namespace obre
