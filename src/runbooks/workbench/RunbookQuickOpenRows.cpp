@@ -1,5 +1,7 @@
 #include "runbooks/workbench/RunbookQuickOpenRows.h"
 
+#include "core/BlankText.h"
+
 namespace obre::RunbookQuickOpenRows {
 
 QList<QuickOpenStepRow> build(const RunbookProjectStore &store)
@@ -20,12 +22,7 @@ QList<QuickOpenStepRow> build(const RunbookProjectStore &store)
 
 QList<QuickOpenStepRow> filter(const QList<QuickOpenStepRow> &rows, const QString &query)
 {
-    qsizetype begin = 0, end = query.size();
-    while (begin < end && (query.at(begin) == u' ' || query.at(begin) == u'\t'))
-        ++begin;
-    while (end > begin && (query.at(end - 1) == u' ' || query.at(end - 1) == u'\t'))
-        --end;
-    const QString needle = query.mid(begin, end - begin).toLower();
+    const QString needle = trimSpacesAndTabs(query).toLower();
     if (needle.isEmpty())
         return rows;
     QList<QuickOpenStepRow> out;

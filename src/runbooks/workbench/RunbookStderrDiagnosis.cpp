@@ -1,5 +1,7 @@
 #include "runbooks/workbench/RunbookStderrDiagnosis.h"
 
+#include "core/BlankText.h"
+
 #include <QStringList>
 
 namespace obre {
@@ -91,12 +93,7 @@ QString firstSentence(const QString &text)
             break;
         }
     }
-    qsizetype begin = 0, end = first.size();
-    while (begin < end && (first.at(begin) == u' ' || first.at(begin) == u'\t'))
-        ++begin;
-    while (end > begin && (first.at(end - 1) == u' ' || first.at(end - 1) == u'\t'))
-        --end;
-    return first.mid(begin, end - begin) + u'.';
+    return trimSpacesAndTabs(first) + u'.';
 }
 
 std::optional<QString> failureActionLabel(const QString &title)
