@@ -28,7 +28,10 @@
 #include "platform/UserDefaults.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/ui/RunbookWorkbenchFrame.h"
+#include "runbooks/ui/RunbooksV2Root.h"
 #include "runbooks/ui/RunbooksV2Sidebar.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
 #include "sessionimport/ui/SSHImportWizard.h"
 #include "sessionimport/ui/ScreenshotImportWizard.h"
 #include "model/TunnelsStore.h"
@@ -297,6 +300,20 @@ const ViewRegistry &ViewRegistry::builtIn()
                 return placeholder(ViewKey::runbooksV2Sidebar)(tab, parent);
             return new RunbooksV2Sidebar(state->navigation(), *state->services().runbookProjects,
                                          *state->services().runbookRuns, parent);
+        });
+        r.add(ViewKey::runbooksV2Root, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
+            AppState *state = findWindowModel(parent);
+            if (!state || !state->services().runbookProjects || !state->services().runbookRuns)
+                return placeholder(ViewKey::runbooksV2Root)(tab, parent);
+            const RunbookLiveRunView::Services services{state->services().runbookRuns,
+                                                        state->services().runbookProjects, &state->navigation()};
+            // The workbench's editor is not built yet: its frame holds the placeholder.
+            return new RunbooksV2Root(services, [state, services, tab](RunbooksV2Root::LaunchCallback, QWidget *p) {
+                return new RunbookWorkbenchFrame(placeholder(ViewKey::runbooksV2Root)(tab, nullptr),
+                                                 {&RunbookWorkspaceState::shared(), &state->navigation(),
+                                                  services.projects, services.registry},
+                                                 p);
+            }, parent);
         });
         // A window model without the automation store (tests) shows the placeholder.
         r.add(ViewKey::automationWorkspace, [](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {

@@ -54,4 +54,49 @@ QString displayName(RunbookRunStatus status)
     return runbookRunStatuses.displayName(status);
 }
 
+QString runtimeSymbolName(RunbookRuntime runtime)
+{
+    switch (runtime) {
+    case RunbookRuntime::bash:
+    case RunbookRuntime::local:
+        return QStringLiteral("terminal");
+    case RunbookRuntime::python:
+    case RunbookRuntime::powershell:
+    case RunbookRuntime::go:
+        return QStringLiteral("chevron.left.forwardslash.chevron.right");
+    case RunbookRuntime::terraform:
+        return QStringLiteral("cube.transparent");
+    case RunbookRuntime::ansible:
+        return QStringLiteral("gearshape.2");
+    case RunbookRuntime::kubectl:
+        return QStringLiteral("puzzlepiece.extension");
+    case RunbookRuntime::helm:
+        return QStringLiteral("helm");
+    }
+    return {};
+}
+
+QString scriptExtension(RunbookRuntime runtime)
+{
+    switch (runtime) {
+    case RunbookRuntime::bash:
+    case RunbookRuntime::local:
+        return QStringLiteral("sh");
+    case RunbookRuntime::python:
+        return QStringLiteral("py");
+    case RunbookRuntime::powershell:
+        return QStringLiteral("ps1");
+    case RunbookRuntime::terraform:
+        return QStringLiteral("tf");
+    case RunbookRuntime::ansible:
+        return QStringLiteral("yml");
+    case RunbookRuntime::kubectl:
+    case RunbookRuntime::helm:
+        return QStringLiteral("yaml");
+    case RunbookRuntime::go:
+        return QStringLiteral("go");
+    }
+    return {};
+}
+
 } // namespace obre

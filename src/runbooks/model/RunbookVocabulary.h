@@ -190,6 +190,9 @@ using RunbookCapabilities = EnumSet<RunbookRuntimeCapability>;
 QString displayName(RunbookRuntime runtime);
 // The runtime's accent colour, "#4ADE80"; bash and local share it.
 QString colorHex(RunbookRuntime runtime);
+// The symbol and the file extension of the runtime's scripts: "terminal", "sh".
+QString runtimeSymbolName(RunbookRuntime runtime);
+QString scriptExtension(RunbookRuntime runtime);
 // The kinds of target a step of this runtime can run on.
 RunbookCapabilities compatibleCapabilities(RunbookRuntime runtime);
 // The union over the runtimes; empty for none.

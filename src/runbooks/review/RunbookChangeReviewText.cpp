@@ -4,29 +4,6 @@ namespace obre::RunbookChangeReviewText {
 
 namespace {
 
-QString extension(RunbookRuntime runtime)
-{
-    switch (runtime) {
-    case RunbookRuntime::bash:
-    case RunbookRuntime::local:
-        return QStringLiteral("sh");
-    case RunbookRuntime::python:
-        return QStringLiteral("py");
-    case RunbookRuntime::powershell:
-        return QStringLiteral("ps1");
-    case RunbookRuntime::terraform:
-        return QStringLiteral("tf");
-    case RunbookRuntime::ansible:
-        return QStringLiteral("yml");
-    case RunbookRuntime::kubectl:
-    case RunbookRuntime::helm:
-        return QStringLiteral("yaml");
-    case RunbookRuntime::go:
-        return QStringLiteral("go");
-    }
-    return QStringLiteral("sh");
-}
-
 const QString middleDot = QStringLiteral(" \u00B7 ");
 
 } // namespace
@@ -45,7 +22,7 @@ QString commandText(const QString &script)
 
 QString stepFileName(const RunbookPipelineStep &step)
 {
-    return (step.title.isEmpty() ? QStringLiteral("step") : step.title) + u'.' + extension(step.runtime);
+    return (step.title.isEmpty() ? QStringLiteral("step") : step.title) + u'.' + scriptExtension(step.runtime);
 }
 
 QString formatDurationMs(qint64 ms)

@@ -6,6 +6,7 @@
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/OutputPane.h"
 #include "runbooks/ui/ProblemsPane.h"
+#include "runbooks/ui/RunbookTimelinePane.h"
 #include "runbooks/ui/RunsPane.h"
 #include "runbooks/ui/TerminalPane.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -241,10 +242,12 @@ QWidget *RunbookBottomPanel::makePane(Tab tab)
         return P::emptyState(QStringLiteral("clock.arrow.circlepath"), P::muted, 22, QStringLiteral("No runbook open"),
                              P::secondary, QFont::DemiBold,
                              QStringLiteral("Open a runbook on the left to see its recent runs."), P::muted, this);
+    case Tab::timeline:
+        return new RunbookTimelinePane(m_project ? std::optional(m_project->id) : std::nullopt, m_stores.changes, {},
+                                       this);
     case Tab::ssh:
     case Tab::rdp:
     case Tab::audit:
-    case Tab::timeline:
     case Tab::diagram:
         break;
     }

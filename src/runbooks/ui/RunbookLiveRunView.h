@@ -1,0 +1,93 @@
+#pragma once
+
+#include "runbooks/execution/RunbookExecutionState.h"
+#include "runbooks/model/RunbookPipeline.h"
+#include "runbooks/ui/RunbookConfirmationSheet.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPlainTextEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace obre {
+
+class Navigation;
+
+class RunbookExecutionRegistry;
+class RunbookProjectStore;
+
+// One run as it executes: a header with its status and counters, every target with its
+// progress, and the focused target's detail — a failure card with the likely cause and a
+// remedy for a failed target, else the step's result, its script and the raw log. A step
+// waiting for the operator brings up the confirmation sheet. Leaving stops nothing.
+class RunbookLiveRunView : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        RunbookExecutionRegistry *registry = nullptr; // required: decisions of the sheet
+        RunbookProjectStore *projects = nullptr;      // the run's pipeline, for its steps' scripts
+        Navigation *navigation = nullptr;             // where a failure action leaves its SSH retry
+    };
+
+    RunbookLiveRunView(std::shared_ptr<RunbookExecutionState> state, Services services,
+                       std::function<void()> onDismiss, QWidget *parent = nullptr);
+
+    const std::shared_ptr<RunbookExecutionState> &state() const { return m_state; }
+    std::optional<QUuid> focusedTargetId() const { return m_focused; }
+    const std::optional<RunbookPipeline> &pipeline() const { return m_pipeline; }
+    bool showRawLog() const { return m_showRawLog; }
+    bool showScript() const { return m_showScript; }
+    bool detailsExpanded(const QUuid &targetId) const { return m_expanded.contains(targetId); }
+    RunbookConfirmationSheet *confirmationSheet() const { return m_sheet; }
+    // The raw log box of the focused target, when shown.
+    QPlainTextEdit *logBox() const { return m_logBox; }
+
+    void focusTarget(const QUuid &targetId);
+    void toggleDetails(const QUuid &targetId);
+    void setShowRawLog(bool show);
+    void setShowScript(bool show);
+    void performFailureAction(const QString &label, const QUuid &targetId);
+    // Draws what the state holds now (a burst of changes is otherwise drawn once, shortly after).
+    void refresh();
+
+private:
+    void scheduleRefresh();
+    void loadPipelineIfNeeded();
+    void syncSheet();
+    QWidget *buildHeader();
+    QWidget *buildTargetsColumn();
+    QWidget *buildDetail(const QUuid &targetId, const RunbookTargetLiveState &target);
+    QWidget *buildFailureCard(const QUuid &targetId);
+    QWidget *buildProblemCard(const QUuid &targetId);
+    QWidget *buildStepResultCard(const QUuid &targetId, const RunbookTargetLiveState &target);
+    QWidget *buildScriptSection(const RunbookPipelineStep &step);
+    QWidget *buildLogSection(const QUuid &targetId);
+
+    std::shared_ptr<RunbookExecutionState> m_state;
+    Services m_services;
+    std::function<void()> m_onDismiss;
+    std::optional<QUuid> m_focused;
+    bool m_showRawLog = true;
+    bool m_showScript = false;
+    QSet<QUuid> m_expanded;
+    std::optional<RunbookPipeline> m_pipeline;
+    qsizetype m_targetCount = -1;
+
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_content = nullptr;
+    QScrollArea *m_detailScroll = nullptr;
+    QScrollArea *m_targetsScroll = nullptr;
+    QPlainTextEdit *m_logBox = nullptr;
+    QPointer<RunbookConfirmationSheet> m_sheet;
+    QTimer m_refresh;
+};
+
+} // namespace obre

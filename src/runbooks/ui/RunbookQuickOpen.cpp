@@ -1,0 +1,220 @@
+#include "runbooks/ui/RunbookQuickOpen.h"
+
+#include "appstate/Navigation.h"
+#include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/ui/RunViewParts.h"
+#include "runbooks/ui/WorkbenchPalette.h"
+#include "runbooks/workbench/RunbookLiveRun.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace obre {
+
+namespace P = WorkbenchPalette;
+
+namespace {
+const QColor quickOpenSelection = P::hex(QStringLiteral("#3B82F6"));
+} // namespace
+
+RunbookQuickOpen::RunbookQuickOpen(RunbookWorkspaceState &workspace, Navigation &navigation,
+                                   const RunbookProjectStore &store, QWidget *parent)
+    : QWidget(parent), m_workspace(workspace), m_navigation(navigation), m_store(store)
+{
+    setObjectName(QStringLiteral("RunbookQuickOpen"));
+    parent->installEventFilter(this);
+
+    m_card = new RoundedBox(P::background, P::line, 6, this);
+    m_card->setObjectName(QStringLiteral("quickOpenCard"));
+    auto *shadow = new QGraphicsDropShadowEffect(m_card);
+    shadow->setColor(QColor(0, 0, 0, 89));
+    shadow->setBlurRadius(40);
+    shadow->setOffset(0, 10);
+    m_card->setGraphicsEffect(shadow);
+    auto *column = new QVBoxLayout(m_card);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(10, 6, 10, 6);
+    searchRow->setSpacing(6);
+    searchRow->addWidget(P::symbol(QStringLiteral("arrow.right.doc.on.clipboard"), P::muted, 10, m_card));
+    m_search = new QLineEdit(m_card);
+    m_search->setObjectName(QStringLiteral("quickOpenSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Go to step by name…"));
+    m_search->setFrame(false);
+    m_search->setFont(P::font(12));
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(P::primary.name()));
+    m_search->installEventFilter(this);
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        m_selected = 0;
+        redrawList();
+    });
+    searchRow->addWidget(m_search, 1);
+    column->addLayout(searchRow);
+    column->addWidget(RunViewParts::hairline(Qt::Horizontal, m_card));
+    m_list = new QScrollArea(m_card);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setWidgetResizable(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    P::paintBackground(m_list->viewport(), P::background);
+    column->addWidget(m_list);
+
+    connect(&m_workspace, &RunbookWorkspaceState::changed, this, &RunbookQuickOpen::follow);
+    hide();
+    follow();
+}
+
+void RunbookQuickOpen::follow()
+{
+    const bool visible = m_workspace.isQuickOpenVisible();
+    if (visible == isVisible())
+        return;
+    if (!visible) {
+        hide();
+        return;
+    }
+    // Every showing starts afresh from the steps as saved.
+    m_rows = RunbookQuickOpenRows::build(m_store);
+    m_search->blockSignals(true);
+    m_search->clear();
+    m_search->blockSignals(false);
+    m_selected = 0;
+    setGeometry(parentWidget()->rect());
+    redrawList();
+    show();
+    raise();
+    m_search->setFocus();
+}
+
+QList<QuickOpenStepRow> RunbookQuickOpen::filteredRows() const
+{
+    return RunbookQuickOpenRows::filter(m_rows, m_search->text());
+}
+
+void RunbookQuickOpen::moveSelection(int step)
+{
+    const int count = int(filteredRows().size());
+    if (count == 0)
+        return;
+    m_selected = RunbookQuickOpenRows::moved(m_selected, step, count);
+    redrawList();
+}
+
+void RunbookQuickOpen::openSelectedRow()
+{
+    const QList<QuickOpenStepRow> rows = filteredRows();
+    if (m_selected >= rows.size())
+        return;
+    const QuickOpenStepRow row = rows.at(m_selected);
+    m_navigation.setSelectedRunbookProjectId(row.projectId);
+    m_workspace.openStep(row.stepId);
+    closePalette();
+}
+
+void RunbookQuickOpen::closePalette()
+{
+    m_workspace.setQuickOpenVisible(false);
+}
+
+void RunbookQuickOpen::redrawList()
+{
+    const QList<QuickOpenStepRow> rows = filteredRows();
+    auto *list = new QWidget;
+    P::paintBackground(list, P::background);
+    auto *layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int i = 0; i < rows.size(); ++i) {
+        const QuickOpenStepRow &row = rows.at(i);
+        const bool selected = i == m_selected;
+        auto *button = new BoxButton(selected ? P::withOpacity(quickOpenSelection, 0.15) : QColor(Qt::transparent),
+                                     Qt::transparent, 0, list);
+        button->setObjectName(QStringLiteral("stepRow"));
+        button->setAccessibleText(row.stepTitle + u'.' + scriptExtension(row.runtime));
+        button->setFixedHeight(24);
+        auto *h = new QHBoxLayout(button);
+        h->setContentsMargins(10, 0, 10, 0);
+        h->setSpacing(8);
+        auto *icon = P::symbol(runtimeSymbolName(row.runtime), P::hex(colorHex(row.runtime)), 10, button);
+        icon->setFixedWidth(14);
+        h->addWidget(icon);
+        h->addWidget(P::label(button->text(), 12, selected ? QFont::DemiBold : QFont::Normal,
+                              selected ? P::primary : P::secondary, button));
+        h->addStretch();
+        h->addWidget(P::label(row.projectName, 10, QFont::Normal, P::muted, button));
+        connect(button, &QAbstractButton::clicked, this, [this, i] {
+            m_selected = i;
+            openSelectedRow();
+        });
+        layout->addWidget(button);
+    }
+    if (rows.isEmpty()) {
+        QLabel *none = P::label(QStringLiteral("No matching step"), 11, QFont::Normal, P::muted, list);
+        none->setObjectName(QStringLiteral("noMatch"));
+        none->setContentsMargins(12, 16, 12, 16);
+        layout->addWidget(none);
+    }
+    // The old list goes after the click that replaced it.
+    if (QWidget *old = m_list->takeWidget())
+        old->deleteLater();
+    m_list->setWidget(list);
+    list->show();
+    m_list->setFixedHeight(std::min(340, list->sizeHint().height()));
+    m_card->setFixedWidth(560);
+    m_card->adjustSize();
+    m_card->move((width() - m_card->width()) / 2, 100);
+}
+
+bool RunbookQuickOpen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
+        setGeometry(parentWidget()->rect());
+        m_card->move((width() - m_card->width()) / 2, 100);
+    }
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            switch (key->key()) {
+            case Qt::Key_Up:
+                moveSelection(-1);
+                return true;
+            case Qt::Key_Down:
+                moveSelection(1);
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                openSelectedRow();
+                return true;
+            case Qt::Key_Escape:
+                closePalette();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RunbookQuickOpen::mousePressEvent(QMouseEvent *event)
+{
+    // A click on the dimming layer (outside the card) closes the palette.
+    if (!m_card->geometry().contains(event->position().toPoint()))
+        closePalette();
+    event->accept();
+}
+
+void RunbookQuickOpen::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 82));
+}
+
+} // namespace obre

@@ -1,0 +1,124 @@
+#include "runbooks/ui/RunbookStatusBar.h"
+
+#include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/ui/WorkbenchPalette.h"
+#include "runbooks/workbench/RunbookStatusBarText.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+
+namespace obre {
+
+namespace P = WorkbenchPalette;
+namespace BarText = RunbookStatusBarText;
+
+RunbookStatusBar::RunbookStatusBar(RunbookWorkspaceState &workspace, RunbookExecutionRegistry &registry, QWidget *parent)
+    : QWidget(parent), m_workspace(workspace), m_registry(registry)
+{
+    setObjectName(QStringLiteral("RunbookStatusBar"));
+    setFixedHeight(21);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&m_workspace, &RunbookWorkspaceState::changed, this, &RunbookStatusBar::redraw);
+    connect(&m_registry, &RunbookExecutionRegistry::liveExecutionsChanged, this, &RunbookStatusBar::redraw);
+    redraw();
+}
+
+void RunbookStatusBar::setProject(std::optional<RunbookProject> project)
+{
+    m_project = std::move(project);
+    redraw();
+}
+
+void RunbookStatusBar::setPipeline(RunbookPipeline pipeline)
+{
+    m_pipeline = std::move(pipeline);
+    redraw();
+}
+
+bool RunbookStatusBar::isProjectRunning() const
+{
+    return BarText::isProjectRunning(m_project ? std::optional(m_project->id) : std::nullopt, m_registry.liveExecutions());
+}
+
+void RunbookStatusBar::redraw()
+{
+    const bool running = isProjectRunning();
+    P::paintBackground(this, running ? P::accent : P::background);
+    const QColor itemColour = running ? P::background : P::secondary;
+
+    auto *content = new QWidget(this);
+    content->setObjectName(QStringLiteral("statusContent"));
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(8, 1, 8, 0); // the top point is the hairline
+    row->setSpacing(10);
+    const auto item = [&](const QString &symbol, const QString &text, const QString &name) {
+        auto *box = new QWidget(content);
+        box->setObjectName(name);
+        auto *h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(3);
+        if (!symbol.isEmpty())
+            h->addWidget(P::symbol(symbol, itemColour, 11, box));
+        QLabel *label = P::label(text, 11, QFont::Normal, itemColour, box);
+        label->setObjectName(QStringLiteral("text"));
+        h->addWidget(label);
+        row->addWidget(box);
+        return label;
+    };
+    if (!m_project) {
+        item(QStringLiteral("text.page"), QStringLiteral("no runbook open"), QStringLiteral("noRunbook"));
+    } else {
+        QLabel *category = item(QStringLiteral("gearshape.arrow.trianglehead.2.clockwise.rotate.90"),
+                                BarText::categoryName(m_project->metadata.category), QStringLiteral("category"));
+        category->setFont(P::font(11, QFont::DemiBold));
+        item(QStringLiteral("list.bullet"), BarText::countText(m_pipeline.steps.size(), QStringLiteral("step")),
+             QStringLiteral("steps"));
+        item(QStringLiteral("person.3"), BarText::countText(m_workspace.selectedTargets().size(), QStringLiteral("target")),
+             QStringLiteral("targets"));
+        item({}, BarText::lifecycleName(m_project->metadata.lifecycleStage), QStringLiteral("lifecycle"));
+        if (const auto commit = m_workspace.gitCommitShort())
+            item(QStringLiteral("arrow.triangle.branch"), *commit, QStringLiteral("commit"));
+    }
+    row->addStretch();
+    if (running) {
+        auto *spinner = new QProgressBar(content);
+        spinner->setRange(0, 0); // indeterminate
+        spinner->setTextVisible(false);
+        spinner->setFixedSize(40, 6);
+        spinner->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: %1; border-radius: 3px; } "
+                                              "QProgressBar::chunk { background: %2; border-radius: 3px; }")
+                                   .arg(P::withOpacity(P::background, 0.25).name(QColor::HexArgb), P::background.name()));
+        row->addWidget(spinner);
+        QLabel *text = P::label(QStringLiteral("Running…"), 11, QFont::DemiBold, P::background, content);
+        text->setObjectName(QStringLiteral("running"));
+        row->addWidget(text);
+    } else {
+        row->addWidget(P::label(QStringLiteral("UTF-8"), 11, QFont::Normal, P::muted, content));
+        row->addWidget(P::label(QStringLiteral("LF"), 11, QFont::Normal, P::muted, content));
+    }
+
+    if (m_content) {
+        layout()->replaceWidget(m_content, content);
+        m_content->hide();
+        m_content->deleteLater();
+    } else {
+        layout()->addWidget(content);
+    }
+    m_content = content;
+    content->show();
+    // The hairline along the top.
+    auto *line = findChild<QWidget *>(QStringLiteral("topHairline"), Qt::FindDirectChildrenOnly);
+    if (!line) {
+        line = new QWidget(this);
+        line->setObjectName(QStringLiteral("topHairline"));
+        P::paintBackground(line, P::line);
+    }
+    line->setGeometry(0, 0, 10000, 1);
+    line->raise();
+}
+
+} // namespace obre

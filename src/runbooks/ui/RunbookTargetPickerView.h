@@ -1,0 +1,76 @@
+#pragma once
+
+#include "runbooks/workbench/RunbookTargetEntries.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace obre {
+
+class HostInventoryService;
+class Inventory;
+class KubernetesStore;
+class RunbookWorkspaceState;
+class SessionFingerprintService;
+
+// Where the operator ticks what a runbook runs against: this computer, saved SSH, RDP and
+// Telnet sessions and saved clusters, narrowed by a search and environment chips. Rows that
+// cannot run the pipeline are shown but disabled; a ticked row that stops fitting the pipeline
+// is unticked. Edits the workbench's selection only.
+class RunbookTargetPickerView : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        Inventory *sessions = nullptr;              // required
+        RunbookWorkspaceState *workspace = nullptr; // required: owns the selection
+        KubernetesStore *clusters = nullptr;
+        SessionFingerprintService *fingerprints = nullptr;
+        HostInventoryService *hostInventory = nullptr;
+    };
+
+    RunbookTargetPickerView(Services services, RunbookCapabilities pipelineCapabilities, QWidget *parent = nullptr);
+
+    // The run targets of a selection, as the workbench starts a run with them.
+    static QList<RunbookResolvedTarget> resolveTargets(const QSet<TargetIdent> &selected, const Inventory &sessions,
+                                                       const KubernetesStore *clusters);
+    static QList<RunbookClusterChoice> clusterChoices(const KubernetesStore *clusters);
+
+    void setPipelineCapabilities(RunbookCapabilities capabilities);
+    void setEnvironmentFilter(std::optional<EnvironmentID> environment);
+    std::optional<EnvironmentID> environmentFilter() const { return m_envFilter; }
+    void setQuery(const QString &query);
+    QList<TargetEntry> allEntries() const;
+    QList<TargetEntry> visibleEntries() const;
+    QList<TargetEntry> selectableEntries() const;
+    void toggleEntry(const TargetEntry &entry);
+    void toggleAllSelectable();
+    void clearSelection();
+
+    QPushButton *selectAllButton() const { return m_selectAll; }
+    QPushButton *clearButton() const { return m_clear; }
+    QLabel *countLabel() const { return m_count; }
+
+private:
+    void redraw();
+    void dropIncompatibleSelection();
+    QWidget *buildRow(const TargetEntry &entry, bool selected, bool compatible);
+
+    Services m_services;
+    RunbookCapabilities m_needs;
+    std::optional<EnvironmentID> m_envFilter;
+    QString m_query;
+    QLineEdit *m_search = nullptr;
+    QWidget *m_chips = nullptr;
+    QVBoxLayout *m_rows = nullptr;
+    QLabel *m_count = nullptr;
+    QPushButton *m_selectAll = nullptr;
+    QPushButton *m_clear = nullptr;
+};
+
+} // namespace obre

@@ -1,0 +1,203 @@
+#include "runbooks/ui/RunbookTimelinePane.h"
+
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/review/RunbookChangeReviewText.h"
+#include "runbooks/ui/RunViewParts.h"
+#include "runbooks/ui/WorkbenchPalette.h"
+#include "runbooks/workbench/RunbookTimelineChanges.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace obre {
+
+namespace P = WorkbenchPalette;
+
+namespace {
+
+// The dot of a transition and, below it except on the last row, the line to the next dot.
+class TransitionMarker : public QWidget {
+public:
+    TransitionMarker(QColor dot, bool joined, QWidget *parent) : QWidget(parent), m_dot(dot), m_joined(joined)
+    {
+        setFixedWidth(8);
+        setMinimumHeight(10);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+    }
+    bool joined() const { return m_joined; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (m_joined)
+            painter.fillRect(QRectF(3.5, 7, 1, height() - 7 + 4), P::line); // into the next row's padding
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_dot);
+        painter.drawEllipse(QRectF(1, 2, 6, 6));
+    }
+
+private:
+    QColor m_dot;
+    bool m_joined;
+};
+
+QString nameOf(RunbookChangeState state)
+{
+    return runbookChangeStates.toRaw(state);
+}
+
+} // namespace
+
+RunbookTimelinePane::RunbookTimelinePane(std::optional<QUuid> projectId, RunbookChangeCoordinator &coordinator,
+                                         QString changesRoot, QWidget *parent)
+    : QWidget(parent), m_projectId(projectId), m_coordinator(coordinator)
+{
+    setObjectName(QStringLiteral("RunbookTimelinePane"));
+    P::paintBackground(this, P::background);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    connect(&m_coordinator, &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookTimelinePane::redraw);
+    connect(&m_load, &QFutureWatcher<QList<RunbookChange>>::finished, this, [this] {
+        m_persisted = m_load.result();
+        m_loaded = true;
+        redraw();
+        emit loaded();
+    });
+    m_load.setFuture(QtConcurrent::run([root = std::move(changesRoot)] {
+        return RunbookChangeFiles::loadAll(root).value_or(QList<RunbookChange>{});
+    }));
+    redraw();
+}
+
+QString RunbookTimelinePane::stateLabel(RunbookChangeState state)
+{
+    return RunbookChangeReviewText::stateDisplayName(state);
+}
+
+QList<RunbookChange> RunbookTimelinePane::allChanges() const
+{
+    return RunbookTimeline::allChanges(m_coordinator.liveChanges(), m_persisted, m_projectId);
+}
+
+void RunbookTimelinePane::redraw()
+{
+    const QList<RunbookChange> changes = allChanges();
+    QWidget *content = nullptr;
+    if (changes.isEmpty()) {
+        content = P::emptyState(QStringLiteral("clock"), P::muted, 22, QStringLiteral("No changes yet"), P::secondary,
+                                QFont::DemiBold, QStringLiteral("Every Run opens a Change; its lifecycle shows here."),
+                                P::muted, this);
+    } else {
+        auto *list = new QWidget;
+        P::paintBackground(list, P::background);
+        auto *cards = new QVBoxLayout(list);
+        cards->setContentsMargins(14, 14, 14, 14);
+        cards->setSpacing(14);
+        for (const RunbookChange &change : changes)
+            cards->addWidget(buildCard(change));
+        cards->addStretch();
+        auto *scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(list);
+        content = scroll;
+    }
+    if (m_content) {
+        m_column->replaceWidget(m_content, content);
+        delete m_content;
+    } else {
+        m_column->addWidget(content);
+    }
+    m_content = content;
+    content->show();
+}
+
+QWidget *RunbookTimelinePane::buildCard(const RunbookChange &change)
+{
+    const QColor stateColour = P::hex(RunbookTimeline::stateColorHex(change.state));
+    auto *card = new RoundedBox(P::background, P::line, 7);
+    card->setObjectName(QStringLiteral("changeCard"));
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(6);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    QLabel *symbol = P::symbol(RunbookTimeline::stateSymbol(change.state), stateColour, 11, card);
+    symbol->setProperty("symbolName", RunbookTimeline::stateSymbol(change.state));
+    header->addWidget(symbol);
+    QLabel *name = P::label(change.displayName, 12.5, QFont::DemiBold, P::primary, card);
+    name->setObjectName(QStringLiteral("changeName"));
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name->setToolTip(change.displayName);
+    header->addWidget(name, 1);
+    header->addSpacing(8);
+    auto *pill = new RoundedBox(P::withOpacity(stateColour, 0.14), P::withOpacity(stateColour, 0.3), 100, card);
+    auto *pillRow = new QHBoxLayout(pill);
+    pillRow->setContentsMargins(6, 2, 6, 2);
+    QLabel *pillText = P::label(stateLabel(change.state).toUpper(), 9, QFont::DemiBold, stateColour, pill);
+    pillText->setFont(P::font(9, QFont::DemiBold, 0.4));
+    pillText->setObjectName(QStringLiteral("statePill"));
+    pillRow->addWidget(pillText);
+    header->addWidget(pill);
+    column->addLayout(header);
+
+    auto *transitions = new QVBoxLayout;
+    transitions->setSpacing(0);
+    for (qsizetype i = 0; i < change.transitions.size(); ++i) {
+        const RunbookChangeTransition &t = change.transitions.at(i);
+        auto *row = new QWidget(card);
+        row->setObjectName(QStringLiteral("transition"));
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 4, 0, 4);
+        rowLayout->setSpacing(10);
+        rowLayout->setAlignment(Qt::AlignTop);
+        QLabel *time = P::label(QLocale().toString(t.at.toLocalTime().time(), QLocale::LongFormat).section(u' ', 0, 0),
+                                10, QFont::Normal, P::muted, row);
+        time->setFixedWidth(68);
+        time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        rowLayout->addWidget(time, 0, Qt::AlignTop);
+        auto *marker = new TransitionMarker(P::hex(RunbookTimeline::stateColorHex(t.to)),
+                                            i + 1 < change.transitions.size(), row);
+        marker->setObjectName(QStringLiteral("marker"));
+        marker->setProperty("joined", marker->joined());
+        rowLayout->addWidget(marker);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *move = new QHBoxLayout;
+        move->setSpacing(4);
+        move->addWidget(P::label(nameOf(t.from), 10, QFont::Normal, P::muted, row));
+        move->addWidget(P::symbol(QStringLiteral("arrow.right"), P::muted, 8, row));
+        move->addWidget(P::label(nameOf(t.to), 10, QFont::DemiBold, P::hex(RunbookTimeline::stateColorHex(t.to)), row));
+        move->addStretch();
+        texts->addLayout(move);
+        if (t.note && !t.note->isEmpty()) {
+            QLabel *note = P::label(*t.note, 10.5, QFont::Normal, P::secondary, row);
+            note->setObjectName(QStringLiteral("note"));
+            note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            note->setToolTip(*t.note);
+            texts->addWidget(note);
+        }
+        if (t.actor && !t.actor->isEmpty()) {
+            QLabel *actor = P::label(QStringLiteral("by ") + *t.actor, 9, QFont::Normal, P::muted, row);
+            actor->setObjectName(QStringLiteral("actor"));
+            texts->addWidget(actor);
+        }
+        texts->addStretch();
+        rowLayout->addLayout(texts, 1);
+        transitions->addWidget(row);
+    }
+    column->addLayout(transitions);
+    return card;
+}
+
+} // namespace obre

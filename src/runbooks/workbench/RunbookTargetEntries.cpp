@@ -1,0 +1,109 @@
+#include "runbooks/workbench/RunbookTargetEntries.h"
+
+namespace obre::RunbookTargets {
+
+QUuid operatorLocalTargetId()
+{
+    static const QUuid id(QStringLiteral("{5f0c6a2e-7b1d-4c39-9e8a-0b7f3d2c1a64}"));
+    return id;
+}
+
+const TargetEntry &operatorLocalEntry()
+{
+    static const TargetEntry entry{TargetIdent::operatorLocal(), std::nullopt,
+                                   QStringLiteral("This computer (operator-local)"), std::nullopt,
+                                   RunbookCapabilities{RunbookRuntimeCapability::operatorLocal}};
+    return entry;
+}
+
+RunbookCapabilities sessionCapabilities(SessionType type)
+{
+    switch (type) {
+    case SessionType::ssh:
+        return {RunbookRuntimeCapability::linuxHost};
+    case SessionType::rdp:
+        return {RunbookRuntimeCapability::windowsHost};
+    case SessionType::telnet:
+    case SessionType::local:
+    case SessionType::web:
+        break;
+    }
+    return {};
+}
+
+QList<TargetEntry> candidates(const QList<Session> &sessions, const QList<RunbookClusterChoice> &clusters)
+{
+    QList<TargetEntry> entries{operatorLocalEntry()};
+    for (const Session &session : sessions) {
+        if (session.type != SessionType::ssh && session.type != SessionType::rdp && session.type != SessionType::telnet)
+            continue;
+        entries << TargetEntry{TargetIdent::session(session.id), session, session.name, session.environment,
+                               sessionCapabilities(session.type)};
+    }
+    for (const RunbookClusterChoice &cluster : clusters)
+        entries << TargetEntry{TargetIdent::cluster(cluster.id), std::nullopt, cluster.contextName,
+                               cluster.environment, RunbookCapabilities{RunbookRuntimeCapability::kubernetesCluster}};
+    return entries;
+}
+
+bool matchesFilters(const TargetEntry &entry, std::optional<EnvironmentID> envFilter, const QString &query)
+{
+    if (envFilter && entry.environment != envFilter)
+        return false;
+    return query.isEmpty() || entry.title.contains(query, Qt::CaseInsensitive);
+}
+
+bool isCompatible(const TargetEntry &entry, RunbookCapabilities needs)
+{
+    return needs.isEmpty() || !(needs & entry.capabilities).isEmpty();
+}
+
+QSet<TargetIdent> incompatibleSelection(const QSet<TargetIdent> &selected, const QList<TargetEntry> &entries,
+                                        RunbookCapabilities needs)
+{
+    QSet<TargetIdent> out;
+    for (const TargetEntry &entry : entries)
+        if (selected.contains(entry.id) && !isCompatible(entry, needs))
+            out.insert(entry.id);
+    return out;
+}
+
+QList<RunbookResolvedTarget> resolveTargets(const QSet<TargetIdent> &selected, const QList<Session> &sessions,
+                                            const QList<RunbookClusterChoice> &clusters)
+{
+    QList<RunbookResolvedTarget> targets;
+    for (const TargetEntry &entry : candidates(sessions, clusters)) {
+        if (!selected.contains(entry.id))
+            continue;
+        switch (entry.id.kind) {
+        case TargetIdent::Kind::session:
+            targets << RunbookResolvedTarget::ofSession(*entry.session, entry.capabilities);
+            break;
+        case TargetIdent::Kind::cluster: {
+            RunbookResolvedTarget target;
+            target.id = entry.id.id;
+            target.displayName = entry.title;
+            target.kind = RunbookResolvedTarget::Kind::kubernetesCluster;
+            target.clusterId = entry.id.id;
+            target.contextName = entry.title;
+            target.environment = *entry.environment;
+            target.capabilities = entry.capabilities;
+            targets << target;
+            break;
+        }
+        case TargetIdent::Kind::operatorLocal: {
+            RunbookResolvedTarget target;
+            target.id = operatorLocalTargetId();
+            target.displayName = QStringLiteral("operator (this computer)");
+            target.kind = RunbookResolvedTarget::Kind::operatorLocal;
+            target.environment = EnvironmentID::dev;
+            target.capabilities = entry.capabilities;
+            targets << target;
+            break;
+        }
+        }
+    }
+    return targets;
+}
+
+} // namespace obre::RunbookTargets

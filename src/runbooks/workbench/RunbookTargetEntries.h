@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/EnvironmentID.h"
+#include "model/Session.h"
+#include "runbooks/model/RunbookResolvedTarget.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace obre {
+
+// A saved cluster as the target picker needs it.
+struct RunbookClusterChoice {
+    QUuid id;
+    QString contextName;
+    EnvironmentID environment = EnvironmentID::dev;
+};
+
+// One row of the target picker: a saved session, a saved cluster, or this computer.
+struct TargetEntry {
+    TargetIdent id;
+    std::optional<Session> session; // a session's row
+    QString title;
+    std::optional<EnvironmentID> environment;
+    RunbookCapabilities capabilities;
+};
+
+namespace RunbookTargets {
+
+// This computer's target id: the same in every resolution, so records, reviews and retries of
+// a local run name one target.
+QUuid operatorLocalTargetId();
+const TargetEntry &operatorLocalEntry();
+// What a session can run: ssh a Linux host, RDP a Windows host; nothing runs over Telnet.
+RunbookCapabilities sessionCapabilities(SessionType type);
+
+// This computer first, then SSH, RDP and Telnet sessions in saved order, then clusters.
+QList<TargetEntry> candidates(const QList<Session> &sessions, const QList<RunbookClusterChoice> &clusters);
+// The environment chip (none: all) and a case-insensitive search of the title, as typed.
+bool matchesFilters(const TargetEntry &entry, std::optional<EnvironmentID> envFilter, const QString &query);
+// No requirement, or at least one capability the pipeline needs.
+bool isCompatible(const TargetEntry &entry, RunbookCapabilities needs);
+// Ticked identities whose target still exists but can no longer run the pipeline.
+QSet<TargetIdent> incompatibleSelection(const QSet<TargetIdent> &selected, const QList<TargetEntry> &entries,
+                                        RunbookCapabilities needs);
+// The run targets the identities name, in candidate order; identities of deleted sessions or
+// clusters are skipped.
+QList<RunbookResolvedTarget> resolveTargets(const QSet<TargetIdent> &selected, const QList<Session> &sessions,
+                                            const QList<RunbookClusterChoice> &clusters);
+
+} // namespace RunbookTargets
+
+} // namespace obre

@@ -1,0 +1,668 @@
+// The live-run page over canned live states (running, waiting for confirmation, failed at its
+// third step, cancelled, ended with warnings), the section's page that switches between the
+// workbench and a run, the target picker over saved sessions and clusters, and the change
+// timeline over a real coordinator.
+#include "AppStateHarness.h"
+#include "RunbookFedRegistry.h"
+#include "RunbookTestSupport.h"
+#include "RunProgram.h"
+#include "SaveShot.h"
+#include "TestRegistry.h"
+
+#include "appstate/AppState.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+#include "runbooks/execution/RunbookChangeCoordinator.h"
+#include "runbooks/ui/RunbookConfirmationSheet.h"
+#include "runbooks/ui/RunbookLiveRunView.h"
+#include "runbooks/ui/RunbookQuickOpen.h"
+#include "runbooks/ui/RunbookStatusBar.h"
+#include "runbooks/ui/RunbookWorkbenchFrame.h"
+#include "runbooks/ui/RunbookTargetPickerView.h"
+#include "runbooks/ui/RunbookTimelinePane.h"
+#include "runbooks/ui/RunbooksV2Root.h"
+#include "runbooks/workbench/RunbookTargetEntries.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using S = RunbookStreamLine::Stream;
+
+RunbookStreamLine streamed(S stream, const QString &text, const QUuid &stepId = {})
+{
+    RunbookStreamLine line;
+    line.stream = stream;
+    line.line = text;
+    line.stepId = stepId;
+    return line;
+}
+
+// Whether the widget is shown inside `root` (redrawn views hide what they replace).
+bool shownIn(const QWidget *widget, const QWidget *root)
+{
+    for (const QWidget *w = widget; w && w != root; w = w->parentWidget())
+        if (w->isHidden())
+            return false;
+    return true;
+}
+
+template<typename T = QWidget>
+QList<T *> shown(const QWidget &root, const QString &name = {})
+{
+    QList<T *> out;
+    for (T *w : root.findChildren<T *>(name))
+        if (shownIn(w, &root))
+            out << w;
+    return out;
+}
+
+template<typename T = QWidget>
+T *one(const QWidget &root, const QString &name)
+{
+    const QList<T *> found = shown<T>(root, name);
+    return found.size() == 1 ? found.first() : nullptr;
+}
+
+QStringList labelTexts(const QWidget &root)
+{
+    QStringList out;
+    for (const QLabel *label : shown<QLabel>(root))
+        if (!label->text().isEmpty())
+            out << label->text();
+    return out;
+}
+
+QString labelOf(const QWidget &root, const QString &name)
+{
+    const QLabel *label = one<QLabel>(root, name);
+    return label ? label->text() : u"<none: %1>"_s.arg(name);
+}
+
+QString chipValue(const QWidget &root, const QString &chip)
+{
+    const QWidget *box = one(root, chip);
+    return box ? labelOf(*box, u"value"_s) : QString();
+}
+
+void shot(QWidget &widget, const QString &name)
+{
+    QTest::qWait(20); // replaced widgets go and the new ones lay out on the next turns of the loop
+    saveShot(widget, name);
+}
+
+// A project on disk with three steps, the third being the one that fails.
+struct ThreeStepProject {
+    QTemporaryDir dir;
+    RunbookProjectStore store{[this] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); }};
+    RunbookProject project;
+    RunbookPipeline pipeline;
+
+    ThreeStepProject()
+    {
+        project = *store.createProject(u"Rolling restart"_s, {}, RunbookCategory::recovery, RunbookRiskLevel::disruptive,
+                                       RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+        pipeline.steps << RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"uptime"_s)
+                       << RunbookPipelineStep::make(u"drain"_s, RunbookRuntime::bash, u"systemctl stop web"_s)
+                       << RunbookPipelineStep::make(u"restart"_s, RunbookRuntime::bash,
+                                                    u"sudo systemctl restart nginx\n"_s);
+        if (!store.savePipeline(pipeline, project))
+            qFatal("savePipeline failed");
+        store.reload();
+    }
+    std::shared_ptr<RunbookExecutionState> run() const
+    {
+        return std::make_shared<RunbookExecutionState>(QUuid::createUuid(), project.id, project.metadata.name,
+                                                        QDateTime::currentDateTimeUtc().addSecs(-120));
+    }
+};
+
+} // namespace
+
+class RunbookLiveRunViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        RunbookExecutionRegistry::Options options;
+        m_registry = std::make_unique<RunbookExecutionRegistry>(options);
+    }
+    void cleanup() { m_registry.reset(); }
+
+    // Before any target: the placeholder and zero counters; then targets in name order with
+    // their progress, the first one focused, its result, chips and log as lines stream in.
+    void runningRun()
+    {
+        ThreeStepProject p;
+        auto run = p.run();
+        int dismissed = 0;
+        RunbookLiveRunView view(run, {m_registry.get(), &p.store, nullptr}, [&] { ++dismissed; });
+        view.resize(980, 640);
+        view.show();
+        QVERIFY(one(view, u"warmingUp"_s));
+        QCOMPARE(chipValue(view, u"targetsCounter"_s), u"0"_s);
+        QCOMPARE(chipValue(view, u"doneCounter"_s), u"0"_s);
+        QVERIFY(!one(view, u"failedCounter"_s));
+        QVERIFY(labelTexts(view).contains(u"Targets will appear as they start."_s));
+
+        const QUuid web = QUuid::createUuid(), db = QUuid::createUuid();
+        run->beginTarget(web, u"web-1"_s, 3);
+        view.refresh();
+        QCOMPARE(view.focusedTargetId(), web);
+        run->beginTarget(db, u"Db-primary"_s, 3);
+        run->stepHandled(web, p.pipeline.steps[0].id);
+        run->appendLine(web, streamed(S::echo, u"uptime"_s, p.pipeline.steps[1].id));
+        run->appendLine(web, streamed(S::stdOut, u"stopping web"_s, p.pipeline.steps[1].id));
+        run->stepHandled(db, p.pipeline.steps[0].id);
+        run->stepHandled(db, p.pipeline.steps[1].id);
+        run->stepHandled(db, p.pipeline.steps[2].id);
+        run->endTarget(db, RunbookRunStatus::completed);
+        QVERIFY(QTest::qWaitFor([&] { return one(view, u"targetsColumn"_s) && shown(view, u"targetRow"_s).size() == 2; }));
+        QCOMPARE(view.focusedTargetId(), web); // a new target does not take a standing focus
+
+        QStringList rows;
+        for (QAbstractButton *row : shown<QAbstractButton>(view, u"targetRow"_s))
+            rows << row->text() + u' ' + labelOf(*row, u"progressText"_s);
+        QCOMPARE(rows, (QStringList{u"Db-primary 3/3"_s, u"web-1 1/3"_s}));
+        QCOMPARE(chipValue(view, u"targetsCounter"_s), u"2"_s);
+        QCOMPARE(chipValue(view, u"doneCounter"_s), u"1"_s);
+        QCOMPARE(labelOf(view, u"detailProgress"_s), u"1 of 3 steps"_s);
+        QCOMPARE(labelOf(view, u"headline"_s), u"Running"_s);
+        QCOMPARE(chipValue(view, u"chip:STEP"_s), u"drain"_s); // the step its output comes from
+        QCOMPARE(chipValue(view, u"chip:STDOUT"_s), u"1 line"_s);
+        QVERIFY(!one(view, u"chip:STDERR"_s));
+        QCOMPARE(labelOf(view, u"logCount"_s), u"2 lines"_s);
+        QCOMPARE(labelOf(view, u"scriptFileName"_s), u"drain.sh"_s);
+        QVERIFY(!one(view, u"scriptBox"_s));
+        QPlainTextEdit *log = view.logBox();
+        QVERIFY(log);
+        QCOMPARE(log->toPlainText(), u"$\tuptime\n\u00BB\tstopping web"_s);
+        QVERIFY(labelOf(view, u"startedAt"_s).startsWith(u"started 2 minutes ago"_s));
+        shot(view, u"runbook-live-run"_s);
+
+        // The log flag is one for the whole run: hidden for one target, hidden for the next.
+        one<QAbstractButton>(view, u"logToggle"_s)->click();
+        QVERIFY(!view.logBox());
+        QTest::mouseClick(shown<QAbstractButton>(view, u"targetRow"_s).first(), Qt::LeftButton);
+        QCOMPARE(view.focusedTargetId(), db);
+        QVERIFY(!view.logBox());
+        QCOMPARE(labelOf(view, u"headline"_s), u"Ran successfully"_s);
+        // No output at all: "none" and the note.
+        one<QAbstractButton>(view, u"logToggle"_s)->click();
+        QCOMPARE(chipValue(view, u"chip:STDOUT"_s), u"none"_s);
+        QCOMPARE(view.logBox()->toPlainText(), u"\u2261\tScript produced no stdout."_s);
+
+        QTest::mouseClick(one<QAbstractButton>(view, u"backButton"_s), Qt::LeftButton);
+        QCOMPARE(dismissed, 1);
+    }
+
+    // A target that failed on its third step: the diagnosis of its stderr, the remedy that
+    // hands it to the SSH pane, and behind "Details" the result, the failed step's script and
+    // the log.
+    void failedAtStepThree()
+    {
+        ThreeStepProject p;
+        AppStateHarness harness;
+        auto app = harness.make();
+        auto run = p.run();
+        const QUuid web = QUuid::createUuid(), db = QUuid::createUuid();
+        run->beginTarget(db, u"db-1"_s, 3);
+        run->beginTarget(web, u"web-1"_s, 3);
+        for (const auto &step : p.pipeline.steps) {
+            run->appendLine(web, streamed(S::echo, step.script, step.id));
+            run->stepHandled(web, step.id);
+        }
+        run->appendLine(web, streamed(S::stdErr, u"sudo: a terminal is required to read the password; either use the "
+                                                  u"-S option to read from standard input or configure an askpass helper"_s,
+                                      p.pipeline.steps[2].id));
+        run->appendLine(web, streamed(S::stdErr, u"sudo: a password is required"_s, p.pipeline.steps[2].id));
+        run->endTarget(web, RunbookRunStatus::failed);
+        run->setStatus(RunbookRunStatus::failed);
+
+        int dismissed = 0;
+        RunbookLiveRunView view(run, {m_registry.get(), &p.store, &app->navigation()}, [&] { ++dismissed; });
+        view.resize(980, 700);
+        view.show();
+        QCOMPARE(view.focusedTargetId(), web); // the failed target is focused on opening
+        QCOMPARE(chipValue(view, u"failedCounter"_s), u"1"_s);
+        QCOMPARE(labelOf(view, u"diagnosisTitle"_s), u"Step needs an interactive terminal"_s);
+        QCOMPARE(labelOf(view, u"diagnosisDetail"_s), u"sudo (or another command) prompted for a password."_s);
+        QVERIFY(!one(view, u"stepResultCard"_s));
+        QVERIFY(!one(view, u"logSection"_s));
+        QCOMPARE(one<QAbstractButton>(view, u"failureAction"_s)->text(), u"Open SSH tab"_s);
+        shot(view, u"runbook-failure-card"_s);
+
+        one<QAbstractButton>(view, u"detailsToggle"_s)->click();
+        QCOMPARE(one<QAbstractButton>(view, u"detailsToggle"_s)->text(), u"Hide details"_s);
+        QCOMPARE(labelOf(view, u"headline"_s), u"Failed"_s);
+        QCOMPARE(chipValue(view, u"chip:STEP"_s), u"restart"_s);
+        QCOMPARE(chipValue(view, u"chip:STDERR"_s), u"2 lines"_s);
+        QCOMPARE(labelOf(view, u"scriptFileName"_s), u"restart.sh"_s);
+        one<QAbstractButton>(view, u"scriptToggle"_s)->click();
+        QCOMPARE(one<QPlainTextEdit>(view, u"scriptBox"_s)->toPlainText(), u"sudo systemctl restart nginx\n"_s);
+        shot(view, u"runbook-failure-details"_s);
+
+        // The expanded set is per target and survives a change of focus.
+        view.focusTarget(db);
+        QCOMPARE(labelOf(view, u"headline"_s), u"Running"_s);
+        view.focusTarget(web);
+        QVERIFY(one(view, u"stepResultCard"_s));
+
+        QTest::mouseClick(one<QAbstractButton>(view, u"failureAction"_s), Qt::LeftButton);
+        QCOMPARE(dismissed, 1);
+        const auto retry = app->navigation().take<RunbookSSHRetry>();
+        QVERIFY(retry);
+        QCOMPARE(retry->context, (RunbookSSHRetryContext{web, p.project.id, run->executionId}));
+    }
+
+    // The host key a run refused: the card says the key changed and offers no trust button;
+    // other remedies leave no retry behind.
+    void failureCardRemedies_data()
+    {
+        QTest::addColumn<QString>("stderr");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("leavesRetry");
+        QTest::newRow("changed key") << u"@@@ WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED! @@@\n"
+                                        u"Host key verification failed."_s
+                                     << u"SSH host key changed"_s << QString() << false;
+        QTest::newRow("rejected") << u"ops@10.0.0.5: Permission denied (publickey,password)."_s
+                                  << u"Authentication rejected"_s << u"Re-authenticate"_s << true;
+        QTest::newRow("unreachable") << u"ssh: connect to host 10.0.0.5 port 22: No route to host"_s
+                                     << u"Host unreachable"_s << u"Back to workspace"_s << false;
+        QTest::newRow("no stderr") << QString() << u"Step failed"_s << QString() << false;
+    }
+    void failureCardRemedies()
+    {
+        QFETCH(QString, stderr);
+        QFETCH(QString, title);
+        QFETCH(QString, action);
+        QFETCH(bool, leavesRetry);
+        ThreeStepProject p;
+        AppStateHarness harness;
+        auto app = harness.make();
+        auto run = p.run();
+        const QUuid target = QUuid::createUuid();
+        run->beginTarget(target, u"web-1"_s, 3);
+        if (!stderr.isEmpty())
+            run->appendLine(target, streamed(S::stdErr, stderr));
+        run->endTarget(target, RunbookRunStatus::failed);
+        int dismissed = 0;
+        RunbookLiveRunView view(run, {m_registry.get(), &p.store, &app->navigation()}, [&] { ++dismissed; });
+        view.resize(900, 600);
+        view.show();
+        QCOMPARE(labelOf(view, u"diagnosisTitle"_s), title);
+        QAbstractButton *button = one<QAbstractButton>(view, u"failureAction"_s);
+        QCOMPARE(button ? button->text() : QString(), action);
+        if (title == u"SSH host key changed") {
+            QVERIFY(labelOf(view, u"diagnosisDetail"_s).contains(u"has changed"_s));
+            shot(view, u"runbook-failure-changed-key"_s);
+        }
+        if (button) {
+            button->click();
+            QCOMPARE(dismissed, 1);
+            QCOMPARE(app->navigation().isWaiting<RunbookSSHRetry>(), leavesRetry);
+        }
+    }
+
+    // A cancelled target and one that ended with warnings: their tiles, headlines, and the
+    // problem card with its remedy only for the warning.
+    void cancelledAndWarningTargets()
+    {
+        ThreeStepProject p;
+        auto run = p.run();
+        const QUuid cancelled = QUuid::createUuid(), warned = QUuid::createUuid();
+        run->beginTarget(cancelled, u"a-cancelled"_s, 3);
+        run->endTarget(cancelled, RunbookRunStatus::cancelled);
+        run->beginTarget(warned, u"b-warned"_s, 3);
+        run->appendLine(warned, streamed(S::stdErr, u"bash: line 3: htop: command not found"_s));
+        run->endTarget(warned, RunbookRunStatus::warning);
+        run->setStatus(RunbookRunStatus::cancelled);
+        RunbookLiveRunView view(run, {m_registry.get(), &p.store, nullptr}, {});
+        view.resize(900, 640);
+        view.show();
+        QCOMPARE(view.focusedTargetId(), cancelled);
+        QCOMPARE(labelOf(view, u"headline"_s), u"Cancelled"_s);
+        QCOMPARE(one(view, u"stepResultCard"_s)->findChild<QWidget *>(u"statusTile"_s)->property("symbolName"),
+                 QVariant(u"minus.circle.fill"_s));
+        QVERIFY(!one(view, u"problemCard"_s));
+        QCOMPARE(chipValue(view, u"doneCounter"_s), u"0"_s); // a warning is not done
+        shot(view, u"runbook-live-cancelled"_s);
+
+        view.focusTarget(warned);
+        QWidget *problem = one(view, u"problemCard"_s);
+        QVERIFY(problem);
+        QCOMPARE(labelOf(*problem, u"diagnosisTitle"_s), u"Command not found on target"_s);
+        QCOMPARE(labelOf(*problem, u"remediation"_s), u"Adjust the script or install the missing tool on the host."_s);
+        QVERIFY(!one(view, u"failureAction"_s));
+    }
+
+    // A real run waiting at a step that asks first: the sheet shows the request, "Approve"
+    // lets the step run and takes the sheet down; a second request brings it back, "Cancel"
+    // denies it.
+    void waitingForConfirmation()
+    {
+        FedRegistry runs;
+        ThreeStepProject p;
+        auto run = runs.start(p.project, 2, true);
+        QVERIFY(QTest::qWaitFor([&] { return run->pendingConfirmation().has_value(); }, runDeadlineMs));
+        RunbookLiveRunView view(run, {runs.registry.get(), &p.store, nullptr}, {});
+        view.resize(900, 600);
+        view.show();
+        RunbookConfirmationSheet *sheet = view.confirmationSheet();
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(labelOf(*sheet, u"stepTitle"_s), u"Step 1"_s);
+        QCOMPARE(labelOf(*sheet, u"targetName"_s), u"on this computer"_s);
+        QVERIFY(sheet->approveButton()->isEnabled());
+        QVERIFY(!sheet->phraseField());
+        shot(view, u"runbook-confirmation"_s);
+        saveShot(*sheet, u"runbook-confirmation-sheet"_s);
+
+        const qsizetype before = runs.driver->emitters.size();
+        sheet->approveButton()->click();
+        QVERIFY(!run->pendingConfirmation());
+        QVERIFY(QTest::qWaitFor([&] { return runs.driver->emitters.size() > before; }, runDeadlineMs));
+        QTRY_VERIFY(!view.confirmationSheet());
+        runs.driver->emitters.last()->finish(0, std::nullopt);
+        QVERIFY(QTest::qWaitFor([&] { return run->pendingConfirmation().has_value(); }, runDeadlineMs));
+        QTRY_VERIFY(view.confirmationSheet());
+        QCOMPARE(labelOf(*view.confirmationSheet(), u"stepTitle"_s), u"Step 2"_s);
+        view.confirmationSheet()->cancelButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return runs.registry->liveExecutions().isEmpty(); }, runDeadlineMs));
+        QTRY_VERIFY(!view.confirmationSheet());
+        QCOMPARE(run->status(), RunbookRunStatus::cancelled);
+    }
+
+    // A step that needs a typed phrase is approved only with that phrase.
+    void typedPhraseGatesApproval()
+    {
+        auto run = std::make_shared<RunbookExecutionState>(QUuid::createUuid(), QUuid::createUuid(), u"p"_s,
+                                                           QDateTime::currentDateTimeUtc());
+        RunbookConfirmationRequest request{QUuid::createUuid(), QUuid::createUuid(), u"Drop table"_s, u"db-prod"_s,
+                                           u"Destructive on PROD"_s, u"db-prod"_s};
+        RunbookConfirmationSheet sheet(run->executionId, request, *m_registry);
+        QVERIFY(!sheet.approveButton()->isEnabled());
+        sheet.phraseField()->setText(u"db-pro"_s);
+        QVERIFY(!sheet.approveButton()->isEnabled());
+        sheet.phraseField()->setText(u"db-prod"_s);
+        QVERIFY(sheet.approveButton()->isEnabled());
+    }
+
+    // The section's page: requests for live runs focus them, others are dropped; dismissing
+    // returns to the workbench; a focused run that ends stays.
+    void rootSwitchesBetweenWorkbenchAndRun()
+    {
+        FedRegistry runs;
+        ThreeStepProject p;
+        AppStateHarness harness;
+        auto app = harness.make();
+        RunbooksV2Root::LaunchCallback launch;
+        RunbooksV2Root root({runs.registry.get(), &p.store, &app->navigation()},
+                            [&](RunbooksV2Root::LaunchCallback onLaunch, QWidget *parent) {
+                                launch = std::move(onLaunch);
+                                return new QWidget(parent);
+                            });
+        auto first = runs.start(p.project);
+        auto second = runs.start(p.project);
+        // Left before the page is shown: served when it shows.
+        app->navigation().request(RunbookLiveRunFocus{first->executionId});
+        root.resize(900, 600);
+        root.show();
+        QCOMPARE(root.focusedExecution(), first);
+        QVERIFY(!app->navigation().isWaiting<RunbookLiveRunFocus>());
+        app->navigation().request(RunbookLiveRunFocus{QUuid::createUuid()});
+        QTRY_VERIFY(!app->navigation().isWaiting<RunbookLiveRunFocus>());
+        QCOMPARE(root.focusedExecution(), first);
+        app->navigation().request(RunbookLiveRunFocus{second->executionId});
+        QTRY_COMPARE(root.focusedExecution(), second);
+        QVERIFY(root.liveRunView()->isVisible());
+
+        QTest::mouseClick(one<QAbstractButton>(*root.liveRunView(), u"backButton"_s), Qt::LeftButton);
+        QVERIFY(!root.focusedExecution());
+        QVERIFY(root.workbench()->isVisible());
+        launch(first);
+        QCOMPARE(root.focusedExecution(), first);
+
+        for (const auto &emitter : runs.driver->emitters)
+            emitter->finish(0, std::nullopt);
+        QVERIFY(QTest::qWaitFor([&] { return runs.registry->liveExecutions().isEmpty(); }, runDeadlineMs));
+        QCOMPARE(root.focusedExecution(), first);
+        app->navigation().request(RunbookLiveRunFocus{first->executionId});
+        QTRY_VERIFY(!app->navigation().isWaiting<RunbookLiveRunFocus>());
+        QCOMPARE(root.focusedExecution(), first);
+    }
+
+    // Rows for this computer, SSH/RDP/Telnet sessions and clusters; chips, search, the
+    // incompatible rows, the bulk buttons, and ticks that stop fitting the pipeline dropped.
+    void targetPicker()
+    {
+        AppStateHarness harness;
+        auto app = harness.make();
+        QList<Session> sessions;
+        for (const auto &[name, type, environment] :
+             {std::tuple{u"web-prod"_s, SessionType::ssh, EnvironmentID::prod},
+              std::tuple{u"api-staging"_s, SessionType::ssh, EnvironmentID::staging},
+              std::tuple{u"win-build"_s, SessionType::rdp, EnvironmentID::dev},
+              std::tuple{u"core-switch"_s, SessionType::telnet, EnvironmentID::prod},
+              std::tuple{u"grafana"_s, SessionType::web, EnvironmentID::dev}}) {
+            Session s;
+            s.name = name;
+            s.type = type;
+            s.environment = environment;
+            s.host = u"10.0.0.1"_s;
+            sessions << s;
+        }
+        app->inventory().setSessions(app->inventory().sessions() + sessions);
+        KubernetesClusterRecord cluster;
+        cluster.contextName = u"eks-prod"_s;
+        cluster.environmentId = EnvironmentID::prod;
+        harness.kubernetes.setClusters({cluster});
+        RunbookWorkspaceState workspace;
+
+        using C = RunbookRuntimeCapability;
+        RunbookTargetPickerView picker({&app->inventory(), &workspace, &harness.kubernetes, nullptr, nullptr},
+                                       {C::linuxHost});
+        picker.resize(340, 420);
+        picker.show();
+        const auto rows = [&] {
+            QStringList out;
+            for (QAbstractButton *row : shown<QAbstractButton>(picker, u"targetRow"_s))
+                out << row->text() + (row->isEnabled() ? u""_s : u" n/a"_s);
+            return out;
+        };
+        QCOMPARE(rows(), (QStringList{u"This computer (operator-local) n/a"_s, u"web-prod"_s, u"api-staging"_s,
+                                      u"win-build n/a"_s, u"core-switch n/a"_s, u"eks-prod n/a"_s}));
+        QCOMPARE(picker.selectAllButton()->text(), u"Select all"_s);
+        QVERIFY(!picker.clearButton()->isEnabled());
+        picker.selectAllButton()->click();
+        QCOMPARE(labelOf(picker, u"selectedCount"_s), u"2 selected"_s);
+        QCOMPARE(picker.selectAllButton()->text(), u"Deselect all"_s);
+        shot(picker, u"runbook-target-picker"_s);
+
+        // The cluster's own environment: PROD shows it, with the PROD sessions.
+        one<QAbstractButton>(picker, u"chip:PROD"_s)->click();
+        QCOMPARE(rows(), (QStringList{u"web-prod"_s, u"core-switch n/a"_s, u"eks-prod n/a"_s}));
+        one<QAbstractButton>(picker, u"chip:PROD"_s)->click(); // again: back to ALL
+        QVERIFY(!picker.environmentFilter());
+        picker.setQuery(u"BUILD"_s);
+        QCOMPARE(rows(), QStringList{u"win-build n/a"_s});
+        picker.setQuery(u"zzz"_s);
+        QVERIFY(one(picker, u"noTargets"_s));
+        QVERIFY(!picker.selectAllButton()->isEnabled());
+        picker.setQuery({});
+
+        // A row click ticks; a pipeline that now needs a Windows host drops the Linux ticks.
+        QTest::mouseClick(shown<QAbstractButton>(picker, u"targetRow"_s).at(1), Qt::LeftButton);
+        QCOMPARE(workspace.selectedTargets().size(), 1);
+        workspace.setSelectedTargets(workspace.selectedTargets()
+                                     | QSet<TargetIdent>{TargetIdent::session(QUuid::createUuid())});
+        picker.setPipelineCapabilities({C::windowsHost});
+        QCOMPARE(workspace.selectedTargets().size(), 1); // the deleted session's tick stays until Clear
+        QVERIFY(!workspace.selectedTargets().contains(TargetIdent::session(sessions[1].id)));
+        QTest::mouseClick(shown<QAbstractButton>(picker, u"targetRow"_s).at(3), Qt::LeftButton);
+        QVERIFY(workspace.selectedTargets().contains(TargetIdent::session(sessions[2].id)));
+        const auto resolved = RunbookTargetPickerView::resolveTargets(workspace.selectedTargets(), app->inventory(),
+                                                                      &harness.kubernetes);
+        QCOMPARE(resolved.size(), 1);
+        QVERIFY(resolved.first().capabilities == RunbookCapabilities{C::windowsHost});
+        picker.clearButton()->click();
+        QVERIFY(workspace.selectedTargets().isEmpty());
+
+        // A cluster resolves with its record's environment.
+        QCOMPARE(RunbookTargetPickerView::resolveTargets({TargetIdent::cluster(cluster.id)}, app->inventory(),
+                                                         &harness.kubernetes)
+                     .first()
+                     .environment,
+                 EnvironmentID::prod);
+    }
+
+    // Changes of the project from the coordinator and from the files, newest activity first;
+    // another project's change only without a project; the empty state.
+    void changeTimeline()
+    {
+        const QString root = makeTestFolder(u"rb-timeline"_s);
+        UserDefaults defaults(root + u"/defaults.conf"_s);
+        AuditLogStore audit(std::nullopt, defaults);
+        RunbookExecutionRegistry::Options registryOptions;
+        registryOptions.executionsFolder = root + u"/executions"_s;
+        RunbookExecutionRegistry registry(registryOptions);
+        RunbookChangeCoordinator::Options options;
+        options.root = root;
+        options.registry = &registry;
+        options.audit = &audit;
+        RunbookChangeCoordinator coordinator(options);
+
+        {
+            RunbookTimelinePane empty(std::nullopt, coordinator, root);
+            QSignalSpy loaded(&empty, &RunbookTimelinePane::loaded);
+            QVERIFY(loaded.wait());
+            QVERIFY(labelTexts(empty).contains(u"No changes yet"_s));
+        }
+
+        RunbookProject project{QUuid::createUuid(), makeTestFolder(u"rb-timeline-project"_s), {}};
+        project.metadata.name = u"Rolling restart"_s;
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"drain"_s, RunbookRuntime::bash, u"true"_s);
+        const RunbookChange open = *coordinator.openChange(project, pipeline, {});
+        QVERIFY(coordinator.computeBlastRadius(open.id));
+
+        RunbookChange other = open;
+        other.id = QUuid::createUuid();
+        other.displayName = u"Other project's change"_s;
+        other.projectId = QUuid::createUuid();
+        other.state = RunbookChangeState::completed;
+        other.updatedAt = open.updatedAt.addDays(-1);
+        QVERIFY(writeRunbookFile(*RunbookChangeFiles::fileURL(other.id, root),
+                                 QJsonDocument(other.toJson()).toJson()));
+
+        RunbookTimelinePane mine(project.id, coordinator, root);
+        RunbookTimelinePane all(std::nullopt, coordinator, root);
+        QSignalSpy loadedMine(&mine, &RunbookTimelinePane::loaded);
+        QSignalSpy loadedAll(&all, &RunbookTimelinePane::loaded);
+        QVERIFY(loadedMine.wait());
+        if (!all.isLoaded())
+            QVERIFY(loadedAll.wait());
+        mine.resize(520, 420);
+        mine.show();
+        QCOMPARE(mine.allChanges().size(), 1);
+        QCOMPARE(all.allChanges().size(), 2);
+        QCOMPARE(all.allChanges().last().displayName, u"Other project's change"_s);
+        QWidget *card = one(mine, u"changeCard"_s);
+        QVERIFY(card);
+        const auto transitions = shown(*card, u"transition"_s);
+        QCOMPARE(transitions.size(), open.transitions.size() + 1);
+        QCOMPARE(labelOf(*transitions.first(), u"note"_s), u"opened"_s);
+        QVERIFY(labelOf(*transitions.first(), u"actor"_s).startsWith(u"by "_s));
+        QCOMPARE(transitions.last()->findChild<QWidget *>(u"marker"_s)->property("joined"), QVariant(false));
+        QCOMPARE(transitions.first()->findChild<QWidget *>(u"marker"_s)->property("joined"), QVariant(true));
+        QCOMPARE(labelOf(*card, u"statePill"_s), RunbookTimelinePane::stateLabel(coordinator.liveChanges()[open.id].state).toUpper());
+        shot(mine, u"runbook-timeline"_s);
+    }
+
+    // The frame's status bar follows the open project and its runs; Ctrl+Shift+P brings up
+    // the palette, which finds a step of another project and opens it there.
+    void workbenchFrame()
+    {
+        FedRegistry runs;
+        ThreeStepProject p;
+        AppStateHarness harness;
+        auto app = harness.make();
+        auto other = *p.store.createProject(u"Other"_s, {}, RunbookCategory::gpu, RunbookRiskLevel::readOnly,
+                                            RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+        RunbookPipeline otherPipeline;
+        otherPipeline.steps << RunbookPipelineStep::make(QString(), RunbookRuntime::helm, u"helm list"_s);
+        QVERIFY(p.store.savePipeline(otherPipeline, other));
+        p.store.reload();
+        RunbookWorkspaceState workspace;
+        RunbookWorkbenchFrame frame(new QWidget, {&workspace, &app->navigation(), &p.store, runs.registry.get()});
+        frame.resize(900, 560);
+        frame.show();
+        const auto bar = [&] {
+            QStringList out;
+            for (QWidget *item : shown(*frame.statusBar()))
+                if (!item->objectName().isEmpty() && item->objectName() != u"statusContent"
+                    && item->objectName() != u"topHairline" && item->objectName() != u"text")
+                    out << labelOf(*item, u"text"_s);
+            return out;
+        };
+        QCOMPARE(bar(), QStringList{u"no runbook open"_s});
+        app->navigation().setSelectedRunbookProjectId(p.project.id);
+        workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        QCOMPARE(bar(), (QStringList{u"Recovery"_s, u"3 steps"_s, u"1 target"_s, u"draft"_s}));
+        QVERIFY(!frame.statusBar()->isProjectRunning());
+        auto run = runs.start(p.project);
+        QVERIFY(frame.statusBar()->isProjectRunning());
+        QVERIFY(one(*frame.statusBar(), u"running"_s));
+        shot(frame, u"runbook-status-bar-running"_s);
+        runs.driver->emitters.last()->finish(0, std::nullopt);
+        QVERIFY(QTest::qWaitFor([&] { return runs.registry->liveExecutions().isEmpty(); }, runDeadlineMs));
+        QVERIFY(!frame.statusBar()->isProjectRunning());
+
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(workspace.isQuickOpenVisible());
+        RunbookQuickOpen *palette = frame.quickOpen();
+        QVERIFY(palette->isVisible());
+        QCOMPARE(palette->stepRows().size(), 4);
+        QTest::keyClicks(palette->searchField(), u"yaml"_s);
+        QVERIFY(one(*palette, u"noMatch"_s)); // extensions are not searched
+        palette->searchField()->setText(u"hel"_s);
+        QCOMPARE(palette->filteredRows().size(), 1);
+        QCOMPARE(one<QAbstractButton>(*palette, u"stepRow"_s)->text(), u"step.yaml"_s);
+        palette->searchField()->clear();
+        QTest::keyClick(palette->searchField(), Qt::Key_Up);
+        QCOMPARE(palette->selectedIndex(), 3);
+        shot(frame, u"runbook-quick-open"_s);
+        QTest::keyClicks(palette->searchField(), u"HEL"_s);
+        QCOMPARE(palette->selectedIndex(), 0); // typing goes back to the first row
+        QTest::keyClick(palette->searchField(), Qt::Key_Return);
+        QVERIFY(!workspace.isQuickOpenVisible());
+        QVERIFY(!palette->isVisible());
+        QCOMPARE(app->navigation().selectedRunbookProjectId(), other.id);
+        QCOMPARE(workspace.activeStepId(), otherPipeline.steps.first().id);
+        QTRY_COMPARE(bar(), (QStringList{u"GPU"_s, u"1 step"_s, u"1 target"_s, u"draft"_s}));
+
+        QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(frame.quickOpen()->searchField(), Qt::Key_Escape);
+        QVERIFY(!workspace.isQuickOpenVisible());
+    }
+
+private:
+    std::unique_ptr<RunbookExecutionRegistry> m_registry;
+};
+
+OBRE_TEST(RunbookLiveRunViewsTest)
+#include "RunbookLiveRunViewsTest.moc"
