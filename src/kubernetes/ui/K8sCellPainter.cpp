@@ -1,10 +1,14 @@
 #include "kubernetes/ui/K8sCellPainter.h"
 
 #include "kubernetes/store/K8sUsageBar.h"
+#include "platform/ui/Symbols.h"
 
 #include <QFontMetrics>
+#include <QPen>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace obre {
 
@@ -87,6 +91,33 @@ void K8sCellPainter::drawRuns(QPainter &painter, const QRect &rect, const QList<
             painter.drawText(QRectF(x, rect.top(), width + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
                              run.text);
             x += width + runSpacing;
+            continue;
+        }
+        if (run.form == K8sCellRun::symbol) {
+            // Symbols stand a little taller than the text of their type size.
+            const qreal side = std::round((run.size ? run.size : 90) / 10.0 * 1.2);
+            Symbols::icon(run.text, color).paint(&painter, QRectF(x, middle - side / 2, side, side).toRect());
+            x += side + runSpacing;
+            continue;
+        }
+        if (run.form == K8sCellRun::outlined) {
+            // A type chip: semibold label, tinted plate and a thin border of the tint.
+            QFont label = font(95, K8sCellStyle::semibold);
+            label.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+            const QFontMetricsF metrics(label);
+            const QRectF plate(x, middle - (metrics.height() + 4) / 2, metrics.horizontalAdvance(run.text) + 12,
+                               metrics.height() + 4);
+            QColor fill = color;
+            fill.setAlphaF(color.alphaF() * 0.14f);
+            QColor border = color;
+            border.setAlphaF(color.alphaF() * 0.35f);
+            painter.setPen(QPen(border, 0.5));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(plate.adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
+            painter.setFont(label);
+            painter.setPen(color);
+            painter.drawText(plate, Qt::AlignCenter, run.text);
+            x += plate.width() + runSpacing;
             continue;
         }
         // A chip: a bold label on a tinted, rounded plate; a badge sits on a capsule.
