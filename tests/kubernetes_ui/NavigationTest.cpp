@@ -4,11 +4,16 @@
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/Role.h"
 #include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sNavLinks.h"
 #include "kubernetes/ui/K8sResourceTableView.h"
 #include "kubernetes/workspace/ConfigMapInspectorState.h"
 #include "kubernetes/workspace/K8sNavigation.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QTest>
 
 using namespace obre;
@@ -16,34 +21,34 @@ using namespace obre::test;
 
 namespace navtest {
 
-template<class T>
-T decoded(const QByteArray &json)
-{
-    auto object = kube::decodeObject<T>(json);
-    if (!object)
-        qFatal("test object does not decode: %s", qPrintable(object.error().description()));
-    return std::move(*object);
-}
-
 // The small cluster with a few objects whose names repeat across kinds and namespaces.
 struct NavFixture {
     WorkspaceFixture f;
     NavFixture()
     {
         f.store.mergeListing(f.record.id,
-                             QList<kube::Pod>{decoded<kube::Pod>(R"({"metadata":{"name":"loose","uid":"p-loose"}})"),
-                                              decoded<kube::Pod>(R"({"metadata":{"name":"twin","namespace":"shop",
+                             QList<kube::Pod>{decodedObject<kube::Pod>(R"({"metadata":{"name":"loose","uid":"p-loose"}})"),
+                                              decodedObject<kube::Pod>(R"({"metadata":{"name":"twin","namespace":"shop",
                                                                    "uid":"p-twin-1"}})"),
-                                              decoded<kube::Pod>(R"({"metadata":{"name":"twin","namespace":"shop",
+                                              decodedObject<kube::Pod>(R"({"metadata":{"name":"twin","namespace":"shop",
                                                                    "uid":"p-twin-2"}})")});
-        f.store.mergeListing(f.record.id, QList<kube::Role>{decoded<kube::Role>(
+        f.store.mergeListing(f.record.id, QList<kube::Role>{decodedObject<kube::Role>(
                                               R"({"metadata":{"name":"reader","namespace":"shop","uid":"r1"}})")});
-        f.store.mergeListing(f.record.id, QList<kube::ClusterRole>{decoded<kube::ClusterRole>(
+        f.store.mergeListing(f.record.id, QList<kube::ClusterRole>{decodedObject<kube::ClusterRole>(
                                               R"({"metadata":{"name":"admin","uid":"cr1"}})")});
     }
     const KubernetesClusterRuntimeState &state() const { return f.store.state(f.record.id); }
     QString idOf(const std::optional<K8sInspectedObject> &found) const { return found ? found->id : QString(); }
 };
+
+void addNode(NavFixture &n, const char *name)
+{
+    QList<kube::Node> nodes;
+    for (const kube::Node &node : n.state().list<kube::Node>())
+        nodes.append(node);
+    nodes.append(decodedObject<kube::Node>(QByteArray(R"({"metadata":{"name":")") + name + R"("}})"));
+    n.f.store.mergeListing(n.f.record.id, nodes);
+}
 
 
 // Links resolve in the live state of their cluster and open only what is there.
@@ -151,6 +156,57 @@ private slots:
         QCOMPARE(kube::nameOrEmpty(f.inspector.object<kube::KubeNamespace>()->metadata), namespaceName);
     }
 
+    // The inspector's links: a row whose value opens its object, a namespace with its menu,
+    // and a node link that is live only while the node is listed.
+    void inspectorLinks()
+    {
+        NavFixture n;
+        const QUuid id = n.f.record.id;
+        K8sNavigator navigator(n.f.store, n.f.inspector);
+        QSignalSpy reveals(&navigator, &K8sNavigator::revealInspector);
+        QWidget panel;
+        auto *column = new QVBoxLayout(&panel);
+        int taps = 0;
+        auto *row = new InspNavRow(QStringLiteral("Namespace"), QStringLiteral("shop"), QColor(0x3B, 0x82, 0xF6),
+                                   [&] { ++taps; }, &panel);
+        auto *space = new NamespaceLink(QStringLiteral("shop"), id, navigator, &panel);
+        auto *present = new NodeLink(QStringLiteral("node-a"), id, navigator, n.f.store, &panel);
+        auto *absent = new NodeLink(QStringLiteral("node-c"), id, navigator, n.f.store, &panel);
+        for (QWidget *widget : {static_cast<QWidget *>(row), static_cast<QWidget *>(space),
+                                static_cast<QWidget *>(present), static_cast<QWidget *>(absent)})
+            column->addWidget(widget);
+        panel.resize(360, 160);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+        QTest::mouseClick(row->labelPart(), Qt::LeftButton);
+        QCOMPARE(taps, 0); // the label is no link
+        QTest::mouseClick(row->valuePart(), Qt::LeftButton);
+        QCOMPARE(taps, 1);
+
+        QCOMPARE(space->toolTip(), "View namespace 'shop'");
+        QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+        space->menuActions().at(0)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), "shop");
+        QTest::mouseClick(space, Qt::LeftButton);
+        QCOMPARE(reveals.count(), 1);
+        QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::KubeNamespace>()->metadata), "shop");
+
+        QVERIFY(present->isLive());
+        QCOMPARE(present->toolTip(), "View node 'node-a'");
+        QVERIFY(!absent->isLive());
+        QCOMPARE(absent->toolTip(), "Node 'node-c' not present in cluster state");
+        saveShot(panel, QStringLiteral("inspector-links"));
+        QTest::mouseClick(absent, Qt::LeftButton);
+        QCOMPARE(reveals.count(), 1);
+        // The node arrives: the link comes alive.
+        addNode(n, "node-c");
+        QTRY_VERIFY_WITH_TIMEOUT(absent->isLive(), hang);
+        QTest::mouseClick(absent, Qt::LeftButton);
+        QCOMPARE(reveals.count(), 2);
+        QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::Node>()->metadata), "node-c");
+    }
+
     // The key remembered per cluster and object, and the key chosen on a first visit.
     void configMapKeys()
     {
@@ -158,7 +214,7 @@ private slots:
         QSignalSpy changes(&keys, &ConfigMapInspectorState::changed);
         const QUuid a = QUuid::createUuid();
         const QUuid b = QUuid::createUuid();
-        const auto map = decoded<kube::ConfigMap>(
+        const auto map = decodedObject<kube::ConfigMap>(
             R"({"metadata":{"uid":"m1"},"data":{"zeta":"1","alpha":"2"},"binaryData":{"blob":"AA=="}})");
         QCOMPARE(keys.keyToShow(a, map, QString()), "alpha");
         QCOMPARE(keys.keyToShow(a, map, QStringLiteral("blob")), "blob"); // still a key: kept
@@ -174,9 +230,9 @@ private slots:
         // Nothing is kept for an object without a uid.
         keys.setSelectedKey(a, QString(), QStringLiteral("zeta"));
         QCOMPARE(changes.count(), 3);
-        const auto binaryOnly = decoded<kube::ConfigMap>(R"({"binaryData":{"y":"AA==","x":"AA=="}})");
+        const auto binaryOnly = decodedObject<kube::ConfigMap>(R"({"binaryData":{"y":"AA==","x":"AA=="}})");
         QCOMPARE(keys.keyToShow(a, binaryOnly, QString()), "x");
-        QCOMPARE(keys.keyToShow(a, decoded<kube::ConfigMap>("{}"), QString()), QString());
+        QCOMPARE(keys.keyToShow(a, decodedObject<kube::ConfigMap>("{}"), QString()), QString());
     }
 };
 

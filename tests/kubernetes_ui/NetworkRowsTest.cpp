@@ -19,19 +19,10 @@ using namespace obre::test;
 
 namespace netrows {
 
-template<class T>
-T decoded(const QByteArray &json)
-{
-    auto object = kube::decodeObject<T>(json);
-    if (!object)
-        qFatal("test object does not decode: %s", qPrintable(object.error().description()));
-    return std::move(*object);
-}
-
 K8sRow rowOf(K8sResource resource, const QByteArray &json)
 {
     const auto make = [&]<class T>() {
-        const T object = decoded<T>(json);
+        const T object = decodedObject<T>(json);
         return K8sKindRegistry::shared().table(resource)->row(&object, QDateTime::currentDateTimeUtc());
     };
     switch (resource) {
@@ -43,20 +34,6 @@ K8sRow rowOf(K8sResource resource, const QByteArray &json)
     case K8sResource::networkPolicies: return make.operator()<kube::NetworkPolicy>();
     default: qFatal("not a network kind");
     }
-}
-
-int columnOf(K8sResource resource, const QString &id)
-{
-    const auto &columns = K8sKindRegistry::shared().table(resource)->columns;
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns.at(i).id == id)
-            return i;
-    qFatal("no column %s", qPrintable(id));
-}
-
-QString hex(QRgb color)
-{
-    return QColor::fromRgba(color).name().toUpper();
 }
 
 // What a cell shows: its text, or its runs joined by "|" when it is drawn from runs.
@@ -75,8 +52,8 @@ QString shown(const K8sRow &row, int column)
 QString colorOf(const K8sRow &row, int column)
 {
     if (const K8sCellExtra *extra = row.extraAt(column); extra && !extra->runs.isEmpty())
-        return hex(extra->runs.last().color);
-    return hex(row.styles.value(column).color);
+        return hexColor(extra->runs.last().color);
+    return hexColor(row.styles.value(column).color);
 }
 
 const QByteArray richService = R"({"metadata":{"name":"web","namespace":"shop","uid":"s1"},
@@ -223,7 +200,7 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, column);
         const K8sRow row = rowOf(K8sResource(kind), json);
-        const int at = columnOf(K8sResource(kind), column);
+        const int at = kindColumn(K8sResource(kind), column);
         QTEST(shown(row, at), "text");
         QTEST(colorOf(row, at), "color");
         if (!row.extraAt(at) || row.extraAt(at)->runs.isEmpty())
@@ -235,7 +212,7 @@ private slots:
     {
         const auto tooltip = [](K8sResource kind, const QByteArray &json, const char *column) {
             const K8sRow row = rowOf(kind, json);
-            const K8sCellExtra *extra = row.extraAt(columnOf(kind, QString::fromUtf8(column)));
+            const K8sCellExtra *extra = row.extraAt(kindColumn(kind, QString::fromUtf8(column)));
             return extra ? extra->tooltip : QString();
         };
         QCOMPARE(tooltip(K8sResource::services, richService, "ports"), "selector: app=web, tier=fe");
@@ -247,11 +224,11 @@ private slots:
         QCOMPARE(tooltip(K8sResource::ingresses, richIngress, "tls"), "a.example\nb.example");
         QCOMPARE(tooltip(K8sResource::ingresses, R"({"spec":{"tls":[{}]}})", "tls"), QString());
         QCOMPARE(shown(rowOf(K8sResource::ingresses, R"({"spec":{"tls":[{}]}})"),
-                       columnOf(K8sResource::ingresses, "tls")),
+                       kindColumn(K8sResource::ingresses, "tls")),
                  "lock.fill");
         const QByteArray five =
             R"({"subsets":[{"addresses":[{"ip":"10.0.0.1"},{"ip":"10.0.0.2"},{"ip":"10.0.0.3"},{"ip":"10.0.0.4"},{"ip":"10.0.0.5"}]}]})";
-        QCOMPARE(rowOf(K8sResource::endpoints, five).texts.at(columnOf(K8sResource::endpoints, "endpoints")),
+        QCOMPARE(rowOf(K8sResource::endpoints, five).texts.at(kindColumn(K8sResource::endpoints, "endpoints")),
                  "10.0.0.1, 10.0.0.2, 10.0.0.3 +2");
         QCOMPARE(tooltip(K8sResource::endpoints, five, "endpoints"), "10.0.0.1\n10.0.0.2\n10.0.0.3\n10.0.0.4\n10.0.0.5");
         QCOMPARE(tooltip(K8sResource::endpoints, "{}", "name"), "No ready endpoints");
@@ -263,9 +240,9 @@ private slots:
         QCOMPARE(tooltip(K8sResource::networkPolicies, "{}", "selector"), "<all pods>");
         // The type chip and the DENY-ALL badge are drawn in their own forms.
         const K8sRow service = rowOf(K8sResource::services, richService);
-        QCOMPARE(service.extraAt(columnOf(K8sResource::services, "type"))->runs.first().form, K8sCellRun::outlined);
+        QCOMPARE(service.extraAt(kindColumn(K8sResource::services, "type"))->runs.first().form, K8sCellRun::outlined);
         const K8sRow policy = rowOf(K8sResource::networkPolicies, "{}");
-        QCOMPARE(policy.extraAt(columnOf(K8sResource::networkPolicies, "name"))->runs.last().form, K8sCellRun::chip);
+        QCOMPARE(policy.extraAt(kindColumn(K8sResource::networkPolicies, "name"))->runs.last().form, K8sCellRun::chip);
     }
 
     // The six tables drawn from a few objects each, for a person to look at.
@@ -273,44 +250,44 @@ private slots:
     {
         WorkspaceFixture f;
         const QUuid id = f.record.id;
-        f.store.mergeListing(id, QList<kube::Service>{decoded<kube::Service>(richService),
-                                                      decoded<kube::Service>(
+        f.store.mergeListing(id, QList<kube::Service>{decodedObject<kube::Service>(richService),
+                                                      decodedObject<kube::Service>(
                                                           R"({"metadata":{"name":"db","namespace":"shop","uid":"s2"},
                                                               "spec":{"clusterIP":"None","ports":[{"port":5432}]}})"),
-                                                      decoded<kube::Service>(
+                                                      decodedObject<kube::Service>(
                                                           R"({"metadata":{"name":"edge","namespace":"shop","uid":"s3"},
                                                               "spec":{"type":"LoadBalancer","clusterIP":"10.96.1.2"}})")});
-        f.store.mergeListing(id, QList<kube::Ingress>{decoded<kube::Ingress>(richIngress),
-                                                      decoded<kube::Ingress>(
+        f.store.mergeListing(id, QList<kube::Ingress>{decodedObject<kube::Ingress>(richIngress),
+                                                      decodedObject<kube::Ingress>(
                                                           R"({"metadata":{"name":"bare","namespace":"shop","uid":"i2"}})")});
         f.store.mergeListing(
             id, QList<kube::IngressClass>{
-                    decoded<kube::IngressClass>(
+                    decodedObject<kube::IngressClass>(
                         R"({"metadata":{"name":"nginx","uid":"c1","annotations":{"ingressclass.kubernetes.io/is-default-class":"true"}},
                             "spec":{"controller":"k8s.io/ingress-nginx","parameters":{"apiGroup":"k8s.example","kind":"Params","name":"p"}}})"),
-                    decoded<kube::IngressClass>(R"({"metadata":{"name":"traefik","uid":"c2"},"spec":{}})")});
+                    decodedObject<kube::IngressClass>(R"({"metadata":{"name":"traefik","uid":"c2"},"spec":{}})")});
         f.store.mergeListing(
             id, QList<kube::Endpoints>{
-                    decoded<kube::Endpoints>(
+                    decodedObject<kube::Endpoints>(
                         R"({"metadata":{"name":"web","namespace":"shop","uid":"e1"},"subsets":[{"addresses":[{"ip":"10.0.0.1"},
                             {"ip":"10.0.0.2"},{"ip":"10.0.0.3"},{"ip":"10.0.0.4"}],"notReadyAddresses":[{"ip":"10.0.0.9"}],
                             "ports":[{"port":8080}]}]})"),
-                    decoded<kube::Endpoints>(R"({"metadata":{"name":"idle","namespace":"shop","uid":"e2"}})")});
+                    decodedObject<kube::Endpoints>(R"({"metadata":{"name":"idle","namespace":"shop","uid":"e2"}})")});
         f.store.mergeListing(
             id, QList<kube::EndpointSlice>{
-                    decoded<kube::EndpointSlice>(
+                    decodedObject<kube::EndpointSlice>(
                         R"({"metadata":{"name":"web-abcde","namespace":"shop","uid":"l1","labels":{"kubernetes.io/service-name":"web",
                             "endpointslice.kubernetes.io/managed-by":"endpointslice-controller.k8s.io"}},"addressType":"IPv4",
                             "endpoints":[{"conditions":{"ready":true},"hints":{"forZones":[{"name":"a"}]}},{}],"ports":[{"port":80}]})"),
-                    decoded<kube::EndpointSlice>(
+                    decodedObject<kube::EndpointSlice>(
                         R"({"metadata":{"name":"ext-xyz","namespace":"shop","uid":"l2"},"addressType":"FQDN",
                             "endpoints":[{"conditions":{"ready":false}}]})")});
         f.store.mergeListing(
             id, QList<kube::NetworkPolicy>{
-                    decoded<kube::NetworkPolicy>(
+                    decodedObject<kube::NetworkPolicy>(
                         R"({"metadata":{"name":"default-deny","namespace":"shop","uid":"n1"},"spec":{"podSelector":{},
                             "policyTypes":["Ingress","Egress"]}})"),
-                    decoded<kube::NetworkPolicy>(
+                    decodedObject<kube::NetworkPolicy>(
                         R"({"metadata":{"name":"allow-web","namespace":"shop","uid":"n2"},"spec":{"podSelector":{"matchLabels":{"app":"web"}},
                             "ingress":[{},{}]}})")});
         QTemporaryDir dir;

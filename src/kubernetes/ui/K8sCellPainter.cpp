@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace obre {
@@ -104,8 +105,17 @@ void K8sCellPainter::drawRuns(QPainter &painter, const QRect &rect, const QList<
             // A type chip: semibold label, tinted plate and a thin border of the tint.
             QFont label = font(95, K8sCellStyle::semibold);
             label.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+            qreal padX = 6;
+            QString text = run.text;
+            const qreal room = rect.right() + 1 - x;
+            if (QFontMetricsF(label).horizontalAdvance(text) + 2 * padX > room) {
+                // A narrow column: closer letters and a tighter plate, then an elided label.
+                label.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+                padX = 4;
+                text = QFontMetricsF(label).elidedText(text, Qt::ElideRight, std::max<qreal>(room - 2 * padX, 0));
+            }
             const QFontMetricsF metrics(label);
-            const QRectF plate(x, middle - (metrics.height() + 4) / 2, metrics.horizontalAdvance(run.text) + 12,
+            const QRectF plate(x, middle - (metrics.height() + 4) / 2, metrics.horizontalAdvance(text) + 2 * padX,
                                metrics.height() + 4);
             QColor fill = color;
             fill.setAlphaF(color.alphaF() * 0.14f);
@@ -116,7 +126,7 @@ void K8sCellPainter::drawRuns(QPainter &painter, const QRect &rect, const QList<
             painter.drawRoundedRect(plate.adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
             painter.setFont(label);
             painter.setPen(color);
-            painter.drawText(plate, Qt::AlignCenter, run.text);
+            painter.drawText(plate, Qt::AlignCenter, text);
             x += plate.width() + runSpacing;
             continue;
         }

@@ -1,5 +1,6 @@
 #include "kubernetes/ui/K8sDebugTab.h"
 
+#include "kubernetes/ui/K8sDrawerPanels.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -121,7 +122,8 @@ K8sDebugTab::K8sDebugTab(K8sDebugLog &log, QWidget *parent)
     m_lines->setFrameShape(QFrame::NoFrame);
     m_lines->setOpenLinks(false);
     m_lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_lines->setStyleSheet(QStringLiteral("QTextBrowser { background: #0A0E14; border: none; }"));
+    m_lines->setStyleSheet(QStringLiteral("QTextBrowser { background: #0A0E14; border: none; }")
+                           + k8sDrawerScrollBarStyle());
     m_lines->setTextInteractionFlags(Qt::NoTextInteraction);
     column->addWidget(m_lines, 1);
 

@@ -69,13 +69,15 @@ protected:
 // A filled dot, or a small turning arc while something runs.
 class StatusMark : public QWidget {
 public:
-    StatusMark(const QColor &color, int diameter, bool spinning, QWidget *parent)
+    // `frame`: the square the mark is centred in (at least its diameter).
+    StatusMark(const QColor &color, int diameter, bool spinning, QWidget *parent, int frame = 0)
         : QWidget(parent)
         , m_color(color)
         , m_diameter(diameter)
         , m_spinning(spinning)
     {
-        setFixedSize(spinning ? 14 : diameter, spinning ? 14 : diameter);
+        const int side = std::max(spinning ? 14 : diameter, frame);
+        setFixedSize(side, side);
         if (spinning) {
             auto *timer = new QTimer(this);
             timer->setInterval(80);
@@ -92,16 +94,17 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = QRectF(rect()).center();
         if (!m_spinning) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(m_color);
-            painter.drawEllipse(QRectF(0, 0, m_diameter, m_diameter));
+            painter.drawEllipse(centre, m_diameter / 2.0, m_diameter / 2.0);
             return;
         }
         QPen pen(QColor(0xA0, 0xA0, 0xA0), 1.5);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
-        painter.drawArc(QRectF(3, 3, 8, 8), -m_angle * 16, 270 * 16);
+        painter.drawArc(QRectF(centre - QPointF(4, 4), QSizeF(8, 8)), -m_angle * 16, 270 * 16);
     }
 
 private:
@@ -186,7 +189,7 @@ K8sDrawerList::K8sDrawerList(QWidget *parent)
     m_column->setSpacing(0);
     m_column->addStretch(1);
     setWidget(m_content);
-    setStyleSheet(QStringLiteral("QScrollArea { background: #191A1B; border: none; }"));
+    setStyleSheet(QStringLiteral("QScrollArea { background: #191A1B; border: none; }") + k8sDrawerScrollBarStyle());
     m_content->setStyleSheet(QStringLiteral("background: #191A1B;"));
 }
 
@@ -228,6 +231,15 @@ QStringList K8sDrawerList::rowTexts(int index) const
                 texts << inner->text();
     }
     return texts;
+}
+
+QString k8sDrawerScrollBarStyle()
+{
+    return QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                          "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 40); border-radius: 3px;"
+                          " min-height: 24px; margin: 1px; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
 }
 
 QWidget *k8sDrawerEmptyState(const QString &symbol, const QString &message, QWidget *parent)
@@ -304,6 +316,14 @@ K8sDrawerActivityPanel::K8sDrawerActivityPanel(K8sOperations &operations, QWidge
     m_faces = faces(this, k8sDrawerEmptyState(QStringLiteral("bolt"), QStringLiteral("No recent operations"), this),
                     m_list);
     connect(&m_operations, &K8sOperations::changed, this, &K8sDrawerActivityPanel::reload);
+    // The start times read as time elapsed: kept current while rows are listed.
+    auto *tick = new QTimer(this);
+    tick->setInterval(15000);
+    connect(tick, &QTimer::timeout, this, [this] {
+        if (isVisible() && !m_operations.operations().isEmpty())
+            reload();
+    });
+    tick->start();
     reload();
 }
 
@@ -324,11 +344,11 @@ void K8sDrawerActivityPanel::reload()
             line->addWidget(new StatusMark({}, 14, true, row));
             break;
         case K8sOperation::Status::succeeded:
-            line->addWidget(new StatusMark(QColor(0x34, 0xC7, 0x59), 8, false, row));
+            line->addWidget(new StatusMark(QColor(0x34, 0xC7, 0x59), 8, false, row, 14));
             break;
         case K8sOperation::Status::failed:
             // The failure's text is the toast's and the audit log's; here only its colour.
-            line->addWidget(new StatusMark(k8sstyle::error, 8, false, row));
+            line->addWidget(new StatusMark(k8sstyle::error, 8, false, row, 14));
             break;
         }
         auto *texts = new QWidget(row);

@@ -91,6 +91,9 @@ private:
     K8sDrawerList *m_list;
 };
 
+// The thin dark scroll bars of the drawer's lists.
+QString k8sDrawerScrollBarStyle();
+
 // The empty face of a drawer tab: an icon over a line of text, centred.
 QWidget *k8sDrawerEmptyState(const QString &symbol, const QString &message, QWidget *parent);
 
