@@ -238,6 +238,10 @@ private slots:
         QCOMPARE(tooltip(K8sResource::networkPolicies, "{}", "name"),
                  "Empty pod selector + no ingress/egress rules \u2192 all traffic blocked for the namespace");
         QCOMPARE(tooltip(K8sResource::networkPolicies, "{}", "selector"), "<all pods>");
+        // Long hosts and addresses lose their middle, not the end that tells them apart.
+        const K8sRow ingress = rowOf(K8sResource::ingresses, richIngress);
+        QVERIFY(ingress.styles.at(kindColumn(K8sResource::ingresses, "hosts")).elideMiddle);
+        QVERIFY(!ingress.styles.at(kindColumn(K8sResource::ingresses, "class")).elideMiddle);
         // The type chip and the DENY-ALL badge are drawn in their own forms.
         const K8sRow service = rowOf(K8sResource::services, richService);
         QCOMPARE(service.extraAt(kindColumn(K8sResource::services, "type"))->runs.first().form, K8sCellRun::outlined);

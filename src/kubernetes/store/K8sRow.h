@@ -18,6 +18,8 @@ struct K8sCellStyle {
     Weight weight = medium;
     // The text is the namespace link (drawn in the link colour).
     bool isLink = false;
+    // A text too long for its cell loses its middle rather than its end (hosts, addresses).
+    bool elideMiddle = false;
 
     friend bool operator==(const K8sCellStyle &, const K8sCellStyle &) = default;
 };

@@ -69,7 +69,10 @@ void K8sCellPainter::drawText(QPainter &painter, const QRect &rect, const QStrin
     painter.setFont(used.font);
     painter.setPen(colorOf(style.color, style.opacity));
     const bool fits = used.metrics.horizontalAdvance(text) <= rect.width();
-    painter.drawText(rect, int(alignment), fits ? text : used.metrics.elidedText(text, Qt::ElideRight, rect.width()));
+    painter.drawText(rect, int(alignment),
+                     fits ? text
+                          : used.metrics.elidedText(text, style.elideMiddle ? Qt::ElideMiddle : Qt::ElideRight,
+                                                    rect.width()));
 }
 
 void K8sCellPainter::drawRuns(QPainter &painter, const QRect &rect, const QList<K8sCellRun> &runs,

@@ -18,6 +18,7 @@ void sliceNameCell(K8sRow &row, const EndpointSlice &slice, const QDateTime &)
     kinds::addNameMarked(
         row, slice.hasTopologyHints() ? std::optional(kinds::symbolRun("scope", kinds::cell::gpu, 85)) : std::nullopt,
         QStringLiteral("Topology hints present (zonal routing)"));
+    kinds::elideMiddle(row);
 }
 
 void sliceAddressTypeCell(K8sRow &row, const EndpointSlice &slice, const QDateTime &)
@@ -55,10 +56,12 @@ K8sKindTable endpointSlicesTable()
          {column("service", "SERVICE", 140, 80),
           +[](K8sRow &row, const EndpointSlice &slice, const QDateTime &) {
               addPresent(row, sliceLabel(slice, "kubernetes.io/service-name"), K8sCellStyle::medium);
+              elideMiddle(row);
           }},
          {column("managedBy", "MANAGED BY", 160, 80),
           +[](K8sRow &row, const EndpointSlice &slice, const QDateTime &) {
               addPresent(row, sliceLabel(slice, "endpointslice.kubernetes.io/managed-by"));
+              elideMiddle(row);
           }},
          ageCell<EndpointSlice>()});
     table.row = [inner = table.row](const void *object, const QDateTime &now) {

@@ -20,6 +20,7 @@ void endpointsNameCell(K8sRow &row, const Endpoints &endpoints, const QDateTime 
 void endpointsAddressCell(K8sRow &row, const Endpoints &endpoints, const QDateTime &)
 {
     kinds::addPresent(row, endpoints.addressSummary(), K8sCellStyle::regular, endpoints.addressList().join(u'\n'));
+    kinds::elideMiddle(row);
 }
 
 // Red with nothing ready, amber while some address is not ready, green otherwise.

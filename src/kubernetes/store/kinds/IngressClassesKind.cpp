@@ -27,6 +27,7 @@ void classControllerCell(K8sRow &row, const IngressClass &ingressClass, const QD
     const QString controller = ingressClass.spec ? kinds::text(ingressClass.spec->controller) : QString();
     kinds::add(row, controller.isEmpty() ? QStringLiteral("\u2014") : controller, controller);
     kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::regular);
+    kinds::elideMiddle(row);
 }
 
 void classDefaultCell(K8sRow &row, const IngressClass &ingressClass, const QDateTime &)
@@ -57,6 +58,7 @@ K8sKindDescriptor ingressClassesKind()
               {unsortable("parameters", "PARAMETERS", 160, 80),
                +[](K8sRow &row, const IngressClass &ingressClass, const QDateTime &) {
                    addPresent(row, ingressClass.parametersText());
+                   elideMiddle(row);
                }},
               ageCell<IngressClass>()})});
 }

@@ -21,6 +21,7 @@ void ingressHostsCell(K8sRow &row, const Ingress &ingress, const QDateTime &)
 {
     const QStringList hosts = ingress.hosts();
     kinds::addPresent(row, hosts.join(QStringLiteral(", ")), K8sCellStyle::regular, hosts.join(u'\n'));
+    kinds::elideMiddle(row);
 }
 
 void ingressTlsCell(K8sRow &row, const Ingress &ingress, const QDateTime &)
@@ -63,6 +64,7 @@ K8sKindDescriptor ingressesKind()
               {column("address", "ADDRESS", 120, 70),
                +[](K8sRow &row, const Ingress &ingress, const QDateTime &) {
                    addPresent(row, ingress.addressesText());
+                   elideMiddle(row);
                }},
               {column("tls", "TLS", 50, 40), &ingressTlsCell},
               {column("rules", "RULES", 56, 44),

@@ -21,6 +21,13 @@ inline void addPresent(K8sRow &row, const QString &value, K8sCellStyle::Weight w
         setTooltip(row, tooltip);
 }
 
+// The cell added last loses its middle when it is too long for its column.
+inline void elideMiddle(K8sRow &row)
+{
+    if (!row.styles.isEmpty())
+        row.styles.last().elideMiddle = true;
+}
+
 // A symbol drawn beside a text: `name` is the symbol, `size` its type size in tenths of a point.
 inline K8sCellRun symbolRun(const char *name, QRgb tint, int size, int opacity = 100)
 {
