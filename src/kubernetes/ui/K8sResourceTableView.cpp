@@ -84,7 +84,7 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         text = row.texts.value(logical);
     }
     if (const K8sCellExtra *extra = row.extraAt(logical); extra && !extra->runs.isEmpty()) {
-        m_cells->drawRuns(*painter, content, extra->runs, style);
+        m_cells->drawRuns(*painter, content, extra->runs, style, column.alignment);
         painter->restore();
         return;
     }

@@ -70,9 +70,12 @@ namespace {
 K8sKindTable servicesTable()
 {
     using namespace kinds;
+    // The type chip sits in the middle of its column.
+    K8sColumn type = column("type", "TYPE", 96, 70);
+    type.alignment = Qt::AlignCenter;
     return K8sKindTable::of<kube::Service>(
         QStringLiteral("services.v2"), QStringLiteral("No services found"), K8sFilterRule::namespaceAndSearch,
-        {flexName(), namespaceColumn(), column("type", "TYPE", 96, 70), column("clusterIP", "CLUSTER-IP", 110, 70),
+        {flexName(), namespaceColumn(), type, column("clusterIP", "CLUSTER-IP", 110, 70),
          column("externalIP", "EXTERNAL", 120, 70), column("ports", "PORTS", 150, 80),
          column("affinity", "AFFINITY", 78, 60), ageColumn()},
         &serviceRow);
