@@ -281,7 +281,9 @@ private slots:
         const auto slice = read<EndpointSlice>(R"({"endpoints":[{"conditions":{"ready":true}},
             {"conditions":{"serving":true}},{"conditions":{"ready":false}},{"hints":{"forZones":[]}}],
             "ports":[{"port":6},{"port":5},{"port":4},{"port":3},{"port":2},{"port":1}]})");
-        QCOMPARE(slice.readyEndpointCount(), 1);
+        // Only an explicit ready=false counts against an endpoint: one without conditions or
+        // without the ready condition is ready, as the API defines it.
+        QCOMPARE(slice.readyEndpointCount(), 3);
         QVERIFY(!slice.hasTopologyHints());
         QCOMPARE(slice.portSummary(), "1, 2, 3, 4 +2");
         QVERIFY(read<EndpointSlice>(R"({"endpoints":[{},{"hints":{"forZones":[{"name":"a"}]}}]})").hasTopologyHints());
@@ -292,19 +294,37 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("selector");
         QTest::addColumn<bool>("denyAll");
-        QTest::newRow("no spec") << QByteArray("{}") << "<all pods>" << true;
+        QTest::addColumn<QStringList>("types");
+        QTest::newRow("no spec") << QByteArray("{}") << "<all pods>" << true << QStringList{"Ingress"};
         QTest::newRow("empty selector, no rules")
-            << QByteArray(R"({"spec":{"podSelector":{}}})") << "<all pods>" << true;
+            << QByteArray(R"({"spec":{"podSelector":{}}})") << "<all pods>" << true << QStringList{"Ingress"};
         QTest::newRow("empty rule lists")
-            << QByteArray(R"({"spec":{"podSelector":{},"ingress":[],"egress":[]}})") << "<all pods>" << true;
+            << QByteArray(R"({"spec":{"podSelector":{},"ingress":[],"egress":[]}})") << "<all pods>" << true
+            << QStringList{"Ingress"};
         QTest::newRow("one rule admitting everything")
-            << QByteArray(R"({"spec":{"podSelector":{},"ingress":[{}]}})") << "<all pods>" << false;
+            << QByteArray(R"({"spec":{"podSelector":{},"ingress":[{}]}})") << "<all pods>" << false
+            << QStringList{"Ingress"};
         QTest::newRow("expressions only")
             << QByteArray(R"({"spec":{"podSelector":{"matchExpressions":[{"key":"a","operator":"Exists"}]}}})")
-            << "<all pods>" << false;
+            << "<all pods>" << false << QStringList{"Ingress"};
         QTest::newRow("labels sorted") << QByteArray(
             R"({"spec":{"podSelector":{"matchLabels":{"tier":"db","app":"x"}}}})")
-                                       << "app=x, tier=db" << false;
+                                       << "app=x, tier=db" << false << QStringList{"Ingress"};
+        // Egress rules alone: the API server adds Egress to the governed kinds, and the rule
+        // allows traffic, so nothing is blocked outright.
+        QTest::newRow("egress rules without types")
+            << QByteArray(R"({"spec":{"podSelector":{},"egress":[{}]}})") << "<all pods>" << false
+            << QStringList{"Ingress", "Egress"};
+        // Rules of a kind the policy does not govern allow nothing: all egress stays blocked.
+        QTest::newRow("egress only, stray ingress rule")
+            << QByteArray(R"({"spec":{"podSelector":{},"policyTypes":["Egress"],"ingress":[{}]}})") << "<all pods>"
+            << true << QStringList{"Egress"};
+        QTest::newRow("ingress only, stray egress rule")
+            << QByteArray(R"({"spec":{"podSelector":{},"policyTypes":["Ingress"],"egress":[{}]}})") << "<all pods>"
+            << true << QStringList{"Ingress"};
+        QTest::newRow("both kinds, an egress rule")
+            << QByteArray(R"({"spec":{"podSelector":{},"policyTypes":["Ingress","Egress"],"egress":[{}]}})")
+            << "<all pods>" << false << QStringList{"Ingress", "Egress"};
     }
 
     void networkPolicies()
@@ -312,9 +332,11 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, selector);
         QFETCH(bool, denyAll);
+        QFETCH(QStringList, types);
         const auto policy = read<NetworkPolicy>(json);
         QCOMPARE(policy.podSelectorText(), selector);
         QCOMPARE(policy.isEmptyRuleSet(), denyAll);
+        QCOMPARE(policy.effectivePolicyTypes(), types);
     }
     void clusterSummary()
     {

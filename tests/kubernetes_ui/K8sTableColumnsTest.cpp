@@ -235,7 +235,7 @@ private slots:
         row(K8sResource::services, "affinity", "None", "None");
         row(K8sResource::pvcs, "capacity", "1Gi", double(1 << 30));
         row(K8sResource::configMaps, "keys", "3", qint64(3));
-        row(K8sResource::ingresses, "tls", "No", 0);
+        row(K8sResource::ingresses, "tls", "\u2014", 0);
         row(K8sResource::ingresses, "paths", "0", qint64(0));
         row(K8sResource::roles, "resources", "2", qint64(2));
         row(K8sResource::roleBindings, "subjects", "User/alice, Group/ops, ServiceAccount/ci",

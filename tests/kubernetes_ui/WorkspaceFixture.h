@@ -13,6 +13,7 @@
 #include "kubernetes/models/Service.h"
 #include "kubernetes/models/StatefulSet.h"
 #include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
@@ -49,6 +50,32 @@ QList<T> fixtureObjects(const QJsonArray &objects)
     if (!list)
         qFatal("fixture objects of %s do not decode", T::kind);
     return list->items;
+}
+
+// One object decoded as the client decodes it; a test object that does not decode is fatal.
+template<class T>
+T decodedObject(const QByteArray &json)
+{
+    auto object = kube::decodeObject<T>(json);
+    if (!object)
+        qFatal("test object does not decode: %s", qPrintable(object.error().description()));
+    return std::move(*object);
+}
+
+// The position of a column in a kind's table.
+inline int kindColumn(K8sResource resource, const QString &id)
+{
+    const auto &columns = K8sKindRegistry::shared().table(resource)->columns;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).id == id)
+            return i;
+    qFatal("no column %s", qPrintable(id));
+}
+
+// "#RRGGBB" in capitals, as the rows' colours are written.
+inline QString hexColor(QRgb color)
+{
+    return QColor::fromRgba(color).name().toUpper();
 }
 
 inline QJsonArray fixtureCluster(const QString &name = QStringLiteral("small-cluster"))

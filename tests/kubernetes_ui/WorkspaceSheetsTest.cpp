@@ -8,6 +8,7 @@
 #include "kubernetes/ui/K8sClusterIssuesPanel.h"
 #include "kubernetes/ui/K8sConnectionDiagnosticsSheet.h"
 #include "kubernetes/ui/K8sCreateButton.h"
+#include "kubernetes/ui/K8sDebugTab.h"
 #include "kubernetes/ui/K8sDrawerPanels.h"
 #include "kubernetes/ui/K8sOperationsToast.h"
 #include "kubernetes/ui/K8sScaleSheet.h"
@@ -415,7 +416,8 @@ private slots:
         QVERIFY(!button->isVisible());
     }
 
-    // The Events tab lists the store's events newest first; Port Forwards the saved forwards.
+    // The drawer's tabs over the workspace's services: the store's events, the operations
+    // of the workspace's service, the running forwards (none here) and the debug log.
     void drawerEventsAndForwards()
     {
         SheetsFixture s;
@@ -425,22 +427,33 @@ private slots:
         drawer->selectTab(K8sDrawerTab::events);
         auto *events = qobject_cast<K8sDrawerEventsPanel *>(drawer->page(K8sDrawerTab::events));
         QVERIFY(events);
-        QCOMPARE(events->list()->topLevelItemCount(), s.f.store.state(s.f.record.id).list<kube::KubeEvent>().size());
+        QCOMPARE(events->list()->rowCount(), s.f.store.state(s.f.record.id).list<kube::KubeEvent>().size());
         QVERIFY(events->list()->isVisible());
         saveShot(*s.view, QStringLiteral("drawer-events"));
 
+        auto *activity = qobject_cast<K8sDrawerActivityPanel *>(drawer->page(K8sDrawerTab::activity));
+        QVERIFY(activity);
+        QVERIFY(activity->showsEmptyState());
+        const QUuid running = s.operations.begin(QStringLiteral("Scale Deployment web \u2192 3"),
+                                                 QStringLiteral("Deployment"), QStringLiteral("web"));
+        s.operations.begin(QStringLiteral("Delete Pod db-0"), QStringLiteral("Pod"), QStringLiteral("db-0"));
+        s.operations.finish(running, QStringLiteral("forbidden"));
+        QCOMPARE(activity->list()->rowCount(), 2);
+        QCOMPARE(activity->list()->rowTexts(0).mid(0, 2), (QStringList{"Delete Pod db-0", "db-0"}));
+        drawer->selectTab(K8sDrawerTab::activity);
+        saveShot(*s.view, QStringLiteral("drawer-activity"));
+
         auto *forwards = qobject_cast<K8sDrawerPortForwardsPanel *>(drawer->page(K8sDrawerTab::portForwards));
         QVERIFY(forwards);
-        QCOMPARE(forwards->list()->topLevelItemCount(), 0);
         const auto added = s.f.forwards.add(s.f.record,
                                             {QStringLiteral("web"), QStringLiteral("18080"), QStringLiteral("80"),
                                              QStringLiteral("shop"), QStringLiteral("service"), QStringLiteral("web")});
         QVERIFY(added);
-        QCOMPARE(forwards->list()->topLevelItemCount(), 1);
-        QCOMPARE(forwards->list()->topLevelItem(0)->text(0), QStringLiteral("Stopped"));
-        QCOMPARE(forwards->list()->topLevelItem(0)->text(2), QStringLiteral("localhost:18080"));
+        // A saved forward that does not run is not listed.
+        QVERIFY(forwards->showsEmptyState());
         drawer->selectTab(K8sDrawerTab::portForwards);
-        saveShot(*s.view, QStringLiteral("drawer-forwards"));
+        saveShot(*s.view, QStringLiteral("drawer-forwards-empty"));
+        QVERIFY(qobject_cast<K8sDebugTab *>(drawer->page(K8sDrawerTab::debug)));
     }
 };
 

@@ -58,7 +58,8 @@ qint64 EndpointSlice::readyEndpointCount() const
     if (!endpoints)
         return 0;
     return std::ranges::count_if(*endpoints, [](const EndpointSliceEndpoint &endpoint) {
-        return endpoint.conditions && endpoint.conditions->ready == true;
+        // The API reads a ready condition that is not given as ready.
+        return !endpoint.conditions || endpoint.conditions->ready.value_or(true);
     });
 }
 

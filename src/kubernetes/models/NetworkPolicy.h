@@ -84,7 +84,18 @@ struct NetworkPolicy {
             return QStringLiteral("<all pods>");
         return labelPairsText(spec->podSelector->matchLabels);
     }
-    // Every pod selected and no rule listed: the policy blocks all traffic.
+    // The kinds of traffic the policy governs: its own list, or, when it gives none, what the
+    // API server fills in: Ingress, and Egress as well when the policy has egress rules.
+    QStringList effectivePolicyTypes() const
+    {
+        if (spec && spec->policyTypes && !spec->policyTypes->isEmpty())
+            return *spec->policyTypes;
+        if (spec && spec->egress && !spec->egress->isEmpty())
+            return {QStringLiteral("Ingress"), QStringLiteral("Egress")};
+        return {QStringLiteral("Ingress")};
+    }
+    // Every pod selected and no rule for any kind of traffic the policy governs: all of that
+    // traffic is blocked. Rules of a kind the policy does not govern allow nothing.
     bool isEmptyRuleSet() const
     {
         if (!spec)
@@ -92,8 +103,12 @@ struct NetworkPolicy {
         const bool emptySelector = !spec->podSelector
             || ((!spec->podSelector->matchLabels || spec->podSelector->matchLabels->isEmpty())
                 && (!spec->podSelector->matchExpressions || spec->podSelector->matchExpressions->isEmpty()));
-        return emptySelector && (!spec->ingress || spec->ingress->isEmpty())
-            && (!spec->egress || spec->egress->isEmpty());
+        if (!emptySelector)
+            return false;
+        const QStringList types = effectivePolicyTypes();
+        const bool ingressRules = types.contains(u"Ingress") && spec->ingress && !spec->ingress->isEmpty();
+        const bool egressRules = types.contains(u"Egress") && spec->egress && !spec->egress->isEmpty();
+        return !ingressRules && !egressRules;
     }
 
     static constexpr auto fields()

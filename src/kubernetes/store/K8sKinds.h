@@ -23,17 +23,17 @@ K8sKindDescriptor pdbsKind();
 K8sKindDescriptor resourceQuotasKind();
 K8sKindDescriptor limitRangesKind();
 K8sKindDescriptor replicationControllersKind();
-// Kinds shown by name, namespace and age, one file per API group (CoreKinds.cpp, StorageKinds.cpp,
-// NetworkingKinds.cpp, RbacKinds.cpp, SchedulingKinds.cpp, ControlKinds.cpp).
-K8sKindDescriptor configMapsKind();
-K8sKindDescriptor secretsKind();
-K8sKindDescriptor pvsKind();
-K8sKindDescriptor namespacesKind();
 K8sKindDescriptor ingressesKind();
 K8sKindDescriptor ingressClassesKind();
 K8sKindDescriptor endpointsKind();
 K8sKindDescriptor endpointSlicesKind();
 K8sKindDescriptor networkPoliciesKind();
+// Kinds shown by name, namespace and age, one file per API group (CoreKinds.cpp, StorageKinds.cpp,
+// RbacKinds.cpp, SchedulingKinds.cpp, ControlKinds.cpp).
+K8sKindDescriptor configMapsKind();
+K8sKindDescriptor secretsKind();
+K8sKindDescriptor pvsKind();
+K8sKindDescriptor namespacesKind();
 K8sKindDescriptor pvcsKind();
 K8sKindDescriptor serviceAccountsKind();
 K8sKindDescriptor rolesKind();

@@ -18,14 +18,17 @@ struct K8sCellStyle {
     Weight weight = medium;
     // The text is the namespace link (drawn in the link colour).
     bool isLink = false;
+    // A text too long for its cell loses its middle rather than its end (hosts, addresses).
+    bool elideMiddle = false;
 
     friend bool operator==(const K8sCellStyle &, const K8sCellStyle &) = default;
 };
 
 // One piece of a cell drawn from several pieces side by side: a text in its own colour, or
-// a chip (a tinted label on a tinted rounded rectangle), or a capsule badge.
+// a chip (a tinted label on a tinted rounded rectangle), or a capsule badge, or a type chip
+// (a larger chip with a border), or a symbol (`text` names it, `size` is its type size).
 struct K8sCellRun {
-    enum Form : quint8 { plain, chip, badge };
+    enum Form : quint8 { plain, chip, badge, outlined, symbol };
     QString text;
     QRgb color = 0;
     quint8 opacity = 100;

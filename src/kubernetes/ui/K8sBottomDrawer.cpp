@@ -3,6 +3,7 @@
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/K8sDebugTab.h"
 #include "kubernetes/ui/K8sDrawerPanels.h"
 #include "kubernetes/ui/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sApiPaths.h"
@@ -119,7 +120,11 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     logsPage->addWidget(m_logView);
 
     // In tab order.
-    m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("bolt.fill"), QStringLiteral("No recent activity"), m_pages));
+    if (m_services.operations)
+        m_pages->addWidget(new K8sDrawerActivityPanel(*m_services.operations, m_pages));
+    else
+        m_pages->addWidget(
+            k8sDrawerEmptyState(QStringLiteral("bolt"), QStringLiteral("No recent operations"), m_pages));
     m_pages->addWidget(logsPage);
     m_pages->addWidget(
         k8sDrawerEmptyState(QStringLiteral("terminal"), QStringLiteral("Select a pod to open a shell"), m_pages));
@@ -129,12 +134,13 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
         m_pages->addWidget(new K8sDrawerEventsPanel(*m_services.store, m_clusterId, m_pages));
     else
         m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("bell.fill"), QStringLiteral("No events"), m_pages));
-    if (m_services.portForwards)
-        m_pages->addWidget(new K8sDrawerPortForwardsPanel(*m_services.portForwards, m_clusterId, m_pages));
+    if (m_services.portForwards && m_services.store)
+        m_pages->addWidget(
+            new K8sDrawerPortForwardsPanel(*m_services.portForwards, *m_services.store, m_services.openUrl, m_pages));
     else
         m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("arrow.left.arrow.right"),
                                                QStringLiteral("No active port forwards"), m_pages));
-    m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("ant.fill"), QStringLiteral("No debug entries"), m_pages));
+    m_pages->addWidget(new K8sDebugTab(m_services.debugLog ? *m_services.debugLog : K8sDebugLog::shared(), m_pages));
     column->addWidget(m_pages, 1);
 
     connect(m_tabs, &QButtonGroup::idClicked, this, [this](int id) { selectTab(K8sDrawerTab(id)); });

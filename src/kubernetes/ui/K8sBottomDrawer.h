@@ -15,7 +15,9 @@ class QStackedWidget;
 
 namespace obre {
 
+class K8sDebugLog;
 class K8sInspectorStore;
+class K8sOperations;
 class K8sLogStreamer;
 class KubernetesPortForwardManager;
 class KubernetesAPIClient;
@@ -61,6 +63,11 @@ public:
         std::function<bool(const QUuid &clusterId)> isProduction;
         // The tab and height the drawer starts from and keeps; the drawer's own when null.
         K8sDrawerState *state = nullptr;
+        // The cluster operations of every cluster (Activity) and the debug log (Debug).
+        K8sOperations *operations = nullptr;
+        K8sDebugLog *debugLog = nullptr;
+        // Opens an address in the user's browser; the desktop's handler when empty.
+        std::function<void(const QUrl &)> openUrl;
     };
 
     K8sBottomDrawer(const QUuid &clusterId, Services services, QWidget *parent = nullptr);

@@ -18,7 +18,9 @@ public:
 
     void drawText(QPainter &painter, const QRect &rect, const QString &text, const K8sCellStyle &style,
                   Qt::Alignment alignment) const;
-    void drawRuns(QPainter &painter, const QRect &rect, const QList<K8sCellRun> &runs, const K8sCellStyle &style) const;
+    // Runs start at the leading edge, or are centred as a group when `alignment` says so.
+    void drawRuns(QPainter &painter, const QRect &rect, const QList<K8sCellRun> &runs, const K8sCellStyle &style,
+                  Qt::Alignment alignment = Qt::AlignLeft) const;
     // A bar of the fraction of capacity and its percentage, in the bar's colour.
     void drawUsageBar(QPainter &painter, const QRect &rect, double fraction) const;
     void drawDot(QPainter &painter, const QRectF &rect, const QColor &color) const;

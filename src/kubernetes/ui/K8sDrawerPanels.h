@@ -1,46 +1,98 @@
 #pragma once
 
+#include <QScrollArea>
+#include <QUrl>
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
+
 class QStackedWidget;
-class QTreeWidget;
+class QVBoxLayout;
 
 namespace obre {
 
+class K8sOperations;
 class KubernetesPortForwardManager;
 class KubernetesStore;
 
-// The drawer's Events tab: the cluster's events, newest first, warnings tinted.
+// The list of a drawer tab: rows one under another, each followed by a faint divider.
+class K8sDrawerList : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit K8sDrawerList(QWidget *parent = nullptr);
+    // Replaces the rows (the list takes them).
+    void setRows(const QList<QWidget *> &rows);
+    int rowCount() const { return int(m_rows.size()); }
+    QWidget *row(int index) const { return m_rows.value(index); }
+    // The texts a row shows, left to right (for tests and accessibility).
+    QStringList rowTexts(int index) const;
+
+private:
+    QWidget *m_content;
+    QVBoxLayout *m_column;
+    QList<QWidget *> m_rows;
+};
+
+// The drawer's Events tab: the newest 100 events of the cluster, one line each with a
+// severity dot, the object, the reason, the message and the age.
 class K8sDrawerEventsPanel : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int maxShown = 100;
+
     K8sDrawerEventsPanel(KubernetesStore &store, const QUuid &clusterId, QWidget *parent = nullptr);
-    QTreeWidget *list() const { return m_list; }
+    K8sDrawerList *list() const { return m_list; }
+    bool showsEmptyState() const;
     void reload();
 
 private:
     KubernetesStore &m_store;
     QUuid m_clusterId;
     QStackedWidget *m_faces;
-    QTreeWidget *m_list;
+    K8sDrawerList *m_list;
     bool m_reloadPending = false;
 };
 
-// The drawer's Port Forwards tab: the cluster's saved forwards and whether each runs.
+// The drawer's Activity tab: the cluster operations of every cluster, newest first, each
+// with a spinner while it runs and a green or red dot once it ended.
+class K8sDrawerActivityPanel : public QWidget {
+    Q_OBJECT
+public:
+    K8sDrawerActivityPanel(K8sOperations &operations, QWidget *parent = nullptr);
+    K8sDrawerList *list() const { return m_list; }
+    bool showsEmptyState() const;
+    void reload();
+
+private:
+    K8sOperations &m_operations;
+    QStackedWidget *m_faces;
+    K8sDrawerList *m_list;
+};
+
+// The drawer's Port Forwards tab: the running kubectl forwards of every cluster, each with
+// its local address, a button that opens it in the browser and one that stops it.
 class K8sDrawerPortForwardsPanel : public QWidget {
     Q_OBJECT
 public:
-    K8sDrawerPortForwardsPanel(KubernetesPortForwardManager &forwards, const QUuid &clusterId, QWidget *parent = nullptr);
-    QTreeWidget *list() const { return m_list; }
+    using OpenUrl = std::function<void(const QUrl &)>;
+    // `openUrl` opens an address in the user's browser (the desktop's handler when empty).
+    K8sDrawerPortForwardsPanel(KubernetesPortForwardManager &forwards, KubernetesStore &store, OpenUrl openUrl = {},
+                               QWidget *parent = nullptr);
+    K8sDrawerList *list() const { return m_list; }
+    bool showsEmptyState() const;
     void reload();
 
 private:
     KubernetesPortForwardManager &m_forwards;
-    QUuid m_clusterId;
+    KubernetesStore &m_store;
+    OpenUrl m_openUrl;
     QStackedWidget *m_faces;
-    QTreeWidget *m_list;
+    K8sDrawerList *m_list;
 };
+
+// The thin dark scroll bars of the drawer's lists.
+QString k8sDrawerScrollBarStyle();
 
 // The empty face of a drawer tab: an icon over a line of text, centred.
 QWidget *k8sDrawerEmptyState(const QString &symbol, const QString &message, QWidget *parent);

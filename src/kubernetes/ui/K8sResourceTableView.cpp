@@ -9,11 +9,13 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace obre {
@@ -82,11 +84,19 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         text = row.texts.value(logical);
     }
     if (const K8sCellExtra *extra = row.extraAt(logical); extra && !extra->runs.isEmpty()) {
-        m_cells->drawRuns(*painter, content, extra->runs, style);
+        m_cells->drawRuns(*painter, content, extra->runs, style, column.alignment);
         painter->restore();
         return;
     }
     m_cells->drawText(*painter, content, text, style, column.alignment);
+    if (style.isLink && index == m_hoveredLink) {
+        const auto &type = m_cells->type(style.size, style.weight);
+        const int width = std::min(type.metrics.horizontalAdvance(text), content.width());
+        const int x = column.alignment & Qt::AlignRight ? content.right() - width : content.left();
+        const int y = content.center().y() + type.metrics.ascent() / 2 + 2;
+        painter->setPen(QPen(QColor::fromRgba(style.color), 1));
+        painter->drawLine(x, y, x + width, y);
+    }
     painter->restore();
 }
 
@@ -111,7 +121,9 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     setHorizontalHeader(m_header);
     m_proxy->setSourceModel(model);
     setModel(m_proxy);
-    setItemDelegate(new K8sRowDelegate(*m_header, m_perf, this));
+    m_delegate = new K8sRowDelegate(*m_header, m_perf, this);
+    setItemDelegate(m_delegate);
+    viewport()->setMouseTracking(true);
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setShowGrid(false);
@@ -161,6 +173,10 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &K8sResourceTableView::updateEmptyState);
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &K8sResourceTableView::updateEmptyState);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (isLinkCell(index)) {
+            emit namespaceActivated(m_rows->rowAt(m_proxy->mapToSource(index).row()).namespaceName);
+            return;
+        }
         const QString uid = uidAt(index.row());
         if (!uid.isEmpty())
             emit rowActivated(uid);
@@ -173,6 +189,43 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
         emit rowMenuRequested(uidAt(index.row()), viewport()->mapToGlobal(pos));
     });
     updateEmptyState();
+}
+
+bool K8sResourceTableView::isLinkCell(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return false;
+    const K8sRow &row = m_rows->rowAt(m_proxy->mapToSource(index).row());
+    return index.column() < row.styles.size() && row.styles.at(index.column()).isLink && !row.namespaceName.isEmpty();
+}
+
+void K8sResourceTableView::hoverLink(const QModelIndex &index)
+{
+    const QModelIndex link = isLinkCell(index) ? index : QModelIndex();
+    if (link == m_delegate->hoveredLink())
+        return;
+    const QModelIndex before = m_delegate->hoveredLink();
+    m_delegate->setHoveredLink(link);
+    if (before.isValid())
+        update(before);
+    if (link.isValid()) {
+        update(link);
+        viewport()->setCursor(Qt::PointingHandCursor);
+    } else {
+        viewport()->unsetCursor();
+    }
+}
+
+void K8sResourceTableView::mouseMoveEvent(QMouseEvent *event)
+{
+    QTableView::mouseMoveEvent(event);
+    hoverLink(indexAt(event->position().toPoint()));
+}
+
+void K8sResourceTableView::leaveEvent(QEvent *event)
+{
+    QTableView::leaveEvent(event);
+    hoverLink({});
 }
 
 QString K8sResourceTableView::uidAt(int proxyRow) const

@@ -28,9 +28,13 @@ public:
     K8sRowDelegate(const K8sTableHeader &header, K8sPerfMonitor *perf, QObject *parent = nullptr);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The link cell under the pointer, drawn underlined.
+    void setHoveredLink(const QModelIndex &index) { m_hoveredLink = index; }
+    const QPersistentModelIndex &hoveredLink() const { return m_hoveredLink; }
 
 private:
     const K8sTableHeader &m_header;
+    QPersistentModelIndex m_hoveredLink;
     K8sPerfMonitor *m_perf;
     // Made with the view's font on the first paint.
     mutable std::optional<K8sCellPainter> m_cells;
@@ -61,19 +65,27 @@ public:
 
 signals:
     void rowActivated(const QString &uid);
+    // A click on the namespace link of a row.
+    void namespaceActivated(const QString &namespaceName);
     void rowMenuRequested(const QString &uid, const QPoint &globalPos);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void updateEmptyState();
+    // Whether a cell is a row's namespace link.
+    bool isLinkCell(const QModelIndex &index) const;
+    void hoverLink(const QModelIndex &index);
     // Sorts the proxy by the layout's sort column; a column that does not sort keeps the
     // arrival order.
     void applySort();
 
     K8sResourceTableModel *m_rows;
     K8sResourceFilterProxy *m_proxy;
+    K8sRowDelegate *m_delegate = nullptr;
     K8sColumnLayout &m_layout;
     K8sPerfMonitor *m_perf;
     K8sTableHeader *m_header;

@@ -8,6 +8,7 @@
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/workspace/K8sNavigation.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/K8sBottomDrawer.h"
 #include "kubernetes/ui/K8sClusterIssuesPanel.h"
@@ -133,6 +134,14 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     body->addLayout(content, 1);
     column->addWidget(m_body, 1);
 
+    if (m_services.inspector) {
+        m_navigator = new K8sNavigator(*m_services.store, *m_services.inspector, this);
+        connect(m_navigator, &K8sNavigator::revealInspector, this, [this] {
+            if (m_services.showInspector)
+                m_services.showInspector();
+        });
+    }
+
     if (m_services.portForwards) {
         KubernetesPortForwardManager *forwards = m_services.portForwards;
         m_state->portForwardCount = [forwards, clusterId] { return forwards->forwards(clusterId).size(); };
@@ -211,6 +220,11 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
             kindPage->setMetrics(&m_services.metrics->cluster(m_state->clusterId()));
         connect(kindPage->table(), &K8sResourceTableView::rowActivated, this,
                 [this, resource](const QString &id) { openInInspector(resource, id); });
+        connect(kindPage->table(), &K8sResourceTableView::namespaceActivated, this,
+                [this](const QString &namespaceName) {
+                    if (m_navigator)
+                        m_navigator->openNamespaceReference(namespaceName, m_state->clusterId());
+                });
         connect(kindPage->table(), &K8sResourceTableView::rowMenuRequested, this,
                 [this, resource](const QString &id, const QPoint &at) { showRowMenu(resource, id, at); });
         auto *ellipsis = new K8sRowEllipsis(kindPage->table());
@@ -480,6 +494,7 @@ void KubernetesClusterWorkspaceView::updateDrawer()
         return record && record->environmentId == EnvironmentID::prod;
     };
     services.state = m_services.drawerState ? m_services.drawerState : &m_ownDrawerState;
+    services.operations = m_services.operations;
     m_drawer = new K8sBottomDrawer(m_state->clusterId(), std::move(services), m_body);
     m_drawer->setFixedHeight(int(m_drawer->state().height));
     connect(m_drawer, &K8sBottomDrawer::heightChanged, this,

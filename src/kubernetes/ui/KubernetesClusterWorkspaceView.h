@@ -27,6 +27,7 @@ class K8sOperations;
 class K8sPerfMonitor;
 class KubernetesMetricsEngine;
 class K8sOperationsToast;
+class K8sNavigator;
 class K8sScaleSheet;
 class KubernetesIssueList;
 class K8sCommandPalette;
@@ -95,6 +96,9 @@ public:
 
     // Makes the object of a row the inspected one and shows the inspector.
     void openInInspector(K8sResource resource, const QString &id);
+    // Opens the objects that links name (namespace, node, owner, ...) in this workspace's
+    // inspector; its `revealInspector` shows the inspector. Null without an inspector.
+    K8sNavigator *navigator() const { return m_navigator; }
 
     void togglePalette();
     void openNamespacePicker();
@@ -155,6 +159,7 @@ private:
     QPointer<K8sScaleSheet> m_scaleSheet;
     QPointer<K8sConnectionDiagnosticsSheet> m_diagnosticsSheet;
     K8sOperationsToast *m_toast = nullptr;
+    K8sNavigator *m_navigator = nullptr;
     K8sCreateButton *m_createButton = nullptr;
     K8sDrawerState m_ownDrawerState;
 };

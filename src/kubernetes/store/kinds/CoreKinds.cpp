@@ -1,5 +1,4 @@
 #include "kubernetes/models/ConfigMap.h"
-#include "kubernetes/models/Endpoints.h"
 #include "kubernetes/models/KubeNamespace.h"
 #include "kubernetes/models/Secret.h"
 #include "kubernetes/models/ServiceAccount.h"
@@ -97,32 +96,6 @@ K8sKindDescriptor namespacesKind()
               figureCell(kinds::column("limitRanges", "LIMITS", 56, 44), K8sUsageFigure::namespaceLimitRanges),
               figureCell(kinds::column("quota", "QUOTA", 70, 56), K8sUsageFigure::namespaceQuota),
               kinds::ageCell<kube::KubeNamespace>()})});
-}
-
-K8sKindDescriptor endpointsKind()
-{
-    return describeKind<kube::Endpoints>(
-        {.resource = K8sResource::endpoints,
-         .api = {{}, QStringLiteral("v1"), QStringLiteral("endpoints")},
-         .logName = QStringLiteral("endpoints"),
-         .tier = K8sRefreshTier::further,
-         .editsInYaml = true,
-         .table = K8sKindTable::cells<kube::Endpoints>(
-             QStringLiteral("endpoints"), QStringLiteral("No Endpoints found"), K8sFilterRule::namespaceAndSearch,
-             {kinds::nameCell<kube::Endpoints>(), kinds::namespaceCell<kube::Endpoints>(),
-              {kinds::column("endpoints", "ENDPOINTS", 220, 100),
-               +[](K8sRow &row, const kube::Endpoints &endpoints, const QDateTime &) {
-                   kinds::add(row, endpoints.addressSummary());
-               }},
-              {kinds::column("ports", "PORTS", 110, 60),
-               +[](K8sRow &row, const kube::Endpoints &endpoints, const QDateTime &) {
-                   kinds::add(row, endpoints.portSummary());
-               }},
-              {kinds::column("ready", "READY", 70, 54),
-               +[](K8sRow &row, const kube::Endpoints &endpoints, const QDateTime &) {
-                   kinds::addCount(row, endpoints.addressList().size());
-               }},
-              kinds::ageCell<kube::Endpoints>()})});
 }
 
 K8sKindDescriptor serviceAccountsKind()

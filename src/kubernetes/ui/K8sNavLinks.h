@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+
+namespace obre {
+
+class K8sNavigator;
+class KubernetesStore;
+
+// A name drawn as a link: its tint, underlined while the pointer is over it, a pointing hand,
+// and `activated` on a click. A link that is not live is greyed and ignores the pointer.
+class K8sLinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    K8sLinkLabel(const QString &text, const QColor &tint, QWidget *parent = nullptr);
+
+    bool isLive() const { return m_live; }
+    void setLive(bool live, const QColor &deadColor = {});
+    bool isHovered() const { return m_hovered; }
+
+signals:
+    void activated();
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void restyle();
+
+    QColor m_tint;
+    QColor m_dead;
+    bool m_live = true;
+    bool m_hovered = false;
+};
+
+// An inspector row whose value names another object: the label in its 110-wide column, the
+// value as a link that calls `onTap`. Only the value reacts to the pointer.
+class InspNavRow : public QWidget {
+    Q_OBJECT
+public:
+    InspNavRow(const QString &label, const QString &value, const QColor &tint, std::function<void()> onTap,
+               QWidget *parent = nullptr);
+    QLabel *labelPart() const { return m_label; }
+    K8sLinkLabel *valuePart() const { return m_value; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_label;
+    K8sLinkLabel *m_value;
+};
+
+// A namespace inside an inspector: opens the namespace; its menu copies the name or opens it.
+class NamespaceLink : public K8sLinkLabel {
+    Q_OBJECT
+public:
+    NamespaceLink(const QString &namespaceName, const QUuid &clusterId, K8sNavigator &navigator,
+                  QWidget *parent = nullptr);
+    // "Copy Namespace" and "View Namespace", as the context menu offers them.
+    QList<QAction *> menuActions() const { return actions(); }
+};
+
+// A node name inside an inspector: a link while the cluster's live state lists the node,
+// greyed with a note otherwise; it follows the node list as it changes.
+class NodeLink : public K8sLinkLabel {
+    Q_OBJECT
+public:
+    NodeLink(const QString &nodeName, const QUuid &clusterId, K8sNavigator &navigator, KubernetesStore &store,
+             QWidget *parent = nullptr);
+    void refresh();
+
+private:
+    QString m_nodeName;
+    QUuid m_clusterId;
+    K8sNavigator &m_navigator;
+};
+
+} // namespace obre

@@ -1,0 +1,215 @@
+#include "RunProgram.h"
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+#include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/ui/K8sDebugTab.h"
+#include "kubernetes/ui/K8sDrawerPanels.h"
+#include "kubernetes/workspace/K8sOperations.h"
+#include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "logging/AuditLogStore.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimeZone>
+#include <QToolButton>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace drawertest {
+
+// Listens where it is told and says so, as kubectl does, until it is stopped.
+constexpr const char *listeningKubectl = R"PY(#!/usr/bin/env python3
+import socket, sys, time
+local, remote = sys.argv[-1].split(":")
+server = socket.socket()
+server.bind(("127.0.0.1", int(local)))
+server.listen(4)
+print("Forwarding from 127.0.0.1:%s -> %s" % (local, remote), flush=True)
+while True:
+    time.sleep(1)
+)PY";
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QJsonObject eventJson(const char *type, const char *name)
+{
+    return QJsonObject{{QStringLiteral("kind"), QStringLiteral("Event")},
+                       {QStringLiteral("type"), QLatin1StringView(type)},
+                       {QStringLiteral("reason"), QStringLiteral("Pulled")},
+                       {QStringLiteral("involvedObject"), QJsonObject{{QStringLiteral("name"), QLatin1StringView(name)}}}};
+}
+
+
+// The drawer's Events, Activity, Port Forwards and Debug tabs.
+class DrawerPanelsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private slots:
+    // The newest 100 events, newest first, one line each; "No events" without any.
+    void eventsPanel()
+    {
+        WorkspaceFixture f;
+        // 150 events seven seconds apart, in arrival order oldest first.
+        QJsonArray timed;
+        for (int i = 0; i < 150; ++i) {
+            QJsonObject e = eventJson(i % 2 ? "Warning" : "Normal", "web-1");
+            e[QStringLiteral("metadata")] = QJsonObject{{QStringLiteral("name"), QStringLiteral("e%1").arg(i)},
+                                                        {QStringLiteral("uid"), QStringLiteral("ev-%1").arg(i)}};
+            e[QStringLiteral("lastTimestamp")] =
+                QDateTime(QDate(2026, 12, 1), QTime(8, 0), QTimeZone::utc()).addSecs(i * 7).toString(Qt::ISODate);
+            e[QStringLiteral("message")] = QStringLiteral("event %1\nsecond line").arg(i);
+            timed.append(e);
+        }
+        f.store.mergeListing(f.record.id, fixtureObjects<kube::KubeEvent>(timed));
+        K8sDrawerEventsPanel panel(f.store, f.record.id);
+        QCOMPARE(panel.list()->rowCount(), K8sDrawerEventsPanel::maxShown);
+        const QStringList newest = panel.list()->rowTexts(0);
+        QCOMPARE(newest.value(0), "web-1");
+        QCOMPARE(newest.value(1), "Pulled");
+        QCOMPARE(newest.value(2), "event 149\nsecond line"); // drawn on one line
+        QCOMPARE(panel.list()->rowTexts(99).value(2), "event 50\nsecond line");
+
+        K8sDrawerEventsPanel none(f.store, QUuid::createUuid());
+        QVERIFY(none.showsEmptyState());
+        QCOMPARE(none.findChild<QLabel *>(QStringLiteral("K8sDrawerEmptyText"))->text(), "No events");
+    }
+
+    // Every cluster's operations, newest first, until the service drops them.
+    void activityPanel()
+    {
+        K8sOperations operations;
+        operations.setLingerMs(0);
+        K8sDrawerActivityPanel panel(operations);
+        QVERIFY(panel.showsEmptyState());
+        QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("K8sDrawerEmptyText"))->text(), "No recent operations");
+        const QUuid first = operations.begin(QStringLiteral("Cordon node-a"), QStringLiteral("Node"),
+                                             QStringLiteral("node-a"));
+        const QUuid second =
+            operations.begin(QStringLiteral("Delete Pod db-0"), QStringLiteral("Pod"), QStringLiteral("db-0"));
+        QCOMPARE(panel.list()->rowCount(), 2);
+        QCOMPARE(panel.list()->rowTexts(0).mid(0, 2), (QStringList{"Delete Pod db-0", "db-0"}));
+        operations.finish(second, QStringLiteral("pods \"db-0\" is forbidden"));
+        // The failure shows as its colour only.
+        QVERIFY(!panel.list()->rowTexts(0).join(u' ').contains(u"forbidden"));
+        operations.finish(first);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.list()->rowCount(), 1, hang);
+        operations.remove(second);
+        QVERIFY(panel.showsEmptyState());
+    }
+
+    // A running forward of any cluster is listed with its address; the open button opens
+    // the IPv4 loopback address and the stop button ends it, leaving the empty state.
+    void portForwardsPanel()
+    {
+        QVERIFY(writeExecutable(m_folder.filePath(QStringLiteral("kubectl")), listeningKubectl));
+        QFile snapshot(m_folder.filePath(QStringLiteral("snapshot.yaml")));
+        QVERIFY(snapshot.open(QIODevice::WriteOnly));
+        snapshot.close();
+        WorkspaceFixture f;
+        UserDefaults defaults(m_folder.filePath(QStringLiteral("defaults.ini")));
+        AuditLogStore audit(std::nullopt, defaults);
+        KubernetesPortForwardManager::Environment environment(
+            [this](const QUuid &) { return std::optional(m_folder.filePath(QStringLiteral("snapshot.yaml"))); },
+            [this] { return std::optional(m_folder.filePath(QStringLiteral("kubectl"))); });
+        environment.audit = &audit;
+        KubernetesPortForwardManager manager(f.store, environment);
+        QList<QUrl> opened;
+        K8sDrawerPortForwardsPanel panel(manager, f.store, [&](const QUrl &url) { opened << url; });
+        QVERIFY(panel.showsEmptyState());
+        QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("K8sDrawerEmptyText"))->text(), "No active port forwards");
+
+        const int port = freePort();
+        const auto forward = manager.add(f.record, {QString(), QString::number(port), QStringLiteral("80"),
+                                                    QStringLiteral("shop"), QStringLiteral("service"),
+                                                    QStringLiteral("web")});
+        QVERIFY(forward);
+        QVERIFY(panel.showsEmptyState()); // saved, not running
+        QVERIFY(manager.start(forward->id, f.record.contextName));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.showsEmptyState(), hang);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.list()->rowTexts(0).value(1), QStringLiteral("localhost:%1").arg(port), hang);
+        const QStringList texts = panel.list()->rowTexts(0);
+        // An empty label shows the target's name.
+        QCOMPARE(texts.value(0), forward->label.isEmpty() ? QStringLiteral("web") : forward->label);
+        QCOMPARE(texts.value(2), "\u2192 80");
+        panel.resize(700, 200);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        saveShot(panel, QStringLiteral("drawer-forwards-running"));
+
+        auto *open = panel.list()->row(0)->findChild<QToolButton *>(QStringLiteral("K8sForwardOpen"));
+        QVERIFY(open);
+        QCOMPARE(open->toolTip(), "Open in browser");
+        open->click();
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port))});
+        panel.list()->row(0)->findChild<QToolButton *>(QStringLiteral("K8sForwardStop"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.showsEmptyState(), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.isRunning(forward->id), hang);
+    }
+
+    // The level chips and the text filter apply together; Clear empties the shared log for
+    // every tab; the clear-search button shows only with a search.
+    void debugTab()
+    {
+        K8sDebugLog log;
+        log.log(QStringLiteral("GET /api/v1/pods 200"));
+        log.log(QStringLiteral("watch pods: read timeout, restarting"), K8sDebugLog::Level::warn);
+        log.log(QStringLiteral("list nodes failed: Timeout"), K8sDebugLog::Level::error);
+        log.log(QStringLiteral("list services failed: 403"), K8sDebugLog::Level::error);
+        K8sDebugTab tab(log);
+        K8sDebugTab other(log);
+        QCOMPARE(tab.shown().size(), 4);
+        tab.setFilterLevel(K8sDebugLog::Level::warn);
+        QCOMPARE(tab.shown().size(), 1);
+        tab.levelChip(K8sDebugLog::Level::error)->click();
+        QCOMPARE(tab.shown().size(), 2);
+        QVERIFY(!tab.clearSearchButton()->isVisibleTo(&tab));
+        tab.searchField()->setText(QStringLiteral("TIMEOUT"));
+        QVERIFY(tab.clearSearchButton()->isVisibleTo(&tab));
+        QCOMPARE(tab.shown().size(), 1);
+        QCOMPARE(tab.shown().first().message, "list nodes failed: Timeout");
+        tab.levelChip(std::nullopt)->click();
+        QCOMPARE(tab.shown().size(), 2);
+        tab.resize(700, 200);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        saveShot(tab, QStringLiteral("drawer-debug-filtered"));
+        tab.clearSearchButton()->click();
+        QCOMPARE(tab.searchField()->text(), QString());
+        QVERIFY(!tab.clearSearchButton()->isVisibleTo(&tab));
+        tab.levelChip(std::nullopt)->click();
+        QCOMPARE(tab.shown().size(), 4);
+        QVERIFY(tab.lines()->toPlainText().contains(u"GET /api/v1/pods 200"));
+        saveShot(tab, QStringLiteral("drawer-debug"));
+
+        tab.clearButton()->click();
+        QVERIFY(log.entries().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(other.shown().size(), 0, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.shown().size(), 0, hang);
+        log.log(QStringLiteral("after clear"));
+        QTRY_COMPARE_WITH_TIMEOUT(tab.shown().size(), 1, hang);
+
+        // The filter itself: exact level, case-insensitive search of the message only.
+        const QList<K8sDebugLog::Entry> entries{{QUuid::createUuid(), {}, K8sDebugLog::Level::info, QStringLiteral("a")},
+                                                {QUuid::createUuid(), {}, K8sDebugLog::Level::error, QStringLiteral("warn")}};
+        QCOMPARE(k8sDebugFilter(entries, K8sDebugLog::Level::warn, QString()).size(), 0);
+        QCOMPARE(k8sDebugFilter(entries, std::nullopt, QStringLiteral("WARN")).size(), 1);
+        QCOMPARE(k8sDebugFilter(entries, std::nullopt, QStringLiteral(" a")).size(), 0); // not trimmed
+    }
+};
+
+} // namespace drawertest
+
+using drawertest::DrawerPanelsTest;
+OBRE_TEST(DrawerPanelsTest)
+#include "DrawerPanelsTest.moc"

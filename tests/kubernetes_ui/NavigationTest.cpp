@@ -1,0 +1,243 @@
+#include "TestRegistry.h"
+#include "WorkspaceFixture.h"
+#include "kubernetes/models/ClusterRole.h"
+#include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/models/Role.h"
+#include "kubernetes/ui/K8sKindPage.h"
+#include "kubernetes/ui/K8sNavLinks.h"
+#include "kubernetes/ui/K8sResourceTableView.h"
+#include "kubernetes/workspace/ConfigMapInspectorState.h"
+#include "kubernetes/workspace/K8sNavigation.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QTest>
+
+using namespace obre;
+using namespace obre::test;
+
+namespace navtest {
+
+// The small cluster with a few objects whose names repeat across kinds and namespaces.
+struct NavFixture {
+    WorkspaceFixture f;
+    NavFixture()
+    {
+        f.store.mergeListing(f.record.id,
+                             QList<kube::Pod>{decodedObject<kube::Pod>(R"({"metadata":{"name":"loose","uid":"p-loose"}})"),
+                                              decodedObject<kube::Pod>(R"({"metadata":{"name":"twin","namespace":"shop",
+                                                                   "uid":"p-twin-1"}})"),
+                                              decodedObject<kube::Pod>(R"({"metadata":{"name":"twin","namespace":"shop",
+                                                                   "uid":"p-twin-2"}})")});
+        f.store.mergeListing(f.record.id, QList<kube::Role>{decodedObject<kube::Role>(
+                                              R"({"metadata":{"name":"reader","namespace":"shop","uid":"r1"}})")});
+        f.store.mergeListing(f.record.id, QList<kube::ClusterRole>{decodedObject<kube::ClusterRole>(
+                                              R"({"metadata":{"name":"admin","uid":"cr1"}})")});
+    }
+    const KubernetesClusterRuntimeState &state() const { return f.store.state(f.record.id); }
+    QString idOf(const std::optional<K8sInspectedObject> &found) const { return found ? found->id : QString(); }
+};
+
+void addNode(NavFixture &n, const char *name)
+{
+    QList<kube::Node> nodes;
+    for (const kube::Node &node : n.state().list<kube::Node>())
+        nodes.append(node);
+    nodes.append(decodedObject<kube::Node>(QByteArray(R"({"metadata":{"name":")") + name + R"("}})"));
+    n.f.store.mergeListing(n.f.record.id, nodes);
+}
+
+
+// Links resolve in the live state of their cluster and open only what is there.
+class NavigationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Which object a reference leads to: found, unknown, another namespace, another case.
+    void resolution()
+    {
+        NavFixture n;
+        const QUuid id = n.f.record.id;
+        const auto &state = n.state();
+        const auto shopNamespace = k8sref::namespaceNamed(state, id, QStringLiteral("shop"));
+        QVERIFY(shopNamespace);
+        QCOMPARE(shopNamespace->resource, K8sResource::namespaces);
+        QCOMPARE(shopNamespace->clusterId, id);
+        // An unknown namespace opens nothing (no made-up namespace).
+        QVERIFY(!k8sref::namespaceNamed(state, id, QStringLiteral("ghost")));
+        QVERIFY(!k8sref::namespaceNamed(state, id, QString()));
+        QVERIFY(k8sref::nodeNamed(state, id, QStringLiteral("node-a")));
+        QVERIFY(!k8sref::nodeNamed(state, id, QStringLiteral("NODE-A")));
+        // A cluster without state resolves nothing.
+        QVERIFY(!k8sref::nodeNamed(n.f.store.state(QUuid::createUuid()), id, QStringLiteral("node-a")));
+
+        // A pod without a namespace lives in "default".
+        QCOMPARE(n.idOf(k8sref::owner(state, id, QStringLiteral("Pod"), QStringLiteral("loose"),
+                                      QStringLiteral("default"))),
+                 "p-loose");
+        QVERIFY(!k8sref::owner(state, id, QStringLiteral("Pod"), QStringLiteral("loose"), QString()));
+        QVERIFY(!k8sref::owner(state, id, QStringLiteral("Pod"), QStringLiteral("db-0"), QStringLiteral("default")));
+        // Two objects of one name and namespace: the first in the list's order.
+        QString firstTwin;
+        for (const kube::Pod &pod : state.list<kube::Pod>())
+            if (firstTwin.isEmpty() && kube::nameOrEmpty(pod.metadata) == u"twin")
+                firstTwin = pod.id();
+        QCOMPARE(n.idOf(k8sref::owner(state, id, QStringLiteral("Pod"), QStringLiteral("twin"), QStringLiteral("shop"))),
+                 firstTwin);
+        QVERIFY(!k8sref::owner(state, id, QStringLiteral("pod"), QStringLiteral("loose"), QStringLiteral("default")));
+        QVERIFY(!k8sref::owner(state, id, QStringLiteral("Service"), QStringLiteral("web"), QStringLiteral("shop")));
+        QVERIFY(k8sref::owner(state, id, QStringLiteral("Deployment"), QStringLiteral("web"), QStringLiteral("shop")));
+
+        QVERIFY(k8sref::role(state, id, QStringLiteral("Role"), QStringLiteral("reader"), QStringLiteral("shop")));
+        QVERIFY(!k8sref::role(state, id, QStringLiteral("Role"), QStringLiteral("reader"), QString()));
+        QVERIFY(k8sref::role(state, id, QStringLiteral("ClusterRole"), QStringLiteral("admin"), QString()));
+        QVERIFY(k8sref::role(state, id, QStringLiteral("ClusterRole"), QStringLiteral("admin"), QStringLiteral("x")));
+        QVERIFY(!k8sref::role(state, id, QStringLiteral("Role"), QStringLiteral("admin"), QString()));
+        QVERIFY(k8sref::service(state, id, QStringLiteral("web"), QStringLiteral("shop")));
+        QVERIFY(!k8sref::service(state, id, QStringLiteral("web"), QStringLiteral("default")));
+        QVERIFY(!k8sref::service(state, id, QString(), QStringLiteral("shop")));
+    }
+
+    // An open puts the object in the inspector and asks for the inspector once; a miss
+    // leaves the inspector as it was and asks for nothing.
+    void openAndReveal()
+    {
+        NavFixture n;
+        K8sNavigator navigator(n.f.store, n.f.inspector);
+        QSignalSpy reveals(&navigator, &K8sNavigator::revealInspector);
+        QVERIFY(navigator.openNodeReference(QStringLiteral("node-b"), n.f.record.id));
+        QCOMPARE(reveals.count(), 1);
+        QVERIFY(n.f.inspector.object<kube::Node>());
+        QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::Node>()->metadata), "node-b");
+
+        QVERIFY(!navigator.openNamespaceReference(QStringLiteral("ghost"), n.f.record.id));
+        QVERIFY(!navigator.openOwnerReference(QStringLiteral("deployment"), QStringLiteral("web"),
+                                              QStringLiteral("shop"), n.f.record.id));
+        QCOMPARE(reveals.count(), 1);
+        QVERIFY(n.f.inspector.object<kube::Node>());
+
+        QVERIFY(navigator.openNamespaceReference(QStringLiteral("shop"), n.f.record.id));
+        QVERIFY(navigator.openNamespaceReference(QStringLiteral("shop"), n.f.record.id));
+        QCOMPARE(reveals.count(), 3);
+        QVERIFY(!n.f.inspector.object<kube::Node>());
+        QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::KubeNamespace>()->metadata), "shop");
+        QVERIFY(navigator.nodeExists(QStringLiteral("node-a"), n.f.record.id));
+        QVERIFY(!navigator.nodeExists(QStringLiteral("node-z"), n.f.record.id));
+    }
+
+    // A click on a row's namespace opens the namespace and shows the inspector; a click on
+    // its name still opens the row's own object.
+    void namespaceCellClick()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.state().select(K8sResource::pods);
+        K8sKindPage *page = view.kindPage(K8sResource::pods);
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->proxy()->rowCount() > 0, hang);
+        K8sResourceTableView *table = page->table();
+        const auto &columns = page->proxy()->sourceModel()->columnCount();
+        int namespaceColumn = -1;
+        for (int c = 0; c < columns; ++c)
+            if (page->proxy()->headerData(c, Qt::Horizontal).toString() == u"NAMESPACE")
+                namespaceColumn = c;
+        QVERIFY(namespaceColumn >= 0);
+        const QModelIndex cell = page->proxy()->index(0, namespaceColumn);
+        const QString namespaceName = cell.data().toString();
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), QStringLiteral("Open namespace '%1'").arg(namespaceName));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+        QCOMPARE(f.inspectorShown, 1);
+        QVERIFY(f.inspector.object<kube::KubeNamespace>());
+        QCOMPARE(kube::nameOrEmpty(f.inspector.object<kube::KubeNamespace>()->metadata), namespaceName);
+    }
+
+    // The inspector's links: a row whose value opens its object, a namespace with its menu,
+    // and a node link that is live only while the node is listed.
+    void inspectorLinks()
+    {
+        NavFixture n;
+        const QUuid id = n.f.record.id;
+        K8sNavigator navigator(n.f.store, n.f.inspector);
+        QSignalSpy reveals(&navigator, &K8sNavigator::revealInspector);
+        QWidget panel;
+        auto *column = new QVBoxLayout(&panel);
+        int taps = 0;
+        auto *row = new InspNavRow(QStringLiteral("Namespace"), QStringLiteral("shop"), QColor(0x3B, 0x82, 0xF6),
+                                   [&] { ++taps; }, &panel);
+        auto *space = new NamespaceLink(QStringLiteral("shop"), id, navigator, &panel);
+        auto *present = new NodeLink(QStringLiteral("node-a"), id, navigator, n.f.store, &panel);
+        auto *absent = new NodeLink(QStringLiteral("node-c"), id, navigator, n.f.store, &panel);
+        for (QWidget *widget : {static_cast<QWidget *>(row), static_cast<QWidget *>(space),
+                                static_cast<QWidget *>(present), static_cast<QWidget *>(absent)})
+            column->addWidget(widget);
+        panel.resize(360, 160);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+        QTest::mouseClick(row->labelPart(), Qt::LeftButton);
+        QCOMPARE(taps, 0); // the label is no link
+        QTest::mouseClick(row->valuePart(), Qt::LeftButton);
+        QCOMPARE(taps, 1);
+
+        QCOMPARE(space->toolTip(), "View namespace 'shop'");
+        QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+        space->menuActions().at(0)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), "shop");
+        QTest::mouseClick(space, Qt::LeftButton);
+        QCOMPARE(reveals.count(), 1);
+        QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::KubeNamespace>()->metadata), "shop");
+
+        QVERIFY(present->isLive());
+        QCOMPARE(present->toolTip(), "View node 'node-a'");
+        QVERIFY(!absent->isLive());
+        QCOMPARE(absent->toolTip(), "Node 'node-c' not present in cluster state");
+        saveShot(panel, QStringLiteral("inspector-links"));
+        QTest::mouseClick(absent, Qt::LeftButton);
+        QCOMPARE(reveals.count(), 1);
+        // The node arrives: the link comes alive.
+        addNode(n, "node-c");
+        QTRY_VERIFY_WITH_TIMEOUT(absent->isLive(), hang);
+        QTest::mouseClick(absent, Qt::LeftButton);
+        QCOMPARE(reveals.count(), 2);
+        QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::Node>()->metadata), "node-c");
+    }
+
+    // The key remembered per cluster and object, and the key chosen on a first visit.
+    void configMapKeys()
+    {
+        ConfigMapInspectorState keys;
+        QSignalSpy changes(&keys, &ConfigMapInspectorState::changed);
+        const QUuid a = QUuid::createUuid();
+        const QUuid b = QUuid::createUuid();
+        const auto map = decodedObject<kube::ConfigMap>(
+            R"({"metadata":{"uid":"m1"},"data":{"zeta":"1","alpha":"2"},"binaryData":{"blob":"AA=="}})");
+        QCOMPARE(keys.keyToShow(a, map, QString()), "alpha");
+        QCOMPARE(keys.keyToShow(a, map, QStringLiteral("blob")), "blob"); // still a key: kept
+        QCOMPARE(keys.keyToShow(a, map, QStringLiteral("gone")), "alpha");
+        keys.setSelectedKey(a, QStringLiteral("m1"), QStringLiteral("zeta"));
+        keys.setSelectedKey(b, QStringLiteral("m1"), QStringLiteral("blob"));
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(keys.keyToShow(a, map, QStringLiteral("alpha")), "zeta");
+        QCOMPARE(keys.keyToShow(b, map, QString()), "blob");
+        keys.setSelectedKey(a, QStringLiteral("m1"), QString());
+        QCOMPARE(keys.keyToShow(a, map, QString()), "alpha");
+        QCOMPARE(changes.count(), 3);
+        // Nothing is kept for an object without a uid.
+        keys.setSelectedKey(a, QString(), QStringLiteral("zeta"));
+        QCOMPARE(changes.count(), 3);
+        const auto binaryOnly = decodedObject<kube::ConfigMap>(R"({"binaryData":{"y":"AA==","x":"AA=="}})");
+        QCOMPARE(keys.keyToShow(a, binaryOnly, QString()), "x");
+        QCOMPARE(keys.keyToShow(a, decodedObject<kube::ConfigMap>("{}"), QString()), QString());
+    }
+};
+
+} // namespace navtest
+
+using navtest::NavigationTest;
+OBRE_TEST(NavigationTest)
+#include "NavigationTest.moc"
