@@ -405,7 +405,8 @@ const ViewRegistry &ViewRegistry::builtIn()
         // The selected web tab's page; the layer makes a new view when another tab is selected.
         r.add(ViewKey::webWorkspace, [](const WorkspaceTab *given, QWidget *parent) -> QWidget * {
             AppState *model = findWindowModel(parent);
-            if (!model || !model->services().audit || !model->services().trustedCertificates)
+            if (!model || !model->services().audit || !model->services().trustedCertificates
+                || !model->services().tlsProxies)
                 return new QWidget(parent);
             const WorkspaceTab *tab = given;
             const std::optional<QUuid> selected = model->tabs().selectedTabId();
@@ -420,6 +421,7 @@ const ViewRegistry &ViewRegistry::builtIn()
             WebWorkspaceServices services;
             services.audit = model->services().audit;
             services.trustStore = model->services().trustedCertificates;
+            services.tlsProxies = model->services().tlsProxies;
             services.mirror = &model->webMirror();
             services.tunnels = model->services().tunnelsStore;
             return new WebWorkspaceView(std::move(content), model->webMirror().webTabState(tab->id), std::move(services),

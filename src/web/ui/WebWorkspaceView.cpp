@@ -170,7 +170,7 @@ void WebWorkspaceView::rebuildContent()
         m_content = makePanel(u"bolt.slash.fill"_s, 52, 0.45, panel, u"Start the tunnel to load this endpoint."_s,
                               displayURLText(*m_tab.url));
     } else {
-        WebPageHost &host = WebPageHost::of(*m_state, m_trustStore);
+        WebPageHost &host = WebPageHost::of(*m_state, m_trustStore, *m_services.tlsProxies);
         m_host = &host;
         m_webView = new TabWebView(this);
         m_webView->setPage(host.page());

@@ -18,6 +18,7 @@ namespace obre {
 
 class ActiveWebMirror;
 class AuditLogStore;
+class OBRETLSProxyManager;
 class TrustedCertificateStore;
 class TunnelsStore;
 class WebPageHost;
@@ -36,6 +37,7 @@ struct WebTabContent {
 struct WebWorkspaceServices {
     TrustedCertificateStore *trustStore = nullptr; // required
     AuditLogStore *audit = nullptr;                // required
+    OBRETLSProxyManager *tlsProxies = nullptr;     // required: the local TLS proxies of the window
     ActiveWebMirror *mirror = nullptr;             // the window's address bar; none outside a window
     TunnelsStore *tunnels = nullptr;               // none: a linked tunnel counts as running
     ProdForwardGate prodGate;
