@@ -164,6 +164,7 @@ private slots:
         QCOMPARE(readiness(*w, *tab).state, R::failed);
         QCOMPARE(w->service->session(*tab)->context.strategy.kind, WebUIAccessStrategy::Kind::directURL);
         QVERIFY(kubectlRuns().isEmpty());
+        QVERIFY(w->service->unifiedTunnels().isEmpty()); // a direct session is no forward
 
         QVERIFY(w->service->switchToPortForward(*tab));
         QCOMPARE(w->opened.size(), 1);
@@ -176,17 +177,24 @@ private slots:
         QCOMPARE(w->repointed.first().second, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
         QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::ready, hang);
         QCOMPARE(readiness(*w, *tab).url, w->repointed.first().second);
+        const QList<UnifiedTunnel> rows = w->service->unifiedTunnels();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().id, *tab);
+        QCOMPARE(rows.first().localPort, port);
+        QCOMPARE(rows.first().state, TunnelLifecycleState::active());
+        QCOMPARE(rows.first().label, QStringLiteral("Grafana"));
         QCOMPARE(kubectlRuns(),
                  QStringList{QStringLiteral("port-forward --kubeconfig /snapshots/lab.yaml --context lab-ctx --namespace "
                                             "monitoring --address 127.0.0.1 svc/grafana %1:3000")
                                  .arg(port)});
         QVERIFY(!w->service->switchToPortForward(*tab)); // already forwarded
 
-        w->service->stop(*tab, QStringLiteral("tab closed"));
+        w->service->tabClosed(*tab);
         QVERIFY(!w->service->session(*tab));
         QVERIFY(!w->service->readinessByTabId().contains(*tab));
         QVERIFY(!w->ports.isReserved(port));
         QVERIFY(w->service->sessions.isEmpty());
+
     }
 
     // An open port is not a web server: a forward whose far end never answers fails on time.
@@ -232,7 +240,8 @@ private slots:
         QVERIFY(!w->service->start(*tab)); // only a stopped session starts
     }
 
-    // kubectl's own error fails the session; its exit forgets it and gives the port back.
+    // kubectl's own error fails the session; its exit forgets it and gives the port back;
+    // Retry opens it again in its tab.
     void kubectlFailsAndExits()
     {
         qputenv("OBRE_STUB_KUBECTL", "fail");
@@ -245,6 +254,13 @@ private slots:
         QCOMPARE(readiness(*w, *tab), (WebUIReadiness{R::failed, {}, QStringLiteral("kubectl exited unexpectedly (code 1)")}));
         QVERIFY(!w->ports.isReserved(port));
         QVERIFY(w->service->sessions.isEmpty());
+        qputenv("OBRE_STUB_KUBECTL", "answer");
+        QVERIFY(w->service->reconnect(*tab));
+        QCOMPARE(w->opened, QList<QUuid>{*tab});
+        QCOMPARE(w->repointed.last().first, *tab);
+        QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::ready, hang);
+        w->service->tabClosed(*tab);
+        QVERIFY(!w->service->reconnect(*tab));
     }
 
     // Reconnect opens the ingress again in the tab it had; a vanished ingress ends it.

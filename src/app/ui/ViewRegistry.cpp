@@ -38,6 +38,7 @@
 #include "tunnels/ui/TunnelLiveDashboardView.h"
 #include "tunnels/ui/TunnelWizardView.h"
 #include "tunnels/ui/TunnelsSidebarPanel.h"
+#include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "web/ui/WebWorkspaceView.h"
 #include "workspace/ui/SessionListPanel.h"
 #include "rdp/RDPConnectPlan.h"
@@ -424,6 +425,7 @@ const ViewRegistry &ViewRegistry::builtIn()
             services.tlsProxies = model->services().tlsProxies;
             services.mirror = &model->webMirror();
             services.tunnels = model->services().tunnelsStore;
+            services.webUI = dynamic_cast<KubernetesWebUISessions *>(model->services().webUIService);
             return new WebWorkspaceView(std::move(content), model->webMirror().webTabState(tab->id), std::move(services),
                                         parent);
         });

@@ -287,6 +287,7 @@ void KubernetesWebUISessions::handleExit(const QUuid &sessionId, ProcessRunner *
     warning(line);
     setReadiness(sessionId, failed(QStringLiteral("kubectl exited unexpectedly (code %1)").arg(result.exitCode)));
     releasePort(m_sessions[sessionId]);
+    m_ended.insert(sessionId, m_sessions.value(sessionId).context);
     m_sessions.remove(sessionId);
     publish(sessionId);
 }
@@ -358,9 +359,9 @@ bool KubernetesWebUISessions::switchToPortForward(const QUuid &sessionId)
 bool KubernetesWebUISessions::reconnect(const QUuid &sessionId)
 {
     const auto found = m_sessions.constFind(sessionId);
-    if (found == m_sessions.constEnd())
+    if (found == m_sessions.constEnd() && !m_ended.contains(sessionId))
         return false;
-    const KubernetesWebUIContext context = found->context;
+    const KubernetesWebUIContext context = found != m_sessions.constEnd() ? found->context : m_ended.take(sessionId);
     const bool forwarded = context.strategy.kind == WebUIAccessStrategy::Kind::kubectlPortForward;
     cleanup(sessionId, QStringLiteral("reconnect"));
     const std::optional<kube::Ingress> ingress = findIngress(context);
@@ -426,16 +427,14 @@ void KubernetesWebUISessions::stopForward(const QUuid &sessionId)
     info(QStringLiteral("[webui.stop] sessionId=%1 pid=%2 localPort=%3").arg(shortId(sessionId)).arg(pid).arg(port));
 }
 
-void KubernetesWebUISessions::stop(const QUuid &sessionId, const QString &reason)
+void KubernetesWebUISessions::stop(const QUuid &sessionId, const QString &)
 {
-    if (reason == u"tab closed")
-        cleanup(sessionId, reason);
-    else
-        stopForward(sessionId);
+    stopForward(sessionId);
 }
 
 void KubernetesWebUISessions::cleanup(const QUuid &sessionId, const QString &reason)
 {
+    m_ended.remove(sessionId);
     const auto found = m_sessions.find(sessionId);
     if (found == m_sessions.end())
         return;
@@ -507,6 +506,30 @@ std::optional<kube::Ingress> KubernetesWebUISessions::findIngress(const Kubernet
         if (namespaceOf(ingress) == context.namespace_ && nameOf(ingress) == context.resourceName)
             return ingress;
     return std::nullopt;
+}
+
+QList<UnifiedTunnel> KubernetesWebUISessions::unifiedTunnels() const
+{
+    QList<UnifiedTunnel> rows;
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
+        const KubernetesWebUIContext &context = it->context;
+        if (context.strategy.kind != WebUIAccessStrategy::Kind::kubectlPortForward)
+            continue;
+        TunnelLifecycleState state = TunnelLifecycleState::starting();
+        if (isCase(it->readiness, WebUIReadiness::Case::ready))
+            state = TunnelLifecycleState::active();
+        else if (isCase(it->readiness, WebUIReadiness::Case::failed))
+            state = TunnelLifecycleState::failed(it->readiness.reason);
+        else if (isCase(it->readiness, WebUIReadiness::Case::stopped))
+            state = TunnelLifecycleState::stopped();
+        rows.append(UnifiedTunnel{it.key(), context.displayName, it->localPort.value_or(context.strategy.localPort),
+                                  QStringLiteral("127.0.0.1"), state, context.openedAt,
+                                  KubernetesWebUIMetadata{it.key(), context.clusterId, context.clusterName,
+                                                          kubernetesWebUIResourceKinds.toRaw(context.resourceKind),
+                                                          context.namespace_, context.resourceName, context.displayName,
+                                                          QStringLiteral("port-forward")}});
+    }
+    return rows;
 }
 
 void KubernetesWebUISessions::publish(const QUuid &sessionId)

@@ -6,6 +6,7 @@
 #include "kubernetes/webui/KubernetesWebUIService.h"
 #include "kubernetes/webui/WebUIReadiness.h"
 #include "platform/ProcessRunner.h"
+#include "tunnels/UnifiedTunnel.h"
 
 #include <QHash>
 #include <QObject>
@@ -78,9 +79,12 @@ public:
     const Session *session(const QUuid &sessionId) const;
     // The last readiness of each session id, kept after an unexpected exit removed the session.
     const QHash<QUuid, WebUIReadiness> &readinessByTabId() const { return m_readiness; }
+    // The port-forward sessions as the unified list of forwards shows them.
+    QList<UnifiedTunnel> unifiedTunnels() const;
 
-    // The tab was closed (cleanup) or the operator stopped the forward.
+    // The operator stopped the forward (the reason only names who asked).
     void stop(const QUuid &sessionId, const QString &reason) override;
+    void tabClosed(const QUuid &sessionId) override { cleanup(sessionId, QStringLiteral("tab closed")); }
     bool rebind(const QUuid &sessionId) override { return start(sessionId); }
 
 signals:
@@ -105,6 +109,9 @@ private:
     Environment m_environment;
     QHash<QUuid, Session> m_sessions;
     QHash<QUuid, WebUIReadiness> m_readiness;
+    // Sessions whose kubectl ended unexpectedly, still shown failed in their tabs: Retry
+    // opens them again.
+    QHash<QUuid, KubernetesWebUIContext> m_ended;
 };
 
 } // namespace obre
