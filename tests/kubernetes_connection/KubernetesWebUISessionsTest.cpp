@@ -261,6 +261,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::ready, hang);
         w->service->tabClosed(*tab);
         QVERIFY(!w->service->reconnect(*tab));
+        QVERIFY(w->service->readinessByTabId().isEmpty());
     }
 
     // Reconnect opens the ingress again in the tab it had; a vanished ingress ends it.

@@ -436,8 +436,10 @@ void KubernetesWebUISessions::cleanup(const QUuid &sessionId, const QString &rea
 {
     m_ended.remove(sessionId);
     const auto found = m_sessions.find(sessionId);
-    if (found == m_sessions.end())
+    if (found == m_sessions.end()) {
+        m_readiness.remove(sessionId); // a session its kubectl's exit ended
         return;
+    }
     const qint64 pid = found->process ? found->process->processId() : 0;
     const int port = found->localPort.value_or(0);
     found->userTerminated = true;
