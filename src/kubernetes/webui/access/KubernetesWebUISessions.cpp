@@ -418,13 +418,9 @@ void KubernetesWebUISessions::stopForward(const QUuid &sessionId)
     const auto found = m_sessions.find(sessionId);
     if (found == m_sessions.end() || isCase(found->readiness, WebUIReadiness::Case::stopped))
         return;
-    const qint64 pid = found->process ? found->process->processId() : 0;
-    const int port = found->localPort.value_or(0);
-    found->userTerminated = true;
-    endChild(*found);
-    releasePort(*found);
+    const QString ended = endForward(sessionId, *found);
     setReadiness(sessionId, {WebUIReadiness::Case::stopped, {}, {}});
-    info(QStringLiteral("[webui.stop] sessionId=%1 pid=%2 localPort=%3").arg(shortId(sessionId)).arg(pid).arg(port));
+    info(QStringLiteral("[webui.stop] ") + ended);
 }
 
 void KubernetesWebUISessions::stop(const QUuid &sessionId, const QString &)
@@ -440,18 +436,10 @@ void KubernetesWebUISessions::cleanup(const QUuid &sessionId, const QString &rea
         m_readiness.remove(sessionId); // a session its kubectl's exit ended
         return;
     }
-    const qint64 pid = found->process ? found->process->processId() : 0;
-    const int port = found->localPort.value_or(0);
-    found->userTerminated = true;
-    endChild(*found);
-    releasePort(*found);
+    const QString ended = endForward(sessionId, *found);
     m_sessions.erase(found);
     m_readiness.remove(sessionId);
-    info(QStringLiteral("[webui.cleanup] sessionId=%1 pid=%2 localPort=%3 reason=%4")
-             .arg(shortId(sessionId))
-             .arg(pid)
-             .arg(port)
-             .arg(reason));
+    info(QStringLiteral("[webui.cleanup] ") + ended + QStringLiteral(" reason=") + reason);
     publish(sessionId);
 }
 
@@ -485,6 +473,18 @@ void KubernetesWebUISessions::setReadiness(const QUuid &sessionId, WebUIReadines
     found->readiness = readiness;
     m_readiness.insert(sessionId, readiness);
     publish(sessionId);
+}
+
+QString KubernetesWebUISessions::endForward(const QUuid &sessionId, Session &session)
+{
+    const QString ended = QStringLiteral("sessionId=%1 pid=%2 localPort=%3")
+                              .arg(shortId(sessionId))
+                              .arg(session.process ? session.process->processId() : 0)
+                              .arg(session.localPort.value_or(0));
+    session.userTerminated = true;
+    endChild(session);
+    releasePort(session);
+    return ended;
 }
 
 void KubernetesWebUISessions::endChild(Session &session)

@@ -95,6 +95,9 @@ private:
                                           const KubernetesClusterRecord &cluster, const std::optional<QUuid> &tabId);
     bool launch(const QUuid &sessionId, const QString &kubectl, const QStringList &arguments);
     void setReadiness(const QUuid &sessionId, WebUIReadiness readiness);
+    // Ends the session's kubectl as this system's own doing and gives its port back; answers
+    // "sessionId=… pid=… localPort=…" as they were.
+    QString endForward(const QUuid &sessionId, Session &session);
     void endChild(Session &session);
     void releasePort(Session &session);
     std::optional<kube::Ingress> findIngress(const KubernetesWebUIContext &context) const;
