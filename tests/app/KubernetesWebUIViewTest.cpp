@@ -1,3 +1,4 @@
+#include "FreePort.h"
 #include "SaveShot.h"
 #include "TestHttpServer.h"
 #include "TestRegistry.h"
@@ -14,7 +15,6 @@
 #include "web/ui/WebWorkspaceView.h"
 
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -33,14 +33,6 @@ kube::Ingress webUIIngress(const QByteArray &json)
     if (!decoded)
         qFatal("fixture does not decode: %s", qPrintable(decoded.error().description()));
     return *decoded;
-}
-
-// A loopback port nothing listens on.
-int unusedLoopbackPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 } // namespace
@@ -142,7 +134,8 @@ private slots:
     void unreachableIngressShowsTheFailure()
     {
         openWith(QStringLiteral("127.0.0.1"));
-        m_cluster.ingressExposure = IngressExposure{{}, unusedLoopbackPort(), {}, {}};
+        const test::RefusingLoopbackPort refusing;
+        m_cluster.ingressExposure = IngressExposure{{}, refusing.port(), {}, {}};
         const auto tab = m_sessions->open(m_ingresses.first(), m_cluster.id, false);
         QVERIFY(tab);
         auto shown = view(*tab);
