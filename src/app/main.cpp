@@ -4,6 +4,7 @@
 #include "app/ui/ProductMark.h"
 #include "app/ui/chrome/UpdateNotices.h"
 #include "app/update/Updater.h"
+#include "appstate/AppState.h"
 #include "appstate/AppStateServices.h"
 #include "core/Diagnostics.h"
 #include "files/editor/MonacoHostStore.h"
@@ -18,7 +19,10 @@
 #include "identity/ui/SystemBrowser.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/metrics/PrometheusEngine.h"
+#include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "kubernetes/ui/ExecPluginConfirmation.h"
 #include "kubernetes/ui/K8sRowMenuView.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
@@ -55,8 +59,10 @@
 #include "web/ui/LoopbackTrustEnding.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -291,10 +297,46 @@ int main(int argc, char **argv)
     // What the window's cluster workspaces inspect and highlight belongs to this window.
     obre::K8sInspectorStore kubernetesInspector(obre::KubernetesStore::shared());
     services.kubernetesInspector = &kubernetesInspector;
+    // Cluster web UIs open in the signed-in window's tabs, directly or through a kubectl port
+    // forward run with the cluster's own kubeconfig snapshot and context.
+    QPointer<obre::AppState> webUITabs;
+    obre::KubernetesWebUISessions::Environment webUI;
+    webUI.cluster = [](const QUuid &id) { return obre::KubernetesStore::shared().cluster(id); };
+    webUI.ingresses = [](const QUuid &id) {
+        QList<obre::kube::Ingress> ingresses;
+        for (const obre::kube::Ingress &ingress : obre::KubernetesStore::shared().state(id).list<obre::kube::Ingress>())
+            ingresses.append(ingress);
+        return ingresses;
+    };
+    webUI.snapshotPath = [](const QUuid &id) -> std::optional<QString> {
+        const QString path = obre::KubeconfigSnapshot::filePath(id);
+        return QFileInfo::exists(path) ? std::optional<QString>(path) : std::nullopt;
+    };
+    webUI.kubectl = [] { return obre::K8sDebugLog::kubectlPath(); };
+    webUI.openTab = [&webUITabs](const QUuid &id, const QUrl &url, const obre::KubernetesWebUIContext &context) {
+        return webUITabs ? webUITabs->openKubernetesWebUITab(id, url, context) : id;
+    };
+    webUI.repointTab = [&webUITabs](const QUuid &id, const QUrl &url, const obre::KubernetesWebUIContext &context) {
+        if (webUITabs)
+            webUITabs->switchKubernetesWebUIStrategy(id, url, context);
+    };
+    obre::KubernetesWebUISessions kubernetesWebUI(std::move(webUI));
+    services.webUIService = &kubernetesWebUI;
+    QObject::connect(&obre::KubernetesStore::shared(), &obre::KubernetesStore::clusterStopped, &kubernetesWebUI,
+                     [&kubernetesWebUI](const QUuid &clusterId) {
+                         kubernetesWebUI.clusterDisconnected(clusterId, QStringLiteral("user-initiated disconnect"));
+                     });
+    obre::ConnectivityRegistry::shared().addSource([&kubernetesWebUI] { return kubernetesWebUI.unifiedTunnels(); });
+    obre::ConnectivityRegistry::shared().watch(&kubernetesWebUI, &obre::KubernetesWebUISessions::changed);
     obre::Updater::Environment updates;
     updates.currentVersion = obre::appShortVersion();
     obre::Updater updater(obre::Updater::Settings::fromEnvironmentAndDefaults(), std::move(updates));
-    obre::MainWindow window(identity, {{}, {}, services, settingsServices()});
+    const auto makeAppState = [&services, &webUITabs] {
+        auto state = std::make_unique<obre::AppState>(services);
+        webUITabs = state.get();
+        return state;
+    };
+    obre::MainWindow window(identity, {{}, makeAppState, services, settingsServices()});
     // Sign-out and quit also end the user's tunnels and port forwards and the SSH connections
     // the terminals kept open.
     QObject::connect(&identity, &obre::OBREIdentityState::sessionEnding, [] {

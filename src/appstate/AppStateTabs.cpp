@@ -86,7 +86,7 @@ void AppState::releaseClosedTab(const WorkspaceTab &tab)
                    },
                    [&](const SFTPTabData &) { m_files->detach(tab.id); },
                    [&](const WebTabData &) {
-                       m_services.webUIService->stop(tab.id, QStringLiteral("tab closed"));
+                       m_services.webUIService->tabClosed(tab.id);
                        if (const std::shared_ptr<WebTabState> state = m_web->takeWebTabState(tab.id)) {
                            if (const auto upstream = std::exchange(state->proxiedUpstream, std::nullopt))
                                m_services.tlsProxies->release(upstream->first, upstream->second);

@@ -304,6 +304,7 @@ class WebWorkspaceViewTest : public QObject {
         WebWorkspaceServices s;
         s.trustStore = m_trust.get();
         s.audit = m_audit.get();
+        s.tlsProxies = &OBRETLSProxyManager::shared();
         s.openURL = [this](const QUrl &url) { m_opened << url; };
         return s;
     }

@@ -41,6 +41,7 @@
 #include "tunnels/ui/TunnelLiveDashboardView.h"
 #include "tunnels/ui/TunnelWizardView.h"
 #include "tunnels/ui/TunnelsSidebarPanel.h"
+#include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "web/ui/WebWorkspaceView.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "workspace/ui/SessionListPanel.h"
@@ -423,7 +424,8 @@ const ViewRegistry &ViewRegistry::builtIn()
         // The selected web tab's page; the layer makes a new view when another tab is selected.
         r.add(ViewKey::webWorkspace, [](const WorkspaceTab *given, QWidget *parent) -> QWidget * {
             AppState *model = findWindowModel(parent);
-            if (!model || !model->services().audit || !model->services().trustedCertificates)
+            if (!model || !model->services().audit || !model->services().trustedCertificates
+                || !model->services().tlsProxies)
                 return new QWidget(parent);
             const WorkspaceTab *tab = given;
             const std::optional<QUuid> selected = model->tabs().selectedTabId();
@@ -438,8 +440,10 @@ const ViewRegistry &ViewRegistry::builtIn()
             WebWorkspaceServices services;
             services.audit = model->services().audit;
             services.trustStore = model->services().trustedCertificates;
+            services.tlsProxies = model->services().tlsProxies;
             services.mirror = &model->webMirror();
             services.tunnels = model->services().tunnelsStore;
+            services.webUI = dynamic_cast<KubernetesWebUISessions *>(model->services().webUIService);
             const std::shared_ptr<WebTabState> state = model->webMirror().webTabState(tab->id);
             auto *view = new WebWorkspaceView(std::move(content), state, std::move(services), parent);
             // A web session's dot follows its page's loads while the page is shown.

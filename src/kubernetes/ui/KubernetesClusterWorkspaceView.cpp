@@ -4,6 +4,7 @@
 #include "core/Diagnostics.h"
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/Service.h"
+#include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "kubernetes/models/StatefulSet.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/K8sColumnLayout.h"
@@ -96,6 +97,10 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.metrics = window.kubernetesMetrics;
     services.drawerState = window.kubernetesDrawer;
     services.columnLayouts = window.kubernetesColumns;
+    if (auto *webUI = dynamic_cast<KubernetesWebUISessions *>(window.webUIService))
+        services.openWebUI = [webUI](const kube::Ingress &ingress, const QUuid &clusterId) {
+            webUI->open(ingress, clusterId, false);
+        };
     return services;
 }
 
@@ -349,6 +354,9 @@ QList<K8sMenuDef> KubernetesClusterWorkspaceView::rowMenu(K8sResource resource, 
         }
         hooks.portForward = whileShown([form](auto &view) { view.openAddPortForward(form); });
     }
+    if (resource == K8sResource::ingresses && m_services.openWebUI)
+        hooks.openWebUI = [open = m_services.openWebUI, ingress = *static_cast<const kube::Ingress *>(object),
+                           clusterId = m_state->clusterId()] { open(ingress, clusterId); };
     if (resource == K8sResource::deployments || resource == K8sResource::statefulSets) {
         PendingScale pending;
         pending.namespaceName = row.namespaceName.isEmpty() ? QStringLiteral("default") : row.namespaceName;

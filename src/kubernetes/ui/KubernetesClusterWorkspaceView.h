@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kubernetes/models/Ingress.h"
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "kubernetes/workspace/K8sRowMenu.h"
@@ -80,6 +81,8 @@ public:
         K8sDrawerState *drawerState = nullptr;
         // The tables' columns, one layout per table that every workspace shares. Required.
         K8sColumnLayouts *columnLayouts = nullptr;
+        // Opens an ingress's web UI in a web tab; none: the menu item does nothing.
+        std::function<void(const kube::Ingress &ingress, const QUuid &clusterId)> openWebUI;
     };
     // The services of the window's stores, and the program's dialogs.
     static Services windowServices(const AppStateServices &window, std::function<void()> showInspector);

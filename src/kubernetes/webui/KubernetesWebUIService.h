@@ -21,6 +21,8 @@ public:
 
     // Ends what runs for the tab; nothing when no session is registered under the id.
     virtual void stop(const QUuid &sessionId, const QString &reason);
+    // The tab showing the session was closed: what runs for it ends and it is forgotten.
+    virtual void tabClosed(const QUuid &sessionId) { stop(sessionId, QStringLiteral("tab closed")); }
     // Binds a new local port for a stopped session and resumes its forward; false when there
     // is no stopped session under the id to resume.
     virtual bool rebind(const QUuid &sessionId);

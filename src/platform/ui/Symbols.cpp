@@ -122,6 +122,7 @@ const QHash<QString, QString> &symbolTable()
         {u"doc.richtext"_s, u"file-pdf"_s},
         {u"doc.text"_s, u"file-text"_s},
         {u"doc.text.magnifyingglass"_s, u"file-magnifying-glass"_s},
+        {u"dot.radiowaves.left.and.right"_s, u"broadcast"_s},
         {u"dot.radiowaves.right"_s, u"rss"_s},
         {u"ellipsis"_s, u"dots-three"_s},
         {u"ellipsis.circle"_s, u"dots-three-circle"_s},

@@ -58,15 +58,15 @@ std::optional<TLSFailureCategory> categoryOf(const QWebEngineCertificateError &e
 
 } // namespace
 
-QWebEngineProfile &WebPageHost::profile()
+QWebEngineProfile &WebPageHost::profile(OBRETLSProxyManager &proxies)
 {
     // Made once and kept to the end (pages alive at exit must not outlive it); no storage
     // name: off the record, cookies and cache in memory only.
-    static QWebEngineProfile *shared = [] {
+    static QWebEngineProfile *shared = [&proxies] {
         auto *profile = new QWebEngineProfile();
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        profile->setUrlRequestInterceptor(new ProxyTokenInterceptor(OBRETLSProxyManager::shared(), profile));
+        profile->setUrlRequestInterceptor(new ProxyTokenInterceptor(proxies, profile));
         qAddPostRoutine([] {
             const QSet<WebPageHost *> hosts = liveHosts();
             for (WebPageHost *host : hosts)
@@ -77,18 +77,18 @@ QWebEngineProfile &WebPageHost::profile()
     return *shared;
 }
 
-WebPageHost &WebPageHost::of(WebTabState &state, TrustedCertificateStore &trustStore)
+WebPageHost &WebPageHost::of(WebTabState &state, TrustedCertificateStore &trustStore, OBRETLSProxyManager &proxies)
 {
     if (auto *host = state.findChild<WebPageHost *>(QString(), Qt::FindDirectChildrenOnly))
         return *host;
-    return *new WebPageHost(state, trustStore);
+    return *new WebPageHost(state, trustStore, proxies);
 }
 
-WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore)
+WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore, OBRETLSProxyManager &proxies)
     : QObject(&state)
     , m_state(state)
     , m_trustStore(trustStore)
-    , m_page(new QWebEnginePage(&profile(), this))
+    , m_page(new QWebEnginePage(&profile(proxies), this))
 {
     liveHosts().insert(this);
     m_page->setBackgroundColor(QColor(0x19, 0x1A, 0x1B));

@@ -11,6 +11,7 @@ class QWebEngineProfile;
 
 namespace obre {
 
+class OBRETLSProxyManager;
 class TrustedCertificateStore;
 
 // The page of one web tab, kept as a child of the tab's state: views of the tab come and
@@ -25,11 +26,13 @@ public:
     static constexpr int maxCrashReloads = 3;
 
     // The host of the state's page, made on first use.
-    static WebPageHost &of(WebTabState &state, TrustedCertificateStore &trustStore);
-    // The profile every web tab uses: off the record, nothing kept on disk.
-    static QWebEngineProfile &profile();
+    static WebPageHost &of(WebTabState &state, TrustedCertificateStore &trustStore, OBRETLSProxyManager &proxies);
+    // The profile every web tab uses: off the record, nothing kept on disk. Its requests to a
+    // local TLS proxy carry that proxy's secret, looked up in the manager the first call gives
+    // (the window has one).
+    static QWebEngineProfile &profile(OBRETLSProxyManager &proxies);
 
-    WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore);
+    WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore, OBRETLSProxyManager &proxies);
     ~WebPageHost() override;
 
     QWebEnginePage *page() const { return m_page; }

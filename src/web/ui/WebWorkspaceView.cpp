@@ -7,6 +7,9 @@
 #include "platform/ui/Symbols.h"
 #include "web/TLSDecisionAudit.h"
 #include "web/TrustedCertificateStore.h"
+#include "kubernetes/webui/access/KubernetesWebUISessions.h"
+#include "web/ui/K8sWebUIContentLayer.h"
+#include "web/ui/KubernetesWebUIChrome.h"
 #include "web/ui/WebPageHost.h"
 #include "web/ui/WebTLSFailureOverlay.h"
 
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -82,6 +86,14 @@ WebWorkspaceView::WebWorkspaceView(WebTabContent tab, std::shared_ptr<WebTabStat
     connect(m_state.get(), &WebTabState::invalidated, this, &WebWorkspaceView::rebuildContent);
     if (m_services.tunnels)
         connect(m_services.tunnels, &TunnelsStore::tunnelsChanged, this, &WebWorkspaceView::rebuildContent);
+    if (m_services.webUI) {
+        connect(m_services.webUI, &KubernetesWebUISessions::changed, this, &WebWorkspaceView::rebuildContent);
+        connect(m_state.get(), &WebTabState::kubernetesContextChanged, this, [this] {
+            rebuildChrome();
+            rebuildContent();
+        });
+        rebuildChrome();
+    }
     if (m_services.mirror) {
         m_services.mirror->bindActiveWebState(m_state);
         for (auto changed : {&WebTabState::currentURLChanged, &WebTabState::canGoBackChanged,
@@ -154,8 +166,23 @@ void WebWorkspaceView::rebuildContent()
         panel = u"Tunnel deleted"_s;
     else if (!linkedTunnelIsRunning())
         panel = u"Tunnel is stopped"_s;
-    if (m_content && panel == m_panelTitle)
+    std::optional<QUrl> address = m_tab.url;
+    QWidget *kubernetesPanel = panel.isEmpty() ? makeKubernetesPanel(address) : nullptr;
+    if (kubernetesPanel)
+        panel = static_cast<K8sWebUIContentLayer *>(kubernetesPanel)->title();
+    // A cluster web UI that became ready at another address (a forward started again on a
+    // new port) loads that one; the page's own navigation is left alone otherwise.
+    const auto followReadyAddress = [&](WebPageHost &host) {
+        if (m_state->kubernetesContext() && address && m_state->pendingReloadURL != *address)
+            m_state->pendingReloadURL.reset();
+        if (address)
+            host.loadIfNeeded(*address);
+    };
+    if (m_content && panel == m_panelTitle && !kubernetesPanel) {
+        if (panel.isEmpty() && m_host && m_webView)
+            followReadyAddress(*m_host);
         return;
+    }
     if (m_webView)
         m_webView->setPage(nullptr);
     delete m_content;
@@ -166,19 +193,69 @@ void WebWorkspaceView::rebuildContent()
     } else if (panel == u"Tunnel deleted"_s) {
         m_content = makePanel(u"bolt.trianglebadge.exclamationmark.fill"_s, 52, 0.45, panel,
                               u"The SSH tunnel used by this tab was deleted."_s, displayURLText(*m_tab.url));
+    } else if (kubernetesPanel) {
+        m_content = kubernetesPanel;
     } else if (!panel.isEmpty()) {
         m_content = makePanel(u"bolt.slash.fill"_s, 52, 0.45, panel, u"Start the tunnel to load this endpoint."_s,
                               displayURLText(*m_tab.url));
     } else {
-        WebPageHost &host = WebPageHost::of(*m_state, m_trustStore);
+        WebPageHost &host = WebPageHost::of(*m_state, m_trustStore, *m_services.tlsProxies);
         m_host = &host;
         m_webView = new TabWebView(this);
         m_webView->setPage(host.page());
         m_content = m_webView;
-        host.loadIfNeeded(*m_tab.url);
+        QObject::disconnect(m_loadWatch);
+        if (m_services.webUI && m_state->kubernetesContext())
+            m_loadWatch = connect(host.page(), &QWebEnginePage::loadingChanged, this,
+                                  &WebWorkspaceView::reportDirectLoadFailure);
+        followReadyAddress(host);
     }
-    layout()->addWidget(m_content);
+    static_cast<QVBoxLayout *>(layout())->addWidget(m_content, 1);
     m_overlay->raise();
+}
+
+void WebWorkspaceView::rebuildChrome()
+{
+    delete std::exchange(m_chrome, nullptr);
+    const std::optional<KubernetesWebUIContext> &context = m_state->kubernetesContext();
+    if (!context)
+        return;
+    const std::weak_ptr<WebTabState> state = m_state;
+    m_chrome = new KubernetesWebUIChrome(
+        *context, *m_services.webUI,
+        [state] {
+            const auto alive = state.lock();
+            return alive ? alive->currentURL().value_or(QUrl()) : QUrl();
+        },
+        m_services.openURL ? m_services.openURL : [](const QUrl &url) { QDesktopServices::openUrl(url); }, this);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_chrome);
+}
+
+QWidget *WebWorkspaceView::makeKubernetesPanel(std::optional<QUrl> &readyURL)
+{
+    const std::optional<KubernetesWebUIContext> &context = m_state->kubernetesContext();
+    if (!m_services.webUI || !context)
+        return nullptr;
+    // The last readiness outlives a session its kubectl's exit ended, so that failure shows.
+    const WebUIReadiness readiness = m_services.webUI->readinessByTabId().value(m_tab.tabId);
+    if (readiness.state == WebUIReadiness::Case::ready) {
+        readyURL = readiness.url;
+        return nullptr;
+    }
+    const bool direct = context->strategy.kind == WebUIAccessStrategy::Kind::directURL;
+    return new K8sWebUIContentLayer(m_tab.tabId, readiness, direct, *m_services.webUI, this);
+}
+
+void WebWorkspaceView::reportDirectLoadFailure(const QWebEngineLoadingInfo &loading)
+{
+    const std::optional<KubernetesWebUIContext> &context = m_state->kubernetesContext();
+    if (loading.status() != QWebEngineLoadingInfo::LoadFailedStatus || !m_services.webUI || !context || context->strategy.kind != WebUIAccessStrategy::Kind::directURL
+        || m_state->tlsFailure())
+        return;
+    // A refused certificate is the warning's to decide, not a failed ingress.
+    m_services.webUI->directLoadFailed(m_tab.tabId, describeDirectLoadFailure(loading.errorDomain(), loading.errorCode(),
+                                                                              loading.errorString(),
+                                                                              context->strategy.url.toString()));
 }
 
 void WebWorkspaceView::showFailure()

@@ -12,12 +12,16 @@
 #include <memory>
 #include <optional>
 
+class QWebEngineLoadingInfo;
 class QWebEngineView;
 
 namespace obre {
 
 class ActiveWebMirror;
 class AuditLogStore;
+class KubernetesWebUIChrome;
+class KubernetesWebUISessions;
+class OBRETLSProxyManager;
 class TrustedCertificateStore;
 class TunnelsStore;
 class WebPageHost;
@@ -36,8 +40,10 @@ struct WebTabContent {
 struct WebWorkspaceServices {
     TrustedCertificateStore *trustStore = nullptr; // required
     AuditLogStore *audit = nullptr;                // required
+    OBRETLSProxyManager *tlsProxies = nullptr;     // required: the local TLS proxies of the window
     ActiveWebMirror *mirror = nullptr;             // the window's address bar; none outside a window
     TunnelsStore *tunnels = nullptr;               // none: a linked tunnel counts as running
+    KubernetesWebUISessions *webUI = nullptr;      // none: a cluster web UI shows as a plain page
     ProdForwardGate prodGate;
     // Hands an http or https address to the desktop; none: the desktop's default browser.
     std::function<void(const QUrl &)> openURL;
@@ -57,6 +63,8 @@ public:
     WebTLSFailureOverlay *overlay() const { return m_overlay; }
     // The panel shown in place of the page ("No URL", "Tunnel deleted", "Tunnel is stopped"), if any.
     QString panelTitle() const { return m_panelTitle; }
+    // The strip of a cluster web UI's tab; none for other tabs.
+    KubernetesWebUIChrome *kubernetesChrome() const { return m_chrome; }
 
     // The three decisions on the shown failure.
     void cancel();
@@ -68,6 +76,10 @@ protected:
 
 private:
     void rebuildContent();
+    void rebuildChrome();
+    // A cluster web UI's content until its address is ready; none once it is (or for other tabs).
+    QWidget *makeKubernetesPanel(std::optional<QUrl> &readyURL);
+    void reportDirectLoadFailure(const QWebEngineLoadingInfo &loading);
     void showFailure();
     bool linkedTunnelIsRunning() const;
     QWidget *makePanel(const QString &symbol, int symbolSize, double symbolOpacity, const QString &title,
@@ -82,6 +94,8 @@ private:
     QPointer<WebPageHost> m_host;
     QWidget *m_content = nullptr;
     QWebEngineView *m_webView = nullptr;
+    KubernetesWebUIChrome *m_chrome = nullptr;
+    QMetaObject::Connection m_loadWatch;
     QString m_panelTitle;
     WebTLSFailureOverlay *m_overlay;
     bool m_trustPending = false;

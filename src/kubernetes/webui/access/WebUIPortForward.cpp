@@ -1,0 +1,52 @@
+#include "kubernetes/webui/access/WebUIPortForward.h"
+
+namespace obre {
+
+QUrl webUILocalURL(WebUIScheme scheme, int port, const QString &path)
+{
+    QUrl url;
+    url.setScheme(webUISchemes.toRaw(scheme));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(port);
+    url.setPath(path.startsWith(u'/') ? path : u'/' + path);
+    if (url.isValid())
+        return url;
+    return QUrl(webUISchemes.toRaw(scheme) + QStringLiteral("://127.0.0.1:") + QString::number(port) + u'/');
+}
+
+std::optional<QString> classifyPortForwardError(const QString &text)
+{
+    const QString lower = text.toLower();
+    if (lower.contains(u"unable to forward"))
+        return QStringLiteral("kubectl: unable to forward \u2014 ") + text;
+    if (lower.contains(u"connection refused"))
+        return QStringLiteral("Target service refused connection");
+    if (lower.contains(u"error from server"))
+        return text;
+    if (lower.contains(u"forbidden"))
+        return QStringLiteral("Forbidden: ") + text;
+    if (lower.contains(u"unauthorized"))
+        return QStringLiteral("Unauthorized: ") + text;
+    if (lower.contains(u"no such host"))
+        return QStringLiteral("kubectl: ") + text;
+    return std::nullopt;
+}
+
+QStringList webUIPortForwardArguments(const QString &kubeconfigPath, const QString &contextName,
+                                      const QString &namespaceName, const QString &serviceName, int localPort,
+                                      qint64 servicePort)
+{
+    return {QStringLiteral("port-forward"),
+            QStringLiteral("--kubeconfig"),
+            kubeconfigPath,
+            QStringLiteral("--context"),
+            contextName,
+            QStringLiteral("--namespace"),
+            namespaceName,
+            QStringLiteral("--address"),
+            QStringLiteral("127.0.0.1"),
+            QStringLiteral("svc/") + serviceName,
+            QString::number(localPort) + u':' + QString::number(servicePort)};
+}
+
+} // namespace obre

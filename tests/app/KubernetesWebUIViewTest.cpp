@@ -1,0 +1,227 @@
+#include "FreePort.h"
+#include "SaveShot.h"
+#include "TestHttpServer.h"
+#include "TestRegistry.h"
+
+#include "kubernetes/models/KubeList.h"
+#include "kubernetes/webui/access/KubernetesWebUISessions.h"
+#include "logging/AuditLogStore.h"
+#include "platform/UserDefaults.h"
+#include "tunnels/LocalPortAllocator.h"
+#include "web/OBRETLSProxyManager.h"
+#include "web/TrustedCertificateStore.h"
+#include "web/ui/K8sWebUIContentLayer.h"
+#include "web/ui/KubernetesWebUIChrome.h"
+#include "web/ui/WebWorkspaceView.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using namespace obre;
+
+namespace {
+
+constexpr int webUIDeadlineMs = 30000; // only catches hangs
+
+kube::Ingress webUIIngress(const QByteArray &json)
+{
+    auto decoded = kube::decodeObject<kube::Ingress>(json);
+    if (!decoded)
+        qFatal("fixture does not decode: %s", qPrintable(decoded.error().description()));
+    return *decoded;
+}
+
+} // namespace
+
+// The strip and the panels of a cluster web UI's tab, over real sessions and pages.
+class KubernetesWebUIViewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<AuditLogStore> m_audit;
+    TrustedCertificateStore m_trust;
+    KubernetesClusterRecord m_cluster;
+    QList<kube::Ingress> m_ingresses;
+    LocalPortAllocator m_ports;
+    QHash<QUuid, std::shared_ptr<WebTabState>> m_states;
+    QHash<QUuid, QUrl> m_urls;
+    QList<QUrl> m_opened;
+    std::unique_ptr<KubernetesWebUISessions> m_sessions;
+
+    std::unique_ptr<WebWorkspaceView> view(const QUuid &tab)
+    {
+        WebWorkspaceServices services;
+        services.trustStore = &m_trust;
+        services.audit = m_audit.get();
+        services.tlsProxies = &OBRETLSProxyManager::shared();
+        services.webUI = m_sessions.get();
+        services.openURL = [this](const QUrl &url) { m_opened << url; };
+        WebTabContent content{tab, m_urls.value(tab), std::nullopt, false, false, QStringLiteral("dev")};
+        auto made = std::make_unique<WebWorkspaceView>(content, m_states.value(tab), services);
+        made->resize(1000, 600);
+        made->show();
+        return made;
+    }
+
+    void openWith(const QString &host)
+    {
+        m_ingresses = {webUIIngress(R"({"metadata":{"name":"argo_cd-ui","namespace":"argocd"},"spec":{"rules":[{"host":")"
+                               + host.toUtf8()
+                               + R"(","http":{"paths":[{"path":"/","backend":{"service":{"name":"argocd",)"
+                                 R"("port":{"number":80}}}}]}}]}})")};
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_defaults = std::make_unique<UserDefaults>(m_dir->path() + QStringLiteral("/defaults.conf"));
+        m_audit = std::make_unique<AuditLogStore>(std::nullopt, *m_defaults);
+        m_cluster.contextName = QStringLiteral("kind-lab");
+        m_states.clear();
+        m_urls.clear();
+        m_opened.clear();
+        KubernetesWebUISessions::Environment environment;
+        environment.cluster = [this](const QUuid &) { return std::optional(m_cluster); };
+        environment.ingresses = [this](const QUuid &) { return m_ingresses; };
+        environment.snapshotPath = [](const QUuid &) { return std::optional<QString>(); };
+        environment.kubectl = [] { return std::optional<QString>(); };
+        environment.openTab = [this](const QUuid &id, const QUrl &url, const KubernetesWebUIContext &context) {
+            auto state = std::make_shared<WebTabState>();
+            state->setKubernetesContext(context);
+            m_states.insert(id, state);
+            m_urls.insert(id, url);
+            return id;
+        };
+        environment.repointTab = [this](const QUuid &id, const QUrl &url, const KubernetesWebUIContext &context) {
+            m_urls.insert(id, url);
+            m_states.value(id)->setKubernetesContext(context);
+        };
+        environment.ports = &m_ports;
+        m_sessions = std::make_unique<KubernetesWebUISessions>(environment);
+    }
+
+    void cleanup() { m_sessions.reset(); }
+
+    void badgesAndSubtitle()
+    {
+        using R = WebUIReadiness::Case;
+        QCOMPARE(KubernetesWebUIChrome::badgeStyle(std::nullopt).word, QStringLiteral("Resolving"));
+        QCOMPARE(KubernetesWebUIChrome::badgeStyle(std::nullopt).colour, QColor(0x94, 0xA3, 0xB8));
+        QCOMPARE(KubernetesWebUIChrome::badgeStyle(WebUIReadiness{R::failed, {}, {}}).colour, QColor(0xEF, 0x44, 0x44));
+        QCOMPARE(KubernetesWebUIChrome::badgeStyle(WebUIReadiness{R::probing, {}, {}}).word, QStringLiteral("Probing"));
+        KubernetesWebUIContext context;
+        context.id = QUuid::createUuid();
+        context.clusterName = QStringLiteral("c1");
+        context.namespace_ = QStringLiteral("ns");
+        context.resourceName = QStringLiteral("web");
+        context.strategy = WebUIAccessStrategy::portForward(QStringLiteral("web"), 80, 40001);
+        KubernetesWebUIChrome forwarded(context, *m_sessions, [] { return QUrl(); }, [this](const QUrl &url) { m_opened << url; });
+        QCOMPARE(forwarded.subtitle(), QStringLiteral("c1 · ns/web • port-forward"));
+        QVERIFY(!forwarded.fallbackButton());
+        QCOMPARE(forwarded.badgeWord(), QStringLiteral("Resolving"));
+        forwarded.openInBrowser(); // no session, no page address: nothing
+        QVERIFY(m_opened.isEmpty());
+    }
+
+    // A direct session whose ingress refuses the connection fails in its tab, offers Retry and
+    // the explicit switch, and never moves by itself.
+    void unreachableIngressShowsTheFailure()
+    {
+        openWith(QStringLiteral("127.0.0.1"));
+        const test::RefusingLoopbackPort refusing;
+        m_cluster.ingressExposure = IngressExposure{{}, refusing.port(), {}, {}};
+        const auto tab = m_sessions->open(m_ingresses.first(), m_cluster.id, false);
+        QVERIFY(tab);
+        auto shown = view(*tab);
+        QVERIFY(shown->kubernetesChrome());
+        QCOMPARE(shown->kubernetesChrome()->badgeWord(), QStringLiteral("Ready"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown->panelTitle(), QStringLiteral("Ingress unreachable"), webUIDeadlineMs);
+        QCOMPARE(shown->kubernetesChrome()->badgeWord(), QStringLiteral("Failed"));
+        QCOMPARE(m_sessions->readinessByTabId().value(*tab).reason,
+                 QStringLiteral("Connection refused at ") + m_urls.value(*tab).toString());
+        auto *layer = shown->findChild<K8sWebUIContentLayer *>();
+        QVERIFY(layer && layer->retryButton() && layer->fallbackButton());
+        QCOMPARE(m_sessions->session(*tab)->context.strategy.kind, WebUIAccessStrategy::Kind::directURL);
+        QTest::qWait(300);
+        test::saveShot(*shown, QStringLiteral("k8s-webui-ingress-unreachable"));
+
+        shown->kubernetesChrome()->openInBrowser(); // failed: the page's own address
+        QCOMPARE(m_opened.size(), 1);
+    }
+
+    // A ready session shows its page; another ready address (a forward on a new port) loads
+    // in the same tab.
+    void readyPageAndNewAddress()
+    {
+        TestHttpServer server;
+        server.route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Argo</title></head><body style='background:#fff'>"
+                                      "<h1>Argo CD</h1></body></html>",
+                                      200, "text/html; charset=utf-8");
+        });
+        QVERIFY(server.listen());
+        openWith(QStringLiteral("127.0.0.1"));
+        m_cluster.ingressExposure = IngressExposure{{}, server.port(), {}, {}};
+        const auto tab = m_sessions->open(m_ingresses.first(), m_cluster.id, false);
+        QVERIFY(tab);
+        auto shown = view(*tab);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->webView()->page()->title(), QStringLiteral("Argo"), webUIDeadlineMs);
+        QCOMPARE(shown->panelTitle(), QString());
+        QTest::qWait(300);
+        test::saveShot(*shown, QStringLiteral("k8s-webui-ready"));
+
+        TestHttpServer second;
+        second.route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Again</title></head></html>", 200, "text/html");
+        });
+        QVERIFY(second.listen());
+        m_cluster.ingressExposure = IngressExposure{{}, second.port(), {}, {}};
+        QVERIFY(m_sessions->reconnect(*tab));
+        QTRY_COMPARE_WITH_TIMEOUT(shown->webView()->page()->title(), QStringLiteral("Again"), webUIDeadlineMs);
+    }
+
+    void loadFailureTexts()
+    {
+        using D = QWebEngineLoadingInfo::ErrorDomain;
+        const QString target = QStringLiteral("https://argo.lab/");
+        QCOMPARE(describeDirectLoadFailure(D::ConnectionErrorDomain, -105, QStringLiteral("x"), target),
+                 QStringLiteral("DNS resolution failed for https://argo.lab/"));
+        QCOMPARE(describeDirectLoadFailure(D::CertificateErrorDomain, -202, QStringLiteral("x"), target),
+                 QStringLiteral("TLS handshake failed for https://argo.lab/"));
+        QCOMPARE(describeDirectLoadFailure(D::HttpStatusCodeDomain, 502, QStringLiteral("Bad Gateway"), target),
+                 QStringLiteral("Ingress request failed: Bad Gateway"));
+        QCOMPARE(describeDirectLoadFailure(D::ConnectionErrorDomain, -3, QStringLiteral("aborted"), target),
+                 QStringLiteral("Ingress unreachable: aborted"));
+    }
+
+    void panelsOfAForward()
+    {
+        using R = WebUIReadiness::Case;
+        const QUuid tab = QUuid::createUuid();
+        K8sWebUIContentLayer stopped(tab, WebUIReadiness{R::stopped, {}, {}}, false, *m_sessions);
+        QCOMPARE(stopped.title(), QStringLiteral("Web UI Stopped"));
+        K8sWebUIContentLayer failed(tab, WebUIReadiness{R::failed, {}, QStringLiteral("kubectl exited unexpectedly (code 1)")},
+                                    false, *m_sessions);
+        QCOMPARE(failed.title(), QStringLiteral("Web UI session failed"));
+        QVERIFY(failed.retryButton() && !failed.fallbackButton());
+        K8sWebUIContentLayer probing(tab, WebUIReadiness{R::probing, {}, {}}, false, *m_sessions);
+        QCOMPARE(probing.title(), QStringLiteral("Verifying connectivity…"));
+        for (auto *panel : {&stopped, &failed, &probing}) {
+            panel->resize(900, 420);
+            panel->show();
+        }
+        QTest::qWait(100);
+        test::saveShot(stopped, QStringLiteral("k8s-webui-stopped"));
+        test::saveShot(failed, QStringLiteral("k8s-webui-forward-failed"));
+        test::saveShot(probing, QStringLiteral("k8s-webui-probing"));
+    }
+};
+
+OBRE_TEST(KubernetesWebUIViewTest)
+#include "KubernetesWebUIViewTest.moc"

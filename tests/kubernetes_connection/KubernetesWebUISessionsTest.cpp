@@ -1,0 +1,316 @@
+#include "DiagnosticCapture.h"
+#include "RunProgram.h"
+#include "TestRegistry.h"
+
+#include "kubernetes/models/KubeList.h"
+#include "kubernetes/webui/access/KubernetesWebUISessions.h"
+#include "kubernetes/webui/access/WebUIPortForward.h"
+#include "tunnels/LocalPortAllocator.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace obre;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int hang = 20000; // deadlines only catch hangs
+
+// A stand-in for kubectl: appends its arguments to $OBRE_STUB_ARGS and does what
+// $OBRE_STUB_KUBECTL says: "answer" (listens, says so, answers every request as a web
+// server), "silent" (listens and says so, takes connections, never answers), "fail"
+// (kubectl's own error, exit 1).
+constexpr const char *stubKubectl = R"PY(#!/usr/bin/env python3
+import os, socket, sys, threading
+mode = os.environ.get("OBRE_STUB_KUBECTL", "answer")
+with open(os.environ["OBRE_STUB_ARGS"], "a") as log:
+    log.write(" ".join(sys.argv[1:]) + "\n")
+local, remote = sys.argv[-1].split(":")
+if mode == "fail":
+    sys.stderr.write("error: Unable To Forward port because pod is not running\n")
+    sys.stderr.flush()
+    sys.exit(1)
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", int(local)))
+server.listen(8)
+print("Forwarding from 127.0.0.1:%s -> %s" % (local, remote), flush=True)
+held = []
+while True:
+    peer, _ = server.accept()
+    if mode == "silent":
+        held.append(peer)
+        continue
+    peer.recv(65536)
+    peer.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+    peer.close()
+)PY";
+
+kube::Ingress ingress(const QByteArray &json)
+{
+    auto decoded = kube::decodeObject<kube::Ingress>(json);
+    if (!decoded)
+        qFatal("fixture does not decode: %s", qPrintable(decoded.error().description()));
+    return *decoded;
+}
+
+const QByteArray grafanaIngress =
+    R"({"metadata":{"name":"grafana","namespace":"monitoring"},"spec":{"rules":[{"host":"g.lab","http":)"
+    R"({"paths":[{"path":"/","backend":{"service":{"name":"grafana","port":{"number":3000}}}}]}}]}})";
+
+using R = WebUIReadiness::Case;
+
+} // namespace
+
+class KubernetesWebUISessionsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+    struct World {
+        KubernetesClusterRecord cluster;
+        QList<kube::Ingress> ingresses;
+        LocalPortAllocator ports;
+        QList<QUuid> opened;
+        QList<QPair<QUuid, QUrl>> repointed;
+        std::unique_ptr<KubernetesWebUISessions> service;
+        test::DiagnosticCapture quiet;
+    };
+
+    std::unique_ptr<World> world(std::optional<IngressExposure> exposure = std::nullopt,
+                                 std::chrono::milliseconds probeWindow = 12s)
+    {
+        auto w = std::make_unique<World>();
+        w->cluster.contextName = QStringLiteral("lab-ctx");
+        w->cluster.ingressExposure = exposure;
+        w->ingresses = {ingress(grafanaIngress)};
+        KubernetesWebUISessions::Environment environment;
+        World *raw = w.get();
+        environment.cluster = [raw](const QUuid &id) {
+            return id == raw->cluster.id ? std::optional(raw->cluster) : std::nullopt;
+        };
+        environment.ingresses = [raw](const QUuid &) { return raw->ingresses; };
+        environment.snapshotPath = [](const QUuid &) { return std::optional(QStringLiteral("/snapshots/lab.yaml")); };
+        environment.kubectl = [this] { return std::optional(m_folder.filePath(QStringLiteral("kubectl"))); };
+        environment.openTab = [raw](const QUuid &id, const QUrl &, const KubernetesWebUIContext &) {
+            raw->opened.append(id);
+            return id;
+        };
+        environment.repointTab = [raw](const QUuid &id, const QUrl &url, const KubernetesWebUIContext &) {
+            raw->repointed.append({id, url});
+        };
+        environment.ports = &w->ports;
+        environment.probeWindow = probeWindow;
+        environment.killGrace = 100ms;
+        w->service = std::make_unique<KubernetesWebUISessions>(environment);
+        return w;
+    }
+
+    static WebUIReadiness readiness(const World &w, const QUuid &id) { return w.service->readinessByTabId().value(id); }
+
+    QStringList kubectlRuns() const
+    {
+        QFile file(m_folder.filePath(QStringLiteral("args")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(test::writeExecutable(m_folder.filePath(QStringLiteral("kubectl")), stubKubectl));
+        qputenv("OBRE_STUB_ARGS", m_folder.filePath(QStringLiteral("args")).toUtf8());
+    }
+    void init()
+    {
+        QFile::remove(m_folder.filePath(QStringLiteral("args")));
+        qputenv("OBRE_STUB_KUBECTL", "answer");
+    }
+
+    void argumentsAddressesAndErrors()
+    {
+        QCOMPARE(webUIPortForwardArguments(QStringLiteral("/k/c.yaml"), QStringLiteral("ctx"), QStringLiteral("apps"),
+                                           QStringLiteral("web"), 41234, 8080),
+                 (QStringList{"port-forward", "--kubeconfig", "/k/c.yaml", "--context", "ctx", "--namespace", "apps",
+                              "--address", "127.0.0.1", "svc/web", "41234:8080"}));
+        QCOMPARE(webUILocalURL(WebUIScheme::https, 40001, QStringLiteral("dashboard")).toString(),
+                 QStringLiteral("https://127.0.0.1:40001/dashboard"));
+        QCOMPARE(webUILocalURL(WebUIScheme::http, 40001, QStringLiteral("/")).toString(),
+                 QStringLiteral("http://127.0.0.1:40001/"));
+        const QString both = QStringLiteral("dial: Connection Refused; Error from server");
+        QCOMPARE(classifyPortForwardError(both), QStringLiteral("Target service refused connection"));
+        QCOMPARE(classifyPortForwardError(QStringLiteral("E Unable To Forward x")),
+                 QStringLiteral("kubectl: unable to forward \u2014 E Unable To Forward x"));
+        QCOMPARE(classifyPortForwardError(QStringLiteral("pods is forbidden")), QStringLiteral("Forbidden: pods is forbidden"));
+        QCOMPARE(classifyPortForwardError(QStringLiteral("Handling connection for 4000")), std::nullopt);
+    }
+
+    // The saved exposure gives the address as stored; a failed direct load stays failed until
+    // the operator switches, and the switch keeps the tab.
+    void directRoadThenExplicitSwitch()
+    {
+        auto w = world(IngressExposure{8443, {}, {}, {}});
+        const auto tab = w->service->open(w->ingresses.first(), w->cluster.id, false);
+        QVERIFY(tab);
+        QCOMPARE(w->opened, QList<QUuid>{*tab});
+        QCOMPARE(readiness(*w, *tab), (WebUIReadiness{R::ready, QUrl(QStringLiteral("https://g.lab:8443/")), {}}));
+        QCOMPARE(w->cluster.ingressExposure, (IngressExposure{8443, {}, {}, {}}));
+
+        w->service->directLoadFailed(*tab, QStringLiteral("Connection refused at https://g.lab:8443/"));
+        QCOMPARE(readiness(*w, *tab).state, R::failed);
+        QCOMPARE(w->service->session(*tab)->context.strategy.kind, WebUIAccessStrategy::Kind::directURL);
+        QVERIFY(kubectlRuns().isEmpty());
+        QVERIFY(w->service->unifiedTunnels().isEmpty()); // a direct session is no forward
+
+        QVERIFY(w->service->switchToPortForward(*tab));
+        QCOMPARE(w->opened.size(), 1);
+        QCOMPARE(w->repointed.size(), 1);
+        QCOMPARE(w->repointed.first().first, *tab);
+        const auto *session = w->service->session(*tab);
+        QVERIFY(session);
+        const int port = *session->localPort;
+        QVERIFY(w->ports.isReserved(port));
+        QCOMPARE(w->repointed.first().second, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+        QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::ready, hang);
+        QCOMPARE(readiness(*w, *tab).url, w->repointed.first().second);
+        const QList<UnifiedTunnel> rows = w->service->unifiedTunnels();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().id, *tab);
+        QCOMPARE(rows.first().localPort, port);
+        QCOMPARE(rows.first().state, TunnelLifecycleState::active());
+        QCOMPARE(rows.first().label, QStringLiteral("Grafana"));
+        QCOMPARE(kubectlRuns(),
+                 QStringList{QStringLiteral("port-forward --kubeconfig /snapshots/lab.yaml --context lab-ctx --namespace "
+                                            "monitoring --address 127.0.0.1 svc/grafana %1:3000")
+                                 .arg(port)});
+        QVERIFY(!w->service->switchToPortForward(*tab)); // already forwarded
+
+        w->service->tabClosed(*tab);
+        QVERIFY(!w->service->session(*tab));
+        QVERIFY(!w->service->readinessByTabId().contains(*tab));
+        QVERIFY(!w->ports.isReserved(port));
+        QVERIFY(w->service->sessions.isEmpty());
+
+    }
+
+    // An open port is not a web server: a forward whose far end never answers fails on time.
+    void readinessNeedsAnAnswer()
+    {
+        qputenv("OBRE_STUB_KUBECTL", "silent");
+        auto w = world(std::nullopt, 1500ms);
+        const auto tab = w->service->open(w->ingresses.first(), w->cluster.id, true);
+        QVERIFY(tab);
+        QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::probing, hang);
+        const int port = *w->service->session(*tab)->localPort;
+        QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::failed, hang);
+        QCOMPARE(readiness(*w, *tab).reason,
+                 QStringLiteral("Readiness probe timed out (port %1 not accepting connections)").arg(port));
+        QVERIFY(w->service->session(*tab)); // the child keeps running
+        w->service->cleanup(*tab, QStringLiteral("test"));
+    }
+
+    // A stopped forward stays stopped while its old probe runs out; started again it takes a
+    // new port in the same tab.
+    void stopAndStartAgain()
+    {
+        qputenv("OBRE_STUB_KUBECTL", "silent");
+        auto w = world(std::nullopt, 800ms);
+        const auto tab = w->service->open(w->ingresses.first(), w->cluster.id, true);
+        QVERIFY(tab);
+        QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::probing, hang);
+        const int first = *w->service->session(*tab)->localPort;
+        w->service->stop(*tab, QStringLiteral("user stopped"));
+        QCOMPARE(readiness(*w, *tab).state, R::stopped);
+        QVERIFY(!w->ports.isReserved(first));
+        QVERIFY(!w->service->session(*tab)->process);
+        QTest::qWait(1200); // past the old probe's window
+        QCOMPARE(readiness(*w, *tab).state, R::stopped);
+
+        qputenv("OBRE_STUB_KUBECTL", "answer");
+        QVERIFY(w->service->rebind(*tab));
+        const int second = *w->service->session(*tab)->localPort;
+        QCOMPARE(w->repointed.last().first, *tab);
+        QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::ready, hang);
+        QCOMPARE(readiness(*w, *tab).url, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(second)));
+        QCOMPARE(w->service->session(*tab)->context.strategy.localPort, second);
+        QVERIFY(!w->service->start(*tab)); // only a stopped session starts
+    }
+
+    // kubectl's own error fails the session; its exit forgets it and gives the port back;
+    // Retry opens it again in its tab.
+    void kubectlFailsAndExits()
+    {
+        qputenv("OBRE_STUB_KUBECTL", "fail");
+        auto w = world();
+        QSignalSpy changes(w->service.get(), &KubernetesWebUISessions::changed);
+        const auto tab = w->service->open(w->ingresses.first(), w->cluster.id, true);
+        QVERIFY(tab);
+        const int port = *w->service->session(*tab)->localPort;
+        QTRY_VERIFY_WITH_TIMEOUT(!w->service->session(*tab), hang);
+        QCOMPARE(readiness(*w, *tab), (WebUIReadiness{R::failed, {}, QStringLiteral("kubectl exited unexpectedly (code 1)")}));
+        QVERIFY(!w->ports.isReserved(port));
+        QVERIFY(w->service->sessions.isEmpty());
+        qputenv("OBRE_STUB_KUBECTL", "answer");
+        QVERIFY(w->service->reconnect(*tab));
+        QCOMPARE(w->opened, QList<QUuid>{*tab});
+        QCOMPARE(w->repointed.last().first, *tab);
+        QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::ready, hang);
+        w->service->tabClosed(*tab);
+        QVERIFY(!w->service->reconnect(*tab));
+        QVERIFY(w->service->readinessByTabId().isEmpty());
+    }
+
+    // Reconnect opens the ingress again in the tab it had; a vanished ingress ends it.
+    void reconnectKeepsTheTab()
+    {
+        auto w = world();
+        const auto tab = w->service->open(w->ingresses.first(), w->cluster.id, false);
+        QVERIFY(tab);
+        QCOMPARE(readiness(*w, *tab).url, QUrl(QStringLiteral("http://g.lab/")));
+        QVERIFY(w->service->reconnect(*tab));
+        QCOMPARE(w->opened, QList<QUuid>{*tab});
+        QCOMPARE(w->repointed, (QList<QPair<QUuid, QUrl>>{{*tab, QUrl(QStringLiteral("http://g.lab/"))}}));
+        QCOMPARE(readiness(*w, *tab).state, R::ready);
+
+        w->ingresses.clear();
+        QVERIFY(!w->service->reconnect(*tab));
+        QVERIFY(!w->service->session(*tab));
+    }
+
+    // Without kubeconfig, backend or a numbered port nothing is made and no port is taken.
+    void forwardsThatCannotStart()
+    {
+        auto w = world();
+        const auto named = ingress(R"({"metadata":{"name":"x"},"spec":{"defaultBackend":{"service":{"name":"x",)"
+                                   R"("port":{"name":"http"}}}}})");
+        QCOMPARE(w->service->open(named, w->cluster.id, true), std::nullopt);
+        const auto optionLike = ingress(R"({"metadata":{"name":"x"},"spec":{"defaultBackend":{"service":)"
+                                        R"({"name":"--kubeconfig=/tmp/evil","port":{"number":80}}}}})");
+        QCOMPARE(w->service->open(optionLike, w->cluster.id, true), std::nullopt);
+        QCOMPARE(w->service->open(ingress(R"({"metadata":{"name":"x"}})"), w->cluster.id, true), std::nullopt);
+        QCOMPARE(w->service->open(w->ingresses.first(), QUuid::createUuid(), true), std::nullopt);
+        QVERIFY(w->service->sessions.isEmpty());
+        QVERIFY(kubectlRuns().isEmpty());
+        QVERIFY(w->opened.isEmpty());
+    }
+
+    void clusterDisconnectEndsItsSessions()
+    {
+        auto w = world();
+        const auto direct = w->service->open(w->ingresses.first(), w->cluster.id, false);
+        const auto forwarded = w->service->open(w->ingresses.first(), w->cluster.id, true);
+        QVERIFY(direct && forwarded);
+        const int port = *w->service->session(*forwarded)->localPort;
+        w->service->clusterDisconnected(w->cluster.id, QStringLiteral("cluster deleted"));
+        QVERIFY(w->service->sessions.isEmpty());
+        QVERIFY(w->service->readinessByTabId().isEmpty());
+        QVERIFY(!w->ports.isReserved(port));
+    }
+};
+
+OBRE_TEST(KubernetesWebUISessionsTest)
+#include "KubernetesWebUISessionsTest.moc"
