@@ -1,5 +1,6 @@
 #include "app/ui/IssueViews.h"
 
+#include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "appstate/Navigation.h"
@@ -91,6 +92,12 @@ IssueRowActions rowActions(AppState &model, QWidget *parent)
     return actions;
 }
 
+// A window model without the issues store (tests) shows the placeholder.
+QWidget *withoutStore(ViewKey key, QWidget *parent)
+{
+    return new NeighbourPlaceholder(viewName(key), u"Issues are not available yet."_s, {}, parent);
+}
+
 } // namespace
 
 void addIssueViews(ViewRegistry &registry, std::function<AppState *(QWidget *)> windowModel)
@@ -98,13 +105,13 @@ void addIssueViews(ViewRegistry &registry, std::function<AppState *(QWidget *)> 
     registry.add(ViewKey::issuesSidebarPanel, [windowModel](auto *, QWidget *parent) -> QWidget * {
         AppState *model = windowModel(parent);
         if (!model || !model->services().issues)
-            return nullptr;
+            return withoutStore(ViewKey::issuesSidebarPanel, parent);
         return new IssuesSidebarPanel(*model->services().issues, IssueFilters::of(model->navigation()), parent);
     });
     registry.add(ViewKey::issuesMain, [windowModel](auto *, QWidget *parent) -> QWidget * {
         AppState *model = windowModel(parent);
         if (!model || !model->services().issues)
-            return nullptr;
+            return withoutStore(ViewKey::issuesMain, parent);
         return new IssuesMainView(*model->services().issues, IssueFilters::of(model->navigation()),
                                   rowActions(*model, parent), {}, parent);
     });
