@@ -1,6 +1,7 @@
 #include "issues/ui/IssuesSidebarPanel.h"
 
 #include "activity/ui/ActivityStyle.h"
+#include "activity/ui/SidebarCategoryList.h"
 #include "issues/IssueFilters.h"
 #include "issues/IssueListRules.h"
 #include "issues/IssuesStore.h"
@@ -88,63 +89,6 @@ private:
     bool m_active;
 };
 
-class CategoryRow : public QAbstractButton {
-public:
-    CategoryRow(const QString &label, const QString &icon, int count, bool selected, bool disabled, int left,
-                QWidget *parent)
-        : QAbstractButton(parent)
-        , m_label(label)
-        , m_icon(icon)
-        , m_count(count)
-        , m_selected(selected && !disabled)
-        , m_disabled(disabled)
-        , m_left(left)
-    {
-        setObjectName(u"category."_s + label);
-        setFixedHeight(26);
-        setAttribute(Qt::WA_Hover);
-        setCursor(disabled ? Qt::ArrowCursor : Qt::PointingHandCursor);
-        if (disabled)
-            setToolTip(u"Runbook issue detectors are not yet wired"_s);
-    }
-
-    bool isSelected() const { return m_selected; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (m_selected || underMouse())
-            paintRounded(p, rect(), 6, m_selected ? hex(accent, 0.10) : hex(hover));
-        const QRect icon(m_left, (height() - 16) / 2, 16, 16);
-        if (m_icon == u"square.3.layers.3d") {
-            p.setOpacity(m_disabled ? 0.5 : 0.75);
-            const QImage grey = kubernetesMark(hex(secondary)).pixmap(16, 16).toImage().convertToFormat(
-                QImage::Format_Grayscale8);
-            p.drawImage(icon, grey);
-            p.setOpacity(1);
-        } else {
-            Symbols::icon(m_icon, hex(m_disabled ? muted : secondary)).paint(&p, icon.adjusted(2, 2, -2, -2));
-        }
-        p.setFont(textFont(12, m_selected ? QFont::DemiBold : QFont::Normal));
-        p.setPen(hex(m_disabled ? muted : (m_selected ? primary : secondary)));
-        p.drawText(QRect(icon.right() + 9, 0, width() - icon.right() - 50, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   m_label);
-        p.setFont(textFont(11, QFont::Medium));
-        p.setPen(hex(secondary));
-        p.drawText(QRect(0, 0, width() - 10, height()), Qt::AlignVCenter | Qt::AlignRight, QString::number(m_count));
-    }
-
-private:
-    QString m_label;
-    QString m_icon;
-    int m_count;
-    bool m_selected;
-    bool m_disabled;
-    int m_left;
-};
-
 } // namespace
 
 IssuesSidebarPanel::IssuesSidebarPanel(IssuesStore &store, IssueFilters &filters, QWidget *parent)
@@ -217,28 +161,16 @@ void IssuesSidebarPanel::rebuild()
     divider->setFixedHeight(1);
     divider->setStyleSheet(u"background: rgba(255, 255, 255, 38);"_s);
     column->addWidget(divider);
-    auto *heading = new QLabel(u"CATEGORY"_s, m_content);
-    QFont headingFont = textFont(13, QFont::DemiBold);
-    headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    heading->setFont(headingFont);
-    heading->setStyleSheet(u"color: %1; padding: 10px 12px 4px 12px;"_s.arg(QLatin1StringView(secondary)));
-    column->addWidget(heading);
+    column->addWidget(makeSidebarHeading(u"CATEGORY"_s, 13, m_content));
 
-    auto *scroll = new QScrollArea(m_content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = makeSidebarScroll(m_content);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }"
-                          "QScrollBar:vertical { width: 6px; background: transparent; border: none; }"
-                          "QScrollBar::handle:vertical { background: %2; border-radius: 3px; }"
-                          "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"_s
-                              .arg(QLatin1StringView(background), QLatin1StringView(border)));
     auto *list = new QWidget;
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(8, 0, 8, 8);
     rows->setSpacing(2);
-    auto *all = new CategoryRow(u"All Issues"_s, u"exclamationmark.triangle.fill"_s, int(active.size()), !selected,
-                                false, 10, list);
+    auto *all = new SidebarCategoryRow(u"All Issues"_s, u"exclamationmark.triangle.fill"_s, active.size(), !selected,
+                                       10, list);
     connect(all, &QAbstractButton::clicked, this, [this] { m_filters.setCategory(std::nullopt); });
     rows->addWidget(all);
 
@@ -246,13 +178,7 @@ void IssuesSidebarPanel::rebuild()
     auto *groupRow = new QHBoxLayout(group);
     groupRow->setContentsMargins(4, 0, 0, 0);
     groupRow->setSpacing(0);
-    auto *chevron = new QToolButton(group);
-    chevron->setObjectName(u"sessionsChevron"_s);
-    chevron->setIcon(Symbols::icon(m_sessionsExpanded ? u"chevron.down"_s : u"chevron.right"_s, hex(muted)));
-    chevron->setIconSize(QSize(10, 10));
-    chevron->setFixedSize(14, 22);
-    chevron->setAutoRaise(true);
-    chevron->setStyleSheet(u"QToolButton { border: none; background: transparent; }"_s);
+    QToolButton *chevron = makeSidebarChevron(m_sessionsExpanded, group);
     connect(chevron, &QToolButton::clicked, this, [this] {
         m_sessionsExpanded = !m_sessionsExpanded;
         scheduleRebuild();
@@ -262,8 +188,8 @@ void IssuesSidebarPanel::rebuild()
     for (const CategoryEntry &entry : sessionTypes)
         sessionsCount += countOf(*entry.category);
     const bool groupHighlighted = selected && isSessionCategory(*selected);
-    auto *sessions = new CategoryRow(u"Sessions"_s, u"square.stack.3d.up.fill"_s, sessionsCount, groupHighlighted,
-                                     false, 6, group);
+    auto *sessions = new SidebarCategoryRow(u"Sessions"_s, u"square.stack.3d.up.fill"_s, sessionsCount,
+                                            groupHighlighted, 6, group);
     connect(sessions, &QAbstractButton::clicked, this, [this] {
         m_filters.setCategory(std::nullopt);
         if (!m_sessionsExpanded) {
@@ -275,9 +201,11 @@ void IssuesSidebarPanel::rebuild()
     rows->addWidget(group);
     const auto addRow = [&](const CategoryEntry &entry, int left) {
         const bool disabled = !entry.category;
-        auto *row = new CategoryRow(entry.label, entry.icon, disabled ? 0 : countOf(*entry.category),
-                                    !disabled && selected == entry.category, disabled, left, list);
-        if (!disabled)
+        auto *row = new SidebarCategoryRow(entry.label, entry.icon, disabled ? 0 : countOf(*entry.category),
+                                           !disabled && selected == entry.category, left, list, disabled);
+        if (disabled)
+            row->setToolTip(u"Runbook issue detectors are not yet wired"_s);
+        else
             connect(row, &QAbstractButton::clicked, this,
                     [this, category = entry.category] { m_filters.setCategory(category); });
         rows->addWidget(row);
