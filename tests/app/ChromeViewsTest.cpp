@@ -128,6 +128,12 @@ private slots:
         QTRY_VERIFY(view.findChild<QWidget *>("IssueRow.warn") && view.findChild<QWidget *>("IssueRow.warn")->isVisible());
         QTRY_VERIFY(view.findChild<QWidget *>("category.Tunnels") && view.findChild<QWidget *>("category.Tunnels")->isVisible());
         apptest::shoot(view, "window-issues");
+        // The sidebar header's "Rescan for Issues" merges at once.
+        auto *rescan = view.findChild<QAbstractButton *>("rescanIssues");
+        QVERIFY(rescan && rescan->isVisible());
+        const int merges = store.mergeCount();
+        rescan->click();
+        QCOMPARE(store.mergeCount(), merges + 1);
     }
 
     void railSwitchesSections()
