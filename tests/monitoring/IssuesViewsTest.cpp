@@ -180,6 +180,11 @@ private slots:
         page.show();
         QWidget *row = page.findChild<QWidget *>(u"IssueRow.issue-1"_s);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(400, 20));
+        // A rescan rebuilds the rows; the open one stays open.
+        rig.store.merge();
+        settle();
+        row = page.findChild<QWidget *>(u"IssueRow.issue-1"_s);
+        QVERIFY(static_cast<IssueRowView *>(row)->isExpanded());
         auto *go = row->findChild<QPushButton *>(u"navigate"_s);
         QVERIFY(go && go->isVisible());
         QCOMPARE(go->text(), u"Open Disk Monitoring"_s);

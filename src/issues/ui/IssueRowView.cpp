@@ -139,8 +139,11 @@ void IssueRowView::setExpanded(bool expanded)
 
 void IssueRowView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && event->position().y() < lineHeight)
-        setExpanded(!m_expanded);
+    if (event->button() != Qt::LeftButton || event->position().y() >= lineHeight)
+        return;
+    setExpanded(!m_expanded);
+    if (onExpandedChanged)
+        onExpandedChanged(m_expanded);
 }
 
 void IssueRowView::enterEvent(QEnterEvent *event)

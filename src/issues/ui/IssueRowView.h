@@ -29,6 +29,8 @@ public:
 
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
+    // Told of every click that expands or collapses the row.
+    std::function<void(bool expanded)> onExpandedChanged;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

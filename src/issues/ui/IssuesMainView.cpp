@@ -548,9 +548,18 @@ void IssuesMainView::rebuildList()
         new IssueColumnHeaderRow(*m_widths, m_sort, [this](IssueSort sort) { setSort(sort); }, m_list));
     const IssuePaging page{issues.size(), m_pageSize, m_currentPage};
     const QDateTime now = m_now();
-    for (qsizetype i = page.first(); i < page.end(); ++i)
-        m_listLayout->addWidget(new IssueRowView(issues[i], m_store.isIgnored(issues[i].id), now, *m_widths,
-                                                 m_actions, m_list));
+    for (qsizetype i = page.first(); i < page.end(); ++i) {
+        const QString id = issues[i].id;
+        auto *row = new IssueRowView(issues[i], m_store.isIgnored(id), now, *m_widths, m_actions, m_list);
+        row->setExpanded(m_expandedIds.contains(id));
+        row->onExpandedChanged = [this, id](bool expanded) {
+            if (expanded)
+                m_expandedIds.insert(id);
+            else
+                m_expandedIds.remove(id);
+        };
+        m_listLayout->addWidget(row);
+    }
 }
 
 void IssuesMainView::rebuildFooter()

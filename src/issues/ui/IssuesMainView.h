@@ -3,6 +3,7 @@
 #include "issues/IssueListRules.h"
 #include "issues/ui/IssueRowView.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -64,6 +65,7 @@ private:
     int m_pageSize = 20;
     int m_currentPage = 1;
     std::optional<IssueSeverity> m_localSeverity;
+    QSet<QString> m_expandedIds; // rows stay open across rescans
     qsizetype m_lastCount = -1;
     bool m_refreshQueued = false;
 
