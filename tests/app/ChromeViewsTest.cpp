@@ -5,6 +5,7 @@
 #include "app/ui/NeighbourPlaceholder.h"
 #include "app/ui/chrome/ActivityRail.h"
 #include "issues/IssuesStore.h"
+#include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "app/ui/chrome/AppTitleBar.h"
 #include "app/ui/chrome/HoverHighlight.h"
@@ -128,6 +129,12 @@ private slots:
         QTRY_VERIFY(view.findChild<QWidget *>("IssueRow.warn") && view.findChild<QWidget *>("IssueRow.warn")->isVisible());
         QTRY_VERIFY(view.findChild<QWidget *>("category.Tunnels") && view.findChild<QWidget *>("category.Tunnels")->isVisible());
         apptest::shoot(view, "window-issues");
+        // Ignoring from a row is kept in the audit log.
+        QWidget *row = view.findChild<QWidget *>("IssueRow.warn");
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(300, 20));
+        row->findChild<QAbstractButton *>("ignore")->click();
+        QVERIFY(store.isIgnored("warn"));
+        QTRY_COMPARE(services.audit->recentEvents().value(0).action, QString("issue_ignored"));
         // The sidebar header's "Rescan for Issues" merges at once.
         auto *rescan = view.findChild<QAbstractButton *>("rescanIssues");
         QVERIFY(rescan && rescan->isVisible());

@@ -9,6 +9,7 @@
 #include "issues/ui/IssuesMainView.h"
 #include "issues/ui/IssuesSidebarPanel.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "logging/AuditLogStore.h"
 #include "tunnels/TunnelManager.h"
 
 #include <QMessageBox>
@@ -57,6 +58,24 @@ IssueRowActions rowActions(AppState &model, QWidget *parent)
     actions.navigate = [state](const AppIssue &issue) {
         if (state && issue.navigationTarget)
             navigate(*state, *issue.navigationTarget);
+    };
+    // Ignoring is the user's choice about a problem: it is kept in the audit log.
+    actions.setIgnored = [state](const AppIssue &issue, bool ignored) {
+        if (!state || !state->services().issues)
+            return;
+        IssuesStore &store = *state->services().issues;
+        if (ignored == store.isIgnored(issue.id))
+            return;
+        if (ignored)
+            store.ignore(issue.id);
+        else
+            store.unignore(issue.id);
+        if (AuditLogStore *audit = state->services().audit)
+            audit->log(AuditCategory::issues, ignored ? u"issue_ignored"_s : u"issue_unignored"_s, AuditSeverity::info,
+                       AuditTargetType::issue, issue.targetId, issue.title, std::nullopt, std::nullopt, u"issues"_s,
+                       (ignored ? u"Ignored issue: "_s : u"Stopped ignoring issue: "_s) + issue.title,
+                       {{u"issueId"_s, issue.id}, {u"severity"_s, issueSeverities.toRaw(issue.severity)}},
+                       AuditResult::success);
     };
     actions.offersFix = [](IssueFix fix) {
         return fix == IssueFix::openMetrics || fix == IssueFix::openSource || fix == IssueFix::stopZombieTunnel;
