@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 #include "issues/IssueFilters.h"
 #include "issues/IssuesStore.h"
+#include "issues/ui/IssueColumns.h"
 #include "issues/ui/IssuesMainView.h"
 #include "issues/ui/IssuesSidebarPanel.h"
 #include "platform/UserDefaults.h"
@@ -201,6 +202,27 @@ private slots:
         QCOMPARE(shownIds(page).size(), 2);
         QCOMPARE(page.findChild<QWidget *>(u"IssueRow.issue-1"_s)->findChild<QPushButton *>(u"ignore"_s)->text(),
                  u"Unignore"_s);
+    }
+
+    // A divider's drag is applied when it ends, held between 60 and 480 points.
+    void dividersResizeTheirColumnOnRelease()
+    {
+        IssueColumnWidths widths;
+        IssueColumnHeaderRow header(widths, {}, [](IssueSort) {});
+        header.resize(1200, 34);
+        header.show();
+        const auto drag = [&header](const char *name, int dx) {
+            auto *divider = header.findChild<QWidget *>(QString::fromLatin1(name));
+            QTest::mousePress(divider, Qt::LeftButton, {}, QPoint(4, 10));
+            QTest::mouseRelease(divider, Qt::LeftButton, {}, QPoint(4 + dx, 10));
+        };
+        drag("divider.date", -200);
+        QCOMPARE(widths.date, 60.0);
+        drag("divider.target", 400);
+        QCOMPARE(widths.target, 480.0);
+        drag("divider.status", 30);
+        QCOMPARE(widths.status, 180.0);
+        QVERIFY(!header.findChild<QWidget *>(u"divider.category"_s));
     }
 
     void sidebarCountsAndFilters()
