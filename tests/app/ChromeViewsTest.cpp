@@ -114,6 +114,8 @@ private slots:
         });
         AppStateServices services = apptest::services();
         services.issues = &store;
+        AuditLogStore audit(std::nullopt, defaults); // this test's events stay out of the app's log
+        services.audit = &audit;
         ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
         view.resize(1400, 860);
         view.show();
